@@ -1,0 +1,31 @@
+# Shared compile settings and helpers for every target of the project.
+
+set(ZV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Winvalid-pch)
+
+# One interface target carrying the flags every Qt-using target shares, so that the
+# precompiled header built once can be reused by all of them.
+add_library(zv_flags INTERFACE)
+target_compile_options(zv_flags INTERFACE ${ZV_WARNINGS})
+target_compile_definitions(zv_flags INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+target_include_directories(zv_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# Qt-free targets (the companion and what it shares) take the same warnings but no Qt.
+add_library(zv_flags_noqt INTERFACE)
+target_compile_options(zv_flags_noqt INTERFACE ${ZV_WARNINGS})
+target_include_directories(zv_flags_noqt INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# zv_source_glob(<var> <dir>...): every .cpp/.h below the given folders, re-globbed on build.
+function(zv_source_glob out)
+    set(files)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
+        list(APPEND files ${found})
+    endforeach()
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# zv_use_pch(<target>): reuse the one precompiled header.
+function(zv_use_pch target)
+    target_precompile_headers(${target} REUSE_FROM zv_pch)
+endfunction()

@@ -1,0 +1,125 @@
+#include "foundation/AtomicFile.h"
+
+#include "base/Uuid.h"
+#include "foundation/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv {
+
+QString describe(FileError error) {
+    switch (error) {
+    case FileError::CreateFailed: return QStringLiteral("Datei konnte nicht angelegt werden");
+    case FileError::WriteFailed: return QStringLiteral("Datei konnte nicht geschrieben werden");
+    case FileError::SyncFailed: return QStringLiteral("Datei konnte nicht gesichert werden");
+    case FileError::RenameFailed: return QStringLiteral("Datei konnte nicht ersetzt werden");
+    case FileError::ReadFailed: return QStringLiteral("Datei konnte nicht gelesen werden");
+    case FileError::NotFound: return QStringLiteral("Datei nicht gefunden");
+    case FileError::TooLarge: return QStringLiteral("Datei ist zu groß");
+    case FileError::Unsafe: return QStringLiteral("Datei ist kein sicherer Ort");
+    }
+    return {};
+}
+
+namespace detail_AtomicFile {
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+void syncDirectory(const QByteArray& dir) {
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace detail_AtomicFile
+
+std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                                   const AtomicWriteOptions& options) {
+    const QFileInfo info(path);
+    const QString tempPath = path + QStringLiteral(".tmp-") + QString::fromStdString(makeUuidText());
+    const QByteArray nativeTemp = QFile::encodeName(tempPath);
+    const QByteArray nativeTarget = QFile::encodeName(path);
+    const mode_t mode = options.ownerOnly ? 0600 : 0644;
+
+    const int fd = ::open(nativeTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        qCWarning(lcFiles).noquote() << "Temporäre Datei nicht anlegbar:" << info.fileName() << errno;
+        return std::unexpected(FileError::CreateFailed);
+    }
+    ::fchmod(fd, mode); // umask must not widen or narrow what was asked for
+    if (!detail_AtomicFile::writeAll(fd, bytes.constData(), bytes.size())) {
+        ::close(fd);
+        ::unlink(nativeTemp.constData());
+        return std::unexpected(FileError::WriteFailed);
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        ::unlink(nativeTemp.constData());
+        return std::unexpected(FileError::SyncFailed);
+    }
+    ::close(fd);
+    if (options.beforeRename && !options.beforeRename(tempPath))
+        return std::unexpected(FileError::RenameFailed);
+    if (::rename(nativeTemp.constData(), nativeTarget.constData()) != 0) {
+        ::unlink(nativeTemp.constData());
+        return std::unexpected(FileError::RenameFailed);
+    }
+    detail_AtomicFile::syncDirectory(QFile::encodeName(info.absolutePath()));
+    return {};
+}
+
+std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::unexpected(errno == ENOENT ? FileError::NotFound
+                                               : (errno == ELOOP ? FileError::Unsafe : FileError::ReadFailed));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(FileError::Unsafe);
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return std::unexpected(FileError::TooLarge);
+    }
+    QByteArray out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::unexpected(FileError::ReadFailed);
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, n);
+        if (out.size() > maxBytes) {
+            ::close(fd);
+            return std::unexpected(FileError::TooLarge);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+} // namespace zv

@@ -1,0 +1,30 @@
+#pragma once
+// The one way state files are written: a temporary file "<name>.tmp-<UUID>" in the same folder,
+// fsync, rename over the target, fsync the folder. A crash leaves the old or the new file whole.
+
+#include <QByteArray>
+#include <QString>
+
+#include <expected>
+#include <functional>
+
+namespace zv {
+
+enum class FileError { CreateFailed, WriteFailed, SyncFailed, RenameFailed, ReadFailed, NotFound, TooLarge, Unsafe };
+
+QString describe(FileError error);
+
+struct AtomicWriteOptions {
+    bool ownerOnly = true; // mode 0600 (else 0644)
+    // Test seam: called after the temporary file is complete and synced, before the rename.
+    // Returning false stops there, leaving the temporary file as a crash would.
+    std::function<bool(const QString& tempPath)> beforeRename;
+};
+
+std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                                   const AtomicWriteOptions& options = {});
+
+// Reads a whole regular file without following a symlink in the last component.
+std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes = qint64(1) << 30);
+
+} // namespace zv

@@ -1,0 +1,1 @@
+// Keeps the library non-empty while its folders fill up.
