@@ -248,6 +248,7 @@ struct TelemetryEvent {
         bool operator==(const DictationBalance&) const = default;
     };
     struct PhaseMetrics {
+        using SpecState = TelemetryEvent::SpecState;
         std::optional<std::int64_t> tailMs, sttFinalizeMs, cleanupWaitMs, postprocessMs;
         std::optional<bool> keyupStreamFinal, keyupTextUnchanged;
         std::optional<SpecState> spec;
