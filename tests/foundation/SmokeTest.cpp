@@ -1,2 +1,4 @@
 #include <gtest/gtest.h>
-TEST(Smoke, Runs) { SUCCEED(); }
+TEST(Smoke, Runs) {
+    SUCCEED();
+}
