@@ -94,26 +94,41 @@ bool isAlphanumericCluster(QStringView cluster) {
     return QChar::isLetterOrNumber(first);
 }
 
+bool isAsciiAlphanumeric(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
 // Cuts non-alphanumeric characters from both ends, walking whole grapheme clusters.
 QStringView trimNonAlphanumeric(const QString& text) {
+    const QStringView view(text);
+    // Plain ASCII ends, the usual case, need no boundary analysis: an ASCII letter or digit that
+    // follows ASCII always starts its own cluster.
+    const qsizetype n = text.size();
+    const bool asciiStart = n > 0 && isAsciiAlphanumeric(text[0]);
+    const bool asciiEnd =
+        n > 0 && isAsciiAlphanumeric(text[n - 1]) && (n == 1 || text[n - 2].unicode() < 0x80);
+    if (n == 0 || (asciiStart && asciiEnd))
+        return view;
+
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
-    while (start < text.size()) {
+    while (start < n) {
         finder.setPosition(start);
         const qsizetype next = finder.toNextBoundary();
-        if (next < 0 || isAlphanumericCluster(QStringView(text).sliced(start, next - start)))
+        if (next < 0 || isAlphanumericCluster(view.sliced(start, next - start)))
             break;
         start = next;
     }
-    qsizetype end = text.size();
+    qsizetype end = n;
     while (end > start) {
         finder.setPosition(end);
         const qsizetype previous = finder.toPreviousBoundary();
-        if (previous < start || isAlphanumericCluster(QStringView(text).sliced(previous, end - previous)))
+        if (previous < start || isAlphanumericCluster(view.sliced(previous, end - previous)))
             break;
         end = previous;
     }
-    return QStringView(text).sliced(start, end - start);
+    return view.sliced(start, end - start);
 }
 
 bool isAscii(const QString& text) {

@@ -28,6 +28,7 @@ TEST(EditCommand, Normalize) {
         {u"Ru\u0308ckga\u0308ngig"_s, u"rückgängig"_s}, // decomposed input is composed
         {u"MARKIERE\t die \n  Wörter ..."_s, u"markiere die wörter"_s},
         {u"«\u00a0select 3 items\u2026»"_s, u"select 3 items"_s},
+        {u"¿\u00bfQue\u0301?"_s, u"qué"_s},
         {u"...!?"_s, u""_s},
         {u""_s, u""_s},
     };
