@@ -159,13 +159,6 @@ QString toRaw(EditCommandAction action) {
     return QString::fromUtf16(detail_EditCommand::kActionNames[static_cast<std::size_t>(action)]);
 }
 
-std::optional<EditCommandAction> editCommandActionFromRaw(QStringView raw) {
-    for (std::size_t i = 0; i < detail_EditCommand::kActionNames.size(); ++i)
-        if (raw == QStringView(detail_EditCommand::kActionNames[i]))
-            return static_cast<EditCommandAction>(i);
-    return std::nullopt;
-}
-
 bool isSelectionCommand(EditCommandAction action) {
     switch (action) {
     case EditCommandAction::deleteSelection:

@@ -2,9 +2,12 @@
 // Voice edit commands: the fixed catalogue, the comparable form of a transcript and the parser
 // that recognises a command in it.
 
+#include "models/RawValue.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,7 +33,24 @@ enum class EditCommandAction {
 };
 
 QString toRaw(EditCommandAction action);
-std::optional<EditCommandAction> editCommandActionFromRaw(QStringView raw);
+template <> struct RawCases<EditCommandAction> {
+    using A = EditCommandAction;
+    static constexpr std::array all{A::undo,
+                                    A::scratchThat,
+                                    A::deleteSelection,
+                                    A::allCapsSelection,
+                                    A::lowercaseSelection,
+                                    A::capitalizeSelection,
+                                    A::selectLastInsert,
+                                    A::goToParagraphEnd,
+                                    A::goToParagraphStart,
+                                    A::goToLineEnd,
+                                    A::goToLineStart,
+                                    A::addToDictionary,
+                                    A::selectPhrase,
+                                    A::insertBeforePhrase,
+                                    A::insertAfterPhrase};
+};
 
 // The commands that act on a selection; callers switch them on or off per call.
 bool isSelectionCommand(EditCommandAction action);

@@ -16,9 +16,9 @@ TEST(EditCommand, CatalogueAndRawValues) {
     EXPECT_EQ(all[11].action, A::selectLastInsert);
     EXPECT_EQ(all[12].action, A::selectPhrase);
     for (int i = 0; i <= static_cast<int>(A::insertAfterPhrase); ++i)
-        EXPECT_EQ(editCommandActionFromRaw(toRaw(static_cast<A>(i))), static_cast<A>(i));
+        EXPECT_EQ(fromRaw<EditCommandAction>(toRaw(static_cast<A>(i))), static_cast<A>(i));
     EXPECT_EQ(toRaw(A::scratchThat), u"scratchThat"_s);
-    EXPECT_FALSE(editCommandActionFromRaw(u"ScratchThat"));
+    EXPECT_FALSE(fromRaw<EditCommandAction>(u"ScratchThat"));
 }
 
 TEST(EditCommand, Normalize) {
