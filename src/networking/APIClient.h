@@ -8,6 +8,9 @@
 
 #include "base/Clock.h"
 #include "networking/APIError.h"
+#include "networking/AccountTypes.h"
+#include "networking/DictionaryTypes.h"
+#include "networking/LLMTypes.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -18,12 +21,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class QNetworkAccessManager;
 
 namespace zv {
 
 class AppCompatibilityGate;
+class UserDefaults;
 
 struct QueryItem {
     QString name;
@@ -102,12 +107,58 @@ public:
 
     static void logDecoding(const QString& resource, const QString& reason);
 
+    // Sign-in and account.
+    CallHandle handoff(const QString& code, const QString& verifier,
+                       const std::optional<QString>& deviceLabel, Completion<AuthResponse> done);
+    CallHandle logout(const QString& token, Completion<void> done);
+    CallHandle fetchUsage(const QString& token, Completion<UsageResponse> done);
+    // Unauthenticated usage GET whose only purpose is that its answer passes the compatibility gate.
+    void probeUsage();
+    CallHandle deleteAccount(const QString& token, Completion<void> done);
+    CallHandle fetchMessages(const QString& token, Completion<AccountMessagesResponse> done);
+    // "announcement:<card id>" acknowledges a card, any other id a message.
+    CallHandle acknowledgeMessage(const QString& id, const QString& token, Completion<void> done);
+    CallHandle sendFeedback(const QString& text, FeedbackContext context, const InstallationFacts& facts,
+                            const QString& token, Completion<void> done);
+
+    // Language model.
+    CallHandle askAssistant(const QString& question, const std::optional<QString>& contextBlocks,
+                            const std::optional<QString>& context,
+                            const std::optional<AssistantFieldContext>& fieldContext,
+                            const std::optional<QString>& requestID, const QString& token,
+                            Completion<AssistantResult> done);
+    CallHandle continueConversation(const QList<LLMMessage>& messages, const std::optional<QString>& context,
+                                    const std::optional<AssistantFieldContext>& fieldContext,
+                                    const std::optional<QString>& requestID, const QString& token,
+                                    Completion<QString> done);
+    CallHandle agentSpeechText(const QString& message, bool longer, const QString& language,
+                               const QString& token, Completion<QString> done);
+    CallHandle sendCleanup(const QJsonObject& body, const QString& token,
+                           Completion<LLMCleanupResponse> done);
+    // Refines a finished transcript within its length-dependent deadline.
+    CallHandle cleanupTranscript(const CleanupRequest& request, Completion<QString> done);
+    void setCleanupTelemetry(CleanupTelemetry telemetry) { cleanupTelemetry_ = std::move(telemetry); }
+    void setMarkerReplacer(DictationMarkerReplacer replacer) { markerReplacer_ = std::move(replacer); }
+
+    // Dictionary.
+    CallHandle fetchDictionary(const QString& token, Completion<DictionaryResponse> done);
+    using DictionarySaveError = std::variant<APIError, DictionaryStaleError>;
+    using DictionarySaveCompletion =
+        std::function<void(std::expected<std::optional<QString>, DictionarySaveError>)>;
+    CallHandle saveDictionary(const DictionarySave& save, const QString& token,
+                              DictionarySaveCompletion done);
+    CallHandle submitDictionaryLearning(const QString& before, const QString& after, const QString& language,
+                                        const QList<DictionaryLearningCandidate>& candidates,
+                                        const QString& token, Completion<DictionaryLearningReply> done);
+
 private:
     CallHandle sendRaw(const Endpoint& endpoint, Completion<QByteArray> done);
 
     QString baseURL_;
     AppCompatibilityGate* gate_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    CleanupTelemetry cleanupTelemetry_;
+    DictationMarkerReplacer markerReplacer_;
 };
 
 } // namespace zv

@@ -7,17 +7,21 @@
 namespace zv {
 
 namespace detail_Keychain {
-QString itemKey(const QString& service, const QString& account) { return service + QChar(0) + account; }
+QString itemKey(const QString& service, const QString& account) {
+    return service + QChar(0) + account;
+}
 } // namespace detail_Keychain
 
-std::expected<QByteArray, KeychainStatus> MemoryKeychain::find(const QString& service, const QString& account) {
+std::expected<QByteArray, KeychainStatus> MemoryKeychain::find(const QString& service,
+                                                               const QString& account) {
     auto it = items_.constFind(detail_Keychain::itemKey(service, account));
     if (it == items_.constEnd())
         return std::unexpected(KeychainStatus::ItemNotFound);
     return it.value();
 }
 
-KeychainStatus MemoryKeychain::update(const QString& service, const QString& account, const QByteArray& data) {
+KeychainStatus MemoryKeychain::update(const QString& service, const QString& account,
+                                      const QByteArray& data) {
     auto it = items_.find(detail_Keychain::itemKey(service, account));
     if (it == items_.end())
         return KeychainStatus::ItemNotFound;
@@ -35,13 +39,12 @@ KeychainStatus MemoryKeychain::add(const QString& service, const QString& accoun
 
 KeychainStatus MemoryKeychain::remove(const QString& service, const QString& account) {
     return items_.remove(detail_Keychain::itemKey(service, account)) ? KeychainStatus::Success
-                                                                      : KeychainStatus::ItemNotFound;
+                                                                     : KeychainStatus::ItemNotFound;
 }
 
 FallbackKeychain::FallbackKeychain(std::unique_ptr<Keychain> secure) : secure_(std::move(secure)) {}
 
-template <class F>
-auto FallbackKeychain::route(F f) {
+template <class F> auto FallbackKeychain::route(F f) {
     if (secure_) {
         auto result = f(*secure_);
         bool unavailable;
@@ -56,10 +59,12 @@ auto FallbackKeychain::route(F f) {
     return f(memory_);
 }
 
-std::expected<QByteArray, KeychainStatus> FallbackKeychain::find(const QString& service, const QString& account) {
+std::expected<QByteArray, KeychainStatus> FallbackKeychain::find(const QString& service,
+                                                                 const QString& account) {
     return route([&](Keychain& k) { return k.find(service, account); });
 }
-KeychainStatus FallbackKeychain::update(const QString& service, const QString& account, const QByteArray& data) {
+KeychainStatus FallbackKeychain::update(const QString& service, const QString& account,
+                                        const QByteArray& data) {
     return route([&](Keychain& k) { return k.update(service, account, data); });
 }
 KeychainStatus FallbackKeychain::add(const QString& service, const QString& account, const QByteArray& data) {
@@ -70,8 +75,8 @@ KeychainStatus FallbackKeychain::remove(const QString& service, const QString& a
 }
 
 std::unique_ptr<FallbackKeychain> makeKeychain() {
-    const QByteArray choice = qgetenv("ZV_PLATFORM_KEYCHAIN").isEmpty() ? qgetenv("ZV_PLATFORM")
-                                                                         : qgetenv("ZV_PLATFORM_KEYCHAIN");
+    const QByteArray choice =
+        qgetenv("ZV_PLATFORM_KEYCHAIN").isEmpty() ? qgetenv("ZV_PLATFORM") : qgetenv("ZV_PLATFORM_KEYCHAIN");
     if (choice == "sim")
         return std::make_unique<FallbackKeychain>(std::make_unique<MemoryKeychain>());
     return std::make_unique<FallbackKeychain>(std::make_unique<QtKeychainBackend>());

@@ -21,7 +21,8 @@ enum class KeychainStatus {
 class Keychain {
 public:
     virtual ~Keychain() = default;
-    virtual std::expected<QByteArray, KeychainStatus> find(const QString& service, const QString& account) = 0;
+    virtual std::expected<QByteArray, KeychainStatus> find(const QString& service,
+                                                           const QString& account) = 0;
     // Replaces the data of an existing item; ItemNotFound when there is none.
     virtual KeychainStatus update(const QString& service, const QString& account, const QByteArray& data) = 0;
     virtual KeychainStatus add(const QString& service, const QString& account, const QByteArray& data) = 0;
@@ -54,8 +55,7 @@ public:
     bool isMemoryOnly() const { return !secure_; }
 
 private:
-    template <class F>
-    auto route(F f);
+    template <class F> auto route(F f);
     std::unique_ptr<Keychain> secure_;
     MemoryKeychain memory_;
 };

@@ -50,18 +50,21 @@ KeychainStatus write(const QString& service, const QString& account, const QByte
 
 } // namespace detail_QtKeychainBackend
 
-std::expected<QByteArray, KeychainStatus> QtKeychainBackend::find(const QString& service, const QString& account) {
+std::expected<QByteArray, KeychainStatus> QtKeychainBackend::find(const QString& service,
+                                                                  const QString& account) {
     return detail_QtKeychainBackend::read(service, account);
 }
 
-KeychainStatus QtKeychainBackend::update(const QString& service, const QString& account, const QByteArray& data) {
+KeychainStatus QtKeychainBackend::update(const QString& service, const QString& account,
+                                         const QByteArray& data) {
     auto existing = detail_QtKeychainBackend::read(service, account);
     if (!existing)
         return existing.error();
     return detail_QtKeychainBackend::write(service, account, data);
 }
 
-KeychainStatus QtKeychainBackend::add(const QString& service, const QString& account, const QByteArray& data) {
+KeychainStatus QtKeychainBackend::add(const QString& service, const QString& account,
+                                      const QByteArray& data) {
     return detail_QtKeychainBackend::write(service, account, data);
 }
 
