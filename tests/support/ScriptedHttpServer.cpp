@@ -65,6 +65,10 @@ struct ScriptedHttpServer::Impl {
             held.append(socket);
             return;
         }
+        write(socket, reply);
+    }
+
+    static void write(QTcpSocket* socket, const HttpReply& reply) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
         if (!reply.body.isEmpty())
             out += "Content-Type: " + reply.contentType + "\r\n";
@@ -116,6 +120,13 @@ QString ScriptedHttpServer::routerURL() const {
 
 void ScriptedHttpServer::on(const QByteArray& route, Handler handler) {
     d->handlers.insert(route, std::move(handler));
+}
+
+void ScriptedHttpServer::answerHeld(const HttpReply& reply) {
+    const auto sockets = std::exchange(d->held, {});
+    for (const auto& socket : sockets)
+        if (socket)
+            Impl::write(socket, reply);
 }
 
 const QList<HttpRequest>& ScriptedHttpServer::requests() const {

@@ -56,6 +56,8 @@ public:
         on(route, [reply](const HttpRequest&) { return reply; });
     }
 
+    // Answers every request held so far with `reply`.
+    void answerHeld(const HttpReply& reply);
     const QList<HttpRequest>& requests() const;
     int count(const QByteArray& route) const;
     // Pumps real I/O until `n` requests have arrived in total.
