@@ -111,6 +111,9 @@ std::optional<AgentVersion> AgentVersion::parse(const QString& text) {
         if (!ok)
             break;
         v.components.push_back(value);
+        // A piece with a suffix ("228-beta") ends the version: what follows is a pre-release tag.
+        if (n < piece.size())
+            break;
     }
     if (v.components.empty())
         return std::nullopt;
