@@ -13,10 +13,13 @@ if [ ! -x "$app" ]; then
   exit 1
 fi
 
-service_bin="$build_dir/tools/devservice/zv-devservice"
-if [ ! -x "$service_bin" ]; then
-  service_bin=$(find "$build_dir" -maxdepth 4 -type f -name zv-devservice -perm -u+x 2>/dev/null | head -n 1 || true)
-fi
+service_bin=""
+for candidate in "$build_dir/zv-devservice" "$build_dir/tools/devservice/zv-devservice"; do
+  if [ -x "$candidate" ]; then
+    service_bin=$candidate
+    break
+  fi
+done
 
 work=$(mktemp -d /tmp/zv-run.XXXXXX)
 service_pid=""
