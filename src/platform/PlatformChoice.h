@@ -1,25 +1,20 @@
 #pragma once
-// Which backend a platform facility uses: the real one where Linux has it (else an "unavailable"
-// answer), or the simulation, which is used only when asked for. ZV_PLATFORM=real|sim sets the
-// default; ZV_PLATFORM_<FACILITY> overrides one facility.
+// Choosing a backend per platform facility.
+//
+// Every facility is an interface with a simulated backend (sim/, deterministic, for tests and
+// demos) and, where the machine has one, a real backend (linux/ or qt/). Where neither fits, the
+// facility answers the way the platform refuses. The application object asks once at start-up;
+// ZV_PLATFORM=real|sim and ZV_PLATFORM_<FACILITY>=real|sim override per facility. Real is the
+// default: a simulated field must never receive a real dictation.
 
-#include <QByteArray>
 #include <QString>
 
 namespace zv {
 
-enum class PlatformChoice { real, sim };
+enum class PlatformChoice { Real, Sim };
 
-inline PlatformChoice platformChoiceFor(const char* facility,
-                                        PlatformChoice fallback = PlatformChoice::real) {
-    const QByteArray specific = qgetenv((QByteArray("ZV_PLATFORM_") + facility).constData());
-    const QByteArray general = qgetenv("ZV_PLATFORM");
-    const QByteArray value = !specific.isEmpty() ? specific : general;
-    if (value == "sim")
-        return PlatformChoice::sim;
-    if (value == "real")
-        return PlatformChoice::real;
-    return fallback;
-}
+// The backend for `facility` (upper-case name, e.g. "SYSTEMINFO"): the per-facility variable,
+// else ZV_PLATFORM, else `fallback`.
+PlatformChoice resolvePlatformChoice(const char* facility, PlatformChoice fallback = PlatformChoice::Real);
 
 } // namespace zv
