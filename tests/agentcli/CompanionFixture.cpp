@@ -345,6 +345,23 @@ std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
     }
 }
 
+std::string Child::readSome(std::chrono::milliseconds limit) {
+    if (out_.empty() && outFd_ >= 0) {
+        pollfd p{outFd_, POLLIN, 0};
+        if (::poll(&p, 1, int(limit.count())) > 0) {
+            char buf[65536];
+            const ssize_t n = ::read(outFd_, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(outFd_);
+                outFd_ = -1;
+            } else {
+                out_.append(buf, std::size_t(n));
+            }
+        }
+    }
+    return std::exchange(out_, std::string());
+}
+
 int Child::wait(std::chrono::milliseconds limit) {
     if (pid_ <= 0)
         return -1;
