@@ -79,9 +79,6 @@ struct FrameReader {
         }
     }
 };
-} // namespace detail_BrowserHostProcessTest
-
-using namespace detail_BrowserHostProcessTest;
 
 TEST(CompanionBrowserHost, StartsOnlyForTheConfiguredExtensionInsideTheInstallation) {
     struct Case {
@@ -183,4 +180,5 @@ TEST(CompanionBrowserHost, EndsOnMalformedFrames) {
     }
 }
 
+} // namespace detail_BrowserHostProcessTest
 } // namespace zv::test

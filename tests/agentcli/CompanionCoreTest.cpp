@@ -125,9 +125,6 @@ std::string repeat(std::string_view s, std::size_t n) {
 const std::string kAllowLine =
     R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"
     "\n";
-} // namespace detail_CompanionCoreTest
-
-using namespace detail_CompanionCoreTest;
 
 TEST(CompanionPermissionWait, HeldRepliesMoveTheDeadlineUpToTheHardLimit) {
     struct Step {
@@ -350,4 +347,5 @@ TEST(CompanionBrowserFrames, LimitsAndByteOrder) {
     EXPECT_EQ(out.bytes.size(), 262144u);
 }
 
+} // namespace detail_CompanionCoreTest
 } // namespace zv::companion

@@ -28,9 +28,6 @@ AppReaction answer(const ReceivedFrame& f, Json reply, std::chrono::milliseconds
 Json payloadOf(const ReceivedFrame& f) {
     return Json::parse(f.payload, nullptr, false);
 }
-} // namespace detail_HookVerbsProcessTest
-
-using namespace detail_HookVerbsProcessTest;
 
 TEST(CompanionCommandLine, VersionSelftestAndUnknownVerbs) {
     CompanionFolder folder;
@@ -441,4 +438,5 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
     EXPECT_LT(r.elapsed, 500ms);
 }
 
+} // namespace detail_HookVerbsProcessTest
 } // namespace zv::test

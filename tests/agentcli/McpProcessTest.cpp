@@ -32,9 +32,6 @@ std::string call(const Json& id, Json arguments) {
                .dump() +
            "\n";
 }
-} // namespace detail_McpProcessTest
-
-using namespace detail_McpProcessTest;
 
 TEST(CompanionMcp, AnswersProtocolMessagesLineByLine) {
     CompanionFolder folder;
@@ -63,8 +60,9 @@ TEST(CompanionMcp, AnswersProtocolMessagesLineByLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         child.write(c.request + (c.request.ends_with("\n") ? "" : "\n"));
-        if (!c.response.is_null())
+        if (!c.response.is_null()) {
             EXPECT_EQ(readMessage(child), c.response);
+        }
     }
     // Unanswered lines left nothing behind: the next answer is the next request's.
     child.write(R"({"id":9,"method":"tools/list"})"
@@ -184,4 +182,5 @@ TEST(CompanionMcp, AppGoingAwayEndsTheCallWithALocalResult) {
     EXPECT_EQ(child.wait(2s), 0);
 }
 
+} // namespace detail_McpProcessTest
 } // namespace zv::test
