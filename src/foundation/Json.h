@@ -12,7 +12,8 @@
 
 namespace zv::json {
 
-// True when the value was written as an integer (no fraction or exponent) and fits in 64 bits.
+// True when the value is a whole number that fits in 64 bits. Qt's parser does not keep "250.0"
+// apart from "250", so where the written form matters, compare bytes.
 bool isInteger(const QJsonValue& value);
 
 std::optional<QString> string(const QJsonObject& object, QStringView key);

@@ -1,5 +1,7 @@
 #include "foundation/Latch.h"
 
+#include "foundation/DispatchQueue.h"
+
 namespace zv {
 
 void Latch::countDown() {
@@ -7,6 +9,10 @@ void Latch::countDown() {
         std::lock_guard lock(mutex_);
         if (count_ > 0)
             --count_;
+        if (count_ == 0 && parkedQueue_) {
+            parkedQueue_->setParked(false);
+            parkedQueue_ = nullptr;
+        }
     }
     condition_.notify_all();
 }

@@ -21,11 +21,15 @@ public:
     std::mutex& mutex() const { return mutex_; }
     std::condition_variable& condition() const { return condition_; }
     bool isReleasedLocked() const { return count_ == 0; }
+    // For schedulers only: the queue parked on this latch, marked busy again the moment the
+    // latch is released, so a watcher never mistakes a waking queue for a quiet one.
+    void setParkedQueueLocked(class DispatchQueue* queue) { parkedQueue_ = queue; }
 
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable condition_;
     std::size_t count_;
+    class DispatchQueue* parkedQueue_ = nullptr;
 };
 
 } // namespace zv

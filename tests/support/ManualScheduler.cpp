@@ -85,21 +85,26 @@ bool ManualScheduler::wait(Latch& latch, Duration budget) {
         }
     }
     auto expired = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue* queue = DispatchQueue::currentQueue();
     {
         std::lock_guard lock(mutex_);
         Entry e{++sequence_, TimeBase::Uptime, clock_.uptime() + budget};
         e.latch = &latch;
+        e.parkedQueue = queue;
         e.expired = expired;
         entries_.push_back(std::move(e));
     }
-    DispatchQueue* queue = DispatchQueue::currentQueue();
-    if (queue)
-        queue->setParked(true);
     bool released = false;
     {
         std::unique_lock lock(latch.mutex());
+        if (queue && !latch.isReleasedLocked()) {
+            // Parked from here on; whoever wakes us (a release or the budget) marks us busy first.
+            queue->setParked(true);
+            latch.setParkedQueueLocked(queue);
+        }
         latch.condition().wait(lock, [&] { return latch.isReleasedLocked() || expired->load(); });
         released = latch.isReleasedLocked();
+        latch.setParkedQueueLocked(nullptr);
     }
     {
         std::lock_guard lock(mutex_);
@@ -138,9 +143,13 @@ bool ManualScheduler::fireNextDue(Duration remainingAwake, bool awake) {
         else
             clock_.move(Duration::zero(), bestOffset);
         if (best->latch) {
-            *best->expired = true;
             Latch* latch = best->latch;
             std::lock_guard l(latch->mutex());
+            *best->expired = true;
+            if (best->parkedQueue) {
+                best->parkedQueue->setParked(false);
+                latch->setParkedQueueLocked(nullptr);
+            }
             latch->condition().notify_all();
             return true;
         }
@@ -219,7 +228,8 @@ void ManualScheduler::settle() {
         }
         quietRounds = 0;
         if (std::chrono::steady_clock::now() > realDeadline) {
-            ADD_FAILURE() << "settle(): queues still busy after 10 s: " << busy.join(QStringLiteral(", ")).toStdString();
+            ADD_FAILURE() << "settle(): queues still busy after 10 s: "
+                          << busy.join(QStringLiteral(", ")).toStdString();
             return;
         }
         if (!ran) {

@@ -13,6 +13,10 @@
 #include <mutex>
 #include <vector>
 
+namespace zv {
+class DispatchQueue;
+}
+
 namespace zv::test {
 
 class ManualClock final : public Clock {
@@ -59,6 +63,7 @@ private:
         Cancellable handle;
         // Bounded waits are entries too: they expire like timers.
         Latch* latch = nullptr;
+        DispatchQueue* parkedQueue = nullptr;
         std::shared_ptr<std::atomic<bool>> expired;
     };
     bool fireNextDue(Duration remainingAwake, bool awake);

@@ -1,0 +1,273 @@
+#include "diagnostics/ZVDiag.h"
+
+#include "diagnostics/Log.h"
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/Latch.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv {
+
+namespace detail_ZVDiag {
+
+bool isAscii(const QString& s) {
+    for (const QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Writes all of `bytes` to `fd`; false on any failure.
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace detail_ZVDiag
+
+bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
+    if (detail_ZVDiag::isAscii(a) && detail_ZVDiag::isAscii(b))
+        return a < b;
+    const QList<uint> ua = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> ub = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+}
+
+ZVDiag& ZVDiag::shared() {
+    static ZVDiag* instance = [] { // kept for the life of the process
+        Config config;
+        config.buffer = [] { return TelemetryBuffer::sharedPointer(); };
+        config.scheduleIdleFlush = [] { TelemetryUploader::shared().scheduleIdleFlush(); };
+        return new ZVDiag(std::move(config));
+    }();
+    return *instance;
+}
+
+ZVDiag::ZVDiag() : ZVDiag(Config{}) {}
+
+ZVDiag::ZVDiag(Config config)
+    : config_(std::move(config)),
+      ioQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.diag-io"))) {
+    if (!config_.folder)
+        config_.folder = &ZVDiag::defaultFolder;
+}
+
+ZVDiag::~ZVDiag() {
+    waitForIo();
+}
+
+QString ZVDiag::defaultFolder() {
+    return ApplicationPaths(AppInfo::current().bundleIdentifier)
+        .supportSubfolder(QStringLiteral("Diagnostics"));
+}
+
+QString ZVDiag::folder() const {
+    return config_.folder();
+}
+
+QString ZVDiag::categoryWord(Category category) {
+    switch (category) {
+    case Category::audio:
+        return QStringLiteral("audio");
+    case Category::stream:
+        return QStringLiteral("stream");
+    case Category::auth:
+        return QStringLiteral("auth");
+    case Category::insert:
+        return QStringLiteral("insert");
+    case Category::app:
+        return QStringLiteral("app");
+    case Category::milestone:
+        return QStringLiteral("milestone");
+    case Category::dictation:
+        return QStringLiteral("dictation");
+    }
+    return QStringLiteral("app");
+}
+
+QString ZVDiag::lineBody(Category category, const QString& event, const DiagFields& fields) {
+    const QString word = categoryWord(category);
+    qsizetype size = word.size() + 1 + event.size();
+    for (const auto& [key, value] : fields)
+        size += 2 + key.size() + value.size();
+    QString body;
+    body.reserve(size);
+    body += word;
+    body += QLatin1Char('.');
+    body += event;
+    // Keys and values go in exactly as given: the file is for people, not for a parser.
+    for (const auto& [key, value] : fields) {
+        body += QLatin1Char(' ');
+        body += key;
+        body += QLatin1Char('=');
+        body += value;
+    }
+    return body;
+}
+
+QString ZVDiag::stampPrefix(WallTime time) {
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    return QLatin1Char('[') + local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+           QStringLiteral("] ");
+}
+
+void ZVDiag::log(Category category, const QString& event, const DiagFields& fields) {
+    const WallTime now = Scheduler::current().wallNow();
+    QString body = lineBody(category, event, fields);
+    ioQueue_->async([this, now, body = std::move(body)] { writeLine(now, body); });
+}
+
+void ZVDiag::clear() {
+    ioQueue_->async([this] {
+        const QString dir = config_.folder();
+        if (dir.isEmpty())
+            return;
+        QFile::remove(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
+        QFile::remove(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
+    });
+}
+
+void ZVDiag::record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
+                    std::function<void()> committed, std::function<void()> dropped) {
+    const DiagCategory category = event.category();
+    const TelemetryCode code = event.code();
+    const TelemetryFields fields = event.fields();
+
+    DiagFields readable;
+    for (const auto& [key, value] : fields)
+        readable.emplace(key, value.readable);
+    log(category, caseName(code), readable);
+
+    TelemetryEnvelope env = envelope ? *envelope : TelemetryEnvelope::current();
+    QString packed;
+    for (const auto& [key, value] : fields) { // keys ascending
+        if (!packed.isEmpty())
+            packed += QLatin1Char(';');
+        packed += key;
+        packed += QLatin1Char('=');
+        packed += value.packed;
+    }
+    const std::int64_t ts = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                Scheduler::current().wallNow().time_since_epoch())
+                                .count();
+
+    std::shared_ptr<TelemetryBuffer> buffer = config_.buffer ? config_.buffer() : nullptr;
+    if (buffer) {
+        auto onCommitted = [committed = std::move(committed), idle = config_.scheduleIdleFlush] {
+            if (committed)
+                committed();
+            if (idle)
+                idle();
+        };
+        buffer->insertEvent(ts, int(category) + 1, toRaw(code), std::move(packed), std::move(env),
+                            std::move(onCommitted), std::move(dropped));
+    } else if (dropped) {
+        dropped();
+    }
+
+    if (event.isDictationEnd()) {
+        std::function<void(const TelemetryEvent&)> observer;
+        {
+            std::lock_guard lock(observerLock_);
+            observer = dictationEndObserver_;
+        }
+        if (observer) {
+            MainQueue::instance().post([observer = std::move(observer), event] {
+                Q_ASSERT(MainQueue::instance().isCurrent());
+                observer(event);
+            });
+        }
+    }
+}
+
+void ZVDiag::count(TelemetryCounter counter) {
+    if (std::shared_ptr<TelemetryBuffer> buffer = config_.buffer ? config_.buffer() : nullptr)
+        buffer->increment(counter);
+    switch (counter) {
+    case TelemetryCounter::insertNoTarget:
+    case TelemetryCounter::insertSecureTarget:
+    case TelemetryCounter::insertNoAx:
+    case TelemetryCounter::insertNotFetched:
+    case TelemetryCounter::cleanupDeadline:
+        return; // their reporters record the event themselves, with details
+    default:
+        break;
+    }
+    if (const auto issue = fromRawValue<TelemetryEvent::ClientIssue>(rawValue(counter)))
+        record(TelemetryEvent::ClientIssueEvent{*issue, std::nullopt, std::nullopt, std::nullopt});
+}
+
+void ZVDiag::setDictationEndObserver(std::function<void(const TelemetryEvent&)> observer) {
+    std::lock_guard lock(observerLock_);
+    dictationEndObserver_ = std::move(observer);
+}
+
+void ZVDiag::recordSelfFailure() {
+    record(TelemetryEvent::DiagSelfFail{});
+}
+
+void ZVDiag::onIoQueue(std::function<void()> job) {
+    ioQueue_->async(std::move(job));
+}
+
+void ZVDiag::waitForIo() {
+    if (ioQueue_->isCurrent())
+        return;
+    ioQueue_->sync([] {});
+}
+
+void ZVDiag::writeLine(WallTime time, const QString& body) {
+    const QString line = stampPrefix(time) + body;
+    qCInfo(lcDiag).noquote() << line;
+
+    const QString dir = config_.folder();
+    if (dir.isEmpty())
+        return;
+    const QByteArray current = QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
+    const QByteArray previous = QFile::encodeName(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
+
+    struct stat st {};
+    if (::lstat(current.constData(), &st) == 0 && st.st_size > config_.maxFileBytes) {
+        ::unlink(previous.constData());
+        ::rename(current.constData(), previous.constData());
+    }
+
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    int fd = ::open(current.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        fd = ::open(current.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    detail_ZVDiag::writeAll(fd, bytes);
+    ::close(fd);
+}
+
+} // namespace zv

@@ -1,0 +1,104 @@
+#pragma once
+// The single diagnostic log. Any thread reports a step with one call (a category, an event name and
+// a few text fields); the line goes to the unified log and to the rotating files diag.log and
+// diag.1.log. The caller only captures the time and builds a short string; formatting the stamp and
+// every file operation run on the serial diag-io queue.
+
+#include "base/Clock.h"
+#include "diagnostics/DiagCategory.h"
+#include "diagnostics/TelemetryCodes.h"
+#include "diagnostics/TelemetryContext.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zv {
+
+class DispatchQueue;
+class TelemetryBuffer;
+struct TelemetryEvent;
+
+// Orders field keys by Unicode scalar value after canonical composition (plain code-unit order for
+// the ASCII keys the callers use).
+struct DiagKeyLess {
+    bool operator()(const QString& a, const QString& b) const;
+};
+
+using DiagFields = std::map<QString, QString, DiagKeyLess>;
+
+class ZVDiag {
+public:
+    using Category = DiagCategory;
+
+    static constexpr std::int64_t kDefaultMaxFileBytes = 524288;
+
+    struct Config {
+        // Resolves (and creates) the folder holding the log files; empty = no folder, unified log
+        // only. Default: the application support folder's "Diagnostics".
+        std::function<QString()> folder;
+        std::int64_t maxFileBytes = kDefaultMaxFileBytes;
+        // Where recorded events and counts are buffered; none drops them (after the log line).
+        std::function<std::shared_ptr<TelemetryBuffer>()> buffer;
+        // Asks the uploader for a send shortly after a stored event.
+        std::function<void()> scheduleIdleFlush;
+    };
+
+    // The process-wide instance, created on first use.
+    static ZVDiag& shared();
+
+    ZVDiag();
+    explicit ZVDiag(Config config);
+    ~ZVDiag();
+    ZVDiag(const ZVDiag&) = delete;
+    ZVDiag& operator=(const ZVDiag&) = delete;
+
+    // Never blocks on file work and never fails.
+    void log(Category category, const QString& event, const DiagFields& fields = {});
+    // Removes diag.log and diag.1.log after every line enqueued before.
+    void clear();
+
+    // Telemetry: a log line with the readable values, then a buffered row with the packed ones.
+    // Exactly one of `committed` / `dropped` runs, on the buffer's queue. Never blocks.
+    void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope = std::nullopt,
+                std::function<void()> committed = {}, std::function<void()> dropped = {});
+    // Adds one to today's counter; a few counters also raise a client-issue event.
+    void count(TelemetryCounter counter);
+    // Runs on the main thread with every recorded dictation-end event.
+    void setDictationEndObserver(std::function<void(const TelemetryEvent&)> observer);
+    // Reports that an earlier event could not be stored.
+    void recordSelfFailure();
+
+    // The folder the files go to (resolved and created now); empty when there is none.
+    QString folder() const;
+    // Runs on the I/O queue after every line enqueued before it.
+    void onIoQueue(std::function<void()> job);
+    // Waits until every line enqueued so far has been written.
+    void waitForIo();
+    std::int64_t maxFileBytes() const { return config_.maxFileBytes; }
+
+    static QString categoryWord(Category category);
+    // "category.event key=value ..." (the line after its time stamp).
+    static QString lineBody(Category category, const QString& event, const DiagFields& fields);
+    // "[yyyy-MM-dd HH:mm:ss.SSS] " in local time.
+    static QString stampPrefix(WallTime time);
+
+    static QString defaultFolder();
+    static constexpr const char kCurrentFileName[] = "diag.log";
+    static constexpr const char kPreviousFileName[] = "diag.1.log";
+
+private:
+    void writeLine(WallTime time, const QString& body);
+
+    Config config_;
+    std::shared_ptr<DispatchQueue> ioQueue_;
+    std::mutex observerLock_;
+    std::function<void(const TelemetryEvent&)> dictationEndObserver_;
+};
+
+} // namespace zv

@@ -1,0 +1,31 @@
+#pragma once
+// Icons of the design system that models refer to by name; the views draw them.
+// Only the cases the models name are listed here; the icon set itself lives with the components.
+
+#include "models/RawValue.h"
+
+#include <array>
+
+namespace zv {
+
+enum class ZVIcon { stethoscope, scale, mail, wifiOff };
+
+inline QString toRaw(ZVIcon icon) {
+    switch (icon) {
+    case ZVIcon::stethoscope:
+        return QStringLiteral("stethoscope");
+    case ZVIcon::scale:
+        return QStringLiteral("scale");
+    case ZVIcon::mail:
+        return QStringLiteral("mail");
+    case ZVIcon::wifiOff:
+        return QStringLiteral("wifiOff");
+    }
+    return {};
+}
+
+template <> struct RawCases<ZVIcon> {
+    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail, ZVIcon::wifiOff};
+};
+
+} // namespace zv

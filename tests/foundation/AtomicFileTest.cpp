@@ -1,0 +1,79 @@
+#include "foundation/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zv {
+
+namespace detail_AtomicFileTest {
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+QStringList leftovers(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden);
+}
+} // namespace detail_AtomicFileTest
+
+TEST(AtomicFile, ReplacesTheTargetWithOwnerOnlyModeAndLeavesNoTemporaryFile) {
+    const QString dir = test::makeTempDir();
+    const QString path = dir + QStringLiteral("/state.json");
+    ASSERT_TRUE(writeFileAtomically(path, "old"));
+    ASSERT_TRUE(writeFileAtomically(path, "new"));
+    EXPECT_EQ(detail_AtomicFileTest::contents(path), "new");
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(detail_AtomicFileTest::leftovers(dir).isEmpty());
+}
+
+TEST(AtomicFile, ACrashBeforeTheRenameLeavesTheOldFileWholeAndTheTemporaryBeside) {
+    const QString dir = test::makeTempDir();
+    const QString path = dir + QStringLiteral("/state.json");
+    ASSERT_TRUE(writeFileAtomically(path, "old contents"));
+
+    // The child process dies between the synced temporary file and the rename.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicWriteOptions crash;
+        crash.beforeRename = [](const QString&) -> bool { ::_exit(0); };
+        (void)writeFileAtomically(path, QByteArray(100000, 'x'), crash);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(detail_AtomicFileTest::contents(path), "old contents");
+    const QStringList temps = detail_AtomicFileTest::leftovers(dir);
+    ASSERT_EQ(temps.size(), 1);
+    EXPECT_TRUE(temps[0].startsWith(QStringLiteral("state.json.tmp-")));
+    const QString uuid = temps[0].mid(QStringLiteral("state.json.tmp-").size());
+    EXPECT_EQ(uuid.size(), 36);
+    EXPECT_EQ(uuid, uuid.toUpper());
+    EXPECT_EQ(detail_AtomicFileTest::contents(dir + QLatin1Char('/') + temps[0]).size(), 100000);
+}
+
+TEST(AtomicFile, ReadingRefusesSymlinksAndReportsMissingFiles) {
+    const QString dir = test::makeTempDir();
+    const QString real = dir + QStringLiteral("/real");
+    ASSERT_TRUE(writeFileAtomically(real, "secret"));
+    const QString link = dir + QStringLiteral("/link");
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
+
+    EXPECT_EQ(readFileNoFollow(real).value(), "secret");
+    EXPECT_EQ(readFileNoFollow(link).error(), FileError::Unsafe);
+    EXPECT_EQ(readFileNoFollow(dir + QStringLiteral("/none")).error(), FileError::NotFound);
+    EXPECT_EQ(readFileNoFollow(real, 3).error(), FileError::TooLarge);
+}
+
+} // namespace zv

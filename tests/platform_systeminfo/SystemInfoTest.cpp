@@ -1,0 +1,39 @@
+#include "platform/systeminfo/linux/LinuxSystemInfo.h"
+#include "platform/systeminfo/sim/SimSystemInfo.h"
+#include "foundation/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+TEST(LinuxSystemInfo, ReadsOsReleaseAndTheDmiModel) {
+    const QString dir = test::makeTempDir();
+    ASSERT_TRUE(writeFileAtomically(dir + QStringLiteral("/os-release"),
+                                    "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+                                    "VERSION_ID='12'\nID=debian\n"));
+    ASSERT_TRUE(writeFileAtomically(dir + QStringLiteral("/sys_vendor"), "LENOVO\n"));
+    ASSERT_TRUE(writeFileAtomically(dir + QStringLiteral("/product_name"), "ThinkPad X1\n"));
+    const LinuxSystemInfo info(dir + QStringLiteral("/os-release"), dir);
+    EXPECT_EQ(info.osName(), QStringLiteral("Debian GNU/Linux"));
+    EXPECT_EQ(info.osVersion(), QStringLiteral("12"));
+    EXPECT_EQ(info.model(), QStringLiteral("LENOVO ThinkPad X1"));
+
+    const LinuxSystemInfo missing(dir + QStringLiteral("/nothing"), dir + QStringLiteral("/nothing"));
+    EXPECT_TRUE(missing.osName().isEmpty());
+    EXPECT_TRUE(missing.model().isEmpty());
+}
+
+TEST(PlatformChoice, EnvironmentPicksTheBackendPerFacility) {
+    EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Real);
+    qputenv("ZV_PLATFORM", "sim");
+    EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Sim);
+    EXPECT_NE(dynamic_cast<sim::SimSystemInfo*>(makeSystemInfo(PlatformChoice::Real).get()), nullptr);
+    qputenv("ZV_PLATFORM_SYSTEMINFO", "real");
+    EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Real);
+    EXPECT_EQ(resolvePlatformChoice("PASTEBOARD"), PlatformChoice::Sim);
+    qunsetenv("ZV_PLATFORM");
+    qunsetenv("ZV_PLATFORM_SYSTEMINFO");
+}
+
+} // namespace zv
