@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -99,6 +100,9 @@ public:
             delete socket;
         }
         streams_.clear();
+        for (auto& [port, pending] : pendingStreams_)
+            delete pending.socket.data();
+        pendingStreams_.clear();
         websockets_.close();
         // Sockets already closed are waiting for deferred deletion on this thread.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -244,7 +248,7 @@ private:
         }
         QObject::disconnect(socket, nullptr, &tcp_, nullptr);
         http_.erase(socket);
-        pendingStreams_[socket->peerPort()] = id;
+        pendingStreams_[socket->peerPort()] = {id, socket};
         // The WebSocket takes the socket over; it must not die with the listening server.
         socket->setParent(nullptr);
         websockets_.handleConnection(socket);
@@ -258,7 +262,7 @@ private:
                 socket->deleteLater();
                 continue;
             }
-            const int id = pending->second;
+            const int id = pending->second.id;
             pendingStreams_.erase(pending);
             streams_[id] = socket;
             {
@@ -348,8 +352,12 @@ private:
     QTcpServer tcp_;
     QWebSocketServer websockets_;
     std::map<QTcpSocket*, detail_DevService::HttpConnection> http_;
-    std::map<quint16, int> pendingStreams_; // client port -> connection id, until the handshake completes
-    std::map<int, QWebSocket*> streams_;    // until disconnected
+    struct PendingStream {
+        int id;
+        QPointer<QTcpSocket> socket; // owned by the WebSocket server while it reads the handshake
+    };
+    std::map<quint16, PendingStream> pendingStreams_; // by client port, until the handshake completes
+    std::map<int, QWebSocket*> streams_;              // until disconnected
 };
 
 DevService::DevService() : state_(std::make_shared<State>()) {}
