@@ -1,0 +1,107 @@
+#include "agent/AgentInboxPersistence.h"
+
+#include "agent/wire/AgentSupportFiles.h"
+#include "foundation/ApplicationPaths.h"
+#include "foundation/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+namespace zv {
+
+namespace detail_AgentInboxPersistence {
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+} // namespace detail_AgentInboxPersistence
+
+std::optional<AgentInboxPersistence> AgentInboxPersistence::standard(const ApplicationPaths& paths) {
+    const QString support = paths.applicationSupport();
+    if (support.isEmpty())
+        return std::nullopt;
+    return AgentInboxPersistence{support + QStringLiteral("/agent")};
+}
+
+QByteArray AgentInboxPersistence::encode(const QList<AgentInboxItem>& items) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& item : items)
+        list.push_back(agentItemToJson(item));
+    const nlohmann::json file = {{"schemaVersion", 1}, {"items", std::move(list)}};
+    return QByteArray::fromStdString(file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::optional<QList<AgentInboxItem>> AgentInboxPersistence::decode(const QByteArray& bytes) {
+    const auto json =
+        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    const auto schema = json.find("schemaVersion");
+    const auto items = json.find("items");
+    if (schema == json.end() || !schema->is_number_integer() || items == json.end() || !items->is_array())
+        return std::nullopt;
+    QList<AgentInboxItem> out;
+    out.reserve(qsizetype(items->size()));
+    for (const auto& element : *items) {
+        auto item = agentItemFromJson(element);
+        if (!item)
+            return std::nullopt;
+        out.append(std::move(*item));
+    }
+    if (schema->get<qint64>() != 1)
+        return std::nullopt;
+    return out;
+}
+
+AgentInboxLoad AgentInboxPersistence::load() const {
+    using namespace detail_AgentInboxPersistence;
+    const QString file = filePath();
+    if (!QFileInfo::exists(file))
+        return {};
+    const AgentInboxLoad discarded{{}, true};
+    if (!wire::agentVerzeichnisHaerten(native(directory)))
+        return discarded;
+    if (!wire::agentDateiPruefen(native(file)))
+        return discarded;
+    // Opened without following a link; the type is checked again on the open descriptor.
+    const auto bytes = readFileNoFollow(file, kMaxFileBytes);
+    if (!bytes)
+        return discarded;
+    auto items = decode(*bytes);
+    if (!items)
+        return discarded;
+    return {std::move(*items), false};
+}
+
+std::expected<void, AgentInboxSaveError>
+AgentInboxPersistence::save(const QList<AgentInboxItem>& items) const {
+    using namespace detail_AgentInboxPersistence;
+    if (!wire::agentVerzeichnisHaerten(native(directory)))
+        return std::unexpected(AgentInboxSaveError::untrustedDirectory);
+    const QByteArray bytes = encode(items);
+    if (bytes.isEmpty())
+        return std::unexpected(AgentInboxSaveError::encodingFailed);
+    // Temporary "inbox.json.tmp-<UUID>" with mode 0600, synced, renamed over the file, folder synced.
+    if (!writeFileAtomically(filePath(), bytes))
+        return std::unexpected(AgentInboxSaveError::writeFailed);
+    return {};
+}
+
+bool AgentInboxPersistence::remove() const {
+    using namespace detail_AgentInboxPersistence;
+    if (!QFileInfo(directory).exists() && !QFileInfo(directory).isSymLink())
+        return true;
+    if (!wire::agentVerzeichnisHaerten(native(directory)))
+        return false;
+    QFile::remove(filePath());
+    QDir dir(directory);
+    const auto leftovers =
+        dir.entryList({QStringLiteral("inbox.json.tmp-*")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : leftovers)
+        QFile::remove(dir.filePath(name));
+    return true;
+}
+
+} // namespace zv

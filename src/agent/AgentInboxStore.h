@@ -1,0 +1,197 @@
+#pragma once
+// The one in-memory home of agent mode's inbox: items in inbox order, the sessions seen, pause
+// reasons, mutes, catch-up and drafts, with the inbox file written about a second after changes.
+// Main thread only.
+#include "agent/AgentEventNormalizer.h"
+#include "agent/AgentInboxPersistence.h"
+#include "foundation/Cancellable.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace zv {
+
+class DispatchQueue;
+class UserDefaults;
+
+enum class AgentPauseGrund { manuell, mikrofon };
+QString toRaw(AgentPauseGrund reason);
+
+enum class AgentWipeReason { logout, killSwitch, integrationRemoved };
+QString toRaw(AgentWipeReason reason);
+
+struct AgentInboxCounters {
+    qint64 purgedByTTL = 0;
+    qint64 persistenceLoadDiscarded = 0;
+    qint64 persistenceWriteFailures = 0;
+    qint64 persistenceDeleteRefused = 0;
+    qint64 wipes = 0;
+    bool operator==(const AgentInboxCounters&) const = default;
+};
+
+struct AgentNachholPlan {
+    QList<QUuid> lesen;               // ids to read, in catch-up order
+    QList<QUuid> verworfeneEntwuerfe; // dropped items that hold a draft
+};
+
+struct AgentNachholUebersicht {
+    int sessions = 0;
+    bool offenesAnliegen = false;
+};
+
+class AgentInboxStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<zv::AgentInboxItem> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(bool pausiert READ pausiert NOTIFY pausiertChanged)
+    Q_PROPERTY(bool pauseAusgeblendet READ pauseAusgeblendet NOTIFY pauseAusgeblendetChanged)
+
+public:
+    using NowFunction = std::function<WallTime()>;
+    using SessionMap = QMap<QString, AgentSessionInfo>;
+    using MarkerMap = QMap<QString, QList<AgentCompletionMarker>>;
+
+    // Without a persistence the store works in memory only and touches no user default.
+    // `now` defaults to the scheduler's wall clock.
+    AgentInboxStore(std::optional<AgentInboxPersistence> persistence, AgentCapabilityMatrix matrix,
+                    NowFunction now = {}, UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    ~AgentInboxStore() override;
+
+    // Published state.
+    const QList<AgentInboxItem>& items() const { return items_; }
+    const SessionMap& sessions() const { return sessions_; }
+    bool pausiert() const { return pausiert_; }
+    const std::set<AgentPauseGrund>& pauseGruende() const { return pauseGruende_; }
+    bool pauseAusgeblendet() const { return pauseAusgeblendet_; }
+    const QSet<QString>& stummeProjekte() const { return stummeProjekte_; }
+    const QMap<QString, WallTime>& stummeSessions() const { return stummeSessions_; }
+
+    const AgentInboxCounters& counters() const { return counters_; }
+    const MarkerMap& completionMarkers() const { return completionMarkers_; }
+    const std::optional<QUuid>& nachholVorrang() const { return nachholVorrang_; }
+    const std::optional<AgentInboxPersistence>& persistence() const { return persistence_; }
+    WallTime now() const { return now_(); }
+    const AgentEventNormalizer& normalizerFor(const QString& adapter) const;
+
+    bool codexNachrichtMoeglich() const { return codexNachrichtMoeglich_; }
+    void setCodexNachrichtMoeglich(bool value);
+
+    // Items the store removes on its own (expiry, trimming, supersede, notice removal), in inbox order.
+    std::function<void(const QList<QUuid>&)> onItemsRemoved;
+    // The closing question of a final message in speakable form (see the normaliser).
+    void setSprechtextAusNachricht(std::function<std::optional<QString>(const std::optional<QString>&)> fn);
+    // Joins a dictated segment to a reply draft.
+    std::function<QString(const QString& draft, const QString& segment)> entwurfVerbinden;
+
+    // Lookup and order.
+    std::optional<AgentInboxItem> element(const QUuid& id) const;
+    bool kommtVor(const QUuid& a, const QUuid& b) const;
+    static bool listenReihenfolge(const AgentInboxItem& a, const AgentInboxItem& b);
+    void sortieren();
+    static std::optional<QString> projektSchluessel(const std::optional<QString>& cwd);
+    void antwortwegeAktualisieren(const QString& sessionId);
+    int ttlBereinigen();
+    void stummSessionsBereinigen();
+    // The hourly maintenance, as the timer runs it.
+    void wartung();
+
+    // Persistence.
+    void persistenzLaden();
+    void persistenzPlanen();
+    void persistierenJetzt();
+    // Calls `done` on the main thread once every file operation queued so far has finished.
+    void drainPersistence(std::function<void()> done);
+
+    // Request lifecycle.
+    AgentNormalizationResult ereignisVerarbeiten(const QByteArray& payload, const QString& adapter);
+    void ergebnisAnwenden(const AgentNormalizationResult& result);
+    void beobachtungAnwenden(const AgentSessionObservation& observation);
+    void einfuegenOderErsetzen(const AgentInboxItem& item);
+    void freigabeHinweiseEntfernen(const QString& adapter, const QString& sessionId);
+    int aufObergrenzeKuerzen(const std::optional<QUuid>& geschuetzt);
+    void ersetzeMitNeuemElement(const AgentInboxItem& item);
+    bool markiereBeantwortet(const QUuid& id, AgentRequestState state,
+                             const std::optional<QString>& gesendet = std::nullopt);
+    void nachAntwortAufraeumen(qsizetype position, const std::optional<QString>& gesendet);
+    bool perNachrichtBeantwortet(const QUuid& id, const std::optional<QString>& gesendet = std::nullopt);
+    bool hinweisBeantwortet(const QUuid& id, const std::optional<QString>& gesendet = std::nullopt);
+    void antwortOptionSetzen(const QUuid& id, const std::optional<QString>& option);
+    void sessionTitelSetzen(const QString& titel, const QString& adapter, const QString& sessionId);
+    QList<AgentInboxItem> offeneAnliegen() const;
+    void zurueckstellen(const QUuid& id);
+    void markiereUeberholt(const QUuid& id);
+    std::optional<QString> einzigeAktiveSession(const QString& adapter,
+                                                const std::optional<QString>& cwd) const;
+    int offeneAnfragenSchliessen(AgentRequestState state);
+
+    // Pause, catch-up and drafts.
+    void pausieren(AgentPauseGrund reason, bool panelGeschlossen);
+    void pauseAusgeblendetSetzen(bool value);
+    void pauseBeenden(std::optional<AgentPauseGrund> reason = std::nullopt);
+    void zumNachholenVormerken(const QList<QUuid>& ids, const std::optional<QUuid>& vorrang = std::nullopt);
+    void nachholenAktualisieren(const QUuid& id, std::optional<quint64> fingerabdruck);
+    QList<QUuid> nachholenAbschliessen(const std::optional<QList<QUuid>>& ids = std::nullopt);
+    AgentNachholPlan nachholenBeginnen(const std::function<bool(const AgentInboxItem&)>& stummTest);
+    AgentNachholUebersicht nachholUebersicht() const;
+    QList<QUuid> offeneEntwuerfe() const;
+    void entwurfAnhaengen(const QUuid& id, const QString& segment);
+    void entwurfErsetzen(const QUuid& id, const QString& text);
+
+    // Mutes and wipe.
+    bool istStumm(const AgentInboxItem& item) const;
+    bool istStummSession(const std::optional<QString>& cwd, const QString& adapter,
+                         const std::optional<QString>& sessionId) const;
+    bool sessionStummAktiv(const QString& sessionKey, WallTime at) const;
+    bool sessionStummSetzen(bool stumm, const QString& adapter, const QString& sessionId);
+    void stummLebenszeichenMelden(const QString& adapter, const QString& sessionId);
+    void stummeSessionsSichern();
+    bool projektStummSetzen(bool stumm, const std::optional<QString>& cwd);
+    static QString aufgeloesterProjektSchluessel(const QString& key);
+    QList<QUuid> loeschen(AgentWipeReason reason);
+
+Q_SIGNALS:
+    void itemsChanged();
+    void sessionsChanged();
+    void pausiertChanged();
+    void pauseGruendeChanged();
+    void pauseAusgeblendetChanged();
+    void stummeProjekteChanged();
+    void stummeSessionsChanged();
+
+private:
+    AgentEventNormalizer& normalizerRef(const QString& adapter);
+    qsizetype indexOf(const QUuid& id) const;
+    void setPauseGruende(std::set<AgentPauseGrund> reasons);
+    void setNachholVorrang(std::optional<QUuid> id);
+    void removeIds(const QList<QUuid>& ids);
+    void reportRemoved(const QList<QUuid>& ids);
+    bool hasDefaults() const { return persistence_ && defaults_; }
+
+    QList<AgentInboxItem> items_;
+    SessionMap sessions_;
+    bool pausiert_ = false;
+    std::set<AgentPauseGrund> pauseGruende_;
+    bool pauseAusgeblendet_ = false;
+    QSet<QString> stummeProjekte_;
+    QMap<QString, WallTime> stummeSessions_;
+    QMap<QString, WallTime> stummLebenszeichen_;
+    bool codexNachrichtMoeglich_ = false;
+    AgentInboxCounters counters_;
+    MarkerMap completionMarkers_;
+    Cancellable ttlTimer_;
+    std::optional<Cancellable> persistAufgabe_;
+    AgentEventNormalizer normalizer_;
+    AgentEventNormalizer codexNormalizer_;
+    AgentEventNormalizer grokNormalizer_;
+    AgentCapabilityMatrix matrix_;
+    std::optional<AgentInboxPersistence> persistence_;
+    NowFunction now_;
+    std::shared_ptr<DispatchQueue> ioQueue_;
+    UserDefaults* defaults_ = nullptr;
+    std::optional<QUuid> nachholVorrang_;
+};
+
+} // namespace zv

@@ -1,0 +1,515 @@
+#include "agent/AgentSocketServer.h"
+
+#include "agent/AgentLog.h"
+#include "agent/wire/AgentSocket.h"
+#include "agent/wire/AgentSupportFiles.h"
+#include "agent/wire/AgentWireFrame.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv {
+
+namespace detail_AgentSocketServer {
+
+constexpr auto kPlainIdle = std::chrono::seconds(2);
+constexpr double kHeldIdleSeconds = 660;
+constexpr double kInterimExtraSeconds = 60;
+constexpr auto kWriteDeadline = std::chrono::seconds(2);
+constexpr int kWritePollMs = 200;
+constexpr quint64 kRateWindowNs = 1000000000ull;
+
+const char kUnsafePathLog[] =
+    "Agent-Socket nicht gestartet: Support-Pfad besteht die Eigentümer-/Typprüfung nicht.";
+
+} // namespace detail_AgentSocketServer
+
+struct AgentSocketServer::Connection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> source;
+    wire::AgentFrameReader reader;
+    std::optional<Cancellable> timeout;
+    std::shared_ptr<AgentMcpVerbindung> mcpGriff;
+    std::optional<double> ruheFenster;
+};
+
+// ---- AgentMcpVerbindung ----
+
+void AgentMcpVerbindung::antworten(const QByteArray& payload, std::function<void(bool)> completion) {
+    QPointer<AgentSocketServer> server = server_;
+    if (!server) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    auto self = shared_from_this();
+    MainQueue::instance().async([server, self, payload, completion = std::move(completion)]() mutable {
+        if (!server) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        server->finalReply(self, payload, std::move(completion));
+    });
+}
+
+void AgentMcpVerbindung::schliessen() {
+    QPointer<AgentSocketServer> server = server_;
+    if (!server)
+        return;
+    auto self = shared_from_this();
+    MainQueue::instance().async([server, self] {
+        if (server)
+            server->closeHandle(self);
+    });
+}
+
+void AgentMcpVerbindung::beiAbriss(std::function<void()> handler) {
+    std::unique_lock guard(lock_);
+    if (abgerissen_ && !abgeschlossen_) {
+        abgeschlossen_ = true;
+        guard.unlock();
+        if (handler)
+            handler();
+        return;
+    }
+    abrissHandler_ = std::move(handler);
+}
+
+// ---- AgentSocketServer ----
+
+AgentSocketServer::AgentSocketServer(std::optional<QString> directory, HookCallback onHookPayload,
+                                     QObject* parent)
+    : QObject(parent), directory_(std::move(directory)), onHookPayload_(std::move(onHookPayload)) {}
+
+AgentSocketServer::~AgentSocketServer() {
+    for (auto& [fd, connection] : connections_) {
+        if (connection->timeout)
+            connection->timeout->cancel();
+        connection->source.reset();
+        ::close(fd);
+    }
+    connections_.clear();
+    delete acceptSource_;
+    if (listenerFd_ >= 0)
+        ::close(listenerFd_);
+}
+
+QString AgentSocketServer::socketPath() const {
+    return directory_ ? *directory_ + QLatin1Char('/') + QLatin1String(wire::kAgentSocketFileName)
+                      : QString();
+}
+
+bool AgentSocketServer::removeStaleSocket(bool* unsafe) {
+    *unsafe = false;
+    const QByteArray path = QFile::encodeName(socketPath());
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return true;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+        *unsafe = true;
+        return false;
+    }
+    if (::unlink(path.constData()) == 0)
+        ++counters_.staleSocketRemoved;
+    return true;
+}
+
+std::expected<void, AgentSocketStartError> AgentSocketServer::start() {
+    using Case = AgentSocketStartError::Case;
+    auto result = startListening();
+    if (!result &&
+        (result.error().kind == Case::unsafeDirectory || result.error().kind == Case::unsafeSocketPath)) {
+        ++counters_.startRefusedUnsafePath;
+        qCWarning(lcAgentSocket) << detail_AgentSocketServer::kUnsafePathLog;
+    }
+    return result;
+}
+
+std::expected<void, AgentSocketStartError> AgentSocketServer::startListening() {
+    using Case = AgentSocketStartError::Case;
+    const auto fail = [](Case kind, int error = 0) {
+        return std::unexpected(AgentSocketStartError{kind, error});
+    };
+    if (listenerFd_ >= 0)
+        return fail(Case::alreadyRunning);
+    if (!directory_)
+        return fail(Case::supportDirectoryUnavailable);
+    const QByteArray path = QFile::encodeName(socketPath());
+    if (path.size() >= 104)
+        return fail(Case::socketPathTooLong);
+    const std::string directory = QFile::encodeName(*directory_).toStdString();
+    if (!wire::agentVerzeichnisHaerten(directory))
+        return fail(Case::unsafeDirectory);
+    bool unsafe = false;
+    removeStaleSocket(&unsafe);
+    if (unsafe)
+        return fail(Case::unsafeSocketPath);
+    auto token = wire::agentTokenSichern(wire::agentPfad(directory, wire::kAgentTokenFileName));
+    if (!token || token->size() != wire::kAgentTokenSize)
+        return fail(Case::tokenUnavailable);
+    token_ = std::move(*token);
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        const int error = errno;
+        token_.clear();
+        return fail(Case::socketCreationFailed, error);
+    }
+    const auto address = wire::agentSocketAddress(path.toStdString());
+    if (!address) {
+        ::close(fd);
+        token_.clear();
+        return fail(Case::socketPathTooLong);
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+        const int error = errno;
+        ::close(fd);
+        token_.clear();
+        return fail(Case::bindFailed, error);
+    }
+    if (::chmod(path.constData(), 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        removeStaleSocket(&unsafe);
+        token_.clear();
+        return fail(Case::socketPermissionsFailed, error);
+    }
+    if (::listen(fd, 16) != 0) {
+        const int error = errno;
+        ::close(fd);
+        removeStaleSocket(&unsafe);
+        token_.clear();
+        return fail(Case::listenFailed, error);
+    }
+    listenerFd_ = fd;
+    auto* notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    QPointer<AgentSocketServer> self(this);
+    connect(notifier, &QSocketNotifier::activated, this, [self] {
+        if (self)
+            self->acceptPending();
+    });
+    acceptSource_ = notifier;
+    qCInfo(lcAgentSocket) << "Agent-Socket bereit.";
+    return {};
+}
+
+void AgentSocketServer::stoppen() {
+    if (acceptSource_) {
+        static_cast<QSocketNotifier*>(acceptSource_)->setEnabled(false);
+        acceptSource_->deleteLater();
+        acceptSource_ = nullptr;
+    }
+    if (listenerFd_ >= 0)
+        ::close(listenerFd_);
+    listenerFd_ = -1;
+    std::vector<int> fds;
+    for (const auto& entry : connections_)
+        fds.push_back(entry.first);
+    for (int fd : fds)
+        closeConnection(fd);
+    token_.clear();
+    if (directory_) {
+        bool unsafe = false;
+        removeStaleSocket(&unsafe);
+    }
+}
+
+void AgentSocketServer::acceptPending() {
+    while (listenerFd_ >= 0) {
+        const int fd = ::accept4(listenerFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (int(connections_.size()) >= kMaxConnections) {
+            ++counters_.connectionsRejectedLimit;
+            ::close(fd);
+            continue;
+        }
+        if (!wire::agentPeerIstGleicherNutzer(fd)) {
+            ++counters_.connectionsRejectedPeer;
+            ::close(fd);
+            continue;
+        }
+        ++counters_.connectionsAccepted;
+        registerConnection(fd);
+    }
+}
+
+void AgentSocketServer::registerConnection(int fd) {
+    // Writes use MSG_NOSIGNAL, so a peer that hung up cannot raise SIGPIPE.
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->source = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    QPointer<AgentSocketServer> self(this);
+    QObject::connect(connection->source.get(), &QSocketNotifier::activated, this, [self, fd] {
+        if (self)
+            self->readFrom(fd);
+    });
+    Connection& ref = *connection;
+    connections_[fd] = std::move(connection);
+    armTimeout(ref);
+}
+
+void AgentSocketServer::armTimeout(Connection& connection) {
+    using namespace detail_AgentSocketServer;
+    if (connection.timeout)
+        connection.timeout->cancel();
+    Duration delay = kPlainIdle;
+    if (connection.mcpGriff)
+        delay = fromSeconds(std::max(connection.ruheFenster.value_or(0.0), kHeldIdleSeconds));
+    QPointer<AgentSocketServer> self(this);
+    const int fd = connection.fd;
+    connection.timeout = Scheduler::current().after(MainQueue::instance(), delay, [self, fd] {
+        if (!self || !self->connections_.contains(fd))
+            return;
+        ++self->counters_.connectionsTimedOut;
+        self->closeConnection(fd);
+    });
+}
+
+bool AgentSocketServer::passesRateLimit() {
+    const quint64 now = quint64(Scheduler::current().clock().uptime().count());
+    if (rateWindowStart_ != 0 && now - rateWindowStart_ < detail_AgentSocketServer::kRateWindowNs) {
+        if (rateWindowCount_ >= kHookRateLimit) {
+            ++counters_.framesDroppedByRate;
+            return false;
+        }
+    } else {
+        rateWindowStart_ = now;
+        rateWindowCount_ = 0;
+    }
+    ++rateWindowCount_;
+    return true;
+}
+
+void AgentSocketServer::readFrom(int fd) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end())
+        return;
+    Connection& connection = *it->second;
+    char buffer[kReadChunk];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) {
+        closeConnection(fd);
+        return;
+    }
+    armTimeout(connection);
+    // The reader bounds what stays pending after decoding to one incomplete frame, so a largest
+    // valid frame that arrives together with the start of the next is not refused.
+    auto frames = connection.reader.append(std::string_view(buffer, std::size_t(n)));
+    if (!frames) {
+        if (frames.error().kind == wire::AgentWireError::Case::oversizedPayload) {
+            ++counters_.framesRejectedOversized;
+            qCWarning(lcAgentSocket) << "Agent-Socket: Frame über der Größengrenze abgewiesen.";
+        } else {
+            ++counters_.framesRejectedMalformed;
+            qCWarning(lcAgentSocket) << "Agent-Socket: ungültiger Rahmen abgewiesen.";
+        }
+        if (onFrameRejected)
+            onFrameRejected(AgentFrameRejection::malformed, std::nullopt);
+        closeConnection(fd);
+        return;
+    }
+    for (auto& frame : *frames) {
+        // A callback may have closed this connection (a reply or close from within it).
+        auto current = connections_.find(fd);
+        if (current == connections_.end() || current->second.get() != &connection)
+            return;
+        if (!wire::agentTokensGleich(frame.token, token_)) {
+            ++counters_.framesRejectedToken;
+            std::optional<QString> adapter;
+            if (auto name = wire::AgentWireFrame::hookAdapter(frame.type))
+                adapter = QString::fromLatin1(name->data(), qsizetype(name->size()));
+            if (onFrameRejected)
+                onFrameRejected(AgentFrameRejection::token, adapter);
+            qCWarning(lcAgentSocket) << "Agent-Socket: Frame ohne gültiges Token abgewiesen.";
+            closeConnection(fd);
+            return;
+        }
+        const auto unexpected = [&] {
+            ++counters_.framesRejectedUnexpectedType;
+            closeConnection(fd);
+        };
+        if (connection.mcpGriff && frame.type != wire::toRaw(wire::AgentFrameType::cancel)) {
+            unexpected();
+            return;
+        }
+        const QByteArray payload = QByteArray::fromStdString(frame.payload);
+        switch (frame.type) {
+        case wire::toRaw(wire::AgentFrameType::claudeHook):
+        case wire::toRaw(wire::AgentFrameType::codexHook):
+        case wire::toRaw(wire::AgentFrameType::grokHook): {
+            if (!passesRateLimit())
+                break;
+            ++counters_.framesAccepted;
+            const auto name = *wire::AgentWireFrame::hookAdapter(frame.type);
+            if (onHookPayload_)
+                onHookPayload_(payload, QString::fromLatin1(name.data(), qsizetype(name.size())));
+            break;
+        }
+        case wire::toRaw(wire::AgentFrameType::request): {
+            if (!onMcpRequest) {
+                unexpected();
+                return;
+            }
+            auto handle = std::shared_ptr<AgentMcpVerbindung>(new AgentMcpVerbindung(fd, QPointer(this)));
+            connection.mcpGriff = handle;
+            armTimeout(connection);
+            ++counters_.framesAccepted;
+            onMcpRequest(payload, handle);
+            break;
+        }
+        case wire::toRaw(wire::AgentFrameType::cancel):
+            if (!onMcpCancel) {
+                unexpected();
+                return;
+            }
+            ++counters_.framesAccepted;
+            onMcpCancel(payload);
+            break;
+        default:
+            unexpected();
+            return;
+        }
+    }
+}
+
+void AgentSocketServer::closeConnection(int fd) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end())
+        return;
+    std::unique_ptr<Connection> connection = std::move(it->second);
+    connections_.erase(it);
+    if (connection->timeout)
+        connection->timeout->cancel();
+    connection->reader.clear();
+    if (auto handle = connection->mcpGriff) {
+        std::unique_lock guard(handle->lock_);
+        handle->abgerissen_ = true;
+        if (!handle->abgeschlossen_ && handle->abrissHandler_) {
+            handle->abgeschlossen_ = true;
+            auto handler = std::move(handle->abrissHandler_);
+            guard.unlock();
+            handler();
+        }
+    }
+    // The notifier may be the one whose signal is running right now: disable it and let the
+    // event loop delete it.
+    connection->source->setEnabled(false);
+    connection->source.release()->deleteLater();
+    ::close(fd);
+}
+
+bool AgentSocketServer::writeWithDeadline(int fd, const std::string& bytes) {
+    using namespace detail_AgentSocketServer;
+    // The deadline is on the monotonic clock; the poll count bounds the wait as well, so a clock
+    // that does not move (or moves back) cannot stretch it.
+    const Duration deadline = Scheduler::current().clock().uptime() + kWriteDeadline;
+    const int maxPolls = int(kWriteDeadline / std::chrono::milliseconds(kWritePollMs));
+    int polls = 0;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+        if (n > 0) {
+            written += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (Scheduler::current().clock().uptime() >= deadline || ++polls > maxPolls)
+                return false;
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, kWritePollMs) < 0 && errno != EINTR)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+AgentSocketServer::Connection* AgentSocketServer::connectionHolding(const AgentMcpVerbindung* handle) {
+    auto it = connections_.find(handle->fd_);
+    if (it == connections_.end() || it->second->mcpGriff.get() != handle)
+        return nullptr;
+    return it->second.get();
+}
+
+void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle,
+                                   const QByteArray& payload, std::function<void(bool)> completion) {
+    const auto done = [&completion](bool ok) {
+        if (completion)
+            completion(ok);
+    };
+    Connection* connection = connectionHolding(handle.get());
+    if (!connection)
+        return done(false);
+    {
+        std::lock_guard guard(handle->lock_);
+        if (handle->abgeschlossen_)
+            return done(false);
+        handle->abgeschlossen_ = true;
+    }
+    const int fd = connection->fd;
+    auto frame =
+        wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::reply), token_,
+                                       std::string_view(payload.constData(), std::size_t(payload.size())));
+    if (!frame) {
+        closeConnection(fd);
+        return done(false);
+    }
+    const bool ok = writeWithDeadline(fd, *frame);
+    closeConnection(fd);
+    done(ok);
+}
+
+void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle,
+                                        const QByteArray& payload, int seconds) {
+    if (!handle)
+        return;
+    QPointer<AgentSocketServer> self(this);
+    MainQueue::instance().async([self, handle, payload, seconds] {
+        if (!self)
+            return;
+        Connection* connection = self->connectionHolding(handle.get());
+        if (!connection)
+            return;
+        {
+            std::lock_guard guard(handle->lock_);
+            if (handle->abgeschlossen_)
+                return;
+        }
+        auto frame = wire::AgentWireFrame::kodieren(
+            wire::toRaw(wire::AgentFrameType::reply), self->token_,
+            std::string_view(payload.constData(), std::size_t(payload.size())));
+        if (!frame)
+            return;
+        connection->ruheFenster = double(seconds) + detail_AgentSocketServer::kInterimExtraSeconds;
+        self->armTimeout(*connection);
+        const int fd = connection->fd;
+        if (!self->writeWithDeadline(fd, *frame))
+            self->closeConnection(fd);
+    });
+}
+
+void AgentSocketServer::closeHandle(const std::shared_ptr<AgentMcpVerbindung>& handle) {
+    if (Connection* connection = connectionHolding(handle.get()))
+        closeConnection(connection->fd);
+}
+
+} // namespace zv

@@ -1,0 +1,153 @@
+#pragma once
+// The app's end of the private agent socket "agent.sock": accepts connections of the same user
+// only, reads frames, checks every token in constant time and hands hook payloads (rate-limited),
+// held requests and cancellations to callbacks. Replies to held requests go back on their
+// connection. Every resource is bounded and every time-out is a scheduler timer.
+//
+// Runs on the main thread: readiness comes from socket notifiers, and the callbacks run there too.
+#include "base/Clock.h"
+#include "foundation/Cancellable.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zv {
+
+class AgentSocketServer;
+
+enum class AgentFrameRejection { token, malformed };
+
+struct AgentSocketCounters {
+    qint64 startRefusedUnsafePath = 0;
+    qint64 staleSocketRemoved = 0;
+    qint64 connectionsAccepted = 0;
+    qint64 connectionsRejectedPeer = 0;
+    qint64 connectionsRejectedLimit = 0;
+    qint64 connectionsTimedOut = 0;
+    qint64 framesAccepted = 0;
+    qint64 framesRejectedToken = 0;
+    qint64 framesRejectedUnexpectedType = 0;
+    qint64 framesRejectedMalformed = 0;
+    qint64 framesRejectedOversized = 0;
+    qint64 framesDroppedByRate = 0;
+    bool operator==(const AgentSocketCounters&) const = default;
+};
+
+struct AgentSocketStartError {
+    enum class Case {
+        socketPermissionsFailed,
+        socketCreationFailed,
+        bindFailed,
+        listenFailed,
+        alreadyRunning,
+        supportDirectoryUnavailable,
+        unsafeDirectory,
+        unsafeSocketPath,
+        socketPathTooLong,
+        tokenUnavailable,
+    };
+    Case kind;
+    int error = 0; // errno of the failing call, where there is one
+    bool operator==(const AgentSocketStartError&) const = default;
+};
+
+// The handle on a held request's connection.
+class AgentMcpVerbindung : public std::enable_shared_from_this<AgentMcpVerbindung> {
+public:
+    const QUuid& id() const { return id_; }
+    // The final reply: written within the deadline, then the connection is closed. `completion`
+    // tells whether it was written; false for a second reply or after the peer hung up.
+    void antworten(const QByteArray& payload, std::function<void(bool)> completion = {});
+    // Closes the connection without a reply (runs the hang-up handler unless a reply was sent).
+    void schliessen();
+    // Runs `handler` once when the peer goes away before a final reply — at once when it already
+    // has. Any thread.
+    void beiAbriss(std::function<void()> handler);
+    QPointer<AgentSocketServer> server() const { return server_; }
+
+private:
+    friend class AgentSocketServer;
+    AgentMcpVerbindung(int fd, QPointer<AgentSocketServer> server)
+        : id_(QUuid::createUuid()), fd_(fd), server_(std::move(server)) {}
+
+    QUuid id_;
+    int fd_;
+    QPointer<AgentSocketServer> server_;
+    std::mutex lock_;
+    std::function<void()> abrissHandler_;
+    bool abgerissen_ = false;
+    bool abgeschlossen_ = false;
+};
+
+class AgentSocketServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kReadChunk = 65536;
+    static constexpr int kHookRateLimit = 20;
+
+    using HookCallback = std::function<void(const QByteArray& payload, const QString& adapter)>;
+    using RequestCallback =
+        std::function<void(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung>)>;
+    using CancelCallback = std::function<void(const QByteArray& payload)>;
+    using RejectCallback = std::function<void(AgentFrameRejection, const std::optional<QString>& adapter)>;
+
+    // `directory`: the agent support folder (nothing when it could not be determined). Opens nothing.
+    AgentSocketServer(std::optional<QString> directory, HookCallback onHookPayload,
+                      QObject* parent = nullptr);
+    ~AgentSocketServer() override;
+
+    RequestCallback onMcpRequest;
+    CancelCallback onMcpCancel;
+    RejectCallback onFrameRejected;
+
+    std::expected<void, AgentSocketStartError> start();
+    void stoppen();
+    bool isListening() const { return listenerFd_ >= 0; }
+    QString socketPath() const;
+
+    // An interim reply: keeps the connection open and stretches its quiet window to seconds + 60.
+    void zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle, const QByteArray& payload,
+                         int seconds);
+
+    const AgentSocketCounters& counters() const { return counters_; }
+    int connectionCount() const { return int(connections_.size()); }
+
+private:
+    friend class AgentMcpVerbindung;
+    struct Connection;
+
+    std::expected<void, AgentSocketStartError> startListening();
+    bool removeStaleSocket(bool* unsafe);
+    void acceptPending();
+    void registerConnection(int fd);
+    void readFrom(int fd);
+    void armTimeout(Connection& connection);
+    void closeConnection(int fd);
+    bool passesRateLimit();
+    bool writeWithDeadline(int fd, const std::string& bytes);
+    void finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle, const QByteArray& payload,
+                    std::function<void(bool)> completion);
+    void closeHandle(const std::shared_ptr<AgentMcpVerbindung>& handle);
+    Connection* connectionHolding(const AgentMcpVerbindung* handle);
+
+    std::optional<QString> directory_;
+    HookCallback onHookPayload_;
+    int listenerFd_ = -1;
+    QObject* acceptSource_ = nullptr;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    std::string token_;
+    AgentSocketCounters counters_;
+    quint64 rateWindowStart_ = 0;
+    int rateWindowCount_ = 0;
+};
+
+} // namespace zv
