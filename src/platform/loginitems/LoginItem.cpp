@@ -6,7 +6,7 @@
 namespace zv {
 
 std::unique_ptr<LoginItem> makeLoginItem(PlatformChoice choice) {
-    if (resolvePlatformChoice("LOGINITEMS", choice) == PlatformChoice::Sim)
+    if (choice == PlatformChoice::Sim)
         return std::make_unique<sim::SimLoginItem>();
     return std::make_unique<AutostartLoginItem>();
 }
