@@ -105,7 +105,7 @@ public:
         moveToThread(returnTo);
     }
 
-    void sendToStream(int id, const StreamMessage& message) {
+    void sendToStream(int id, const WsMessage& message) {
         if (QWebSocket* socket = openStream(id))
             send(socket, message);
     }
@@ -267,10 +267,9 @@ private:
                 state_->streams[std::size_t(id)].open = true;
             }
             QObject::connect(socket, &QWebSocket::textMessageReceived, &websockets_,
-                             [this, id](const QString& text) { received(id, StreamMessage::text(text)); });
-            QObject::connect(
-                socket, &QWebSocket::binaryMessageReceived, &websockets_,
-                [this, id](const QByteArray& data) { received(id, StreamMessage::bytes(data)); });
+                             [this, id](const QString& text) { received(id, WsMessage::text(text)); });
+            QObject::connect(socket, &QWebSocket::binaryMessageReceived, &websockets_,
+                             [this, id](const QByteArray& data) { received(id, WsMessage::bytes(data)); });
             QObject::connect(socket, &QWebSocket::disconnected, &websockets_, [this, id, socket] {
                 {
                     std::lock_guard lock(state_->mutex);
@@ -288,7 +287,7 @@ private:
         }
     }
 
-    void received(int id, const StreamMessage& message) {
+    void received(int id, const WsMessage& message) {
         int count = 0;
         {
             std::lock_guard lock(state_->mutex);
@@ -316,7 +315,7 @@ private:
             QWebSocket* socket = openStream(id);
             if (!socket)
                 return;
-            for (const StreamMessage& message : reply.messages)
+            for (const WsMessage& message : reply.messages)
                 send(socket, message);
             if (reply.close)
                 closeSocket(id, socket, *reply.close);
@@ -330,7 +329,7 @@ private:
                                                                                               : nullptr;
     }
 
-    static void send(QWebSocket* socket, const StreamMessage& message) {
+    static void send(QWebSocket* socket, const WsMessage& message) {
         if (message.binary)
             socket->sendBinaryMessage(message.data);
         else
@@ -368,8 +367,14 @@ bool DevService::start(quint16 port) {
     server->moveToThread(thread.get());
     thread->start();
     bool listening = false;
+    quint16 bound = 0;
     QMetaObject::invokeMethod(
-        server->context(), [&] { listening = server->listen(port); }, Qt::BlockingQueuedConnection);
+        server->context(),
+        [&] {
+            listening = server->listen(port);
+            bound = server->port();
+        },
+        Qt::BlockingQueuedConnection);
     if (!listening) {
         QThread* self = QThread::currentThread();
         QMetaObject::invokeMethod(
@@ -378,7 +383,7 @@ bool DevService::start(quint16 port) {
         thread->wait();
         return false;
     }
-    port_ = server->port();
+    port_ = bound;
     server_ = server.release();
     thread_ = std::move(thread);
     return true;
@@ -480,7 +485,7 @@ void DevService::clearStreamScript() {
     state_->streamRefusals.clear();
 }
 
-void DevService::sendToStream(int connection, StreamMessage message) {
+void DevService::sendToStream(int connection, WsMessage message) {
     if (!server_)
         return;
     Server* server = server_;

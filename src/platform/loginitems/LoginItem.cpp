@@ -6,7 +6,7 @@
 namespace zv {
 
 std::unique_ptr<LoginItem> makeLoginItem(PlatformChoice choice) {
-    if (choice == PlatformChoice::Sim)
+    if (resolvePlatformChoice("LOGINITEMS", choice) == PlatformChoice::Sim)
         return std::make_unique<sim::SimLoginItem>();
     return std::make_unique<AutostartLoginItem>();
 }

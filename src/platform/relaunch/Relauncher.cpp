@@ -6,7 +6,7 @@
 namespace zv {
 
 std::unique_ptr<Relauncher> makeRelauncher(PlatformChoice choice) {
-    if (choice == PlatformChoice::Sim)
+    if (resolvePlatformChoice("RELAUNCH", choice) == PlatformChoice::Sim)
         return std::make_unique<sim::SimRelauncher>();
     return std::make_unique<LinuxRelauncher>();
 }
