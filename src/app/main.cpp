@@ -1,6 +1,34 @@
+// The ZelvanVoice program: builds the application object, shows the main window and runs the
+// event loop until the user quits or SIGINT/SIGTERM arrives.
+
+#include "app/Application.h"
+#include "app/SignalBridge.h"
+#include "app/SystemInfo.h"
+#include "foundation/AppInfo.h"
+#include "foundation/DispatchQueue.h"
+
 #include <QGuiApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    return 0;
+    QGuiApplication qtApp(argc, argv);
+    const zv::AppInfo info = zv::readAppInfo();
+    zv::AppInfo::setCurrent(info);
+    QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
+    QGuiApplication::setOrganizationDomain(info.bundleIdentifier);
+    QGuiApplication::setApplicationVersion(info.shortVersion);
+
+    zv::SignalBridge signalBridge({SIGINT, SIGTERM});
+    QObject::connect(&signalBridge, &zv::SignalBridge::received, &qtApp, &QCoreApplication::quit);
+
+    auto application = std::make_unique<zv::Application>();
+    int result = 1;
+    if (application->showMainWindow())
+        result = QGuiApplication::exec();
+
+    // Queue threads must end before the objects whose jobs they run.
+    zv::DispatchQueue::shutdownAll();
+    application.reset();
+    return result;
 }

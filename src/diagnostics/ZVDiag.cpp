@@ -1,10 +1,15 @@
 #include "diagnostics/ZVDiag.h"
 
 #include "diagnostics/Log.h"
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Latch.h"
+#include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 
 #include <QDateTime>
@@ -56,7 +61,12 @@ bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
 }
 
 ZVDiag& ZVDiag::shared() {
-    static ZVDiag* instance = new ZVDiag(); // kept for the life of the process
+    static ZVDiag* instance = [] { // kept for the life of the process
+        Config config;
+        config.buffer = [] { return TelemetryBuffer::sharedPointer(); };
+        config.scheduleIdleFlush = [] { TelemetryUploader::shared().scheduleIdleFlush(); };
+        return new ZVDiag(std::move(config));
+    }();
     return *instance;
 }
 
@@ -143,6 +153,85 @@ void ZVDiag::clear() {
         QFile::remove(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
         QFile::remove(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
     });
+}
+
+void ZVDiag::record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
+                    std::function<void()> committed, std::function<void()> dropped) {
+    const DiagCategory category = event.category();
+    const TelemetryCode code = event.code();
+    const TelemetryFields fields = event.fields();
+
+    DiagFields readable;
+    for (const auto& [key, value] : fields)
+        readable.emplace(key, value.readable);
+    log(category, caseName(code), readable);
+
+    TelemetryEnvelope env = envelope ? *envelope : TelemetryEnvelope::current();
+    QString packed;
+    for (const auto& [key, value] : fields) { // keys ascending
+        if (!packed.isEmpty())
+            packed += QLatin1Char(';');
+        packed += key;
+        packed += QLatin1Char('=');
+        packed += value.packed;
+    }
+    const std::int64_t ts = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                Scheduler::current().wallNow().time_since_epoch())
+                                .count();
+
+    std::shared_ptr<TelemetryBuffer> buffer = config_.buffer ? config_.buffer() : nullptr;
+    if (buffer) {
+        auto onCommitted = [committed = std::move(committed), idle = config_.scheduleIdleFlush] {
+            if (committed)
+                committed();
+            if (idle)
+                idle();
+        };
+        buffer->insertEvent(ts, int(category) + 1, toRaw(code), std::move(packed), std::move(env),
+                            std::move(onCommitted), std::move(dropped));
+    } else if (dropped) {
+        dropped();
+    }
+
+    if (event.isDictationEnd()) {
+        std::function<void(const TelemetryEvent&)> observer;
+        {
+            std::lock_guard lock(observerLock_);
+            observer = dictationEndObserver_;
+        }
+        if (observer) {
+            MainQueue::instance().post([observer = std::move(observer), event] {
+                Q_ASSERT(MainQueue::instance().isCurrent());
+                observer(event);
+            });
+        }
+    }
+}
+
+void ZVDiag::count(TelemetryCounter counter) {
+    if (std::shared_ptr<TelemetryBuffer> buffer = config_.buffer ? config_.buffer() : nullptr)
+        buffer->increment(counter);
+    switch (counter) {
+    case TelemetryCounter::insertNoTarget:
+    case TelemetryCounter::insertSecureTarget:
+    case TelemetryCounter::insertNoAx:
+    case TelemetryCounter::insertNotFetched:
+    case TelemetryCounter::cleanupDeadline:
+        return; // their reporters record the event themselves, with details
+    default:
+        break;
+    }
+    if (const auto issue = fromRawValue<TelemetryEvent::ClientIssue>(rawValue(counter)))
+        record(TelemetryEvent::ClientIssueEvent{*issue, std::nullopt, std::nullopt, std::nullopt});
+}
+
+void ZVDiag::setDictationEndObserver(std::function<void(const TelemetryEvent&)> observer) {
+    std::lock_guard lock(observerLock_);
+    dictationEndObserver_ = std::move(observer);
+}
+
+void ZVDiag::recordSelfFailure() {
+    record(TelemetryEvent::DiagSelfFail{});
 }
 
 void ZVDiag::onIoQueue(std::function<void()> job) {

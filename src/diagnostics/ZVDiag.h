@@ -5,6 +5,9 @@
 // every file operation run on the serial diag-io queue.
 
 #include "base/Clock.h"
+#include "diagnostics/DiagCategory.h"
+#include "diagnostics/TelemetryCodes.h"
+#include "diagnostics/TelemetryContext.h"
 
 #include <QString>
 
@@ -12,10 +15,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace zv {
 
 class DispatchQueue;
+class TelemetryBuffer;
+struct TelemetryEvent;
 
 // Orders field keys by Unicode scalar value after canonical composition (plain code-unit order for
 // the ASCII keys the callers use).
@@ -27,7 +34,7 @@ using DiagFields = std::map<QString, QString, DiagKeyLess>;
 
 class ZVDiag {
 public:
-    enum class Category : std::uint8_t { audio, stream, auth, insert, app, milestone, dictation };
+    using Category = DiagCategory;
 
     static constexpr std::int64_t kDefaultMaxFileBytes = 524288;
 
@@ -36,6 +43,10 @@ public:
         // only. Default: the application support folder's "Diagnostics".
         std::function<QString()> folder;
         std::int64_t maxFileBytes = kDefaultMaxFileBytes;
+        // Where recorded events and counts are buffered; none drops them (after the log line).
+        std::function<std::shared_ptr<TelemetryBuffer>()> buffer;
+        // Asks the uploader for a send shortly after a stored event.
+        std::function<void()> scheduleIdleFlush;
     };
 
     // The process-wide instance, created on first use.
@@ -51,6 +62,17 @@ public:
     void log(Category category, const QString& event, const DiagFields& fields = {});
     // Removes diag.log and diag.1.log after every line enqueued before.
     void clear();
+
+    // Telemetry: a log line with the readable values, then a buffered row with the packed ones.
+    // Exactly one of `committed` / `dropped` runs, on the buffer's queue. Never blocks.
+    void record(const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope = std::nullopt,
+                std::function<void()> committed = {}, std::function<void()> dropped = {});
+    // Adds one to today's counter; a few counters also raise a client-issue event.
+    void count(TelemetryCounter counter);
+    // Runs on the main thread with every recorded dictation-end event.
+    void setDictationEndObserver(std::function<void(const TelemetryEvent&)> observer);
+    // Reports that an earlier event could not be stored.
+    void recordSelfFailure();
 
     // The folder the files go to (resolved and created now); empty when there is none.
     QString folder() const;
@@ -75,6 +97,8 @@ private:
 
     Config config_;
     std::shared_ptr<DispatchQueue> ioQueue_;
+    std::mutex observerLock_;
+    std::function<void(const TelemetryEvent&)> dictationEndObserver_;
 };
 
 } // namespace zv

@@ -250,7 +250,9 @@ void UserDefaults::flush() {
         writeNow();
         return;
     }
-    writer_->sync([this] { writeNow(); });
+    // After the queues were shut down at exit the write happens here, so nothing set is lost.
+    if (!writer_->sync([this] { writeNow(); }))
+        writeNow();
 }
 
 } // namespace zv

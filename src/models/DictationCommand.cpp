@@ -131,13 +131,6 @@ QString toRaw(DictationCommandCategory category) {
     return {};
 }
 
-std::optional<DictationCommandCategory> dictationCommandCategoryFromRaw(QStringView raw) {
-    for (const auto& [value, name] : detail_DictationCommand::kCategoryNames)
-        if (raw == QStringView(name))
-            return value;
-    return std::nullopt;
-}
-
 const std::vector<DictationCommandGroup>& DictationCommandGroup::all() {
     static const std::vector<DictationCommandGroup> groups = detail_DictationCommand::buildGroups();
     return groups;

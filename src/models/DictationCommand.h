@@ -1,10 +1,13 @@
 #pragma once
 // Spoken punctuation and symbol commands: the fixed catalogue the speech service turns into characters.
 
+#include "models/RawValue.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -13,7 +16,11 @@ namespace zv {
 enum class DictationCommandCategory { satzzeichen, striche, klammern, symbole, umbruch };
 
 QString toRaw(DictationCommandCategory category);
-std::optional<DictationCommandCategory> dictationCommandCategoryFromRaw(QStringView raw);
+template <> struct RawCases<DictationCommandCategory> {
+    static constexpr std::array all{DictationCommandCategory::satzzeichen, DictationCommandCategory::striche,
+                                    DictationCommandCategory::klammern, DictationCommandCategory::symbole,
+                                    DictationCommandCategory::umbruch};
+};
 
 struct DictationCommandSpec {
     QString id;            // stable identifier, kept in the settings' list of switched-off commands

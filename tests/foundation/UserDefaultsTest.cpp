@@ -110,6 +110,16 @@ TEST(UserDefaults, ChangeSignalArrivesOnTheMainThreadForSetAndRemove) {
     EXPECT_TRUE(deliveredOnMain);
 }
 
+TEST(UserDefaults, ValuesSetAfterTheQueuesShutDownStillReachTheFile) {
+    const QString path = detail_UserDefaultsTest::defaultsPath();
+    {
+        UserDefaults d(path);
+        d.setString(QStringLiteral("late"), QStringLiteral("kept"));
+        DispatchQueue::shutdownAll(); // the application's exit order: queues first, then the owners
+    }
+    EXPECT_EQ(UserDefaults(path).stringValue(QStringLiteral("late")), QStringLiteral("kept"));
+}
+
 TEST(UserDefaults, ACorruptFileStartsEmptyInsteadOfFailing) {
     const QString path = detail_UserDefaultsTest::defaultsPath();
     QFile f(path);

@@ -39,10 +39,10 @@ TEST(DictationCommand, CatalogueShape) {
 
 TEST(DictationCommand, CategoryRawValues) {
     for (const auto& group : DictationCommandGroup::all())
-        EXPECT_EQ(dictationCommandCategoryFromRaw(toRaw(group.category)), group.category);
+        EXPECT_EQ(fromRaw<DictationCommandCategory>(toRaw(group.category)), group.category);
     EXPECT_EQ(toRaw(DictationCommandCategory::umbruch), u"umbruch"_s);
-    EXPECT_FALSE(dictationCommandCategoryFromRaw(u"Satzzeichen"));
-    EXPECT_FALSE(dictationCommandCategoryFromRaw(u"u"));
+    EXPECT_FALSE(fromRaw<DictationCommandCategory>(u"Satzzeichen"));
+    EXPECT_FALSE(fromRaw<DictationCommandCategory>(u"u"));
 }
 
 TEST(DictationCommand, DisabledPhrases) {

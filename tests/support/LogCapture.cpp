@@ -9,7 +9,9 @@ LogCapture& LogCapture::instance() {
     return *capture;
 }
 
-void LogCapture::install() { qInstallMessageHandler(&LogCapture::handler); }
+void LogCapture::install() {
+    qInstallMessageHandler(&LogCapture::handler);
+}
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     auto& self = instance();

@@ -228,7 +228,8 @@ void ManualScheduler::settle() {
         }
         quietRounds = 0;
         if (std::chrono::steady_clock::now() > realDeadline) {
-            ADD_FAILURE() << "settle(): queues still busy after 10 s: " << busy.join(QStringLiteral(", ")).toStdString();
+            ADD_FAILURE() << "settle(): queues still busy after 10 s: "
+                          << busy.join(QStringLiteral(", ")).toStdString();
             return;
         }
         if (!ran) {

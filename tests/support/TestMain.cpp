@@ -40,7 +40,9 @@ void resetSandbox() {
     }
 }
 
-void setEnv(const char* name, const QString& value) { ::setenv(name, QFile::encodeName(value).constData(), 1); }
+void setEnv(const char* name, const QString& value) {
+    ::setenv(name, QFile::encodeName(value).constData(), 1);
+}
 
 class Listener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
@@ -59,12 +61,19 @@ class Listener : public ::testing::EmptyTestEventListener {
 };
 } // namespace detail_TestMain
 
-ManualScheduler& scheduler() { return *detail_TestMain::current; }
-LogCapture& logs() { return LogCapture::instance(); }
-QString sandboxRoot() { return detail_TestMain::root; }
+ManualScheduler& scheduler() {
+    return *detail_TestMain::current;
+}
+LogCapture& logs() {
+    return LogCapture::instance();
+}
+QString sandboxRoot() {
+    return detail_TestMain::root;
+}
 
 QString makeTempDir(const QString& prefix) {
-    const QString path = detail_TestMain::root + QStringLiteral("/%1-%2").arg(prefix).arg(++detail_TestMain::tempCounter);
+    const QString path =
+        detail_TestMain::root + QStringLiteral("/%1-%2").arg(prefix).arg(++detail_TestMain::tempCounter);
     QDir().mkpath(path);
     ::chmod(QFile::encodeName(path).constData(), 0700);
     return path;
@@ -78,7 +87,9 @@ QString makeShortSocketDir() {
     return QString::fromLocal8Bit(pattern);
 }
 
-QString binaryDir() { return QStringLiteral(ZV_BINARY_DIR); }
+QString binaryDir() {
+    return QStringLiteral(ZV_BINARY_DIR);
+}
 
 } // namespace zv::test
 

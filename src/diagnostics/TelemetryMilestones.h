@@ -1,0 +1,48 @@
+#pragma once
+// Milestone events reported once per installation. A milestone counts as reported only once its
+// row is stored; until then it is reserved so that concurrent callers do not report it twice, and
+// a row that could not be stored releases it for a later attempt.
+
+#include "diagnostics/TelemetryContext.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace zv {
+
+class UserDefaults;
+struct TelemetryEvent;
+
+class TelemetryMilestones {
+public:
+    using Report = std::function<void(const TelemetryEvent&, const std::optional<TelemetryEnvelope>&,
+                                      std::function<void()> committed, std::function<void()> dropped)>;
+
+    static constexpr const char kListKey[] = "diagnostics.milestones";
+    static constexpr const char kFirstDictation[] = "first_dictation";
+
+    static TelemetryMilestones& shared();
+    TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, Report report);
+
+    // True when the event was handed on; false when the milestone was or is being reported.
+    bool reportOnce(const TelemetryEvent& event, const QString& key,
+                    const std::optional<TelemetryEnvelope>& envelope = std::nullopt);
+
+    // "onboard.<step>"
+    static QString onboardingKey(const QString& stepRawValue);
+
+private:
+    QStringList storedList() const;
+
+    std::shared_ptr<UserDefaults> defaults_;
+    Report report_;
+    std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
+    std::shared_ptr<std::set<QString>> reserved_ = std::make_shared<std::set<QString>>();
+};
+
+} // namespace zv

@@ -1,0 +1,105 @@
+#pragma once
+// Moves what the telemetry buffer holds to the service's diagnostics route: one cycle sends the
+// counters of past days, the events in batches and the settings snapshots, deleting what the
+// service took. Cycles run on their own serial queue, one request at a time, and only when
+// triggered; nothing is sent while a dictation runs. A head batch the service keeps refusing is
+// given up after five refusals so that it cannot block everything behind it.
+
+#include "base/Clock.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+namespace zv {
+
+class DispatchQueue;
+class TelemetryBuffer;
+
+struct UploadAccepted {
+    std::optional<QJsonObject> answer;
+};
+struct UploadRejected {
+    int status = 0;
+};
+struct UploadFailed {};
+using UploadOutcome = std::variant<UploadAccepted, UploadRejected, UploadFailed>;
+
+class TelemetryUploader {
+public:
+    static constexpr int kBatchLimit = 200;
+    static constexpr int kSettingsBatchLimit = 20;
+    static constexpr std::int64_t kSettingsRequestBytes = 400000;
+    static constexpr int kMaxHeadRejects = 5;
+    // The development service's router; the application object sets the real endpoint.
+    static constexpr const char kDefaultEndpoint[] = "http://127.0.0.1:8787/api/v1/router.php?r=diag";
+
+    struct Config {
+        QString endpoint = QString::fromLatin1(kDefaultEndpoint);
+        std::function<std::shared_ptr<TelemetryBuffer>()> buffer; // default: the shared buffer
+        // The stored session's bearer token, read when an idle flush runs.
+        std::function<std::optional<QString>()> storedToken;
+        QString appVersion; // "X-App-Version"; default: the envelope's application version
+        std::function<QString()> installationID; // default: the stored installation id
+        Duration requestTimeout = std::chrono::seconds(60);
+        // A request that receives nothing for this long is given up as well.
+        Duration idleTimeout = std::chrono::seconds(20);
+    };
+
+    static TelemetryUploader& shared();
+    explicit TelemetryUploader(Config config);
+    ~TelemetryUploader();
+    TelemetryUploader(const TelemetryUploader&) = delete;
+    TelemetryUploader& operator=(const TelemetryUploader&) = delete;
+
+    // Returns at once; one cycle with this token unless a cycle runs or a dictation is active.
+    void flush(std::optional<QString> bearerToken);
+    // Returns at once; one cycle about a second later, merging requests made meanwhile.
+    void scheduleIdleFlush();
+
+    void setDictationActive(bool active);
+    bool dictationActive() const;
+
+    void setEndpoint(const QString& endpoint);
+    void setStoredTokenProvider(std::function<std::optional<QString>()> provider);
+
+    DispatchQueue& queue() const { return *queue_; }
+    // Finished cycles (for watchers that wait for quiet).
+    std::uint64_t completedCycles() const { return completedCycles_.load(); }
+
+private:
+    void runCycle(const std::optional<QString>& token);
+    void countersStage(TelemetryBuffer& buffer, const std::shared_ptr<TelemetryBuffer>& keep,
+                       const std::optional<QString>& token);
+    void eventsStage(TelemetryBuffer& buffer, const std::shared_ptr<TelemetryBuffer>& keep,
+                     const std::optional<QString>& token);
+    void settingsStage(TelemetryBuffer& buffer, const std::shared_ptr<TelemetryBuffer>& keep,
+                       const std::optional<QString>& token);
+    UploadOutcome send(const QByteArray& body, const std::optional<QString>& token);
+    QString installationID() const;
+
+    Config config_;
+    std::shared_ptr<DispatchQueue> queue_;
+    mutable std::mutex configMutex_;
+    mutable std::mutex dictationMutex_;
+    bool dictationActive_ = false;
+    // Queue-only state.
+    bool inFlight_ = false;
+    bool idleFlushPending_ = false;
+    std::int64_t rejectedHeadID_ = 0;
+    int rejectedHeadCount_ = 0;
+    std::int64_t rejectedSettingsHeadID_ = 0;
+    int rejectedSettingsHeadCount_ = 0;
+    std::atomic<std::uint64_t> completedCycles_{0};
+};
+
+} // namespace zv

@@ -1,0 +1,279 @@
+#include "models/EditCommand.h"
+
+#include "models/DictationCommand.h"
+
+#include <QTextBoundaryFinder>
+
+#include <array>
+
+namespace zv {
+
+namespace detail_EditCommand {
+
+using namespace Qt::StringLiterals;
+
+constexpr std::array<const char16_t*, 15> kActionNames{
+    u"undo",
+    u"scratchThat",
+    u"deleteSelection",
+    u"allCapsSelection",
+    u"lowercaseSelection",
+    u"capitalizeSelection",
+    u"selectLastInsert",
+    u"goToParagraphEnd",
+    u"goToParagraphStart",
+    u"goToLineEnd",
+    u"goToLineStart",
+    u"addToDictionary",
+    u"selectPhrase",
+    u"insertBeforePhrase",
+    u"insertAfterPhrase",
+};
+
+std::vector<EditCommandSpec> buildCatalogue() {
+    using A = EditCommandAction;
+    return {
+        {A::undo, {u"rückgängig"_s, u"mach das rückgängig"_s}, {u"undo that"_s, u"undo"_s}, {}, {}, false},
+        {A::scratchThat, {u"streich das"_s, u"streiche das"_s}, {u"scratch that"_s}, {}, {}, false},
+        {A::deleteSelection, {u"lösch das"_s, u"lösche das"_s}, {u"delete that"_s}, {}, {}, false},
+        {A::allCapsSelection, {u"alles groß"_s}, {u"all caps that"_s}, {}, {}, false},
+        {A::lowercaseSelection,
+         {u"alles klein"_s, u"schreib das klein"_s},
+         {u"lowercase that"_s, u"no caps that"_s},
+         {},
+         {},
+         false},
+        {A::capitalizeSelection, {u"schreib das groß"_s}, {u"cap that"_s}, {}, {}, false},
+        {A::goToParagraphEnd,
+         {u"ans absatzende"_s, u"zum absatzende"_s},
+         {u"go to end of paragraph"_s},
+         {},
+         {},
+         false},
+        {A::goToParagraphStart, {u"zum absatzanfang"_s}, {u"go to beginning of paragraph"_s}, {}, {}, false},
+        {A::goToLineEnd, {u"zum zeilenende"_s, u"ans zeilenende"_s}, {u"go to end of line"_s}, {}, {}, false},
+        {A::goToLineStart, {u"zum zeilenanfang"_s}, {u"go to beginning of line"_s}, {}, {}, false},
+        {A::addToDictionary, {u"ins wörterbuch"_s}, {u"add to dictionary"_s}, {}, {}, false},
+        {A::selectLastInsert, {u"markier das"_s, u"markiere das"_s}, {u"select that"_s}, {}, {}, false},
+        {A::selectPhrase, {u"markiere"_s, u"markier"_s}, {u"select"_s}, {}, {}, true},
+        {A::insertBeforePhrase, {u"einfügen vor"_s}, {u"insert before"_s}, {u"einfügen for"_s}, {}, true},
+        {A::insertAfterPhrase, {u"einfügen nach"_s}, {u"insert after"_s}, {}, {}, true},
+    };
+}
+
+// A phrase from either catalogue with its comparable form, in lookup order.
+struct LookupEntry {
+    QString normalized;
+    QString phrase;
+};
+
+std::vector<LookupEntry> buildLookup() {
+    std::vector<LookupEntry> entries;
+    auto add = [&](const QStringList& phrases) {
+        for (const auto& phrase : phrases)
+            entries.push_back({EditCommandSpec::normalize(phrase), phrase});
+    };
+    for (const auto& spec : EditCommandSpec::all()) {
+        add(spec.phrasesDE);
+        add(spec.phrasesEN);
+        add(spec.mishearingsDE);
+        add(spec.mishearingsEN);
+    }
+    for (const auto& spec : DictationCommandSpec::all()) {
+        add(spec.phrases);
+        add(spec.phrasesEN);
+    }
+    return entries;
+}
+
+// Whether a user-perceived character counts as a letter or a number, judged by its first code point.
+bool isAlphanumericCluster(QStringView cluster) {
+    const char32_t first = QChar::isHighSurrogate(cluster[0].unicode()) && cluster.size() > 1
+                               ? QChar::surrogateToUcs4(cluster[0], cluster[1])
+                               : char32_t(cluster[0].unicode());
+    return QChar::isLetterOrNumber(first);
+}
+
+bool isAsciiAlphanumeric(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+// Cuts non-alphanumeric characters from both ends, walking whole grapheme clusters.
+QStringView trimNonAlphanumeric(const QString& text) {
+    const QStringView view(text);
+    // Plain ASCII ends, the usual case, need no boundary analysis: an ASCII letter or digit that
+    // follows ASCII always starts its own cluster.
+    const qsizetype n = text.size();
+    const bool asciiStart = n > 0 && isAsciiAlphanumeric(text[0]);
+    const bool asciiEnd =
+        n > 0 && isAsciiAlphanumeric(text[n - 1]) && (n == 1 || text[n - 2].unicode() < 0x80);
+    if (n == 0 || (asciiStart && asciiEnd))
+        return view;
+
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < n) {
+        finder.setPosition(start);
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || isAlphanumericCluster(view.sliced(start, next - start)))
+            break;
+        start = next;
+    }
+    qsizetype end = n;
+    while (end > start) {
+        finder.setPosition(end);
+        const qsizetype previous = finder.toPreviousBoundary();
+        if (previous < start || isAlphanumericCluster(view.sliced(previous, end - previous)))
+            break;
+        end = previous;
+    }
+    return view.sliced(start, end - start);
+}
+
+bool isAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Pieces between single spaces, empty pieces ignored.
+int wordCount(QStringView text) {
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        if (c == u' ') {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace detail_EditCommand
+
+QString toRaw(EditCommandAction action) {
+    return QString::fromUtf16(detail_EditCommand::kActionNames[static_cast<std::size_t>(action)]);
+}
+
+bool isSelectionCommand(EditCommandAction action) {
+    switch (action) {
+    case EditCommandAction::deleteSelection:
+    case EditCommandAction::allCapsSelection:
+    case EditCommandAction::lowercaseSelection:
+    case EditCommandAction::capitalizeSelection:
+    case EditCommandAction::selectLastInsert:
+    case EditCommandAction::addToDictionary:
+    case EditCommandAction::selectPhrase:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const std::vector<EditCommandSpec>& EditCommandSpec::all() {
+    static const std::vector<EditCommandSpec> catalogue = detail_EditCommand::buildCatalogue();
+    return catalogue;
+}
+
+QString EditCommandSpec::normalize(const QString& text) {
+    // Plain ASCII is already composed; skipping the normaliser keeps the common case cheap.
+    QString lowered = detail_EditCommand::isAscii(text)
+                          ? text.toLower()
+                          : text.normalized(QString::NormalizationForm_C).toLower();
+    const QStringView trimmed = detail_EditCommand::trimNonAlphanumeric(lowered);
+    QString result;
+    result.reserve(trimmed.size());
+    bool pendingSpace = false;
+    for (const QChar c : trimmed) {
+        if (c.isSpace()) {
+            pendingSpace = !result.isEmpty();
+            continue;
+        }
+        if (pendingSpace)
+            result.append(u' ');
+        pendingSpace = false;
+        result.append(c);
+    }
+    return result;
+}
+
+std::pair<bool, bool> EditCommandSpec::languageFlags(const QString& languageCode) {
+    const QString code = languageCode.toLower();
+    const bool german = code == u"de" || code.startsWith(u"de-");
+    const bool english = code == u"en" || code.startsWith(u"en-");
+    return {german, english};
+}
+
+QStringList EditCommandSpec::vocabularyPhrases(const QString& languageCode, bool includeSelectionCommands) {
+    const auto [german, english] = languageFlags(languageCode);
+    QStringList phrases;
+    for (const auto& spec : all()) {
+        if (!includeSelectionCommands && isSelectionCommand(spec.action))
+            continue;
+        // Of the German phrases, only those of these three actions go to the service.
+        const bool germanWanted = spec.action == EditCommandAction::scratchThat ||
+                                  spec.action == EditCommandAction::goToParagraphEnd ||
+                                  spec.action == EditCommandAction::goToLineEnd;
+        if (german && germanWanted)
+            phrases += spec.phrasesDE;
+        if (english)
+            phrases += spec.phrasesEN;
+    }
+    return phrases;
+}
+
+std::optional<QString> EditCommandSpec::lookup(const QString& wordOrPhrase) {
+    static const std::vector<detail_EditCommand::LookupEntry> entries = detail_EditCommand::buildLookup();
+    const QString normalized = normalize(wordOrPhrase);
+    if (normalized.isEmpty())
+        return std::nullopt;
+    for (const auto& entry : entries)
+        if (entry.normalized == normalized)
+            return entry.phrase;
+    return std::nullopt;
+}
+
+std::optional<EditCommandMatch> EditCommandRequest::parse(const QString& transcript, bool german,
+                                                          bool english, bool includeSelectionCommands) {
+    if (!german && !english)
+        return std::nullopt;
+    const QString text = EditCommandSpec::normalize(transcript);
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<EditCommandMatch> match;
+    auto tryPhrases = [&](const EditCommandSpec& spec, const QStringList& phrases) {
+        for (const auto& phrase : phrases) {
+            if (!spec.takesArgument) {
+                if (text == phrase) {
+                    match = EditCommandMatch{spec.action, std::nullopt};
+                    return true;
+                }
+                continue;
+            }
+            if (text.size() <= phrase.size() || text[phrase.size()] != u' ' || !text.startsWith(phrase))
+                continue;
+            const QStringView argument = QStringView(text).sliced(phrase.size() + 1);
+            const int words = detail_EditCommand::wordCount(argument);
+            if (words >= 1 && words <= maxArgumentWords) {
+                match = EditCommandMatch{spec.action, argument.toString()};
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& spec : EditCommandSpec::all()) {
+        if (!includeSelectionCommands && isSelectionCommand(spec.action))
+            continue;
+        if (german && (tryPhrases(spec, spec.phrasesDE) || tryPhrases(spec, spec.mishearingsDE)))
+            return match;
+        if (english && (tryPhrases(spec, spec.phrasesEN) || tryPhrases(spec, spec.mishearingsEN)))
+            return match;
+    }
+    return std::nullopt;
+}
+
+} // namespace zv

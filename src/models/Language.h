@@ -1,0 +1,72 @@
+#pragma once
+// The interface language (German or English, applied at launch, changed through a restart) and the
+// dictation languages, sharing one view of the user's system languages.
+
+#include "models/RawValue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class UserDefaults;
+class Relauncher;
+
+// What the system says about languages; production fills it from the system locale.
+struct LanguageEnvironment {
+    // The user's system-wide language list (tags such as de-AT or zh-Hans-CN), most preferred first.
+    QStringList systemPreferredLanguages;
+    // The localisations the application ships, in the order the system prefers them.
+    QStringList bundlePreferredLocalizations;
+
+    static LanguageEnvironment fromSystem();
+};
+
+enum class AppUILanguage { de, en };
+inline QString toRaw(AppUILanguage l) {
+    return l == AppUILanguage::de ? QStringLiteral("de") : QStringLiteral("en");
+}
+template <> struct RawCases<AppUILanguage> {
+    static constexpr std::array all{AppUILanguage::de, AppUILanguage::en};
+};
+
+namespace UILanguage {
+inline const QString explicitKey = QStringLiteral("settings.uiLanguageExplicit");
+inline const QString chosenKey = QStringLiteral("settings.uiLanguageChosen");
+// The application's own language override: a one-element list.
+inline const QString languagesKey = QStringLiteral("AppleLanguages");
+
+std::optional<AppUILanguage> fromLanguageTag(const QString& tag);
+AppUILanguage systemDefault(const LanguageEnvironment& env);
+AppUILanguage current(const UserDefaults& defaults, const LanguageEnvironment& env);
+void apply(UserDefaults& defaults, AppUILanguage language);
+void choose(UserDefaults& defaults, AppUILanguage language);
+// Before any window exists: makes the override match the explicit choice or the system default.
+void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env);
+// Starts a helper that reopens the application once this process is gone, then asks `terminate`
+// (on the main queue) to end this one. False, and nothing scheduled, when the helper cannot start.
+bool relaunchApp(Relauncher& relauncher, std::function<void()> terminate);
+} // namespace UILanguage
+
+struct Language {
+    QString code;
+    bool operator==(const Language&) const = default;
+
+    // The 60 dictation languages in their fixed order.
+    static const std::array<const char16_t*, 60>& allCodes();
+    static QList<Language> all();
+    // The current locale's name for the code, every word capitalised; the upper-cased code without one.
+    static QString displayName(const QString& code);
+    // The languages sorted by display name in the current locale's collation.
+    static QList<Language> sortedByDisplayName();
+    // The listed code equal to `code`, or `code` unchanged when it is not listed.
+    static QString canonicalCode(const QString& code);
+    // Distinct listed codes of the system languages in order; "en" alone when none is listed.
+    static QStringList systemPreferredCodes(const LanguageEnvironment& env);
+};
+
+} // namespace zv

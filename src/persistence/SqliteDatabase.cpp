@@ -1,0 +1,136 @@
+#include "persistence/SqliteDatabase.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace zv {
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(stmt_);
+}
+
+SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const std::optional<QString>& text) {
+    return text ? bind(index, *text) : bindNull(index);
+}
+
+SqliteStatement& SqliteStatement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+int SqliteStatement::step() {
+    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
+
+bool SqliteStatement::stepOk() {
+    const int rc = step();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+std::int64_t SqliteStatement::columnInt64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+bool SqliteStatement::columnIsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::optional<QString> SqliteStatement::columnText(int column) const {
+    if (columnIsNull(column))
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+}
+
+void SqliteDatabase::Closer::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& path, int busyTimeoutMs) {
+    const QByteArray name = QFile::encodeName(path);
+    // A new database file is created owner-only; SQLite gives its -wal/-shm companions the
+    // database file's mode.
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(
+        name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    SqliteDatabase db;
+    db.db_.reset(raw);
+    if (rc != SQLITE_OK)
+        return std::unexpected(SqliteError{rc, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()});
+    sqlite3_busy_timeout(raw, busyTimeoutMs);
+    return db;
+}
+
+std::expected<SqliteStatement, SqliteError> SqliteDatabase::prepare(const QString& sql) {
+    if (!db_)
+        return std::unexpected(SqliteError{SQLITE_MISUSE, QStringLiteral("no database")});
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db_.get(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return std::unexpected(SqliteError{rc, errorMessage()});
+    }
+    return SqliteStatement(stmt);
+}
+
+bool SqliteDatabase::exec(const QString& sql) {
+    auto stmt = prepare(sql);
+    return stmt && stmt->stepOk();
+}
+
+std::int64_t SqliteDatabase::changes() const {
+    return db_ ? sqlite3_changes64(db_.get()) : 0;
+}
+
+QString SqliteDatabase::errorMessage() const {
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_.get())) : QString();
+}
+
+std::optional<std::int64_t> SqliteDatabase::userVersion() {
+    auto stmt = prepare(QStringLiteral("PRAGMA user_version;"));
+    if (!stmt || stmt->step() != SQLITE_ROW)
+        return std::nullopt;
+    return stmt->columnInt64(0);
+}
+
+bool SqliteDatabase::setUserVersion(std::int64_t version) {
+    return exec(QStringLiteral("PRAGMA user_version=%1;").arg(version));
+}
+
+} // namespace zv

@@ -1,0 +1,79 @@
+#include "platform/loginitems/linux/AutostartLoginItem.h"
+
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
+#include "foundation/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zv {
+
+AutostartLoginItem::AutostartLoginItem()
+    : AutostartLoginItem(defaultEntryPath(AppInfo::current().bundleIdentifier),
+                         QCoreApplication::applicationFilePath(), QStringLiteral("ZelvanVoice")) {}
+
+AutostartLoginItem::AutostartLoginItem(QString entryPath, QString executablePath, QString displayName)
+    : entryPath_(std::move(entryPath)), executablePath_(std::move(executablePath)),
+      displayName_(std::move(displayName)) {}
+
+QString AutostartLoginItem::defaultEntryPath(const QString& identifier) {
+    QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = ApplicationPaths().homeDirectory() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart/") + identifier + QStringLiteral(".desktop");
+}
+
+std::optional<QString> AutostartLoginItem::quotedExecArgument(const QString& path) {
+    // Control characters cannot be carried through an Exec line.
+    for (QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return std::nullopt;
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : path) {
+        // Exec quoting escapes these with a backslash; the string-value rule then doubles that backslash.
+        if (c == u'"' || c == u'`' || c == u'$')
+            quoted += QStringLiteral("\\\\");
+        else if (c == u'\\')
+            quoted += QStringLiteral("\\\\\\"); // escaped for Exec, then each backslash for the string value
+        else if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
+}
+
+bool AutostartLoginItem::isEnabled() const {
+    QFile file(entryPath_);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
+            return false;
+    }
+    return true;
+}
+
+bool AutostartLoginItem::setEnabled(bool enabled) {
+    if (!enabled) {
+        if (!QFileInfo::exists(entryPath_))
+            return true;
+        return QFile::remove(entryPath_);
+    }
+    const auto exec = quotedExecArgument(executablePath_);
+    if (!exec || executablePath_.isEmpty())
+        return false;
+    if (!makePrivateDirectory(QFileInfo(entryPath_).absolutePath()))
+        return false;
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(displayName_, *exec);
+    return writeFileAtomically(entryPath_, entry.toUtf8()).has_value();
+}
+
+} // namespace zv

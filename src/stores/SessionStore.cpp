@@ -1,0 +1,329 @@
+#include "stores/SessionStore.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "networking/APIClient.h"
+#include "networking/ApiLog.h"
+#include "networking/BrowserSignIn.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+namespace zv {
+
+namespace detail_SessionStore {
+QString tr(const char* text) {
+    return QCoreApplication::translate("SessionStore", text);
+}
+
+// The sign-in page goes only to https (plain http only to this machine, for development).
+bool isSafeSignInPage(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    QHostAddress address;
+    return url.scheme() == QLatin1String("http") &&
+           (url.host() == QLatin1String("localhost") ||
+            (address.setAddress(url.host()) && address.isLoopback()));
+}
+} // namespace detail_SessionStore
+
+SessionStore::SessionStore(Dependencies deps) : deps_(std::move(deps)) {
+    if (auto restored = restoreSession())
+        publish(std::move(restored));
+    else
+        purgeOrphanedCredential();
+    if (deps_.credentialsInMemoryOnly && deps_.credentialsInMemoryOnly())
+        qCWarning(lcSession).noquote()
+            << QStringLiteral("Kein sicherer Schlüsselbund verfügbar – Anmeldedaten nur im Arbeitsspeicher.");
+}
+
+SessionStore::~SessionStore() = default;
+
+QString SessionStore::credentialStoreWarning() const {
+    if (!deps_.credentialsInMemoryOnly || !deps_.credentialsInMemoryOnly())
+        return {};
+    return detail_SessionStore::tr(
+        "Kein sicherer Schlüsselbund verfügbar. Die Anmeldung gilt nur bis zum Beenden von ZelvanVoice.");
+}
+
+std::optional<Session> SessionStore::restoreSession() const {
+    const auto credential = deps_.keychain->loadCredential();
+    if (!credential)
+        return std::nullopt;
+    const auto bytes = deps_.defaults->dataValue(kProfileKey);
+    if (!bytes)
+        return std::nullopt;
+    const auto profile = decodeUserProfile(*bytes);
+    if (!profile || profile->id != credential->userID)
+        return std::nullopt;
+    return Session{credential->token, deps_.defaults->stringValue(kExpiresAtKey), *profile};
+}
+
+void SessionStore::purgeOrphanedCredential() {
+    const auto credential = deps_.keychain->loadCredential();
+    if (!credential)
+        return;
+    if (const auto bytes = deps_.defaults->dataValue(kProfileKey)) {
+        const auto profile = decodeUserProfile(*bytes);
+        if (profile && profile->id == credential->userID)
+            return;
+    }
+    deps_.keychain->remove(KeychainStore::kCredentialAccount);
+    deps_.defaults->remove(kProfileKey);
+    deps_.defaults->remove(kExpiresAtKey);
+}
+
+void SessionStore::publish(std::optional<Session> session) {
+    session_ = std::move(session);
+    if (deps_.setTelemetryUserID)
+        deps_.setTelemetryUserID(session_ ? std::optional(QString::number(session_->profile.id))
+                                          : std::nullopt);
+    Q_EMIT sessionChanged();
+}
+
+void SessionStore::setAuthError(std::optional<QString> error) {
+    if (authError_ == error)
+        return;
+    authError_ = std::move(error);
+    Q_EMIT authErrorChanged();
+}
+
+void SessionStore::setRedeeming(bool redeeming) {
+    if (isRedeeming_ == redeeming)
+        return;
+    isRedeeming_ = redeeming;
+    Q_EMIT isRedeemingChanged();
+}
+
+bool SessionStore::persistSession(const AuthResponse& reply) {
+    const QByteArray credential = KeychainStore::encodeCredential({reply.token, reply.user.id});
+    if (!deps_.keychain->save(credential, KeychainStore::kCredentialAccount, true)) {
+        qCWarning(lcSession).noquote() << QStringLiteral(
+            "Keychain-Write für die Lizenz-Credential fehlgeschlagen – Anmeldung nicht gesichert.");
+        return false;
+    }
+    deps_.defaults->set(kProfileKey, encodeUserProfile(reply.user));
+    if (reply.expiresAt)
+        deps_.defaults->setString(kExpiresAtKey, *reply.expiresAt);
+    else
+        deps_.defaults->remove(kExpiresAtKey);
+    publish(Session{reply.token, reply.expiresAt, reply.user});
+    NotificationCenter::defaultCenter().post(kAuthDidEstablish);
+    return true;
+}
+
+void SessionStore::updateProfile(const QString& email, const QString& displayName) {
+    if (!session_)
+        return;
+    if (session_->profile.email == email && session_->profile.displayName == displayName)
+        return;
+    Session next = *session_;
+    next.profile.email = email;
+    next.profile.displayName = displayName;
+    deps_.defaults->set(kProfileKey, encodeUserProfile(next.profile));
+    publish(std::move(next));
+}
+
+void SessionStore::handleUnauthorized(const std::optional<QString>& token) {
+    if (!session_)
+        return;
+    if (token && *token != session_->token) {
+        qCInfo(lcSession).noquote() << QStringLiteral(
+            "401 eines veralteten Tokens ignoriert – Sitzung bleibt.");
+        return;
+    }
+    qCInfo(lcSession).noquote() << QStringLiteral("401 – Sitzung verworfen.");
+    if (!completeAccountDeletion(AccountDeletionSignal::Unauthorized{deletionRequestsInFlight > 0},
+                                 session_->profile.id))
+        clearSession(AuthClearReason::SessionExpired);
+}
+
+void SessionStore::signOut() {
+    if (!session_)
+        return;
+    const QString token = session_->token;
+    const qint64 userID = session_->profile.id;
+    if (!completeAccountDeletion(AccountDeletionSignal::Unauthorized{deletionRequestsInFlight > 0}, userID))
+        clearSession(AuthClearReason::LoggedOut);
+    // Only after the local sign-out, so it never waits for the service.
+    deps_.client->logout(token, [](std::expected<void, APIError>) {});
+}
+
+void SessionStore::wipeStoredSession() {
+    deps_.keychain->remove(KeychainStore::kCredentialAccount);
+    deps_.defaults->remove(kProfileKey);
+    deps_.defaults->remove(kExpiresAtKey);
+    publish(std::nullopt);
+}
+
+void SessionStore::clearSession(AuthClearReason reason) {
+    teardownReason_ = reason;
+    wipeStoredSession();
+    NotificationCenter::defaultCenter().post(kAuthDidClear, {{QStringLiteral("reason"), toRaw(reason)}});
+    teardownReason_.reset();
+}
+
+bool SessionStore::sameSessionToken(const std::optional<Session>& a, const std::optional<Session>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->token == b->token;
+}
+
+void SessionStore::startBrowserLogin(bool registration) {
+    using detail_SessionStore::tr;
+    if (isRedeeming_)
+        return;
+    setAuthError(std::nullopt);
+    const QString notPrepared = tr("Anmeldung konnte nicht vorbereitet werden. Bitte erneut versuchen.");
+    const auto verifier = makeCodeVerifier();
+    const auto state = makeAuthState();
+    if (!verifier || !state) {
+        // Without a secure random source there is no safe attempt to start.
+        qCWarning(lcSession).noquote()
+            << QStringLiteral("Sicherer Zufall nicht verfügbar – Browser-Anmeldung nicht gestartet.");
+        return setAuthError(notPrepared);
+    }
+    if (!deps_.keychain->savePendingVerifier(*verifier)) {
+        qCWarning(lcSession).noquote() << QStringLiteral(
+            "Keychain-Write für den PKCE-Verifier fehlgeschlagen – Browser-Anmeldung nicht gestartet.");
+        return setAuthError(notPrepared);
+    }
+    deps_.defaults->setString(kPendingStateKey, *state);
+    const QString prefix = deps_.webPathPrefix ? deps_.webPathPrefix() : QStringLiteral("/");
+    const QUrl url(
+        signInPageAddress(deps_.webBaseURL, prefix, registration, *state, codeChallenge(*verifier)),
+        QUrl::StrictMode);
+    if (!detail_SessionStore::isSafeSignInPage(url) || !deps_.openURL || !deps_.openURL(url)) {
+        qCWarning(lcSession).noquote() << QStringLiteral("Anmeldeseite konnte nicht geöffnet werden.");
+        setAuthError(notPrepared);
+    }
+}
+
+void SessionStore::redeemHandoff(const QString& code, const std::optional<QString>& state) {
+    using detail_SessionStore::tr;
+    if (isRedeeming_)
+        return;
+    if (session_) {
+        qCInfo(lcSession).noquote() << QStringLiteral("Handoff ignoriert – bereits angemeldet.");
+        return;
+    }
+    const QString notTaken = tr("Anmeldung konnte nicht übernommen werden. Bitte erneut versuchen.");
+    const auto stored = deps_.defaults->stringValue(kPendingStateKey);
+    if (!stored || !state || *stored != *state) {
+        qCInfo(lcSession).noquote() << QStringLiteral("Handoff ignoriert – state stimmt nicht überein.");
+        return setAuthError(notTaken);
+    }
+    const auto verifier = deps_.keychain->loadPendingVerifier();
+    if (!verifier) {
+        qCInfo(lcSession).noquote() << QStringLiteral(
+            "Handoff ignoriert – kein PKCE-Verifier im Schlüsselbund.");
+        return setAuthError(notTaken);
+    }
+    setRedeeming(true);
+    QPointer<SessionStore> self(this);
+    const std::optional<QString> label =
+        deps_.deviceLabel ? std::optional(deps_.deviceLabel()) : std::nullopt;
+    deps_.client->handoff(code, *verifier, label, [self](APIResult<AuthResponse> reply) {
+        if (!self)
+            return;
+        if (reply) {
+            if (self->persistSession(*reply)) {
+                self->deps_.defaults->remove(kPendingStateKey);
+                self->deps_.keychain->remove(KeychainStore::kVerifierAccount);
+                self->setAuthError(std::nullopt);
+            } else {
+                self->setAuthError(tr("Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
+            }
+        } else {
+            self->setAuthError(reply.error().errorDescription());
+        }
+        self->setRedeeming(false);
+    });
+}
+
+bool SessionStore::handleOpenURL(const QUrl& url, const std::function<void()>& showMainWindow) {
+    const auto callback = AuthCallback::parse(url);
+    if (!callback)
+        return false;
+    if (std::holds_alternative<AuthCallback::Login>(*callback)) {
+        if (!session_ && showMainWindow)
+            showMainWindow();
+        return true;
+    }
+    const auto& handoff = std::get<AuthCallback::Handoff>(*callback);
+    redeemHandoff(handoff.code, handoff.state);
+    return true;
+}
+
+bool SessionStore::completeDeletion(std::optional<qint64> userID,
+                                    const std::optional<LocalDeletionMarker>& marker) {
+    qCInfo(lcSession).noquote() << QStringLiteral(
+        "Bestätigte Konto-Löschung – lokale Daten werden bereinigt.");
+    deletedAccountID_ = userID ? userID : (marker ? std::optional(marker->account) : std::nullopt);
+    clearSession(AuthClearReason::AccountDeleted);
+    deletedAccountID_.reset();
+    return true;
+}
+
+bool SessionStore::completeAccountDeletion(const AccountDeletionSignal::Value& signal,
+                                           std::optional<qint64> userID) {
+    namespace S = AccountDeletionSignal;
+    UserDefaults& defaults = *deps_.defaults;
+    const auto marker = readLocalDeletionMarker(defaults);
+    const std::optional<qint64> sessionUser = session_ ? std::optional(session_->profile.id) : std::nullopt;
+    const bool matches = marker && userID && marker->account == *userID;
+
+    if (std::holds_alternative<S::Launch>(signal)) {
+        if (!marker)
+            return false;
+        if (sessionUser) {
+            if (*sessionUser != marker->account)
+                removeLocalDeletionMarker(defaults);
+            return false;
+        }
+        completeDeletion(userID, marker);
+        removeLocalDeletionMarker(defaults);
+        return true;
+    }
+    if (!userID)
+        return false;
+    if (const auto* u = std::get_if<S::Unauthorized>(&signal)) {
+        if (matches && !u->deletionInFlight && (!sessionUser || *sessionUser == *userID)) {
+            completeDeletion(userID, marker);
+            removeLocalDeletionMarker(defaults);
+            return true;
+        }
+        return false;
+    }
+    if (const auto* r = std::get_if<S::AccountReachable>(&signal)) {
+        if (matches && !r->inconclusive && sessionUser == userID) {
+            const double now =
+                std::chrono::duration<double>(Scheduler::current().wallNow().time_since_epoch()).count();
+            const bool stale = !marker->at || (now - *marker->at) >= 180 || (now - *marker->at) < 0;
+            if (stale)
+                removeLocalDeletionMarker(defaults);
+        }
+        return false;
+    }
+    if (const auto* d = std::get_if<S::DeletionResponse>(&signal)) {
+        if (!d->failed && ((sessionUser && *sessionUser == *userID) || (!sessionUser && matches))) {
+            completeDeletion(userID, marker);
+            if (matches)
+                removeLocalDeletionMarker(defaults);
+            return true;
+        }
+        if (matches)
+            removeLocalDeletionMarker(defaults);
+        return false;
+    }
+    if (const auto* c = std::get_if<S::SessionChanged>(&signal)) {
+        if (c->signedIn && marker && marker->account != *userID)
+            removeLocalDeletionMarker(defaults);
+    }
+    return false;
+}
+
+} // namespace zv

@@ -1,0 +1,103 @@
+#pragma once
+// The single owner of the signed-in session: publishes it, keeps it across launches (credential
+// in the keychain, profile and expiry in the defaults), runs the browser sign-in, applies the 401
+// rule, signs out without waiting for the service, and ends every session through one clear that
+// the other stores listen to. Main thread only.
+
+#include "models/Session.h"
+#include "networking/KeychainStore.h"
+#include "stores/AuthEvents.h"
+#include "stores/LocalDeletionMarker.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class APIClient;
+class UserDefaults;
+struct AuthResponse;
+
+class SessionStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
+    Q_PROPERTY(bool isRedeeming READ isRedeeming NOTIFY isRedeemingChanged)
+    Q_PROPERTY(QString authError READ authErrorText NOTIFY authErrorChanged)
+    Q_PROPERTY(QString credentialStoreWarning READ credentialStoreWarning CONSTANT)
+public:
+    struct Dependencies {
+        KeychainStore* keychain = nullptr;
+        UserDefaults* defaults = nullptr;
+        APIClient* client = nullptr;
+        // Opens a page in the default browser; false when it could not.
+        std::function<bool(const QUrl&)> openURL;
+        // The web site's base address ("https://host", no trailing slash).
+        QString webBaseURL;
+        // "/en/" or "/" for the interface language.
+        std::function<QString()> webPathPrefix;
+        std::function<QString()> deviceLabel;
+        // Receives the profile id as decimal text, or nothing, after every change of the session.
+        std::function<void(const std::optional<QString>&)> setTelemetryUserID;
+        // True when secrets live only in memory for this run.
+        std::function<bool()> credentialsInMemoryOnly;
+    };
+
+    explicit SessionStore(Dependencies deps);
+    ~SessionStore() override;
+
+    const std::optional<Session>& session() const { return session_; }
+    bool isSignedIn() const { return session_.has_value(); }
+    bool isRedeeming() const { return isRedeeming_; }
+    const std::optional<QString>& authError() const { return authError_; }
+    QString authErrorText() const { return authError_.value_or(QString()); }
+    // A German hint when no secure credential store is available (empty otherwise).
+    QString credentialStoreWarning() const;
+
+    int deletionRequestsInFlight = 0;
+    const std::optional<qint64>& deletedAccountID() const { return deletedAccountID_; }
+    const std::optional<AuthClearReason>& teardownReason() const { return teardownReason_; }
+
+    std::optional<Session> restoreSession() const;
+    bool persistSession(const AuthResponse& reply);
+    void updateProfile(const QString& email, const QString& displayName);
+    void handleUnauthorized(const std::optional<QString>& token);
+    void signOut();
+    void clearSession(AuthClearReason reason);
+    static bool sameSessionToken(const std::optional<Session>& a, const std::optional<Session>& b);
+
+    void startBrowserLogin(bool registration);
+    void redeemHandoff(const QString& code, const std::optional<QString>& state);
+    // What the application does with a URL it was asked to open; false when it is no sign-in callback.
+    bool handleOpenURL(const QUrl& url, const std::function<void()>& showMainWindow);
+
+    bool completeAccountDeletion(const AccountDeletionSignal::Value& signal, std::optional<qint64> userID);
+
+    static inline const QString kProfileKey = QStringLiteral("session.profile");
+    static inline const QString kExpiresAtKey = QStringLiteral("session.expiresAt");
+    static inline const QString kPendingStateKey = QStringLiteral("auth.pendingState");
+
+Q_SIGNALS:
+    void sessionChanged();
+    void isRedeemingChanged();
+    void authErrorChanged();
+
+private:
+    void publish(std::optional<Session> session);
+    void setAuthError(std::optional<QString> error);
+    void setRedeeming(bool redeeming);
+    void purgeOrphanedCredential();
+    void wipeStoredSession();
+    bool completeDeletion(std::optional<qint64> userID, const std::optional<LocalDeletionMarker>& marker);
+
+    Dependencies deps_;
+    std::optional<Session> session_;
+    bool isRedeeming_ = false;
+    std::optional<QString> authError_;
+    std::optional<qint64> deletedAccountID_;
+    std::optional<AuthClearReason> teardownReason_;
+};
+
+} // namespace zv

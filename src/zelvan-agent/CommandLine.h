@@ -1,0 +1,44 @@
+#pragma once
+// The program entry: picks the run from the command line and the environment.
+
+#include "zelvan-agent/Companion.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zv::companion {
+
+// Build settings the entry is given by main.
+struct CompanionBuild {
+    // Chrome extension allowed to start the browser host; empty = none.
+    std::string chromeExtensionId;
+    // The app's bundle identifier (names its support folder).
+    std::string bundleIdentifier;
+    // File name of the app's executable beside the companion.
+    std::string appExecutableName;
+};
+
+// The kernel's view of other processes, replaceable for tests.
+struct ProcessTable {
+    std::function<std::optional<std::vector<std::string>>(pid_t)> arguments;
+    std::function<std::optional<pid_t>(pid_t)> parent;
+
+    static ProcessTable system();
+};
+
+std::optional<std::vector<std::string>> processArguments(pid_t pid);
+std::optional<pid_t> parentProcess(pid_t pid);
+
+bool isClaudeProcess(const std::vector<std::string>& args);
+bool isNonInteractiveClaude(const std::vector<std::string>& args);
+// Looks at up to four ancestors starting with `parent`; the first Claude Code process decides.
+bool parentIsNonInteractiveClaude(pid_t parent, const ProcessTable& table);
+
+// The whole run; returns the exit status.
+int runCompanion(const std::vector<std::string>& args, const CompanionContext& ctx,
+                 const CompanionBuild& build, const ProcessTable& table);
+
+} // namespace zv::companion

@@ -1,0 +1,56 @@
+#pragma once
+// The companion's verbs. Each returns the exit status (always 0); the payload and output
+// builders are pure so their rules can be checked without a socket.
+
+#include "zelvan-agent/Companion.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zv::companion {
+
+enum class Adapter { claudeCode, codex, grok };
+// "codex" / "grok"; none for Claude Code.
+std::optional<std::string> adapterText(Adapter adapter);
+std::uint8_t hookFrameType(Adapter adapter);
+
+// Hook forwarding.
+int runHookCommand(const CompanionContext& ctx, Adapter adapter);
+std::string addMessagingSocket(const CompanionContext& ctx, const std::string& hookBytes);
+void sendHookEvent(const CompanionContext& ctx, const std::string& payload, Adapter adapter);
+
+// Permission requests.
+inline constexpr auto kPermissionInputWatchdog = std::chrono::seconds(1);
+inline constexpr auto kPermissionFirstDeadline = std::chrono::seconds(105);
+inline constexpr auto kPermissionHardLimit = std::chrono::seconds(2235);
+inline constexpr auto kPermissionBudget = std::chrono::seconds(2220);
+inline constexpr std::size_t kToolInputMaxCharacters = 4000;
+int runPermissionCommand(const CompanionContext& ctx);
+std::optional<Json> permissionRequestPayload(const Json& hook, const std::string& nonce,
+                                             Duration continuousNow);
+std::string reduceToolInput(const Json& value);
+std::optional<std::string> permissionHookOutput(const Json& reply);
+
+// Context and stop hooks.
+inline constexpr auto kContextWatchdog = std::chrono::seconds(1);
+inline constexpr auto kContextReplyWait = std::chrono::milliseconds(300);
+inline constexpr auto kStopWatchdog = std::chrono::seconds(590);
+inline constexpr int kStopQueryDeadlineMs = 300;
+inline constexpr int kStopHoldDeadlineMs = 585000;
+inline constexpr std::size_t kStopReasonMaxCharacters = 9400;
+int runContextCommand(const CompanionContext& ctx, Adapter adapter);
+int runStopCommand(const CompanionContext& ctx, Adapter adapter);
+Json stateQueryPayload(const std::string& nonce, const Json& hook, std::optional<std::string> adapter);
+bool isForeignPrompt(std::string_view prompt);
+std::optional<std::string> contextHookOutput(const Json& hook, const Json& reply);
+Json stopHoldPayload(const Json& hook, const std::string& nonce, std::optional<std::string> adapter);
+std::optional<std::string> stopHookOutput(const Json& reply);
+
+extern const char* const kKurzInstruction;
+extern const char* const kMeldungInstruction;
+
+// MCP server over standard input and output.
+int runMcpServer(const CompanionContext& ctx, std::optional<std::string> adapter);
+
+} // namespace zv::companion

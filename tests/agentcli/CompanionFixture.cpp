@@ -1,0 +1,430 @@
+#include "CompanionFixture.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zv::test {
+
+namespace detail_CompanionFixture {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int remainingMs(SteadyClock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return int(std::max<long long>(left, 0));
+}
+
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "GROK_HOOK_EVENT" || name.starts_with("CLAUDE") || extra.count(name))
+            continue;
+        env.push_back(entry);
+    }
+    for (const auto& [k, v] : extra)
+        env.push_back(k + "=" + v);
+    return env;
+}
+
+struct Connection {
+    int fd = -1;
+    int index = 0;
+    wire::AgentFrameReader reader;
+};
+
+struct Scheduled {
+    int fd;
+    SteadyClock::time_point due;
+    std::string bytes;
+    bool close;
+};
+
+} // namespace detail_CompanionFixture
+
+using detail_CompanionFixture::SteadyClock;
+
+std::string replyFrame(const std::string& json, const std::string& token, std::uint8_t type) {
+    auto frame = wire::AgentWireFrame::kodieren(type, token, json);
+    return frame.value_or(std::string());
+}
+
+std::string nonceOf(const std::string& payload) {
+    const auto j = nlohmann::json::parse(payload, nullptr, false);
+    if (j.is_object() && j.contains("request_nonce") && j["request_nonce"].is_string())
+        return j["request_nonce"].get<std::string>();
+    return {};
+}
+
+std::string builtCompanion() {
+    return QFile::encodeName(binaryDir()).toStdString() + "/src/zelvan-agent/zelvan-agent";
+}
+
+// ---- FakeAgentApp
+
+FakeAgentApp::FakeAgentApp(std::string socketPath) : path_(std::move(socketPath)) {
+    ::unlink(path_.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 16) != 0)
+        ADD_FAILURE() << "cannot listen on " << path_;
+    int wake[2];
+    (void)::pipe2(wake, O_CLOEXEC | O_NONBLOCK);
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+    thread_ = std::thread([this] { loop(); });
+}
+
+FakeAgentApp::~FakeAgentApp() {
+    (void)::write(wakeWrite_, "x", 1);
+    thread_.join();
+    ::close(listenFd_);
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+    ::unlink(path_.c_str());
+}
+
+void FakeAgentApp::setReaction(std::function<AppReaction(const ReceivedFrame&)> reaction) {
+    std::lock_guard g(mutex_);
+    reaction_ = std::move(reaction);
+}
+
+std::vector<ReceivedFrame> FakeAgentApp::frames() const {
+    std::lock_guard g(mutex_);
+    return frames_;
+}
+
+int FakeAgentApp::connections() const {
+    std::lock_guard g(mutex_);
+    return connections_;
+}
+
+int FakeAgentApp::closedConnections() const {
+    std::lock_guard g(mutex_);
+    return closed_;
+}
+
+bool FakeAgentApp::waitForFrames(std::size_t n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return frames_.size() >= n; });
+}
+
+void FakeAgentApp::loop() {
+    using namespace detail_CompanionFixture;
+    std::vector<std::unique_ptr<Connection>> conns;
+    std::vector<Scheduled> scheduled;
+    const auto closeConnection = [&](int fd) {
+        for (auto it = conns.begin(); it != conns.end(); ++it) {
+            if ((*it)->fd == fd) {
+                ::close(fd);
+                conns.erase(it);
+                std::lock_guard g(mutex_);
+                ++closed_;
+                return;
+            }
+        }
+    };
+    while (true) {
+        std::vector<pollfd> fds{{wakeRead_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        for (const auto& c : conns)
+            fds.push_back({c->fd, POLLIN, 0});
+        int timeout = 50;
+        for (const auto& s : scheduled)
+            timeout = std::min(timeout, remainingMs(s.due));
+        ::poll(fds.data(), fds.size(), timeout);
+        if (fds[0].revents)
+            break;
+        if (fds[1].revents & POLLIN) {
+            for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                auto c = std::make_unique<Connection>();
+                c->fd = fd;
+                std::lock_guard g(mutex_);
+                c->index = ++connections_;
+                conns.push_back(std::move(c));
+            }
+        }
+        std::vector<int> gone;
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (!fds[i].revents)
+                continue;
+            Connection* c = nullptr;
+            for (auto& cc : conns)
+                if (cc->fd == fds[i].fd)
+                    c = cc.get();
+            char buf[65536];
+            const ssize_t n = ::read(c->fd, buf, sizeof buf);
+            if (n <= 0) {
+                gone.push_back(c->fd);
+                continue;
+            }
+            auto decoded = c->reader.append(std::string_view(buf, std::size_t(n)));
+            if (!decoded) {
+                gone.push_back(c->fd);
+                continue;
+            }
+            for (const auto& f : *decoded) {
+                ReceivedFrame r{c->index, f.type, f.token, f.payload};
+                std::function<AppReaction(const ReceivedFrame&)> reaction;
+                {
+                    std::lock_guard g(mutex_);
+                    frames_.push_back(r);
+                    reaction = reaction_;
+                }
+                changed_.notify_all();
+                if (!reaction)
+                    continue;
+                const AppReaction a = reaction(r);
+                auto last = SteadyClock::now();
+                for (const auto& s : a.sends) {
+                    scheduled.push_back({c->fd, SteadyClock::now() + s.delay, s.bytes, false});
+                    last = std::max(last, SteadyClock::now() + s.delay);
+                }
+                if (a.close)
+                    scheduled.push_back({c->fd, last, {}, true});
+            }
+        }
+        for (int fd : gone) {
+            std::erase_if(scheduled, [fd](const Scheduled& s) { return s.fd == fd; });
+            closeConnection(fd);
+        }
+        // Due sends in the order they were scheduled.
+        for (std::size_t i = 0; i < scheduled.size();) {
+            if (SteadyClock::now() < scheduled[i].due) {
+                ++i;
+                continue;
+            }
+            const Scheduled s = scheduled[i];
+            scheduled.erase(scheduled.begin() + std::ptrdiff_t(i));
+            if (s.close) {
+                std::erase_if(scheduled, [&](const Scheduled& o) { return o.fd == s.fd; });
+                closeConnection(s.fd);
+                i = 0;
+            } else {
+                (void)::send(s.fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL);
+            }
+        }
+    }
+    for (auto& c : conns)
+        ::close(c->fd);
+}
+
+// ---- Child
+
+Child::Child(const std::string& program, const std::vector<std::string>& args,
+             const std::map<std::string, std::string>& env) {
+    static const bool ignored = (::signal(SIGPIPE, SIG_IGN), true);
+    (void)ignored;
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto envStrings = detail_CompanionFixture::childEnvironment(env);
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    start_ = SteadyClock::now();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+        pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    outFd_ = out[0];
+    errFd_ = err[0];
+}
+
+Child::~Child() {
+    if (pid_ > 0 && status_ < 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, outFd_, errFd_})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void Child::write(const std::string& bytes) {
+    std::size_t done = 0;
+    while (in_ >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+void Child::closeInput() {
+    if (in_ >= 0)
+        ::close(in_);
+    in_ = -1;
+}
+
+bool Child::pump(std::chrono::milliseconds limit) {
+    const auto deadline = SteadyClock::now() + limit;
+    while (outFd_ >= 0 || errFd_ >= 0) {
+        pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+        const int ms = detail_CompanionFixture::remainingMs(deadline);
+        if (::poll(fds, 2, ms) <= 0 && ms == 0)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            if (!fds[i].revents)
+                continue;
+            int& fd = i == 0 ? outFd_ : errFd_;
+            char buf[65536];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fd);
+                fd = -1;
+            } else {
+                (i == 0 ? out_ : err_).append(buf, std::size_t(n));
+            }
+        }
+        if (SteadyClock::now() >= deadline && (outFd_ >= 0 || errFd_ >= 0))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
+    const auto deadline = SteadyClock::now() + limit;
+    while (true) {
+        if (const auto nl = out_.find('\n'); nl != std::string::npos) {
+            std::string line = out_.substr(0, nl);
+            out_.erase(0, nl + 1);
+            return line;
+        }
+        if (outFd_ < 0)
+            return std::nullopt;
+        pollfd p{outFd_, POLLIN, 0};
+        const int ms = detail_CompanionFixture::remainingMs(deadline);
+        if (::poll(&p, 1, ms) <= 0)
+            return std::nullopt;
+        char buf[65536];
+        const ssize_t n = ::read(outFd_, buf, sizeof buf);
+        if (n <= 0) {
+            ::close(outFd_);
+            outFd_ = -1;
+        } else {
+            out_.append(buf, std::size_t(n));
+        }
+    }
+}
+
+std::string Child::readSome(std::chrono::milliseconds limit) {
+    if (out_.empty() && outFd_ >= 0) {
+        pollfd p{outFd_, POLLIN, 0};
+        if (::poll(&p, 1, int(limit.count())) > 0) {
+            char buf[65536];
+            const ssize_t n = ::read(outFd_, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(outFd_);
+                outFd_ = -1;
+            } else {
+                out_.append(buf, std::size_t(n));
+            }
+        }
+    }
+    return std::exchange(out_, std::string());
+}
+
+int Child::wait(std::chrono::milliseconds limit) {
+    if (pid_ <= 0)
+        return -1;
+    if (status_ >= 0)
+        return status_;
+    const bool ended = pump(limit);
+    const auto elapsed = SteadyClock::now() - start_;
+    int raw = 0;
+    if (!ended) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &raw, 0);
+        status_ = -1;
+        pid_ = -1;
+        return -1;
+    }
+    ::waitpid(pid_, &raw, 0);
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    elapsed_ = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
+    return status_;
+}
+
+std::chrono::milliseconds Child::elapsed() const {
+    return elapsed_;
+}
+
+ChildResult runChild(const std::string& program, const ChildRun& run) {
+    Child child(program, run.args, run.env);
+    ChildResult r;
+    if (!child.started())
+        return r;
+    child.write(run.input);
+    if (!run.keepInputOpen)
+        child.closeInput();
+    r.status = child.wait(run.limit);
+    r.out = child.out();
+    r.err = child.err();
+    r.elapsed = child.elapsed();
+    return r;
+}
+
+// ---- CompanionFolder
+
+CompanionFolder::CompanionFolder() {
+    path_ = QFile::encodeName(makeShortSocketDir()).toStdString();
+    std::filesystem::copy_file(builtCompanion(), companion());
+    ::chmod(companion().c_str(), 0700);
+    writeToken(kAgentToken);
+}
+
+CompanionFolder::~CompanionFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void CompanionFolder::writeToken(const std::string& bytes, unsigned mode) const {
+    ::unlink(tokenPath().c_str());
+    std::ofstream(tokenPath(), std::ios::binary) << bytes;
+    ::chmod(tokenPath().c_str(), mode);
+}
+
+ChildResult CompanionFolder::run(const ChildRun& r) const {
+    return runChild(r.program.empty() ? companion() : r.program, r);
+}
+
+} // namespace zv::test

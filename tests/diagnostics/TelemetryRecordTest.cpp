@@ -1,0 +1,157 @@
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetryMilestones.h"
+#include "diagnostics/ZVDiag.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace zv {
+
+namespace detail_TelemetryRecordTest {
+
+using E = TelemetryEvent;
+
+struct RecordFixture : ::testing::Test {
+    QString dir = test::makeTempDir(QStringLiteral("record"));
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
+    std::shared_ptr<TelemetryBuffer> buffer = makeBuffer();
+    std::atomic<int> idleFlushes{0};
+    ZVDiag diag{makeConfig()};
+
+    std::shared_ptr<TelemetryBuffer> makeBuffer() {
+        TelemetryBuffer::Config c;
+        c.path = [d = dir] { return d + QStringLiteral("/dq.sqlite"); };
+        c.defaults = defaults;
+        c.appVersion = QStringLiteral("1.0");
+        return TelemetryBuffer::create(std::move(c));
+    }
+    ZVDiag::Config makeConfig() {
+        ZVDiag::Config c;
+        c.folder = [d = dir] { return d; };
+        c.buffer = [this] { return buffer; };
+        c.scheduleIdleFlush = [this] { ++idleFlushes; };
+        return c;
+    }
+    std::vector<TelemetryBuffer::Row> rows() {
+        return buffer->sync([&] { return buffer->fetchEvents(100); }).value();
+    }
+    QString logText() {
+        diag.waitForIo();
+        QFile f(dir + QStringLiteral("/diag.log"));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+};
+
+} // namespace detail_TelemetryRecordTest
+
+using detail_TelemetryRecordTest::E;
+using detail_TelemetryRecordTest::RecordFixture;
+
+TEST_F(RecordFixture, RecordWritesReadableLineAndPackedRow) {
+    TelemetryEnvelope envelope = TelemetryEnvelope::current();
+    envelope.module = QStringLiteral("medical");
+    int committed = 0;
+    diag.record(E::MicDenied{});
+    diag.record(E::HardBlock426{QStringLiteral("1.2"), QStringLiteral("unknown")}, envelope,
+                [&] { ++committed; });
+    buffer->sync([] {});
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].cat, 3);
+    EXPECT_EQ(stored[0].code, 601);
+    EXPECT_EQ(stored[0].fields, QString());
+    EXPECT_EQ(stored[1].cat, 5);
+    EXPECT_EQ(stored[1].fields, QStringLiteral("min=v_invalid;own=v1.2"));
+    EXPECT_EQ(stored[1].envelope.module, QStringLiteral("medical"));
+    EXPECT_EQ(stored[0].ts, 1767225600000); // the manual clock's 2026-01-01T00:00Z
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(idleFlushes.load(), 2);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("] auth.micDenied\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("] app.hardBlock426 min=_invalid own=1.2\n")));
+}
+
+TEST_F(RecordFixture, CountRaisesClientIssuesOnlyForItsSixCounters) {
+    diag.count(TelemetryCounter::audioSilentBt);
+    diag.count(TelemetryCounter::insertNoTarget);
+    diag.count(TelemetryCounter::appStart);
+    diag.count(TelemetryCounter::appStart);
+    buffer->sync([] {});
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].code, 22);
+    EXPECT_EQ(stored[0].fields, QStringLiteral("issue=saudio_silent_bt"));
+    test::scheduler().advance(std::chrono::hours(24));
+    const auto counters = buffer->sync([&] { return buffer->pendingCounters(); }).value();
+    std::map<QString, std::int64_t> n;
+    for (const auto& c : counters)
+        n[c.name] = c.n;
+    EXPECT_EQ(n, (std::map<QString, std::int64_t>{{QStringLiteral("app_start"), 2},
+                                                  {QStringLiteral("audio_silent_bt"), 1},
+                                                  {QStringLiteral("insert_no_target"), 1}}));
+}
+
+TEST_F(RecordFixture, DictationEndReachesTheObserverOnTheMainThread) {
+    diag.record(E::DictationEnd{}); // no observer yet: only stored
+    std::vector<bool> calls;
+    diag.setDictationEndObserver([&](const TelemetryEvent& e) {
+        calls.push_back(MainQueue::instance().isCurrent() && e.isDictationEnd());
+    });
+    diag.record(E::DictationEnd{});
+    diag.record(E::MicDenied{});
+    test::scheduler().settle();
+    EXPECT_EQ(calls, std::vector<bool>{true});
+    buffer->sync([] {});
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(RecordFixture, WithoutBufferTheEventIsDroppedAfterItsLogLine) {
+    buffer.reset();
+    bool dropped = false;
+    diag.record(E::UncleanExit{}, std::nullopt, {}, [&] { dropped = true; });
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(logText().contains(QStringLiteral("app.uncleanExit")));
+}
+
+TEST_F(RecordFixture, MilestonesAreReportedOnceAndRetriedAfterALostRow) {
+    bool failNext = false;
+    TelemetryMilestones milestones(
+        defaults, [&](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& env,
+                      std::function<void()> committed, std::function<void()> dropped) {
+            if (failNext)
+                return dropped();
+            diag.record(event, env, std::move(committed), std::move(dropped));
+        });
+    const QString key = QLatin1String(TelemetryMilestones::kFirstDictation);
+    EXPECT_TRUE(milestones.reportOnce(E::MsFirstDictationOk{}, key));
+    EXPECT_FALSE(milestones.reportOnce(E::MsFirstDictationOk{}, key)); // still in flight
+    buffer->sync([] {});
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(defaults->stringListValue(QLatin1String(TelemetryMilestones::kListKey)), QStringList{key});
+
+    const QString step = TelemetryMilestones::onboardingKey(rawValue(E::OnboardingStep::micTest));
+    EXPECT_EQ(step, QStringLiteral("onboard.micTest"));
+    failNext = true;
+    EXPECT_TRUE(milestones.reportOnce(E::MsOnboardStep{E::OnboardingStep::micTest}, step));
+    failNext = false;
+    EXPECT_TRUE(milestones.reportOnce(E::MsOnboardStep{E::OnboardingStep::micTest}, step));
+    buffer->sync([] {});
+    EXPECT_EQ(defaults->stringListValue(QLatin1String(TelemetryMilestones::kListKey)),
+              (QStringList{key, step}));
+
+    // A later run reads the stored list.
+    TelemetryMilestones nextRun(defaults, [&](auto&&...) { ADD_FAILURE() << "reported again"; });
+    EXPECT_FALSE(nextRun.reportOnce(E::MsFirstDictationOk{}, key));
+}
+
+} // namespace zv

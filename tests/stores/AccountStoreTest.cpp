@@ -1,0 +1,247 @@
+#include "stores/AccountStore.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "networking/APIClient.h"
+#include "networking/AppCompatibilityGate.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "stores/SessionStore.h"
+#include "support/ScriptedHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_AccountStoreTest {
+
+const QByteArray kUsage = R"({"email":"neu@b.c","display_name":"Neu","uplink_codec":"opus","plan":"x"})";
+
+struct Fixture : ::testing::Test {
+    test::ScriptedHttpServer server;
+    AppCompatibilityGate gate;
+    APIClient client{server.routerURL(), &gate};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("svc")};
+    UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
+    std::unique_ptr<SessionStore> session;
+    std::unique_ptr<AccountStore> account;
+    QList<std::pair<double, bool>> ended;
+
+    void SetUp() override {
+        seedSession(QStringLiteral("tok-1"));
+        session = std::make_unique<SessionStore>(
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+        account = std::make_unique<AccountStore>(client, defaults);
+        account->onUsageRefreshEnded = [this](double start, bool ok) { ended.append({start, ok}); };
+        server.on("auth/logout", test::HttpReply::json(200, R"({"success":true})"));
+    }
+    void seedSession(const QString& token) {
+        keychain.put(QStringLiteral("svc"), KeychainStore::kCredentialAccount,
+                     KeychainStore::encodeCredential({token, 7}));
+        defaults.set(
+            SessionStore::kProfileKey,
+            encodeUserProfile({7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}));
+    }
+    void signInAgain(const QString& token) {
+        session->persistSession(
+            {token,
+             std::nullopt,
+             {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}});
+    }
+    void attachAndSettle() {
+        account->attach(session.get());
+        test::scheduler().settle();
+        test::scheduler().pumpUntil([this] { return !account->isLoadingUsage(); });
+    }
+    bool refreshAndWait() {
+        auto done = std::make_shared<bool>(false);
+        account->refreshUsage([done] { *done = true; });
+        return test::scheduler().pumpUntil([done] { return *done; });
+    }
+};
+
+} // namespace detail_AccountStoreTest
+
+using AccountStoreTest = detail_AccountStoreTest::Fixture;
+using detail_AccountStoreTest::kUsage;
+
+TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
+    server.on("usage", test::HttpReply::held());
+    account->attach(session.get());
+    test::scheduler().settle();
+    int done = 0;
+    for (int i = 0; i < 3; ++i)
+        account->refreshUsage([&] { ++done; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(account->isLoadingUsage());
+    EXPECT_TRUE(account->usageRequestStartedAt());
+    server.answerHeld(test::HttpReply::json(200, kUsage));
+    test::scheduler().pumpUntil([&] { return done == 3; });
+    EXPECT_EQ(server.count("usage"), 1);
+    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    ASSERT_TRUE(account->usage());
+    EXPECT_TRUE(account->usesOpusUplink());
+    EXPECT_FALSE(account->isLoadingUsage());
+    EXPECT_FALSE(account->usageRequestStartedAt());
+    EXPECT_EQ(session->session()->profile.displayName, QStringLiteral("Neu"));
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_TRUE(ended[0].second);
+}
+
+TEST_F(AccountStoreTest, UplinkCodecAndErrors) {
+    struct Row {
+        QByteArray body;
+        int status;
+        bool opus;
+        std::optional<QString> error;
+    };
+    const Row rows[] = {
+        {R"({"email":"e","display_name":"d","uplink_codec":"OPUS"})", 200, false, {}},
+        {R"({"email":"e","display_name":"d"})", 200, false, {}},
+        {kUsage, 200, true, {}},
+        {R"({"email":"e"})", 200, true, QStringLiteral("Die Server-Antwort war fehlerhaft.")},
+        {"", 502, true, QStringLiteral("Der Server hat unerwartet geantwortet.")},
+    };
+    attachAndSettle();
+    for (const Row& row : rows) {
+        server.on("usage", test::HttpReply::json(row.status, row.body));
+        ASSERT_TRUE(refreshAndWait());
+        EXPECT_EQ(account->usesOpusUplink(), row.opus); // a failed refresh keeps the last usage
+        EXPECT_EQ(account->usageError(), row.error);
+    }
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("API"), QStringLiteral("Decoding usage:")));
+}
+
+TEST_F(AccountStoreTest, UnauthorizedGoesToTheSessionStore) {
+    server.on("usage", test::HttpReply::json(401, R"({"success":false,"error":"x"})"));
+    attachAndSettle();
+    EXPECT_FALSE(session->session());
+    EXPECT_EQ(account->usageError(), std::nullopt);
+}
+
+TEST_F(AccountStoreTest, NothingWithoutSession) {
+    session->clearSession(AuthClearReason::LoggedOut);
+    attachAndSettle();
+    EXPECT_TRUE(refreshAndWait());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(account->isLoadingUsage());
+    EXPECT_TRUE(ended.isEmpty());
+}
+
+TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
+    server.on("usage", test::HttpReply::held());
+    account->attach(session.get());
+    test::scheduler().settle();
+    ASSERT_TRUE(server.waitForRequests(1));
+    session->signOut();
+    EXPECT_FALSE(account->isLoadingUsage());
+
+    // A new sign-in starts its own request; the old one must not touch it.
+    test::scheduler().advance(std::chrono::seconds(5));
+    signInAgain(QStringLiteral("tok-2"));
+    test::scheduler().settle();
+    test::scheduler().pumpUntil([this] { return server.count("usage") == 2; });
+    ASSERT_EQ(server.count("usage"), 2);
+    const auto newerStart = account->usageRequestStartedAt();
+    ASSERT_TRUE(newerStart);
+    server.answerHeld(test::HttpReply::json(200, kUsage)); // answers both held requests
+    test::scheduler().pumpUntil([this] { return account->usage().has_value(); });
+    test::scheduler().pumpUntil([this] { return ended.size() == 1 && !account->isLoadingUsage(); });
+    ASSERT_EQ(ended.size(), 1); // the superseded request reports nothing
+    EXPECT_EQ(ended[0].first, *newerStart);
+    EXPECT_TRUE(ended[0].second);
+}
+
+TEST_F(AccountStoreTest, SignOutDuringRefreshDropsTheAnswer) {
+    server.on("usage", test::HttpReply::held());
+    account->attach(session.get());
+    test::scheduler().settle();
+    ASSERT_TRUE(server.waitForRequests(1));
+    session->signOut();
+    server.answerHeld(test::HttpReply::json(200, kUsage));
+    test::scheduler().pumpUntil([this] { return !ended.isEmpty(); });
+    EXPECT_FALSE(account->usage());
+    EXPECT_FALSE(account->isLoadingUsage());
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended[0].second);
+}
+
+TEST_F(AccountStoreTest, DeletionOutcomes) {
+    struct Row {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool earlierMarker;
+        bool signedIn;
+        bool markerAfter;
+        std::optional<QString> actionError;
+        QString cleared;
+    };
+    const QString unexpected = QStringLiteral("Der Server hat unerwartet geantwortet.");
+    const Row rows[] = {
+        {"confirmed", 200, R"({"success":true})", false, false, false, {}, QStringLiteral("accountDeleted")},
+        {"empty 200", 200, "", false, true, true, QStringLiteral("Die Server-Antwort war fehlerhaft."), {}},
+        {"503", 503, "", false, true, true, unexpected, {}},
+        {"404", 404, "", false, true, false, unexpected, {}},
+        {"refused by envelope",
+         200,
+         R"({"success":false,"error":"ai_blocked"})",
+         false,
+         true,
+         false,
+         APIError::messageForServerCode(QStringLiteral("ai_blocked")),
+         {}},
+        {"401 without earlier marker", 401, "", false, false, false, {}, QStringLiteral("sessionExpired")},
+        {"401 after earlier deletion", 401, "", true, false, false, {}, QStringLiteral("accountDeleted")},
+    };
+    attachAndSettle();
+    QString lastReason;
+    auto token =
+        NotificationCenter::defaultCenter().addObserver(kAuthDidClear, nullptr, [&](const QVariantMap& info) {
+            lastReason = info.value(QStringLiteral("reason")).toString();
+        });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        lastReason.clear();
+        if (!session->session())
+            signInAgain(QStringLiteral("tok-1"));
+        test::scheduler().settle();
+        removeLocalDeletionMarker(defaults);
+        if (row.earlierMarker)
+            writeLocalDeletionMarker(defaults, 7);
+        server.on("account", [&](const test::HttpRequest&) {
+            EXPECT_EQ(readLocalDeletionMarker(defaults)->account, 7); // written before the request
+            return test::HttpReply::json(row.status, row.body);
+        });
+        const int before = server.count("account");
+        auto done = std::make_shared<bool>(false);
+        account->deleteAccount([done] { *done = true; });
+        account->deleteAccount(); // a second request while one runs does nothing
+        EXPECT_TRUE(account->isDeleting());
+        test::scheduler().pumpUntil([done] { return *done; });
+        EXPECT_EQ(server.count("account"), before + 1);
+        EXPECT_EQ(server.requests().last().method, "DELETE");
+        EXPECT_FALSE(account->isDeleting());
+        EXPECT_EQ(session->session().has_value(), row.signedIn);
+        EXPECT_EQ(readLocalDeletionMarker(defaults).has_value(), row.markerAfter);
+        EXPECT_EQ(account->actionError(), row.actionError);
+        EXPECT_EQ(lastReason, row.cleared);
+        EXPECT_EQ(session->deletionRequestsInFlight, 0);
+    }
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
+    server.on("account", test::HttpReply::held());
+    attachAndSettle();
+    account->deleteAccount();
+    ASSERT_TRUE(server.waitForRequests(2));
+    session->signOut();
+    EXPECT_FALSE(account->isDeleting());
+    server.answerHeld(test::HttpReply::json(503, ""));
+    test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; });
+    EXPECT_FALSE(account->isDeleting());
+    EXPECT_EQ(account->actionError(), std::nullopt);
+}
+
+} // namespace zv
