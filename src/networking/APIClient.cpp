@@ -3,6 +3,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "networking/ApiLog.h"
+#include "networking/ApiTelemetry.h"
 #include "networking/AppCompatibilityGate.h"
 
 #include <QHostAddress>

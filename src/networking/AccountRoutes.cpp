@@ -1,25 +1,19 @@
 #include "networking/APIClient.h"
 
-#include "base/Uuid.h"
-#include "foundation/AppInfo.h"
+#include "diagnostics/TelemetryContext.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
 
 namespace zv {
 
 InstallationFacts currentInstallationFacts(UserDefaults& defaults, const QString& interfaceLanguage) {
-    const AppInfo& info = AppInfo::current();
-    const QString iidKey = QStringLiteral("diagnostics.iid");
-    std::optional<QString> iid = defaults.stringValue(iidKey);
-    if (!iid) {
-        iid = QString::fromStdString(makeUuidText());
-        defaults.setString(iidKey, *iid);
-    }
-    return {info.shortVersion.isEmpty() ? QStringLiteral("0.0.0") : info.shortVersion,
-            info.buildNumber.isEmpty() ? QStringLiteral("0") : info.buildNumber,
-            info.osVersion,
-            info.model.isEmpty() ? QStringLiteral("?") : info.model,
-            *iid,
+    // The same process-wide values the telemetry envelope carries.
+    const TelemetryFixedValues& fixed = TelemetryFixedValues::process();
+    return {fixed.appVersion,
+            fixed.build,
+            fixed.osVersion,
+            fixed.hwModel,
+            installationID(defaults),
             interfaceLanguage == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("de")};
 }
 

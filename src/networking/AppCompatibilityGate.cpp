@@ -3,6 +3,7 @@
 #include "foundation/AppInfo.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "networking/ApiTelemetry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,7 +57,11 @@ AppCompatibilityGate::~AppCompatibilityGate() {
 }
 
 AppCompatibilityGate& AppCompatibilityGate::shared() {
-    static AppCompatibilityGate* gate = new AppCompatibilityGate();
+    static AppCompatibilityGate* gate = [] {
+        auto* g = new AppCompatibilityGate();
+        g->setOnHardBlock(recordHardBlock);
+        return g;
+    }();
     return *gate;
 }
 

@@ -46,6 +46,15 @@ QString signInPageAddress(const QString& base, const QString& pathPrefix, bool r
            QStringLiteral("?state=") + state + QStringLiteral("&code_challenge=") + challenge;
 }
 
+std::optional<QUrl> callbackURLFromArguments(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QUrl url(arguments[i], QUrl::StrictMode);
+        if (url.isValid() && url.scheme().toLower() == QLatin1String("zelvantone"))
+            return url;
+    }
+    return std::nullopt;
+}
+
 std::optional<AuthCallback::Value> AuthCallback::parse(const QUrl& url) {
     if (url.scheme().isEmpty() || url.scheme().toLower() != QLatin1String("zelvantone"))
         return std::nullopt;

@@ -3,6 +3,7 @@
 // address, and the parser of the zelvantone:// callback.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -25,6 +26,10 @@ bool isHandoffToken(QStringView text);
 // base: "https://host" (no trailing slash); pathPrefix: "/" or "/en/".
 QString signInPageAddress(const QString& base, const QString& pathPrefix, bool registration,
                           const QString& state, const QString& challenge);
+
+// The desktop hands a zelvantone:// URL over as a command-line argument; the first such argument.
+// (A second launch will forward it to the running instance once single-instance handling exists.)
+std::optional<QUrl> callbackURLFromArguments(const QStringList& arguments);
 
 struct AuthCallback {
     struct Login {

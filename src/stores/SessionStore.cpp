@@ -1,5 +1,6 @@
 #include "stores/SessionStore.h"
 
+#include "diagnostics/TelemetryContext.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -31,6 +32,10 @@ bool isSafeSignInPage(const QUrl& url) {
 } // namespace detail_SessionStore
 
 SessionStore::SessionStore(Dependencies deps) : deps_(std::move(deps)) {
+    if (!deps_.setTelemetryUserID)
+        deps_.setTelemetryUserID = [](const std::optional<QString>& id) {
+            TelemetryContext::shared().setUserID(id);
+        };
     if (auto restored = restoreSession())
         publish(std::move(restored));
     else

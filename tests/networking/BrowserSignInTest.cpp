@@ -61,3 +61,12 @@ TEST(BrowserSignInTest, ParsesCallbacks) {
 }
 
 } // namespace zv
+
+namespace zv {
+TEST(BrowserSignInTest, CallbackFromCommandLine) {
+    EXPECT_EQ(callbackURLFromArguments({QStringLiteral("ZelvanVoice"), QStringLiteral("--x"),
+                                        QStringLiteral("zelvantone://auth?code=1")}),
+              QUrl(QStringLiteral("zelvantone://auth?code=1")));
+    EXPECT_EQ(callbackURLFromArguments({QStringLiteral("zelvantone://login")}), std::nullopt); // program name
+}
+} // namespace zv

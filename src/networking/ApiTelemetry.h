@@ -1,0 +1,15 @@
+#pragma once
+// The telemetry of the service client, reported through the diagnostics layer.
+
+#include "networking/LLMTypes.h"
+
+#include <QString>
+
+namespace zv {
+
+// Captures the envelope when a clean-up starts; counts and records its deadline or answer.
+CleanupTelemetry diagnosticsCleanupTelemetry();
+// Records a newly received 426 block.
+void recordHardBlock(const QString& own, const QString& min);
+
+} // namespace zv

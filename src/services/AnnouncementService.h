@@ -1,0 +1,118 @@
+#pragma once
+// Announcements of the maker: one public JSON document with banners and catalog cards, cached
+// across launches, polled every 300 s and on activation after 300 s without success. Chooses the
+// one banner to show by time window, app version, dismissals and a tester preview mode.
+// Main thread only; the document is fetched without the session token.
+
+#include "base/Clock.h"
+#include "foundation/Cancellable.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace zv {
+
+class UserDefaults;
+
+struct AnnouncementBanner {
+    QString id;
+    QString typeRaw = QStringLiteral("info");
+    QString title;
+    QString body;
+    std::optional<QString> linkLabel;
+    std::optional<QString> linkRaw;
+    std::optional<QString> startsAt;
+    std::optional<QString> endsAt;
+    std::optional<QString> minVersion;
+    std::optional<QString> maxVersion;
+    std::optional<bool> dismissibleRaw;
+    bool operator==(const AnnouncementBanner&) const = default;
+
+    static AnnouncementBanner fromJson(const QJsonObject& object);
+    bool isDismissible() const;
+    bool isInWindow(WallTime instant) const;
+    // Only https links to an allowed domain or one of its sub-domains.
+    std::optional<QUrl> linkURL(const QStringList& allowedDomains) const;
+};
+
+struct AnnouncementPayload {
+    QList<AnnouncementBanner> banners; // every object element
+    QList<QJsonObject> cards;          // elements the card check accepted
+    static std::optional<AnnouncementPayload>
+    parse(const QByteArray& body, const std::function<bool(const QJsonObject&)>& cardIsValid);
+};
+
+class AnnouncementService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+public:
+    static constexpr std::chrono::seconds kPollInterval{300};
+    static constexpr std::chrono::seconds kTimeout{10};
+    static inline const QString kDismissedKey = QStringLiteral("announcements.dismissedIDs");
+    static inline const QString kCachedPayloadKey = QStringLiteral("announcements.cachedPayload");
+
+    struct Config {
+        QString host = QStringLiteral("https://announcements.zelvantone.localhost"); // scheme and host
+        QStringList allowedLinkDomains;
+        std::function<QString()> acceptLanguage;             // default "de"
+        std::function<bool(const QJsonObject&)> cardIsValid; // decoding + validity of a catalog card
+    };
+
+    AnnouncementService(UserDefaults& defaults, Config config);
+    ~AnnouncementService() override;
+
+    // `previewMode`: tester UI active and live announcements shown; call settingsChanged() when it changes.
+    void start(std::function<bool()> previewMode);
+    void settingsChanged();
+    // The application became active.
+    void refreshIfStale();
+    void dismiss(const QString& id);
+
+    const std::optional<AnnouncementBanner>& current() const { return current_; }
+    const QList<QJsonObject>& cards() const { return cards_; }
+    qint64 revision() const { return revision_; }
+    const QStringList& dismissedIDs() const { return dismissedIDs_; }
+    std::optional<QUrl> linkURL(const AnnouncementBanner& banner) const {
+        return banner.linkURL(config_.allowedLinkDomains);
+    }
+
+Q_SIGNALS:
+    void currentChanged();
+    void cardsChanged();
+    void revisionChanged();
+
+private:
+    void fetch(std::function<void()> done = {});
+    void poll();
+    void loadCachedPayload();
+    void apply(const AnnouncementPayload& payload);
+    void recompute();
+    void scheduleBoundaryRefresh();
+
+    UserDefaults& defaults_;
+    Config config_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::function<bool()> previewMode_;
+    bool started_ = false;
+    bool fetching_ = false;
+    std::optional<Duration> lastSuccess_; // continuous clock
+    QList<AnnouncementBanner> banners_;
+    QList<QJsonObject> catalogCards_;
+    QStringList dismissedIDs_;
+    std::optional<AnnouncementBanner> current_;
+    QList<QJsonObject> cards_;
+    qint64 revision_ = 0;
+    Cancellable pollTimer_;
+    Cancellable boundaryTimer_;
+};
+
+} // namespace zv

@@ -1,0 +1,253 @@
+#include "stores/AccountMessageStore.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/UserDefaults.h"
+#include "services/AnnouncementService.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace zv {
+
+struct AccountMessageStore::RefreshState {
+    qint64 id = 0;
+    std::vector<std::function<void()>> waiters;
+};
+
+namespace detail_AccountMessageStore {
+QStringList sorted(const QSet<QString>& set) {
+    QStringList list(set.begin(), set.end());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+} // namespace detail_AccountMessageStore
+
+bool accountMessageIsValid(const QJsonObject& message,
+                           const std::function<bool(const QJsonObject&)>& cardIsValid) {
+    static const QRegularExpression idPattern(QStringLiteral("^[0-9a-f]{32}$"));
+    const QJsonValue id = message.value(QLatin1String("id"));
+    const QJsonValue content = message.value(QLatin1String("content"));
+    return id.isString() && idPattern.match(id.toString()).hasMatch() &&
+           message.value(QLatin1String("kind")).toString() == QLatin1String("announcement_preview") &&
+           content.isObject() && (!cardIsValid || cardIsValid(content.toObject()));
+}
+
+AccountMessageStore::AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge)
+    : defaults_(defaults), fetch_(std::move(fetch)), acknowledge_(std::move(acknowledge)) {}
+
+AccountMessageStore::~AccountMessageStore() = default;
+
+QString AccountMessageStore::pendingAcknowledgementsKey(qint64 userID) {
+    return QStringLiteral("accountMessages.pendingAcknowledgements.") + QString::number(userID);
+}
+QString AccountMessageStore::dismissedAnnouncementsKey(qint64 userID) {
+    return QStringLiteral("accountMessages.dismissedAnnouncements.") + QString::number(userID);
+}
+
+void AccountMessageStore::postRefresh() {
+    QPointer<AccountMessageStore> self(this);
+    MainQueue::instance().post([self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+void AccountMessageStore::setup(SessionStore* session, AccountStore* account,
+                                AnnouncementService* announcements) {
+    if (configured_)
+        return;
+    configured_ = true;
+    QPointer<SessionStore> weakSession(session);
+    onUnauthorized_ = [weakSession](const QString& token) {
+        if (weakSession)
+            weakSession->handleUnauthorized(token);
+    };
+    if (session) {
+        auto last = std::make_shared<std::optional<Session>>(session->session());
+        auto apply = [this](const std::optional<Session>& s) {
+            if (s)
+                applySession(s->profile.id, s->token);
+            else
+                applySession(std::nullopt, std::nullopt);
+        };
+        apply(*last);
+        connect(session, &SessionStore::sessionChanged, this, [session, last, apply] {
+            if (SessionStore::sameSessionToken(*last, session->session()))
+                return;
+            *last = session->session();
+            apply(*last);
+        });
+    }
+    if (account) {
+        if (account->usage())
+            postRefresh();
+        connect(account, &AccountStore::usageChanged, this, [this, account] {
+            if (account->usage())
+                postRefresh();
+        });
+    }
+    if (announcements)
+        connect(announcements, &AnnouncementService::revisionChanged, this, [this] { postRefresh(); });
+}
+
+void AccountMessageStore::applySession(std::optional<qint64> userID, std::optional<QString> token) {
+    if (userID == userID_ && token == token_)
+        return;
+    ++generation_;
+    refreshTask_.reset();
+    ++refreshID_;
+    setPending(std::nullopt);
+    userID_ = userID;
+    token_ = std::move(token);
+    acknowledged_.clear();
+    dismissedAnnouncements_.clear();
+    if (userID_) {
+        for (const QString& key :
+             defaults_.stringListValue(pendingAcknowledgementsKey(*userID_)).value_or(QStringList()))
+            acknowledged_.insert(key);
+        for (const QString& id :
+             defaults_.stringListValue(dismissedAnnouncementsKey(*userID_)).value_or(QStringList()))
+            dismissedAnnouncements_.insert(id);
+    }
+    Q_EMIT dismissedAnnouncementsChanged();
+}
+
+void AccountMessageStore::refresh(std::function<void()> done) {
+    if (refreshTask_) {
+        if (done)
+            refreshTask_->waiters.push_back(std::move(done));
+        return;
+    }
+    if (!token_) {
+        if (done)
+            done();
+        return;
+    }
+    auto task = std::make_shared<RefreshState>();
+    task->id = ++refreshID_;
+    if (done)
+        task->waiters.push_back(std::move(done));
+    refreshTask_ = task;
+    QPointer<AccountMessageStore> self(this);
+    performRefresh(*token_, generation_, [self, task] {
+        if (self && self->refreshID_ == task->id)
+            self->refreshTask_.reset();
+        for (auto& waiter : task->waiters)
+            waiter();
+    });
+}
+
+void AccountMessageStore::performRefresh(QString token, qint64 generation, std::function<void()> finish) {
+    const QSet<QString> snapshot = acknowledged_;
+    acknowledgeNext(std::move(token), generation, snapshot, detail_AccountMessageStore::sorted(snapshot),
+                    std::move(finish));
+}
+
+void AccountMessageStore::acknowledgeNext(QString token, qint64 generation, QSet<QString> snapshot,
+                                          QStringList keys, std::function<void()> finish) {
+    if (keys.isEmpty())
+        return fetchMessages(std::move(token), generation, std::move(snapshot), std::move(finish));
+    const QString key = keys.takeFirst();
+    QPointer<AccountMessageStore> self(this);
+    acknowledge_(key, token,
+                 [self, key, token, generation, snapshot, keys, finish](std::expected<void, APIError> r) {
+                     if (!self)
+                         return finish();
+                     if (!r) {
+                         self->handleError(r.error(), token, generation);
+                         return finish();
+                     }
+                     if (self->generation_ != generation)
+                         return finish();
+                     self->acknowledged_.remove(key);
+                     self->savePendingAcknowledgements();
+                     self->acknowledgeNext(token, generation, snapshot, keys, finish);
+                 });
+}
+
+void AccountMessageStore::fetchMessages(QString token, qint64 generation, QSet<QString> snapshot,
+                                        std::function<void()> finish) {
+    QPointer<AccountMessageStore> self(this);
+    fetch_(token, [self, token, generation, snapshot, finish](APIResult<AccountMessagesResponse> r) {
+        if (!self)
+            return finish();
+        AccountMessageStore& s = *self;
+        if (!r) {
+            s.handleError(r.error(), token, generation);
+            return finish();
+        }
+        if (s.generation_ != generation)
+            return finish();
+        std::optional<QJsonObject> next;
+        for (const QJsonObject& m : r->messages)
+            if (accountMessageIsValid(m, s.cardIsValid) &&
+                !s.acknowledged_.contains(m.value(QLatin1String("id")).toString())) {
+                next = m;
+                break;
+            }
+        s.setPending(next);
+        for (const QString& id : r->dismissedAnnouncements)
+            s.dismissedAnnouncements_.insert(id);
+        if (s.userID_)
+            s.defaults_.set(dismissedAnnouncementsKey(*s.userID_),
+                            detail_AccountMessageStore::sorted(s.dismissedAnnouncements_));
+        Q_EMIT s.dismissedAnnouncementsChanged();
+        if (!s.acknowledged_.isEmpty() && s.acknowledged_ != snapshot)
+            return s.performRefresh(token, generation, finish);
+        finish();
+    });
+}
+
+void AccountMessageStore::handleError(const APIError& error, const QString& token, qint64 generation) {
+    if (generation_ != generation)
+        return;
+    if (error.isUnauthorized()) {
+        if (onUnauthorized_)
+            onUnauthorized_(token);
+        return;
+    }
+    setPending(std::nullopt);
+}
+
+void AccountMessageStore::savePendingAcknowledgements() {
+    if (!userID_)
+        return;
+    if (acknowledged_.isEmpty())
+        defaults_.remove(pendingAcknowledgementsKey(*userID_));
+    else
+        defaults_.set(pendingAcknowledgementsKey(*userID_),
+                      detail_AccountMessageStore::sorted(acknowledged_));
+}
+
+void AccountMessageStore::setPending(std::optional<QJsonObject> message) {
+    pending_ = std::move(message);
+    Q_EMIT pendingChanged();
+}
+
+void AccountMessageStore::acknowledgeCurrent(const QJsonObject& message) {
+    if (!pending_ || pending_->value(QLatin1String("id")) != message.value(QLatin1String("id")))
+        return;
+    if (!token_)
+        return;
+    acknowledged_.insert(message.value(QLatin1String("id")).toString());
+    savePendingAcknowledgements();
+    setPending(std::nullopt);
+    postRefresh();
+}
+
+void AccountMessageStore::dismissAnnouncement(const QString& cardID) {
+    if (!token_ || !userID_)
+        return;
+    dismissedAnnouncements_.insert(cardID);
+    defaults_.set(dismissedAnnouncementsKey(*userID_),
+                  detail_AccountMessageStore::sorted(dismissedAnnouncements_));
+    Q_EMIT dismissedAnnouncementsChanged();
+    acknowledged_.insert(QStringLiteral("announcement:") + cardID);
+    savePendingAcknowledgements();
+    postRefresh();
+}
+
+} // namespace zv

@@ -1,0 +1,83 @@
+#pragma once
+// Account messages of the signed-in user: fetches them, presents one at a time (`pending`), sends
+// acknowledgements until the service has accepted them (kept per user across restarts), and keeps
+// the announcement cards this user dismissed. Main thread only.
+
+#include "networking/APIClient.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class AccountStore;
+class AnnouncementService;
+class SessionStore;
+class UserDefaults;
+
+// An id of 32 lower-case hex digits, kind "announcement_preview" and a card that passes its check.
+bool accountMessageIsValid(const QJsonObject& message,
+                           const std::function<bool(const QJsonObject&)>& cardIsValid);
+
+class AccountMessageStore : public QObject {
+    Q_OBJECT
+public:
+    using Fetch = std::function<void(const QString& token, Completion<AccountMessagesResponse> done)>;
+    using Acknowledge = std::function<void(const QString& key, const QString& token, Completion<void> done)>;
+
+    AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge);
+    ~AccountMessageStore() override;
+
+    // Judges the card carried by a message (default: any object).
+    std::function<bool(const QJsonObject&)> cardIsValid;
+
+    void setup(SessionStore* session, AccountStore* account, AnnouncementService* announcements);
+    void refresh(std::function<void()> done = {});
+    void acknowledgeCurrent(const QJsonObject& message);
+    void dismissAnnouncement(const QString& cardID);
+
+    const std::optional<QJsonObject>& pending() const { return pending_; }
+    const QSet<QString>& dismissedAnnouncements() const { return dismissedAnnouncements_; }
+
+    static QString pendingAcknowledgementsKey(qint64 userID);
+    static QString dismissedAnnouncementsKey(qint64 userID);
+
+Q_SIGNALS:
+    void pendingChanged();
+    void dismissedAnnouncementsChanged();
+
+private:
+    struct RefreshState;
+    void applySession(std::optional<qint64> userID, std::optional<QString> token);
+    void performRefresh(QString token, qint64 generation, std::function<void()> finish);
+    void acknowledgeNext(QString token, qint64 generation, QSet<QString> snapshot, QStringList keys,
+                         std::function<void()> finish);
+    void fetchMessages(QString token, qint64 generation, QSet<QString> snapshot,
+                       std::function<void()> finish);
+    void handleError(const APIError& error, const QString& token, qint64 generation);
+    void savePendingAcknowledgements();
+    void setPending(std::optional<QJsonObject> message);
+    void postRefresh();
+
+    UserDefaults& defaults_;
+    Fetch fetch_;
+    Acknowledge acknowledge_;
+    std::function<void(const QString&)> onUnauthorized_;
+    std::optional<qint64> userID_;
+    std::optional<QString> token_;
+    qint64 generation_ = 0;
+    QSet<QString> acknowledged_;
+    QSet<QString> dismissedAnnouncements_;
+    std::optional<QJsonObject> pending_;
+    std::shared_ptr<RefreshState> refreshTask_;
+    qint64 refreshID_ = 0;
+    bool configured_ = false;
+};
+
+} // namespace zv

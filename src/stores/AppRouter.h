@@ -1,0 +1,97 @@
+#pragma once
+// Where the main window should go: the page, the settings layer and its category, and the latest
+// request to set up a content module. Writers outside the window set it; the window follows.
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <variant>
+
+namespace zv {
+
+enum class MainDestination {
+    start,
+    diktatmodus,
+    schreibstil,
+    veredelung,
+    woerterbuch,
+    ersetzungen,
+    textbausteine,
+    uebersetzung,
+    konto
+};
+
+struct SettingsCategory {
+    enum class Kind {
+        module,
+        allgemein,
+        audioEingang,
+        startSichtbarkeit,
+        datenschutzBackup,
+        agentModus,
+        tester
+    };
+    Kind kind = Kind::allgemein;
+    QString moduleSlug; // only for Kind::module
+    bool operator==(const SettingsCategory&) const = default;
+};
+
+class AppRouter : public QObject {
+    Q_OBJECT
+public:
+    struct ModuleSetupRequest {
+        QString slug;
+        bool withWelcome = true;
+        QUuid id;
+        bool operator==(const ModuleSetupRequest&) const = default;
+    };
+
+    MainDestination selectedTab() const { return selectedTab_; }
+    const std::optional<SettingsCategory>& settingsCategory() const { return settingsCategory_; }
+    qint64 settingsOpenCount() const { return settingsOpenCount_; }
+    const std::optional<ModuleSetupRequest>& moduleSetupRequest() const { return moduleSetupRequest_; }
+
+    void setSelectedTab(MainDestination tab) {
+        if (selectedTab_ == tab)
+            return;
+        selectedTab_ = tab;
+        Q_EMIT selectedTabChanged();
+    }
+    void setSettingsCategory(std::optional<SettingsCategory> category) {
+        if (settingsCategory_ == category)
+            return;
+        settingsCategory_ = std::move(category);
+        Q_EMIT settingsCategoryChanged();
+    }
+
+    // The three navigation actions; the caller brings the main window to the front afterwards.
+    void showPage(MainDestination page) {
+        setSettingsCategory(std::nullopt);
+        setSelectedTab(page);
+    }
+    void openSettings(SettingsCategory category) {
+        ++settingsOpenCount_;
+        Q_EMIT settingsOpenCountChanged();
+        setSettingsCategory(std::move(category));
+    }
+    void setUpModule(const QString& slug) {
+        moduleSetupRequest_ = ModuleSetupRequest{slug, true, QUuid::createUuid()};
+        Q_EMIT moduleSetupRequestChanged();
+    }
+
+Q_SIGNALS:
+    void selectedTabChanged();
+    void settingsCategoryChanged();
+    void settingsOpenCountChanged();
+    void moduleSetupRequestChanged();
+
+private:
+    MainDestination selectedTab_ = MainDestination::start;
+    std::optional<SettingsCategory> settingsCategory_;
+    qint64 settingsOpenCount_ = 0;
+    std::optional<ModuleSetupRequest> moduleSetupRequest_;
+};
+
+} // namespace zv
