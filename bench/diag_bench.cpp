@@ -4,6 +4,7 @@
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 
 #include <QDir>
@@ -95,3 +96,29 @@ void BM_DiagLineBody(benchmark::State& state) {
 } // namespace zv::detail_diag_bench
 
 BENCHMARK(zv::detail_diag_bench::BM_DiagLineBody);
+
+namespace zv::detail_diag_bench {
+
+void BM_WallNow(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zv::Scheduler::current().wallNow());
+}
+
+} // namespace zv::detail_diag_bench
+
+BENCHMARK(zv::detail_diag_bench::BM_WallNow);
+
+namespace zv::detail_diag_bench {
+
+// The same call with the file work taken away: what remains is the hand-over itself.
+void BM_DiagLogWithoutFiles(benchmark::State& state) {
+    static zv::ZVDiag quiet(
+        zv::ZVDiag::Config{[] { return QString(); }, zv::ZVDiag::kDefaultMaxFileBytes, {}, {}});
+    for (auto _ : state)
+        quiet.log(zv::DiagCategory::app, QStringLiteral("tick"));
+    quiet.waitForIo();
+}
+
+} // namespace zv::detail_diag_bench
+
+BENCHMARK(zv::detail_diag_bench::BM_DiagLogWithoutFiles)->Iterations(100000);
