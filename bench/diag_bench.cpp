@@ -122,3 +122,18 @@ void BM_DiagLogWithoutFiles(benchmark::State& state) {
 } // namespace zv::detail_diag_bench
 
 BENCHMARK(zv::detail_diag_bench::BM_DiagLogWithoutFiles)->Iterations(100000);
+
+namespace zv::detail_diag_bench {
+
+// Building an event's field dictionary, the largest part of a record call that stays on the caller.
+void BM_TelemetryEventFields(benchmark::State& state) {
+    using E = zv::TelemetryEvent;
+    const E event =
+        E::DevicePressRejected{E::DeviceClass::foot, E::DeviceAction::start, E::DeviceRejection::busy, 3};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(event.fields());
+}
+
+} // namespace zv::detail_diag_bench
+
+BENCHMARK(zv::detail_diag_bench::BM_TelemetryEventFields);
