@@ -18,7 +18,7 @@ namespace detail_AccountMessageStoreTest {
 QJsonObject message(const QString& id, const QString& kind = QStringLiteral("announcement_preview")) {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("kind"), kind},
-            {QStringLiteral("content"), QJsonObject{{QStringLiteral("id"), QStringLiteral("card")}}}};
+            {QStringLiteral("content"), test::announcementCardJson(QStringLiteral("card"))}};
 }
 QByteArray messages(const QJsonArray& list, const QStringList& dismissed = {}) {
     return QJsonDocument(QJsonObject{{QStringLiteral("messages"), list},
@@ -58,9 +58,7 @@ struct Fixture : ::testing::Test {
         store->refresh([done] { *done = true; });
         test::scheduler().pumpUntil([done] { return *done; });
     }
-    QString pendingID() const {
-        return store->pending() ? store->pending()->value(QStringLiteral("id")).toString() : QString();
-    }
+    QString pendingID() const { return store->pending() ? store->pending()->id : QString(); }
     QStringList routes() const {
         QStringList out;
         for (const auto& r : server.requests())
@@ -88,10 +86,10 @@ TEST_F(AccountMessageStoreTest, PresentsAndAcknowledges) {
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::dismissedAnnouncementsKey(7)),
               QStringList{QStringLiteral("c1")});
 
-    store->acknowledgeCurrent(message(kB)); // not the pending one
+    store->acknowledgeCurrent(*AccountMessage::fromJson(message(kB))); // not the pending one
     EXPECT_EQ(pendingID(), kA);
     server.on("messages/acknowledge", test::HttpReply::json(503, ""));
-    store->acknowledgeCurrent(message(kA));
+    store->acknowledgeCurrent(*AccountMessage::fromJson(message(kA)));
     EXPECT_FALSE(store->pending());
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::pendingAcknowledgementsKey(7)), QStringList{kA});
     // The acknowledgement starts a refresh of its own; let it reach the service and end.

@@ -1,5 +1,7 @@
 #include "support/ServiceFixture.h"
 
+#include <QJsonArray>
+
 namespace zv::test {
 
 QString HttpRequest::queryValue(const QString& name) const {
@@ -22,6 +24,23 @@ QByteArray HttpRequest::route() const {
     const QString r = queryValue(QStringLiteral("r"));
     const QString action = queryValue(QStringLiteral("action"));
     return (action.isEmpty() ? r : r + QLatin1Char('/') + action).toUtf8();
+}
+
+QJsonObject announcementCardJson(const QString& id) {
+    const QJsonObject copy{{QStringLiteral("title"), QStringLiteral("Neu")},
+                           {QStringLiteral("body"), QStringLiteral("Text")},
+                           {QStringLiteral("button"), QStringLiteral("OK")}};
+    const QJsonObject page{
+        {QStringLiteral("id"), QStringLiteral("p1")},
+        {QStringLiteral("layout"), QStringLiteral("hero")},
+        {QStringLiteral("action"), QStringLiteral("next")},
+        {QStringLiteral("texts"), QJsonObject{{QStringLiteral("de"), copy}, {QStringLiteral("en"), copy}}}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("size"), QStringLiteral("compact")},
+            {QStringLiteral("navigation"), QStringLiteral("horizontal")},
+            {QStringLiteral("type"), QStringLiteral("info")},
+            {QStringLiteral("audience"), QStringLiteral("all")},
+            {QStringLiteral("pages"), QJsonArray{page}}};
 }
 
 ServiceFixture::ServiceFixture() {

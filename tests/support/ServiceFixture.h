@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -61,6 +62,9 @@ public:
 private:
     dev::DevService service_;
 };
+
+// A small valid announcement card as the service sends it.
+QJsonObject announcementCardJson(const QString& id);
 
 // Starts an asynchronous call that reports through a one-argument callback and pumps real I/O
 // until it has reported: awaitCall<APIResult<X>>([&](auto done) { client.fetch(..., done); }).
