@@ -238,4 +238,24 @@ TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
     EXPECT_EQ(account->actionError(), std::nullopt);
 }
 
+TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {
+    server.on("usage", test::HttpReply::json(200, R"({"success":true,"email":"e","display_name":"d"})"));
+    attachAndSettle();
+    installCompatibilityRecheck(gate, *session, *account, client);
+    gate.observe(QStringLiteral("usage"), 426, {}, 0);
+    test::scheduler().settle();
+    const int before = server.count("usage");
+    test::scheduler().advance(AppCompatibilityGate::kRecheckInterval);
+    test::scheduler().pumpUntil([&] { return server.count("usage") == before + 1 && !gate.isBlocked(); });
+    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    EXPECT_FALSE(gate.isBlocked()); // a later own-API answer lifted the block
+
+    session->clearSession(AuthClearReason::LoggedOut);
+    gate.observe(QStringLiteral("usage"), 426, {}, 0);
+    test::scheduler().settle();
+    test::scheduler().advance(AppCompatibilityGate::kRecheckInterval);
+    test::scheduler().pumpUntil([&] { return server.count("usage") == before + 2; });
+    EXPECT_FALSE(server.requests().last().header("Authorization"));
+}
+
 } // namespace zv
