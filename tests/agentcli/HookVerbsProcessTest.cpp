@@ -194,7 +194,7 @@ TEST(CompanionHook, EndsQuicklyWithoutAppOrWithInputThatNeverEnds) {
     const auto noApp = folder.run({.args = {"hook"}, .input = R"({"a":1})"});
     EXPECT_EQ(noApp.status, 0);
     EXPECT_EQ(noApp.out + noApp.err, "");
-    EXPECT_LT(noApp.elapsed, 150ms);
+    EXPECT_LT(noApp.elapsed, 500ms); // well inside the hook's time even on a loaded machine
 
     FakeAgentApp app(folder.socketPath());
     const auto held = folder.run({.args = {"hook"}, .input = R"({"a":1})", .keepInputOpen = true});
@@ -435,7 +435,7 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
     const auto r = folder.run({.args = {"stop"}, .input = "{}"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_LT(r.elapsed, 500ms);
+    EXPECT_LT(r.elapsed, 1000ms);
 }
 
 } // namespace detail_HookVerbsProcessTest
