@@ -274,4 +274,22 @@ TEST_F(UploaderFixture, AnInvalidEndpointCountsAsRejectedWithoutSending) {
     EXPECT_EQ(events(), 1);
 }
 
+TEST(TelemetryUploaderToken, TravelsOnlyEncryptedOrToThisMachine) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://api.example.org/api/v1/router.php?r=diag", true},
+        {"http://api.example.org/api/v1/router.php?r=diag", false},
+        {"http://127.0.0.1:8787/api/v1/router.php?r=diag", true},
+        {"http://[::1]:8787/", true},
+        {"http://localhost/", true},
+        {"http://127.0.0.1.example.org/", false},
+        {"ftp://127.0.0.1/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TelemetryUploader::mayCarryToken(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+}
+
 } // namespace zv
