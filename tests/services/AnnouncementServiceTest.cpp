@@ -2,7 +2,7 @@
 
 #include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +26,7 @@ QByteArray document(const QJsonArray& banners, const QJsonArray& cards = {}) {
 }
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
     bool preview = false;
     std::unique_ptr<AnnouncementService> service;

@@ -6,7 +6,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "networking/BrowserSignIn.h"
 #include "platform/keychain/sim/SimKeychain.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -23,7 +23,7 @@ const QByteArray kHandoffReply =
     R"({"token":"tok-1","expires_at":"2020-01-01T00:00:00Z","user":{"id":7,"organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})";
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
     sim::SimKeychain keychain;
