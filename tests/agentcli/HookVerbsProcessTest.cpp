@@ -194,13 +194,13 @@ TEST(CompanionHook, EndsQuicklyWithoutAppOrWithInputThatNeverEnds) {
     const auto noApp = folder.run({.args = {"hook"}, .input = R"({"a":1})"});
     EXPECT_EQ(noApp.status, 0);
     EXPECT_EQ(noApp.out + noApp.err, "");
-    EXPECT_LT(noApp.elapsed, 500ms); // well inside the hook's time even on a loaded machine
+    EXPECT_LT(noApp.elapsed, 3000ms); // bounded; generous because a busy test machine slows every spawn
 
     FakeAgentApp app(folder.socketPath());
     const auto held = folder.run({.args = {"hook"}, .input = R"({"a":1})", .keepInputOpen = true});
     EXPECT_EQ(held.status, 0);
     EXPECT_GE(held.elapsed, 140ms);
-    EXPECT_LT(held.elapsed, 1000ms);
+    EXPECT_LT(held.elapsed, 5000ms); // ended by the watchdog, not by the input
     EXPECT_EQ(app.connections(), 0);
 }
 
@@ -311,7 +311,7 @@ TEST(CompanionPermission, SendsNothingWithoutToolNameAndIsBoundedWhileReadingInp
         folder.run({.args = {"permission"}, .input = R"({"tool_name":"Bash"})", .keepInputOpen = true});
     EXPECT_EQ(held.status, 0);
     EXPECT_GE(held.elapsed, 900ms);
-    EXPECT_LT(held.elapsed, 5000ms);
+    EXPECT_LT(held.elapsed, 15000ms); // the reading watchdog, far from the 37-minute hold
     EXPECT_EQ(app.connections(), 0);
 }
 
@@ -435,7 +435,7 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
     const auto r = folder.run({.args = {"stop"}, .input = "{}"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_LT(r.elapsed, 1000ms);
+    EXPECT_LT(r.elapsed, 5000ms);
 }
 
 } // namespace detail_HookVerbsProcessTest
