@@ -194,7 +194,18 @@ bool AgentInboxStore::listenReihenfolge(const AgentInboxItem& a, const AgentInbo
 }
 
 void AgentInboxStore::sortieren() {
-    std::stable_sort(items_.begin(), items_.end(), &AgentInboxStore::listenReihenfolge);
+    const auto less = &AgentInboxStore::listenReihenfolge;
+    // Most changes append one item to a sorted list: move just that one into place.
+    if (!std::is_sorted(std::as_const(items_).begin(), std::as_const(items_).end(), less)) {
+        const auto head = std::as_const(items_).end() - 1;
+        if (std::is_sorted(std::as_const(items_).begin(), head, less)) {
+            const qsizetype at = std::upper_bound(std::as_const(items_).begin(), head, *head, less) -
+                                 std::as_const(items_).begin();
+            items_.move(items_.size() - 1, at);
+        } else {
+            std::stable_sort(items_.begin(), items_.end(), less);
+        }
+    }
     Q_EMIT itemsChanged();
 }
 
@@ -284,13 +295,9 @@ void AgentInboxStore::antwortwegeAktualisieren(const QString& sessionId) {
 int AgentInboxStore::ttlBereinigen() {
     const WallTime cutoff = now_() - detail_AgentInboxStore::kTtl;
     QList<QUuid> removed;
-    QList<AgentInboxItem> kept;
-    for (const auto& item : items_) {
+    for (const auto& item : std::as_const(items_))
         if (item.observedAt < cutoff)
             removed.append(item.id);
-        else
-            kept.append(item);
-    }
     for (auto it = completionMarkers_.begin(); it != completionMarkers_.end();) {
         it->removeIf([cutoff](const AgentCompletionMarker& m) { return m.at < cutoff; });
         if (it->isEmpty())
@@ -299,7 +306,7 @@ int AgentInboxStore::ttlBereinigen() {
             ++it;
     }
     if (!removed.isEmpty()) {
-        items_ = std::move(kept);
+        items_.removeIf([cutoff](const AgentInboxItem& item) { return item.observedAt < cutoff; });
         Q_EMIT itemsChanged();
         counters_.purgedByTTL += removed.size();
         reportRemoved(removed);

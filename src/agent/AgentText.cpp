@@ -86,7 +86,7 @@ QString agentTextBereinigen(const QString& text) {
             break;
         default:
             if (!detail_AgentText::dropped(c))
-                out.append(text.mid(i, len));
+                out.append(text.constData() + i, len);
         }
         i += len;
     }
@@ -111,7 +111,7 @@ QString agentWhitespaceZusammenfassen(const QString& text) {
             if (pendingBlank)
                 out.append(QChar(0x20));
             pendingBlank = false;
-            out.append(text.mid(i, len));
+            out.append(text.constData() + i, len);
         }
         i += len;
     }

@@ -3,7 +3,7 @@
 
 #include "app/Application.h"
 #include "app/SignalBridge.h"
-#include "app/SystemInfo.h"
+#include "app/AppInfoReader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
 
@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     QGuiApplication qtApp(argc, argv);
-    const zv::AppInfo info = zv::readAppInfo();
+    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(zv::PlatformChoice::Real));
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);

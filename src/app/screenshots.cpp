@@ -3,7 +3,7 @@
 // scene graph (scripts/screenshots.sh sets that up).
 
 #include "app/Application.h"
-#include "app/SystemInfo.h"
+#include "app/AppInfoReader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zv-screenshots: cannot create %s\n", qPrintable(outputDir));
         return 1;
     }
-    zv::AppInfo::setCurrent(zv::readAppInfo());
+    zv::AppInfo::setCurrent(zv::readAppInfo(*zv::makeSystemInfo(zv::PlatformChoice::Real)));
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(zv::AppInfo::current().bundleIdentifier);
 

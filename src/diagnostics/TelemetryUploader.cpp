@@ -29,16 +29,6 @@ QNetworkAccessManager& network() {
     return *manager;
 }
 
-// A bearer token travels only encrypted; plain http is accepted for this machine alone.
-bool mayCarryToken(const QUrl& url) {
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
 struct ReplyBox {
     Latch latch;
     std::mutex mutex;
@@ -65,6 +55,15 @@ bool countsAgainstHead(int status) {
 }
 
 } // namespace detail_TelemetryUploader
+
+bool TelemetryUploader::mayCarryToken(const QUrl& url) {
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
 
 TelemetryUploader& TelemetryUploader::shared() {
     static auto* instance = new TelemetryUploader(Config{});

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +72,9 @@ public:
 
     void setEndpoint(const QString& endpoint);
     void setStoredTokenProvider(std::function<std::optional<QString>()> provider);
+
+    // A bearer token travels only encrypted; plain http is accepted for this machine alone.
+    static bool mayCarryToken(const QUrl& url);
 
     DispatchQueue& queue() const { return *queue_; }
     // Finished cycles (for watchers that wait for quiet).

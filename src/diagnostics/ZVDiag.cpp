@@ -1,5 +1,6 @@
 #include "diagnostics/ZVDiag.h"
 
+#include "diagnostics/DiagnosticsExport.h"
 #include "diagnostics/Log.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryContext.h"
@@ -7,6 +8,7 @@
 #include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
@@ -232,6 +234,21 @@ void ZVDiag::setDictationEndObserver(std::function<void(const TelemetryEvent&)> 
 
 void ZVDiag::recordSelfFailure() {
     record(TelemetryEvent::DiagSelfFail{});
+}
+
+void ZVDiag::exportText(std::function<void(QString)> completion) {
+    ioQueue_->async([this, completion = std::move(completion)] {
+        const QString dir = config_.folder();
+        QByteArray previous, current;
+        if (!dir.isEmpty()) {
+            previous = readFileNoFollow(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName))
+                           .value_or(QByteArray());
+            current = readFileNoFollow(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName))
+                          .value_or(QByteArray());
+        }
+        completion(DiagnosticsExport::exportText(DiagnosticsExport::appDisplayName(), AppInfo::current(),
+                                                 previous, current, Scheduler::current().wallNow()));
+    });
 }
 
 void ZVDiag::onIoQueue(std::function<void()> job) {

@@ -74,6 +74,10 @@ public:
     // Reports that an earlier event could not be stored.
     void recordSelfFailure();
 
+    // Runs `completion` on the I/O queue with the report header and both log files; it sees every
+    // line enqueued before the call.
+    void exportText(std::function<void(QString)> completion);
+
     // The folder the files go to (resolved and created now); empty when there is none.
     QString folder() const;
     // Runs on the I/O queue after every line enqueued before it.

@@ -1,6 +1,7 @@
 #include "models/Announcement.h"
 
 #include "models/AnnouncementDate.h"
+#include "models/TextCompare.h"
 #include "models/TextCounts.h"
 #include "models/VersionText.h"
 
@@ -75,7 +76,53 @@ bool isLowerHex32(QStringView id) {
     return true;
 }
 
+bool same(const QString& a, const QString& b) {
+    return canonicallyEqual(a, b);
+}
+
+bool same(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.has_value() == b.has_value() && (!a || canonicallyEqual(*a, *b));
+}
+
+bool same(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!canonicallyEqual(a[i], b[i]))
+            return false;
+    return true;
+}
+
 } // namespace detail_Announcement
+
+bool AnnouncementCard::Copy::operator==(const Copy& o) const {
+    using detail_Announcement::same;
+    return same(title, o.title) && same(body, o.body) && same(button, o.button) && same(badge, o.badge);
+}
+
+bool AnnouncementCard::Page::operator==(const Page& o) const {
+    using detail_Announcement::same;
+    return same(id, o.id) && same(layout, o.layout) && same(image, o.image) &&
+           same(fallbackImage, o.fallbackImage) && same(action, o.action) && same(url, o.url) &&
+           texts == o.texts;
+}
+
+bool AnnouncementCard::operator==(const AnnouncementCard& o) const {
+    using detail_Announcement::same;
+    return same(id, o.id) && same(size, o.size) && same(navigation, o.navigation) && same(type, o.type) &&
+           same(audience, o.audience) && same(startsAt, o.startsAt) && same(endsAt, o.endsAt) &&
+           same(minVersion, o.minVersion) && same(maxVersion, o.maxVersion) && pages == o.pages;
+}
+
+bool AccountMessage::operator==(const AccountMessage& o) const {
+    using detail_Announcement::same;
+    return same(id, o.id) && same(kind, o.kind) && content == o.content;
+}
+
+bool AccountMessagesResponse::operator==(const AccountMessagesResponse& o) const {
+    return messages == o.messages &&
+           detail_Announcement::same(dismissedAnnouncements, o.dismissedAnnouncements);
+}
 
 std::optional<AnnouncementCard::Copy> AnnouncementCard::Copy::fromJson(const QJsonValue& value) {
     using namespace detail_Announcement;

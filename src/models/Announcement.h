@@ -21,7 +21,7 @@ struct AnnouncementCard {
         QString button;
         std::optional<QString> badge;
 
-        bool operator==(const Copy&) const = default;
+        bool operator==(const Copy& other) const;
         static std::optional<Copy> fromJson(const QJsonValue& value);
     };
 
@@ -34,7 +34,7 @@ struct AnnouncementCard {
         std::optional<QString> url;
         QMap<QString, Copy> texts;
 
-        bool operator==(const Page&) const = default;
+        bool operator==(const Page& other) const;
         static std::optional<Page> fromJson(const QJsonValue& value);
 
         bool isValid() const;
@@ -53,7 +53,8 @@ struct AnnouncementCard {
     std::optional<QString> maxVersion;
     std::vector<Page> pages;
 
-    bool operator==(const AnnouncementCard&) const = default;
+    // Texts compare by canonical equivalence throughout, so composed and decomposed spellings match.
+    bool operator==(const AnnouncementCard& other) const;
     static std::optional<AnnouncementCard> fromJson(const QJsonValue& value);
 
     static constexpr int maxPages = 8;
@@ -74,7 +75,7 @@ struct AccountMessage {
     QString kind;
     AnnouncementCard content;
 
-    bool operator==(const AccountMessage&) const = default;
+    bool operator==(const AccountMessage& other) const;
     static std::optional<AccountMessage> fromJson(const QJsonValue& value);
 
     // 32 lower-case hexadecimal characters, a valid card and the preview kind.
@@ -85,7 +86,7 @@ struct AccountMessagesResponse {
     std::vector<AccountMessage> messages;
     QStringList dismissedAnnouncements;
 
-    bool operator==(const AccountMessagesResponse&) const = default;
+    bool operator==(const AccountMessagesResponse& other) const;
     static std::optional<AccountMessagesResponse> fromJson(const QJsonValue& value);
 };
 

@@ -102,33 +102,40 @@ bool isAsciiAlphanumeric(QChar c) {
 // Cuts non-alphanumeric characters from both ends, walking whole grapheme clusters.
 QStringView trimNonAlphanumeric(const QString& text) {
     const QStringView view(text);
-    // Plain ASCII ends, the usual case, need no boundary analysis: an ASCII letter or digit that
-    // follows ASCII always starts its own cluster.
     const qsizetype n = text.size();
-    const bool asciiStart = n > 0 && isAsciiAlphanumeric(text[0]);
-    const bool asciiEnd =
-        n > 0 && isAsciiAlphanumeric(text[n - 1]) && (n == 1 || text[n - 2].unicode() < 0x80);
-    if (n == 0 || (asciiStart && asciiEnd))
-        return view;
+    auto isAsciiAt = [&](qsizetype i) { return i < 0 || i >= n || text[i].unicode() < 0x80; };
+
+    // ASCII ends, the usual case, need no boundary analysis: between two ASCII characters there is
+    // always a cluster boundary (CR LF aside, which is trimmed whole anyway).
+    qsizetype start = 0;
+    while (start < n && isAsciiAt(start) && !isAsciiAlphanumeric(text[start]) && isAsciiAt(start + 1))
+        ++start;
+    qsizetype end = n;
+    while (end > start && isAsciiAt(end - 1) && !isAsciiAlphanumeric(text[end - 1]) && isAsciiAt(end - 2))
+        --end;
+    if (start == end)
+        return {};
+    const bool startDone = isAsciiAlphanumeric(text[start]);
+    const bool endDone = isAsciiAlphanumeric(text[end - 1]) && isAsciiAt(end - 2);
+    if (startDone && endDone)
+        return view.sliced(start, end - start);
 
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (start < n) {
+    while (!startDone && start < end) {
         finder.setPosition(start);
         const qsizetype next = finder.toNextBoundary();
         if (next < 0 || isAlphanumericCluster(view.sliced(start, next - start)))
             break;
         start = next;
     }
-    qsizetype end = n;
-    while (end > start) {
+    while (!endDone && end > start) {
         finder.setPosition(end);
         const qsizetype previous = finder.toPreviousBoundary();
         if (previous < start || isAlphanumericCluster(view.sliced(previous, end - previous)))
             break;
         end = previous;
     }
-    return view.sliced(start, end - start);
+    return view.sliced(start, std::max<qsizetype>(0, end - start));
 }
 
 bool isAscii(const QString& text) {

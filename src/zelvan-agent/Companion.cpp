@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -94,11 +95,13 @@ bool companionDirectoryTrusted(const std::string& directory) {
 }
 
 std::optional<std::string> readHookInput(const CompanionContext& ctx) {
-    std::string input(kHookInputReadLimit, '\0');
+    // Left uninitialised: only the pages the input fills are ever touched, which keeps a short
+    // hook run from faulting in the whole 256 KiB.
+    const std::unique_ptr<char[]> buffer(new char[kHookInputReadLimit]);
     std::size_t got = 0;
     // One read may return a short chunk of a pipe; read on until the end or the limit.
-    while (got < input.size()) {
-        const ssize_t n = ::read(ctx.input, input.data() + got, input.size() - got);
+    while (got < kHookInputReadLimit) {
+        const ssize_t n = ::read(ctx.input, buffer.get() + got, kHookInputReadLimit - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -109,8 +112,7 @@ std::optional<std::string> readHookInput(const CompanionContext& ctx) {
     }
     if (got == 0 || got > kHookInputMax)
         return std::nullopt;
-    input.resize(got);
-    return input;
+    return std::string(buffer.get(), got);
 }
 
 std::optional<std::string> readAgentToken(const CompanionContext& ctx) {

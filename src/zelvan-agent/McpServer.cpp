@@ -134,6 +134,8 @@ public:
 
     int run() {
         std::thread(leseSchleife, eingang_, ctx_.input).detach();
+        if (eingang_->ended())
+            return 0;
         while (true) {
             std::optional<std::string> line;
             {

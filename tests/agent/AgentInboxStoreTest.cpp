@@ -534,6 +534,17 @@ TEST(AgentInboxStore, MutesAndWipe) {
         EXPECT_EQ(again->stummeProjekte(), QSet<QString>{QStringLiteral("/var/folders/x")});
         EXPECT_TRUE(again->stummeSessions().isEmpty());
     }
+    // A mute exactly seven days old is dropped at construction; one a second younger stays.
+    const qint64 nowSecs =
+        std::chrono::duration_cast<std::chrono::seconds>(store->now().time_since_epoch()).count();
+    env.defaults.set(
+        QStringLiteral("agent.stummeSessions"),
+        QVariantMap{{QStringLiteral("a#old"), QDateTime::fromSecsSinceEpoch(nowSecs - 604800, Qt::UTC)},
+                    {QStringLiteral("a#young"), QDateTime::fromSecsSinceEpoch(nowSecs - 604799, Qt::UTC)}});
+    {
+        auto again = env.make();
+        EXPECT_EQ(again->stummeSessions().keys(), QStringList{QStringLiteral("a#young")});
+    }
 
     // The wipe empties everything and reports the former items.
     store->ersetzeMitNeuemElement(inReal);

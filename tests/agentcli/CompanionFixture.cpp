@@ -25,10 +25,11 @@ namespace zv::test {
 
 namespace detail_CompanionFixture {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+int remainingMs(SteadyClock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return int(std::max<long long>(left, 0));
 }
 
@@ -54,14 +55,14 @@ struct Connection {
 
 struct Scheduled {
     int fd;
-    Clock::time_point due;
+    SteadyClock::time_point due;
     std::string bytes;
     bool close;
 };
 
 } // namespace detail_CompanionFixture
 
-using detail_CompanionFixture::Clock;
+using detail_CompanionFixture::SteadyClock;
 
 std::string replyFrame(const std::string& json, const std::string& token, std::uint8_t type) {
     auto frame = wire::AgentWireFrame::kodieren(type, token, json);
@@ -196,10 +197,10 @@ void FakeAgentApp::loop() {
                 if (!reaction)
                     continue;
                 const AppReaction a = reaction(r);
-                auto last = Clock::now();
+                auto last = SteadyClock::now();
                 for (const auto& s : a.sends) {
-                    scheduled.push_back({c->fd, Clock::now() + s.delay, s.bytes, false});
-                    last = std::max(last, Clock::now() + s.delay);
+                    scheduled.push_back({c->fd, SteadyClock::now() + s.delay, s.bytes, false});
+                    last = std::max(last, SteadyClock::now() + s.delay);
                 }
                 if (a.close)
                     scheduled.push_back({c->fd, last, {}, true});
@@ -211,7 +212,7 @@ void FakeAgentApp::loop() {
         }
         // Due sends in the order they were scheduled.
         for (std::size_t i = 0; i < scheduled.size();) {
-            if (Clock::now() < scheduled[i].due) {
+            if (SteadyClock::now() < scheduled[i].due) {
                 ++i;
                 continue;
             }
@@ -255,7 +256,7 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     for (auto& e : envStrings)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    start_ = Clock::now();
+    start_ = SteadyClock::now();
     pid_t pid = -1;
     if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
         pid_ = pid;
@@ -295,7 +296,7 @@ void Child::closeInput() {
 }
 
 bool Child::pump(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = SteadyClock::now() + limit;
     while (outFd_ >= 0 || errFd_ >= 0) {
         pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
         const int ms = detail_CompanionFixture::remainingMs(deadline);
@@ -314,14 +315,14 @@ bool Child::pump(std::chrono::milliseconds limit) {
                 (i == 0 ? out_ : err_).append(buf, std::size_t(n));
             }
         }
-        if (Clock::now() >= deadline && (outFd_ >= 0 || errFd_ >= 0))
+        if (SteadyClock::now() >= deadline && (outFd_ >= 0 || errFd_ >= 0))
             return false;
     }
     return true;
 }
 
 std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = SteadyClock::now() + limit;
     while (true) {
         if (const auto nl = out_.find('\n'); nl != std::string::npos) {
             std::string line = out_.substr(0, nl);
@@ -345,13 +346,30 @@ std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
     }
 }
 
+std::string Child::readSome(std::chrono::milliseconds limit) {
+    if (out_.empty() && outFd_ >= 0) {
+        pollfd p{outFd_, POLLIN, 0};
+        if (::poll(&p, 1, int(limit.count())) > 0) {
+            char buf[65536];
+            const ssize_t n = ::read(outFd_, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(outFd_);
+                outFd_ = -1;
+            } else {
+                out_.append(buf, std::size_t(n));
+            }
+        }
+    }
+    return std::exchange(out_, std::string());
+}
+
 int Child::wait(std::chrono::milliseconds limit) {
     if (pid_ <= 0)
         return -1;
     if (status_ >= 0)
         return status_;
     const bool ended = pump(limit);
-    const auto elapsed = Clock::now() - start_;
+    const auto elapsed = SteadyClock::now() - start_;
     int raw = 0;
     if (!ended) {
         ::kill(pid_, SIGKILL);

@@ -121,6 +121,8 @@ public:
     void closeInput();
     // The next line of standard output (without its line feed); none when none came in time.
     std::optional<std::string> readLine(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Whatever standard output has arrived (waiting up to `limit` for the first byte).
+    std::string readSome(std::chrono::milliseconds limit);
     // Reads what the child has written until it has ended; the exit status or -1.
     int wait(std::chrono::milliseconds limit);
     // Standard output not yet returned by readLine, and standard error.

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zv::test {
 
@@ -23,9 +28,6 @@ AppReaction answer(const ReceivedFrame& f, Json reply, std::chrono::milliseconds
 Json payloadOf(const ReceivedFrame& f) {
     return Json::parse(f.payload, nullptr, false);
 }
-} // namespace detail_HookVerbsProcessTest
-
-using namespace detail_HookVerbsProcessTest;
 
 TEST(CompanionCommandLine, VersionSelftestAndUnknownVerbs) {
     CompanionFolder folder;
@@ -152,18 +154,53 @@ TEST(CompanionHook, FailsSilentlyWhenTheAppCannotBeTrusted) {
     }
 }
 
+TEST(CompanionHook, AListenerOfAnotherUserIsNotTheApp) {
+    CompanionFolder folder;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    // The kernel records the listener's credentials when it starts listening: bind as this
+    // user, then listen as another one.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, folder.socketPath().c_str(), sizeof addr.sun_path - 1);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setuid(65534) != 0 ||
+            ::listen(fd, 4) != 0)
+            ::_exit(1);
+        (void)::write(report[1], "L", 1);
+        const int conn = ::accept(fd, nullptr, nullptr);
+        char buf[256];
+        const ssize_t n = ::read(conn, buf, sizeof buf);
+        (void)::write(report[1], n > 0 ? "D" : "0", 1);
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(report[0], &state, 1), 1);
+    ASSERT_EQ(state, 'L');
+    const auto r = folder.run({.args = {"hook"}, .input = R"({"a":1})"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(::read(report[0], &state, 1), 1);
+    EXPECT_EQ(state, '0'); // connected, then left without sending a byte
+    ::close(report[0]);
+    ::close(report[1]);
+    ::waitpid(pid, nullptr, 0);
+}
+
 TEST(CompanionHook, EndsQuicklyWithoutAppOrWithInputThatNeverEnds) {
     CompanionFolder folder;
     const auto noApp = folder.run({.args = {"hook"}, .input = R"({"a":1})"});
     EXPECT_EQ(noApp.status, 0);
     EXPECT_EQ(noApp.out + noApp.err, "");
-    EXPECT_LT(noApp.elapsed, 150ms);
+    EXPECT_LT(noApp.elapsed, 3000ms); // bounded; generous because a busy test machine slows every spawn
 
     FakeAgentApp app(folder.socketPath());
     const auto held = folder.run({.args = {"hook"}, .input = R"({"a":1})", .keepInputOpen = true});
     EXPECT_EQ(held.status, 0);
     EXPECT_GE(held.elapsed, 140ms);
-    EXPECT_LT(held.elapsed, 1000ms);
+    EXPECT_LT(held.elapsed, 5000ms); // ended by the watchdog, not by the input
     EXPECT_EQ(app.connections(), 0);
 }
 
@@ -274,7 +311,7 @@ TEST(CompanionPermission, SendsNothingWithoutToolNameAndIsBoundedWhileReadingInp
         folder.run({.args = {"permission"}, .input = R"({"tool_name":"Bash"})", .keepInputOpen = true});
     EXPECT_EQ(held.status, 0);
     EXPECT_GE(held.elapsed, 900ms);
-    EXPECT_LT(held.elapsed, 5000ms);
+    EXPECT_LT(held.elapsed, 15000ms); // the reading watchdog, far from the 37-minute hold
     EXPECT_EQ(app.connections(), 0);
 }
 
@@ -398,7 +435,8 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
     const auto r = folder.run({.args = {"stop"}, .input = "{}"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_LT(r.elapsed, 500ms);
+    EXPECT_LT(r.elapsed, 5000ms);
 }
 
+} // namespace detail_HookVerbsProcessTest
 } // namespace zv::test

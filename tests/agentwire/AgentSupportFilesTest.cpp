@@ -36,9 +36,6 @@ mode_t modeOf(const std::string& path) {
 }
 
 constexpr uid_t kOtherUser = 65534;
-} // namespace detail_AgentSupportFilesTest
-
-using namespace detail_AgentSupportFilesTest;
 
 TEST(AgentTokenFile, ReadsOnlyATrustedSixteenByteFile) {
     const std::string dir = tempDir();
@@ -179,4 +176,5 @@ TEST(AgentSocket, AddressHoldsAtMost103BytesAndReportsThePeer) {
     EXPECT_FALSE(agentPeerCredentials(-1));
 }
 
+} // namespace detail_AgentSupportFilesTest
 } // namespace zv::wire

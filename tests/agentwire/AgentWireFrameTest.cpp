@@ -12,10 +12,6 @@ std::string frameBytes(std::uint8_t type, const std::string& payload) {
     EXPECT_TRUE(f.has_value());
     return f.value_or(std::string());
 }
-} // namespace detail_AgentWireFrameTest
-
-using detail_AgentWireFrameTest::frameBytes;
-using detail_AgentWireFrameTest::kToken;
 
 TEST(AgentWireFrame, EncodesTheExactHeaderAndPayload) {
     const std::string expected =
@@ -152,4 +148,5 @@ TEST(AgentFrameReader, AcceptsALargestFrameFollowedByTheStartOfTheNext) {
     EXPECT_EQ(reader.pending(), 0u);
 }
 
+} // namespace detail_AgentWireFrameTest
 } // namespace zv::wire

@@ -13,7 +13,7 @@ namespace detail_DevServiceStreamTest {
 // A client that keeps everything the service sends, in order.
 struct Client {
     QWebSocket socket;
-    std::vector<StreamMessage> received;
+    std::vector<WsMessage> received;
     bool connected = false;
     bool disconnected = false;
     bool failed = false;
@@ -24,9 +24,9 @@ struct Client {
         QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
                          [this] { failed = true; });
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
-                         [this](const QString& text) { received.push_back(StreamMessage::text(text)); });
+                         [this](const QString& text) { received.push_back(WsMessage::text(text)); });
         QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
-                         [this](const QByteArray& data) { received.push_back(StreamMessage::bytes(data)); });
+                         [this](const QByteArray& data) { received.push_back(WsMessage::bytes(data)); });
     }
 
     bool open(const QUrl& url, const QByteArray& token = "t0k") {
@@ -54,10 +54,10 @@ protected:
 };
 
 TEST_F(DevServiceStream, RecordsHandshakeAndMessagesAndRunsScript) {
-    service.onStreamConnect({{StreamMessage::text(QStringLiteral(R"({"type":"hello"})"))}});
-    service.onStreamMessage(2, {{StreamMessage::bytes(QByteArray("\x00\x01", 2))}});
+    service.onStreamConnect({{WsMessage::text(QStringLiteral(R"({"type":"hello"})"))}});
+    service.onStreamMessage(2, {{WsMessage::bytes(QByteArray("\x00\x01", 2))}});
     service.onStreamText(QStringLiteral("finalize"),
-                         {{StreamMessage::text(QStringLiteral(R"({"type":"final","text":"Grüße"})"))},
+                         {{WsMessage::text(QStringLiteral(R"({"type":"final","text":"Grüße"})"))},
                           StreamClose{4001, QStringLiteral("done")}});
 
     detail_DevServiceStreamTest::Client client;
@@ -65,12 +65,12 @@ TEST_F(DevServiceStream, RecordsHandshakeAndMessagesAndRunsScript) {
     url.setQuery(QStringLiteral("lang=de"));
     ASSERT_TRUE(client.open(url));
     ASSERT_TRUE(client.waitForMessages(1));
-    EXPECT_EQ(client.received[0], StreamMessage::text(QStringLiteral(R"({"type":"hello"})")));
+    EXPECT_EQ(client.received[0], WsMessage::text(QStringLiteral(R"({"type":"hello"})")));
 
     client.socket.sendTextMessage(QStringLiteral(R"({"type":"config"})"));
     client.socket.sendBinaryMessage(QByteArray("\xff\x00opus", 6));
     ASSERT_TRUE(client.waitForMessages(2));
-    EXPECT_EQ(client.received[1], StreamMessage::bytes(QByteArray("\x00\x01", 2)));
+    EXPECT_EQ(client.received[1], WsMessage::bytes(QByteArray("\x00\x01", 2)));
 
     client.socket.sendTextMessage(QStringLiteral(R"({"type":"finalize"})"));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return client.disconnected; }));
@@ -86,9 +86,9 @@ TEST_F(DevServiceStream, RecordsHandshakeAndMessagesAndRunsScript) {
     EXPECT_EQ(record.header("authorization"), "Bearer t0k");
     EXPECT_TRUE(record.accepted);
     EXPECT_EQ(record.received,
-              (std::vector<StreamMessage>{StreamMessage::text(QStringLiteral(R"({"type":"config"})")),
-                                          StreamMessage::bytes(QByteArray("\xff\x00opus", 6)),
-                                          StreamMessage::text(QStringLiteral(R"({"type":"finalize"})"))}));
+              (std::vector<WsMessage>{WsMessage::text(QStringLiteral(R"({"type":"config"})")),
+                                      WsMessage::bytes(QByteArray("\xff\x00opus", 6)),
+                                      WsMessage::text(QStringLiteral(R"({"type":"finalize"})"))}));
     EXPECT_EQ(record.closedByService, (StreamClose{4001, QStringLiteral("done")}));
     EXPECT_FALSE(record.closedByClient);
 }
@@ -100,7 +100,7 @@ TEST_F(DevServiceStream, SendAndCloseFromTestAndClientClose) {
     ASSERT_TRUE(second.open(service.streamUrl()));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return connection(1).open; }));
 
-    service.sendToStream(1, StreamMessage::text(QStringLiteral("partial")));
+    service.sendToStream(1, WsMessage::text(QStringLiteral("partial")));
     service.closeStream(1, {1008, QStringLiteral("policy")});
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return second.disconnected; }));
     ASSERT_EQ(second.received.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(DevServiceStream, SendAndCloseFromTestAndClientClose) {
     EXPECT_FALSE(connection(0).closedByService);
 
     // Acting on a closed connection does nothing.
-    service.sendToStream(1, StreamMessage::text(QStringLiteral("late")));
+    service.sendToStream(1, WsMessage::text(QStringLiteral("late")));
     service.closeStream(0);
 }
 

@@ -76,6 +76,15 @@ TEST(AnnouncementCard, ReadsAllFields) {
     AnnouncementCard::Page germanOnly = read->pages[0];
     germanOnly.texts.remove(u"de"_s);
     EXPECT_FALSE(germanOnly.copyForLanguage(u"de-AT")); // no fallback to English
+
+    // Composed and decomposed spellings are the same text.
+    AnnouncementCard composed = *read;
+    composed.pages[0].texts[u"de"_s].title = u"Gr\u00fc\u00dfe"_s;
+    AnnouncementCard decomposed = *read;
+    decomposed.pages[0].texts[u"de"_s].title = u"Gru\u0308\u00dfe"_s;
+    EXPECT_EQ(composed, decomposed);
+    decomposed.pages[0].texts[u"de"_s].badge = u""_s;
+    EXPECT_NE(composed, decomposed);
 }
 
 TEST(AnnouncementCard, ReadFailures) {

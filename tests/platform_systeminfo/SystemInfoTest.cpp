@@ -24,6 +24,25 @@ TEST(LinuxSystemInfo, ReadsOsReleaseAndTheDmiModel) {
     EXPECT_TRUE(missing.model().isEmpty());
 }
 
+TEST(LinuxSystemInfo, ParsesOsReleaseQuoting) {
+    const auto values = LinuxSystemInfo::parseOsRelease("# a comment\n"
+                                       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                       "NAME='Debian GNU/Linux'\n"
+                                       "VERSION_ID=\"12\"\n"
+                                       "ID=debian\n"
+                                       "QUOTED=\"say \\\"hi\\\" \\\\ now\"\n"
+                                       "not a pair\n"
+                                       "=novalue\n"
+                                       "EMPTY=\n");
+    EXPECT_EQ(values.value(QStringLiteral("PRETTY_NAME")), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(values.value(QStringLiteral("NAME")), QStringLiteral("Debian GNU/Linux"));
+    EXPECT_EQ(values.value(QStringLiteral("VERSION_ID")), QStringLiteral("12"));
+    EXPECT_EQ(values.value(QStringLiteral("ID")), QStringLiteral("debian"));
+    EXPECT_EQ(values.value(QStringLiteral("QUOTED")), QStringLiteral("say \"hi\" \\ now"));
+    EXPECT_TRUE(values.contains(QStringLiteral("EMPTY")));
+    EXPECT_EQ(values.size(), 6);
+}
+
 TEST(PlatformChoice, EnvironmentPicksTheBackendPerFacility) {
     EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Real);
     qputenv("ZV_PLATFORM", "sim");

@@ -2,7 +2,8 @@
 
 #include "app/ServiceConfig.h"
 #include "app/SignalBridge.h"
-#include "app/SystemInfo.h"
+#include "app/AppInfoReader.h"
+#include "platform/systeminfo/sim/SimSystemInfo.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -45,48 +46,18 @@ TEST(ServiceConfig, RefusedValueIsLoggedWithoutCredentials) {
     EXPECT_FALSE(logs().containsAnywhere(QStringLiteral("secret")));
 }
 
-TEST(SystemInfo, ParsesOsReleaseQuoting) {
-    const auto values = parseOsRelease("# a comment\n"
-                                       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-                                       "NAME='Debian GNU/Linux'\n"
-                                       "VERSION_ID=\"12\"\n"
-                                       "ID=debian\n"
-                                       "QUOTED=\"say \\\"hi\\\" \\\\ now\"\n"
-                                       "not a pair\n"
-                                       "=novalue\n"
-                                       "EMPTY=\n");
-    EXPECT_EQ(values.value(QStringLiteral("PRETTY_NAME")), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
-    EXPECT_EQ(values.value(QStringLiteral("NAME")), QStringLiteral("Debian GNU/Linux"));
-    EXPECT_EQ(values.value(QStringLiteral("VERSION_ID")), QStringLiteral("12"));
-    EXPECT_EQ(values.value(QStringLiteral("ID")), QStringLiteral("debian"));
-    EXPECT_EQ(values.value(QStringLiteral("QUOTED")), QStringLiteral("say \"hi\" \\ now"));
-    EXPECT_TRUE(values.contains(QStringLiteral("EMPTY")));
-    EXPECT_EQ(values.size(), 6);
-}
-
-TEST(SystemInfo, ReadsSystemAndModelFromFilesAndToleratesMissingOnes) {
-    const QString dir = makeTempDir();
-    QFile osRelease(dir + QStringLiteral("/os-release"));
-    ASSERT_TRUE(osRelease.open(QIODevice::WriteOnly));
-    osRelease.write("NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n");
-    osRelease.close();
-    QFile product(dir + QStringLiteral("/product_name"));
-    ASSERT_TRUE(product.open(QIODevice::WriteOnly));
-    product.write("ThinkPad X1 Carbon\n");
-    product.close();
-
-    const AppInfo info = readAppInfo({osRelease.fileName(), product.fileName()});
+TEST(AppInfoReader, TakesVersionFromTheBuildAndTheRestFromTheSystem) {
+    sim::SimSystemInfo system;
+    system.name = QStringLiteral("Debian GNU/Linux");
+    system.version = QStringLiteral("12");
+    system.machine = QStringLiteral("ThinkPad X1 Carbon");
+    const AppInfo info = readAppInfo(system);
     EXPECT_EQ(info.osName, QStringLiteral("Debian GNU/Linux"));
     EXPECT_EQ(info.osVersion, QStringLiteral("12"));
     EXPECT_EQ(info.model, QStringLiteral("ThinkPad X1 Carbon"));
     EXPECT_EQ(info.bundleIdentifier, QStringLiteral("at.qelto.zelvan.zodi"));
     EXPECT_FALSE(info.shortVersion.isEmpty());
     EXPECT_FALSE(info.buildNumber.isEmpty());
-
-    const AppInfo bare = readAppInfo({dir + QStringLiteral("/absent"), dir + QStringLiteral("/absent-too")});
-    EXPECT_TRUE(bare.osName.isEmpty());
-    EXPECT_TRUE(bare.osVersion.isEmpty());
-    EXPECT_TRUE(bare.model.isEmpty());
 }
 
 TEST(SignalBridge, DeliversSignalsOnTheEventLoopAndRestoresHandlers) {

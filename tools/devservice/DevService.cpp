@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -99,13 +100,16 @@ public:
             delete socket;
         }
         streams_.clear();
+        for (auto& [port, pending] : pendingStreams_)
+            delete pending.socket.data();
+        pendingStreams_.clear();
         websockets_.close();
         // Sockets already closed are waiting for deferred deletion on this thread.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         moveToThread(returnTo);
     }
 
-    void sendToStream(int id, const StreamMessage& message) {
+    void sendToStream(int id, const WsMessage& message) {
         if (QWebSocket* socket = openStream(id))
             send(socket, message);
     }
@@ -244,7 +248,7 @@ private:
         }
         QObject::disconnect(socket, nullptr, &tcp_, nullptr);
         http_.erase(socket);
-        pendingStreams_[socket->peerPort()] = id;
+        pendingStreams_[socket->peerPort()] = {id, socket};
         // The WebSocket takes the socket over; it must not die with the listening server.
         socket->setParent(nullptr);
         websockets_.handleConnection(socket);
@@ -258,7 +262,7 @@ private:
                 socket->deleteLater();
                 continue;
             }
-            const int id = pending->second;
+            const int id = pending->second.id;
             pendingStreams_.erase(pending);
             streams_[id] = socket;
             {
@@ -267,10 +271,9 @@ private:
                 state_->streams[std::size_t(id)].open = true;
             }
             QObject::connect(socket, &QWebSocket::textMessageReceived, &websockets_,
-                             [this, id](const QString& text) { received(id, StreamMessage::text(text)); });
-            QObject::connect(
-                socket, &QWebSocket::binaryMessageReceived, &websockets_,
-                [this, id](const QByteArray& data) { received(id, StreamMessage::bytes(data)); });
+                             [this, id](const QString& text) { received(id, WsMessage::text(text)); });
+            QObject::connect(socket, &QWebSocket::binaryMessageReceived, &websockets_,
+                             [this, id](const QByteArray& data) { received(id, WsMessage::bytes(data)); });
             QObject::connect(socket, &QWebSocket::disconnected, &websockets_, [this, id, socket] {
                 {
                     std::lock_guard lock(state_->mutex);
@@ -288,7 +291,7 @@ private:
         }
     }
 
-    void received(int id, const StreamMessage& message) {
+    void received(int id, const WsMessage& message) {
         int count = 0;
         {
             std::lock_guard lock(state_->mutex);
@@ -316,7 +319,7 @@ private:
             QWebSocket* socket = openStream(id);
             if (!socket)
                 return;
-            for (const StreamMessage& message : reply.messages)
+            for (const WsMessage& message : reply.messages)
                 send(socket, message);
             if (reply.close)
                 closeSocket(id, socket, *reply.close);
@@ -330,7 +333,7 @@ private:
                                                                                               : nullptr;
     }
 
-    static void send(QWebSocket* socket, const StreamMessage& message) {
+    static void send(QWebSocket* socket, const WsMessage& message) {
         if (message.binary)
             socket->sendBinaryMessage(message.data);
         else
@@ -349,8 +352,12 @@ private:
     QTcpServer tcp_;
     QWebSocketServer websockets_;
     std::map<QTcpSocket*, detail_DevService::HttpConnection> http_;
-    std::map<quint16, int> pendingStreams_; // client port -> connection id, until the handshake completes
-    std::map<int, QWebSocket*> streams_;    // until disconnected
+    struct PendingStream {
+        int id;
+        QPointer<QTcpSocket> socket; // owned by the WebSocket server while it reads the handshake
+    };
+    std::map<quint16, PendingStream> pendingStreams_; // by client port, until the handshake completes
+    std::map<int, QWebSocket*> streams_;              // until disconnected
 };
 
 DevService::DevService() : state_(std::make_shared<State>()) {}
@@ -368,8 +375,14 @@ bool DevService::start(quint16 port) {
     server->moveToThread(thread.get());
     thread->start();
     bool listening = false;
+    quint16 bound = 0;
     QMetaObject::invokeMethod(
-        server->context(), [&] { listening = server->listen(port); }, Qt::BlockingQueuedConnection);
+        server->context(),
+        [&] {
+            listening = server->listen(port);
+            bound = server->port();
+        },
+        Qt::BlockingQueuedConnection);
     if (!listening) {
         QThread* self = QThread::currentThread();
         QMetaObject::invokeMethod(
@@ -378,7 +391,7 @@ bool DevService::start(quint16 port) {
         thread->wait();
         return false;
     }
-    port_ = server->port();
+    port_ = bound;
     server_ = server.release();
     thread_ = std::move(thread);
     return true;
@@ -480,7 +493,7 @@ void DevService::clearStreamScript() {
     state_->streamRefusals.clear();
 }
 
-void DevService::sendToStream(int connection, StreamMessage message) {
+void DevService::sendToStream(int connection, WsMessage message) {
     if (!server_)
         return;
     Server* server = server_;

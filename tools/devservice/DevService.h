@@ -18,7 +18,8 @@
 //   service.script("auth", "handoff", {.status = 401, .body = R"({"success":false})"});
 //   service.script("usage", {}, {.delay = 200ms});          // answered after a real delay
 //   service.script("llm", {}, {.stall = true});             // never answered: client time-out
-//   service.script("messages", {}, {.closeWithoutAnswer = true});
+//   service.setDefault("messages", {}, {.closeWithoutAnswer = true});
+//       // a default rather than script(): Qt's network stack retries such a request once
 //   service.setPathDefault("/update-policy.json", {.body = R"({"minimum":"1.0"})"});
 //
 // Every request is recorded (method, decoded path and query items, headers, body, arrival):
@@ -30,7 +31,12 @@
 // connection until clearStreamScript(): on connect, after the Nth received message, after each
 // text message containing a substring. A reply sends messages and may then close with a code.
 // refuseStream() answers the next handshake with an HTTP response instead of accepting it.
-// sendToStream() and closeStream() act at once on a live connection.
+// sendToStream() and closeStream() act at once on a live connection:
+//
+//   service.onStreamText("\"finalize\"", {{WsMessage::text(R"({"type":"final"})")}, StreamClose{1000}});
+//   service.refuseStream({.status = 401});
+//   pumpUntil([&] { return service.streamConnections().size() == 1; });
+//   service.sendToStream(0, WsMessage::bytes(pcm));
 //
 // Every method may be called from any thread; the answers are taken when a request arrives.
 
@@ -72,14 +78,14 @@ struct RecordedRequest {
     QString action() const { return queryItem(QStringLiteral("action")); }
 };
 
-struct StreamMessage {
+struct WsMessage {
     bool binary = false;
     QByteArray data; // UTF-8 for a text message
 
-    static StreamMessage text(const QString& text) { return {false, text.toUtf8()}; }
-    static StreamMessage bytes(const QByteArray& data) { return {true, data}; }
+    static WsMessage text(const QString& text) { return {false, text.toUtf8()}; }
+    static WsMessage bytes(const QByteArray& data) { return {true, data}; }
     QString toText() const { return QString::fromUtf8(data); }
-    bool operator==(const StreamMessage&) const = default;
+    bool operator==(const WsMessage&) const = default;
 };
 
 struct StreamClose {
@@ -89,7 +95,7 @@ struct StreamClose {
 };
 
 struct StreamReply {
-    std::vector<StreamMessage> messages;
+    std::vector<WsMessage> messages;
     std::optional<StreamClose> close; // after the messages
 };
 
@@ -98,7 +104,7 @@ struct StreamConnection {
     QueryItems query;
     Headers headers;
     bool accepted = false; // false: the handshake was refused by the script
-    std::vector<StreamMessage> received;
+    std::vector<WsMessage> received;
     bool open = false;
     std::optional<StreamClose> closedByService;
     std::optional<StreamClose> closedByClient; // the client's close frame (1006 when it just went away)
@@ -141,7 +147,7 @@ public:
     void onStreamText(const QString& contains, StreamReply reply);
     void refuseStream(Response response);
     void clearStreamScript();
-    void sendToStream(int connection, StreamMessage message);
+    void sendToStream(int connection, WsMessage message);
     void closeStream(int connection, StreamClose close = {});
 
     std::vector<StreamConnection> streamConnections() const;

@@ -1,5 +1,6 @@
 // Stand-in for the app's browser bridge: listens on the given socket path, answers every frame
-// (4-byte big-endian length + JSON object) with {"got":"<the payload as text>"}, and ends when
+// (4-byte big-endian length + JSON object) with {"got":"<the payload as text>"} (or its size
+// when that does not fit), and ends when
 // its standard input closes.
 
 #include <cstdint>
@@ -71,8 +72,10 @@ int main(int argc, char** argv) {
                 const std::uint32_t len = (std::uint32_t(u[0]) << 24) | (u[1] << 16) | (u[2] << 8) | u[3];
                 if (b.size() < 4 + len)
                     break;
-                const std::string answer =
+                std::string answer =
                     "{\"got\":\"" + zv::detail_FakeBrowserApp::escape(b.substr(4, len)) + "\"}";
+                if (answer.size() > 65532) // too long to echo whole: report the size
+                    answer = "{\"gotBytes\":" + std::to_string(len) + "}";
                 const std::uint32_t m = std::uint32_t(answer.size());
                 const char prefix[4] = {char(m >> 24), char(m >> 16), char(m >> 8), char(m)};
                 std::string frame(prefix, 4);

@@ -11,25 +11,42 @@ QByteArray readSmall(const QString& path) {
         return {};
     return f.read(64 * 1024);
 }
+
+QString unquote(const QString& raw) {
+    if (raw.size() >= 2 && raw.front() == QLatin1Char('\'') && raw.back() == QLatin1Char('\''))
+        return raw.mid(1, raw.size() - 2);
+    if (raw.size() >= 2 && raw.front() == QLatin1Char('"') && raw.back() == QLatin1Char('"')) {
+        QString out;
+        const QString inner = raw.mid(1, raw.size() - 2);
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner[i] == QLatin1Char('\\') && i + 1 < inner.size())
+                ++i;
+            out += inner[i];
+        }
+        return out;
+    }
+    return raw;
+}
 } // namespace detail_LinuxSystemInfo
 
-QString LinuxSystemInfo::osReleaseValue(const QByteArray& contents, const QByteArray& key) {
-    for (const QByteArray& rawLine : contents.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (!line.startsWith(key + '='))
+QHash<QString, QString> LinuxSystemInfo::parseOsRelease(const QByteArray& text) {
+    QHash<QString, QString> values;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        QByteArray value = line.mid(key.size() + 1);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return QString::fromUtf8(value);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        values.insert(line.left(eq).trimmed(), detail_LinuxSystemInfo::unquote(line.mid(eq + 1).trimmed()));
     }
-    return {};
+    return values;
 }
 
 LinuxSystemInfo::LinuxSystemInfo(QString osReleasePath, QString dmiDirectory) {
-    const QByteArray release = detail_LinuxSystemInfo::readSmall(osReleasePath);
-    name_ = osReleaseValue(release, "NAME");
-    version_ = osReleaseValue(release, "VERSION_ID");
+    const auto release = parseOsRelease(detail_LinuxSystemInfo::readSmall(osReleasePath));
+    name_ = release.value(QStringLiteral("NAME"));
+    version_ = release.value(QStringLiteral("VERSION_ID"));
     const QString vendor =
         QString::fromUtf8(detail_LinuxSystemInfo::readSmall(dmiDirectory + QStringLiteral("/sys_vendor")).trimmed());
     const QString product =

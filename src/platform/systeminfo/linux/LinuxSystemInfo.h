@@ -2,9 +2,11 @@
 
 #include "platform/systeminfo/SystemInfo.h"
 
+#include <QHash>
+
 namespace zv {
 
-// Reads os-release(5) and the DMI product name.
+// Reads os-release(5) and the firmware's vendor and product name.
 class LinuxSystemInfo final : public SystemInfo {
 public:
     explicit LinuxSystemInfo(QString osReleasePath = QStringLiteral("/etc/os-release"),
@@ -13,8 +15,9 @@ public:
     QString osVersion() const override { return version_; }
     QString model() const override { return model_; }
 
-    // One os-release value, unquoted; empty when absent.
-    static QString osReleaseValue(const QByteArray& contents, const QByteArray& key);
+    // KEY=value lines of an os-release file; values may be quoted ('…' literally, "…" with
+    // backslash escapes). Comments and malformed lines are skipped.
+    static QHash<QString, QString> parseOsRelease(const QByteArray& text);
 
 private:
     QString name_;

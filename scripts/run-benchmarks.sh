@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Usage: scripts/run-benchmarks.sh BUILD_DIR
+# Runs every benchmark program in BUILD_DIR/bench and prints its figures. Exits non-zero when
+# one of them fails.
+set -uo pipefail
+
+build_dir=${1:-build}
+bench_dir="$build_dir/bench"
+
+programs=()
+if [ -d "$bench_dir" ]; then
+  for f in "$bench_dir"/*; do
+    [ -f "$f" ] && [ -x "$f" ] && programs+=("$f")
+  done
+fi
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "run-benchmarks: no benchmark programs in $bench_dir yet; nothing to run."
+  exit 0
+fi
+
+# Benchmarks get a throw-away home, as tests do.
+sandbox=$(mktemp -d /tmp/zv-bench.XXXXXX)
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/config" "$sandbox/cache" "$sandbox/runtime" "$sandbox/zv"
+chmod 700 "$sandbox"/*
+
+failed=0
+for p in "${programs[@]}"; do
+  echo "== $(basename "$p")"
+  if ! env HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
+    XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" ZV_HOME="$sandbox/zv" \
+    QT_QPA_PLATFORM=offscreen "$p"; then
+    echo "run-benchmarks: $(basename "$p") failed" >&2
+    failed=1
+  fi
+done
+exit "$failed"

@@ -1,0 +1,125 @@
+#include "diagnostics/DeviceTelemetry.h"
+
+#include "diagnostics/ZVDiag.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <mutex>
+#include <set>
+
+namespace zv {
+
+namespace detail_DeviceTelemetry {
+std::mutex rejectionLock;
+std::set<QString> rejectionMemory;
+} // namespace detail_DeviceTelemetry
+
+DeviceTelemetry& DeviceTelemetry::shared() {
+    static const std::shared_ptr<DeviceTelemetry> instance = create(
+        [](double seconds, std::function<void()> work) {
+            Scheduler::current().after(MainQueue::instance(), fromSeconds(seconds), std::move(work));
+        },
+        [](const TelemetryEvent& event) { ZVDiag::shared().record(event); },
+        [](TelemetryCounter counter) { ZVDiag::shared().count(counter); });
+    return *instance;
+}
+
+std::shared_ptr<DeviceTelemetry> DeviceTelemetry::create(Schedule schedule, Send send, Count count) {
+    return std::shared_ptr<DeviceTelemetry>(
+        new DeviceTelemetry(std::move(schedule), std::move(send), std::move(count)));
+}
+
+DeviceTelemetry::DeviceTelemetry(Schedule schedule, Send send, Count count)
+    : schedule_(std::move(schedule)), send_(std::move(send)), count_(std::move(count)) {}
+
+void DeviceTelemetry::recordRejectedPress(TelemetryEvent::DeviceClass device,
+                                          TelemetryEvent::DeviceAction action,
+                                          TelemetryEvent::DeviceRejection why) {
+    const PendingKey key{device, action, why};
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        ++it->second; // a report for this key is already scheduled
+        return;
+    }
+    pending_[key] = 1;
+    std::weak_ptr<DeviceTelemetry> weak = weak_from_this();
+    schedule_(kDebounceSeconds, [weak, key] {
+        if (auto self = weak.lock())
+            self->flushRejected(key);
+    });
+}
+
+void DeviceTelemetry::flushRejected(const PendingKey& key) {
+    const auto it = pending_.find(key);
+    if (it == pending_.end())
+        return;
+    const std::int64_t presses = it->second;
+    pending_.erase(it);
+    send_(TelemetryEvent::DevicePressRejected{key.device, key.action, key.why, presses});
+}
+
+TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome) {
+    return TelemetryCounter(std::uint8_t(TelemetryCounter::fieldNavOk) + std::uint8_t(outcome));
+}
+
+std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name) {
+    if (!name)
+        return std::nullopt;
+    if (*name == QLatin1String("claude_code"))
+        return TelemetryEvent::AgentTool::claude;
+    if (*name == QLatin1String("codex"))
+        return TelemetryEvent::AgentTool::codex;
+    if (*name == QLatin1String("grok"))
+        return TelemetryEvent::AgentTool::grok;
+    return std::nullopt;
+}
+
+TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError> error) {
+    using F = TelemetryEvent::AgentListenerFailure;
+    if (!error)
+        return F::other;
+    switch (*error) {
+    case AgentSocketStartError::socketPermissionsFailed:
+        return F::permissions;
+    case AgentSocketStartError::bindFailed:
+        return F::bind;
+    case AgentSocketStartError::listenFailed:
+        return F::listen;
+    case AgentSocketStartError::supportDirectoryUnavailable:
+        return F::noSupportDir;
+    case AgentSocketStartError::unsafeDirectory:
+    case AgentSocketStartError::unsafeSocketPath:
+        return F::unsafePath;
+    case AgentSocketStartError::socketPathTooLong:
+        return F::pathTooLong;
+    case AgentSocketStartError::tokenUnavailable:
+        return F::token;
+    case AgentSocketStartError::socketCreationFailed:
+    case AgentSocketStartError::alreadyRunning:
+        return F::other;
+    }
+    return F::other;
+}
+
+bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
+                                  TelemetryEvent::AgentEventRejection reason,
+                                  const std::function<void(const TelemetryEvent&)>& record,
+                                  std::set<QString>& memory, std::mutex& lock) {
+    const QString key = (tool ? rawValue(*tool) : QStringLiteral("-")) + QLatin1Char('|') + rawValue(reason);
+    bool inserted;
+    {
+        std::lock_guard guard(lock);
+        inserted = memory.insert(key).second;
+    }
+    if (inserted)
+        record(TelemetryEvent::AgentEventsRejected{tool, reason});
+    return inserted;
+}
+
+void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
+                                  TelemetryEvent::AgentEventRejection reason) {
+    reportAgentEventRejectedOnce(
+        tool, reason, [](const TelemetryEvent& e) { ZVDiag::shared().record(e); },
+        detail_DeviceTelemetry::rejectionMemory, detail_DeviceTelemetry::rejectionLock);
+}
+
+} // namespace zv

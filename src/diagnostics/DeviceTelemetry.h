@@ -1,0 +1,95 @@
+#pragma once
+// Telemetry front ends for noisy sources: refused presses of dictation devices folded into one
+// event per kind of refusal and 10-second window, field-navigation counters, and agent problems
+// reported at most once per kind and run.
+
+#include "diagnostics/TelemetryCodes.h"
+#include "diagnostics/TelemetryEvent.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace zv {
+
+class DeviceTelemetry : public std::enable_shared_from_this<DeviceTelemetry> {
+public:
+    struct PendingKey {
+        TelemetryEvent::DeviceClass device;
+        TelemetryEvent::DeviceAction action;
+        TelemetryEvent::DeviceRejection why;
+        auto operator<=>(const PendingKey&) const = default;
+    };
+    // Runs work on the main thread after a delay in seconds.
+    using Schedule = std::function<void(double seconds, std::function<void()> work)>;
+    using Send = std::function<void(const TelemetryEvent&)>;
+    using Count = std::function<void(TelemetryCounter)>;
+
+    static constexpr double kDebounceSeconds = 10.0;
+
+    static DeviceTelemetry& shared();
+    static std::shared_ptr<DeviceTelemetry> create(Schedule schedule, Send send, Count count);
+
+    // Main thread.
+    void recordRejectedPress(TelemetryEvent::DeviceClass device, TelemetryEvent::DeviceAction action,
+                             TelemetryEvent::DeviceRejection why);
+    void flushRejected(const PendingKey& key);
+
+    void send(const TelemetryEvent& event) const { send_(event); }
+    void count(TelemetryCounter counter) const { count_(counter); }
+
+private:
+    DeviceTelemetry(Schedule schedule, Send send, Count count);
+    std::map<PendingKey, std::int64_t> pending_;
+    Schedule schedule_;
+    Send send_;
+    Count count_;
+};
+
+// The outcome of one next- or previous-field step, in case order.
+enum class FieldNavigationOutcome : std::uint8_t {
+    ok,
+    boundary,
+    cap,
+    repeated,
+    noChange,
+    unreadable,
+    pageChanged,
+    moved,
+    keyHeld,
+    interrupted
+};
+TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome);
+
+// "claude_code", "codex", "grok"; anything else gives nothing.
+std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name);
+
+// Why the agent socket server could not start; `nullopt` stands for any other error.
+enum class AgentSocketStartError : std::uint8_t {
+    socketPermissionsFailed,
+    socketCreationFailed,
+    bindFailed,
+    listenFailed,
+    alreadyRunning,
+    supportDirectoryUnavailable,
+    unsafeDirectory,
+    unsafeSocketPath,
+    socketPathTooLong,
+    tokenUnavailable
+};
+TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError> error);
+
+// Records each pair of tool and reason at most once per run. Any thread.
+void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
+                                  TelemetryEvent::AgentEventRejection reason);
+// The same with its own recording and memory, for tests.
+bool reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,
+                                  TelemetryEvent::AgentEventRejection reason,
+                                  const std::function<void(const TelemetryEvent&)>& record,
+                                  std::set<QString>& memory, std::mutex& lock);
+
+} // namespace zv

@@ -1,0 +1,86 @@
+#pragma once
+// Reports how the user has configured the system: a reduced, typed snapshot of the stored
+// settings (free text only by its length, identifier-like parts masked, device identifiers left
+// out) with a fingerprint. The buffer keeps a snapshot only when the fingerprint changed or the
+// last kept one is 30 days old.
+
+#include "base/Clock.h"
+#include "foundation/Cancellable.h"
+#include "models/Language.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class LoginItem;
+class SettingsStore;
+class TelemetryBuffer;
+class ZVDiag;
+struct SettingID;
+
+struct SettingsSnapshot {
+    QString fingerprint;
+    std::int64_t timestamp = 0;
+    QString body;
+    int entryCount = 0;
+    int deviationCount = 0;
+};
+
+// The key under which a setting identifier is listed among the deviations.
+QString settingSnapshotKey(const SettingID& id);
+
+class SettingsTelemetry {
+public:
+    static constexpr std::int64_t kHeartbeatMs = 2592000000;
+    static constexpr int kEntryBudget = 400;
+    static constexpr qsizetype kMaxBodyBytes = 32768;
+
+    struct Config {
+        std::function<std::shared_ptr<TelemetryBuffer>()> buffer; // default: the shared buffer
+        std::function<bool()> dictationActive;                    // default: the shared uploader's flag
+        std::function<void()> scheduleIdleFlush;                  // default: the shared uploader
+        ZVDiag* diag = nullptr;                                   // default: the shared log
+        LanguageEnvironment languages = LanguageEnvironment::fromSystem();
+        QString appVersion; // default: the envelope's values
+        QString build;
+    };
+
+    static SettingsTelemetry& shared();
+    explicit SettingsTelemetry(Config config);
+    ~SettingsTelemetry();
+
+    // Watches the store (and its defaults); a snapshot is evaluated about a second later. A second
+    // call does nothing.
+    void start(SettingsStore& store, const LoginItem& loginItem);
+    // The application became active.
+    void handleDidBecomeActive();
+
+    std::optional<SettingsSnapshot> makeSnapshot(const SettingsStore& store, const LoginItem& loginItem,
+                                                 std::int64_t nowMs) const;
+
+    // The entries of a stored defaults domain (exposed for tests).
+    static std::map<QString, QString> entriesFromDomain(const QVariantMap& domain);
+    static QString valueForm(const QVariant& value);
+
+private:
+    void signal();
+    void evaluate();
+
+    Config config_;
+    QPointer<SettingsStore> store_;
+    const LoginItem* loginItem_ = nullptr;
+    std::unique_ptr<QObject> subscription_;
+    Cancellable debounce_;
+    bool retryScheduled_ = false;
+};
+
+} // namespace zv

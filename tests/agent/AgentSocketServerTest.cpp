@@ -1,0 +1,384 @@
+#include "agent/AgentSocketServer.h"
+#include "agent/wire/AgentSocket.h"
+#include "agent/wire/AgentSupportFiles.h"
+#include "agent/wire/AgentWireFrame.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zv {
+
+namespace detail_AgentSocketServerTest {
+
+using namespace std::chrono_literals;
+
+struct Client {
+    int fd = -1;
+    explicit Client(const QString& path) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto address = wire::agentSocketAddress(QFile::encodeName(path).toStdString());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~Client() { hangUp(); }
+    void hangUp() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    void send(const std::string& bytes) const {
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+    // What has arrived so far, without waiting; `closed` tells whether the server closed its end.
+    std::string received(bool* closed = nullptr) const {
+        std::string out;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                out.append(buffer, std::size_t(n));
+                continue;
+            }
+            if (closed)
+                *closed = n == 0;
+            return out;
+        }
+    }
+    bool closedByServer() const {
+        bool closed = false;
+        received(&closed);
+        return closed;
+    }
+};
+
+struct Fixture {
+    QString dir = test::makeShortSocketDir();
+    struct Hook {
+        QByteArray payload;
+        QString adapter;
+    };
+    std::vector<Hook> hooks;
+    std::vector<std::pair<AgentFrameRejection, std::optional<QString>>> rejections;
+    std::vector<std::shared_ptr<AgentMcpVerbindung>> requests;
+    std::vector<QByteArray> cancels;
+    AgentSocketServer server{dir, [this](const QByteArray& p, const QString& a) { hooks.push_back({p, a}); }};
+    std::string token;
+
+    Fixture() {
+        server.onFrameRejected = [this](AgentFrameRejection r, const std::optional<QString>& a) {
+            rejections.emplace_back(r, a);
+        };
+        server.onMcpRequest = [this](const QByteArray&, std::shared_ptr<AgentMcpVerbindung> h) {
+            requests.push_back(std::move(h));
+        };
+        server.onMcpCancel = [this](const QByteArray& p) { cancels.push_back(p); };
+        EXPECT_TRUE(server.start());
+        token = *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
+    }
+    std::string frame(wire::AgentFrameType type, const std::string& payload, std::string tok = {}) const {
+        return *wire::AgentWireFrame::kodieren(wire::toRaw(type), tok.empty() ? token : tok, payload);
+    }
+    std::unique_ptr<Client> connect() {
+        const auto before = server.counters().connectionsAccepted +
+                            server.counters().connectionsRejectedLimit +
+                            server.counters().connectionsRejectedPeer;
+        auto client = std::make_unique<Client>(server.socketPath());
+        EXPECT_GE(client->fd, 0);
+        EXPECT_TRUE(test::scheduler().pumpUntil([&] {
+            return server.counters().connectionsAccepted + server.counters().connectionsRejectedLimit +
+                       server.counters().connectionsRejectedPeer >
+                   before;
+        }));
+        return client;
+    }
+    bool pump(const std::function<bool()>& until) { return test::scheduler().pumpUntil(until); }
+};
+
+} // namespace detail_AgentSocketServerTest
+
+TEST(AgentSocketServer, HookFramesSplitAndPipelined) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    EXPECT_EQ(QFileInfo(f.server.socketPath()).permissions() & QFile::ReadGroup, 0);
+    auto client = f.connect();
+    const std::string one = f.frame(wire::AgentFrameType::claudeHook, R"({"n":1})");
+    client->send(one.substr(0, 10));
+    client->send(one.substr(10, 20));
+    test::scheduler().settle();
+    EXPECT_TRUE(f.hooks.empty());
+    client->send(one.substr(30));
+    ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 1; }));
+    client->send(f.frame(wire::AgentFrameType::codexHook, "2") +
+                 f.frame(wire::AgentFrameType::grokHook, "3"));
+    ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 3; }));
+    EXPECT_EQ(f.hooks[0].adapter, QStringLiteral("claude_code"));
+    EXPECT_EQ(f.hooks[0].payload, QByteArray(R"({"n":1})"));
+    EXPECT_EQ(f.hooks[1].adapter, QStringLiteral("codex"));
+    EXPECT_EQ(f.hooks[2].adapter, QStringLiteral("grok"));
+    EXPECT_EQ(f.hooks[2].payload, QByteArray("3"));
+
+    // A largest frame followed by the start of the next in one stream is not refused.
+    const std::string big =
+        f.frame(wire::AgentFrameType::claudeHook, std::string(wire::kAgentWireMaxPayload, 'x'));
+    const std::string next = f.frame(wire::AgentFrameType::claudeHook, "vierter Rahmen");
+    // More than the socket buffer holds: written from a thread while the server reads.
+    std::thread writer([&] { client->send(big + next.substr(0, 30)); });
+    const bool arrived = f.pump([&] { return f.hooks.size() == 4; });
+    writer.join();
+    ASSERT_TRUE(arrived);
+    client->send(next.substr(30));
+    ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 5; }));
+    EXPECT_EQ(f.server.counters().framesRejectedOversized, 0);
+
+    // The peer hangs up: the server closes its side.
+    client->hangUp();
+    EXPECT_TRUE(f.pump([&] { return f.server.connectionCount() == 0; }));
+    EXPECT_EQ(f.server.counters().framesAccepted, 5);
+}
+
+TEST(AgentSocketServer, RefusedFrames) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    std::string wrong = f.token;
+    wrong.back() = char(wrong.back() ^ 1);
+    struct Case {
+        std::string bytes;
+        std::optional<AgentFrameRejection> rejection;
+        std::optional<QString> adapter;
+    };
+    std::string badMagic = f.frame(wire::AgentFrameType::claudeHook, "x");
+    badMagic[0] = 'Y';
+    std::string badVersion = f.frame(wire::AgentFrameType::claudeHook, "x");
+    badVersion[4] = 2;
+    std::string oversized = f.frame(wire::AgentFrameType::claudeHook, "");
+    oversized[22] = 0, oversized[23] = 4, oversized[24] = 0, oversized[25] = 0; // 262144 announced
+    const Case cases[] = {
+        {f.frame(wire::AgentFrameType::codexHook, "x", wrong), AgentFrameRejection::token,
+         QStringLiteral("codex")},
+        {f.frame(wire::AgentFrameType::request, "x", wrong), AgentFrameRejection::token, std::nullopt},
+        {badMagic, AgentFrameRejection::malformed, std::nullopt},
+        {badVersion, AgentFrameRejection::malformed, std::nullopt},
+        {oversized, AgentFrameRejection::malformed, std::nullopt},
+        {f.frame(wire::AgentFrameType::reply, "x"), std::nullopt, std::nullopt},
+        {*wire::AgentWireFrame::kodieren(9, f.token, "x"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        f.rejections.clear();
+        auto client = f.connect();
+        // A valid frame before a refused one in the same read is delivered unless the stream itself is
+        // broken (then nothing of that read is trusted); frames after it never are.
+        const auto hooks = f.hooks.size();
+        client->send(f.frame(wire::AgentFrameType::claudeHook, "ok") + c.bytes +
+                     f.frame(wire::AgentFrameType::claudeHook, "late"));
+        ASSERT_TRUE(f.pump([&] { return client->closedByServer(); }));
+        const bool streamBroken = c.rejection == AgentFrameRejection::malformed;
+        EXPECT_EQ(f.hooks.size(), hooks + (streamBroken ? 0 : 1));
+        if (c.rejection) {
+            ASSERT_EQ(f.rejections.size(), 1u);
+            EXPECT_EQ(f.rejections[0].first, *c.rejection);
+            EXPECT_EQ(f.rejections[0].second, c.adapter);
+        } else {
+            EXPECT_TRUE(f.rejections.empty());
+        }
+    }
+    const auto& n = f.server.counters();
+    EXPECT_EQ(n.framesRejectedToken, 2);
+    EXPECT_EQ(n.framesRejectedMalformed, 2);
+    EXPECT_EQ(n.framesRejectedOversized, 1);
+    EXPECT_EQ(n.framesRejectedUnexpectedType, 2);
+    EXPECT_TRUE(
+        test::logs().containsAnywhere(QStringLiteral("Agent-Socket: Frame ohne gültiges Token abgewiesen.")));
+    EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("Agent-Socket: ungültiger Rahmen abgewiesen.")));
+    EXPECT_TRUE(test::logs().containsAnywhere(
+        QStringLiteral("Agent-Socket: Frame über der Größengrenze abgewiesen.")));
+}
+
+TEST(AgentSocketServer, RateLimitAcrossConnections) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    auto a = f.connect();
+    auto b = f.connect();
+    std::string burst;
+    for (int i = 0; i < 12; ++i)
+        burst += f.frame(wire::AgentFrameType::claudeHook, std::to_string(i));
+    a->send(burst);
+    b->send(burst + f.frame(wire::AgentFrameType::cancel, "c")); // cancels are never limited
+    ASSERT_TRUE(
+        f.pump([&] { return f.server.counters().framesDroppedByRate == 4 && f.cancels.size() == 1; }));
+    EXPECT_EQ(f.hooks.size(), 20u);
+    test::scheduler().advance(1s);
+    a->send(f.frame(wire::AgentFrameType::claudeHook, "neu"));
+    ASSERT_TRUE(f.pump([&] { return f.hooks.size() == 21; }));
+    EXPECT_EQ(f.server.connectionCount(), 2); // dropping does not close
+}
+
+TEST(AgentSocketServer, IdleAndConnectionLimits) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 65; ++i)
+        clients.push_back(f.connect());
+    EXPECT_EQ(f.server.counters().connectionsAccepted, 64);
+    EXPECT_EQ(f.server.counters().connectionsRejectedLimit, 1);
+    EXPECT_TRUE(f.pump([&] { return clients.back()->closedByServer(); }));
+    test::scheduler().advance(1999ms);
+    EXPECT_EQ(f.server.connectionCount(), 64);
+    test::scheduler().advance(1ms);
+    EXPECT_EQ(f.server.connectionCount(), 0);
+    EXPECT_EQ(f.server.counters().connectionsTimedOut, 64);
+}
+
+TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    // Interim reply announcing 1800 s: the quiet window becomes 1860 s.
+    auto client = f.connect();
+    client->send(f.frame(wire::AgentFrameType::request, R"({"request_nonce":"n"})"));
+    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 1; }));
+    auto handle = f.requests[0];
+    int hangUps = 0;
+    handle->beiAbriss([&] { ++hangUps; });
+    f.server.zwischenantwort(handle, R"({"status":"held"})", 1800);
+    test::scheduler().settle();
+    auto decoded = wire::AgentWireFrame::dekodieren(client->received());
+    ASSERT_TRUE(decoded && decoded->frames.size() == 1);
+    EXPECT_EQ(decoded->frames[0].type, 3);
+    test::scheduler().advance(1859s);
+    EXPECT_EQ(f.server.connectionCount(), 1);
+    test::scheduler().advance(1s);
+    EXPECT_EQ(f.server.connectionCount(), 0);
+    EXPECT_EQ(hangUps, 1);
+    bool late = true;
+    handle->antworten("{}", [&](bool ok) { late = ok; });
+    test::scheduler().settle();
+    EXPECT_FALSE(late);
+
+    // Without an interim reply the held connection lasts 660 s.
+    auto second = f.connect();
+    second->send(f.frame(wire::AgentFrameType::request, "{}"));
+    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 2; }));
+    test::scheduler().advance(659s);
+    EXPECT_EQ(f.server.connectionCount(), 1);
+    test::scheduler().advance(1s);
+    EXPECT_EQ(f.server.connectionCount(), 0);
+
+    // The final reply is written once; a second one reports false and does not run the hang-up handler.
+    auto third = f.connect();
+    third->send(f.frame(wire::AgentFrameType::request, "{}") + f.frame(wire::AgentFrameType::cancel, "c"));
+    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 3 && f.cancels.size() == 1; }));
+    int thirdHangUps = 0;
+    f.requests[2]->beiAbriss([&] { ++thirdHangUps; });
+    std::vector<bool> results;
+    f.requests[2]->antworten(R"({"answer":"ja"})", [&](bool ok) { results.push_back(ok); });
+    f.requests[2]->antworten(R"({"answer":"nein"})", [&](bool ok) { results.push_back(ok); });
+    test::scheduler().settle();
+    EXPECT_EQ(results, (std::vector<bool>{true, false}));
+    EXPECT_EQ(thirdHangUps, 0);
+    bool closed = false;
+    decoded = wire::AgentWireFrame::dekodieren(third->received(&closed));
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(decoded && decoded->frames.size() == 1);
+    EXPECT_EQ(decoded->frames[0].payload, R"({"answer":"ja"})");
+    EXPECT_EQ(decoded->frames[0].token, f.token);
+
+    // A hook frame on a held connection closes it; a handler registered afterwards runs at once, once.
+    auto fourth = f.connect();
+    fourth->send(f.frame(wire::AgentFrameType::request, "{}") +
+                 f.frame(wire::AgentFrameType::claudeHook, "x"));
+    ASSERT_TRUE(f.pump([&] { return fourth->closedByServer(); }));
+    int lateHandler = 0;
+    f.requests[3]->beiAbriss([&] { ++lateHandler; });
+    f.requests[3]->beiAbriss([&] { ++lateHandler; });
+    EXPECT_EQ(lateHandler, 1);
+    EXPECT_EQ(f.server.counters().framesRejectedUnexpectedType, 1);
+
+    // Stopping closes held connections (running their handlers) and removes the socket file.
+    auto fifth = f.connect();
+    fifth->send(f.frame(wire::AgentFrameType::request, "{}"));
+    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 5; }));
+    int stopped = 0;
+    f.requests[4]->beiAbriss([&] { ++stopped; });
+    f.server.stoppen();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(QFileInfo::exists(f.server.socketPath()));
+}
+
+TEST(AgentSocketServer, StartChecks) {
+    using namespace detail_AgentSocketServerTest;
+    using Case = AgentSocketStartError::Case;
+    const QString dir = test::makeShortSocketDir();
+    {
+        AgentSocketServer server(dir, {});
+        ASSERT_TRUE(server.start());
+        EXPECT_EQ(server.start().error().kind, Case::alreadyRunning);
+    }
+    // The destroyed server left its socket file: the next start removes it and counts it.
+    AgentSocketServer again(dir, {});
+    ASSERT_TRUE(again.start());
+    EXPECT_EQ(again.counters().staleSocketRemoved, 1);
+    again.stoppen();
+
+    const QString occupied = test::makeShortSocketDir();
+    QFile file(occupied + QStringLiteral("/agent.sock"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    AgentSocketServer blocked(occupied, {});
+    EXPECT_EQ(blocked.start().error().kind, Case::unsafeSocketPath);
+    EXPECT_EQ(blocked.counters().startRefusedUnsafePath, 1);
+    EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral(
+        "Agent-Socket nicht gestartet: Support-Pfad besteht die Eigentümer-/Typprüfung nicht.")));
+
+    EXPECT_EQ(AgentSocketServer(std::nullopt, {}).start().error().kind, Case::supportDirectoryUnavailable);
+
+    // "/agent.sock" is 11 bytes: a 92-byte folder gives a 103-byte path, 93 bytes give 104.
+    const QString base = test::makeShortSocketDir();
+    const auto folderOf = [&](int length) {
+        QString path = base + QLatin1Char('/');
+        path += QString(length - path.size(), QLatin1Char('d'));
+        return path;
+    };
+    AgentSocketServer longest(folderOf(92), {});
+    EXPECT_TRUE(longest.start());
+    longest.stoppen();
+    const QString tooLong = folderOf(93);
+    EXPECT_EQ(AgentSocketServer(tooLong, {}).start().error().kind, Case::socketPathTooLong);
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
+}
+
+TEST(AgentSocketServer, OtherUsersAreRefused) {
+    using namespace detail_AgentSocketServerTest;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    Fixture f;
+    // Let another user reach the socket at all; the peer check must still refuse it.
+    ::chmod(QFile::encodeName(f.dir).constData(), 0711);
+    ::chmod(QFile::encodeName(f.server.socketPath()).constData(), 0666);
+    const std::string path = QFile::encodeName(f.server.socketPath()).toStdString();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto address = wire::agentSocketAddress(path);
+        ::_exit(::connect(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) == 0
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(f.pump([&] { return f.server.counters().connectionsRejectedPeer == 1; }));
+    EXPECT_EQ(f.server.counters().connectionsAccepted, 0);
+}
+
+} // namespace zv

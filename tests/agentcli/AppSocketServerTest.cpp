@@ -1,0 +1,63 @@
+// The built companion against the app's real socket server: both ends share one frame and
+// token definition, and this shows they meet.
+
+#include "CompanionFixture.h"
+
+#include "agent/AgentSocketServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_AppSocketServerTest {
+using namespace std::chrono_literals;
+
+TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
+    CompanionFolder folder;
+    std::vector<std::pair<QByteArray, QString>> hooks;
+    AgentSocketServer server(
+        QString::fromStdString(folder.path()),
+        [&](const QByteArray& payload, const QString& adapter) { hooks.emplace_back(payload, adapter); });
+    std::shared_ptr<AgentMcpVerbindung> held;
+    QByteArray request;
+    server.onMcpRequest = [&](const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> handle) {
+        request = payload;
+        held = std::move(handle);
+    };
+    server.onMcpCancel = [](const QByteArray&) {};
+    ASSERT_TRUE(server.start());
+
+    Child hook(folder.companion(), {"hook", "grok"}, {});
+    hook.write(R"({"event":"done"})");
+    hook.closeInput();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !hooks.empty(); }));
+    EXPECT_EQ(hooks[0].first, QByteArray(R"({"event":"done"})"));
+    EXPECT_EQ(hooks[0].second, QStringLiteral("grok"));
+    EXPECT_EQ(hook.wait(2s), 0);
+
+    Child permission(folder.companion(), {"permission"}, {});
+    permission.write(R"({"tool_name":"Bash"})");
+    permission.closeInput();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return held != nullptr; }));
+    const auto nonce = nonceOf(request.toStdString());
+    bool written = false;
+    held->antworten(
+        QByteArray::fromStdString(
+            nlohmann::json{{"request_nonce", nonce}, {"status", "answered"}, {"decision", "allow"}}.dump()),
+        [&](bool ok) { written = ok; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return written; }));
+    EXPECT_EQ(permission.wait(5s), 0);
+    EXPECT_EQ(
+        permission.out(),
+        R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"
+        "\n");
+    server.stoppen();
+}
+
+} // namespace detail_AppSocketServerTest
+} // namespace zv::test

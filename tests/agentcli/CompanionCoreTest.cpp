@@ -1,0 +1,351 @@
+// The companion's rules in-process: payload and output builders, and the long waits of the
+// permission, stop and MCP verbs on a manual clock (a wait with nothing to read moves it).
+
+#include "zelvan-agent/BrowserHost.h"
+#include "zelvan-agent/CommandLine.h"
+#include "zelvan-agent/Verbs.h"
+
+#include "CompanionFixture.h"
+#include "agent/wire/AgentWireFrame.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zv::companion {
+
+namespace detail_CompanionCoreTest {
+using namespace std::chrono_literals;
+
+// The app's end of one connection.
+struct AppEnd {
+    int fd = -1;
+    wire::AgentFrameReader reader;
+    std::vector<wire::AgentWireFrame> frames;
+
+    void pump() {
+        char buf[65536];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            if (auto f = reader.append(std::string_view(buf, std::size_t(n))))
+                frames.insert(frames.end(), f->begin(), f->end());
+    }
+    std::string nonce() const { return frames.empty() ? std::string() : test::nonceOf(frames[0].payload); }
+    void reply(Json j) {
+        j["request_nonce"] = nonce();
+        const std::string frame = test::replyFrame(j.dump());
+        (void)::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+};
+
+// A companion run against scripted app connections, on a manual clock.
+struct CoreRun {
+    test::ManualClock clock;
+    Duration startUptime = clock.uptime();
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    std::vector<std::unique_ptr<AppEnd>> apps;
+    std::vector<Duration> watchdogs;
+    std::function<void(CoreRun&)> onIdle;
+    CompanionContext ctx;
+
+    explicit CoreRun(const std::string& stdinBytes, bool closeInput = true) {
+        (void)::pipe2(input, O_CLOEXEC);
+        (void)::pipe2(output, O_CLOEXEC | O_NONBLOCK);
+        (void)::write(input[1], stdinBytes.data(), stdinBytes.size());
+        if (closeInput)
+            closeStdin();
+        const std::string dir =
+            QFile::encodeName(test::makeTempDir(QStringLiteral("companion"))).toStdString();
+        std::ofstream(dir + "/agent.token", std::ios::binary) << test::kAgentToken;
+        ::chmod((dir + "/agent.token").c_str(), 0600);
+        ctx.clock = &clock;
+        ctx.directory = dir;
+        ctx.workingDirectory = "/work/dir";
+        ctx.input = input[0];
+        ctx.output = output[1];
+        ctx.environment = [](const char*) { return std::optional<std::string>(); };
+        ctx.armWatchdog = [this](Duration d) { watchdogs.push_back(d); };
+        ctx.connect = [this](const std::string&, int) {
+            int pair[2];
+            (void)::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+            apps.push_back(std::make_unique<AppEnd>());
+            apps.back()->fd = pair[1];
+            return pair[0];
+        };
+        // Nothing ready: the scripted app may act at this moment; if still nothing, time passes.
+        ctx.poll = [this](pollfd* fds, nfds_t n, int ms) {
+            int r = ::poll(fds, n, 0);
+            if (r != 0 || ms <= 0)
+                return r;
+            for (auto& a : apps)
+                a->pump();
+            if (onIdle)
+                onIdle(*this);
+            r = ::poll(fds, n, 0);
+            if (r == 0)
+                clock.move(std::chrono::milliseconds(ms), 0ms);
+            return r;
+        };
+    }
+    ~CoreRun() {
+        for (int fd : {input[0], input[1], output[0], output[1]})
+            if (fd >= 0)
+                ::close(fd);
+        for (auto& a : apps)
+            ::close(a->fd);
+    }
+    void closeStdin() {
+        if (input[1] >= 0)
+            ::close(input[1]);
+        input[1] = -1;
+    }
+    Duration elapsed() const { return clock.uptime() - startUptime; }
+    std::string out() const {
+        std::string s;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(output[0], buf, sizeof buf)) > 0;)
+            s.append(buf, std::size_t(n));
+        return s;
+    }
+};
+
+std::string repeat(std::string_view s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+const std::string kAllowLine =
+    R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"
+    "\n";
+
+TEST(CompanionPermissionWait, HeldRepliesMoveTheDeadlineUpToTheHardLimit) {
+    struct Step {
+        double at; // seconds after the request was written
+        Json reply;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        double endsAt;
+        std::string out;
+    };
+    const Json held300 = {{"status", "held"}, {"expires_in_seconds", 300}};
+    const Case cases[] = {
+        {"no reply", {}, 105, ""},
+        {"held 300 s", {{10, held300}}, 325, ""},
+        {"held 5000 s is capped", {{10, {{"status", "held"}, {"expires_in_seconds", 5000}}}}, 1825, ""},
+        {"held without expiry shortens the wait", {{10, {{"status", "held"}}}}, 25, ""},
+        {"held 0 s", {{10, {{"status", "held"}, {"expires_in_seconds", 0}}}}, 25, ""},
+        {"held again and again",
+         {{100, {{"status", "held"}, {"expires_in_seconds", 1800}}},
+          {1000, {{"status", "held"}, {"expires_in_seconds", 1800}}},
+          {1800, {{"status", "held"}, {"expires_in_seconds", 1800}}}},
+         2235,
+         ""},
+        {"held, then allowed",
+         {{10, held300}, {200, {{"status", "answered"}, {"decision", "allow"}}}},
+         200,
+         kAllowLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreRun run(R"({"tool_name":"Bash"})");
+        std::size_t next = 0;
+        run.onIdle = [&](CoreRun& r) {
+            while (next < c.script.size() && !r.apps.empty() && r.elapsed() >= fromSeconds(c.script[next].at))
+                r.apps[0]->reply(c.script[next++].reply);
+        };
+        EXPECT_EQ(runPermissionCommand(run.ctx), 0);
+        EXPECT_NEAR(toSeconds(run.elapsed()), c.endsAt, 0.5);
+        EXPECT_EQ(run.out(), c.out);
+        // Input phase bounded on its own; the wait has the hard limit behind it.
+        EXPECT_EQ(run.watchdogs, (std::vector<Duration>{1s, 2240s}));
+        ASSERT_EQ(run.apps.size(), 1u);
+        const auto request = Json::parse(run.apps[0]->frames.at(0).payload);
+        EXPECT_EQ(
+            request["budget_ende_ns"].get<std::uint64_t>(),
+            std::uint64_t(std::chrono::nanoseconds(run.clock.continuous() - run.elapsed() + 2220s).count()));
+    }
+}
+
+TEST(CompanionStopWait, AnAcceptedHoldEndsSilentlyAfterItsDeadline) {
+    CoreRun run(R"({"hook_event_name":"Stop"})");
+    bool answered = false;
+    run.onIdle = [&](CoreRun& r) {
+        // Hands-free is on; the hold itself is never answered.
+        if (!answered && r.apps.size() == 1 && !r.apps[0]->frames.empty()) {
+            r.apps[0]->reply({{"status", "answered"}, {"freisprechen", true}});
+            answered = true;
+        }
+    };
+    EXPECT_EQ(runStopCommand(run.ctx, Adapter::grok), 0);
+    EXPECT_EQ(run.out(), "");
+    ASSERT_EQ(run.apps.size(), 2u); // the query and the hold; nothing forwarded afterwards
+    EXPECT_NEAR(toSeconds(run.elapsed()), 585.0, 0.5);
+    EXPECT_EQ(run.watchdogs, (std::vector<Duration>{590s}));
+    const auto hold = Json::parse(run.apps[1]->frames.at(0).payload);
+    EXPECT_EQ(hold["kind"], "stop_hold");
+    EXPECT_EQ(hold["adapter"], "grok");
+    EXPECT_EQ(hold["hook"], R"({"hook_event_name":"Stop"})"_json);
+}
+
+TEST(CompanionMcpWait, AnUnansweredCallTimesOutThirtySecondsAfterItsExpiry) {
+    const std::string call =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"zelvan_request_user_input","arguments":{"question":"Q","expires_in_seconds":60}}})"
+        "\n";
+    CoreRun run(call, false);
+    std::optional<Duration> answeredAfter;
+    std::optional<Duration> writtenAt;
+    std::string out;
+    run.onIdle = [&](CoreRun& r) {
+        if (!writtenAt && !r.apps.empty())
+            writtenAt = r.elapsed();
+        out += r.out();
+        if (!answeredAfter && !out.empty()) {
+            answeredAfter = r.elapsed() - writtenAt.value_or(Duration{});
+            r.closeStdin();
+        }
+    };
+    EXPECT_EQ(runMcpServer(run.ctx, std::nullopt), 0);
+    ASSERT_TRUE(answeredAfter);
+    EXPECT_NEAR(toSeconds(*answeredAfter), 90.0, 0.5);
+    const auto response = Json::parse(out);
+    EXPECT_EQ(Json::parse(response["result"]["content"][0]["text"].get<std::string>()),
+              R"({"status":"timed_out","channel":"mac_text","retry":"new_request"})"_json);
+}
+
+TEST(CompanionToolInput, KeepsWhatFitsAndDropsTheLargestMembersFirst) {
+    const std::string fallback = R"({"_gekuerzt":["*"]})";
+    // A thumbs-up with a skin tone: one character, several code points.
+    const std::string thumbs = repeat("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 3990);
+    struct Case {
+        const char* name;
+        Json input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fits: sorted, solidus unescaped",
+         {{"b", "x/" + std::string(2900, 'y')}, {"a", 1}},
+         R"({"a":1,"b":"x/)" + std::string(2900, 'y') + "\"}"},
+        {"counted in characters, not bytes", {{"k", thumbs}}, "{\"k\":\"" + thumbs + "\"}"},
+        {"one long member",
+         {{"long", std::string(10000, 'l')}, {"short", "s"}},
+         R"({"_gekuerzt":["long"],"short":"s"})"},
+        {"equal sizes: the first in key order goes",
+         {{"b", std::string(2500, 'b')}, {"a", std::string(2500, 'a')}, {"c", "s"}},
+         R"({"_gekuerzt":["a"],"b":")" + std::string(2500, 'b') + R"(","c":"s"})"},
+        {"still too long after one drop",
+         {{"b", std::string(4500, 'b')}, {"a", std::string(5000, 'a')}, {"c", "s"}},
+         R"({"_gekuerzt":["a","b"],"c":"s"})"},
+        {"only a large _gekuerzt", {{"_gekuerzt", std::string(5000, 'g')}}, fallback},
+        {"a large _gekuerzt is replaced at the first drop",
+         {{"_gekuerzt", std::string(3000, 'g')}, {"big", std::string(3000, 'b')}, {"x", "s"}},
+         R"({"_gekuerzt":["big"],"x":"s"})"},
+        {"text", "just text", fallback},
+        {"number", 5, fallback},
+        {"null", nullptr, fallback},
+        {"short list", Json::array({1, "a/b"}), R"([1,"a/b"])"},
+        {"long list", Json::array({std::string(5000, 'x')}), fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reduceToolInput(c.input), c.expected);
+    }
+}
+
+TEST(CompanionOutputs, StopContextAndPromptRules) {
+    // A decomposed "é" is one character: 9400 of them survive, with both code points each.
+    const std::string e = "e\xCC\x81";
+    const auto cut = stopHookOutput({{"status", "answered"}, {"reason", repeat(e, 10000)}});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(Json::parse(*cut)["reason"], repeat(e, 9400));
+    EXPECT_FALSE(stopHookOutput({{"status", "answered"}, {"reason", " \n\t\u3000"}}));
+    EXPECT_FALSE(stopHookOutput({{"status", "cancelled"}, {"reason", "x"}}));
+
+    const Json hook = {{"hook_event_name", "SessionStart"}};
+    EXPECT_EQ(
+        contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}}),
+        Json({{"hookSpecificOutput",
+               {{"additionalContext", kMeldungInstruction}, {"hookEventName", "SessionStart"}}}})
+            .dump());
+    EXPECT_FALSE(contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", "true"}}));
+    EXPECT_FALSE(
+        contextHookOutput({{"hook_event_name", "Stop"}}, {{"status", "answered"}, {"freisprechen", true}}));
+
+    EXPECT_TRUE(isForeignPrompt(" \n <task-notification> done"));
+    EXPECT_TRUE(isForeignPrompt("Another Claude session sent a message: hi"));
+    EXPECT_TRUE(isForeignPrompt("<cross-session-message from=x>"));
+    EXPECT_FALSE(isForeignPrompt("see <task-notification>"));
+    EXPECT_EQ(stateQueryPayload("N", {{"prompt", "hi"}, {"cwd", "/c"}, {"session_id", 3}}, std::nullopt),
+              R"({"kind":"state_query","request_nonce":"N","cwd":"/c"})"_json);
+}
+
+TEST(CompanionPrintModeFilter, RecognisesClaudeAmongTheFirstFourAncestors) {
+    struct Args {
+        std::vector<std::string> args;
+        bool claude;
+    };
+    const Args samples[] = {
+        {{"/usr/local/bin/claude", "--resume"}, true},
+        {{"node", "/opt/lib/claude-code/cli.js"}, true},
+        {{"/home/u/claude-code/bin/x"}, true},
+        {{"node", "/opt/lib/claude-codex/cli.js"}, false},
+        {{"node", "x", "/opt/claude-code/"}, false}, // only arguments 0 and 1 count
+        {{"claudette"}, false},
+        {{}, false},
+    };
+    for (const auto& s : samples)
+        EXPECT_EQ(isClaudeProcess(s.args), s.claude) << (s.args.empty() ? "" : s.args[0]);
+    EXPECT_TRUE(isNonInteractiveClaude({"claude", "--print"}));
+    EXPECT_FALSE(isNonInteractiveClaude({"claude", "-px"}));
+    EXPECT_FALSE(isNonInteractiveClaude({"-p"}));
+
+    // Ancestors 100 → 101 → 102 → 103 → 104: claude -p placed at each depth.
+    for (pid_t claudeAt = 100; claudeAt <= 104; ++claudeAt) {
+        ProcessTable table{[&](pid_t pid) -> std::optional<std::vector<std::string>> {
+                               if (pid == claudeAt)
+                                   return std::vector<std::string>{"claude", "-p"};
+                               return std::vector<std::string>{"/bin/sh"};
+                           },
+                           [](pid_t pid) -> std::optional<pid_t> { return pid + 1; }};
+        EXPECT_EQ(parentIsNonInteractiveClaude(100, table), claudeAt <= 103) << claudeAt;
+    }
+    // An interactive claude nearer than a print-mode one decides.
+    ProcessTable nested{[](pid_t pid) -> std::optional<std::vector<std::string>> {
+                            return std::vector<std::string>{"claude", pid == 100 ? "--resume" : "-p"};
+                        },
+                        [](pid_t pid) -> std::optional<pid_t> { return pid + 1; }};
+    EXPECT_FALSE(parentIsNonInteractiveClaude(100, nested));
+}
+
+TEST(CompanionBrowserFrames, LimitsAndByteOrder) {
+    EXPECT_EQ(encodeHostFrame(R"({"a":1})", false).value(),
+              std::string("\x07\x00\x00\x00", 4) + R"({"a":1})");
+    EXPECT_EQ(encodeHostFrame(R"({"a":1})", true).value(), std::string("\x00\x00\x00\x07", 4) + R"({"a":1})");
+    EXPECT_EQ(encodeHostFrame("", false).error(), BrowserHostFailure::oversized);
+    EXPECT_EQ(encodeHostFrame("[1]", false).error(), BrowserHostFailure::malformed);
+
+    BrowserHostFrames frames{true, {}};
+    const std::string two =
+        encodeHostFrame(R"({"a":1})", true).value() + encodeHostFrame(R"({"b":2})", true).value();
+    EXPECT_EQ(frames.next(two.substr(0, 5)).value(), std::vector<std::string>{});
+    EXPECT_EQ(frames.next(two.substr(5)).value(), (std::vector<std::string>{R"({"a":1})", R"({"b":2})"}));
+    EXPECT_EQ(frames.next(std::string(65537, 'x')).error(), BrowserHostFailure::oversized);
+
+    BrowserHostOutput out;
+    EXPECT_TRUE(out.enqueue(std::string(262144, 'x'), 5s));
+    EXPECT_EQ(out.since, Duration(5s));
+    EXPECT_FALSE(out.enqueue("y", 6s));
+    EXPECT_EQ(out.bytes.size(), 262144u);
+}
+
+} // namespace detail_CompanionCoreTest
+} // namespace zv::companion
