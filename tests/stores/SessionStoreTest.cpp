@@ -49,6 +49,8 @@ struct Fixture : ::testing::Test {
             NotificationCenter::defaultCenter().removeObserver(t);
     }
 
+    QString webBase = QStringLiteral("https://web.example");
+
     std::unique_ptr<SessionStore> makeStore() {
         SessionStore::Dependencies deps;
         deps.keychain = &keys;
@@ -58,7 +60,7 @@ struct Fixture : ::testing::Test {
             opened << url;
             return openSucceeds;
         };
-        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.webBaseURL = webBase;
         deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
         deps.setTelemetryUserID = [this](const std::optional<QString>& id) { telemetryUser = id; };
         return std::make_unique<SessionStore>(deps);
@@ -188,6 +190,14 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     store->startBrowserLogin(false);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(store->authError(), notPrepared);
+
+    // The page is never opened over plain http to another machine.
+    openSucceeds = true;
+    webBase = QStringLiteral("http://web.example");
+    auto insecure = makeStore();
+    insecure->startBrowserLogin(false);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(insecure->authError(), notPrepared);
 }
 
 TEST_F(SessionStoreTest, RestoreAndOrphanRules) {
