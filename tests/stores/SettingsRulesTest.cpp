@@ -142,6 +142,9 @@ TEST_F(SettingsRules, OnlyARealRevocationResetsTheComparisonLevel) {
     defaults->setString(Key::enhancementLevel, QStringLiteral("compare_b"));
     defaults->setBool(Key::enhancementLevelLifted, true);
     SettingsStore& s = start();
+    s.setTesterViewAsUser(true); // recomputes the gate before anything is known
+    s.setTesterViewAsUser(false);
+    EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::compareB);
     auto feeds = bindTester(s);
     // At start the account has not answered yet: the closed gate must leave the stored level alone.
     feeds.session(sessionWithRole(QStringLiteral("user")));
