@@ -184,7 +184,11 @@ void AnnouncementService::fetch(std::function<void()> done) {
         reply->deleteLater();
         if (!self)
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const auto error = reply->error();
+        const bool transferFailed =
+            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        const int status =
+            transferFailed ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 200) {
             const QByteArray body = reply->readAll();
             if (auto payload = AnnouncementPayload::parse(body)) {
