@@ -444,7 +444,7 @@ AgentInboxItem AgentEventNormalizer::buildItem(const Event& e, const AgentNormal
     item.sourceEvent = sourceEvent;
     item.observedAt = reused ? reused->observedAt : context.now;
     item.essence = essence(kind, text);
-    const QString shortId = *agentHartKuerzen(e.sessionId, 6);
+    const QString shortId = agentZeichenPraefix(e.sessionId, 6);
     if (const auto project = agentProjektName(item.cwd))
         item.displayName = *project + QStringLiteral(" \u00B7 ") + shortId;
     else

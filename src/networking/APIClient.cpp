@@ -125,7 +125,11 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
         timer.cancel();
         reply->deleteLater();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusAttr.isValid()) {
+        // An aborted or broken transfer is no answer, even when its head had already arrived.
+        const auto error = reply->error();
+        const bool transferFailed =
+            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        if (!statusAttr.isValid() || transferFailed) {
             qCWarning(lcAPI).noquote()
                 << QStringLiteral("Transport %1: %2").arg(resource, errorClass(reply->error()));
             return done(std::unexpected(APIError::transport()));

@@ -55,18 +55,10 @@ std::expected<AccountMessagesResponse, QString> decodeAccountMessagesResponse(co
     const auto object = json::parseObject(body);
     if (!object)
         return std::unexpected(QStringLiteral("not an object"));
-    const auto messages = json::array(*object, u"messages");
-    const auto dismissed = json::stringList(*object, u"dismissed_announcements");
-    if (!messages || !dismissed)
-        return std::unexpected(QStringLiteral("messages or dismissed_announcements missing"));
-    AccountMessagesResponse out;
-    out.dismissedAnnouncements = *dismissed;
-    for (const QJsonValue& m : *messages) {
-        if (!m.isObject())
-            return std::unexpected(QStringLiteral("message is not an object"));
-        out.messages.append(m.toObject());
-    }
-    return out;
+    auto response = AccountMessagesResponse::fromJson(*object);
+    if (!response)
+        return std::unexpected(QStringLiteral("messages or dismissed_announcements unreadable"));
+    return std::move(*response);
 }
 
 QString toRaw(FeedbackContext context) {

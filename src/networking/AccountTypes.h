@@ -1,6 +1,7 @@
 #pragma once
 // Request and answer values of the sign-in, usage, account-message and feedback routes.
 
+#include "models/Announcement.h"
 #include "models/Session.h"
 
 #include <QByteArray>
@@ -30,12 +31,6 @@ struct UsageResponse {
 };
 std::expected<UsageResponse, QString> decodeUsageResponse(const QByteArray& body);
 
-// The messages route's answer. Messages stay raw objects; the card model judges them.
-struct AccountMessagesResponse {
-    QList<QJsonObject> messages;
-    QStringList dismissedAnnouncements;
-    bool operator==(const AccountMessagesResponse&) const = default;
-};
 std::expected<AccountMessagesResponse, QString> decodeAccountMessagesResponse(const QByteArray& body);
 
 enum class FeedbackContext { Menu, Settings, Prompt };

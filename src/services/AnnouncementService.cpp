@@ -92,9 +92,7 @@ std::optional<QUrl> AnnouncementBanner::linkURL(const QStringList& allowedDomain
     return std::nullopt;
 }
 
-std::optional<AnnouncementPayload>
-AnnouncementPayload::parse(const QByteArray& body,
-                           const std::function<bool(const QJsonObject&)>& cardIsValid) {
+std::optional<AnnouncementPayload> AnnouncementPayload::parse(const QByteArray& body) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -105,8 +103,8 @@ AnnouncementPayload::parse(const QByteArray& body,
         if (b.isObject())
             payload.banners.append(AnnouncementBanner::fromJson(b.toObject()));
     for (const QJsonValue& c : o.value(QLatin1String("cards")).toArray())
-        if (c.isObject() && (!cardIsValid || cardIsValid(c.toObject())))
-            payload.cards.append(c.toObject());
+        if (auto card = AnnouncementCard::fromJson(c); card && card->isValid())
+            payload.cards.append(*card);
     return payload;
 }
 
@@ -186,10 +184,14 @@ void AnnouncementService::fetch(std::function<void()> done) {
         reply->deleteLater();
         if (!self)
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const auto error = reply->error();
+        const bool transferFailed =
+            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        const int status =
+            transferFailed ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 200) {
             const QByteArray body = reply->readAll();
-            if (auto payload = AnnouncementPayload::parse(body, self->config_.cardIsValid)) {
+            if (auto payload = AnnouncementPayload::parse(body)) {
                 self->lastSuccess_ = Scheduler::current().clock().continuous();
                 self->defaults_.set(kCachedPayloadKey, body);
                 self->apply(*payload);
@@ -215,7 +217,7 @@ void AnnouncementService::loadCachedPayload() {
     const auto bytes = defaults_.dataValue(kCachedPayloadKey);
     if (!bytes)
         return;
-    if (auto payload = AnnouncementPayload::parse(*bytes, config_.cardIsValid))
+    if (auto payload = AnnouncementPayload::parse(*bytes))
         apply(*payload);
 }
 
@@ -260,7 +262,6 @@ void AnnouncementService::recompute() {
 
 void AnnouncementService::scheduleBoundaryRefresh() {
     using detail_AnnouncementService::date;
-    using detail_AnnouncementService::text;
     boundaryTimer_.cancel();
     const WallTime now = Scheduler::current().wallNow();
     std::optional<WallTime> next;
@@ -270,8 +271,8 @@ void AnnouncementService::scheduleBoundaryRefresh() {
             next = instant;
     };
     for (const auto& card : catalogCards_) {
-        consider(text(card, "starts_at"));
-        consider(text(card, "ends_at"));
+        consider(card.startsAt);
+        consider(card.endsAt);
     }
     // Banner bounds too, so that an expired banner also disappears while the document cannot be fetched.
     for (const auto& b : banners_) {

@@ -6,6 +6,7 @@
 
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
+#include "models/Announcement.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -46,9 +47,8 @@ struct AnnouncementBanner {
 
 struct AnnouncementPayload {
     QList<AnnouncementBanner> banners; // every object element
-    QList<QJsonObject> cards;          // elements the card check accepted
-    static std::optional<AnnouncementPayload>
-    parse(const QByteArray& body, const std::function<bool(const QJsonObject&)>& cardIsValid);
+    QList<AnnouncementCard> cards;     // readable cards that pass the card check
+    static std::optional<AnnouncementPayload> parse(const QByteArray& body);
 };
 
 class AnnouncementService : public QObject {
@@ -63,8 +63,7 @@ public:
     struct Config {
         QString host = QStringLiteral("https://announcements.zelvantone.localhost"); // scheme and host
         QStringList allowedLinkDomains;
-        std::function<QString()> acceptLanguage;             // default "de"
-        std::function<bool(const QJsonObject&)> cardIsValid; // decoding + validity of a catalog card
+        std::function<QString()> acceptLanguage; // default "de"
     };
 
     AnnouncementService(UserDefaults& defaults, Config config);
@@ -78,7 +77,7 @@ public:
     void dismiss(const QString& id);
 
     const std::optional<AnnouncementBanner>& current() const { return current_; }
-    const QList<QJsonObject>& cards() const { return cards_; }
+    const QList<AnnouncementCard>& cards() const { return cards_; }
     qint64 revision() const { return revision_; }
     const QStringList& dismissedIDs() const { return dismissedIDs_; }
     std::optional<QUrl> linkURL(const AnnouncementBanner& banner) const {
@@ -106,10 +105,10 @@ private:
     bool fetching_ = false;
     std::optional<Duration> lastSuccess_; // continuous clock
     QList<AnnouncementBanner> banners_;
-    QList<QJsonObject> catalogCards_;
+    QList<AnnouncementCard> catalogCards_;
     QStringList dismissedIDs_;
     std::optional<AnnouncementBanner> current_;
-    QList<QJsonObject> cards_;
+    QList<AnnouncementCard> cards_;
     qint64 revision_ = 0;
     Cancellable pollTimer_;
     Cancellable boundaryTimer_;

@@ -6,8 +6,6 @@
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace zv {
@@ -24,16 +22,6 @@ QStringList sorted(const QSet<QString>& set) {
     return list;
 }
 } // namespace detail_AccountMessageStore
-
-bool accountMessageIsValid(const QJsonObject& message,
-                           const std::function<bool(const QJsonObject&)>& cardIsValid) {
-    static const QRegularExpression idPattern(QStringLiteral("^[0-9a-f]{32}$"));
-    const QJsonValue id = message.value(QLatin1String("id"));
-    const QJsonValue content = message.value(QLatin1String("content"));
-    return id.isString() && idPattern.match(id.toString()).hasMatch() &&
-           message.value(QLatin1String("kind")).toString() == QLatin1String("announcement_preview") &&
-           content.isObject() && (!cardIsValid || cardIsValid(content.toObject()));
-}
 
 AccountMessageStore::AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge)
     : defaults_(defaults), fetch_(std::move(fetch)), acknowledge_(std::move(acknowledge)) {}
@@ -181,10 +169,9 @@ void AccountMessageStore::fetchMessages(QString token, qint64 generation, QSet<Q
         }
         if (s.generation_ != generation)
             return finish();
-        std::optional<QJsonObject> next;
-        for (const QJsonObject& m : r->messages)
-            if (accountMessageIsValid(m, s.cardIsValid) &&
-                !s.acknowledged_.contains(m.value(QLatin1String("id")).toString())) {
+        std::optional<AccountMessage> next;
+        for (const AccountMessage& m : r->messages)
+            if (m.isValid() && !s.acknowledged_.contains(m.id)) {
                 next = m;
                 break;
             }
@@ -222,17 +209,17 @@ void AccountMessageStore::savePendingAcknowledgements() {
                       detail_AccountMessageStore::sorted(acknowledged_));
 }
 
-void AccountMessageStore::setPending(std::optional<QJsonObject> message) {
+void AccountMessageStore::setPending(std::optional<AccountMessage> message) {
     pending_ = std::move(message);
     Q_EMIT pendingChanged();
 }
 
-void AccountMessageStore::acknowledgeCurrent(const QJsonObject& message) {
-    if (!pending_ || pending_->value(QLatin1String("id")) != message.value(QLatin1String("id")))
+void AccountMessageStore::acknowledgeCurrent(const AccountMessage& message) {
+    if (!pending_ || pending_->id != message.id)
         return;
     if (!token_)
         return;
-    acknowledged_.insert(message.value(QLatin1String("id")).toString());
+    acknowledged_.insert(message.id);
     savePendingAcknowledgements();
     setPending(std::nullopt);
     postRefresh();

@@ -34,15 +34,12 @@ public:
     AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge);
     ~AccountMessageStore() override;
 
-    // Judges the card carried by a message (default: any object).
-    std::function<bool(const QJsonObject&)> cardIsValid;
-
     void setup(SessionStore* session, AccountStore* account, AnnouncementService* announcements);
     void refresh(std::function<void()> done = {});
-    void acknowledgeCurrent(const QJsonObject& message);
+    void acknowledgeCurrent(const AccountMessage& message);
     void dismissAnnouncement(const QString& cardID);
 
-    const std::optional<QJsonObject>& pending() const { return pending_; }
+    const std::optional<AccountMessage>& pending() const { return pending_; }
     const QSet<QString>& dismissedAnnouncements() const { return dismissedAnnouncements_; }
 
     static QString pendingAcknowledgementsKey(qint64 userID);
@@ -62,7 +59,7 @@ private:
                        std::function<void()> finish);
     void handleError(const APIError& error, const QString& token, qint64 generation);
     void savePendingAcknowledgements();
-    void setPending(std::optional<QJsonObject> message);
+    void setPending(std::optional<AccountMessage> message);
     void postRefresh();
 
     UserDefaults& defaults_;
@@ -74,7 +71,7 @@ private:
     qint64 generation_ = 0;
     QSet<QString> acknowledged_;
     QSet<QString> dismissedAnnouncements_;
-    std::optional<QJsonObject> pending_;
+    std::optional<AccountMessage> pending_;
     std::shared_ptr<RefreshState> refreshTask_;
     qint64 refreshID_ = 0;
     bool configured_ = false;

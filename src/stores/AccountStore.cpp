@@ -5,6 +5,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
+#include "networking/AppCompatibilityGate.h"
 #include "stores/SessionStore.h"
 
 #include <QCoreApplication>
@@ -215,6 +216,20 @@ void AccountStore::deleteAccount(std::function<void()> done) {
             s.setDeleting(false);
         }
         finish();
+    });
+}
+
+void installCompatibilityRecheck(AppCompatibilityGate& gate, SessionStore& session, AccountStore& account,
+                                 APIClient& client) {
+    QPointer<SessionStore> weakSession(&session);
+    QPointer<AccountStore> weakAccount(&account);
+    gate.setRecheck([weakSession, weakAccount, &client] {
+        if (weakSession && weakSession->isSignedIn()) {
+            if (weakAccount)
+                weakAccount->refreshUsage();
+        } else {
+            client.probeUsage();
+        }
     });
 }
 

@@ -88,4 +88,10 @@ private:
     std::vector<quint64> observers_;
 };
 
+class AppCompatibilityGate;
+// While the app is blocked, the gate's recheck refreshes the usage when someone is signed in and
+// otherwise sends the unauthenticated usage probe; either answer can lift the block.
+void installCompatibilityRecheck(AppCompatibilityGate& gate, SessionStore& session, AccountStore& account,
+                                 APIClient& client);
+
 } // namespace zv

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QSysInfo>
 
 namespace zv {
 
@@ -32,6 +33,8 @@ bool isSafeSignInPage(const QUrl& url) {
 } // namespace detail_SessionStore
 
 SessionStore::SessionStore(Dependencies deps) : deps_(std::move(deps)) {
+    if (!deps_.deviceLabel)
+        deps_.deviceLabel = [] { return QSysInfo::machineHostName(); };
     if (!deps_.setTelemetryUserID)
         deps_.setTelemetryUserID = [](const std::optional<QString>& id) {
             TelemetryContext::shared().setUserID(id);

@@ -70,10 +70,12 @@ TEST(AgentInboxItem, DecodingRules) {
         json[c.key] = c.value;
         const auto item = agentItemFromJson(json);
         EXPECT_EQ(item.has_value(), c.readable) << c.key;
-        if (item && std::string(c.key) == "eventKind")
+        if (item && std::string(c.key) == "eventKind") {
             EXPECT_EQ(item->eventKind, AgentEventKind::unknown);
-        if (item && std::string(c.key) == "replyCapability")
+        }
+        if (item && std::string(c.key) == "replyCapability") {
             EXPECT_EQ(item->replyCapability, AgentReplyCapability::terminalOnly);
+        }
     }
     auto missing = detail_AgentInboxItemTest::minimal();
     missing.erase("essence");

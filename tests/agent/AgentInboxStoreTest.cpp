@@ -138,8 +138,9 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
                       QStringLiteral("inbox.json verworfen (unlesbar oder fremdes Schema).")),
                   c.discarded)
             << c.name;
-        if (std::string(c.name) != "missing")
+        if (std::string(c.name) != "missing") {
             EXPECT_EQ(mode(env.dir), 0700) << c.name;
+        }
     }
     // The next write replaces the link by a regular file.
     auto store = env.make();

@@ -130,6 +130,11 @@ TEST(AgentNormalizer, CommonFieldsAndItemConstruction) {
     EXPECT_EQ(item->kurzfassung, QStringLiteral("Alles gut."));
     EXPECT_EQ(item->essence, QStringLiteral("Fertig.\n\nKurzfassung: Alles gut."));
 
+    // The display name counts user-perceived characters: an accented letter is one of the six.
+    r = claude.normalize(payload({{"session_id", "e\u0301abcdefg"}, {"hook_event_name", "StopFailure"}}),
+                         f.context());
+    EXPECT_EQ(itemOf(r)->displayName, QString::fromUtf8("e\u0301abcde"));
+
     r = claude.normalize(payload({{"session_id", longId}, {"hook_event_name", "SessionEnd"}}), f.context());
     EXPECT_EQ(std::get<AgentNormalizedSessionOnly>(r).observation.sessionId.size(), 256);
     EXPECT_EQ(std::get<AgentNormalizedSessionOnly>(r).observation.sessionState, AgentSessionState::ended);

@@ -302,12 +302,29 @@ TEST(AgentSocketServer, HeldRequestsRepliesAndHangUps) {
     EXPECT_EQ(lateHandler, 1);
     EXPECT_EQ(f.server.counters().framesRejectedUnexpectedType, 1);
 
+    // A final reply too large for one frame is not sent: the connection closes and the owner hears
+    // false, not a hang-up.
+    auto oversized = f.connect();
+    oversized->send(f.frame(wire::AgentFrameType::request, "{}"));
+    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 5; }));
+    int oversizedHangUps = 0;
+    f.requests[4]->beiAbriss([&] { ++oversizedHangUps; });
+    std::optional<bool> sent;
+    f.requests[4]->antworten(QByteArray(qsizetype(wire::kAgentWireMaxPayload) + 1, 'x'),
+                             [&](bool ok) { sent = ok; });
+    test::scheduler().settle();
+    EXPECT_EQ(sent, false);
+    EXPECT_EQ(oversizedHangUps, 0);
+    bool oversizedClosed = false;
+    EXPECT_TRUE(oversized->received(&oversizedClosed).empty());
+    EXPECT_TRUE(oversizedClosed);
+
     // Stopping closes held connections (running their handlers) and removes the socket file.
     auto fifth = f.connect();
     fifth->send(f.frame(wire::AgentFrameType::request, "{}"));
-    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 5; }));
+    ASSERT_TRUE(f.pump([&] { return f.requests.size() == 6; }));
     int stopped = 0;
-    f.requests[4]->beiAbriss([&] { ++stopped; });
+    f.requests[5]->beiAbriss([&] { ++stopped; });
     f.server.stoppen();
     EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(QFileInfo::exists(f.server.socketPath()));

@@ -2,7 +2,7 @@
 #include "networking/AppCompatibilityGate.h"
 
 #include "foundation/AppInfo.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +14,7 @@ namespace zv {
 namespace detail_APIClientTest {
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
 

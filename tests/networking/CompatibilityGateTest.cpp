@@ -2,7 +2,7 @@
 #include "networking/AppCompatibilityGate.h"
 
 #include "foundation/MainQueue.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ double nowSeconds() {
 } // namespace detail_CompatibilityGateTest
 
 TEST(CompatibilityGateTest, BlocksOn426OverHttpAndReportsTelemetryOnce) {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client(server.routerURL(), &gate);
     QStringList telemetry;

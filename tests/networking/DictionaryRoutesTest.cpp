@@ -2,7 +2,7 @@
 #include "networking/AppCompatibilityGate.h"
 
 #include "foundation/UserDefaults.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -137,7 +137,7 @@ TEST(DictionaryDecodingTest, LenientEnabledAndValidity) {
 
 namespace detail_DictionaryRoutesTest {
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
 

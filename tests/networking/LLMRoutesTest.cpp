@@ -1,7 +1,7 @@
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
 
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@ QString contentOf(const test::HttpRequest& r) {
 }
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
     QStringList events;

@@ -17,7 +17,9 @@ struct NoSecureStore final : Keychain {
     KeychainStatus update(const QString&, const QString&, const QByteArray&) override {
         return KeychainStatus::Unavailable;
     }
-    KeychainStatus add(const QString&, const QString&, const QByteArray&) override { return KeychainStatus::Unavailable; }
+    KeychainStatus add(const QString&, const QString&, const QByteArray&) override {
+        return KeychainStatus::Unavailable;
+    }
     KeychainStatus remove(const QString&, const QString&) override { return KeychainStatus::Unavailable; }
 };
 } // namespace detail_KeychainStoreTest
@@ -45,7 +47,8 @@ TEST(KeychainStoreTest, FailedUpdateReplacesOnlyWhenAsked) {
     sim::SimKeychain keychain;
     KeychainStore store(keychain, kService);
     ASSERT_TRUE(store.savePendingVerifier(QStringLiteral("v1")));
-    store.save(KeychainStore::encodeCredential({QStringLiteral("t1"), 7}), KeychainStore::kCredentialAccount, true);
+    store.save(KeychainStore::encodeCredential({QStringLiteral("t1"), 7}), KeychainStore::kCredentialAccount,
+               true);
     keychain.failUpdates = KeychainStatus::Failure;
     EXPECT_TRUE(store.save(KeychainStore::encodeCredential({QStringLiteral("t2"), 7}),
                            KeychainStore::kCredentialAccount, true));
@@ -57,14 +60,16 @@ TEST(KeychainStoreTest, FailedUpdateReplacesOnlyWhenAsked) {
 TEST(KeychainStoreTest, UnreadableItemsLoadAsAbsent) {
     sim::SimKeychain keychain;
     KeychainStore store(keychain, kService);
-    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"({"token":"t"})"),
-                                    QByteArray(R"({"token":"t","userID":"7"})"), QByteArray(R"({"token":"t","userID":7.5})")}) {
+    for (const QByteArray& bytes :
+         {QByteArray("not json"), QByteArray(R"({"token":"t"})"), QByteArray(R"({"token":"t","userID":"7"})"),
+          QByteArray(R"({"token":"t","userID":7.5})")}) {
         keychain.put(kService, KeychainStore::kCredentialAccount, bytes);
         EXPECT_FALSE(store.loadCredential()) << bytes.constData();
     }
     keychain.put(kService, KeychainStore::kVerifierAccount, QByteArray("\xff\xfe", 2));
     EXPECT_FALSE(store.loadPendingVerifier());
-    EXPECT_EQ(KeychainStore::encodeCredential({QStringLiteral("t"), 7}), QByteArray(R"({"token":"t","userID":7})"));
+    EXPECT_EQ(KeychainStore::encodeCredential({QStringLiteral("t"), 7}),
+              QByteArray(R"({"token":"t","userID":7})"));
 }
 
 TEST(KeychainStoreTest, WithoutSecureStoreSecretsStayInMemory) {

@@ -2,7 +2,7 @@
 
 #include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +26,7 @@ QByteArray document(const QJsonArray& banners, const QJsonArray& cards = {}) {
 }
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     UserDefaults defaults{test::makeTempDir() + QStringLiteral("/d.plist")};
     bool preview = false;
     std::unique_ptr<AnnouncementService> service;
@@ -141,7 +141,8 @@ TEST_F(AnnouncementServiceTest, CriticalFirstAndDismissals) {
 
 TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
     serve(200, document({banner(QStringLiteral("a"))},
-                        {QJsonObject{{QStringLiteral("id"), QStringLiteral("card")}}}));
+                        {test::announcementCardJson(QStringLiteral("card")),
+                         QJsonObject{{QStringLiteral("id"), QStringLiteral("bad")}}}));
     startAndWait();
     const auto& request = server.requests().last();
     EXPECT_EQ(request.header("X-Platform"), QByteArray("macos"));
@@ -182,18 +183,23 @@ TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
     EXPECT_FALSE(defaults.dataValue(AnnouncementService::kCachedPayloadKey));
 
     // "banners" as an object: no banners, cards still read.
-    serve(200, R"({"banners":{"id":"x","title":"y"},"cards":[{"id":"c"}]})");
+    serve(200,
+          R"({"banners":{"id":"x","title":"y"},"cards":[)" +
+              QJsonDocument(test::announcementCardJson(QStringLiteral("c"))).toJson(QJsonDocument::Compact) +
+              "]}");
     startAndWait();
     EXPECT_FALSE(service->current());
     EXPECT_EQ(service->cards().size(), 1);
 }
 
 TEST_F(AnnouncementServiceTest, PollActivationAndBoundaries) {
-    serve(200,
-          document({banner(QStringLiteral("a"),
-                           {{QStringLiteral("ends_at"), QStringLiteral("2026-01-01T00:02:00Z")}})},
-                   {QJsonObject{{QStringLiteral("id"), QStringLiteral("c")},
-                                {QStringLiteral("starts_at"), QStringLiteral("2026-01-01T00:01:30Z")}}}));
+    serve(200, document({banner(QStringLiteral("a"),
+                                {{QStringLiteral("ends_at"), QStringLiteral("2026-01-01T00:02:00Z")}})},
+                        {[] {
+                            QJsonObject c = test::announcementCardJson(QStringLiteral("c"));
+                            c.insert(QStringLiteral("starts_at"), QStringLiteral("2026-01-01T00:01:30Z"));
+                            return c;
+                        }()}));
     startAndWait();
     int cardsPublished = 0;
     QObject::connect(service.get(), &AnnouncementService::cardsChanged, [&] { ++cardsPublished; });

@@ -4,7 +4,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,7 +18,7 @@ namespace detail_AccountMessageStoreTest {
 QJsonObject message(const QString& id, const QString& kind = QStringLiteral("announcement_preview")) {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("kind"), kind},
-            {QStringLiteral("content"), QJsonObject{{QStringLiteral("id"), QStringLiteral("card")}}}};
+            {QStringLiteral("content"), test::announcementCardJson(QStringLiteral("card"))}};
 }
 QByteArray messages(const QJsonArray& list, const QStringList& dismissed = {}) {
     return QJsonDocument(QJsonObject{{QStringLiteral("messages"), list},
@@ -30,7 +30,7 @@ const QString kA = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
 const QString kB = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
     sim::SimKeychain keychain;
@@ -58,9 +58,7 @@ struct Fixture : ::testing::Test {
         store->refresh([done] { *done = true; });
         test::scheduler().pumpUntil([done] { return *done; });
     }
-    QString pendingID() const {
-        return store->pending() ? store->pending()->value(QStringLiteral("id")).toString() : QString();
-    }
+    QString pendingID() const { return store->pending() ? store->pending()->id : QString(); }
     QStringList routes() const {
         QStringList out;
         for (const auto& r : server.requests())
@@ -88,15 +86,16 @@ TEST_F(AccountMessageStoreTest, PresentsAndAcknowledges) {
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::dismissedAnnouncementsKey(7)),
               QStringList{QStringLiteral("c1")});
 
-    store->acknowledgeCurrent(message(kB)); // not the pending one
+    store->acknowledgeCurrent(*AccountMessage::fromJson(message(kB))); // not the pending one
     EXPECT_EQ(pendingID(), kA);
     server.on("messages/acknowledge", test::HttpReply::json(503, ""));
-    store->acknowledgeCurrent(message(kA));
+    store->acknowledgeCurrent(*AccountMessage::fromJson(message(kA)));
     EXPECT_FALSE(store->pending());
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::pendingAcknowledgementsKey(7)), QStringList{kA});
+    // The acknowledgement starts a refresh of its own; let it reach the service and end.
     test::scheduler().settle();
     test::scheduler().pumpUntil([&] { return routes().size() == 2; });
-    refreshAndWait();
+    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(routes(), (QStringList{QStringLiteral("messages"), QStringLiteral("messages/acknowledge")}));
     EXPECT_FALSE(store->pending()); // the failed acknowledgement stops the refresh
 
@@ -121,7 +120,7 @@ TEST_F(AccountMessageStoreTest, DismissedCardsAndPerUserKeys) {
               QStringList{QStringLiteral("announcement:local-card")});
     test::scheduler().settle();
     test::scheduler().pumpUntil([&] { return routes().size() == 2; });
-    refreshAndWait();
+    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()[QStringLiteral("announcement_id")],
               QStringLiteral("local-card"));
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::dismissedAnnouncementsKey(7)),
@@ -136,13 +135,13 @@ TEST_F(AccountMessageStoreTest, SessionChangesAndUnauthorized) {
     EXPECT_EQ(pendingID(), kA);
 
     // Sign-out while a fetch runs: its answer is dropped.
-    server.on("messages", test::HttpReply::held());
+    server.on("messages",
+              test::HttpReply::delayed(200, messages({message(kA)}), std::chrono::milliseconds(300)));
     store->refresh();
     ASSERT_TRUE(server.waitForRequests(2));
     session->clearSession(AuthClearReason::LoggedOut);
     EXPECT_FALSE(store->pending());
-    server.answerHeld(test::HttpReply::json(200, messages({message(kA)})));
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_FALSE(store->pending());
     store->dismissAnnouncement(QStringLiteral("c")); // signed out: ignored
     EXPECT_TRUE(store->dismissedAnnouncements().isEmpty());

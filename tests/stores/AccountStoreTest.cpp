@@ -6,7 +6,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace detail_AccountStoreTest {
 const QByteArray kUsage = R"({"email":"neu@b.c","display_name":"Neu","uplink_codec":"opus","plan":"x"})";
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
     sim::SimKeychain keychain;
@@ -66,7 +66,7 @@ using AccountStoreTest = detail_AccountStoreTest::Fixture;
 using detail_AccountStoreTest::kUsage;
 
 TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
-    server.on("usage", test::HttpReply::held());
+    server.on("usage", test::HttpReply::delayed(200, kUsage, std::chrono::milliseconds(300)));
     account->attach(session.get());
     test::scheduler().settle();
     int done = 0;
@@ -75,7 +75,6 @@ TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_TRUE(account->isLoadingUsage());
     EXPECT_TRUE(account->usageRequestStartedAt());
-    server.answerHeld(test::HttpReply::json(200, kUsage));
     test::scheduler().pumpUntil([&] { return done == 3; });
     EXPECT_EQ(server.count("usage"), 1);
     EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
@@ -129,7 +128,7 @@ TEST_F(AccountStoreTest, NothingWithoutSession) {
 }
 
 TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
-    server.on("usage", test::HttpReply::held());
+    server.on("usage", test::HttpReply::delayed(200, kUsage, std::chrono::milliseconds(400)));
     account->attach(session.get());
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
@@ -144,7 +143,6 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     ASSERT_EQ(server.count("usage"), 2);
     const auto newerStart = account->usageRequestStartedAt();
     ASSERT_TRUE(newerStart);
-    server.answerHeld(test::HttpReply::json(200, kUsage)); // answers both held requests
     test::scheduler().pumpUntil([this] { return account->usage().has_value(); });
     test::scheduler().pumpUntil([this] { return ended.size() == 1 && !account->isLoadingUsage(); });
     ASSERT_EQ(ended.size(), 1); // the superseded request reports nothing
@@ -153,12 +151,11 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
 }
 
 TEST_F(AccountStoreTest, SignOutDuringRefreshDropsTheAnswer) {
-    server.on("usage", test::HttpReply::held());
+    server.on("usage", test::HttpReply::delayed(200, kUsage, std::chrono::milliseconds(300)));
     account->attach(session.get());
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
-    server.answerHeld(test::HttpReply::json(200, kUsage));
     test::scheduler().pumpUntil([this] { return !ended.isEmpty(); });
     EXPECT_FALSE(account->usage());
     EXPECT_FALSE(account->isLoadingUsage());
@@ -209,14 +206,12 @@ TEST_F(AccountStoreTest, DeletionOutcomes) {
         removeLocalDeletionMarker(defaults);
         if (row.earlierMarker)
             writeLocalDeletionMarker(defaults, 7);
-        server.on("account", [&](const test::HttpRequest&) {
-            EXPECT_EQ(readLocalDeletionMarker(defaults)->account, 7); // written before the request
-            return test::HttpReply::json(row.status, row.body);
-        });
+        server.on("account", test::HttpReply::json(row.status, row.body));
         const int before = server.count("account");
         auto done = std::make_shared<bool>(false);
         account->deleteAccount([done] { *done = true; });
         account->deleteAccount(); // a second request while one runs does nothing
+        EXPECT_EQ(readLocalDeletionMarker(defaults)->account, 7); // written before the request is sent
         EXPECT_TRUE(account->isDeleting());
         test::scheduler().pumpUntil([done] { return *done; });
         EXPECT_EQ(server.count("account"), before + 1);
@@ -232,16 +227,35 @@ TEST_F(AccountStoreTest, DeletionOutcomes) {
 }
 
 TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
-    server.on("account", test::HttpReply::held());
+    server.on("account", test::HttpReply::delayed(503, "", std::chrono::milliseconds(300)));
     attachAndSettle();
     account->deleteAccount();
     ASSERT_TRUE(server.waitForRequests(2));
     session->signOut();
     EXPECT_FALSE(account->isDeleting());
-    server.answerHeld(test::HttpReply::json(503, ""));
     test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; });
     EXPECT_FALSE(account->isDeleting());
     EXPECT_EQ(account->actionError(), std::nullopt);
+}
+
+TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {
+    server.on("usage", test::HttpReply::json(200, R"({"success":true,"email":"e","display_name":"d"})"));
+    attachAndSettle();
+    installCompatibilityRecheck(gate, *session, *account, client);
+    gate.observe(QStringLiteral("usage"), 426, {}, 0);
+    test::scheduler().settle();
+    const int before = server.count("usage");
+    test::scheduler().advance(AppCompatibilityGate::kRecheckInterval);
+    test::scheduler().pumpUntil([&] { return server.count("usage") == before + 1 && !gate.isBlocked(); });
+    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    EXPECT_FALSE(gate.isBlocked()); // a later own-API answer lifted the block
+
+    session->clearSession(AuthClearReason::LoggedOut);
+    gate.observe(QStringLiteral("usage"), 426, {}, 0);
+    test::scheduler().settle();
+    test::scheduler().advance(AppCompatibilityGate::kRecheckInterval);
+    test::scheduler().pumpUntil([&] { return server.count("usage") == before + 2; });
+    EXPECT_FALSE(server.requests().last().header("Authorization"));
 }
 
 } // namespace zv

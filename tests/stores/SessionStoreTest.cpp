@@ -6,7 +6,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "networking/BrowserSignIn.h"
 #include "platform/keychain/sim/SimKeychain.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/ServiceFixture.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -23,7 +23,7 @@ const QByteArray kHandoffReply =
     R"({"token":"tok-1","expires_at":"2020-01-01T00:00:00Z","user":{"id":7,"organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})";
 
 struct Fixture : ::testing::Test {
-    test::ScriptedHttpServer server;
+    test::ServiceFixture server;
     AppCompatibilityGate gate;
     APIClient client{server.routerURL(), &gate};
     sim::SimKeychain keychain;
@@ -49,6 +49,8 @@ struct Fixture : ::testing::Test {
             NotificationCenter::defaultCenter().removeObserver(t);
     }
 
+    QString webBase = QStringLiteral("https://web.example");
+
     std::unique_ptr<SessionStore> makeStore() {
         SessionStore::Dependencies deps;
         deps.keychain = &keys;
@@ -58,7 +60,7 @@ struct Fixture : ::testing::Test {
             opened << url;
             return openSucceeds;
         };
-        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.webBaseURL = webBase;
         deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
         deps.setTelemetryUserID = [this](const std::optional<QString>& id) { telemetryUser = id; };
         return std::make_unique<SessionStore>(deps);
@@ -188,6 +190,14 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     store->startBrowserLogin(false);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(store->authError(), notPrepared);
+
+    // The page is never opened over plain http to another machine.
+    openSucceeds = true;
+    webBase = QStringLiteral("http://web.example");
+    auto insecure = makeStore();
+    insecure->startBrowserLogin(false);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(insecure->authError(), notPrepared);
 }
 
 TEST_F(SessionStoreTest, RestoreAndOrphanRules) {

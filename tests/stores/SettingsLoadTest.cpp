@@ -196,4 +196,19 @@ TEST_F(SettingsLoad, EnhancementLiftWithoutStoredLevelWritesOnlyTheFlag) {
     EXPECT_FALSE(defaults->contains(Key::disabledCommands));
 }
 
+TEST_F(SettingsLoad, WholeNumbersStayDoublesAcrossARestart) {
+    // A whole-number double must not come back as an integer, which the store would read as absent.
+    SettingsStore& s = start();
+    s.setMaxLiveTextHeight(320.0);
+    s.setStatusLabelDelay(2.0);
+    s.setScrollFadeHeight(0.0);
+    SettingsStore& again = restart();
+    EXPECT_DOUBLE_EQ(again.maxLiveTextHeight(), 320.0);
+    EXPECT_DOUBLE_EQ(again.statusLabelDelay(), 2.0);
+    EXPECT_DOUBLE_EQ(again.scrollFadeHeight(), 0.0);
+    auto onDisk = reopenFile();
+    EXPECT_EQ(onDisk->doubleValue(Key::maxLiveTextHeight), 320.0);
+    EXPECT_FALSE(onDisk->integerValue(Key::maxLiveTextHeight));
+}
+
 } // namespace zv::test

@@ -142,6 +142,9 @@ TEST_F(SettingsRules, OnlyARealRevocationResetsTheComparisonLevel) {
     defaults->setString(Key::enhancementLevel, QStringLiteral("compare_b"));
     defaults->setBool(Key::enhancementLevelLifted, true);
     SettingsStore& s = start();
+    s.setTesterViewAsUser(true); // recomputes the gate before anything is known
+    s.setTesterViewAsUser(false);
+    EXPECT_EQ(s.enhancementLevel(), EnhancementLevel::compareB);
     auto feeds = bindTester(s);
     // At start the account has not answered yet: the closed gate must leave the stored level alone.
     feeds.session(sessionWithRole(QStringLiteral("user")));
@@ -246,21 +249,33 @@ TEST_F(SettingsRules, ShortcutEntriesForTheConflictCheck) {
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_FALSE(entries[1].first) << "the secondary shortcut counts only with tester access";
     EXPECT_EQ(entries[5].second, DictationShortcut::Slot::translation);
+    auto feeds = bindTester(s);
+    feeds.session(std::nullopt);
+    feeds.account(true);
+    EXPECT_EQ(s.commandShortcutEntries()[1].first, s.secondaryShortcut());
     EXPECT_TRUE(s.fieldShortcutEntries(false).empty());
     EXPECT_EQ(s.fieldShortcutEntries(true).size(), 3u);
 }
 
 TEST_F(SettingsRules, AccountDeletionRemovesOnboardingAndModuleFlagsOnly) {
     SettingsStore& s = start();
-    const QStringList flags = texts({"hasCompletedOnboarding", "onboardingStep", "welcomeShown.medical",
-                                     "retentionNoticeShown.legal", "moduleSetupOfferShown.medical",
-                                     "moduleSetupPresetApplied.legal"});
+    QStringList flags = texts({"hasCompletedOnboarding", "onboardingStep"});
+    for (const char* slug : {"medical", "legal"})
+        for (const char* prefix : {"welcomeShown.", "retentionNoticeShown.", "moduleSetupOfferShown.",
+                                   "moduleSetupPresetApplied."})
+            flags.push_back(QString::fromUtf8(prefix) + QString::fromUtf8(slug));
     for (const QString& key : flags)
         defaults->setBool(key, true);
+    defaults->setBool(QStringLiteral("welcomeShown.dental"), true); // no such module
     s.setFillerWords({QStringLiteral("äh")});
 
-    NotificationCenter::defaultCenter().post(SettingsStore::authDidClearNotification,
-                                             {{QStringLiteral("reason"), QStringLiteral("loggedOut")}});
+    // Only the account's deletion clears them: another reason, a reason that is not text, or none.
+    const QVariantMap otherInfos[] = {{{QStringLiteral("reason"), QStringLiteral("loggedOut")}},
+                                      {{QStringLiteral("reason"), QVariant(1)}},
+                                      {{QStringLiteral("cause"), QStringLiteral("accountDeleted")}},
+                                      {}};
+    for (const QVariantMap& info : otherInfos)
+        NotificationCenter::defaultCenter().post(SettingsStore::authDidClearNotification, info);
     for (const QString& key : flags)
         EXPECT_TRUE(defaults->contains(key)) << key.toStdString();
     NotificationCenter::defaultCenter().post(SettingsStore::authDidClearNotification,
@@ -268,6 +283,7 @@ TEST_F(SettingsRules, AccountDeletionRemovesOnboardingAndModuleFlagsOnly) {
     for (const QString& key : flags)
         EXPECT_FALSE(defaults->contains(key)) << key.toStdString();
     EXPECT_TRUE(defaults->contains(Key::fillerWords));
+    EXPECT_TRUE(defaults->contains(QStringLiteral("welcomeShown.dental")));
     EXPECT_EQ(s.fillerWords(), QStringList{QStringLiteral("äh")});
 
     int resets = 0;

@@ -1,19 +1,19 @@
 #pragma once
-// A tiny loopback HTTP/1.1 server for client tests: records every request and answers from a
-// script. A reply may be held back (never answered) to exercise client time-outs.
+// The development service on loopback for client tests: answers are scripted per route, every
+// request is recorded, and real I/O is brought to rest by pumping.
+
+#include "devservice/DevService.h"
+#include "support/TestEnvironment.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
 
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QTcpServer;
-class QTcpSocket;
 
 namespace zv::test {
 
@@ -32,47 +32,39 @@ struct HttpRequest {
 struct HttpReply {
     int status = 200;
     QByteArray body;
-    bool hold = false; // never answer
-    QByteArray contentType = "application/json";
+    bool hold = false;                  // never answer
+    std::chrono::milliseconds delay{0}; // answer after this much real time
 
     static HttpReply json(int status, const QByteArray& body) { return {status, body}; }
     static HttpReply held() { return {0, {}, true}; }
+    static HttpReply delayed(int status, const QByteArray& body, std::chrono::milliseconds delay) {
+        return {status, body, false, delay};
+    }
 };
 
-class ScriptedHttpServer {
+class ServiceFixture {
 public:
-    using Handler = std::function<HttpReply(const HttpRequest&)>;
+    ServiceFixture();
 
-    ScriptedHttpServer();
-    ~ScriptedHttpServer();
-
-    // "http://127.0.0.1:<port>/api/v1/router.php"
     QString routerURL() const;
     QString baseURL() const; // "http://127.0.0.1:<port>"
 
-    // Answers for one route ("usage", "auth/handoff", or a plain path such as "/announcements/x.json").
-    void on(const QByteArray& route, Handler handler);
-    void on(const QByteArray& route, HttpReply reply) {
-        on(route, [reply](const HttpRequest&) { return reply; });
-    }
+    // The standing answer of a route ("usage", "auth/handoff") or of a path ("/announcements/x.json").
+    void on(const QByteArray& route, const HttpReply& reply);
 
-    // Answers every request held so far with `reply`.
-    void answerHeld(const HttpReply& reply);
-    const QList<HttpRequest>& requests() const;
+    QList<HttpRequest> requests() const;
     int count(const QByteArray& route) const;
     // Pumps real I/O until `n` requests have arrived in total.
     bool waitForRequests(int n);
 
+    dev::DevService& service() { return service_; }
+
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    dev::DevService service_;
 };
 
-} // namespace zv::test
-
-#include "support/TestEnvironment.h"
-
-namespace zv::test {
+// A small valid announcement card as the service sends it.
+QJsonObject announcementCardJson(const QString& id);
 
 // Starts an asynchronous call that reports through a one-argument callback and pumps real I/O
 // until it has reported: awaitCall<APIResult<X>>([&](auto done) { client.fetch(..., done); }).

@@ -1,0 +1,95 @@
+#include "support/ServiceFixture.h"
+
+#include <QJsonArray>
+
+namespace zv::test {
+
+QString HttpRequest::queryValue(const QString& name) const {
+    for (const auto& [k, v] : query)
+        if (k == name)
+            return v;
+    return {};
+}
+
+std::optional<QByteArray> HttpRequest::header(QByteArrayView name) const {
+    for (const auto& [k, v] : headers)
+        if (QByteArrayView(k).compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return std::nullopt;
+}
+
+QByteArray HttpRequest::route() const {
+    if (path != dev::DevService::kRouterPath)
+        return path.toUtf8();
+    const QString r = queryValue(QStringLiteral("r"));
+    const QString action = queryValue(QStringLiteral("action"));
+    return (action.isEmpty() ? r : r + QLatin1Char('/') + action).toUtf8();
+}
+
+QJsonObject announcementCardJson(const QString& id) {
+    const QJsonObject copy{{QStringLiteral("title"), QStringLiteral("Neu")},
+                           {QStringLiteral("body"), QStringLiteral("Text")},
+                           {QStringLiteral("button"), QStringLiteral("OK")}};
+    const QJsonObject page{
+        {QStringLiteral("id"), QStringLiteral("p1")},
+        {QStringLiteral("layout"), QStringLiteral("hero")},
+        {QStringLiteral("action"), QStringLiteral("next")},
+        {QStringLiteral("texts"), QJsonObject{{QStringLiteral("de"), copy}, {QStringLiteral("en"), copy}}}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("size"), QStringLiteral("compact")},
+            {QStringLiteral("navigation"), QStringLiteral("horizontal")},
+            {QStringLiteral("type"), QStringLiteral("info")},
+            {QStringLiteral("audience"), QStringLiteral("all")},
+            {QStringLiteral("pages"), QJsonArray{page}}};
+}
+
+ServiceFixture::ServiceFixture() {
+    service_.start();
+}
+
+QString ServiceFixture::routerURL() const {
+    return service_.routerUrl().toString();
+}
+QString ServiceFixture::baseURL() const {
+    return service_.baseUrl().toString();
+}
+
+void ServiceFixture::on(const QByteArray& route, const HttpReply& reply) {
+    dev::Response response{
+        .status = reply.status, .body = reply.body, .delay = reply.delay, .stall = reply.hold};
+    if (route.startsWith('/')) {
+        service_.setPathDefault(QString::fromUtf8(route), response);
+        return;
+    }
+    const qsizetype slash = route.indexOf('/');
+    const QString resource = QString::fromUtf8(slash < 0 ? route : route.left(slash));
+    const QString action = slash < 0 ? QString() : QString::fromUtf8(route.mid(slash + 1));
+    service_.setDefault(resource, action, response);
+}
+
+QList<HttpRequest> ServiceFixture::requests() const {
+    QList<HttpRequest> out;
+    for (const auto& r : service_.requests()) {
+        HttpRequest request{r.method, r.path, {}, {}, r.body};
+        for (const auto& item : r.query)
+            request.query.append(item);
+        for (const auto& header : r.headers)
+            request.headers.append(header);
+        out.append(request);
+    }
+    return out;
+}
+
+int ServiceFixture::count(const QByteArray& route) const {
+    int n = 0;
+    for (const auto& r : requests())
+        if (r.route() == route)
+            ++n;
+    return n;
+}
+
+bool ServiceFixture::waitForRequests(int n) {
+    return scheduler().pumpUntil([this, n] { return service_.requests().size() >= std::size_t(n); });
+}
+
+} // namespace zv::test
