@@ -4,6 +4,7 @@
 #include "app/QmlEngineSetup.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
+#include "diagnostics/TelemetryDefaults.h"
 #include "foundation/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -17,15 +18,19 @@ Q_LOGGING_CATEGORY(lcApp, "at.qelto.zelvan.zodi.App")
 
 Application::Application(ServiceConfig service)
     : service_(std::move(service)),
-      defaults_(std::make_unique<UserDefaults>(
+      defaults_(std::make_shared<UserDefaults>(
           ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile())),
       engine_(std::make_unique<QQmlEngine>()) {
+    // One writer per defaults file: telemetry keeps its keys in the app's own defaults.
+    setTelemetryDefaults(defaults_);
     setUpQmlEngine(*engine_);
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
 }
 
-Application::~Application() = default;
+Application::~Application() {
+    setTelemetryDefaults(nullptr);
+}
 
 QVariantMap Application::viewProperties(const QString&) const {
     return {};

@@ -38,7 +38,7 @@ public:
 
 private:
     ServiceConfig service_;
-    std::unique_ptr<UserDefaults> defaults_;
+    std::shared_ptr<UserDefaults> defaults_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 };
