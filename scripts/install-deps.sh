@@ -18,7 +18,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # services the tests and the app run against
-  xvfb xauth trayer pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools flite
+  xvfb xauth trayer pulseaudio pulseaudio-utils dbus dbus-daemon dbus-x11 gnome-keyring libsecret-tools flite
   fonts-inter
 )
 
