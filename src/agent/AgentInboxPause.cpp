@@ -12,25 +12,6 @@ namespace detail_AgentInboxPause {
 
 constexpr int kDraftLimit = 8000;
 
-int catchUpRank(const AgentInboxItem& item) {
-    if (item.requestState && !isOpenRequestState(*item.requestState))
-        return 4;
-    switch (item.eventKind) {
-    case AgentEventKind::question:
-        return 0;
-    case AgentEventKind::permission:
-        return 1;
-    case AgentEventKind::needsAttention:
-        return 2;
-    case AgentEventKind::turnFailed:
-        return 3;
-    case AgentEventKind::turnCompleted:
-        return 4;
-    default:
-        return 5;
-    }
-}
-
 bool qualifies(const AgentInboxItem& item) {
     const auto& s = item.requestState;
     switch (item.eventKind) {
@@ -195,8 +176,8 @@ AgentInboxStore::nachholenBeginnen(const std::function<bool(const AgentInboxItem
             continue;
         }
         const AgentInboxItem& current = items_[*it];
-        const int rankNew = catchUpRank(item);
-        const int rankOld = catchUpRank(current);
+        const int rankNew = sprechRang(item);
+        const int rankOld = sprechRang(current);
         const bool replaces = rankNew < rankOld || (rankNew == rankOld && nachholVorrang_ == item.id);
         if (replaces) {
             dropped.append(current.id);
@@ -215,8 +196,8 @@ AgentInboxStore::nachholenBeginnen(const std::function<bool(const AgentInboxItem
             if (pa != pb)
                 return pa;
         }
-        const int ra = catchUpRank(*a);
-        const int rb = catchUpRank(*b);
+        const int ra = sprechRang(*a);
+        const int rb = sprechRang(*b);
         if (ra != rb)
             return ra < rb;
         if (a->observedAt != b->observedAt)

@@ -43,27 +43,6 @@ int listClass(const AgentInboxItem& item) {
     return 3;
 }
 
-int voiceRank(const AgentInboxItem& item) {
-    if (!isActive(item))
-        return 4;
-    switch (item.eventKind) {
-    case AgentEventKind::question:
-        return 0;
-    case AgentEventKind::permission:
-        return 1;
-    case AgentEventKind::needsAttention:
-        return 2;
-    case AgentEventKind::turnFailed:
-        return 3;
-    case AgentEventKind::turnCompleted:
-        return 4;
-    case AgentEventKind::sessionEnded:
-    case AgentEventKind::unknown:
-        return 5;
-    }
-    return 5;
-}
-
 QDateTime toDateTime(WallTime t) {
     return QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(), Qt::UTC);
@@ -209,13 +188,34 @@ void AgentInboxStore::sortieren() {
     Q_EMIT itemsChanged();
 }
 
+int AgentInboxStore::sprechRang(const AgentInboxItem& item) {
+    if (!detail_AgentInboxStore::isActive(item))
+        return 4;
+    switch (item.eventKind) {
+    case AgentEventKind::question:
+        return 0;
+    case AgentEventKind::permission:
+        return 1;
+    case AgentEventKind::needsAttention:
+        return 2;
+    case AgentEventKind::turnFailed:
+        return 3;
+    case AgentEventKind::turnCompleted:
+        return 4;
+    case AgentEventKind::sessionEnded:
+    case AgentEventKind::unknown:
+        return 5;
+    }
+    return 5;
+}
+
 bool AgentInboxStore::kommtVor(const QUuid& a, const QUuid& b) const {
     const qsizetype i = indexOf(a);
     const qsizetype j = indexOf(b);
     if (i < 0 || j < 0)
         return false;
-    const int ra = detail_AgentInboxStore::voiceRank(items_[i]);
-    const int rb = detail_AgentInboxStore::voiceRank(items_[j]);
+    const int ra = sprechRang(items_[i]);
+    const int rb = sprechRang(items_[j]);
     if (ra != rb)
         return ra < rb;
     return i < j;

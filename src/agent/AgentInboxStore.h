@@ -162,6 +162,9 @@ Q_SIGNALS:
     void stummeSessionsChanged();
 
 private:
+    // Which item goes first when reading aloud or catching up: open questions, then permissions,
+    // attention, failures, completions; a settled request ranks with completions. Lower goes first.
+    static int sprechRang(const AgentInboxItem& item);
     AgentEventNormalizer& normalizerRef(const QString& adapter);
     qsizetype indexOf(const QUuid& id) const;
     void setPauseGruende(std::set<AgentPauseGrund> reasons);

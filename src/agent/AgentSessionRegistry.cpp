@@ -89,6 +89,17 @@ std::optional<Json> parseJson(const QByteArray& bytes) {
     return j;
 }
 
+// A small JSON file holding an object; none when it is missing, too large or anything else.
+std::optional<Json> jsonObjectFile(const QString& path) {
+    const auto bytes = agentKleineDatei(path);
+    if (!bytes)
+        return std::nullopt;
+    auto json = parseJson(*bytes);
+    if (!json || !json->is_object())
+        return std::nullopt;
+    return json;
+}
+
 const Json* member(const Json& o, const char* key) {
     if (!o.is_object())
         return nullptr;
@@ -341,11 +352,8 @@ std::optional<bool> AgentAgentenAblage::grokHintergrundlauf(const QString& sessi
     const auto folder = grokSitzungsordner(sessionId);
     if (!folder)
         return std::nullopt;
-    const auto bytes = agentKleineDatei(*folder + QStringLiteral("/prompt_context.json"));
-    if (!bytes)
-        return std::nullopt;
-    const auto json = parseJson(*bytes);
-    if (!json || !json->is_object())
+    const auto json = jsonObjectFile(*folder + QStringLiteral("/prompt_context.json"));
+    if (!json)
         return std::nullopt;
     const Json* flag = member(*json, "is_non_interactive");
     if (!flag || !flag->is_boolean())
@@ -358,11 +366,8 @@ std::optional<QString> AgentAgentenAblage::grokSitzungsname(const QString& sessi
     const auto folder = grokSitzungsordner(sessionId);
     if (!folder)
         return std::nullopt;
-    const auto bytes = agentKleineDatei(*folder + QStringLiteral("/summary.json"));
-    if (!bytes)
-        return std::nullopt;
-    const auto json = parseJson(*bytes);
-    if (!json || !json->is_object())
+    const auto json = jsonObjectFile(*folder + QStringLiteral("/summary.json"));
+    if (!json)
         return std::nullopt;
     return agentSitzungsnameBereinigen(member(*json, "generated_title"));
 }

@@ -10,6 +10,17 @@ namespace zv {
 
 namespace detail_AgentText {
 
+// The code point at `i` and its length in UTF-16 units; a lone surrogate stands for itself.
+char32_t codePointAt(const QString& text, qsizetype i, qsizetype& len) {
+    const char32_t c = text.at(i).unicode();
+    len = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        len = 2;
+        return QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    }
+    return c;
+}
+
 bool dropped(char32_t c) {
     if (c < 0x20)
         return true; // 0x09..0x0D are mapped before this test
@@ -68,12 +79,8 @@ QString agentTextBereinigen(const QString& text) {
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
-        char32_t c = text.at(i).unicode();
         qsizetype len = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            len = 2;
-        }
+        const char32_t c = detail_AgentText::codePointAt(text, i, len);
         switch (c) {
         case 0x09:
         case 0x0B:
@@ -99,12 +106,8 @@ QString agentWhitespaceZusammenfassen(const QString& text) {
     bool pendingBlank = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
-        char32_t c = text.at(i).unicode();
         qsizetype len = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            len = 2;
-        }
+        const char32_t c = detail_AgentText::codePointAt(text, i, len);
         if (QChar::isSpace(c)) {
             pendingBlank = !out.isEmpty();
         } else {

@@ -9,25 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utf8proc.h>
 
 namespace zv::companion {
 
 namespace detail_BrowserHost {
-
-bool validUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-    utf8proc_ssize_t pos = 0;
-    const auto len = utf8proc_ssize_t(s.size());
-    while (pos < len) {
-        utf8proc_int32_t cp = 0;
-        const auto step = utf8proc_iterate(p + pos, len - pos, &cp);
-        if (step <= 0)
-            return false;
-        pos += step;
-    }
-    return true;
-}
 
 bool isJsonObjectPayload(std::string_view payload) {
     return validUtf8(payload) && parseJsonObject(payload);

@@ -217,27 +217,30 @@ std::optional<Json> matchReply(std::uint8_t type, std::string_view frameToken, s
     return object;
 }
 
-ReplyOutcome awaitReply(const CompanionContext& ctx, std::string_view payload, std::string_view nonce,
-                        std::string_view token, int deadlineMs) {
-    using Kind = ReplyOutcome::Kind;
+std::expected<int, std::size_t> sendRequest(const CompanionContext& ctx, std::string_view token,
+                                            std::string_view payload) {
     const auto frame =
         wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::request), token, payload);
     if (!frame)
-        return {Kind::notDelivered, {}};
+        return std::unexpected(std::size_t(0));
     const int fd = connectApp(ctx);
     if (fd < 0)
-        return {Kind::notDelivered, {}};
+        return std::unexpected(std::size_t(0));
     const std::size_t sent = sendAll(fd, *frame);
     if (sent < frame->size()) {
         ::close(fd);
-        return {sent == 0 ? Kind::notDelivered : Kind::noReply, {}};
+        return std::unexpected(sent);
     }
-    const Duration deadline = ctx.now() + std::chrono::milliseconds(deadlineMs);
+    return fd;
+}
+
+bool readReplies(const CompanionContext& ctx, int fd, std::string_view token, std::string_view nonce,
+                 ReplyWait& wait, const std::function<bool(Json& reply)>& onReply) {
     wire::AgentFrameReader reader;
     std::string chunk(kSocketReadChunk, '\0');
-    while (ctx.now() < deadline) {
-        const int ready = waitReadable(ctx, fd, detail_Companion::remainingMs(deadline - ctx.now()));
-        if (ready < 0)
+    while (ctx.now() < wait.deadline) {
+        const int ready = waitReadable(ctx, fd, wait.pollMs(wait.deadline - ctx.now()));
+        if (ready < 0 || (ready == 0 && wait.idleEnds))
             break;
         if (ready == 0)
             continue;
@@ -248,14 +251,27 @@ ReplyOutcome awaitReply(const CompanionContext& ctx, std::string_view payload, s
         if (!frames)
             break;
         for (const auto& f : *frames) {
-            if (auto reply = matchReply(f.type, f.token, f.payload, token, nonce)) {
-                ::close(fd);
-                return {Kind::reply, std::move(*reply)};
-            }
+            if (auto reply = matchReply(f.type, f.token, f.payload, token, nonce); reply && onReply(*reply))
+                return true;
         }
     }
-    ::close(fd);
-    return {Kind::noReply, {}};
+    return false;
+}
+
+ReplyOutcome awaitReply(const CompanionContext& ctx, std::string_view payload, std::string_view nonce,
+                        std::string_view token, int deadlineMs) {
+    using Kind = ReplyOutcome::Kind;
+    const auto fd = sendRequest(ctx, token, payload);
+    if (!fd)
+        return {fd.error() == 0 ? Kind::notDelivered : Kind::noReply, {}};
+    ReplyWait wait{ctx.now() + std::chrono::milliseconds(deadlineMs), detail_Companion::remainingMs};
+    ReplyOutcome outcome{Kind::noReply, {}};
+    readReplies(ctx, *fd, token, nonce, wait, [&](Json& reply) {
+        outcome = {Kind::reply, std::move(reply)};
+        return true;
+    });
+    ::close(*fd);
+    return outcome;
 }
 
 } // namespace zv::companion

@@ -7,6 +7,7 @@
 
 #include "zelvan-agent/JsonText.h"
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -83,6 +84,27 @@ std::string newNonce();
 // The reply object when the frame answers the request with this token and nonce.
 std::optional<Json> matchReply(std::uint8_t type, std::string_view frameToken, std::string_view payload,
                                std::string_view token, std::string_view nonce);
+
+// Connects to the app and sends one request frame: the connected descriptor, or how many bytes
+// went out when that failed (0 when none reached the app). A partly sent request is closed.
+std::expected<int, std::size_t> sendRequest(const CompanionContext& ctx, std::string_view token,
+                                            std::string_view payload);
+
+// How long a request waits for its reply on the app's connection.
+struct ReplyWait {
+    // The wait ends when the uptime reaches it; a reply that extends the wait moves it.
+    Duration deadline{};
+    // The timeout of the next poll, from the time left before the deadline.
+    int (*pollMs)(Duration left) = nullptr;
+    // Whether a poll that sees nothing ends the wait.
+    bool idleEnds = false;
+};
+
+// Reads the app's frames on `fd` and hands every reply to this request to `onReply`, which ends
+// the wait by returning true. The wait also ends at the deadline, when polling fails, when the
+// connection closes and when its framing breaks. True when `onReply` ended it.
+bool readReplies(const CompanionContext& ctx, int fd, std::string_view token, std::string_view nonce,
+                 ReplyWait& wait, const std::function<bool(Json& reply)>& onReply);
 
 struct ReplyOutcome {
     enum class Kind {

@@ -53,6 +53,11 @@ bool handsFreeAnswer(const Json& reply) {
     return it != reply.end() && it->is_boolean() && it->get<bool>();
 }
 
+// A single poll may take all the time left; one that sees nothing ends the wait.
+int wholeTimeLeftMs(Duration left) {
+    return int(std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 1));
+}
+
 } // namespace detail_ContextAndStop
 
 bool isForeignPrompt(std::string_view prompt) {
@@ -122,40 +127,16 @@ int runContextCommand(const CompanionContext& ctx, Adapter adapter) {
     const auto text = writeJson(stateQueryPayload(nonce, *hook, adapterText(adapter)));
     if (!text)
         return 0;
-    const auto frame =
-        wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::request), *token, *text);
-    if (!frame)
+    const auto fd = sendRequest(ctx, *token, *text);
+    if (!fd)
         return 0;
-    const int fd = connectApp(ctx);
-    if (fd < 0)
-        return 0;
-    if (sendAll(fd, *frame) < frame->size()) {
-        ::close(fd);
-        return 0;
-    }
-    const Duration deadline = ctx.now() + kContextReplyWait;
-    wire::AgentFrameReader reader;
-    std::string chunk(kSocketReadChunk, '\0');
-    while (ctx.now() < deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ctx.now()).count();
-        if (waitReadable(ctx, fd, int(std::max<std::int64_t>(left, 1))) <= 0)
-            break;
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n <= 0)
-            break;
-        auto frames = reader.append(std::string_view(chunk.data(), std::size_t(n)));
-        if (!frames)
-            break;
-        for (const auto& f : *frames) {
-            if (auto reply = matchReply(f.type, f.token, f.payload, *token, nonce)) {
-                if (auto output = contextHookOutput(*hook, *reply))
-                    writeLine(ctx, *output);
-                ::close(fd);
-                return 0;
-            }
-        }
-    }
-    ::close(fd);
+    ReplyWait wait{ctx.now() + kContextReplyWait, detail_ContextAndStop::wholeTimeLeftMs, true};
+    readReplies(ctx, *fd, *token, nonce, wait, [&](Json& reply) {
+        if (auto output = contextHookOutput(*hook, reply))
+            writeLine(ctx, *output);
+        return true;
+    });
+    ::close(*fd);
     return 0;
 }
 

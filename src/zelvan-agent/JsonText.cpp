@@ -110,6 +110,20 @@ bool isWhitespace(utf8proc_int32_t c) {
 }
 } // namespace detail_JsonText
 
+bool validUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+    utf8proc_ssize_t pos = 0;
+    const auto len = utf8proc_ssize_t(s.size());
+    while (pos < len) {
+        utf8proc_int32_t cp = 0;
+        const auto step = utf8proc_iterate(p + pos, len - pos, &cp);
+        if (step <= 0)
+            return false;
+        pos += step;
+    }
+    return true;
+}
+
 std::string_view trimmedWhitespace(std::string_view utf8) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
     const auto len = utf8proc_ssize_t(utf8.size());

@@ -22,6 +22,9 @@ std::optional<Json> parseJsonObject(std::string_view text);
 // The text of a member when it is a string.
 std::optional<std::string> stringMember(const Json& object, const char* key);
 
+// True when every byte sequence is a valid UTF-8 character.
+bool validUtf8(std::string_view s);
+
 // User-perceived characters (extended grapheme clusters) of UTF-8 text.
 std::size_t graphemeCount(std::string_view utf8);
 // The first `n` user-perceived characters.

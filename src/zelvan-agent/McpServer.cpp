@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <utf8proc.h>
 
 namespace zv::companion {
 
@@ -31,20 +30,6 @@ struct McpEingang {
         return eof;
     }
 };
-
-bool validUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-    utf8proc_ssize_t pos = 0;
-    const auto len = utf8proc_ssize_t(s.size());
-    while (pos < len) {
-        utf8proc_int32_t cp = 0;
-        const auto step = utf8proc_iterate(p + pos, len - pos, &cp);
-        if (step <= 0)
-            return false;
-        pos += step;
-    }
-    return true;
-}
 
 void leseSchleife(std::shared_ptr<McpEingang> eingang, int fd) {
     std::string pending;

@@ -150,62 +150,35 @@ int runPermissionCommand(const CompanionContext& ctx) {
     const auto token = readAgentToken(ctx);
     if (!token)
         return 0;
-    const auto frame =
-        wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::request), *token, *text);
-    if (!frame)
+    const auto fd = sendRequest(ctx, *token, *text);
+    if (!fd)
         return 0;
-    const int fd = connectApp(ctx);
-    if (fd < 0)
-        return 0;
-    if (sendAll(fd, *frame) < frame->size()) {
-        ::close(fd);
-        return 0;
-    }
 
     const Duration start = ctx.now();
     const Duration hardLimit = start + kPermissionHardLimit;
-    Duration deadline = start + kPermissionFirstDeadline;
     // The deadlines below end the wait; the watchdog is only the backstop behind the hard limit.
     if (ctx.armWatchdog)
         ctx.armWatchdog(kPermissionHardLimit + std::chrono::seconds(5));
 
-    wire::AgentFrameReader reader;
-    std::string chunk(kSocketReadChunk, '\0');
-    while (ctx.now() < deadline) {
-        const int ready = waitReadable(ctx, fd, kLongestPollMs);
-        if (ready < 0)
-            break;
-        if (ready == 0)
-            continue;
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n <= 0)
-            break;
-        auto frames = reader.append(std::string_view(chunk.data(), std::size_t(n)));
-        if (!frames)
-            break;
-        for (const auto& f : *frames) {
-            auto reply = matchReply(f.type, f.token, f.payload, *token, nonce);
-            if (!reply)
-                continue;
-            if (stringMember(*reply, "status") == "held") {
-                std::int64_t s = 0;
-                if (auto it = reply->find("expires_in_seconds");
-                    it != reply->end() && (it->is_number_integer() || it->is_number_unsigned()))
-                    s = it->is_number_unsigned()
-                            ? std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1800))
-                            : it->get<std::int64_t>();
-                const auto extension = s >= 1 ? std::chrono::seconds(std::min<std::int64_t>(s, 1800) + 15)
-                                              : std::chrono::seconds(15);
-                deadline = std::min(ctx.now() + Duration(extension), hardLimit);
-                continue;
-            }
-            if (auto output = permissionHookOutput(*reply))
-                writeLine(ctx, *output);
-            ::close(fd);
-            return 0;
+    ReplyWait wait{start + kPermissionFirstDeadline, [](Duration) { return kLongestPollMs; }};
+    readReplies(ctx, *fd, *token, nonce, wait, [&](Json& reply) {
+        if (stringMember(reply, "status") == "held") {
+            std::int64_t s = 0;
+            if (auto it = reply.find("expires_in_seconds");
+                it != reply.end() && (it->is_number_integer() || it->is_number_unsigned()))
+                s = it->is_number_unsigned()
+                        ? std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1800))
+                        : it->get<std::int64_t>();
+            const auto extension = s >= 1 ? std::chrono::seconds(std::min<std::int64_t>(s, 1800) + 15)
+                                          : std::chrono::seconds(15);
+            wait.deadline = std::min(ctx.now() + Duration(extension), hardLimit);
+            return false;
         }
-    }
-    ::close(fd);
+        if (auto output = permissionHookOutput(reply))
+            writeLine(ctx, *output);
+        return true;
+    });
+    ::close(*fd);
     return 0;
 }
 

@@ -33,6 +33,19 @@ int remainingMs(SteadyClock::time_point deadline) {
     return int(std::max<long long>(left, 0));
 }
 
+// One read from a child's output pipe into `into`; at its end (or on failure) the pipe is closed
+// and `fd` set to -1.
+void readPipe(int& fd, std::string& into) {
+    char buf[65536];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) {
+        ::close(fd);
+        fd = -1;
+    } else {
+        into.append(buf, std::size_t(n));
+    }
+}
+
 std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -305,15 +318,10 @@ bool Child::pump(std::chrono::milliseconds limit) {
         for (int i = 0; i < 2; ++i) {
             if (!fds[i].revents)
                 continue;
-            int& fd = i == 0 ? outFd_ : errFd_;
-            char buf[65536];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) {
-                ::close(fd);
-                fd = -1;
-            } else {
-                (i == 0 ? out_ : err_).append(buf, std::size_t(n));
-            }
+            if (i == 0)
+                detail_CompanionFixture::readPipe(outFd_, out_);
+            else
+                detail_CompanionFixture::readPipe(errFd_, err_);
         }
         if (SteadyClock::now() >= deadline && (outFd_ >= 0 || errFd_ >= 0))
             return false;
@@ -335,30 +343,15 @@ std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
         const int ms = detail_CompanionFixture::remainingMs(deadline);
         if (::poll(&p, 1, ms) <= 0)
             return std::nullopt;
-        char buf[65536];
-        const ssize_t n = ::read(outFd_, buf, sizeof buf);
-        if (n <= 0) {
-            ::close(outFd_);
-            outFd_ = -1;
-        } else {
-            out_.append(buf, std::size_t(n));
-        }
+        detail_CompanionFixture::readPipe(outFd_, out_);
     }
 }
 
 std::string Child::readSome(std::chrono::milliseconds limit) {
     if (out_.empty() && outFd_ >= 0) {
         pollfd p{outFd_, POLLIN, 0};
-        if (::poll(&p, 1, int(limit.count())) > 0) {
-            char buf[65536];
-            const ssize_t n = ::read(outFd_, buf, sizeof buf);
-            if (n <= 0) {
-                ::close(outFd_);
-                outFd_ = -1;
-            } else {
-                out_.append(buf, std::size_t(n));
-            }
-        }
+        if (::poll(&p, 1, int(limit.count())) > 0)
+            detail_CompanionFixture::readPipe(outFd_, out_);
     }
     return std::exchange(out_, std::string());
 }
