@@ -269,8 +269,9 @@ QString SettingsTelemetry::valueForm(const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
         return QLatin1Char('i') + QString::number(value.toLongLong());
+    case QMetaType::ULongLong: // above the signed range it must not turn negative
+        return QLatin1Char('i') + QString::number(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();

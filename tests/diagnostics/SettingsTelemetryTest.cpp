@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 
 namespace zv {
 
@@ -28,6 +29,7 @@ TEST(SettingsSnapshotValues, ValueForms) {
     const Case cases[] = {
         {QVariant(true), "b1"},
         {QVariant(qint64(-3)), "i-3"},
+        {QVariant(std::numeric_limits<quint64>::max()), "i18446744073709551615"},
         {QVariant(0.7), "n0.7"},
         {QVariant(250.0), "n250"},
         {QVariant(-0.0), "n0"},

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace zv {
 
@@ -152,6 +155,49 @@ TEST_F(RecordFixture, MilestonesAreReportedOnceAndRetriedAfterALostRow) {
     // A later run reads the stored list.
     TelemetryMilestones nextRun(defaults, [&](auto&&...) { ADD_FAILURE() << "reported again"; });
     EXPECT_FALSE(nextRun.reportOnce(E::MsFirstDictationOk{}, key));
+}
+
+TEST(TelemetryMilestonesRace, ConcurrentReportersHandOnOneEventPerKeyAndKeepEveryKey) {
+    const QString dir = test::makeTempDir(QStringLiteral("milestones"));
+    auto defaults = std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
+    std::mutex mutex;
+    std::map<QString, int> handedOn;
+    std::vector<std::function<void()>> pending; // rows still on their way to the buffer
+    TelemetryMilestones milestones(defaults,
+                                   [&](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>&,
+                                       std::function<void()> committed, std::function<void()>) {
+                                       std::lock_guard lock(mutex);
+                                       ++handedOn[rawValue(std::get<E::MsOnboardStep>(event.payload).step)];
+                                       pending.push_back(std::move(committed));
+                                   });
+    const std::vector<E::OnboardingStep> steps{E::OnboardingStep::permissions,   E::OnboardingStep::micTest,
+                                               E::OnboardingStep::language2,     E::OnboardingStep::powerKey,
+                                               E::OnboardingStep::demoDictation, E::OnboardingStep::finish};
+    auto onThreads = [](int count, const std::function<void(int)>& work) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < count; ++t)
+            threads.emplace_back(work, t);
+        for (auto& t : threads)
+            t.join();
+    };
+    std::atomic<int> accepted{0};
+    onThreads(6, [&](int t) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const auto step = steps[(i + std::size_t(t)) % steps.size()];
+            if (milestones.reportOnce(E::MsOnboardStep{step},
+                                      TelemetryMilestones::onboardingKey(rawValue(step))))
+                ++accepted;
+        }
+    });
+    EXPECT_EQ(accepted.load(), int(steps.size()));
+    for (const auto step : steps)
+        EXPECT_EQ(handedOn[rawValue(step)], 1) << rawValue(step).toStdString();
+
+    // The rows are stored at the same time: no completion may lose another's list entry.
+    ASSERT_EQ(pending.size(), steps.size());
+    onThreads(int(pending.size()), [&](int t) { pending[std::size_t(t)](); });
+    QStringList stored = defaults->stringListValue(QLatin1String(TelemetryMilestones::kListKey)).value();
+    EXPECT_EQ(stored.size(), qsizetype(steps.size()));
 }
 
 } // namespace zv

@@ -203,7 +203,9 @@ TEST_F(UploaderFixture, AStalledRequestIsAbortedByItsTimeout) {
     const auto before = uploader->completedCycles();
     uploader->flush(std::nullopt);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return diagRequests().size() == 1; }));
-    test::scheduler().advance(std::chrono::seconds(20)); // nothing arrived for the idle time-out
+    // The service answers on its own thread, so a late progress signal may still re-arm the idle
+    // time-out; the overall time-out is armed once and ends the request either way.
+    test::scheduler().advance(std::chrono::seconds(60));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return uploader->completedCycles() > before; }));
     EXPECT_EQ(events(), 1);
     EXPECT_EQ(meta("last_reject_code"), 0); // a transport failure records nothing
