@@ -133,6 +133,24 @@ TEST_F(AccountMessageStoreTest, DismissedCardsAndPerUserKeys) {
               (QStringList{QStringLiteral("local-card"), QStringLiteral("server-card")}));
 }
 
+TEST_F(AccountMessageStoreTest, KeysAddedDuringARefreshGetASecondPass) {
+    server.queue("messages", test::HttpReply::heldUntilReleased(200, messages({}), QStringLiteral("first")));
+    server.on("messages", test::HttpReply::json(200, messages({})));
+    auto done = std::make_shared<bool>(false);
+    store->refresh([done] { *done = true; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    store->dismissAnnouncement(QStringLiteral("card")); // its own refresh joins the running one
+    test::scheduler().settle();
+    server.release(QStringLiteral("first"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([done] { return *done; }));
+    settleNetwork();
+    EXPECT_EQ(routes(), (QStringList{QStringLiteral("messages"), QStringLiteral("messages/acknowledge"),
+                                     QStringLiteral("messages")}));
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[1].body).object()[QStringLiteral("announcement_id")],
+              QStringLiteral("card"));
+    EXPECT_FALSE(defaults.contains(AccountMessageStore::pendingAcknowledgementsKey(7)));
+}
+
 TEST_F(AccountMessageStoreTest, SessionChangesAndUnauthorized) {
     server.on("messages", test::HttpReply::json(200, messages({message(kA)})));
     refreshAndWait();
