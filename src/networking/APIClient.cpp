@@ -121,23 +121,29 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
     });
     AppCompatibilityGate* gate = gate_;
     const QString resource = endpoint.resource;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, gate, resource, sentAt, done] {
-        timer.cancel();
-        reply->deleteLater();
-        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // An aborted or broken transfer is no answer, even when its head had already arrived.
-        const auto error = reply->error();
-        const bool transferFailed =
-            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-        if (!statusAttr.isValid() || transferFailed) {
-            qCWarning(lcAPI).noquote()
-                << QStringLiteral("Transport %1: %2").arg(resource, errorClass(reply->error()));
-            return done(std::unexpected(APIError::transport()));
-        }
-        RawResponse response{reply->readAll(), statusAttr.toInt()};
-        gate->observe(resource, response.status, response.body, sentAt);
-        done(std::move(response));
-    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [reply, timer, gate, resource, sentAt, done, completed = completedCalls_] {
+            timer.cancel();
+            struct Count {
+                std::shared_ptr<int> calls;
+                ~Count() { ++*calls; }
+            } count{completed};
+            reply->deleteLater();
+            const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            // An aborted or broken transfer is no answer, even when its head had already arrived.
+            const auto error = reply->error();
+            const bool transferFailed =
+                error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+            if (!statusAttr.isValid() || transferFailed) {
+                qCWarning(lcAPI).noquote()
+                    << QStringLiteral("Transport %1: %2").arg(resource, errorClass(reply->error()));
+                return done(std::unexpected(APIError::transport()));
+            }
+            RawResponse response{reply->readAll(), statusAttr.toInt()};
+            gate->observe(resource, response.status, response.body, sentAt);
+            done(std::move(response));
+        });
     return [guard] {
         if (guard)
             guard->abort();

@@ -151,12 +151,17 @@ public:
                                         const QList<DictionaryLearningCandidate>& candidates,
                                         const QString& token, Completion<DictionaryLearningReply> done);
 
+    // How many calls have run their completion so far (failures included): lets a caller wait
+    // until an answer it cannot otherwise see has been handled.
+    int completedCalls() const { return *completedCalls_; }
+
 private:
     CallHandle sendRaw(const Endpoint& endpoint, Completion<QByteArray> done);
 
     QString baseURL_;
     AppCompatibilityGate* gate_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<int> completedCalls_ = std::make_shared<int>(0);
     CleanupTelemetry cleanupTelemetry_;
     DictationMarkerReplacer markerReplacer_;
 };

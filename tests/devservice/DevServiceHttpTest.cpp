@@ -132,6 +132,23 @@ TEST_F(DevServiceHttp, StalledRequestAbortedByClientLeavesServiceWorking) {
     EXPECT_EQ(get(detail_DevServiceHttpTest::route(service, QStringLiteral("llm"))).status, 200);
 }
 
+TEST_F(DevServiceHttp, HeldAnswersGoOutInTheOrderTheyAreReleased) {
+    using detail_DevServiceHttpTest::route;
+    service.script(QStringLiteral("a"), {}, {.body = "first", .heldUntil = QStringLiteral("one")});
+    service.script(QStringLiteral("b"), {}, {.body = "second", .heldUntil = QStringLiteral("two")});
+    service.setDefault(QStringLiteral("c"), {}, {.body = "third", .heldUntil = QStringLiteral("two")});
+    QNetworkReply* first = nam.get(QNetworkRequest(route(service, QStringLiteral("a"))));
+    QNetworkReply* second = nam.get(QNetworkRequest(route(service, QStringLiteral("b"))));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return service.requests().size() == 2; }));
+
+    service.release(QStringLiteral("two"));
+    EXPECT_EQ(detail_DevServiceHttpTest::finish(second).body, "second");
+    EXPECT_FALSE(first->isFinished());
+    EXPECT_EQ(get(route(service, QStringLiteral("c"))).body, "third"); // released before it came
+    service.release(QStringLiteral("one"));
+    EXPECT_EQ(detail_DevServiceHttpTest::finish(first).body, "first");
+}
+
 TEST_F(DevServiceHttp, DelayedAnswerAndCloseWithoutAnswer) {
     service.script(QStringLiteral("usage"), {}, {.status = 202, .delay = 150ms});
     // Every answer closes: the network stack retries a request whose connection closed unanswered.

@@ -177,7 +177,7 @@ TEST_F(LLMRoutesTest, CleanupAnswersWithinDeadlineAndRecordsTelemetry) {
 }
 
 TEST_F(LLMRoutesTest, CleanupDeadlineFailsAsTransportAndIgnoresLateAnswer) {
-    server.on("llm", test::HttpReply::held());
+    server.on("llm", test::HttpReply::heldUntilReleased(200, R"({"text":"spät"})", QStringLiteral("late")));
     auto box = std::make_shared<std::optional<APIResult<QString>>>();
     client.cleanupTranscript({.transcript = QString(1000, QLatin1Char('a')),
                               .token = QStringLiteral("t"),
@@ -191,7 +191,10 @@ TEST_F(LLMRoutesTest, CleanupDeadlineFailsAsTransportAndIgnoresLateAnswer) {
     ASSERT_TRUE(box->has_value());
     EXPECT_EQ(**box, std::unexpected(APIError::transport()));
     EXPECT_EQ(events, QStringList{QStringLiteral("deadline:D2")});
+    server.release(QStringLiteral("late"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return client.completedCalls() == 1; }));
     test::scheduler().advance(std::chrono::seconds(60));
+    EXPECT_EQ(**box, std::unexpected(APIError::transport()));
     EXPECT_EQ(events.size(), 1);
 }
 

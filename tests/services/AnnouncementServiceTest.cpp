@@ -48,6 +48,15 @@ struct Fixture : ::testing::Test {
         service->start([this] { return preview; });
         test::scheduler().pumpUntil([&] { return service->revision() >= revision; });
     }
+    // Asks for a download until one more goes out: a download still running blocks the next one,
+    // so once it is out the earlier one has ended.
+    void refetchWhenIdle() {
+        const int before = fetches();
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+            service->refreshIfStale();
+            return fetches() > before;
+        }));
+    }
     QString currentID() const { return service->current() ? service->current()->id : QString(); }
 };
 
@@ -167,16 +176,14 @@ TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
     serve(500, "oops");
     startAndWait(0);
     test::scheduler().pumpUntil([&] { return fetches() == 3; });
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(service->revision(), 0);
     serve(200, "not json");
-    service->refreshIfStale();
-    test::scheduler().pumpUntil([&] { return fetches() == 4; });
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    refetchWhenIdle(); // the 500 has been handled
     EXPECT_EQ(service->revision(), 0);
-
-    serve(204, "");
-    service->refreshIfStale();
+    server.on("/announcements/zelvantone.json",
+              test::HttpReply::heldUntilReleased(204, "", QStringLiteral("empty")));
+    refetchWhenIdle(); // the unreadable body has been handled
+    EXPECT_EQ(service->revision(), 0);
+    server.release(QStringLiteral("empty"));
     test::scheduler().pumpUntil([&] { return service->revision() == 1; });
     EXPECT_FALSE(service->current());
     EXPECT_TRUE(service->cards().isEmpty());

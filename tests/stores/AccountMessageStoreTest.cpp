@@ -58,6 +58,12 @@ struct Fixture : ::testing::Test {
         store->refresh([done] { *done = true; });
         test::scheduler().pumpUntil([done] { return *done; });
     }
+    // Until every request that reached the service has been answered and handled.
+    void settleNetwork() {
+        test::scheduler().pumpUntil(
+            [this] { return client.completedCalls() >= int(server.requests().size()); });
+        test::scheduler().settle();
+    }
     QString pendingID() const { return store->pending() ? store->pending()->id : QString(); }
     QStringList routes() const {
         QStringList out;
@@ -95,7 +101,7 @@ TEST_F(AccountMessageStoreTest, PresentsAndAcknowledges) {
     // The acknowledgement starts a refresh of its own; let it reach the service and end.
     test::scheduler().settle();
     test::scheduler().pumpUntil([&] { return routes().size() == 2; });
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    settleNetwork();
     EXPECT_EQ(routes(), (QStringList{QStringLiteral("messages"), QStringLiteral("messages/acknowledge")}));
     EXPECT_FALSE(store->pending()); // the failed acknowledgement stops the refresh
 
@@ -120,11 +126,29 @@ TEST_F(AccountMessageStoreTest, DismissedCardsAndPerUserKeys) {
               QStringList{QStringLiteral("announcement:local-card")});
     test::scheduler().settle();
     test::scheduler().pumpUntil([&] { return routes().size() == 2; });
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    settleNetwork();
     EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()[QStringLiteral("announcement_id")],
               QStringLiteral("local-card"));
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::dismissedAnnouncementsKey(7)),
               (QStringList{QStringLiteral("local-card"), QStringLiteral("server-card")}));
+}
+
+TEST_F(AccountMessageStoreTest, KeysAddedDuringARefreshGetASecondPass) {
+    server.queue("messages", test::HttpReply::heldUntilReleased(200, messages({}), QStringLiteral("first")));
+    server.on("messages", test::HttpReply::json(200, messages({})));
+    auto done = std::make_shared<bool>(false);
+    store->refresh([done] { *done = true; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    store->dismissAnnouncement(QStringLiteral("card")); // its own refresh joins the running one
+    test::scheduler().settle();
+    server.release(QStringLiteral("first"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([done] { return *done; }));
+    settleNetwork();
+    EXPECT_EQ(routes(), (QStringList{QStringLiteral("messages"), QStringLiteral("messages/acknowledge"),
+                                     QStringLiteral("messages")}));
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[1].body).object()[QStringLiteral("announcement_id")],
+              QStringLiteral("card"));
+    EXPECT_FALSE(defaults.contains(AccountMessageStore::pendingAcknowledgementsKey(7)));
 }
 
 TEST_F(AccountMessageStoreTest, SessionChangesAndUnauthorized) {
@@ -136,12 +160,13 @@ TEST_F(AccountMessageStoreTest, SessionChangesAndUnauthorized) {
 
     // Sign-out while a fetch runs: its answer is dropped.
     server.on("messages",
-              test::HttpReply::delayed(200, messages({message(kA)}), std::chrono::milliseconds(300)));
+              test::HttpReply::heldUntilReleased(200, messages({message(kA)}), QStringLiteral("messages")));
     store->refresh();
     ASSERT_TRUE(server.waitForRequests(2));
     session->clearSession(AuthClearReason::LoggedOut);
     EXPECT_FALSE(store->pending());
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    server.release(QStringLiteral("messages"));
+    settleNetwork();
     EXPECT_FALSE(store->pending());
     store->dismissAnnouncement(QStringLiteral("c")); // signed out: ignored
     EXPECT_TRUE(store->dismissedAnnouncements().isEmpty());

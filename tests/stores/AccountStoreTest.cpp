@@ -66,7 +66,7 @@ using AccountStoreTest = detail_AccountStoreTest::Fixture;
 using detail_AccountStoreTest::kUsage;
 
 TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
-    server.on("usage", test::HttpReply::delayed(200, kUsage, std::chrono::milliseconds(300)));
+    server.on("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("usage")));
     account->attach(session.get());
     test::scheduler().settle();
     int done = 0;
@@ -75,6 +75,7 @@ TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_TRUE(account->isLoadingUsage());
     EXPECT_TRUE(account->usageRequestStartedAt());
+    server.release(QStringLiteral("usage"));
     test::scheduler().pumpUntil([&] { return done == 3; });
     EXPECT_EQ(server.count("usage"), 1);
     EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
@@ -128,7 +129,11 @@ TEST_F(AccountStoreTest, NothingWithoutSession) {
 }
 
 TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
-    server.on("usage", test::HttpReply::delayed(200, kUsage, std::chrono::milliseconds(400)));
+    // The old sign-in's answer is a 426 so that its arrival shows on the gate; it must neither
+    // report an error nor end the newer request.
+    server.queue("usage",
+                 test::HttpReply::heldUntilReleased(426, R"({"min_version":"9.0"})", QStringLiteral("old")));
+    server.queue("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("new")));
     account->attach(session.get());
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
@@ -143,19 +148,32 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     ASSERT_EQ(server.count("usage"), 2);
     const auto newerStart = account->usageRequestStartedAt();
     ASSERT_TRUE(newerStart);
-    test::scheduler().pumpUntil([this] { return account->usage().has_value(); });
+
+    const int answered = client.completedCalls();
+    server.release(QStringLiteral("old"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return client.completedCalls() > answered; }));
+    test::scheduler().settle();
+    EXPECT_TRUE(gate.isBlocked());
+    EXPECT_EQ(account->usageRequestStartedAt(), newerStart);
+    EXPECT_TRUE(account->isLoadingUsage());
+    EXPECT_EQ(account->usageError(), std::nullopt);
+    EXPECT_TRUE(ended.isEmpty());
+
+    server.release(QStringLiteral("new"));
     test::scheduler().pumpUntil([this] { return ended.size() == 1 && !account->isLoadingUsage(); });
-    ASSERT_EQ(ended.size(), 1); // the superseded request reports nothing
+    ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended[0].first, *newerStart);
     EXPECT_TRUE(ended[0].second);
+    EXPECT_TRUE(account->usage());
 }
 
 TEST_F(AccountStoreTest, SignOutDuringRefreshDropsTheAnswer) {
-    server.on("usage", test::HttpReply::delayed(200, kUsage, std::chrono::milliseconds(300)));
+    server.on("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("usage")));
     account->attach(session.get());
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
+    server.release(QStringLiteral("usage"));
     test::scheduler().pumpUntil([this] { return !ended.isEmpty(); });
     EXPECT_FALSE(account->usage());
     EXPECT_FALSE(account->isLoadingUsage());
@@ -227,12 +245,13 @@ TEST_F(AccountStoreTest, DeletionOutcomes) {
 }
 
 TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
-    server.on("account", test::HttpReply::delayed(503, "", std::chrono::milliseconds(300)));
+    server.on("account", test::HttpReply::heldUntilReleased(503, "", QStringLiteral("account")));
     attachAndSettle();
     account->deleteAccount();
     ASSERT_TRUE(server.waitForRequests(2));
     session->signOut();
     EXPECT_FALSE(account->isDeleting());
+    server.release(QStringLiteral("account"));
     test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; });
     EXPECT_FALSE(account->isDeleting());
     EXPECT_EQ(account->actionError(), std::nullopt);

@@ -266,8 +266,10 @@ TEST_F(SessionStoreTest, SignOutWorksOffline) {
     ASSERT_TRUE(server.waitForRequests(before + 1));
     EXPECT_EQ(server.requests().last().route(), "auth/logout");
     EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    const int answered = client.completedCalls();
     test::scheduler().advance(std::chrono::seconds(61)); // the logout times out; nothing visible happens
-    test::scheduler().pumpUntil([] { return true; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return client.completedCalls() > answered; }));
+    test::scheduler().settle();
     EXPECT_FALSE(store->session());
     EXPECT_EQ(notifications.size(), 1);
 }

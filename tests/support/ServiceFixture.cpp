@@ -54,17 +54,37 @@ QString ServiceFixture::baseURL() const {
     return service_.baseUrl().toString();
 }
 
+namespace detail_ServiceFixture {
+
+dev::Response toResponse(const HttpReply& reply) {
+    return {.status = reply.status,
+            .body = reply.body,
+            .delay = reply.delay,
+            .stall = reply.hold,
+            .heldUntil = reply.heldUntil};
+}
+
+std::pair<QString, QString> splitRoute(const QByteArray& route) {
+    const qsizetype slash = route.indexOf('/');
+    return {QString::fromUtf8(slash < 0 ? route : route.left(slash)),
+            slash < 0 ? QString() : QString::fromUtf8(route.mid(slash + 1))};
+}
+
+} // namespace detail_ServiceFixture
+
 void ServiceFixture::on(const QByteArray& route, const HttpReply& reply) {
-    dev::Response response{
-        .status = reply.status, .body = reply.body, .delay = reply.delay, .stall = reply.hold};
+    const dev::Response response = detail_ServiceFixture::toResponse(reply);
     if (route.startsWith('/')) {
         service_.setPathDefault(QString::fromUtf8(route), response);
         return;
     }
-    const qsizetype slash = route.indexOf('/');
-    const QString resource = QString::fromUtf8(slash < 0 ? route : route.left(slash));
-    const QString action = slash < 0 ? QString() : QString::fromUtf8(route.mid(slash + 1));
+    const auto [resource, action] = detail_ServiceFixture::splitRoute(route);
     service_.setDefault(resource, action, response);
+}
+
+void ServiceFixture::queue(const QByteArray& route, const HttpReply& reply) {
+    const auto [resource, action] = detail_ServiceFixture::splitRoute(route);
+    service_.script(resource, action, detail_ServiceFixture::toResponse(reply));
 }
 
 QList<HttpRequest> ServiceFixture::requests() const {

@@ -34,11 +34,15 @@ struct HttpReply {
     QByteArray body;
     bool hold = false;                  // never answer
     std::chrono::milliseconds delay{0}; // answer after this much real time
+    QString heldUntil;                  // answer once release(heldUntil) is called
 
     static HttpReply json(int status, const QByteArray& body) { return {status, body}; }
     static HttpReply held() { return {0, {}, true}; }
     static HttpReply delayed(int status, const QByteArray& body, std::chrono::milliseconds delay) {
         return {status, body, false, delay};
+    }
+    static HttpReply heldUntilReleased(int status, const QByteArray& body, const QString& name) {
+        return {status, body, false, {}, name};
     }
 };
 
@@ -51,6 +55,11 @@ public:
 
     // The standing answer of a route ("usage", "auth/handoff") or of a path ("/announcements/x.json").
     void on(const QByteArray& route, const HttpReply& reply);
+    // One answer for the next request of a router route, ahead of its standing answer.
+    void queue(const QByteArray& route, const HttpReply& reply);
+
+    // Sends the answers held under `name` (and answers at once such requests still to come).
+    void release(const QString& name) { service_.release(name); }
 
     QList<HttpRequest> requests() const;
     int count(const QByteArray& route) const;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace zv::dev {
 
@@ -45,6 +46,7 @@ struct DevService::State {
     std::map<QString, std::deque<Response>> queued;
     std::map<QString, Response> defaults;
     std::vector<RecordedRequest> requests;
+    std::set<QString> released; // names of held answers that go out at once
 
     std::vector<detail_DevService::StreamRule> streamRules;
     std::deque<Response> streamRefusals;
@@ -94,6 +96,7 @@ public:
             delete socket;
         }
         http_.clear();
+        held_.clear();
         for (auto& [id, socket] : streams_) {
             QObject::disconnect(socket, nullptr, &websockets_, nullptr);
             socket->abort();
@@ -107,6 +110,24 @@ public:
         // Sockets already closed are waiting for deferred deletion on this thread.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         moveToThread(returnTo);
+    }
+
+    void release(const QString& name) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->released.insert(name);
+        }
+        auto held = held_.find(name);
+        if (held == held_.end())
+            return;
+        const auto answers = std::move(held->second);
+        held_.erase(held);
+        for (const auto& answer : answers) {
+            if (!answer.socket)
+                continue;
+            deliver(answer.socket, answer.response, answer.keepAlive);
+            process(answer.socket);
+        }
     }
 
     void sendToStream(int id, const WsMessage& message) {
@@ -206,6 +227,17 @@ private:
         http_[socket].busy = true;
         if (response.stall)
             return;
+        if (!response.heldUntil.isEmpty()) {
+            bool released = false;
+            {
+                std::lock_guard lock(state_->mutex);
+                released = state_->released.contains(response.heldUntil);
+            }
+            if (!released) {
+                held_[response.heldUntil].push_back({socket, response, keepAlive});
+                return;
+            }
+        }
         if (response.delay.count() > 0) {
             QTimer::singleShot(response.delay, socket, [this, socket, response, keepAlive] {
                 deliver(socket, response, keepAlive);
@@ -358,6 +390,12 @@ private:
     };
     std::map<quint16, PendingStream> pendingStreams_; // by client port, until the handshake completes
     std::map<int, QWebSocket*> streams_;              // until disconnected
+    struct HeldAnswer {
+        QPointer<QTcpSocket> socket;
+        Response response;
+        bool keepAlive = false;
+    };
+    std::map<QString, std::vector<HeldAnswer>> held_; // by release name
 };
 
 DevService::DevService() : state_(std::make_shared<State>()) {}
@@ -491,6 +529,14 @@ void DevService::clearStreamScript() {
     std::lock_guard lock(state_->mutex);
     state_->streamRules.clear();
     state_->streamRefusals.clear();
+}
+
+void DevService::release(const QString& name) {
+    if (!server_)
+        return;
+    Server* server = server_;
+    QMetaObject::invokeMethod(
+        server->context(), [server, name] { server->release(name); }, Qt::BlockingQueuedConnection);
 }
 
 void DevService::sendToStream(int connection, WsMessage message) {

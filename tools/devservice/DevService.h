@@ -21,6 +21,8 @@
 //   service.setDefault("messages", {}, {.closeWithoutAnswer = true});
 //       // a default rather than script(): Qt's network stack retries such a request once
 //   service.setPathDefault("/update-policy.json", {.body = R"({"minimum":"1.0"})"});
+//   service.script("usage", {}, {.heldUntil = "first"});     // answered when release("first") is called
+//   service.release("first");   // also answers a request of that name arriving later
 //
 // Every request is recorded (method, decoded path and query items, headers, body, arrival):
 // bring real I/O to rest with scheduler().pumpUntil([&] { return service.requests().size() == 1; }).
@@ -62,6 +64,7 @@ struct Response {
     std::chrono::milliseconds delay{0}; // answer only after this much real time
     bool stall = false;                 // never answer; the connection stays open until the client leaves
     bool closeWithoutAnswer = false;    // close the connection instead of answering (after `delay`)
+    QString heldUntil;                  // when set: answer only once release(heldUntil) has been called
 };
 
 struct RecordedRequest {
@@ -136,6 +139,10 @@ public:
     void setDefault(const QString& resource, const QString& action, Response response);
     void scriptPath(const QString& path, Response response);
     void setPathDefault(const QString& path, Response response);
+
+    // Sends every answer held under `name`, now and for requests still to come. Answers held
+    // under different names can so be released in any order, independent of wall time.
+    void release(const QString& name);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsFor(const QString& resource, const QString& action = {}) const;
