@@ -2,9 +2,9 @@
 
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
+#include "diagnostics/TelemetryDefaults.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
-#include "diagnostics/TelemetryDefaults.h"
 #include "foundation/UserDefaults.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The ZelvanVoice program: builds the application object, shows the main window and runs the
 // event loop until the user quits or SIGINT/SIGTERM arrives.
 
+#include "app/AppInfoReader.h"
 #include "app/Application.h"
 #include "app/SignalBridge.h"
-#include "app/AppInfoReader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
 

@@ -2,8 +2,8 @@
 // and writes each one to OUTPUT_DIR/<objectName>.png. Meant to run offscreen with the software
 // scene graph (scripts/screenshots.sh sets that up).
 
-#include "app/Application.h"
 #include "app/AppInfoReader.h"
+#include "app/Application.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
 

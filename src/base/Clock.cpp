@@ -24,8 +24,12 @@ Duration Clock::now(TimeBase base) const {
     return uptime();
 }
 
-Duration SystemClock::uptime() const { return detail_Clock::read(CLOCK_MONOTONIC); }
-Duration SystemClock::continuous() const { return detail_Clock::read(CLOCK_BOOTTIME); }
+Duration SystemClock::uptime() const {
+    return detail_Clock::read(CLOCK_MONOTONIC);
+}
+Duration SystemClock::continuous() const {
+    return detail_Clock::read(CLOCK_BOOTTIME);
+}
 WallTime SystemClock::wall() const {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);

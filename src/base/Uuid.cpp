@@ -48,7 +48,9 @@ std::string uuidText(const UuidBytes& b) {
     return s;
 }
 
-std::string makeUuidText() { return uuidText(makeUuidBytes()); }
+std::string makeUuidText() {
+    return uuidText(makeUuidBytes());
+}
 
 std::optional<UuidBytes> parseUuid(std::string_view t) {
     if (t.size() != 36)

@@ -8,7 +8,9 @@
 namespace zv {
 
 namespace detail_ApplicationPaths {
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString env(const char* name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 } // namespace detail_ApplicationPaths
 
 bool makePrivateDirectory(const QString& path) {
@@ -26,7 +28,8 @@ bool makePrivateDirectory(const QString& path) {
     return true;
 }
 
-ApplicationPaths::ApplicationPaths(QString bundleIdentifier) : bundleIdentifier_(std::move(bundleIdentifier)) {}
+ApplicationPaths::ApplicationPaths(QString bundleIdentifier)
+    : bundleIdentifier_(std::move(bundleIdentifier)) {}
 
 QString ApplicationPaths::folderName() const {
     return bundleIdentifier_.isEmpty() ? QString::fromLatin1(kFallbackFolderName) : bundleIdentifier_;
@@ -57,13 +60,14 @@ QString ApplicationPaths::supportSubfolder(const QString& name) const {
 
 QString ApplicationPaths::defaultsFile(const QString& suite) const {
     const QString name = suite.isEmpty() ? folderName() : suite;
-    return supportSubfolder(QStringLiteral("Preferences")) + QLatin1Char('/') + name + QStringLiteral(".defaults");
+    return supportSubfolder(QStringLiteral("Preferences")) + QLatin1Char('/') + name +
+           QStringLiteral(".defaults");
 }
 
 QString ApplicationPaths::runtimeDirectory() const {
     const QString runtime = detail_ApplicationPaths::env("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(QFile::encodeName(runtime).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
             st.st_uid == ::getuid() && (st.st_mode & 0077) == 0)
             return runtime;

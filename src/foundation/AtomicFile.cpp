@@ -15,14 +15,22 @@ namespace zv {
 
 QString describe(FileError error) {
     switch (error) {
-    case FileError::CreateFailed: return QStringLiteral("Datei konnte nicht angelegt werden");
-    case FileError::WriteFailed: return QStringLiteral("Datei konnte nicht geschrieben werden");
-    case FileError::SyncFailed: return QStringLiteral("Datei konnte nicht gesichert werden");
-    case FileError::RenameFailed: return QStringLiteral("Datei konnte nicht ersetzt werden");
-    case FileError::ReadFailed: return QStringLiteral("Datei konnte nicht gelesen werden");
-    case FileError::NotFound: return QStringLiteral("Datei nicht gefunden");
-    case FileError::TooLarge: return QStringLiteral("Datei ist zu groß");
-    case FileError::Unsafe: return QStringLiteral("Datei ist kein sicherer Ort");
+    case FileError::CreateFailed:
+        return QStringLiteral("Datei konnte nicht angelegt werden");
+    case FileError::WriteFailed:
+        return QStringLiteral("Datei konnte nicht geschrieben werden");
+    case FileError::SyncFailed:
+        return QStringLiteral("Datei konnte nicht gesichert werden");
+    case FileError::RenameFailed:
+        return QStringLiteral("Datei konnte nicht ersetzt werden");
+    case FileError::ReadFailed:
+        return QStringLiteral("Datei konnte nicht gelesen werden");
+    case FileError::NotFound:
+        return QStringLiteral("Datei nicht gefunden");
+    case FileError::TooLarge:
+        return QStringLiteral("Datei ist zu groß");
+    case FileError::Unsafe:
+        return QStringLiteral("Datei ist kein sicherer Ort");
     }
     return {};
 }
@@ -89,9 +97,10 @@ std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint6
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return std::unexpected(errno == ENOENT ? FileError::NotFound
-                                               : (errno == ELOOP ? FileError::Unsafe : FileError::ReadFailed));
-    struct stat st{};
+        return std::unexpected(errno == ENOENT
+                                   ? FileError::NotFound
+                                   : (errno == ELOOP ? FileError::Unsafe : FileError::ReadFailed));
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::unexpected(FileError::Unsafe);

@@ -10,7 +10,16 @@
 
 namespace zv {
 
-enum class FileError { CreateFailed, WriteFailed, SyncFailed, RenameFailed, ReadFailed, NotFound, TooLarge, Unsafe };
+enum class FileError {
+    CreateFailed,
+    WriteFailed,
+    SyncFailed,
+    RenameFailed,
+    ReadFailed,
+    NotFound,
+    TooLarge,
+    Unsafe
+};
 
 QString describe(FileError error);
 

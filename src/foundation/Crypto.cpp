@@ -6,9 +6,13 @@
 
 namespace zv {
 
-QByteArray sha256(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
+QByteArray sha256(const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
 
-QString sha256Hex(const QByteArray& data) { return QString::fromLatin1(sha256(data).toHex()); }
+QString sha256Hex(const QByteArray& data) {
+    return QString::fromLatin1(sha256(data).toHex());
+}
 
 std::optional<QByteArray> secureRandom(qsizetype size) {
     QByteArray out(size, Qt::Uninitialized);

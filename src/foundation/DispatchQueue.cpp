@@ -60,9 +60,13 @@ void DispatchQueue::post(Job job) {
     condition_.notify_one();
 }
 
-bool DispatchQueue::isCurrent() const { return detail_DispatchQueue::tlsCurrent == this; }
+bool DispatchQueue::isCurrent() const {
+    return detail_DispatchQueue::tlsCurrent == this;
+}
 
-DispatchQueue* DispatchQueue::currentQueue() { return detail_DispatchQueue::tlsCurrent; }
+DispatchQueue* DispatchQueue::currentQueue() {
+    return detail_DispatchQueue::tlsCurrent;
+}
 
 Cancellable DispatchQueue::asyncAfter(Duration delay, Job job) {
     return Scheduler::current().after(*this, delay, std::move(job));
@@ -161,6 +165,8 @@ std::vector<std::shared_ptr<DispatchQueue>> DispatchQueue::allQueues() {
     return out;
 }
 
-std::uint64_t DispatchQueue::activityCounter() { return detail_DispatchQueue::registry().activity.load(); }
+std::uint64_t DispatchQueue::activityCounter() {
+    return detail_DispatchQueue::registry().activity.load();
+}
 
 } // namespace zv

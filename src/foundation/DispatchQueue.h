@@ -39,8 +39,8 @@ public:
     // Runs `fn` on the queue and waits for its result. Refused (nullopt, logged) when called
     // from this queue itself, which would otherwise deadlock, or after shutdown.
     template <class F>
-    auto sync(F fn) -> std::optional<std::conditional_t<std::is_void_v<std::invoke_result_t<F>>, bool,
-                                                        std::invoke_result_t<F>>>;
+    auto sync(F fn) -> std::optional<
+        std::conditional_t<std::is_void_v<std::invoke_result_t<F>>, bool, std::invoke_result_t<F>>>;
 
     // The queue whose job runs on this thread, or nullptr.
     static DispatchQueue* currentQueue();
@@ -74,8 +74,8 @@ private:
 };
 
 template <class F>
-auto DispatchQueue::sync(F fn) -> std::optional<std::conditional_t<std::is_void_v<std::invoke_result_t<F>>, bool,
-                                                                   std::invoke_result_t<F>>> {
+auto DispatchQueue::sync(F fn) -> std::optional<
+    std::conditional_t<std::is_void_v<std::invoke_result_t<F>>, bool, std::invoke_result_t<F>>> {
     using R = std::invoke_result_t<F>;
     using Out = std::conditional_t<std::is_void_v<R>, bool, R>;
     std::optional<Out> result;

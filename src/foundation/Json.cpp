@@ -35,7 +35,9 @@ std::optional<double> number(const QJsonValue& v) {
     return v.toDouble();
 }
 
-std::optional<QString> string(const QJsonObject& o, QStringView key) { return string(o.value(key)); }
+std::optional<QString> string(const QJsonObject& o, QStringView key) {
+    return string(o.value(key));
+}
 
 std::optional<bool> boolean(const QJsonObject& o, QStringView key) {
     const QJsonValue v = o.value(key);
@@ -44,8 +46,12 @@ std::optional<bool> boolean(const QJsonObject& o, QStringView key) {
     return v.toBool();
 }
 
-std::optional<qint64> integer(const QJsonObject& o, QStringView key) { return integer(o.value(key)); }
-std::optional<double> number(const QJsonObject& o, QStringView key) { return number(o.value(key)); }
+std::optional<qint64> integer(const QJsonObject& o, QStringView key) {
+    return integer(o.value(key));
+}
+std::optional<double> number(const QJsonObject& o, QStringView key) {
+    return number(o.value(key));
+}
 
 std::optional<QJsonObject> object(const QJsonObject& o, QStringView key) {
     const QJsonValue v = o.value(key);
@@ -83,7 +89,9 @@ std::optional<QJsonObject> parseObject(const QByteArray& bytes) {
     return doc.object();
 }
 
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 QJsonObject enumCase(const QString& caseName, const QJsonValue& payload) {
     QJsonObject inner;

@@ -41,8 +41,7 @@ QJsonObject enumCase(const QString& caseName, const QJsonValue& payload = QJsonV
 std::optional<std::pair<QString, QJsonValue>> readEnumCase(const QJsonValue& value);
 
 // Sets `key` only when the optional has a value (absent optionals are left out).
-template <class T>
-void setIfPresent(QJsonObject& object, const QString& key, const std::optional<T>& value) {
+template <class T> void setIfPresent(QJsonObject& object, const QString& key, const std::optional<T>& value) {
     if (value)
         object.insert(key, QJsonValue(*value));
 }

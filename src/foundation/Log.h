@@ -14,6 +14,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcFiles)
 inline constexpr const char kLogSubsystem[] = "at.qelto.zelvan.zodi";
 
 // Private values (tokens, addresses, dictated text) appear in logs only as this marker.
-inline QString redacted(const QString&) { return QStringLiteral("<private>"); }
+inline QString redacted(const QString&) {
+    return QStringLiteral("<private>");
+}
 
 } // namespace zv

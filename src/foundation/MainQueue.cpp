@@ -33,7 +33,8 @@ void MainQueue::scheduleDrain() {
         drainScheduled_ = true;
     }
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [this] { drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [this] { drain(); }, Qt::QueuedConnection);
 }
 
 Cancellable MainQueue::asyncAfter(Duration delay, Job job) {

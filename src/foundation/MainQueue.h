@@ -26,8 +26,7 @@ public:
     // Runs `fn` on the main thread and waits at most `budget` for its result. On the main
     // thread it runs inline. When the budget runs out the answer is nothing; the late result
     // is dropped (the box is shared, so nothing on the caller's stack is touched).
-    template <class T>
-    std::optional<T> hop(Duration budget, std::function<T()> fn);
+    template <class T> std::optional<T> hop(Duration budget, std::function<T()> fn);
 
     // Runs every job queued so far; main thread only. True if any ran.
     bool drain();
@@ -48,16 +47,14 @@ private:
 };
 
 namespace detail_MainQueue {
-template <class T>
-struct HopBox {
+template <class T> struct HopBox {
     Latch latch;
     std::mutex mutex;
     std::optional<T> value;
 };
 } // namespace detail_MainQueue
 
-template <class T>
-std::optional<T> MainQueue::hop(Duration budget, std::function<T()> fn) {
+template <class T> std::optional<T> MainQueue::hop(Duration budget, std::function<T()> fn) {
     if (isCurrent())
         return fn();
     auto box = std::make_shared<detail_MainQueue::HopBox<T>>();

@@ -9,7 +9,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return *center;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(const QString& name, QObject* context, Handler handler) {
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, QObject* context,
+                                                          Handler handler) {
     std::lock_guard lock(mutex_);
     const Token token = nextToken_++;
     observers_.push_back({token, name, QPointer<QObject>(context), context != nullptr, std::move(handler)});

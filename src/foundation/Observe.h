@@ -11,7 +11,8 @@ namespace zv {
 template <class T, class Getter, class Signal, class Fn>
 QMetaObject::Connection observe(T* object, Getter getter, Signal changed, const QObject* context, Fn fn) {
     fn(std::invoke(getter, object));
-    return QObject::connect(object, changed, context, [object, getter, fn] { fn(std::invoke(getter, object)); });
+    return QObject::connect(object, changed, context,
+                            [object, getter, fn] { fn(std::invoke(getter, object)); });
 }
 
 } // namespace zv

@@ -38,7 +38,8 @@ void Scheduler::setCurrent(Scheduler* scheduler) {
 struct SystemScheduler::Impl {
     std::mutex mutex;
     std::condition_variable condition;
-    std::multimap<std::pair<Duration, std::uint64_t>, detail_Scheduler::Timer> timers; // keyed by uptime estimate
+    std::multimap<std::pair<Duration, std::uint64_t>, detail_Scheduler::Timer>
+        timers; // keyed by uptime estimate
     std::uint64_t sequence = 0;
     bool stopping = false;
     std::thread thread;
@@ -114,7 +115,9 @@ SystemScheduler& SystemScheduler::instance() {
     return *scheduler;
 }
 
-const Clock& SystemScheduler::clock() const { return SystemClock::instance(); }
+const Clock& SystemScheduler::clock() const {
+    return SystemClock::instance();
+}
 
 Cancellable SystemScheduler::after(Executor& executor, Duration delay, Job job, TimeBase base) {
     detail_Scheduler::Timer t{executor.weak_from_this(), std::move(job), Cancellable{}, base,

@@ -23,7 +23,8 @@ public:
 
     // Runs `job` on `executor` once `delay` has passed on `base`. The executor is held weakly:
     // a timer whose executor is gone is dropped.
-    virtual Cancellable after(Executor& executor, Duration delay, Job job, TimeBase base = TimeBase::Uptime) = 0;
+    virtual Cancellable after(Executor& executor, Duration delay, Job job,
+                              TimeBase base = TimeBase::Uptime) = 0;
     // Runs `job` on `executor` every `period` (first after one period) until cancelled.
     virtual Cancellable every(Executor& executor, Duration period, Duration leeway, Job job) = 0;
     // The only blocking wait: true once the latch is released, false when `budget` ran out first.

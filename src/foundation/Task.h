@@ -98,12 +98,13 @@ struct SleepAwaiter {
     bool await_suspend(std::coroutine_handle<Task::promise_type> h);
     bool await_resume() const noexcept { return result; }
 };
-inline SleepAwaiter sleep(Duration d) { return SleepAwaiter{d}; }
+inline SleepAwaiter sleep(Duration d) {
+    return SleepAwaiter{d};
+}
 
 // co_await zv::onQueue(queue, fn): runs fn on the queue; resumes on the main thread with its result
 // (true for a void fn).
-template <class F>
-struct QueueAwaiter {
+template <class F> struct QueueAwaiter {
     using R = std::invoke_result_t<F>;
     using Out = std::conditional_t<std::is_void_v<R>, bool, R>;
     std::shared_ptr<Executor> queue;
@@ -133,8 +134,7 @@ struct QueueAwaiter {
     Out await_resume() { return std::move(*result); }
 };
 
-template <class F>
-QueueAwaiter<F> onQueue(std::shared_ptr<DispatchQueue> queue, F fn) {
+template <class F> QueueAwaiter<F> onQueue(std::shared_ptr<DispatchQueue> queue, F fn) {
     return QueueAwaiter<F>{std::move(queue), std::move(fn), std::nullopt};
 }
 

@@ -24,7 +24,9 @@ UserDefaults::UserDefaults(QString path, QObject* parent)
     load();
 }
 
-UserDefaults::~UserDefaults() { flush(); }
+UserDefaults::~UserDefaults() {
+    flush();
+}
 
 std::optional<QVariant> UserDefaults::normalized(const QVariant& v) {
     switch (v.typeId()) {
@@ -85,7 +87,8 @@ void UserDefaults::load() {
     auto bytes = readFileNoFollow(path_);
     if (!bytes) {
         if (bytes.error() != FileError::NotFound)
-            qCWarning(lcDefaults).noquote() << "Einstellungsdatei nicht lesbar:" << QFileInfo(path_).fileName();
+            qCWarning(lcDefaults).noquote()
+                << "Einstellungsdatei nicht lesbar:" << QFileInfo(path_).fileName();
         return;
     }
     QDataStream in(*bytes);
@@ -93,16 +96,17 @@ void UserDefaults::load() {
     quint32 magic = 0, format = 0;
     QVariantMap map;
     in >> magic >> format >> map;
-    if (in.status() != QDataStream::Ok || magic != detail_UserDefaults::kMagic || format != detail_UserDefaults::kFormat) {
-        qCWarning(lcDefaults).noquote() << "Einstellungsdatei beschädigt, beginne leer:" << QFileInfo(path_).fileName();
+    if (in.status() != QDataStream::Ok || magic != detail_UserDefaults::kMagic ||
+        format != detail_UserDefaults::kFormat) {
+        qCWarning(lcDefaults).noquote()
+            << "Einstellungsdatei beschädigt, beginne leer:" << QFileInfo(path_).fileName();
         return;
     }
     std::lock_guard lock(mutex_);
     values_ = std::move(map);
 }
 
-template <class T>
-std::optional<T> typed(const QVariant& v, QMetaType::Type type) {
+template <class T> std::optional<T> typed(const QVariant& v, QMetaType::Type type) {
     if (v.typeId() != type)
         return std::nullopt;
     return v.value<T>();
@@ -123,7 +127,9 @@ QStringList UserDefaults::keys() const {
     return values_.keys();
 }
 
-std::optional<bool> UserDefaults::boolValue(const QString& k) const { return typed<bool>(value(k), QMetaType::Bool); }
+std::optional<bool> UserDefaults::boolValue(const QString& k) const {
+    return typed<bool>(value(k), QMetaType::Bool);
+}
 std::optional<qint64> UserDefaults::integerValue(const QString& k) const {
     return typed<qint64>(value(k), QMetaType::LongLong);
 }

@@ -33,7 +33,8 @@ public:
     std::optional<qint64> integerValue(const QString& key) const;
     std::optional<double> doubleValue(const QString& key) const;
     std::optional<QString> stringValue(const QString& key) const;
-    std::optional<QStringList> stringListValue(const QString& key) const; // also an array holding only strings
+    std::optional<QStringList>
+    stringListValue(const QString& key) const; // also an array holding only strings
     std::optional<QByteArray> dataValue(const QString& key) const;
     std::optional<QDateTime> dateValue(const QString& key) const;
     std::optional<QVariantMap> dictionaryValue(const QString& key) const;

@@ -28,7 +28,7 @@ TEST(AtomicFile, ReplacesTheTargetWithOwnerOnlyModeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(writeFileAtomically(path, "old"));
     ASSERT_TRUE(writeFileAtomically(path, "new"));
     EXPECT_EQ(detail_AtomicFileTest::contents(path), "new");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(detail_AtomicFileTest::leftovers(dir).isEmpty());

@@ -34,7 +34,8 @@ TEST(DispatchQueue, SyncReturnsTheResultAndRefusesASyncOntoItself) {
     q->sync([&] { inner = q->sync([] { return 1; }); });
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(*inner, std::nullopt);
-    EXPECT_TRUE(test::logs().contains(QStringLiteral("Queue"), QStringLiteral("sync auf die eigene Warteschlange")));
+    EXPECT_TRUE(
+        test::logs().contains(QStringLiteral("Queue"), QStringLiteral("sync auf die eigene Warteschlange")));
 }
 
 TEST(DispatchQueue, ThreadIsNamedAfterTheLastLabelComponentCutTo15Characters) {

@@ -11,7 +11,8 @@
 namespace zv {
 
 TEST(Json, StrictReadersKeepIntegersAndDoublesApartAndTreatWrongTypesAsAbsent) {
-    const auto o = json::parseObject(R"({"i":250,"f":250.5,"w":250.0,"s":"x","b":true,"a":["x","y"],"m":["x",1]})");
+    const auto o =
+        json::parseObject(R"({"i":250,"f":250.5,"w":250.0,"s":"x","b":true,"a":["x","y"],"m":["x",1]})");
     ASSERT_TRUE(o);
     EXPECT_TRUE(json::isInteger(o->value(QStringLiteral("i"))));
     EXPECT_FALSE(json::isInteger(o->value(QStringLiteral("f"))));
@@ -21,7 +22,8 @@ TEST(Json, StrictReadersKeepIntegersAndDoublesApartAndTreatWrongTypesAsAbsent) {
     EXPECT_EQ(json::number(*o, QStringLiteral("f")), 250.5);
     EXPECT_EQ(json::string(*o, QStringLiteral("i")), std::nullopt);
     EXPECT_EQ(json::boolean(*o, QStringLiteral("s")), std::nullopt);
-    EXPECT_EQ(json::stringList(*o, QStringLiteral("a")), QStringList({QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(json::stringList(*o, QStringLiteral("a")),
+              QStringList({QStringLiteral("x"), QStringLiteral("y")}));
     EXPECT_EQ(json::stringList(*o, QStringLiteral("m")), std::nullopt);
     EXPECT_EQ(json::parseObject("[1]"), std::nullopt);
     EXPECT_EQ(json::parseObject("{broken"), std::nullopt);
@@ -48,7 +50,7 @@ TEST(ApplicationPaths, SupportFolderFollowsZvHomeThenXdgDataWithTheBundleOrFallb
               data + QStringLiteral("/at.qelto.zelvan.zodi"));
     const QString fallback = ApplicationPaths().applicationSupport();
     EXPECT_EQ(fallback, data + QStringLiteral("/ZelvanTone"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(fallback).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     qputenv("ZV_HOME", zvHome.toLocal8Bit());

@@ -1,5 +1,5 @@
-#include "foundation/DispatchQueue.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/DispatchQueue.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -14,15 +14,19 @@ TEST(NotificationCenter, DeliversByNameOnTheMainThreadUntilRemoved) {
     QObject context;
     std::vector<QString> got;
     bool allOnMain = true;
-    const auto token = center.addObserver(QStringLiteral("authDidClear"), &context, [&](const QVariantMap& info) {
-        got.push_back(info.value(QStringLiteral("reason")).toString());
-        allOnMain = allOnMain && QThread::currentThread() == QCoreApplication::instance()->thread();
-    });
-    center.addObserver(QStringLiteral("other"), nullptr, [&](const QVariantMap&) { got.push_back(QStringLiteral("other")); });
+    const auto token =
+        center.addObserver(QStringLiteral("authDidClear"), &context, [&](const QVariantMap& info) {
+            got.push_back(info.value(QStringLiteral("reason")).toString());
+            allOnMain = allOnMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+    center.addObserver(QStringLiteral("other"), nullptr,
+                       [&](const QVariantMap&) { got.push_back(QStringLiteral("other")); });
 
     center.post(QStringLiteral("authDidClear"), {{QStringLiteral("reason"), QStringLiteral("signedOut")}});
     auto q = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.poster"));
-    q->sync([&] { center.post(QStringLiteral("authDidClear"), {{QStringLiteral("reason"), QStringLiteral("expired")}}); });
+    q->sync([&] {
+        center.post(QStringLiteral("authDidClear"), {{QStringLiteral("reason"), QStringLiteral("expired")}});
+    });
     test::scheduler().settle();
     EXPECT_EQ(got, (std::vector<QString>{QStringLiteral("signedOut"), QStringLiteral("expired")}));
     EXPECT_TRUE(allOnMain);

@@ -73,9 +73,12 @@ TEST(ManualScheduler, SystemSleepMovesWallAndContinuousButNotUptime) {
     const Duration cont = s.clock().continuous();
     const WallTime wall = s.clock().wall();
     std::vector<TimeBase> fired;
-    s.after(main, 10s, [&] { fired.push_back(TimeBase::Uptime); }, TimeBase::Uptime);
-    s.after(main, 10s, [&] { fired.push_back(TimeBase::Continuous); }, TimeBase::Continuous);
-    s.after(main, 10s, [&] { fired.push_back(TimeBase::Wall); }, TimeBase::Wall);
+    s.after(
+        main, 10s, [&] { fired.push_back(TimeBase::Uptime); }, TimeBase::Uptime);
+    s.after(
+        main, 10s, [&] { fired.push_back(TimeBase::Continuous); }, TimeBase::Continuous);
+    s.after(
+        main, 10s, [&] { fired.push_back(TimeBase::Wall); }, TimeBase::Wall);
 
     s.sleepSystem(1h);
     EXPECT_EQ(s.clock().uptime(), up);
@@ -91,7 +94,8 @@ TEST(ManualScheduler, StartsAtTheAgreedVirtualTimes) {
     auto& c = test::scheduler().clock();
     EXPECT_EQ(c.uptime(), Duration(1000s));
     EXPECT_EQ(c.continuous(), Duration(1000s));
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(c.wall().time_since_epoch()).count(), 1767225600);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(c.wall().time_since_epoch()).count(),
+              1767225600);
 }
 
 TEST(ManualScheduler, TimerOnAQueueRunsOnThatQueueAndIsDroppedWhenTheQueueIsGone) {

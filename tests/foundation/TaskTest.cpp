@@ -11,7 +11,8 @@ namespace detail_TaskTest {
 struct Poller {
     TaskScope scope;
     std::vector<QString> steps;
-    std::shared_ptr<DispatchQueue> queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.task-test"));
+    std::shared_ptr<DispatchQueue> queue =
+        DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.task-test"));
 
     Task run(int rounds) {
         for (int i = 0; i < rounds; ++i) {
@@ -34,7 +35,8 @@ TEST(Task, SleepsOnVirtualTimeAndResumesOnTheMainThreadWithQueueResults) {
     test::scheduler().advance(1s);
     EXPECT_EQ(p.steps, std::vector<QString>{QStringLiteral("0")});
     test::scheduler().advance(1s);
-    EXPECT_EQ(p.steps, (std::vector<QString>{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("done")}));
+    EXPECT_EQ(p.steps,
+              (std::vector<QString>{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("done")}));
     EXPECT_EQ(p.scope.runningCount(), 0u);
 }
 

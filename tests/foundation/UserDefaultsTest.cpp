@@ -1,11 +1,11 @@
+#include "foundation/UserDefaults.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
-#include "foundation/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
-#include <QSize>
 #include <QSignalSpy>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 namespace zv {
 
 namespace detail_UserDefaultsTest {
-QString defaultsPath() { return ApplicationPaths(QStringLiteral("at.qelto.zelvan.zodi")).defaultsFile(); }
+QString defaultsPath() {
+    return ApplicationPaths(QStringLiteral("at.qelto.zelvan.zodi")).defaultsFile();
+}
 
 // Every kind, and what each typed reader answers for it: a value of another kind is absent.
 void expectKinds(const UserDefaults& d) {
@@ -22,7 +24,8 @@ void expectKinds(const UserDefaults& d) {
     EXPECT_EQ(d.integerValue(QStringLiteral("i")), 250);
     EXPECT_EQ(d.doubleValue(QStringLiteral("f")), 250.0);
     EXPECT_EQ(d.stringValue(QStringLiteral("s")), QStringLiteral("Grüße"));
-    EXPECT_EQ(d.stringListValue(QStringLiteral("sl")), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(d.stringListValue(QStringLiteral("sl")),
+              QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(d.dataValue(QStringLiteral("d")), QByteArray("\x00\x01\xff", 3));
     EXPECT_EQ(d.dateValue(QStringLiteral("t")), QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC));
     const auto dict = d.dictionaryValue(QStringLiteral("m"));
@@ -71,7 +74,8 @@ TEST(UserDefaults, KeepsEveryKindApartInMemoryAndAcrossARestart) {
 TEST(UserDefaults, RefusesKindsItCannotStore) {
     UserDefaults d(detail_UserDefaultsTest::defaultsPath());
     EXPECT_FALSE(d.set(QStringLiteral("x"), QVariant::fromValue(QSize(1, 2))));
-    EXPECT_FALSE(d.set(QStringLiteral("y"), QVariantMap{{QStringLiteral("bad"), QVariant::fromValue(QSize())}}));
+    EXPECT_FALSE(
+        d.set(QStringLiteral("y"), QVariantMap{{QStringLiteral("bad"), QVariant::fromValue(QSize())}}));
     EXPECT_FALSE(d.contains(QStringLiteral("x")));
     EXPECT_FALSE(d.contains(QStringLiteral("y")));
 }
@@ -85,7 +89,7 @@ TEST(UserDefaults, RemovalPersistsAndTheFileIsOwnerOnly) {
         d.remove(QStringLiteral("drop"));
         d.flush();
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     UserDefaults reopened(path);
@@ -103,7 +107,9 @@ TEST(UserDefaults, ChangeSignalArrivesOnTheMainThreadForSetAndRemove) {
 
     auto q = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.writer-test"));
     bool deliveredOnMain = false;
-    QObject::connect(&d, &UserDefaults::valueChanged, &d, [&] { deliveredOnMain = QThread::currentThread() == QCoreApplication::instance()->thread(); });
+    QObject::connect(&d, &UserDefaults::valueChanged, &d, [&] {
+        deliveredOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
     q->sync([&] { d.setBool(QStringLiteral("b"), true); });
     test::scheduler().settle();
     EXPECT_EQ(spy.count(), 4);

@@ -1,6 +1,6 @@
+#include "foundation/AtomicFile.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
-#include "foundation/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,10 @@ namespace zv {
 
 TEST(LinuxSystemInfo, ReadsOsReleaseAndTheDmiModel) {
     const QString dir = test::makeTempDir();
-    ASSERT_TRUE(writeFileAtomically(dir + QStringLiteral("/os-release"),
-                                    "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
-                                    "VERSION_ID='12'\nID=debian\n"));
+    ASSERT_TRUE(
+        writeFileAtomically(dir + QStringLiteral("/os-release"),
+                            "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+                            "VERSION_ID='12'\nID=debian\n"));
     ASSERT_TRUE(writeFileAtomically(dir + QStringLiteral("/sys_vendor"), "LENOVO\n"));
     ASSERT_TRUE(writeFileAtomically(dir + QStringLiteral("/product_name"), "ThinkPad X1\n"));
     const LinuxSystemInfo info(dir + QStringLiteral("/os-release"), dir);
@@ -26,14 +27,14 @@ TEST(LinuxSystemInfo, ReadsOsReleaseAndTheDmiModel) {
 
 TEST(LinuxSystemInfo, ParsesOsReleaseQuoting) {
     const auto values = LinuxSystemInfo::parseOsRelease("# a comment\n"
-                                       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-                                       "NAME='Debian GNU/Linux'\n"
-                                       "VERSION_ID=\"12\"\n"
-                                       "ID=debian\n"
-                                       "QUOTED=\"say \\\"hi\\\" \\\\ now\"\n"
-                                       "not a pair\n"
-                                       "=novalue\n"
-                                       "EMPTY=\n");
+                                                        "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                                        "NAME='Debian GNU/Linux'\n"
+                                                        "VERSION_ID=\"12\"\n"
+                                                        "ID=debian\n"
+                                                        "QUOTED=\"say \\\"hi\\\" \\\\ now\"\n"
+                                                        "not a pair\n"
+                                                        "=novalue\n"
+                                                        "EMPTY=\n");
     EXPECT_EQ(values.value(QStringLiteral("PRETTY_NAME")), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
     EXPECT_EQ(values.value(QStringLiteral("NAME")), QStringLiteral("Debian GNU/Linux"));
     EXPECT_EQ(values.value(QStringLiteral("VERSION_ID")), QStringLiteral("12"));

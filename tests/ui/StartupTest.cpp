@@ -1,8 +1,8 @@
 // What the program reads and installs at start: service endpoint, system facts, signal bridge.
 
+#include "app/AppInfoReader.h"
 #include "app/ServiceConfig.h"
 #include "app/SignalBridge.h"
-#include "app/AppInfoReader.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
 #include "support/TestEnvironment.h"
 

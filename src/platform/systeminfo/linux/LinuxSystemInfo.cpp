@@ -47,10 +47,10 @@ LinuxSystemInfo::LinuxSystemInfo(QString osReleasePath, QString dmiDirectory) {
     const auto release = parseOsRelease(detail_LinuxSystemInfo::readSmall(osReleasePath));
     name_ = release.value(QStringLiteral("NAME"));
     version_ = release.value(QStringLiteral("VERSION_ID"));
-    const QString vendor =
-        QString::fromUtf8(detail_LinuxSystemInfo::readSmall(dmiDirectory + QStringLiteral("/sys_vendor")).trimmed());
-    const QString product =
-        QString::fromUtf8(detail_LinuxSystemInfo::readSmall(dmiDirectory + QStringLiteral("/product_name")).trimmed());
+    const QString vendor = QString::fromUtf8(
+        detail_LinuxSystemInfo::readSmall(dmiDirectory + QStringLiteral("/sys_vendor")).trimmed());
+    const QString product = QString::fromUtf8(
+        detail_LinuxSystemInfo::readSmall(dmiDirectory + QStringLiteral("/product_name")).trimmed());
     model_ = (vendor.isEmpty() || product.startsWith(vendor)) ? product : vendor + QLatin1Char(' ') + product;
 }
 
