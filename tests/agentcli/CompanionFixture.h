@@ -113,8 +113,10 @@ std::string builtCompanion();
 // A running child with pipes for its standard streams.
 class Child {
 public:
+    // `input` is in the standard-input pipe before the child starts, so a run with a short
+    // watchdog never waits for the test to feed it.
     Child(const std::string& program, const std::vector<std::string>& args,
-          const std::map<std::string, std::string>& env);
+          const std::map<std::string, std::string>& env, const std::string& input = {});
     ~Child();
     bool started() const { return pid_ > 0; }
     void write(const std::string& bytes);

@@ -20,9 +20,9 @@ namespace detail_HookVerbsProcessTest {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-AppReaction answer(const ReceivedFrame& f, Json reply, std::chrono::milliseconds delay = 0ms) {
+AppReaction answer(const ReceivedFrame& f, Json reply) {
     reply["request_nonce"] = nonceOf(f.payload);
-    return {{{replyFrame(reply.dump()), delay}}, false};
+    return {{{replyFrame(reply.dump())}}, false};
 }
 
 Json payloadOf(const ReceivedFrame& f) {
@@ -314,30 +314,27 @@ TEST(CompanionPermission, SendsNothingWithoutToolNameAndIsBoundedWhileReadingInp
 }
 
 TEST(CompanionContext, AnswersWithTheReadingInstructionWhenHandsFree) {
+    // The app answers on receipt; what a late answer does is decided on a manual clock.
     struct Case {
         const char* name;
         Json reply;
-        std::chrono::milliseconds delay;
         const char* instruction; // none: no output
     };
     const Case cases[] = {
         {"kurz",
          {{"status", "answered"}, {"freisprechen", true}, {"umfang", "kurz"}},
-         0ms,
          "Kurzfassung:` and contains"},
-        {"no scope", {{"status", "answered"}, {"freisprechen", true}}, 0ms, "Kurzfassung:` and contains"},
+        {"no scope", {{"status", "answered"}, {"freisprechen", true}}, "Kurzfassung:` and contains"},
         {"meldung",
          {{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}},
-         0ms,
          "short status notice"},
-        {"hands-free off", {{"status", "answered"}, {"freisprechen", false}}, 0ms, nullptr},
-        {"too late", {{"status", "answered"}, {"freisprechen", true}}, 450ms, nullptr},
+        {"hands-free off", {{"status", "answered"}, {"freisprechen", false}}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CompanionFolder folder;
         FakeAgentApp app(folder.socketPath());
-        app.setReaction([&](const ReceivedFrame& f) { return answer(f, c.reply, c.delay); });
+        app.setReaction([&](const ReceivedFrame& f) { return answer(f, c.reply); });
         const auto r = folder.run(
             {.args = {"context", "codex"},
              .input =
@@ -373,29 +370,25 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        Json queryReply;
-        std::chrono::milliseconds queryDelay;
+        Json queryReply; // answered on receipt
         std::optional<Json> holdReply;
         std::string out;
         std::vector<std::uint8_t> types; // frames the app receives, in order
     };
     const Case cases[] = {
-        {"hands-free off", {"stop"}, {{"status", "answered"}, {"freisprechen", false}}, 0ms, {}, "", {2, 1}},
-        {"hands-free off, grok", {"stop", "grok"}, {{"status", "answered"}}, 0ms, {}, "", {2, 6}},
-        {"query answered too late", {"stop"}, handsFree, 450ms, {}, "", {2, 1}},
+        {"hands-free off", {"stop"}, {{"status", "answered"}, {"freisprechen", false}}, {}, "", {2, 1}},
+        {"hands-free off, grok", {"stop", "grok"}, {{"status", "answered"}}, {}, "", {2, 6}},
         {"held and answered",
          {"stop"},
          handsFree,
-         0ms,
          Json{{"status", "answered"}, {"reason", "Mach weiter/bitte"}},
          R"({"decision":"block","reason":"Mach weiter/bitte"})"
          "\n",
          {2, 2}},
-        {"held and cancelled", {"stop"}, handsFree, 0ms, Json{{"status", "cancelled"}}, "", {2, 2}},
+        {"held and cancelled", {"stop"}, handsFree, Json{{"status", "cancelled"}}, "", {2, 2}},
         {"held, blank reason",
          {"stop", "codex"},
          handsFree,
-         0ms,
          Json{{"status", "answered"}, {"reason", " \n "}},
          "",
          {2, 2}},
@@ -407,7 +400,7 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
         app.setReaction([&](const ReceivedFrame& f) {
             const auto kind = payloadOf(f)["kind"];
             if (kind == "state_query")
-                return answer(f, c.queryReply, c.queryDelay);
+                return answer(f, c.queryReply);
             if (kind == "stop_hold" && c.holdReply)
                 return answer(f, *c.holdReply);
             return AppReaction{};
