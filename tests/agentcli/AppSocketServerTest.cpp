@@ -32,16 +32,14 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     server.onMcpCancel = [](const QByteArray&) {};
     ASSERT_TRUE(server.start());
 
-    Child hook(folder.companion(), {"hook", "grok"}, {});
-    hook.write(R"({"event":"done"})");
+    Child hook(folder.companion(), {"hook", "grok"}, {}, R"({"event":"done"})");
     hook.closeInput();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !hooks.empty(); }));
     EXPECT_EQ(hooks[0].first, QByteArray(R"({"event":"done"})"));
     EXPECT_EQ(hooks[0].second, QStringLiteral("grok"));
     EXPECT_EQ(hook.wait(2s), 0);
 
-    Child permission(folder.companion(), {"permission"}, {});
-    permission.write(R"({"tool_name":"Bash"})");
+    Child permission(folder.companion(), {"permission"}, {}, R"({"tool_name":"Bash"})");
     permission.closeInput();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return held != nullptr; }));
     const auto nonce = nonceOf(request.toStdString());
