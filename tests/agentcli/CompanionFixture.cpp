@@ -140,6 +140,12 @@ int FakeAgentApp::closedConnections() const {
     return closed_;
 }
 
+std::string FakeAgentApp::received(int connection) const {
+    std::lock_guard g(mutex_);
+    const auto it = received_.find(connection);
+    return it == received_.end() ? std::string() : it->second;
+}
+
 bool FakeAgentApp::waitForFrames(std::size_t n, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return frames_.size() >= n; });
@@ -192,6 +198,10 @@ void FakeAgentApp::loop() {
             if (n <= 0) {
                 gone.push_back(c->fd);
                 continue;
+            }
+            {
+                std::lock_guard g(mutex_);
+                received_[c->index].append(buf, std::size_t(n));
             }
             auto decoded = c->reader.append(std::string_view(buf, std::size_t(n)));
             if (!decoded) {

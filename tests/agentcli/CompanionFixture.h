@@ -56,6 +56,8 @@ public:
     std::vector<ReceivedFrame> frames() const;
     int connections() const;
     int closedConnections() const;
+    // Every byte received on a connection (counted from 1), as it came.
+    std::string received(int connection) const;
     // Waits (in real time, bounded) until `n` frames have come.
     bool waitForFrames(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
@@ -69,6 +71,7 @@ private:
     mutable std::condition_variable changed_;
     std::function<AppReaction(const ReceivedFrame&)> reaction_;
     std::vector<ReceivedFrame> frames_;
+    std::map<int, std::string> received_;
     int connections_ = 0;
     int closed_ = 0;
     std::thread thread_;

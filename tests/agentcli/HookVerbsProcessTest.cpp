@@ -107,6 +107,11 @@ TEST(CompanionHook, ForwardsOneFramePerEventByteForByte) {
         EXPECT_EQ(frames[0].type, c.type);
         EXPECT_EQ(frames[0].token, kAgentToken);
         EXPECT_EQ(frames[0].payload, c.payload);
+        // On the wire: magic, version, type, token, big-endian length, payload, and nothing more.
+        const auto n = std::uint32_t(c.payload.size());
+        const std::string header = std::string("ZVAG\x01", 5) + char(c.type) + kAgentToken + char(n >> 24) +
+                                   char((n >> 16) & 0xFF) + char((n >> 8) & 0xFF) + char(n & 0xFF);
+        EXPECT_EQ(app.received(frames[0].connection), header + c.payload);
     }
 
     // The largest input goes out whole; one byte more is not sent at all.
