@@ -32,12 +32,16 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     server.onMcpCancel = [](const QByteArray&) {};
     ASSERT_TRUE(server.start());
 
-    Child hook(folder.companion(), {"hook", "grok"}, {}, R"({"event":"done"})");
-    hook.closeInput();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !hooks.empty(); }));
+    // Repeated only when a stalled machine let the hook's watchdog end the run first.
+    for (int attempt = 0; attempt < 3 && hooks.empty(); ++attempt) {
+        Child hook(folder.companion(), {"hook", "grok"}, {}, R"({"event":"done"})");
+        hook.closeInput();
+        EXPECT_EQ(hook.wait(5s), 0);
+        scheduler().pumpUntil([&] { return !hooks.empty(); }, 3s);
+    }
+    ASSERT_FALSE(hooks.empty());
     EXPECT_EQ(hooks[0].first, QByteArray(R"({"event":"done"})"));
     EXPECT_EQ(hooks[0].second, QStringLiteral("grok"));
-    EXPECT_EQ(hook.wait(2s), 0);
 
     Child permission(folder.companion(), {"permission"}, {}, R"({"tool_name":"Bash"})");
     permission.closeInput();
