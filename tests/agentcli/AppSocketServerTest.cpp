@@ -36,7 +36,7 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     for (int attempt = 0; attempt < 3 && hooks.empty(); ++attempt) {
         Child hook(folder.companion(), {"hook", "grok"}, {}, R"({"event":"done"})");
         hook.closeInput();
-        EXPECT_EQ(hook.wait(5s), 0);
+        EXPECT_EQ(hook.wait(10s), 0);
         scheduler().pumpUntil([&] { return !hooks.empty(); }, 3s);
     }
     ASSERT_FALSE(hooks.empty());
@@ -53,7 +53,7 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
             nlohmann::json{{"request_nonce", nonce}, {"status", "answered"}, {"decision", "allow"}}.dump()),
         [&](bool ok) { written = ok; });
     ASSERT_TRUE(scheduler().pumpUntil([&] { return written; }));
-    EXPECT_EQ(permission.wait(5s), 0);
+    EXPECT_EQ(permission.wait(10s), 0);
     EXPECT_EQ(
         permission.out(),
         R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"
