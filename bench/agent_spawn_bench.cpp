@@ -1,5 +1,5 @@
 // Spawn-to-exit time of the companion's hook verb, with the app's socket present and absent,
-// against spawning /bin/true in the same run. Counters: p50_us and p95_us per case.
+// against spawning /bin/true in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -118,45 +118,43 @@ double spawnMicros(const std::string& program, const std::vector<std::string>& a
     return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
-void report(benchmark::State& state, std::vector<double> samples) {
+double percentile(std::vector<double> samples, double q) {
     std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) {
-        return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p95_us"] = at(0.95);
-}
-
-void runCase(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
-    const std::string input = R"({"hook_event_name":"Notification","session_id":"S","message":"fertig"})";
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const double us = spawnMicros(program, args, input);
-        state.SetIterationTime(us / 1e6);
-        samples.push_back(us);
-    }
-    report(state, std::move(samples));
+    return samples.empty() ? 0.0
+                           : samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
 }
 
 } // namespace zv::detail_AgentSpawnBench
 
-static void BM_SpawnBinTrue(benchmark::State& state) {
-    zv::detail_AgentSpawnBench::runCase(state, "/bin/true", {});
+// Each iteration spawns /bin/true, the hook verb with the app's socket listening and the hook
+// verb without it, one after the other, so all three see the same machine load. The manual
+// time is the hook run with the app present; the counters give p50/p95 of each and the p95
+// ratios against /bin/true.
+static void BM_HookSpawnToExit(benchmark::State& state) {
+    using namespace zv::detail_AgentSpawnBench;
+    const std::string input = R"({"hook_event_name":"Notification","session_id":"S","message":"fertig"})";
+    Installation present(true);
+    Installation absent(false);
+    std::vector<double> binTrue, withApp, withoutApp;
+    for (auto _ : state) {
+        binTrue.push_back(spawnMicros("/bin/true", {}, input));
+        withApp.push_back(spawnMicros(present.companion(), {"hook"}, input));
+        withoutApp.push_back(spawnMicros(absent.companion(), {"hook"}, input));
+        state.SetIterationTime(withApp.back() / 1e6);
+    }
+    const double trueP95 = percentile(binTrue, 0.95);
+    state.counters["true_p50_us"] = percentile(binTrue, 0.50);
+    state.counters["true_p95_us"] = trueP95;
+    state.counters["app_p50_us"] = percentile(withApp, 0.50);
+    state.counters["app_p95_us"] = percentile(withApp, 0.95);
+    state.counters["noapp_p50_us"] = percentile(withoutApp, 0.50);
+    state.counters["noapp_p95_us"] = percentile(withoutApp, 0.95);
+    state.counters["app_p95_x_true"] = percentile(withApp, 0.95) / trueP95;
+    state.counters["noapp_p95_x_true"] = percentile(withoutApp, 0.95) / trueP95;
+    // The listener may still be reading the last connection.
+    for (int i = 0; i < 100 && present.connections() < int(withApp.size()); ++i)
+        ::poll(nullptr, 0, 10);
+    state.counters["delivered"] = present.connections();
 }
 
-static void BM_HookAppPresent(benchmark::State& state) {
-    zv::detail_AgentSpawnBench::Installation installation(true);
-    zv::detail_AgentSpawnBench::runCase(state, installation.companion(), {"hook"});
-    state.counters["delivered"] = installation.connections();
-}
-
-static void BM_HookAppAbsent(benchmark::State& state) {
-    zv::detail_AgentSpawnBench::Installation installation(false);
-    zv::detail_AgentSpawnBench::runCase(state, installation.companion(), {"hook"});
-}
-
-// Interleaved so that all three see the same machine load.
-BENCHMARK(BM_SpawnBinTrue)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HookAppPresent)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HookAppAbsent)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpawnBinTrue)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookSpawnToExit)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);

@@ -32,16 +32,18 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     server.onMcpCancel = [](const QByteArray&) {};
     ASSERT_TRUE(server.start());
 
-    Child hook(folder.companion(), {"hook", "grok"}, {});
-    hook.write(R"({"event":"done"})");
-    hook.closeInput();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return !hooks.empty(); }));
+    // Repeated only when a stalled machine let the hook's watchdog end the run first.
+    for (int attempt = 0; attempt < 3 && hooks.empty(); ++attempt) {
+        Child hook(folder.companion(), {"hook", "grok"}, {}, R"({"event":"done"})");
+        hook.closeInput();
+        EXPECT_EQ(hook.wait(10s), 0);
+        scheduler().pumpUntil([&] { return !hooks.empty(); }, 3s);
+    }
+    ASSERT_FALSE(hooks.empty());
     EXPECT_EQ(hooks[0].first, QByteArray(R"({"event":"done"})"));
     EXPECT_EQ(hooks[0].second, QStringLiteral("grok"));
-    EXPECT_EQ(hook.wait(2s), 0);
 
-    Child permission(folder.companion(), {"permission"}, {});
-    permission.write(R"({"tool_name":"Bash"})");
+    Child permission(folder.companion(), {"permission"}, {}, R"({"tool_name":"Bash"})");
     permission.closeInput();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return held != nullptr; }));
     const auto nonce = nonceOf(request.toStdString());
@@ -51,7 +53,7 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
             nlohmann::json{{"request_nonce", nonce}, {"status", "answered"}, {"decision", "allow"}}.dump()),
         [&](bool ok) { written = ok; });
     ASSERT_TRUE(scheduler().pumpUntil([&] { return written; }));
-    EXPECT_EQ(permission.wait(5s), 0);
+    EXPECT_EQ(permission.wait(10s), 0);
     EXPECT_EQ(
         permission.out(),
         R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"

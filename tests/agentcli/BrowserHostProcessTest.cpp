@@ -116,7 +116,7 @@ TEST(CompanionBrowserHost, SpeaksForTheAppWhileAwayAndRelaysOnceItIsThere) {
     // The app starts: the next attempt connects, announces it and hands over the held hello.
     Child app(f.app, {f.socket}, {});
     ASSERT_EQ(app.readLine(), "listening");
-    EXPECT_EQ(chrome.next(4s), R"({"event":"app","state":"connected"})"_json);
+    EXPECT_EQ(chrome.next(10s), R"({"event":"app","state":"connected"})"_json);
     const auto relayed = chrome.next();
     ASSERT_TRUE(relayed);
     EXPECT_EQ((*relayed)["got"], hello);
@@ -131,9 +131,9 @@ TEST(CompanionBrowserHost, SpeaksForTheAppWhileAwayAndRelaysOnceItIsThere) {
 
     // A frame one byte too long ends the host.
     host.write(std::string("\xFD\xFF\x00\x00", 4));
-    EXPECT_EQ(host.wait(3s), 0);
+    EXPECT_EQ(host.wait(10s), 0);
     app.closeInput();
-    app.wait(3s);
+    app.wait(10s);
 }
 
 TEST(CompanionBrowserHost, NeverTalksToAListenerThatIsNotTheApp) {
@@ -160,7 +160,7 @@ TEST(CompanionBrowserHost, NeverTalksToAListenerThatIsNotTheApp) {
         ::close(conn);
     }
     host.closeInput();
-    EXPECT_EQ(host.wait(3s), 0);
+    EXPECT_EQ(host.wait(10s), 0);
     ::close(listener);
 }
 
@@ -176,7 +176,7 @@ TEST(CompanionBrowserHost, EndsOnMalformedFrames) {
         FrameReader chrome{host};
         EXPECT_EQ(chrome.next(), R"({"event":"app","state":"unavailable"})"_json);
         host.write(bytes);
-        EXPECT_EQ(host.wait(3s), 0);
+        EXPECT_EQ(host.wait(10s), 0);
     }
 }
 

@@ -52,6 +52,7 @@ struct CoreRun {
     std::vector<std::unique_ptr<AppEnd>> apps;
     std::vector<Duration> watchdogs;
     std::function<void(CoreRun&)> onIdle;
+    int pollMs = 0; // the timeout of the poll that is idle right now
     CompanionContext ctx;
 
     explicit CoreRun(const std::string& stdinBytes, bool closeInput = true) {
@@ -85,6 +86,7 @@ struct CoreRun {
                 return r;
             for (auto& a : apps)
                 a->pump();
+            pollMs = ms;
             if (onIdle)
                 onIdle(*this);
             r = ::poll(fds, n, 0);
@@ -195,6 +197,58 @@ TEST(CompanionStopWait, AnAcceptedHoldEndsSilentlyAfterItsDeadline) {
     EXPECT_EQ(hold["kind"], "stop_hold");
     EXPECT_EQ(hold["adapter"], "grok");
     EXPECT_EQ(hold["hook"], R"({"hook_event_name":"Stop"})"_json);
+}
+
+TEST(CompanionStateQuery, AnAnswerAfterTheShortWaitIsNeverRead) {
+    struct Case {
+        const char* name;
+        bool stop;
+        Duration answerAt; // after the query was written
+        bool handsFree;    // the answer took effect
+    };
+    const Case cases[] = {
+        {"context, at once", false, 0ms, true},     {"context, just in time", false, 299ms, true},
+        {"context, too late", false, 450ms, false}, {"stop, just in time", true, 280ms, true},
+        {"stop, too late", true, 450ms, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreRun run(c.stop ? R"({"hook_event_name":"Stop"})" : R"({"hook_event_name":"UserPromptSubmit"})");
+        bool answered = false;
+        run.onIdle = [&](CoreRun& r) {
+            if (r.apps.empty() || r.apps[0]->frames.empty())
+                return;
+            // A real poll returns at its timeout, before an answer that comes later.
+            if (!answered && r.elapsed() + std::chrono::milliseconds(r.pollMs) >= c.answerAt) {
+                r.clock.move(c.answerAt - r.elapsed(), 0ms);
+                r.apps[0]->reply({{"status", "answered"}, {"freisprechen", true}});
+                answered = true;
+            } else if (r.apps.size() == 2 && !r.apps[1]->frames.empty()) {
+                r.apps[1]->reply({{"status", "cancelled"}});
+                r.apps[1]->frames.clear();
+            }
+        };
+        if (c.stop) {
+            EXPECT_EQ(runStopCommand(run.ctx, Adapter::claudeCode), 0);
+            EXPECT_EQ(run.out(), "");
+            for (auto& a : run.apps)
+                a->pump();
+            // Held: the query and the hold. Too late: the query, then the stop as a hook event.
+            ASSERT_EQ(run.apps.size(), 2u);
+            const auto& second = run.apps[1]->frames;
+            if (c.handsFree) {
+                EXPECT_TRUE(second.empty()); // the hold, answered and cleared above
+            } else {
+                ASSERT_EQ(second.size(), 1u);
+                EXPECT_EQ(second[0].type, 1);
+                EXPECT_EQ(second[0].payload, R"({"hook_event_name":"Stop"})");
+            }
+        } else {
+            EXPECT_EQ(runContextCommand(run.ctx, Adapter::claudeCode), 0);
+            EXPECT_EQ(run.out().find("Kurzfassung:") != std::string::npos, c.handsFree);
+            EXPECT_LE(run.elapsed(), 300ms);
+        }
+    }
 }
 
 TEST(CompanionMcpWait, AnUnansweredCallTimesOutThirtySecondsAfterItsExpiry) {

@@ -140,6 +140,12 @@ int FakeAgentApp::closedConnections() const {
     return closed_;
 }
 
+std::string FakeAgentApp::received(int connection) const {
+    std::lock_guard g(mutex_);
+    const auto it = received_.find(connection);
+    return it == received_.end() ? std::string() : it->second;
+}
+
 bool FakeAgentApp::waitForFrames(std::size_t n, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return frames_.size() >= n; });
@@ -192,6 +198,10 @@ void FakeAgentApp::loop() {
             if (n <= 0) {
                 gone.push_back(c->fd);
                 continue;
+            }
+            {
+                std::lock_guard g(mutex_);
+                received_[c->index].append(buf, std::size_t(n));
             }
             auto decoded = c->reader.append(std::string_view(buf, std::size_t(n)));
             if (!decoded) {
@@ -247,12 +257,21 @@ void FakeAgentApp::loop() {
 // ---- Child
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
-             const std::map<std::string, std::string>& env) {
+             const std::map<std::string, std::string>& env, const std::string& input) {
     static const bool ignored = (::signal(SIGPIPE, SIG_IGN), true);
     (void)ignored;
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         return;
+    std::size_t prefilled = 0;
+    if (!input.empty() && ::fcntl(in[1], F_SETPIPE_SZ, int(input.size())) >= int(input.size())) {
+        const int flags = ::fcntl(in[1], F_GETFL);
+        ::fcntl(in[1], F_SETFL, flags | O_NONBLOCK);
+        for (ssize_t n; prefilled < input.size() &&
+                        (n = ::write(in[1], input.data() + prefilled, input.size() - prefilled)) > 0;)
+            prefilled += std::size_t(n);
+        ::fcntl(in[1], F_SETFL, flags);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -280,6 +299,8 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     in_ = in[1];
     outFd_ = out[0];
     errFd_ = err[0];
+    if (prefilled < input.size())
+        write(input.substr(prefilled));
 }
 
 Child::~Child() {
@@ -382,11 +403,10 @@ std::chrono::milliseconds Child::elapsed() const {
 }
 
 ChildResult runChild(const std::string& program, const ChildRun& run) {
-    Child child(program, run.args, run.env);
+    Child child(program, run.args, run.env, run.input);
     ChildResult r;
     if (!child.started())
         return r;
-    child.write(run.input);
     if (!run.keepInputOpen)
         child.closeInput();
     r.status = child.wait(run.limit);

@@ -56,6 +56,8 @@ public:
     std::vector<ReceivedFrame> frames() const;
     int connections() const;
     int closedConnections() const;
+    // Every byte received on a connection (counted from 1), as it came.
+    std::string received(int connection) const;
     // Waits (in real time, bounded) until `n` frames have come.
     bool waitForFrames(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
@@ -69,6 +71,7 @@ private:
     mutable std::condition_variable changed_;
     std::function<AppReaction(const ReceivedFrame&)> reaction_;
     std::vector<ReceivedFrame> frames_;
+    std::map<int, std::string> received_;
     int connections_ = 0;
     int closed_ = 0;
     std::thread thread_;
@@ -113,8 +116,10 @@ std::string builtCompanion();
 // A running child with pipes for its standard streams.
 class Child {
 public:
+    // `input` is in the standard-input pipe before the child starts, so a run with a short
+    // watchdog never waits for the test to feed it.
     Child(const std::string& program, const std::vector<std::string>& args,
-          const std::map<std::string, std::string>& env);
+          const std::map<std::string, std::string>& env, const std::string& input = {});
     ~Child();
     bool started() const { return pid_ > 0; }
     void write(const std::string& bytes);

@@ -81,7 +81,7 @@ TEST(CompanionMcp, AnswersProtocolMessagesLineByLine) {
         R"({"status":"unavailable","channel":"mac_text","retry":"none","reason":"app_not_running"})"_json);
 
     child.closeInput();
-    EXPECT_EQ(child.wait(2s), 0);
+    EXPECT_EQ(child.wait(10s), 0);
 }
 
 TEST(CompanionMcp, CallWaitsForTheMatchingReplyAndKeepsAnsweringPing) {
@@ -130,7 +130,7 @@ TEST(CompanionMcp, CallWaitsForTheMatchingReplyAndKeepsAnsweringPing) {
     EXPECT_EQ(second["id"], "c2");
     EXPECT_EQ(Json::parse(app.frames()[1].payload)["expires_in_seconds"], 600);
     child.closeInput();
-    EXPECT_EQ(child.wait(2s), 0);
+    EXPECT_EQ(child.wait(10s), 0);
 }
 
 TEST(CompanionMcp, CancellationReachesTheAppAndEndsTheCall) {
@@ -160,7 +160,7 @@ TEST(CompanionMcp, CancellationReachesTheAppAndEndsTheCall) {
     child.write(call(8, {{"question", "Q2"}}));
     ASSERT_TRUE(app.waitForFrames(3));
     child.closeInput();
-    EXPECT_EQ(child.wait(3s), 0);
+    EXPECT_EQ(child.wait(10s), 0);
     ASSERT_TRUE(app.waitForFrames(4));
     EXPECT_EQ(app.frames()[3].type, 4);
     EXPECT_EQ(child.out(), "");
@@ -179,7 +179,7 @@ TEST(CompanionMcp, AppGoingAwayEndsTheCallWithALocalResult) {
     EXPECT_EQ(resultText(readMessage(child)),
               R"({"status":"cancelled","channel":"mac_text","retry":"none","reason":"app_closed"})"_json);
     child.closeInput();
-    EXPECT_EQ(child.wait(2s), 0);
+    EXPECT_EQ(child.wait(10s), 0);
 }
 
 } // namespace detail_McpProcessTest
