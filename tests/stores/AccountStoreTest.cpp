@@ -149,11 +149,11 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     const auto newerStart = account->usageRequestStartedAt();
     ASSERT_TRUE(newerStart);
 
-    const int answered = client.completedCalls();
+    // Other calls (the sign-out's logout) may still complete around now, so wait for the old
+    // answer's own trace: the gate it blocks.
     server.release(QStringLiteral("old"));
-    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return client.completedCalls() > answered; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return gate.isBlocked(); }));
     test::scheduler().settle();
-    EXPECT_TRUE(gate.isBlocked());
     EXPECT_EQ(account->usageRequestStartedAt(), newerStart);
     EXPECT_TRUE(account->isLoadingUsage());
     EXPECT_EQ(account->usageError(), std::nullopt);
