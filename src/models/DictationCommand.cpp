@@ -116,10 +116,10 @@ std::vector<DictationCommandGroup> buildGroups() {
 }
 
 std::vector<DictationCommandSpec> flatten(const std::vector<DictationCommandGroup>& groups) {
-    std::vector<DictationCommandSpec> specs;
+    std::vector<DictationCommandSpec> commands;
     for (const auto& group : groups)
-        specs.insert(specs.end(), group.specs.begin(), group.specs.end());
-    return specs;
+        commands.insert(commands.end(), group.specs.begin(), group.specs.end());
+    return commands;
 }
 
 } // namespace detail_DictationCommand
@@ -137,20 +137,20 @@ const std::vector<DictationCommandGroup>& DictationCommandGroup::all() {
 }
 
 const std::vector<DictationCommandSpec>& DictationCommandSpec::all() {
-    static const std::vector<DictationCommandSpec> specs =
+    static const std::vector<DictationCommandSpec> commands =
         detail_DictationCommand::flatten(DictationCommandGroup::all());
-    return specs;
+    return commands;
 }
 
 QStringList DictationCommandSpec::disabledPhrases(const QSet<QString>& disabledIds) {
     QStringList phrases;
     if (disabledIds.isEmpty())
         return phrases;
-    for (const auto& spec : all()) {
-        if (!disabledIds.contains(spec.id))
+    for (const auto& command : all()) {
+        if (!disabledIds.contains(command.id))
             continue;
-        phrases += spec.phrases;
-        phrases += spec.phrasesEN;
+        phrases += command.phrases;
+        phrases += command.phrasesEN;
     }
     return phrases;
 }

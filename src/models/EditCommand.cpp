@@ -73,15 +73,15 @@ std::vector<LookupEntry> buildLookup() {
         for (const auto& phrase : phrases)
             entries.push_back({EditCommandSpec::normalize(phrase), phrase});
     };
-    for (const auto& spec : EditCommandSpec::all()) {
-        add(spec.phrasesDE);
-        add(spec.phrasesEN);
-        add(spec.mishearingsDE);
-        add(spec.mishearingsEN);
+    for (const auto& command : EditCommandSpec::all()) {
+        add(command.phrasesDE);
+        add(command.phrasesEN);
+        add(command.mishearingsDE);
+        add(command.mishearingsEN);
     }
-    for (const auto& spec : DictationCommandSpec::all()) {
-        add(spec.phrases);
-        add(spec.phrasesEN);
+    for (const auto& command : DictationCommandSpec::all()) {
+        add(command.phrases);
+        add(command.phrasesEN);
     }
     return entries;
 }
@@ -218,17 +218,17 @@ std::pair<bool, bool> EditCommandSpec::languageFlags(const QString& languageCode
 QStringList EditCommandSpec::vocabularyPhrases(const QString& languageCode, bool includeSelectionCommands) {
     const auto [german, english] = languageFlags(languageCode);
     QStringList phrases;
-    for (const auto& spec : all()) {
-        if (!includeSelectionCommands && isSelectionCommand(spec.action))
+    for (const auto& command : all()) {
+        if (!includeSelectionCommands && isSelectionCommand(command.action))
             continue;
         // Of the German phrases, only those of these three actions go to the service.
-        const bool germanWanted = spec.action == EditCommandAction::scratchThat ||
-                                  spec.action == EditCommandAction::goToParagraphEnd ||
-                                  spec.action == EditCommandAction::goToLineEnd;
+        const bool germanWanted = command.action == EditCommandAction::scratchThat ||
+                                  command.action == EditCommandAction::goToParagraphEnd ||
+                                  command.action == EditCommandAction::goToLineEnd;
         if (german && germanWanted)
-            phrases += spec.phrasesDE;
+            phrases += command.phrasesDE;
         if (english)
-            phrases += spec.phrasesEN;
+            phrases += command.phrasesEN;
     }
     return phrases;
 }
@@ -252,11 +252,11 @@ std::optional<EditCommandMatch> EditCommandRequest::parse(const QString& transcr
     if (text.isEmpty())
         return std::nullopt;
     std::optional<EditCommandMatch> match;
-    auto tryPhrases = [&](const EditCommandSpec& spec, const QStringList& phrases) {
+    auto tryPhrases = [&](const EditCommandSpec& command, const QStringList& phrases) {
         for (const auto& phrase : phrases) {
-            if (!spec.takesArgument) {
+            if (!command.takesArgument) {
                 if (text == phrase) {
-                    match = EditCommandMatch{spec.action, std::nullopt};
+                    match = EditCommandMatch{command.action, std::nullopt};
                     return true;
                 }
                 continue;
@@ -266,18 +266,18 @@ std::optional<EditCommandMatch> EditCommandRequest::parse(const QString& transcr
             const QStringView argument = QStringView(text).sliced(phrase.size() + 1);
             const int words = detail_EditCommand::wordCount(argument);
             if (words >= 1 && words <= maxArgumentWords) {
-                match = EditCommandMatch{spec.action, argument.toString()};
+                match = EditCommandMatch{command.action, argument.toString()};
                 return true;
             }
         }
         return false;
     };
-    for (const auto& spec : EditCommandSpec::all()) {
-        if (!includeSelectionCommands && isSelectionCommand(spec.action))
+    for (const auto& command : EditCommandSpec::all()) {
+        if (!includeSelectionCommands && isSelectionCommand(command.action))
             continue;
-        if (german && (tryPhrases(spec, spec.phrasesDE) || tryPhrases(spec, spec.mishearingsDE)))
+        if (german && (tryPhrases(command, command.phrasesDE) || tryPhrases(command, command.mishearingsDE)))
             return match;
-        if (english && (tryPhrases(spec, spec.phrasesEN) || tryPhrases(spec, spec.mishearingsEN)))
+        if (english && (tryPhrases(command, command.phrasesEN) || tryPhrases(command, command.mishearingsEN)))
             return match;
     }
     return std::nullopt;

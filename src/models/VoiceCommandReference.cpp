@@ -24,13 +24,15 @@ bool opensPair(const QString& phrase) {
 
 std::vector<EditRow> editRows(bool includeSelectionCommands) {
     std::vector<EditRow> rows;
-    for (const auto& spec : EditCommandSpec::all()) {
-        if (!includeSelectionCommands && isSelectionCommand(spec.action))
+    for (const auto& command : EditCommandSpec::all()) {
+        if (!includeSelectionCommands && isSelectionCommand(command.action))
             continue;
         // The enumeration lists the text-changing actions first.
-        const EditPurpose purpose =
-            spec.action <= EditCommandAction::capitalizeSelection ? EditPurpose::text : EditPurpose::cursor;
-        rows.push_back({spec.action, purpose, spec.phrasesDE, spec.phrasesEN, spec.takesArgument});
+        const EditPurpose purpose = command.action <= EditCommandAction::capitalizeSelection
+                                        ? EditPurpose::text
+                                        : EditPurpose::cursor;
+        rows.push_back(
+            {command.action, purpose, command.phrasesDE, command.phrasesEN, command.takesArgument});
     }
     return rows;
 }
@@ -40,9 +42,9 @@ std::vector<SymbolGroup> symbolGroups(bool english) {
     std::vector<SymbolGroup> groups;
     for (const auto& group : DictationCommandGroup::all()) {
         std::vector<SymbolRow> rows;
-        for (const auto& spec : group.specs) {
-            const QStringList& phrases = english ? spec.phrasesEN : spec.phrases;
-            const QStringList parts = spec.symbol.split(u' ', Qt::SkipEmptyParts);
+        for (const auto& command : group.specs) {
+            const QStringList& phrases = english ? command.phrasesEN : command.phrases;
+            const QStringList parts = command.symbol.split(u' ', Qt::SkipEmptyParts);
             if (parts.size() == 2) {
                 QStringList opening;
                 QStringList closing;
@@ -51,7 +53,7 @@ std::vector<SymbolGroup> symbolGroups(bool english) {
                 addRow(rows, parts[0], opening);
                 addRow(rows, parts[1], closing);
             } else {
-                addRow(rows, spec.symbol, phrases);
+                addRow(rows, command.symbol, phrases);
             }
         }
         if (!rows.empty())

@@ -20,14 +20,14 @@ TEST(DictationCommand, CatalogueShape) {
     EXPECT_EQ(all.back().id, u"leerzeichen"_s);
 
     QSet<QString> ids;
-    for (const auto& spec : all)
-        ids.insert(spec.id);
+    for (const auto& command : all)
+        ids.insert(command.id);
     EXPECT_EQ(ids.size(), 39) << "identifiers must be unique";
 
     auto byId = [&](const QString& id) {
-        for (const auto& spec : all)
-            if (spec.id == id)
-                return spec;
+        for (const auto& command : all)
+            if (command.id == id)
+                return command;
         return DictationCommandSpec{};
     };
     EXPECT_EQ(byId(u"gedankenstrich"_s).symbol, QString(QChar(0x2013)));
