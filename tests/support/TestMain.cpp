@@ -26,6 +26,7 @@ namespace detail_TestMain {
 QString root;
 std::unique_ptr<ManualScheduler> current;
 int tempCounter = 0;
+QStringList socketDirs; // short folders outside the sandbox, removed at exit
 
 const char* const kFolders[] = {"home", "data", "config", "cache", "state", "runtime", "zvhome"};
 
@@ -84,7 +85,8 @@ QString makeShortSocketDir() {
     if (!::mkdtemp(pattern.data()))
         return {};
     ::chmod(pattern.constData(), 0700);
-    return QString::fromLocal8Bit(pattern);
+    detail_TestMain::socketDirs.push_back(QString::fromLocal8Bit(pattern));
+    return detail_TestMain::socketDirs.back();
 }
 
 QString binaryDir() {
@@ -129,5 +131,7 @@ int main(int argc, char** argv) {
 
     zv::DispatchQueue::shutdownAll();
     QDir(detail_TestMain::root).removeRecursively();
+    for (const QString& dir : detail_TestMain::socketDirs)
+        QDir(dir).removeRecursively();
     return result;
 }
