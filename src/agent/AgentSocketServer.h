@@ -5,6 +5,7 @@
 // connection. Every resource is bounded and every time-out is a scheduler timer.
 //
 // Runs on the main thread: readiness comes from socket notifiers, and the callbacks run there too.
+#include "agent/AgentSocketStartError.h"
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 
@@ -39,24 +40,6 @@ struct AgentSocketCounters {
     qint64 framesRejectedOversized = 0;
     qint64 framesDroppedByRate = 0;
     bool operator==(const AgentSocketCounters&) const = default;
-};
-
-struct AgentSocketStartError {
-    enum class Case {
-        socketPermissionsFailed,
-        socketCreationFailed,
-        bindFailed,
-        listenFailed,
-        alreadyRunning,
-        supportDirectoryUnavailable,
-        unsafeDirectory,
-        unsafeSocketPath,
-        socketPathTooLong,
-        tokenUnavailable,
-    };
-    Case kind;
-    int error = 0; // errno of the failing call, where there is one
-    bool operator==(const AgentSocketStartError&) const = default;
 };
 
 // The handle on a held request's connection.

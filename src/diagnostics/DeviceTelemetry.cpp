@@ -73,28 +73,28 @@ std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<Q
     return std::nullopt;
 }
 
-TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError> error) {
+TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error) {
     using F = TelemetryEvent::AgentListenerFailure;
     if (!error)
         return F::other;
     switch (*error) {
-    case AgentSocketStartError::socketPermissionsFailed:
+    case AgentSocketStartError::Case::socketPermissionsFailed:
         return F::permissions;
-    case AgentSocketStartError::bindFailed:
+    case AgentSocketStartError::Case::bindFailed:
         return F::bind;
-    case AgentSocketStartError::listenFailed:
+    case AgentSocketStartError::Case::listenFailed:
         return F::listen;
-    case AgentSocketStartError::supportDirectoryUnavailable:
+    case AgentSocketStartError::Case::supportDirectoryUnavailable:
         return F::noSupportDir;
-    case AgentSocketStartError::unsafeDirectory:
-    case AgentSocketStartError::unsafeSocketPath:
+    case AgentSocketStartError::Case::unsafeDirectory:
+    case AgentSocketStartError::Case::unsafeSocketPath:
         return F::unsafePath;
-    case AgentSocketStartError::socketPathTooLong:
+    case AgentSocketStartError::Case::socketPathTooLong:
         return F::pathTooLong;
-    case AgentSocketStartError::tokenUnavailable:
+    case AgentSocketStartError::Case::tokenUnavailable:
         return F::token;
-    case AgentSocketStartError::socketCreationFailed:
-    case AgentSocketStartError::alreadyRunning:
+    case AgentSocketStartError::Case::socketCreationFailed:
+    case AgentSocketStartError::Case::alreadyRunning:
         return F::other;
     }
     return F::other;

@@ -3,6 +3,7 @@
 // event per kind of refusal and 10-second window, field-navigation counters, and agent problems
 // reported at most once per kind and run.
 
+#include "agent/AgentSocketStartError.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 
@@ -68,20 +69,8 @@ TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome);
 // "claude_code", "codex", "grok"; anything else gives nothing.
 std::optional<TelemetryEvent::AgentTool> agentToolFromName(const std::optional<QString>& name);
 
-// Why the agent socket server could not start; `nullopt` stands for any other error.
-enum class AgentSocketStartError : std::uint8_t {
-    socketPermissionsFailed,
-    socketCreationFailed,
-    bindFailed,
-    listenFailed,
-    alreadyRunning,
-    supportDirectoryUnavailable,
-    unsafeDirectory,
-    unsafeSocketPath,
-    socketPathTooLong,
-    tokenUnavailable
-};
-TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError> error);
+// `nullopt` stands for any other error than the server's own start failures.
+TelemetryEvent::AgentListenerFailure agentListenerFailure(std::optional<AgentSocketStartError::Case> error);
 
 // Records each pair of tool and reason at most once per run. Any thread.
 void reportAgentEventRejectedOnce(std::optional<TelemetryEvent::AgentTool> tool,

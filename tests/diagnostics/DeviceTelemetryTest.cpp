@@ -62,11 +62,12 @@ TEST(DeviceTelemetryTest, CountersToolsAndListenerFailures) {
     EXPECT_EQ(agentToolFromName(QStringLiteral("claude_code")), E::AgentTool::claude);
     EXPECT_EQ(agentToolFromName(QStringLiteral("Claude_Code")), std::nullopt);
     EXPECT_EQ(agentToolFromName(std::nullopt), std::nullopt);
-    EXPECT_EQ(agentListenerFailure(AgentSocketStartError::socketPathTooLong),
+    EXPECT_EQ(agentListenerFailure(AgentSocketStartError::Case::socketPathTooLong),
               E::AgentListenerFailure::pathTooLong);
-    EXPECT_EQ(agentListenerFailure(AgentSocketStartError::unsafeSocketPath),
+    EXPECT_EQ(agentListenerFailure(AgentSocketStartError::Case::unsafeSocketPath),
               E::AgentListenerFailure::unsafePath);
-    EXPECT_EQ(agentListenerFailure(AgentSocketStartError::alreadyRunning), E::AgentListenerFailure::other);
+    EXPECT_EQ(agentListenerFailure(AgentSocketStartError::Case::alreadyRunning),
+              E::AgentListenerFailure::other);
     EXPECT_EQ(agentListenerFailure(std::nullopt), E::AgentListenerFailure::other);
 }
 
