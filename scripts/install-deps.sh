@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtqml
   # libraries
-  libopus-dev libsqlite3-dev libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev libhidapi-dev libicu-dev
+  libopus-dev libsqlite3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsoxr-dev libpulse-dev libhidapi-dev libicu-dev
   nlohmann-json3-dev libutf8proc-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
