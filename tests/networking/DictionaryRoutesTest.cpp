@@ -79,6 +79,11 @@ TEST(DictionaryDecodingTest, WordRecordsAreLenient) {
         {R"({"word":null,"source":"auto"})", QString(), S::Auto, kNow, false, false},
         {R"({"word":"a","source":"auto","created_at":" 2024-03-01T10:00:00.250+01:00\t"})",
          QStringLiteral("a"), S::Auto, utc("2024-03-01T09:00:00.250Z"), false, true},
+        // Plain dates are UTC, also in the hour that local summer time skips.
+        {R"({"word":"a","source":"auto","created_at":"2026-03-29 02:30:00"})", QStringLiteral("a"), S::Auto,
+         utc("2026-03-29T02:30:00Z"), false, true},
+        {R"({"word":"a","source":"auto","created_at":"2024-02-30 10:00:00"})", QStringLiteral("a"), S::Auto,
+         kNow, false, true},
         {R"({"word":"a","source":"auto","created_at":"01.03.2024"})", QStringLiteral("a"), S::Auto, kNow,
          false, true},
         {R"({"word":"a","source":"auto","created_at":"2024-03-01T10:00:00"})", QStringLiteral("a"), S::Auto,
