@@ -512,6 +512,9 @@ bool TelemetryBuffer::wipe() {
 }
 
 bool TelemetryBuffer::wipeOnQueue() {
+    // A damaged file set aside holds the same kind of rows: it goes with them.
+    const QString path = config_.path();
+    const bool asideRemoved = path.isEmpty() || SqliteDatabase::removeSetAside(path);
     if (db_) {
         if (!db_->exec(QStringLiteral("BEGIN;")))
             return false;
@@ -522,12 +525,11 @@ bool TelemetryBuffer::wipeOnQueue() {
                         db_->exec(QStringLiteral("COMMIT;"));
         if (!ok)
             db_->exec(QStringLiteral("ROLLBACK;"));
-        return ok;
+        return ok && asideRemoved;
     }
-    const QString path = config_.path();
     if (path.isEmpty())
         return false;
-    bool ok = true;
+    bool ok = asideRemoved;
     for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
         if (QFile::exists(file) && !QFile::remove(file))
             ok = false;

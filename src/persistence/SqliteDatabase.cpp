@@ -189,6 +189,16 @@ bool SqliteDatabase::repair() {
     return true;
 }
 
+bool SqliteDatabase::removeSetAside(const QString& path) {
+    const QByteArray aside = QFile::encodeName(path) + ".corrupt";
+    bool ok = true;
+    for (const QByteArray& file : {aside, aside + "-wal", aside + "-shm"}) {
+        if (::unlink(file.constData()) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    return ok;
+}
+
 void SqliteDatabase::noteResult(int code) const {
     if (health_ && isDamagedResult(code))
         health_->damaged = true;

@@ -104,6 +104,9 @@ public:
     std::optional<std::int64_t> userVersion();
     bool setUserVersion(std::int64_t version);
 
+    // Removes the copy a repair set aside for `path`; true when none is left.
+    static bool removeSetAside(const QString& path);
+
     // True once a statement reported damage that has not been repaired yet.
     bool isDamaged() const { return health_ && health_->damaged; }
     // Times the file was moved aside and created afresh on this connection.

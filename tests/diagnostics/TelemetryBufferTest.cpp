@@ -236,6 +236,9 @@ TEST_F(BufferFixture, ADamagedDatabaseIsReplacedAndStoringGoesOn) {
                                       QStringLiteral("Beschädigte Datenbank dq.sqlite beiseitegelegt")));
     EXPECT_FALSE(test::logs().contains(QStringLiteral("Telemetry"),
                                        QStringLiteral("Telemetrie-Puffer konnte nicht geöffnet werden.")));
+
+    EXPECT_TRUE(buffer->wipe()); // what was set aside goes with the rest
+    EXPECT_FALSE(QFile::exists(dbPath + QStringLiteral(".corrupt")));
 }
 
 TEST_F(BufferFixture, WipeWithoutDatabaseRemovesTheFiles) {
