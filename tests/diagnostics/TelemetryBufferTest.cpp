@@ -222,23 +222,23 @@ TEST_F(BufferFixture, AnUnopenableDatabaseDropsEventsAndIsReportedAfterRecovery)
 }
 
 TEST_F(BufferFixture, ADamagedDatabaseIsReplacedAndStoringGoesOn) {
-    buffer.reset();
+    const QString damaged = test::makeTempDir(QStringLiteral("damaged")) + QStringLiteral("/dq.sqlite");
     {
-        QFile file(dbPath);
+        QFile file(damaged);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a database, or what is left of one");
     }
-    buffer = make(dbPath);
+    buffer = make(damaged);
     ASSERT_TRUE(insert(now()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ev;")), 1);
-    EXPECT_TRUE(QFile::exists(dbPath + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".corrupt")));
     EXPECT_TRUE(test::logs().contains(QStringLiteral("Persistence"),
                                       QStringLiteral("Beschädigte Datenbank dq.sqlite beiseitegelegt")));
     EXPECT_FALSE(test::logs().contains(QStringLiteral("Telemetry"),
                                        QStringLiteral("Telemetrie-Puffer konnte nicht geöffnet werden.")));
 
     EXPECT_TRUE(buffer->wipe()); // what was set aside goes with the rest
-    EXPECT_FALSE(QFile::exists(dbPath + QStringLiteral(".corrupt")));
+    EXPECT_FALSE(QFile::exists(damaged + QStringLiteral(".corrupt")));
 }
 
 TEST_F(BufferFixture, WipeWithoutDatabaseRemovesTheFiles) {
