@@ -74,6 +74,15 @@ int openLogFile(const QByteArray& path) {
     return fd;
 }
 
+// The contents of a log file for the export; nothing unless a regular file stands there, since
+// opening a pipe to read waits for a writer.
+QByteArray readLogFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return readFileNoFollow(path).value_or(QByteArray());
+}
+
 } // namespace detail_ZVDiag
 
 bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
@@ -263,10 +272,8 @@ void ZVDiag::exportText(std::function<void(QString)> completion) {
         const QString dir = config_.folder();
         QByteArray previous, current;
         if (!dir.isEmpty()) {
-            previous = readFileNoFollow(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName))
-                           .value_or(QByteArray());
-            current = readFileNoFollow(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName))
-                          .value_or(QByteArray());
+            previous = detail_ZVDiag::readLogFile(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
+            current = detail_ZVDiag::readLogFile(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
         }
         completion(DiagnosticsExport::exportText(DiagnosticsExport::appDisplayName(), AppInfo::current(),
                                                  previous, current, Scheduler::current().wallNow()));

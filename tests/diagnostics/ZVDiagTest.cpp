@@ -123,6 +123,8 @@ TEST_F(DiagFixture, ANonRegularLogFileIsNeverWaitedOnNorWritten) {
 
         diag.log(ZVDiag::Category::app, QStringLiteral("first"));
         diag.log(ZVDiag::Category::app, QStringLiteral("second"));
+        auto exported = std::make_shared<QString>();
+        diag.exportText([exported](QString text) { *exported = std::move(text); });
         auto done = std::make_shared<std::atomic<bool>>(false);
         diag.onIoQueue([done] { *done = true; });
         const bool rested = test::scheduler().pumpUntil([done] { return done->load(); });
@@ -133,6 +135,8 @@ TEST_F(DiagFixture, ANonRegularLogFileIsNeverWaitedOnNorWritten) {
             ::close(unblock);
         }
         EXPECT_TRUE(rested) << "the log queue waited on diag.log";
+        EXPECT_TRUE(exported->startsWith(QStringLiteral("=== "))); // the export did not wait either
+        EXPECT_FALSE(exported->contains(QStringLiteral("app.first")));
 
         if (reader >= 0) {
             char buffer[256];
