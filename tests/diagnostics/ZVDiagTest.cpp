@@ -130,7 +130,7 @@ TEST_F(DiagFixture, ANonRegularLogFileIsNeverWaitedOnNorWritten) {
         const bool rested = test::scheduler().pumpUntil([done] { return done->load(); });
         if (!rested) {
             // Let the stuck open go through so that the queue can be shut down.
-            const int unblock = ::open(QFile::encodeName(current()).constData(), O_RDONLY | O_NONBLOCK);
+            const int unblock = ::open(QFile::encodeName(current()).constData(), O_RDWR | O_NONBLOCK);
             diag.waitForIo();
             ::close(unblock);
         }
