@@ -132,14 +132,20 @@ TelemetryBuffer::~TelemetryBuffer() = default;
 void TelemetryBuffer::open() {
     const QString path = config_.path();
     if (!path.isEmpty()) {
-        auto opened = SqliteDatabase::open(path);
+        SqliteOpenOptions options;
+        options.setup = [](SqliteDatabase& db) {
+            db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+            db.exec(sql(detail_TelemetryBuffer::kCreateEv));
+            db.exec(sql(detail_TelemetryBuffer::kCreateMeta));
+            db.exec(sql(detail_TelemetryBuffer::kCreateCnt));
+            db.exec(sql(detail_TelemetryBuffer::kCreateCfg));
+        };
+        // Everything here is waiting to be sent and may be lost: a damaged file is replaced rather
+        // than leaving telemetry without storage for good.
+        options.repairDamaged = true;
+        auto opened = SqliteDatabase::open(path, std::move(options));
         if (opened) {
             db_ = std::make_unique<SqliteDatabase>(std::move(*opened));
-            db_->exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-            db_->exec(sql(detail_TelemetryBuffer::kCreateEv));
-            db_->exec(sql(detail_TelemetryBuffer::kCreateMeta));
-            db_->exec(sql(detail_TelemetryBuffer::kCreateCnt));
-            db_->exec(sql(detail_TelemetryBuffer::kCreateCfg));
             return;
         }
     }
@@ -306,14 +312,28 @@ std::vector<TelemetryBuffer::CounterRow> TelemetryBuffer::pendingCounters() {
     return rows;
 }
 
-void TelemetryBuffer::deleteCounters(std::int64_t day) {
+void TelemetryBuffer::deleteCounters(std::vector<CounterRow> sent) {
     std::weak_ptr<TelemetryBuffer> weak = weak_from_this();
-    queue_->async([weak, day] {
+    queue_->async([weak, sent = std::move(sent)] {
         auto self = weak.lock();
         if (!self || !self->db_)
             return;
-        if (auto s = self->db_->prepare(QStringLiteral("DELETE FROM cnt WHERE day <= ?;")))
-            s->bind(1, day).step();
+        SqliteDatabase& db = *self->db_;
+        // Exactly the sent counts go: a batch cut by its row limit inside a day leaves that day's
+        // other rows, and a count that grew after the read keeps the difference.
+        if (!db.exec(QStringLiteral("BEGIN;")))
+            return;
+        bool ok = false;
+        if (auto s = db.prepare(QStringLiteral("UPDATE cnt SET n=n-? WHERE day=? AND ver=? AND name=?;"))) {
+            ok = true;
+            for (const CounterRow& row : sent) {
+                ok = ok && s->bind(1, row.n).bind(2, row.day).bind(3, row.ver).bind(4, row.name).stepDone();
+                s->reset();
+            }
+        }
+        ok = ok && db.exec(QStringLiteral("DELETE FROM cnt WHERE n<=0;"));
+        if (!ok || !db.exec(QStringLiteral("COMMIT;")))
+            db.exec(QStringLiteral("ROLLBACK;"));
     });
 }
 
@@ -492,6 +512,9 @@ bool TelemetryBuffer::wipe() {
 }
 
 bool TelemetryBuffer::wipeOnQueue() {
+    // A damaged file set aside holds the same kind of rows: it goes with them.
+    const QString path = config_.path();
+    const bool asideRemoved = path.isEmpty() || SqliteDatabase::removeSetAside(path);
     if (db_) {
         if (!db_->exec(QStringLiteral("BEGIN;")))
             return false;
@@ -502,12 +525,11 @@ bool TelemetryBuffer::wipeOnQueue() {
                         db_->exec(QStringLiteral("COMMIT;"));
         if (!ok)
             db_->exec(QStringLiteral("ROLLBACK;"));
-        return ok;
+        return ok && asideRemoved;
     }
-    const QString path = config_.path();
     if (path.isEmpty())
         return false;
-    bool ok = true;
+    bool ok = asideRemoved;
     for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
         if (QFile::exists(file) && !QFile::remove(file))
             ok = false;

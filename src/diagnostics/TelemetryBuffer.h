@@ -77,7 +77,8 @@ public:
     void insertEvent(std::int64_t ts, int cat, int code, QString fields, TelemetryEnvelope envelope,
                      std::function<void()> committed = {}, std::function<void()> dropped = {});
     void increment(TelemetryCounter counter);
-    void deleteCounters(std::int64_t day);
+    // Takes the sent counts off their rows; rows left at zero go.
+    void deleteCounters(std::vector<CounterRow> sent);
     void dropEvents(std::int64_t id);
     void insertSettings(QString fingerprint, std::int64_t ts, QString body, std::int64_t minIntervalMs,
                         std::function<void(bool)> completion);

@@ -154,12 +154,8 @@ void TelemetryUploader::countersStage(TelemetryBuffer& buffer, const std::shared
     const auto body = counterBatchBody(rows, installationID());
     if (!body)
         return;
-    if (std::holds_alternative<UploadAccepted>(send(*body, token))) {
-        std::int64_t lastDay = rows.front().day;
-        for (const auto& r : rows)
-            lastDay = std::max(lastDay, r.day);
-        buffer.deleteCounters(lastDay);
-    }
+    if (std::holds_alternative<UploadAccepted>(send(*body, token)))
+        buffer.deleteCounters(rows);
 }
 
 void TelemetryUploader::eventsStage(TelemetryBuffer& buffer, const std::shared_ptr<TelemetryBuffer>& keep,
@@ -197,9 +193,11 @@ void TelemetryUploader::eventsStage(TelemetryBuffer& buffer, const std::shared_p
             if (!detail_TelemetryUploader::countsAgainstHead(rejected->status))
                 return;
             // The head is named by its first row: new events joining a short batch change its last
-            // row, and a batch the service can never take must still be given up.
+            // row, and a batch the service can never take must still be given up. Only the rows
+            // refused every time go: those of the first refusal.
             if (firstId != rejectedHeadID_) {
                 rejectedHeadID_ = firstId;
+                rejectedHeadLastID_ = lastId;
                 rejectedHeadCount_ = 0;
             }
             if (++rejectedHeadCount_ < kMaxHeadRejects)
@@ -208,7 +206,7 @@ void TelemetryUploader::eventsStage(TelemetryBuffer& buffer, const std::shared_p
                 << QStringLiteral("Telemetrie-Kopf-Batch nach %1 Ablehnungen (HTTP %2) verworfen.")
                        .arg(kMaxHeadRejects)
                        .arg(rejected->status);
-            buffer.dropEvents(lastId);
+            buffer.dropEvents(rejectedHeadLastID_);
             rejectedHeadID_ = 0;
             rejectedHeadCount_ = 0;
         }
@@ -285,6 +283,7 @@ void TelemetryUploader::settingsStage(TelemetryBuffer& buffer, const std::shared
             rejected && detail_TelemetryUploader::countsAgainstHead(rejected->status)) {
             if (firstId != rejectedSettingsHeadID_) {
                 rejectedSettingsHeadID_ = firstId;
+                rejectedSettingsHeadLastID_ = lastId;
                 rejectedSettingsHeadCount_ = 0;
             }
             if (++rejectedSettingsHeadCount_ >= kMaxHeadRejects) {
@@ -292,7 +291,7 @@ void TelemetryUploader::settingsStage(TelemetryBuffer& buffer, const std::shared
                     << QStringLiteral("Einstellungs-Schnappschüsse nach %1 Ablehnungen (HTTP %2) verworfen.")
                            .arg(kMaxHeadRejects)
                            .arg(rejected->status);
-                buffer.deleteSettings(lastId);
+                buffer.deleteSettings(rejectedSettingsHeadLastID_);
                 rejectedSettingsHeadID_ = 0;
                 rejectedSettingsHeadCount_ = 0;
             }

@@ -100,8 +100,10 @@ private:
     bool inFlight_ = false;
     bool idleFlushPending_ = false;
     std::int64_t rejectedHeadID_ = 0;
+    std::int64_t rejectedHeadLastID_ = 0; // last row of the head batch's first refusal
     int rejectedHeadCount_ = 0;
     std::int64_t rejectedSettingsHeadID_ = 0;
+    std::int64_t rejectedSettingsHeadLastID_ = 0;
     int rejectedSettingsHeadCount_ = 0;
     std::atomic<std::uint64_t> completedCycles_{0};
 };

@@ -52,6 +52,37 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// Opens the log file for appending, creating it owner-only: never through a link, never waiting
+// on a pipe or device, and only a regular file. -1 when there is none to write to.
+int openLogFile(const QByteArray& path) {
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.constData(), flags);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(path.constData(), flags | O_CREAT, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The contents of a log file for the export; nothing unless a regular file stands there, since
+// opening a pipe to read waits for a writer.
+QByteArray readLogFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return readFileNoFollow(path).value_or(QByteArray());
+}
+
 } // namespace detail_ZVDiag
 
 bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
@@ -241,10 +272,8 @@ void ZVDiag::exportText(std::function<void(QString)> completion) {
         const QString dir = config_.folder();
         QByteArray previous, current;
         if (!dir.isEmpty()) {
-            previous = readFileNoFollow(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName))
-                           .value_or(QByteArray());
-            current = readFileNoFollow(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName))
-                          .value_or(QByteArray());
+            previous = detail_ZVDiag::readLogFile(dir + QLatin1Char('/') + QLatin1String(kPreviousFileName));
+            current = detail_ZVDiag::readLogFile(dir + QLatin1Char('/') + QLatin1String(kCurrentFileName));
         }
         completion(DiagnosticsExport::exportText(DiagnosticsExport::appDisplayName(), AppInfo::current(),
                                                  previous, current, Scheduler::current().wallNow()));
@@ -278,11 +307,18 @@ void ZVDiag::writeLine(WallTime time, const QString& body) {
     }
 
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    int fd = ::open(current.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        fd = ::open(current.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    const int fd = detail_ZVDiag::openLogFile(current);
+    if (fd < 0) {
+        // Whatever stands there (a pipe, a device, a link, a folder) gets no lines and never holds
+        // up this queue; one warning per spell of trouble.
+        if (!fileUnusableReported_)
+            qCWarning(lcDiag).noquote() << QStringLiteral("Diagnoseprotokoll %1 ist keine schreibbare Datei; "
+                                                          "Zeilen gehen nur ins Systemprotokoll.")
+                                               .arg(QLatin1String(kCurrentFileName));
+        fileUnusableReported_ = true;
         return;
+    }
+    fileUnusableReported_ = false;
     detail_ZVDiag::writeAll(fd, bytes);
     ::close(fd);
 }

@@ -103,6 +103,7 @@ private:
     std::shared_ptr<DispatchQueue> ioQueue_;
     std::mutex observerLock_;
     std::function<void(const TelemetryEvent&)> dictationEndObserver_;
+    bool fileUnusableReported_ = false; // I/O queue only
 };
 
 } // namespace zv

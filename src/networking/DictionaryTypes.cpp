@@ -51,10 +51,16 @@ std::optional<WallTime> parseDictionaryDate(const QString& text) {
         return std::nullopt;
     if (auto iso = parseAnnouncementDate(QStringView(trimmed)))
         return iso;
-    QDateTime plain = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!plain.isValid())
+    // The plain form is UTC. Read date and time apart and join them in UTC: read as local time
+    // first, a time in the hour skipped when summer time starts would not exist.
+    const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
+    if (space < 0)
         return std::nullopt;
-    plain.setTimeZone(QTimeZone::utc());
+    const QDate date = QDate::fromString(trimmed.left(space), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(trimmed.mid(space + 1), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime plain(date, time, QTimeZone::utc());
     return WallTime(std::chrono::milliseconds(plain.toMSecsSinceEpoch()));
 }
 

@@ -1,20 +1,40 @@
 #include "persistence/SqliteDatabase.h"
 
-#include <QFile>
+#include "persistence/Log.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 namespace zv {
 
+namespace detail_SqliteDatabase {
+
+// Moves `from` to `to`, replacing it; a missing `from` is no failure.
+bool moveAside(const QByteArray& from, const QByteArray& to) {
+    return ::rename(from.constData(), to.constData()) == 0 || errno == ENOENT;
+}
+
+} // namespace detail_SqliteDatabase
+
+bool isDamagedResult(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : stmt_(std::exchange(other.stmt_, nullptr)), health_(std::move(other.health_)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(stmt_);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        health_ = std::move(other.health_);
     }
     return *this;
 }
@@ -44,7 +64,12 @@ SqliteStatement& SqliteStatement::bindNull(int index) {
 }
 
 int SqliteStatement::step() {
-    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+    if (!stmt_)
+        return SQLITE_MISUSE;
+    const int rc = sqlite3_step(stmt_);
+    if (health_ && isDamagedResult(rc))
+        health_->damaged = true;
+    return rc;
 }
 
 bool SqliteStatement::stepOk() {
@@ -78,7 +103,7 @@ void SqliteDatabase::Closer::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& path, int busyTimeoutMs) {
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::connect(const QString& path, int busyTimeoutMs) {
     const QByteArray name = QFile::encodeName(path);
     // A new database file is created owner-only; SQLite gives its -wal/-shm companions the
     // database file's mode.
@@ -93,10 +118,95 @@ std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& p
     if (rc != SQLITE_OK)
         return std::unexpected(SqliteError{rc, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()});
     sqlite3_busy_timeout(raw, busyTimeoutMs);
+    db.path_ = path;
     return db;
 }
 
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& path, int busyTimeoutMs) {
+    return connect(path, busyTimeoutMs);
+}
+
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& path,
+                                                                SqliteOpenOptions options) {
+    auto db = connect(path, options.busyTimeoutMs);
+    if (!db) {
+        if (!options.repairDamaged || !isDamagedResult(db.error().code))
+            return db;
+        db = SqliteDatabase();
+        db->path_ = path;
+    }
+    db->options_ = std::move(options);
+    if ((db->db_ && db->prepareConnection()) || !db->options_.repairDamaged)
+        return db;
+    if (!db->repair())
+        return std::unexpected(SqliteError{SQLITE_CORRUPT, QStringLiteral("damaged database not replaced")});
+    return db;
+}
+
+bool SqliteDatabase::prepareConnection() {
+    // Reading the schema is what shows a file that is no database, or one cut short.
+    settingUp_ = true;
+    if (auto probe = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema;")))
+        probe->step();
+    if (options_.setup && !isDamaged())
+        options_.setup(*this);
+    settingUp_ = false;
+    return !isDamaged();
+}
+
+bool SqliteDatabase::repair() {
+    using detail_SqliteDatabase::moveAside;
+    const QString fileName = QFileInfo(path_).fileName();
+    db_.reset(); // statements still alive keep a closed connection until they are finalised
+    const QByteArray name = QFile::encodeName(path_);
+    const QByteArray aside = name + ".corrupt";
+    // The old write-ahead log must not meet the new file: SQLite would replay it.
+    const bool moved = moveAside(name + "-wal", aside + "-wal") && moveAside(name, aside);
+    ::unlink((name + "-shm").constData());
+    ::unlink((aside + "-shm").constData());
+    if (!moved) {
+        qCWarning(lcPersistence).noquote()
+            << QStringLiteral("Beschädigte Datenbank %1 ließ sich nicht beiseitelegen.").arg(fileName);
+        return false;
+    }
+    auto fresh = connect(path_, options_.busyTimeoutMs);
+    if (!fresh) {
+        qCWarning(lcPersistence).noquote() << QStringLiteral("Datenbank %1 ließ sich nicht neu anlegen: %2")
+                                                  .arg(fileName, fresh.error().message);
+        return false;
+    }
+    db_ = std::move(fresh->db_);
+    // Statements of the old file keep their own health; the new file starts sound.
+    health_ = std::make_shared<SqliteStatement::Health>();
+    ++repairs_;
+    qCWarning(lcPersistence).noquote()
+        << QStringLiteral("Beschädigte Datenbank %1 beiseitegelegt (%2) und neu angelegt.")
+               .arg(fileName, fileName + QStringLiteral(".corrupt"));
+    settingUp_ = true;
+    if (options_.setup)
+        options_.setup(*this);
+    settingUp_ = false;
+    return true;
+}
+
+bool SqliteDatabase::removeSetAside(const QString& path) {
+    const QByteArray aside = QFile::encodeName(path) + ".corrupt";
+    bool ok = true;
+    for (const QByteArray& file : {aside, aside + "-wal", aside + "-shm"}) {
+        if (::unlink(file.constData()) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    return ok;
+}
+
+void SqliteDatabase::noteResult(int code) const {
+    if (health_ && isDamagedResult(code))
+        health_->damaged = true;
+}
+
 std::expected<SqliteStatement, SqliteError> SqliteDatabase::prepare(const QString& sql) {
+    if (db_ && isDamaged() && options_.repairDamaged && !settingUp_ && sqlite3_get_autocommit(db_.get()))
+        repair();
     if (!db_)
         return std::unexpected(SqliteError{SQLITE_MISUSE, QStringLiteral("no database")});
     const QByteArray utf8 = sql.toUtf8();
@@ -104,9 +214,10 @@ std::expected<SqliteStatement, SqliteError> SqliteDatabase::prepare(const QStrin
     const int rc = sqlite3_prepare_v2(db_.get(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK || !stmt) {
         sqlite3_finalize(stmt);
+        noteResult(rc);
         return std::unexpected(SqliteError{rc, errorMessage()});
     }
-    return SqliteStatement(stmt);
+    return SqliteStatement(stmt, health_);
 }
 
 bool SqliteDatabase::exec(const QString& sql) {

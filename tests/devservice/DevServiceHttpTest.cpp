@@ -151,7 +151,8 @@ TEST_F(DevServiceHttp, HeldAnswersGoOutInTheOrderTheyAreReleased) {
 
 TEST_F(DevServiceHttp, DelayedAnswerAndCloseWithoutAnswer) {
     service.script(QStringLiteral("usage"), {}, {.status = 202, .delay = 150ms});
-    // Every answer closes: the network stack retries a request whose connection closed unanswered.
+    // Every answer closes: the network stack sends a request whose connection closed unanswered
+    // once more, then gives up; each attempt is recorded.
     service.setDefault(QStringLiteral("messages"), {}, {.closeWithoutAnswer = true});
 
     const auto sent = std::chrono::steady_clock::now();
@@ -161,7 +162,7 @@ TEST_F(DevServiceHttp, DelayedAnswerAndCloseWithoutAnswer) {
     auto closed = get(detail_DevServiceHttpTest::route(service, QStringLiteral("messages")));
     EXPECT_EQ(closed.status, 0);
     EXPECT_EQ(closed.error, QNetworkReply::RemoteHostClosedError);
-    EXPECT_GE(service.requestsFor(QStringLiteral("messages")).size(), 1u);
+    EXPECT_EQ(service.requestsFor(QStringLiteral("messages")).size(), 2u);
 }
 
 // Raw bytes over one connection: a request split across writes, a second one pipelined behind

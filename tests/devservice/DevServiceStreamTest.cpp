@@ -33,8 +33,11 @@ struct Client {
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", "Bearer " + token);
         socket.open(request);
-        return test::scheduler().pumpUntil([this] { return connected || disconnected || failed; }) &&
-               connected;
+        // A handshake that never ends fails here, not as a refusal.
+        const bool ended =
+            test::scheduler().pumpUntil([this] { return connected || disconnected || failed; });
+        EXPECT_TRUE(ended) << "the handshake did not end";
+        return ended && connected;
     }
 
     bool waitForMessages(std::size_t n) {

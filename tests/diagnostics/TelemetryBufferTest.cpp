@@ -167,8 +167,15 @@ TEST_F(BufferFixture, CountsPerDayAndHandsOutOnlyCompletedDays) {
     EXPECT_EQ(byName[QStringLiteral("audio_close_ok")], 3);
     EXPECT_EQ(byName[QStringLiteral("app_start")], 1);
 
-    buffer->deleteCounters(yesterday);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM cnt;")), 1);
+    // What was sent goes; a count that grew after the read keeps the difference.
+    buffer->sync([&] {
+        buffer->database()->exec(
+            QStringLiteral("UPDATE cnt SET n=n+2 WHERE name='app_start' AND day=%1;").arg(yesterday));
+    });
+    buffer->deleteCounters(rows);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM cnt;")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT n FROM cnt WHERE name='app_start' AND day=%1;").arg(yesterday)),
+              2);
 }
 
 TEST_F(BufferFixture, SettingsSnapshotsRefuseRepeatsAndKeepTheirByteBudget) {
@@ -212,6 +219,26 @@ TEST_F(BufferFixture, AnUnopenableDatabaseDropsEventsAndIsReportedAfterRecovery)
     EXPECT_EQ(defaults->boolValue(QLatin1String(TelemetryBuffer::kSelfFailKey)), false);
     ASSERT_TRUE(insert(now()));
     EXPECT_EQ(selfFailureReports.load(), 1);
+}
+
+TEST_F(BufferFixture, ADamagedDatabaseIsReplacedAndStoringGoesOn) {
+    const QString damaged = test::makeTempDir(QStringLiteral("damaged")) + QStringLiteral("/dq.sqlite");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database, or what is left of one");
+    }
+    buffer = make(damaged);
+    ASSERT_TRUE(insert(now()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ev;")), 1);
+    EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("Persistence"),
+                                      QStringLiteral("Beschädigte Datenbank dq.sqlite beiseitegelegt")));
+    EXPECT_FALSE(test::logs().contains(QStringLiteral("Telemetry"),
+                                       QStringLiteral("Telemetrie-Puffer konnte nicht geöffnet werden.")));
+
+    EXPECT_TRUE(buffer->wipe()); // what was set aside goes with the rest
+    EXPECT_FALSE(QFile::exists(damaged + QStringLiteral(".corrupt")));
 }
 
 TEST_F(BufferFixture, WipeWithoutDatabaseRemovesTheFiles) {

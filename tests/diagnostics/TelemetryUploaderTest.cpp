@@ -164,19 +164,70 @@ TEST_F(UploaderFixture, APoisonedHeadBatchIsGivenUpAfterFiveRejectionsEvenWhileE
     EXPECT_EQ(events(), 7);
     EXPECT_EQ(meta("last_reject_code"), 400);
     cycle();
-    EXPECT_EQ(events(), 0);
-    EXPECT_EQ(meta("overflow_dropped"), 7);
+    ASSERT_EQ(diagRequests().size(), 5u);
+    EXPECT_EQ(json(diagRequests().back()).value(QStringLiteral("ev")).toArray().size(), 7);
+    // Only the three rows refused five times are given up; those that joined later stay.
+    EXPECT_EQ(events(), 4);
+    EXPECT_EQ(meta("overflow_dropped"), 3);
     EXPECT_TRUE(test::logs().contains(
         QStringLiteral("Telemetry"),
         QStringLiteral("Telemetrie-Kopf-Batch nach 5 Ablehnungen (HTTP 400) verworfen.")));
 
     service.setDefault(QStringLiteral("diag"), {}, {});
-    addEvents(1);
     cycle();
-    const QJsonObject self = json(diagRequests().back()).value(QStringLiteral("self")).toObject();
-    EXPECT_EQ(self, (QJsonObject{{QStringLiteral("od"), 7}, {QStringLiteral("rc"), 400}}));
+    const QJsonObject sent = json(diagRequests().back());
+    EXPECT_EQ(sent.value(QStringLiteral("ev")).toArray().size(), 4);
+    EXPECT_EQ(sent.value(QStringLiteral("self")).toObject(),
+              (QJsonObject{{QStringLiteral("od"), 3}, {QStringLiteral("rc"), 400}}));
+    EXPECT_EQ(events(), 0);
     EXPECT_EQ(meta("overflow_dropped"), 0);
     EXPECT_EQ(meta("last_reject_code"), 0);
+}
+
+TEST_F(UploaderFixture, ARefusedSnapshotHeadIsGivenUpWithoutSnapshotsThatJoinedIt) {
+    addSnapshot(QStringLiteral(R"({"n":0})"));
+    service.setDefault(QStringLiteral("diag"), {}, {.status = 422});
+    for (int i = 1; i < 5; ++i) {
+        cycle();
+        addSnapshot(QStringLiteral(R"({"n":%1})").arg(i));
+    }
+    cycle();
+    EXPECT_TRUE(test::logs().contains(
+        QStringLiteral("Telemetry"),
+        QStringLiteral("Einstellungs-Schnappschüsse nach 5 Ablehnungen (HTTP 422) verworfen.")));
+    EXPECT_EQ(buffer->sync([&] { return buffer->fetchSettings(20).size(); }).value(), 4u);
+}
+
+TEST_F(UploaderFixture, ACounterBatchCutInsideADayDeletesOnlyWhatItSent) {
+    // 4998 rows two days back and three of yesterday: the 5000-row batch ends inside yesterday.
+    const std::int64_t today = TelemetryBuffer::nowMs() / TelemetryBuffer::kDayMs;
+    buffer->sync([&] {
+        SqliteDatabase& db = *buffer->database();
+        db.exec(QStringLiteral("BEGIN;"));
+        auto s = db.prepare(QStringLiteral("INSERT INTO cnt (day,ver,name,n) VALUES (?,'3.1.0',?,1);"));
+        for (int i = 0; i < 4998; ++i) {
+            s->bind(1, today - 2).bind(2, QStringLiteral("c%1").arg(i)).step();
+            s->reset();
+        }
+        for (int i = 0; i < 3; ++i) {
+            s->bind(1, today - 1).bind(2, QStringLiteral("y%1").arg(i)).step();
+            s->reset();
+        }
+        db.exec(QStringLiteral("COMMIT;"));
+    });
+    cycle();
+    ASSERT_EQ(diagRequests().size(), 1u);
+    EXPECT_EQ(json(diagRequests()[0]).value(QStringLiteral("agg")).toArray().size(), 5000);
+    const auto left = buffer->sync([&] { return buffer->pendingCounters(); }).value();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].day, today - 1);
+
+    cycle();
+    ASSERT_EQ(diagRequests().size(), 2u);
+    const QJsonArray agg = json(diagRequests()[1]).value(QStringLiteral("agg")).toArray();
+    ASSERT_EQ(agg.size(), 1);
+    EXPECT_EQ(agg.at(0).toObject().value(QStringLiteral("c")).toString(), left[0].name);
+    EXPECT_TRUE(buffer->sync([&] { return buffer->pendingCounters(); }).value().empty());
 }
 
 TEST_F(UploaderFixture, RetryableStatusesNeverDropAndAreReported) {

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv {
 
 namespace detail_ZVDiagTest {
@@ -89,6 +95,67 @@ TEST_F(DiagFixture, ClearRemovesBothFilesAndTheNextLineStartsFresh) {
     diag.waitForIo();
     EXPECT_EQ(readAll(current()), QByteArray("[2026-01-01 01:00:00.000] auth.after\n"));
     EXPECT_FALSE(QFile::exists(previous()));
+}
+
+// A pipe, a device or a link where diag.log belongs must never hold up the log queue: the lines go
+// to the unified log only, with one warning, until a regular file can be written again.
+TEST_F(DiagFixture, ANonRegularLogFileIsNeverWaitedOnNorWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> place;
+        bool openReader; // a reader that would receive the lines if they were written
+    };
+    const QString target = dir + QStringLiteral("/elsewhere.txt");
+    const Case cases[] = {
+        {"pipe without reader", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); },
+         false},
+        {"pipe with reader", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); },
+         true},
+        {"link to a file", [&](const QString& p) { ASSERT_TRUE(QFile::link(target, p)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::logs().clear();
+        QFile::remove(current());
+        c.place(current());
+        const int reader =
+            c.openReader ? ::open(QFile::encodeName(current()).constData(), O_RDONLY | O_NONBLOCK) : -1;
+
+        diag.log(ZVDiag::Category::app, QStringLiteral("first"));
+        diag.log(ZVDiag::Category::app, QStringLiteral("second"));
+        auto exported = std::make_shared<QString>();
+        diag.exportText([exported](QString text) { *exported = std::move(text); });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        diag.onIoQueue([done] { *done = true; });
+        const bool rested = test::scheduler().pumpUntil([done] { return done->load(); });
+        if (!rested) {
+            // Let the stuck open go through so that the queue can be shut down.
+            const int unblock = ::open(QFile::encodeName(current()).constData(), O_RDWR | O_NONBLOCK);
+            diag.waitForIo();
+            ::close(unblock);
+        }
+        EXPECT_TRUE(rested) << "the log queue waited on diag.log";
+        EXPECT_TRUE(exported->startsWith(QStringLiteral("=== "))); // the export did not wait either
+        EXPECT_FALSE(exported->contains(QStringLiteral("app.first")));
+
+        if (reader >= 0) {
+            char buffer[256];
+            EXPECT_LT(::read(reader, buffer, sizeof buffer), 1);
+            ::close(reader);
+        }
+        EXPECT_TRUE(readAll(target).isEmpty());
+        EXPECT_TRUE(test::logs().contains(QStringLiteral("Diag"), QStringLiteral("app.second")));
+        int warnings = 0;
+        for (const auto& line : test::logs().lines())
+            warnings += line.message.contains(QStringLiteral("keine schreibbare Datei")) ? 1 : 0;
+        EXPECT_EQ(warnings, 1);
+
+        // A regular file again: lines are written, and the next trouble is reported anew.
+        QFile::remove(current());
+        diag.log(ZVDiag::Category::app, QStringLiteral("third"));
+        diag.waitForIo();
+        EXPECT_EQ(readAll(current()), QByteArray("[2026-01-01 01:00:00.000] app.third\n"));
+    }
 }
 
 TEST(DiagLog, WithoutAFolderOnlyTheUnifiedLogGetsTheLine) {

@@ -39,7 +39,7 @@ using APIClientTest = detail_APIClientTest::Fixture;
 TEST_F(APIClientTest, BuildsRouterRequestWithHeadersAndQueryOrder) {
     server.on("usage", test::HttpReply::json(200, "{}"));
     ASSERT_TRUE(perform({.resource = QStringLiteral("usage")}));
-    const auto& get = server.requests().last();
+    const test::HttpRequest get = server.lastRequest();
     EXPECT_EQ(get.method, "GET");
     EXPECT_EQ(get.path, QStringLiteral("/api/v1/router.php"));
     ASSERT_EQ(get.query.size(), 1);
@@ -54,7 +54,7 @@ TEST_F(APIClientTest, BuildsRouterRequestWithHeadersAndQueryOrder) {
                          .method = QStringLiteral("DELETE"),
                          .query = {{QStringLiteral("if_library_revision"), QStringLiteral("a&b")}},
                          .authToken = QStringLiteral("tok en")}));
-    const auto& del = server.requests().last();
+    const test::HttpRequest del = server.lastRequest();
     EXPECT_EQ(del.method, "DELETE");
     ASSERT_EQ(del.query.size(), 3);
     EXPECT_EQ(del.query[0].first, QStringLiteral("r"));
@@ -65,7 +65,7 @@ TEST_F(APIClientTest, BuildsRouterRequestWithHeadersAndQueryOrder) {
 
     // A lower-case method is not GET.
     ASSERT_TRUE(perform({.resource = QStringLiteral("usage"), .method = QStringLiteral("get")}));
-    EXPECT_EQ(server.requests().last().header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(server.lastRequest().header("Content-Type"), QByteArray("application/json"));
 }
 
 TEST_F(APIClientTest, UnencodableBodyFailsBeforeSending) {
@@ -94,7 +94,7 @@ TEST_F(APIClientTest, TimeOutIsASchedulerTimerThatAborts) {
     test::scheduler().advance(std::chrono::milliseconds(19999));
     EXPECT_FALSE(box->has_value());
     test::scheduler().advance(std::chrono::milliseconds(1));
-    test::scheduler().pumpUntil([box] { return box->has_value(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([box] { return box->has_value(); }));
     EXPECT_EQ(**box, std::unexpected(APIError::transport()));
     EXPECT_TRUE(test::logs().contains(QStringLiteral("API"), QStringLiteral("Transport dictionary:")));
 }
@@ -105,7 +105,7 @@ TEST_F(APIClientTest, CallerAbortEndsAsTransport) {
     CallHandle handle = client.perform({.resource = QStringLiteral("usage")}, [box](auto r) { *box = r; });
     ASSERT_TRUE(server.waitForRequests(1));
     handle();
-    test::scheduler().pumpUntil([box] { return box->has_value(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([box] { return box->has_value(); }));
     EXPECT_EQ(**box, std::unexpected(APIError::transport()));
 }
 

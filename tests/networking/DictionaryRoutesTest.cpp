@@ -79,6 +79,11 @@ TEST(DictionaryDecodingTest, WordRecordsAreLenient) {
         {R"({"word":null,"source":"auto"})", QString(), S::Auto, kNow, false, false},
         {R"({"word":"a","source":"auto","created_at":" 2024-03-01T10:00:00.250+01:00\t"})",
          QStringLiteral("a"), S::Auto, utc("2024-03-01T09:00:00.250Z"), false, true},
+        // Plain dates are UTC, also in the hour that local summer time skips.
+        {R"({"word":"a","source":"auto","created_at":"2026-03-29 02:30:00"})", QStringLiteral("a"), S::Auto,
+         utc("2026-03-29T02:30:00Z"), false, true},
+        {R"({"word":"a","source":"auto","created_at":"2024-02-30 10:00:00"})", QStringLiteral("a"), S::Auto,
+         kNow, false, true},
         {R"({"word":"a","source":"auto","created_at":"01.03.2024"})", QStringLiteral("a"), S::Auto, kNow,
          false, true},
         {R"({"word":"a","source":"auto","created_at":"2024-03-01T10:00:00"})", QStringLiteral("a"), S::Auto,
@@ -145,7 +150,7 @@ struct Fixture : ::testing::Test {
         return test::awaitCall<std::expected<std::optional<QString>, APIClient::DictionarySaveError>>(
             [&](auto done) { client.saveDictionary(s, QStringLiteral("t"), done); });
     }
-    QJsonObject lastBody() const { return QJsonDocument::fromJson(server.requests().last().body).object(); }
+    QJsonObject lastBody() const { return QJsonDocument::fromJson(server.lastRequest().body).object(); }
 };
 } // namespace detail_DictionaryRoutesTest
 
@@ -159,7 +164,7 @@ TEST_F(DictionaryRoutesTest, SaveBodyForms) {
                                     {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("de")}}}},
                          .replacements = {{QStringLiteral("o"), QStringLiteral("r"), false}}};
     EXPECT_EQ(save(plain).value_or(std::nullopt), QStringLiteral("17"));
-    EXPECT_EQ(server.requests().last().method, "PUT");
+    EXPECT_EQ(server.lastRequest().method, "PUT");
     QJsonObject body = lastBody();
     EXPECT_EQ(body.keys(), (QStringList{QStringLiteral("dictionary"), QStringLiteral("word_replacements")}));
     const QJsonObject word = body[QStringLiteral("dictionary")].toArray()[0].toObject();
@@ -240,7 +245,7 @@ TEST_F(DictionaryRoutesTest, FetchAndLearning) {
             QStringLiteral("t"), done);
     });
     EXPECT_EQ(learned, (DictionaryLearningReply{true, {QStringLiteral("c1")}, std::nullopt, std::nullopt}));
-    const QJsonObject candidate = QJsonDocument::fromJson(server.requests().last().body)
+    const QJsonObject candidate = QJsonDocument::fromJson(server.lastRequest().body)
                                       .object()[QStringLiteral("candidates")]
                                       .toArray()[0]
                                       .toObject();
@@ -283,7 +288,7 @@ TEST_F(DictionaryRoutesTest, FeedbackAndAcknowledgeJudgeSuccessFlag) {
         });
         EXPECT_EQ(acked, row.expected);
     }
-    const auto& requests = server.requests();
+    const test::RequestList requests = server.requests();
     const QJsonObject feedback = QJsonDocument::fromJson(requests[requests.size() - 2].body).object();
     EXPECT_EQ(feedback.size(), 8);
     EXPECT_EQ(feedback[QStringLiteral("context")], QStringLiteral("settings"));
@@ -297,7 +302,7 @@ TEST_F(DictionaryRoutesTest, FeedbackAndAcknowledgeJudgeSuccessFlag) {
           std::pair{QStringLiteral("abc"), QJsonObject{{QStringLiteral("id"), QStringLiteral("abc")}}}}) {
         test::awaitCall<std::expected<void, APIError>>(
             [&](auto done) { client.acknowledgeMessage(id, QStringLiteral("t"), done); });
-        EXPECT_EQ(QJsonDocument::fromJson(server.requests().last().body).object(), expected);
+        EXPECT_EQ(QJsonDocument::fromJson(server.lastRequest().body).object(), expected);
     }
 }
 

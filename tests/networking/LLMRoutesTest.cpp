@@ -126,7 +126,7 @@ TEST_F(LLMRoutesTest, AssistantAndAgentSpeechRequests) {
                             QStringLiteral("tok"), done);
     });
     EXPECT_EQ(r, (AssistantResult{AssistantResult::Mode::Replace, QStringLiteral("Neu"), true}));
-    const QJsonObject body = bodyOf(server.requests().last());
+    const QJsonObject body = bodyOf(server.lastRequest());
     EXPECT_EQ(body.keys(),
               (QStringList{QStringLiteral("messages"), QStringLiteral("mode"), QStringLiteral("prompt_id")}));
     EXPECT_EQ(body[QStringLiteral("mode")], QStringLiteral("assistant"));
@@ -139,12 +139,11 @@ TEST_F(LLMRoutesTest, AssistantAndAgentSpeechRequests) {
                                    QStringLiteral("tok"), done);
         });
         EXPECT_EQ(speech, QStringLiteral("Kurz gesagt"));
-        EXPECT_EQ(contentOf(server.requests().last()),
+        EXPECT_EQ(contentOf(server.lastRequest()),
                   QStringLiteral("Stufe: KURZ\nSprache: ") + QString::fromLatin1(word));
-        EXPECT_EQ(bodyOf(server.requests().last())[QStringLiteral("context_blocks")],
+        EXPECT_EQ(bodyOf(server.lastRequest())[QStringLiteral("context_blocks")],
                   QStringLiteral("Agent sagt"));
-        EXPECT_EQ(bodyOf(server.requests().last())[QStringLiteral("prompt_id")],
-                  QStringLiteral("agent_speech"));
+        EXPECT_EQ(bodyOf(server.lastRequest())[QStringLiteral("prompt_id")], QStringLiteral("agent_speech"));
     }
     server.on("llm", test::HttpReply::json(200, R"({"text":" \n "})"));
     auto empty = test::awaitCall<APIResult<QString>>([&](auto done) {

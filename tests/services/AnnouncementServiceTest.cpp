@@ -46,7 +46,7 @@ struct Fixture : ::testing::Test {
     void startAndWait(qint64 revision = 1) {
         makeService();
         service->start([this] { return preview; });
-        test::scheduler().pumpUntil([&] { return service->revision() >= revision; });
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return service->revision() >= revision; }));
     }
     // Asks for a download until one more goes out: a download still running blocks the next one,
     // so once it is out the earlier one has ended.
@@ -153,7 +153,7 @@ TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
                         {test::announcementCardJson(QStringLiteral("card")),
                          QJsonObject{{QStringLiteral("id"), QStringLiteral("bad")}}}));
     startAndWait();
-    const auto& request = server.requests().last();
+    const test::HttpRequest request = server.lastRequest();
     EXPECT_EQ(request.header("X-Platform"), QByteArray("macos"));
     EXPECT_EQ(request.header("Accept-Language"), QByteArray("de"));
     EXPECT_FALSE(request.header("Authorization"));
@@ -169,13 +169,13 @@ TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
     EXPECT_EQ(service->revision(), 0);
     ASSERT_TRUE(server.waitForRequests(2));
     test::scheduler().advance(std::chrono::seconds(10)); // the host hangs: given up after 10 s
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    refetchWhenIdle();                                   // the hung download has ended
     EXPECT_EQ(service->revision(), 0);
     EXPECT_EQ(currentID(), QStringLiteral("a"));
 
     serve(500, "oops");
     startAndWait(0);
-    test::scheduler().pumpUntil([&] { return fetches() == 3; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return fetches() == 4; }));
     serve(200, "not json");
     refetchWhenIdle(); // the 500 has been handled
     EXPECT_EQ(service->revision(), 0);
@@ -184,7 +184,7 @@ TEST_F(AnnouncementServiceTest, DownloadCacheAndStatuses) {
     refetchWhenIdle(); // the unreadable body has been handled
     EXPECT_EQ(service->revision(), 0);
     server.release(QStringLiteral("empty"));
-    test::scheduler().pumpUntil([&] { return service->revision() == 1; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return service->revision() == 1; }));
     EXPECT_FALSE(service->current());
     EXPECT_TRUE(service->cards().isEmpty());
     EXPECT_FALSE(defaults.dataValue(AnnouncementService::kCachedPayloadKey));
@@ -223,10 +223,10 @@ TEST_F(AnnouncementServiceTest, PollActivationAndBoundaries) {
 
     test::scheduler().advance(std::chrono::milliseconds(178950)); // 299 s after the success
     service->refreshIfStale();                                    // nothing yet
-    test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(30));
+    ASSERT_TRUE(server.roundTrip());
     EXPECT_EQ(fetches(), 1);
     test::scheduler().advance(std::chrono::seconds(1)); // the poll, 300 s after the first download
-    test::scheduler().pumpUntil([&] { return fetches() == 2; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return fetches() == 2; }));
     EXPECT_EQ(fetches(), 2);
 }
 

@@ -56,12 +56,12 @@ struct Fixture : ::testing::Test {
     void refreshAndWait() {
         auto done = std::make_shared<bool>(false);
         store->refresh([done] { *done = true; });
-        test::scheduler().pumpUntil([done] { return *done; });
+        ASSERT_TRUE(test::scheduler().pumpUntil([done] { return *done; }));
     }
     // Until every request that reached the service has been answered and handled.
     void settleNetwork() {
-        test::scheduler().pumpUntil(
-            [this] { return client.completedCalls() >= int(server.requests().size()); });
+        ASSERT_TRUE(test::scheduler().pumpUntil(
+            [this] { return client.completedCalls() >= int(server.requests().size()); }));
         test::scheduler().settle();
     }
     QString pendingID() const { return store->pending() ? store->pending()->id : QString(); }
@@ -100,7 +100,7 @@ TEST_F(AccountMessageStoreTest, PresentsAndAcknowledges) {
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::pendingAcknowledgementsKey(7)), QStringList{kA});
     // The acknowledgement starts a refresh of its own; let it reach the service and end.
     test::scheduler().settle();
-    test::scheduler().pumpUntil([&] { return routes().size() == 2; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return routes().size() == 2; }));
     settleNetwork();
     EXPECT_EQ(routes(), (QStringList{QStringLiteral("messages"), QStringLiteral("messages/acknowledge")}));
     EXPECT_FALSE(store->pending()); // the failed acknowledgement stops the refresh
@@ -125,7 +125,7 @@ TEST_F(AccountMessageStoreTest, DismissedCardsAndPerUserKeys) {
     EXPECT_EQ(defaults.stringListValue(AccountMessageStore::pendingAcknowledgementsKey(7)),
               QStringList{QStringLiteral("announcement:local-card")});
     test::scheduler().settle();
-    test::scheduler().pumpUntil([&] { return routes().size() == 2; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return routes().size() == 2; }));
     settleNetwork();
     EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object()[QStringLiteral("announcement_id")],
               QStringLiteral("local-card"));

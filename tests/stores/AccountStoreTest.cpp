@@ -51,7 +51,7 @@ struct Fixture : ::testing::Test {
     void attachAndSettle() {
         account->attach(session.get());
         test::scheduler().settle();
-        test::scheduler().pumpUntil([this] { return !account->isLoadingUsage(); });
+        ASSERT_TRUE(test::scheduler().pumpUntil([this] { return !account->isLoadingUsage(); }));
     }
     bool refreshAndWait() {
         auto done = std::make_shared<bool>(false);
@@ -76,9 +76,9 @@ TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
     EXPECT_TRUE(account->isLoadingUsage());
     EXPECT_TRUE(account->usageRequestStartedAt());
     server.release(QStringLiteral("usage"));
-    test::scheduler().pumpUntil([&] { return done == 3; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return done == 3; }));
     EXPECT_EQ(server.count("usage"), 1);
-    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    EXPECT_EQ(server.lastRequest().header("Authorization"), QByteArray("Bearer tok-1"));
     ASSERT_TRUE(account->usage());
     EXPECT_TRUE(account->usesOpusUplink());
     EXPECT_FALSE(account->isLoadingUsage());
@@ -144,7 +144,7 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     test::scheduler().advance(std::chrono::seconds(5));
     signInAgain(QStringLiteral("tok-2"));
     test::scheduler().settle();
-    test::scheduler().pumpUntil([this] { return server.count("usage") == 2; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([this] { return server.count("usage") == 2; }));
     ASSERT_EQ(server.count("usage"), 2);
     const auto newerStart = account->usageRequestStartedAt();
     ASSERT_TRUE(newerStart);
@@ -160,7 +160,8 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     EXPECT_TRUE(ended.isEmpty());
 
     server.release(QStringLiteral("new"));
-    test::scheduler().pumpUntil([this] { return ended.size() == 1 && !account->isLoadingUsage(); });
+    ASSERT_TRUE(
+        test::scheduler().pumpUntil([this] { return ended.size() == 1 && !account->isLoadingUsage(); }));
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended[0].first, *newerStart);
     EXPECT_TRUE(ended[0].second);
@@ -174,7 +175,7 @@ TEST_F(AccountStoreTest, SignOutDuringRefreshDropsTheAnswer) {
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
     server.release(QStringLiteral("usage"));
-    test::scheduler().pumpUntil([this] { return !ended.isEmpty(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([this] { return !ended.isEmpty(); }));
     EXPECT_FALSE(account->usage());
     EXPECT_FALSE(account->isLoadingUsage());
     ASSERT_EQ(ended.size(), 1);
@@ -231,9 +232,9 @@ TEST_F(AccountStoreTest, DeletionOutcomes) {
         account->deleteAccount(); // a second request while one runs does nothing
         EXPECT_EQ(readLocalDeletionMarker(defaults)->account, 7); // written before the request is sent
         EXPECT_TRUE(account->isDeleting());
-        test::scheduler().pumpUntil([done] { return *done; });
+        ASSERT_TRUE(test::scheduler().pumpUntil([done] { return *done; }));
         EXPECT_EQ(server.count("account"), before + 1);
-        EXPECT_EQ(server.requests().last().method, "DELETE");
+        EXPECT_EQ(server.lastRequest().method, "DELETE");
         EXPECT_FALSE(account->isDeleting());
         EXPECT_EQ(session->session().has_value(), row.signedIn);
         EXPECT_EQ(readLocalDeletionMarker(defaults).has_value(), row.markerAfter);
@@ -252,7 +253,7 @@ TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
     session->signOut();
     EXPECT_FALSE(account->isDeleting());
     server.release(QStringLiteral("account"));
-    test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([this] { return session->deletionRequestsInFlight == 0; }));
     EXPECT_FALSE(account->isDeleting());
     EXPECT_EQ(account->actionError(), std::nullopt);
 }
@@ -265,16 +266,17 @@ TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {
     test::scheduler().settle();
     const int before = server.count("usage");
     test::scheduler().advance(AppCompatibilityGate::kRecheckInterval);
-    test::scheduler().pumpUntil([&] { return server.count("usage") == before + 1 && !gate.isBlocked(); });
-    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    ASSERT_TRUE(test::scheduler().pumpUntil(
+        [&] { return server.count("usage") == before + 1 && !gate.isBlocked(); }));
+    EXPECT_EQ(server.lastRequest().header("Authorization"), QByteArray("Bearer tok-1"));
     EXPECT_FALSE(gate.isBlocked()); // a later own-API answer lifted the block
 
     session->clearSession(AuthClearReason::LoggedOut);
     gate.observe(QStringLiteral("usage"), 426, {}, 0);
     test::scheduler().settle();
     test::scheduler().advance(AppCompatibilityGate::kRecheckInterval);
-    test::scheduler().pumpUntil([&] { return server.count("usage") == before + 2; });
-    EXPECT_FALSE(server.requests().last().header("Authorization"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("usage") == before + 2; }));
+    EXPECT_FALSE(server.lastRequest().header("Authorization"));
 }
 
 } // namespace zv

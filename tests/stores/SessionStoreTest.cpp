@@ -71,7 +71,7 @@ struct Fixture : ::testing::Test {
         store.startBrowserLogin(false);
         const QString state = QUrlQuery(opened.last()).queryItemValue(QStringLiteral("state"));
         store.redeemHandoff(kCode, state);
-        test::scheduler().pumpUntil([&] { return !store.isRedeeming(); });
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store.isRedeeming(); }));
     }
 };
 
@@ -101,9 +101,9 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
     EXPECT_TRUE(store->isRedeeming());
     store->startBrowserLogin(false); // ignored while redeeming
     EXPECT_EQ(opened.size(), 1);
-    test::scheduler().pumpUntil([&] { return !store->isRedeeming(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
 
-    const auto& request = server.requests().last();
+    const test::HttpRequest request = server.lastRequest();
     EXPECT_FALSE(request.header("Authorization"));
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     EXPECT_EQ(body[QStringLiteral("code")], kCode);
@@ -147,7 +147,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
 
     server.on("auth/handoff", test::HttpReply::json(401, R"({"success":false,"error":"invalid_code"})"));
     store->redeemHandoff(kCode, state);
-    test::scheduler().pumpUntil([&] { return !store->isRedeeming(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
     EXPECT_EQ(store->authError(), QStringLiteral("Der Anmelde-Link ist ungültig."));
     EXPECT_TRUE(keys.loadPendingVerifier());
 
@@ -155,7 +155,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     keychain.failAdds = KeychainStatus::Failure;
     server.on("auth/handoff", test::HttpReply::json(200, kHandoffReply));
     store->redeemHandoff(kCode, state);
-    test::scheduler().pumpUntil([&] { return !store->isRedeeming(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
     EXPECT_EQ(store->authError(),
               QStringLiteral("Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
     EXPECT_FALSE(store->session());
@@ -165,7 +165,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     keychain.failUpdates.reset();
     keychain.failAdds.reset();
     store->redeemHandoff(kCode, state); // the same callback works once the store can be written
-    test::scheduler().pumpUntil([&] { return !store->isRedeeming(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
     EXPECT_TRUE(store->session());
     EXPECT_EQ(store->authError(), std::nullopt);
 
@@ -264,8 +264,8 @@ TEST_F(SessionStoreTest, SignOutWorksOffline) {
     EXPECT_FALSE(store->session());
     EXPECT_EQ(notifications, QStringList{QStringLiteral("authDidClear:loggedOut")});
     ASSERT_TRUE(server.waitForRequests(before + 1));
-    EXPECT_EQ(server.requests().last().route(), "auth/logout");
-    EXPECT_EQ(server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+    EXPECT_EQ(server.lastRequest().route(), "auth/logout");
+    EXPECT_EQ(server.lastRequest().header("Authorization"), QByteArray("Bearer tok-1"));
     const int answered = client.completedCalls();
     test::scheduler().advance(std::chrono::seconds(61)); // the logout times out; nothing visible happens
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return client.completedCalls() > answered; }));

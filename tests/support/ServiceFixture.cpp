@@ -1,6 +1,11 @@
 #include "support/ServiceFixture.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <gtest/gtest.h>
 
 namespace zv::test {
 
@@ -87,9 +92,24 @@ void ServiceFixture::queue(const QByteArray& route, const HttpReply& reply) {
     service_.script(resource, action, detail_ServiceFixture::toResponse(reply));
 }
 
-QList<HttpRequest> ServiceFixture::requests() const {
+const HttpRequest& RequestList::at(qsizetype i) const {
+    static const HttpRequest none;
+    if (i < 0 || i >= items_.size()) {
+        ADD_FAILURE() << "request " << i << " read, but only " << items_.size() << " arrived";
+        return none;
+    }
+    return items_.at(i);
+}
+
+namespace detail_ServiceFixture {
+const QString kRoundTripPath = QStringLiteral("/round-trip-probe");
+} // namespace detail_ServiceFixture
+
+RequestList ServiceFixture::requests() const {
     QList<HttpRequest> out;
     for (const auto& r : service_.requests()) {
+        if (r.path == detail_ServiceFixture::kRoundTripPath)
+            continue;
         HttpRequest request{r.method, r.path, {}, {}, r.body};
         for (const auto& item : r.query)
             request.query.append(item);
@@ -97,7 +117,7 @@ QList<HttpRequest> ServiceFixture::requests() const {
             request.headers.append(header);
         out.append(request);
     }
-    return out;
+    return RequestList(std::move(out));
 }
 
 int ServiceFixture::count(const QByteArray& route) const {
@@ -109,7 +129,19 @@ int ServiceFixture::count(const QByteArray& route) const {
 }
 
 bool ServiceFixture::waitForRequests(int n) {
-    return scheduler().pumpUntil([this, n] { return service_.requests().size() >= std::size_t(n); });
+    return scheduler().pumpUntil([this, n] { return requests().size() >= n; });
+}
+
+bool ServiceFixture::roundTrip() {
+    QNetworkAccessManager network;
+    QUrl url = service_.baseUrl();
+    url.setPath(detail_ServiceFixture::kRoundTripPath);
+    QNetworkReply* reply = network.get(QNetworkRequest(url));
+    const bool answered = scheduler().pumpUntil([reply] { return reply->isFinished(); });
+    if (!answered)
+        reply->abort();
+    delete reply;
+    return answered;
 }
 
 } // namespace zv::test

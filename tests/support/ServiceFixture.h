@@ -10,7 +10,11 @@
 #include <QList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <concepts>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,6 +50,34 @@ struct HttpReply {
     }
 };
 
+// A copy of the recorded requests. Reading an element of a temporary list hands out a copy, so
+// `const auto& r = server.requests().last();` cannot be left pointing into a list already gone;
+// reading past the end fails the test instead of reading garbage.
+class RequestList {
+public:
+    RequestList() = default;
+    explicit RequestList(QList<HttpRequest> items) : items_(std::move(items)) {}
+
+    qsizetype size() const { return items_.size(); }
+    bool isEmpty() const { return items_.isEmpty(); }
+
+    const HttpRequest& operator[](qsizetype i) const& { return at(i); }
+    HttpRequest operator[](qsizetype i) && { return at(i); }
+    const HttpRequest& last() const& { return at(items_.size() - 1); }
+    HttpRequest last() && { return at(items_.size() - 1); }
+
+    // Iterating a temporary is fine in a range-for, which keeps the list alive; holding its
+    // iterators is not.
+    QList<HttpRequest>::const_iterator begin() const& { return items_.begin(); }
+    QList<HttpRequest>::const_iterator end() const& { return items_.end(); }
+    void begin() && = delete;
+    void end() && = delete;
+
+private:
+    const HttpRequest& at(qsizetype i) const;
+    QList<HttpRequest> items_;
+};
+
 class ServiceFixture {
 public:
     ServiceFixture();
@@ -61,10 +93,15 @@ public:
     // Sends the answers held under `name` (and answers at once such requests still to come).
     void release(const QString& name) { service_.release(name); }
 
-    QList<HttpRequest> requests() const;
+    RequestList requests() const;
+    // The latest request, a copy; an empty request (and a test failure) when none arrived.
+    HttpRequest lastRequest() const { return requests().last(); }
     int count(const QByteArray& route) const;
     // Pumps real I/O until `n` requests have arrived in total.
     bool waitForRequests(int n);
+    // Sends a request of its own and pumps until the service has answered it: what a client sent
+    // before has arrived by then. The way to check that nothing was sent. Not among requests().
+    bool roundTrip();
 
     dev::DevService& service() { return service_; }
 
@@ -77,11 +114,16 @@ QJsonObject announcementCardJson(const QString& id);
 
 // Starts an asynchronous call that reports through a one-argument callback and pumps real I/O
 // until it has reported: awaitCall<APIResult<X>>([&](auto done) { client.fetch(..., done); }).
-template <class R, class Start> R awaitCall(Start start) {
+// A call that never reports fails the test and reads as an error.
+template <class R, class Start>
+requires std::constructible_from<R, std::unexpect_t> R awaitCall(Start start) {
     auto box = std::make_shared<std::optional<R>>();
     start([box](R value) { *box = std::move(value); });
-    scheduler().pumpUntil([box] { return box->has_value(); });
-    return box->value();
+    if (!scheduler().pumpUntil([box] { return box->has_value(); })) {
+        ADD_FAILURE() << "the call did not report within the real-time limit";
+        return R(std::unexpect);
+    }
+    return std::move(**box);
 }
 
 } // namespace zv::test

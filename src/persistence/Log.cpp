@@ -1,0 +1,5 @@
+#include "persistence/Log.h"
+
+namespace zv {
+Q_LOGGING_CATEGORY(lcPersistence, "at.qelto.zelvan.zodi.Persistence")
+} // namespace zv
