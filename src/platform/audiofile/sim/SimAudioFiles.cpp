@@ -132,6 +132,10 @@ SimAudioFiles::createForWriting(const QString& path, const AudioFileSettings& se
 
 std::expected<std::unique_ptr<AudioFileReader>, AudioFileError>
 SimAudioFiles::openForReading(const QString& path) {
+    {
+        std::lock_guard lock(mutex_);
+        ++readersOpened_[path];
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(detail_SimAudioFiles::sysError(ENOENT, "open"));
@@ -171,6 +175,12 @@ void SimAudioFiles::setReadLimit(std::int64_t frames, AudioFileError error) {
 int SimAudioFiles::openWriters() const {
     std::lock_guard lock(mutex_);
     return openWriters_;
+}
+
+int SimAudioFiles::readersOpened(const QString& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = readersOpened_.find(path);
+    return it == readersOpened_.end() ? 0 : it->second;
 }
 
 std::optional<AudioFileSettings> SimAudioFiles::settingsOf(const QString& path) const {

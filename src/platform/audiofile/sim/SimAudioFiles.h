@@ -29,6 +29,8 @@ public:
     void setReadLimit(std::int64_t frames, AudioFileError error);
 
     int openWriters() const;
+    // How many readers were opened for `path`.
+    int readersOpened(const QString& path) const;
     // The settings a file was created with, if this instance created it.
     std::optional<AudioFileSettings> settingsOf(const QString& path) const;
 
@@ -44,6 +46,7 @@ private:
     std::optional<std::pair<std::int64_t, AudioFileError>> readLimit_;
     std::map<QString, AudioFileSettings> created_;
     int openWriters_ = 0;
+    std::map<QString, int> readersOpened_;
 };
 
 } // namespace zv::sim
