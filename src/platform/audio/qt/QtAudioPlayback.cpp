@@ -1,6 +1,8 @@
 #include "platform/audio/qt/QtAudioPlayback.h"
 
-#include "foundation/MainQueue.h"
+#include "foundation/EventLoopQueue.h"
+#include "foundation/Latch.h"
+#include "foundation/Scheduler.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -90,7 +92,7 @@ qint64 PlaybackPullDevice::readData(char* data, qint64 maxSize) {
 
 namespace detail_QtAudioPlayback {
 
-// The Qt objects of one graph; created, used and deleted on the main thread.
+// The Qt objects of one graph; created, used and deleted on the sink thread.
 struct Host {
     std::unique_ptr<QMediaDevices> devices;
     std::unique_ptr<PlaybackPullDevice> device;
@@ -115,10 +117,11 @@ QString errorText(QAudio::Error error) {
 
 class Graph final : public AudioPlaybackGraph {
 public:
-    Graph(std::unique_ptr<AudioFileReader> reader, float gainDb, std::function<void()> onChange)
-        : source_(std::make_shared<PlaybackPullSource>(std::move(reader), gainDb)),
+    Graph(std::shared_ptr<EventLoopQueue> queue, std::unique_ptr<AudioFileReader> reader, float gainDb,
+          std::function<void()> onChange)
+        : queue_(std::move(queue)), source_(std::make_shared<PlaybackPullSource>(std::move(reader), gainDb)),
           host_(std::make_shared<Host>()), alive_(std::make_shared<std::atomic<bool>>(true)) {
-        MainQueue::instance().post([host = host_, alive = alive_, onChange = std::move(onChange)] {
+        queue_->post([host = host_, alive = alive_, onChange = std::move(onChange)] {
             host->devices = std::make_unique<QMediaDevices>();
             QObject::connect(host->devices.get(), &QMediaDevices::audioOutputsChanged, host->devices.get(),
                              [alive, onChange] {
@@ -130,7 +133,7 @@ public:
 
     ~Graph() override {
         alive_->store(false);
-        MainQueue::instance().post([host = host_] {
+        queue_->post([host = host_] {
             if (host->sink)
                 host->sink->stop();
             host->sink.reset();
@@ -141,8 +144,8 @@ public:
 
     std::expected<void, QString> start() override {
         const AudioFileFormat format = source_->format();
-        auto answer = MainQueue::instance().hop<QString>(
-            std::chrono::seconds(2), [host = host_, source = source_, format]() -> QString {
+        auto answer =
+            onSinkThread(std::chrono::seconds(2), [host = host_, source = source_, format]() -> QString {
                 if (!host->sink) {
                     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
                     if (output.isNull())
@@ -184,7 +187,7 @@ public:
 
     void pause() override {
         running_ = false;
-        MainQueue::instance().post([host = host_] {
+        queue_->post([host = host_] {
             if (host->sink && host->sink->state() != QAudio::StoppedState)
                 host->sink->suspend();
         });
@@ -192,7 +195,7 @@ public:
 
     void stop() override {
         running_ = false;
-        MainQueue::instance().post([host = host_] {
+        queue_->post([host = host_] {
             if (host->sink)
                 host->sink->stop();
         });
@@ -210,6 +213,30 @@ public:
     }
 
 private:
+    // Runs `fn` on the sink thread and waits at most `budget` for its answer; none when the budget
+    // ran out (the answer box is shared, so a late answer touches nothing of this caller).
+    std::optional<QString> onSinkThread(Duration budget, std::function<QString()> fn) {
+        struct Box {
+            Latch latch;
+            std::mutex mutex;
+            QString value;
+        };
+        auto box = std::make_shared<Box>();
+        queue_->post([box, fn = std::move(fn)] {
+            QString value = fn();
+            {
+                std::lock_guard lock(box->mutex);
+                box->value = std::move(value);
+            }
+            box->latch.countDown();
+        });
+        if (!Scheduler::current().wait(box->latch, budget))
+            return std::nullopt;
+        std::lock_guard lock(box->mutex);
+        return box->value;
+    }
+
+    std::shared_ptr<EventLoopQueue> queue_;
     std::shared_ptr<PlaybackPullSource> source_;
     std::shared_ptr<Host> host_;
     std::shared_ptr<std::atomic<bool>> alive_;

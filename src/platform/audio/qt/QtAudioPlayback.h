@@ -62,10 +62,19 @@ private:
     QAudioSink* sink_ = nullptr;
 };
 
+class EventLoopQueue;
+
 class QtAudioPlayback final : public AudioPlayback {
 public:
+    // The sinks live on a thread of their own with a Qt event loop, out of the main thread's way.
+    QtAudioPlayback();
+    ~QtAudioPlayback() override;
+
     std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source, float gainDb,
                                                   std::function<void()> onConfigurationChange) override;
+
+private:
+    std::shared_ptr<EventLoopQueue> sinkQueue_;
 };
 
 } // namespace zv
