@@ -49,7 +49,10 @@ public:
             test::scheduler().pumpUntil([this] { return process_.state() == QProcess::NotRunning; });
         }
     }
-    bool started() { return process_.waitForStarted(5000); }
+    bool started() {
+        test::scheduler().pumpUntil([this] { return process_.state() != QProcess::Starting; });
+        return process_.state() == QProcess::Running;
+    }
     std::vector<float> samples() const {
         std::vector<float> out(static_cast<std::size_t>(bytes_.size()) / sizeof(float));
         if (!out.empty())
