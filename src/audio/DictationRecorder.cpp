@@ -105,8 +105,8 @@ DictationRecorder::DictationRecorder(std::shared_ptr<DispatchQueue> ioQueue,
 }
 
 DictationRecorder::~DictationRecorder() {
-    // The platform's recorder closes its file when released; ours does it on the file queue,
-    // after every write enqueued before.
+    // Whoever drops the recorder, its file is finalised on the file queue, after every write
+    // enqueued before, and stays readable.
     ioQueue_->post([core = core_] { core->release(); });
 }
 
