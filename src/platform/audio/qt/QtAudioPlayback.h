@@ -1,0 +1,80 @@
+#pragma once
+// Playback through Qt Multimedia: a QAudioSink on a thread with a Qt event loop pulls float
+// samples from a device that reads the queued segments of the recording and applies the gain.
+// The outputs changing (QMediaDevices) is the configuration change.
+
+#include "platform/audio/AudioPlayback.h"
+
+#include <QIODevice>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+class QAudioSink;
+
+namespace zv {
+
+// What the graph's queue and the sink's thread share: the queued segments, the player's state and
+// the counts from which the player's time follows.
+class PlaybackPullSource {
+public:
+    PlaybackPullSource(std::unique_ptr<AudioFileReader> reader, float gainDb);
+
+    AudioFileFormat format() const { return format_; }
+    float linearGain() const { return gain_; }
+
+    void schedule(std::int64_t startFrame, std::uint32_t frameCount);
+    void setPlaying(bool playing);
+    void clear();
+    // Fills `frames` interleaved frames: queued audio times the gain while playing, else silence.
+    void pull(float* out, std::int64_t frames);
+    // Frames the output still holds, as last seen on the sink's thread.
+    void setBufferedFrames(std::int64_t frames) { buffered_.store(frames); }
+    std::optional<std::int64_t> sampleTime() const;
+
+private:
+    std::unique_ptr<AudioFileReader> reader_;
+    AudioFileFormat format_;
+    float gain_;
+    mutable std::mutex mutex_;
+    std::deque<std::pair<std::int64_t, std::int64_t>> segments_; // (next frame, frames left)
+    bool playing_ = false;
+    std::int64_t fed_ = 0;     // frames handed to the output since play, silence included
+    std::int64_t realFed_ = 0; // of them, frames of the recording
+    std::atomic<std::int64_t> buffered_{0};
+};
+
+// The device the sink pulls from.
+class PlaybackPullDevice final : public QIODevice {
+public:
+    explicit PlaybackPullDevice(std::shared_ptr<PlaybackPullSource> source);
+    void setSink(QAudioSink* sink) { sink_ = sink; }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::shared_ptr<PlaybackPullSource> source_;
+    QAudioSink* sink_ = nullptr;
+};
+
+class EventLoopQueue;
+
+class QtAudioPlayback final : public AudioPlayback {
+public:
+    // The sinks live on a thread of their own with a Qt event loop, out of the main thread's way.
+    QtAudioPlayback();
+    ~QtAudioPlayback() override;
+
+    std::unique_ptr<AudioPlaybackGraph> makeGraph(std::unique_ptr<AudioFileReader> source, float gainDb,
+                                                  std::function<void()> onConfigurationChange) override;
+
+private:
+    std::shared_ptr<EventLoopQueue> sinkQueue_;
+};
+
+} // namespace zv
