@@ -37,6 +37,7 @@ static void BM_MainQueueFlood(benchmark::State& state) {
     constexpr int kJobs = 1'000'000;
     constexpr auto kPeriod = std::chrono::milliseconds(10);
     auto& main = zv::MainQueue::instance();
+    double worstGapPerPeriod = 0;
     for (auto _ : state) {
         std::vector<std::int64_t> latencyNs(kJobs);
         int done = 0;
@@ -74,11 +75,43 @@ static void BM_MainQueueFlood(benchmark::State& state) {
         state.counters["latency_p99_us"] = double(latencyNs[kJobs * 99 / 100]) / 1e3;
         state.counters["latency_max_us"] = double(latencyNs.back()) / 1e3;
         state.counters["timer_ticks"] = ticks;
-        state.counters["timer_gap_per_period"] =
-            std::chrono::duration<double>(longestGap) / std::chrono::duration<double>(kPeriod);
+        worstGapPerPeriod = std::max(worstGapPerPeriod, std::chrono::duration<double>(longestGap) /
+                                                            std::chrono::duration<double>(kPeriod));
     }
+    // The worst of all iterations: the claim is about every flood, not an average one.
+    state.counters["timer_gap_per_period"] = worstGapPerPeriod;
 }
 BENCHMARK(BM_MainQueueFlood)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same 10 ms timer for half a second with no flood: what the machine itself adds to a gap.
+static void BM_QtTimerAlone(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPeriod = std::chrono::milliseconds(10);
+    double worstGapPerPeriod = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(kPeriod);
+        Clock::time_point lastTick = Clock::now();
+        Clock::duration longestGap{};
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            longestGap = std::max(longestGap, now - lastTick);
+            lastTick = now;
+            if (++ticks == 50)
+                loop.quit();
+        });
+        timer.start();
+        lastTick = Clock::now();
+        loop.exec();
+        worstGapPerPeriod = std::max(worstGapPerPeriod, std::chrono::duration<double>(longestGap) /
+                                                            std::chrono::duration<double>(kPeriod));
+    }
+    state.counters["timer_gap_per_period"] = worstGapPerPeriod;
+}
+BENCHMARK(BM_QtTimerAlone)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One 20 ms block of audio through the hand-off: push on the producer side, pop on the
 // consumer side. 320 int16 samples = 16 kHz mono; 960 floats = 48 kHz mono.
