@@ -226,14 +226,16 @@ TEST(SystemScheduler, LeewayLetsATimerWaitForALaterWakeUpItCanShare) {
     const Clock& clock = s.clock();
     const Duration start = clock.uptime();
     std::vector<std::pair<int, Duration>> fired;
-    // Due at 60 ms but may wait until 120 ms; another timer wakes the thread at 90 ms.
-    Cancellable tick = s.every(*executor, 60ms, 60ms, [&] { fired.emplace_back(1, clock.uptime() - start); });
-    s.after(*executor, 90ms, [&] { fired.emplace_back(2, clock.uptime() - start); });
+    // Due at 200 ms but may wait until 400 ms; another timer wakes the thread at 300 ms. (Wide
+    // margins: the timer thread would have to be starved for 200 ms to see the first alone.)
+    s.after(*executor, 300ms, [&] { fired.emplace_back(2, clock.uptime() - start); });
+    Cancellable tick =
+        s.every(*executor, 200ms, 200ms, [&] { fired.emplace_back(1, clock.uptime() - start); });
     ASSERT_TRUE(executor->waitFor([&] { return executor->posts >= 2; }));
     tick.cancel();
     ASSERT_GE(fired.size(), 2u);
     EXPECT_EQ(fired[0].first, 1);
-    EXPECT_GE(fired[0].second, Duration(90ms)); // fired with the later timer, not at 60 ms
+    EXPECT_GE(fired[0].second, Duration(300ms)); // fired with the later timer, not at 200 ms
     EXPECT_EQ(fired[1].first, 2);
 }
 
