@@ -1,6 +1,7 @@
 #include "foundation/EventLoopQueue.h"
 
 #include "foundation/DispatchQueue.h"
+#include "foundation/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -89,7 +90,7 @@ private:
         {
             std::lock_guard lock(mutex_);
             drainScheduled_ = false;
-            limit = postedCountLocked();
+            limit = std::min(postedCountLocked(), takenCountLocked() + MainQueue::kMaxBatch);
         }
         while (runNext(limit)) {
         }

@@ -6,7 +6,8 @@
 //   io->post([io] { auto* socket = new QWebSocket(...); socket->setParent(io->context()); ... });
 //
 // Jobs run in order between the thread's own Qt events: a batch runs the jobs queued when it
-// began, so a flood of posts never starves the thread's sockets and timers. Objects created on
+// began (a few hundred at most), so a flood of posts never starves the thread's sockets and
+// timers. Objects created on
 // the thread belong there: delete them in a job, or parent them to context(), which the thread
 // deletes before it ends. Dropping the last reference (anywhere, a job of its own included)
 // stops the queue after its pending jobs; DispatchQueue::shutdownAll() stops these too.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace zv {
 
 // Lets the application's start-up hook reach the queue without going through instance(),
@@ -72,7 +74,9 @@ bool MainQueue::drain() {
     std::uint64_t limit = 0;
     {
         std::lock_guard lock(mutex_);
-        limit = posted_;
+        // A flood from other threads grows each batch by what arrived during the last one;
+        // the cap keeps a batch short whatever the flood.
+        limit = std::min(posted_, posted_ - jobs_.size() + kMaxBatch);
     }
     bool ranAny = false;
     for (;;) {

@@ -1,8 +1,9 @@
 #pragma once
 // The main thread as an executor. Jobs run from the Qt event loop (or from a test's settle()).
 //
-// Jobs run in batches: each drain runs the jobs queued when it began, then yields to the event
-// loop, so Qt's own events and timers keep their turn under a flood of posts. Drains re-enter:
+// Jobs run in batches: each drain runs the jobs queued when it began (a few hundred at most),
+// then yields to the event loop, so Qt's own events and timers keep their turn under a flood of
+// posts. Drains re-enter:
 // a job that spins a nested event loop (a modal dialog, a blocking library) does not stop
 // later jobs, timers or hops from running, in order. Jobs posted before the application object
 // exists wait and run once its event loop starts.
@@ -34,8 +35,10 @@ public:
     // is dropped (the box is shared, so nothing on the caller's stack is touched).
     template <class T> std::optional<T> hop(Duration budget, std::function<T()> fn);
 
-    // Runs the jobs queued so far (not those they post); main thread only. True if any ran.
+    // Runs the jobs queued so far (not those they post), at most kMaxBatch; main thread only.
+    // True if any ran.
     bool drain();
+    static constexpr std::uint64_t kMaxBatch = 512;
     bool isIdle() const;
 
     // Holds jobs back until resumed, as a suspended queue does (tests use it to model a hang).

@@ -67,6 +67,7 @@ protected:
     // Runs the next job if it was queued before `limit` jobs had been posted. False if none.
     bool runNext(std::uint64_t limit);
     std::uint64_t postedCountLocked() const { return posted_; }
+    std::uint64_t takenCountLocked() const { return posted_ - jobs_.size(); }
     bool stoppingLocked() const { return stopping_; }
 
     mutable std::mutex mutex_;

@@ -93,6 +93,7 @@ struct SystemScheduler::Impl {
     int epollFd = -1;
     int wakeFd = -1;
     std::array<int, detail_Scheduler::kBases> timerFds{-1, -1, -1};
+    bool usable = false;
     std::thread thread;
 
     Impl() {
@@ -104,9 +105,12 @@ struct SystemScheduler::Impl {
         for (int fd : timerFds)
             ok = ok && fd >= 0;
         if (!ok) {
-            qCCritical(lcQueue) << "Zeitgeber-Thread ohne Kernel-Zeitgeber: errno" << errno;
+            // Timers would never fire: say so loudly rather than spin or drop them in silence.
+            qCCritical(lcQueue) << "Zeitgeber-Thread ohne Kernel-Zeitgeber, Zeitgeber feuern nicht: errno"
+                                << errno;
             return;
         }
+        usable = true;
         for (int fd : {wakeFd, timerFds[0], timerFds[1], timerFds[2]}) {
             epoll_event ev{};
             ev.events = EPOLLIN;
@@ -195,6 +199,8 @@ struct SystemScheduler::Impl {
 
     void run() {
         ::pthread_setname_np(::pthread_self(), "zv-timers");
+        if (!usable)
+            return;
         const Clock& clock = SystemClock::instance();
         for (;;) {
             std::vector<Due> due;

@@ -53,7 +53,7 @@ public:
     ~SystemScheduler() override;
 
     const Clock& clock() const override;
-    Cancellable after(Executor& executor, Duration delay, Job job, TimeBase base) override;
+    Cancellable after(Executor& executor, Duration delay, Job job, TimeBase base = TimeBase::Uptime) override;
     Cancellable every(Executor& executor, Duration period, Duration leeway, Job job) override;
     bool wait(Latch& latch, Duration budget) override;
 

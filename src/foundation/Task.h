@@ -5,10 +5,14 @@
 //       if (!co_await zv::sleep(2s))                               // false: cancelled
 //           co_return std::nullopt;
 //       std::unique_ptr<QNetworkReply> reply(network_->get(request(user)));
-//       if (!co_await zv::finished(reply.get()))                   // false: cancelled or gone
+//       const Cancellable deadline = abortAfter(reply.get(), 10s);   // a time-out is a scheduler
+//       const bool done = co_await zv::finished(reply.get());         // timer that aborts
+//       deadline.cancel();
+//       if (!done)                                                  // false: cancelled or gone
 //           co_return std::nullopt;
-//       auto words = co_await zv::onQueue(io_, parseJob(reply->readAll())); // nullopt: cancelled
-//       co_return words;
+//       auto job = parseJob(reply->readAll());                     // built outside the co_await
+//       auto words = co_await zv::onQueue(io_, std::move(job));    // nullopt: cancelled
+//       co_return words ? *words : std::nullopt;
 //   }
 //   zv::Task<> Sync::run() {
 //       auto words = co_await fetch(user_);                        // tasks await tasks

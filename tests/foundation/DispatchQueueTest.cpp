@@ -1,4 +1,5 @@
 #include "foundation/DispatchQueue.h"
+#include "foundation/EventLoopQueue.h"
 #include "foundation/Latch.h"
 #include "support/TestEnvironment.h"
 
@@ -80,8 +81,7 @@ namespace detail_DispatchQueueTest {
 // An owner whose jobs keep it alive (a captured or locked strong reference): when the caller
 // lets go first, the owner and its queue die on the queue's own thread.
 struct Owner {
-    std::shared_ptr<DispatchQueue> queue =
-        DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.owner"));
+    std::shared_ptr<Executor> queue;
 };
 // Holds a queue parked (settle() counts it quiet) until the test releases the latch.
 void blockUntil(Latch& latch) {
@@ -90,26 +90,35 @@ void blockUntil(Latch& latch) {
 } // namespace detail_DispatchQueueTest
 
 TEST(DispatchQueue, QueueDroppedFromItsOwnJobRunsWhatWasQueuedBehindAndEnds) {
-    // Once inside the job's body (a locked reference), once when the job's captures are
-    // released after it ran. Under AddressSanitizer any use of the freed queue is reported.
-    for (const bool insideBody : {true, false}) {
-        SCOPED_TRACE(insideBody ? "inside the job" : "with the job's captures");
-        auto owner = std::make_shared<detail_DispatchQueueTest::Owner>();
-        std::weak_ptr<DispatchQueue> weakQueue = owner->queue;
-        Latch gate;
-        std::atomic<int> ranAfter{0};
-        owner->queue->post([&gate] { detail_DispatchQueueTest::blockUntil(gate); });
-        owner->queue->post([self = owner, insideBody]() mutable {
-            if (insideBody)
-                self.reset();
-        });
-        for (int i = 0; i < 3; ++i)
-            owner->queue->post([&ranAfter] { ++ranAfter; });
-        owner.reset();
-        gate.countDown();
-        test::scheduler().settle();
-        EXPECT_TRUE(weakQueue.expired());
-        EXPECT_EQ(ranAfter, 3);
+    // Both kinds of queue thread; the last reference dies once inside the job's body (a locked
+    // reference), once with the job's captures after it ran. AddressSanitizer reports any use
+    // of the freed queue.
+    const std::pair<const char*, std::function<std::shared_ptr<Executor>()>> kinds[] = {
+        {"DispatchQueue", [] { return DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.owner")); }},
+        {"EventLoopQueue",
+         [] { return EventLoopQueue::create(QStringLiteral("at.qelto.zelvan.zodi.owner")); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        for (const bool insideBody : {true, false}) {
+            SCOPED_TRACE(std::string(kind) + (insideBody ? ", inside the job" : ", with the job's captures"));
+            auto owner = std::make_shared<detail_DispatchQueueTest::Owner>();
+            owner->queue = make();
+            std::weak_ptr<Executor> weakQueue = owner->queue;
+            Latch gate;
+            std::atomic<int> ranAfter{0};
+            owner->queue->post([&gate] { detail_DispatchQueueTest::blockUntil(gate); });
+            owner->queue->post([self = owner, insideBody]() mutable {
+                if (insideBody)
+                    self.reset();
+            });
+            for (int i = 0; i < 3; ++i)
+                owner->queue->post([&ranAfter] { ++ranAfter; });
+            owner.reset();
+            gate.countDown();
+            test::scheduler().settle();
+            EXPECT_TRUE(weakQueue.expired());
+            EXPECT_EQ(ranAfter, 3);
+        }
     }
     // The released queues' threads are reaped by the next queue made (and by shutdownAll).
     auto next = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.next"));

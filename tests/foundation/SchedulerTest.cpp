@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -55,15 +56,21 @@ TEST(ManualScheduler, CancelledTimersNeverRun) {
     EXPECT_EQ(s.pendingTimers(), 0u);
 }
 
-TEST(ManualScheduler, RepeatingTimerFiresEveryPeriodUntilCancelled) {
+TEST(ManualScheduler, RepeatingTimerFiresEveryPeriodUntilCancelledWithoutPilingUpTicks) {
     auto& s = test::scheduler();
+    auto& main = MainQueue::instance();
     int ticks = 0;
-    Cancellable c = s.every(MainQueue::instance(), 1s, 100ms, [&] { ++ticks; });
+    Cancellable c = s.every(main, 1s, 100ms, [&] { ++ticks; });
     s.advance(3500ms);
     EXPECT_EQ(ticks, 3);
+    main.setSuspended(true); // a hung main thread: ticks wait on it, one at most
+    s.advance(5s);
+    main.setSuspended(false);
+    s.settle();
+    EXPECT_EQ(ticks, 4);
     c.cancel();
     s.advance(5s);
-    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(ticks, 4);
 }
 
 TEST(ManualScheduler, SystemSleepMovesWallAndContinuousButNotUptime) {
@@ -113,6 +120,137 @@ TEST(ManualScheduler, TimerOnAQueueRunsOnThatQueueAndIsDroppedWhenTheQueueIsGone
     }
     s.advance(2s);
     EXPECT_EQ(ran, 0);
+}
+
+namespace detail_SchedulerTest {
+// An executor that records what the scheduler hands it, when, and can hold jobs back.
+struct RecordingExecutor final : Executor {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Job> held;
+    int posts = 0;
+    bool runAtOnce = true;
+
+    void post(Job job) override {
+        {
+            std::lock_guard lock(mutex);
+            if (runAtOnce)
+                job(); // on the timer thread, which is enough for recording
+            else
+                held.push_back(std::move(job));
+            ++posts;
+        }
+        changed.notify_all();
+    }
+    bool isCurrent() const override { return false; }
+
+    // Real time: these tests run the production scheduler on the machine's clocks.
+    template <class P> bool waitFor(P predicate, std::chrono::seconds budget = 10s) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, budget, predicate);
+    }
+};
+} // namespace detail_SchedulerTest
+
+// The production scheduler on real time. Bounds are generous (a loaded two-core machine may run
+// a timer late, never early): what is checked is order, never early, and fires at all.
+TEST(SystemScheduler, FiresEveryBaseNeverEarlyAndInDeadlineOrder) {
+    SystemScheduler s;
+    auto executor = std::make_shared<detail_SchedulerTest::RecordingExecutor>();
+    const Clock& clock = s.clock();
+    struct Fired {
+        QString label;
+        Duration late; // on the timer's own base
+    };
+    std::vector<Fired> fired;
+    auto record = [&](QString label, TimeBase base, Duration delay) {
+        const Duration start = clock.now(base);
+        s.after(
+            *executor, delay,
+            [&fired, &clock, label, base, start, delay] {
+                fired.push_back({label, clock.now(base) - start - delay});
+            },
+            base);
+    };
+    record(QStringLiteral("uptime 40"), TimeBase::Uptime, 40ms);
+    record(QStringLiteral("uptime 10"), TimeBase::Uptime, 10ms);
+    record(QStringLiteral("uptime 25 a"), TimeBase::Uptime, 25ms);
+    record(QStringLiteral("uptime 25 b"), TimeBase::Uptime, 25ms);
+    record(QStringLiteral("continuous 20"), TimeBase::Continuous, 20ms);
+    record(QStringLiteral("wall 30"), TimeBase::Wall, 30ms);
+    ASSERT_TRUE(executor->waitFor([&] { return executor->posts == 6; }));
+    QStringList uptimeOrder;
+    for (const auto& f : fired) {
+        EXPECT_GE(f.late, Duration::zero()) << f.label.toStdString();
+        if (f.label.startsWith(QStringLiteral("uptime")))
+            uptimeOrder << f.label;
+    }
+    EXPECT_EQ(uptimeOrder, (QStringList{QStringLiteral("uptime 10"), QStringLiteral("uptime 25 a"),
+                                        QStringLiteral("uptime 25 b"), QStringLiteral("uptime 40")}));
+}
+
+TEST(SystemScheduler, RepeatingTimerSkipsTicksWhileOneIsStillQueued) {
+    SystemScheduler s;
+    auto executor = std::make_shared<detail_SchedulerTest::RecordingExecutor>();
+    executor->runAtOnce = false; // the executor is busy: ticks wait
+    std::atomic<int> ticks{0};
+    Cancellable c = s.every(*executor, 2ms, Duration::zero(), [&] { ++ticks; });
+    ASSERT_TRUE(executor->waitFor([&] { return executor->posts == 1; }));
+    {
+        Latch never; // dozens of periods pass; no second tick is queued behind the first
+        s.wait(never, 100ms);
+    }
+    Job first;
+    {
+        std::lock_guard lock(executor->mutex);
+        EXPECT_EQ(executor->posts, 1);
+        first = std::move(executor->held.front());
+        executor->held.clear();
+    }
+    first(); // the tick runs: the next one may come
+    EXPECT_EQ(ticks, 1);
+    ASSERT_TRUE(executor->waitFor([&] { return executor->posts == 2; }));
+    c.cancel();
+    Job second;
+    {
+        std::lock_guard lock(executor->mutex);
+        second = std::move(executor->held.front());
+    }
+    second(); // cancelled after it was queued: does nothing
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(SystemScheduler, LeewayLetsATimerWaitForALaterWakeUpItCanShare) {
+    SystemScheduler s;
+    auto executor = std::make_shared<detail_SchedulerTest::RecordingExecutor>();
+    const Clock& clock = s.clock();
+    const Duration start = clock.uptime();
+    std::vector<std::pair<int, Duration>> fired;
+    // Due at 200 ms but may wait until 400 ms; another timer wakes the thread at 300 ms. (Wide
+    // margins: the timer thread would have to be starved for 200 ms to see the first alone.)
+    s.after(*executor, 300ms, [&] { fired.emplace_back(2, clock.uptime() - start); });
+    Cancellable tick =
+        s.every(*executor, 200ms, 200ms, [&] { fired.emplace_back(1, clock.uptime() - start); });
+    ASSERT_TRUE(executor->waitFor([&] { return executor->posts >= 2; }));
+    tick.cancel();
+    ASSERT_GE(fired.size(), 2u);
+    EXPECT_EQ(fired[0].first, 1);
+    EXPECT_GE(fired[0].second, Duration(300ms)); // fired with the later timer, not at 200 ms
+    EXPECT_EQ(fired[1].first, 2);
+}
+
+TEST(Scheduler, TimerForAnExecutorThatCannotBeHeldWeaklyIsRefusedLoudly) {
+    SystemScheduler system;
+    Scheduler* schedulers[] = {&system, &test::scheduler()};
+    for (Scheduler* s : schedulers) {
+        test::logs().clear();
+        detail_SchedulerTest::RecordingExecutor onTheStack; // not owned by a shared pointer
+        int ran = 0;
+        EXPECT_TRUE(s->after(onTheStack, 1ms, [&] { ++ran; }).isCancelled());
+        EXPECT_TRUE(s->every(onTheStack, 1ms, 0ms, [&] { ++ran; }).isCancelled());
+        EXPECT_TRUE(test::logs().contains(QStringLiteral("Queue"), QStringLiteral("Zeitgeber abgelehnt")));
+        EXPECT_EQ(onTheStack.posts, 0);
+    }
 }
 
 TEST(MainQueueHop, ReturnsTheMainThreadResultWithinBudget) {

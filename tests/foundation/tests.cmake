@@ -1,2 +1,12 @@
 # Headers with QObjects the foundation tests define.
 target_sources(${target} PRIVATE ${dir}/TaskTest.h)
+
+# Rules that need a process of their own (before the application object exists, the
+# shutdown of every queue, counting allocations): one small program with its own main.
+add_executable(test_foundation_process ${dir}/process/ProcessTest.cpp)
+target_link_libraries(test_foundation_process PRIVATE zv_foundation GTest::gtest)
+zv_use_pch(test_foundation_process)
+gtest_discover_tests(test_foundation_process
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS unit TIMEOUT 120)
