@@ -123,7 +123,7 @@ void OtherAudioControl::muteOutput(std::function<void(bool)> done) {
         if (!device || self->restoreAfterMute_)
             return self->finishMute(std::nullopt, std::move(done));
         const bool wasSet =
-            self->defaults_.boolValue(detail_OtherAudioControl::key(kDidMuteOutputKey)).has_value();
+            self->defaults_.boolValue(detail_OtherAudioControl::key(kDidMuteOutputKey)).value_or(false);
         // The crash-safe record goes first: a crash right after the mute still finds it.
         if (device->uid)
             self->addPendingUID(*device->uid);
@@ -222,7 +222,7 @@ void OtherAudioControl::reassert(int generation, MutedDevice device, Duration re
                            return;
                        ++self->muteGeneration_; // one correction per restore
                        const QString didKey = detail_OtherAudioControl::key(kDidMuteOutputKey);
-                       const bool wasSet = self->defaults_.boolValue(didKey).has_value();
+                       const bool wasSet = self->defaults_.boolValue(didKey).value_or(false);
                        if (device.uid)
                            self->addPendingUID(*device.uid);
                        else

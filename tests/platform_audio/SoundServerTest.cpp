@@ -147,9 +147,16 @@ TEST_F(Pulse, OtherProgramIsSilencedDuringAHoldThenRestored) {
     scheduler().pumpUntil([&] { return held.has_value(); });
     ASSERT_EQ(held, true);
     EXPECT_TRUE(playingStreamOf(player.pid())->muted);
+    // A program that starts playing during the hold is silenced as well.
+    Child latecomer(QStringLiteral("paplay"), endlessPlayback());
+    EXPECT_TRUE(eventually([&] {
+        auto s = playingStreamOf(latecomer.pid());
+        return s && s->muted;
+    }));
 
     silencer.release();
     EXPECT_TRUE(eventually([&] { return !playingStreamOf(player.pid())->muted; }));
+    EXPECT_TRUE(eventually([&] { return !playingStreamOf(latecomer.pid())->muted; }));
     EXPECT_TRUE(
         eventually([&] { return !defaults.contains(QString::fromLatin1(OtherAudioSilencer::kRecordKey)); }));
 }
