@@ -55,34 +55,56 @@ SoundStream streamOf(std::uint32_t index, std::uint32_t device, const pa_proplis
     return s;
 }
 
-// A list query in flight: the call, what was collected so far and any follow-up state.
-template <class T> struct ListBox {
+// A request the server has not answered yet. The server keeps a list of them: a connection that
+// ends cancels its requests without a word, and those are then completed and freed from the list.
+struct Pending {
+    explicit Pending(std::set<Pending*>* l) : live(l) {}
+    virtual ~Pending() = default;
+    virtual void abandon() = 0;
+    std::set<Pending*>* live;
+};
+
+void dispose(Pending* p) {
+    if (p->live)
+        p->live->erase(p);
+    delete p;
+}
+
+template <class T> struct Call : Pending {
+    Call(std::set<Pending*>* l, std::shared_ptr<SoundCall<T>> c) : Pending(l), call(std::move(c)) {}
+    void abandon() override { call->finish(std::unexpected(SoundServerError::Unavailable)); }
     std::shared_ptr<SoundCall<T>> call;
+};
+
+// A list query in flight: the call, what was collected so far and any follow-up state.
+template <class T> struct ListBox : Call<T> {
+    using Call<T>::Call;
     T value{};
     QString defaultName;
     std::vector<std::uint32_t> monitors; // sources that only mirror an output
 };
 
-struct DoneBox {
-    std::shared_ptr<SoundCall<void>> call;
+struct DoneBox : Call<void> {
+    using Call<void>::Call;
 };
 
 void onSuccess(pa_context* c, int success, void* userdata) {
-    std::unique_ptr<DoneBox> box(static_cast<DoneBox*>(userdata));
+    auto* box = static_cast<DoneBox*>(userdata);
     if (success)
         box->call->finish({});
     else
         box->call->finish(std::unexpected(errorOf(c)));
+    dispose(box);
 }
 
 void onRecorder(pa_context* c, const pa_source_output_info* info, int eol, void* userdata) {
     auto* box = static_cast<ListBox<std::vector<SoundStream>>*>(userdata);
     if (eol < 0) {
         box->call->finish(std::unexpected(errorOf(c)));
-        delete box;
+        detail_PulseSoundServer::dispose(box);
     } else if (eol > 0) {
         box->call->finish(std::move(box->value));
-        delete box;
+        detail_PulseSoundServer::dispose(box);
     } else if (info &&
                std::find(box->monitors.begin(), box->monitors.end(), info->source) == box->monitors.end()) {
         box->value.push_back(
@@ -94,12 +116,12 @@ void onSinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* userdata
     auto* box = static_cast<ListBox<SoundSinks>*>(userdata);
     if (eol < 0) {
         box->call->finish(std::unexpected(errorOf(c)));
-        delete box;
+        detail_PulseSoundServer::dispose(box);
     } else if (eol > 0) {
         if (const SoundSink* sink = box->value.find(box->defaultName))
             box->value.defaultSink = sink->index;
         box->call->finish(std::move(box->value));
-        delete box;
+        detail_PulseSoundServer::dispose(box);
     } else if (info) {
         box->value.sinks.push_back(SoundSink{info->index, QString::fromUtf8(info->name), info->mute != 0,
                                              info->state == PA_SINK_RUNNING, transportOf(info->proplist)});
@@ -117,11 +139,13 @@ void subscribed(pa_context*, pa_subscription_event_type_t type, std::uint32_t, v
 // Issues `op`; a refused issue completes the call at once.
 template <class Box> void issued(pa_operation* op, pa_context* c, Box* box) {
     if (op) {
+        if (box->live)
+            box->live->insert(box);
         pa_operation_unref(op);
         return;
     }
-    std::unique_ptr<Box> owned(box);
-    owned->call->finish(std::unexpected(errorOf(c)));
+    box->call->finish(std::unexpected(errorOf(c)));
+    dispose(box);
 }
 
 } // namespace detail_PulseSoundServer
@@ -163,6 +187,12 @@ void PulseSoundServer::dropContextLocked() {
     auto jobs = std::exchange(pending_, {});
     for (ContextJob& job : jobs)
         job(nullptr);
+    // What the ended connection cancelled never gets an answer: complete and free it here.
+    for (detail_PulseSoundServer::Pending* p : std::exchange(live_, {})) {
+        p->live = nullptr;
+        p->abandon();
+        delete p;
+    }
 }
 
 void PulseSoundServer::connectLocked() {
@@ -246,8 +276,9 @@ void PulseSoundServer::run(ContextJob job) {
     if (!context_)
         connectLocked();
     if (!context_) {
+        job(nullptr);
         pa_threaded_mainloop_unlock(loop_);
-        return job(nullptr);
+        return;
     }
     if (pa_context_get_state(context_) == PA_CONTEXT_READY)
         job(context_);
@@ -258,11 +289,11 @@ void PulseSoundServer::run(ContextJob job) {
 
 void PulseSoundServer::sinks(Executor& on, Answer<SoundSinks> done) {
     using Box = detail_PulseSoundServer::ListBox<SoundSinks>;
-    auto* box = new Box{SoundCall<SoundSinks>::start(on, std::move(done))};
+    auto* box = new Box(&live_, SoundCall<SoundSinks>::start(on, std::move(done)));
     run([box](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         auto onServer = [](pa_context* c, const pa_server_info* info, void* userdata) {
@@ -277,11 +308,11 @@ void PulseSoundServer::sinks(Executor& on, Answer<SoundSinks> done) {
 }
 
 void PulseSoundServer::setSinkMute(std::uint32_t sink, bool muted, Executor& on, Done done) {
-    auto* box = new detail_PulseSoundServer::DoneBox{SoundCall<void>::start(on, std::move(done))};
+    auto* box = new detail_PulseSoundServer::DoneBox(&live_, SoundCall<void>::start(on, std::move(done)));
     run([box, sink, muted](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         detail_PulseSoundServer::issued(
@@ -291,16 +322,18 @@ void PulseSoundServer::setSinkMute(std::uint32_t sink, bool muted, Executor& on,
 }
 
 void PulseSoundServer::setSinkVolume(std::uint32_t sink, double volume, Executor& on, Done done) {
-    struct VolumeBox {
-        std::shared_ptr<SoundCall<void>> call;
+    struct VolumeBox : detail_PulseSoundServer::Call<void> {
+        VolumeBox(std::set<detail_PulseSoundServer::Pending*>* l, std::shared_ptr<SoundCall<void>> c,
+                  double v)
+            : Call(l, std::move(c)), volume(v) {}
         double volume;
         bool found = false;
     };
-    auto* box = new VolumeBox{SoundCall<void>::start(on, std::move(done)), volume};
+    auto* box = new VolumeBox(&live_, SoundCall<void>::start(on, std::move(done)), volume);
     run([box, sink](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         // The channel count comes from the sink itself; every channel gets the same level.
@@ -311,7 +344,7 @@ void PulseSoundServer::setSinkVolume(std::uint32_t sink, double volume, Executor
                 pa_cvolume cv;
                 pa_cvolume_set(&cv, info->volume.channels,
                                pa_volume_t(std::lround(box->volume * double(PA_VOLUME_NORM))));
-                auto* done = new detail_PulseSoundServer::DoneBox{box->call};
+                auto* done = new detail_PulseSoundServer::DoneBox(box->live, box->call);
                 detail_PulseSoundServer::issued(
                     pa_context_set_sink_volume_by_index(c, info->index, &cv,
                                                         &detail_PulseSoundServer::onSuccess, done),
@@ -323,7 +356,7 @@ void PulseSoundServer::setSinkVolume(std::uint32_t sink, double volume, Executor
             if (!box->found)
                 box->call->finish(std::unexpected(eol < 0 ? detail_PulseSoundServer::errorOf(c)
                                                           : SoundServerError::NoSuchEntity));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
         };
         detail_PulseSoundServer::issued(pa_context_get_sink_info_by_index(c, sink, onSink, box), c, box);
     });
@@ -331,21 +364,21 @@ void PulseSoundServer::setSinkVolume(std::uint32_t sink, double volume, Executor
 
 void PulseSoundServer::sources(Executor& on, Answer<std::vector<SoundSource>> done) {
     using Box = detail_PulseSoundServer::ListBox<std::vector<SoundSource>>;
-    auto* box = new Box{SoundCall<std::vector<SoundSource>>::start(on, std::move(done))};
+    auto* box = new Box(&live_, SoundCall<std::vector<SoundSource>>::start(on, std::move(done)));
     run([box](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         auto onSource = [](pa_context* c, const pa_source_info* info, int eol, void* userdata) {
             auto* box = static_cast<Box*>(userdata);
             if (eol < 0) {
                 box->call->finish(std::unexpected(detail_PulseSoundServer::errorOf(c)));
-                delete box;
+                detail_PulseSoundServer::dispose(box);
             } else if (eol > 0) {
                 box->call->finish(std::move(box->value));
-                delete box;
+                detail_PulseSoundServer::dispose(box);
             } else if (info && info->monitor_of_sink == PA_INVALID_INDEX) {
                 box->value.push_back(SoundSource{info->index, QString::fromUtf8(info->name),
                                                  info->state == PA_SOURCE_RUNNING});
@@ -357,21 +390,21 @@ void PulseSoundServer::sources(Executor& on, Answer<std::vector<SoundSource>> do
 
 void PulseSoundServer::playingStreams(Executor& on, Answer<std::vector<SoundStream>> done) {
     using Box = detail_PulseSoundServer::ListBox<std::vector<SoundStream>>;
-    auto* box = new Box{SoundCall<std::vector<SoundStream>>::start(on, std::move(done))};
+    auto* box = new Box(&live_, SoundCall<std::vector<SoundStream>>::start(on, std::move(done)));
     run([box](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         auto onInput = [](pa_context* c, const pa_sink_input_info* info, int eol, void* userdata) {
             auto* box = static_cast<Box*>(userdata);
             if (eol < 0) {
                 box->call->finish(std::unexpected(detail_PulseSoundServer::errorOf(c)));
-                delete box;
+                detail_PulseSoundServer::dispose(box);
             } else if (eol > 0) {
                 box->call->finish(std::move(box->value));
-                delete box;
+                detail_PulseSoundServer::dispose(box);
             } else if (info) {
                 box->value.push_back(detail_PulseSoundServer::streamOf(
                     info->index, info->sink, info->proplist, info->mute != 0, info->corked != 0));
@@ -382,11 +415,11 @@ void PulseSoundServer::playingStreams(Executor& on, Answer<std::vector<SoundStre
 }
 
 void PulseSoundServer::setStreamMute(std::uint32_t stream, bool muted, Executor& on, Done done) {
-    auto* box = new detail_PulseSoundServer::DoneBox{SoundCall<void>::start(on, std::move(done))};
+    auto* box = new detail_PulseSoundServer::DoneBox(&live_, SoundCall<void>::start(on, std::move(done)));
     run([box, stream, muted](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         detail_PulseSoundServer::issued(
@@ -397,11 +430,11 @@ void PulseSoundServer::setStreamMute(std::uint32_t stream, bool muted, Executor&
 
 void PulseSoundServer::recordingStreams(Executor& on, Answer<std::vector<SoundStream>> done) {
     using Box = detail_PulseSoundServer::ListBox<std::vector<SoundStream>>;
-    auto* box = new Box{SoundCall<std::vector<SoundStream>>::start(on, std::move(done))};
+    auto* box = new Box(&live_, SoundCall<std::vector<SoundStream>>::start(on, std::move(done)));
     run([box](pa_context* c) {
         if (!c) {
             box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            delete box;
+            detail_PulseSoundServer::dispose(box);
             return;
         }
         // First the monitors (sources mirroring an output), whose recorders hold no microphone.
@@ -409,7 +442,7 @@ void PulseSoundServer::recordingStreams(Executor& on, Answer<std::vector<SoundSt
             auto* box = static_cast<Box*>(userdata);
             if (eol < 0) {
                 box->call->finish(std::unexpected(detail_PulseSoundServer::errorOf(c)));
-                delete box;
+                detail_PulseSoundServer::dispose(box);
             } else if (eol > 0) {
                 detail_PulseSoundServer::issued(
                     pa_context_get_source_output_info_list(c, &detail_PulseSoundServer::onRecorder, box), c,

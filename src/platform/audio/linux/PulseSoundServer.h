@@ -6,11 +6,16 @@
 #include "platform/audio/SoundServer.h"
 
 #include <map>
+#include <set>
 
 struct pa_threaded_mainloop;
 struct pa_context;
 
 namespace zv {
+
+namespace detail_PulseSoundServer {
+struct Pending;
+}
 
 class PulseSoundServer final : public SoundServer {
 public:
@@ -41,8 +46,9 @@ private:
     void dropContextLocked();
 
     pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;   // loop lock
-    std::vector<ContextJob> pending_; // loop lock
+    pa_context* context_ = nullptr;                    // loop lock
+    std::vector<ContextJob> pending_;                  // loop lock
+    std::set<detail_PulseSoundServer::Pending*> live_; // loop lock: requests the server has not answered
 
     std::mutex watchMutex_;
     std::uint64_t nextWatch_ = 1;
