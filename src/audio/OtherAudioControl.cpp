@@ -18,7 +18,7 @@ QString key(const char* k) {
     return QString::fromLatin1(k);
 }
 
-Executor& main() {
+Executor& mainQueue() {
     return MainQueue::instance();
 }
 
@@ -59,7 +59,7 @@ void OtherAudioControl::noteRoute(const SoundSinks& sinks) {
 }
 
 void OtherAudioControl::outputRouteLabel(std::function<void(QString)> done) {
-    server_->sinks(detail_OtherAudioControl::main(),
+    server_->sinks(detail_OtherAudioControl::mainQueue(),
                    [self = QPointer(this), done = std::move(done)](SoundResult<SoundSinks> r) {
                        const QString label = r ? routeLabel(r->defaultDevice()) : QStringLiteral("none");
                        if (self && r)
@@ -69,25 +69,27 @@ void OtherAudioControl::outputRouteLabel(std::function<void(QString)> done) {
 }
 
 void OtherAudioControl::defaultOutputInfo(std::function<void(OutputInfo)> done) {
-    server_->sinks(detail_OtherAudioControl::main(), [done = std::move(done)](SoundResult<SoundSinks> r) {
-        const SoundSink* device = r ? r->defaultDevice() : nullptr;
-        if (!device)
-            return done(OutputInfo{});
-        done(OutputInfo{device->name.isEmpty() ? std::nullopt : std::optional(device->name),
-                        device->transport});
-    });
+    server_->sinks(detail_OtherAudioControl::mainQueue(),
+                   [done = std::move(done)](SoundResult<SoundSinks> r) {
+                       const SoundSink* device = r ? r->defaultDevice() : nullptr;
+                       if (!device)
+                           return done(OutputInfo{});
+                       done(OutputInfo{device->name.isEmpty() ? std::nullopt : std::optional(device->name),
+                                       device->transport});
+                   });
 }
 
 void OtherAudioControl::isDefaultOutputRunningSomewhere(std::function<void(bool)> done) {
-    server_->sinks(detail_OtherAudioControl::main(), [done = std::move(done)](SoundResult<SoundSinks> r) {
-        const SoundSink* device = r ? r->defaultDevice() : nullptr;
-        done(device && device->running);
-    });
+    server_->sinks(detail_OtherAudioControl::mainQueue(),
+                   [done = std::move(done)](SoundResult<SoundSinks> r) {
+                       const SoundSink* device = r ? r->defaultDevice() : nullptr;
+                       done(device && device->running);
+                   });
 }
 
 void OtherAudioControl::muteCandidate(std::function<void(std::optional<MutedDevice>)> done) {
-    server_->sinks(detail_OtherAudioControl::main(), [self = QPointer(this), done = std::move(done)](
-                                                         SoundResult<SoundSinks> r) mutable {
+    server_->sinks(detail_OtherAudioControl::mainQueue(), [self = QPointer(this), done = std::move(done)](
+                                                              SoundResult<SoundSinks> r) mutable {
         if (!self || !r)
             return done(std::nullopt);
         self->noteRoute(*r);
@@ -100,7 +102,7 @@ void OtherAudioControl::muteCandidate(std::function<void(std::optional<MutedDevi
                               device->transport};
         const qint64 ownPid = self->server_->ownProcessId();
         self->server_->playingStreams(
-            detail_OtherAudioControl::main(),
+            detail_OtherAudioControl::mainQueue(),
             [candidate, ownPid, done = std::move(done)](SoundResult<std::vector<SoundStream>> streams) {
                 // Only a definite "nobody else plays" disqualifies.
                 const auto playing =
@@ -131,7 +133,7 @@ void OtherAudioControl::muteOutput(std::function<void(bool)> done) {
             self->defaults_.setBool(detail_OtherAudioControl::key(kDidMuteOutputKey), true);
         self->defaults_.flush();
         self->server_->setSinkMute(
-            device->deviceID, true, detail_OtherAudioControl::main(),
+            device->deviceID, true, detail_OtherAudioControl::mainQueue(),
             [self, device = *device, wasSet, done = std::move(done)](SoundResult<void> r) mutable {
                 if (!self)
                     return done(false);
@@ -172,7 +174,7 @@ void OtherAudioControl::restoreOutput(std::function<void()> done) {
         return done();
     const MutedDevice record = *std::exchange(mutedDevice_, std::nullopt);
     server_->setSinkMute(
-        record.deviceID, false, detail_OtherAudioControl::main(),
+        record.deviceID, false, detail_OtherAudioControl::mainQueue(),
         [self = QPointer(this), record, done = std::move(done)](SoundResult<void> r) {
             if (!self)
                 return done();
@@ -209,7 +211,7 @@ void OtherAudioControl::scheduleReassert(const MutedDevice& device) {
 void OtherAudioControl::reassert(int generation, MutedDevice device, Duration restoredAt) {
     if (muteGeneration_ != generation || mutedDevice_)
         return;
-    server_->sinks(detail_OtherAudioControl::main(),
+    server_->sinks(detail_OtherAudioControl::mainQueue(),
                    [self = QPointer(this), generation, device, restoredAt](SoundResult<SoundSinks> r) {
                        if (!self || self->muteGeneration_ != generation || self->mutedDevice_)
                            return;
@@ -229,7 +231,7 @@ void OtherAudioControl::reassert(int generation, MutedDevice device, Duration re
                            self->defaults_.setBool(didKey, true);
                        self->defaults_.flush();
                        self->server_->setSinkMute(
-                           device.deviceID, false, detail_OtherAudioControl::main(),
+                           device.deviceID, false, detail_OtherAudioControl::mainQueue(),
                            [self, device, wasSet, restoredAt, didKey](SoundResult<void> r) {
                                if (!self)
                                    return;
@@ -291,7 +293,7 @@ void OtherAudioControl::healPending(const QString& path, std::function<void()> d
         }
         done();
     };
-    server_->sinks(detail_OtherAudioControl::main(),
+    server_->sinks(detail_OtherAudioControl::mainQueue(),
                    [self = QPointer(this), candidates, round, finish](SoundResult<SoundSinks> r) {
                        if (!self || !r)
                            return finish();
@@ -303,7 +305,7 @@ void OtherAudioControl::healPending(const QString& path, std::function<void()> d
                            return finish();
                        round->outstanding = int(found.size());
                        for (const auto& [uid, index] : found) {
-                           self->server_->setSinkMute(index, false, detail_OtherAudioControl::main(),
+                           self->server_->setSinkMute(index, false, detail_OtherAudioControl::mainQueue(),
                                                       [self, uid, round, finish](SoundResult<void> r) {
                                                           if (self) {
                                                               if (r) {
@@ -337,12 +339,12 @@ void OtherAudioControl::launchRestore(std::function<void()> done) {
         return next();
     // The record goes only once the unmute is confirmed; without a device or after a failed
     // unmute it stays for the next launch.
-    server_->sinks(detail_OtherAudioControl::main(),
+    server_->sinks(detail_OtherAudioControl::mainQueue(),
                    [self = QPointer(this), didKey, next](SoundResult<SoundSinks> r) {
                        const SoundSink* device = r ? r->defaultDevice() : nullptr;
                        if (!self || !device)
                            return next();
-                       self->server_->setSinkMute(device->index, false, detail_OtherAudioControl::main(),
+                       self->server_->setSinkMute(device->index, false, detail_OtherAudioControl::mainQueue(),
                                                   [self, didKey, next](SoundResult<void> r) {
                                                       if (self) {
                                                           if (r)
@@ -368,25 +370,25 @@ void OtherAudioControl::restorePendingVolume(std::function<void()> done) {
             return done(); // any value that is no number voids the whole record
         entries.emplace_back(it.key(), std::clamp(it.value().toDouble(), 0.0, 1.0));
     }
-    server_->sinks(detail_OtherAudioControl::main(),
-                   [self = QPointer(this), entries, done](SoundResult<SoundSinks> r) {
-                       if (!self || !r)
-                           return done();
-                       auto outstanding = std::make_shared<int>(1);
-                       auto step = [outstanding, done] {
-                           if (--*outstanding == 0)
-                               done();
-                       };
-                       for (const auto& [uid, volume] : entries) {
-                           const SoundSink* sink = r->find(uid);
-                           if (!sink)
-                               continue;
-                           ++*outstanding;
-                           self->server_->setSinkVolume(sink->index, volume, detail_OtherAudioControl::main(),
-                                                        [step](SoundResult<void>) { step(); });
-                       }
-                       step();
-                   });
+    server_->sinks(detail_OtherAudioControl::mainQueue(), [self = QPointer(this), entries,
+                                                           done](SoundResult<SoundSinks> r) {
+        if (!self || !r)
+            return done();
+        auto outstanding = std::make_shared<int>(1);
+        auto step = [outstanding, done] {
+            if (--*outstanding == 0)
+                done();
+        };
+        for (const auto& [uid, volume] : entries) {
+            const SoundSink* sink = r->find(uid);
+            if (!sink)
+                continue;
+            ++*outstanding;
+            self->server_->setSinkVolume(sink->index, volume, detail_OtherAudioControl::mainQueue(),
+                                         [step](SoundResult<void>) { step(); });
+        }
+        step();
+    });
 }
 
 void OtherAudioControl::updateReappearListener() {
@@ -419,7 +421,7 @@ void OtherAudioControl::onDevicesChanged() {
     // of a device that is still owed an unmute is worth a healing round.
     const QStringList pending = pendingUIDs();
     server_->sinks(
-        detail_OtherAudioControl::main(), [self = QPointer(this), pending](SoundResult<SoundSinks> r) {
+        detail_OtherAudioControl::mainQueue(), [self = QPointer(this), pending](SoundResult<SoundSinks> r) {
             if (!self || !self->watchId_ || !r)
                 return;
             const std::optional<QString> active = self->mutedDevice_ ? self->mutedDevice_->uid : std::nullopt;

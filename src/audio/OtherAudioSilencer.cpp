@@ -65,6 +65,11 @@ struct OtherAudioSilencer::Work : std::enable_shared_from_this<Work> {
     bool busy = false;
 
     Work(UserDefaults& d, std::shared_ptr<SoundServer> s) : defaults(d), server(std::move(s)) {}
+    ~Work() {
+        // A queue must not end inside one of its own jobs: the main thread lets go of it.
+        if (queue && queue->isCurrent())
+            MainQueue::instance().post([q = std::move(queue)] {});
+    }
 
     void setWanted(bool w) {
         std::lock_guard lock(wantedLock);
