@@ -1,0 +1,58 @@
+#pragma once
+// The microphone test before any dictation: runs a capture engine of its own on the chosen input
+// (or the system default) and shows its level in a LevelMeter. Nothing is recorded or sent.
+// Switching the device restarts capture there; any failure of the engine quietly returns the
+// probe to stopped with the meter at 0. Main thread only.
+
+#include "models/AudioInput.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+// What the probe needs of a capture engine. Every answer may come from any thread; the probe
+// brings it to the main thread itself.
+class LevelProbeEngine {
+public:
+    virtual ~LevelProbeEngine() = default;
+    // The smoothed input level 0…1, from the capture thread.
+    std::function<void(float level)> onLevel;
+    // A capture failure with the start token of the capture that failed.
+    std::function<void(int token)> onCaptureFailure;
+    // Starts on `deviceUID` (nullopt = system default); the completion tells success. A start that
+    // a stop overtook completes with failure.
+    virtual void start(std::optional<QString> deviceUID, int token, std::function<void(bool ok)> done) = 0;
+    virtual void stop(std::function<void()> done) = 0;
+};
+
+class MicLevelProbe : public QObject {
+public:
+    explicit MicLevelProbe(std::unique_ptr<LevelProbeEngine> engine);
+    ~MicLevelProbe() override;
+
+    void start(std::optional<QString> deviceUID);
+    void stop();
+
+    const std::shared_ptr<LevelMeter>& levelMeter() const { return meter_; }
+    bool isRunning() const { return running_; }
+    const std::optional<QString>& currentUID() const { return currentUID_; }
+    int generation() const { return generation_; }
+
+private:
+    void startEngine(int generation);
+    void onStartResult(int generation, bool ok);
+    void onFailure(int token);
+
+    std::shared_ptr<LevelMeter> meter_ = std::make_shared<LevelMeter>();
+    std::unique_ptr<LevelProbeEngine> engine_;
+    bool running_ = false;
+    std::optional<QString> currentUID_;
+    int generation_ = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,104 @@
+#pragma once
+// Silences other programs during a dictation by muting the default output device, and unmutes
+// it afterwards. Every mute is recorded in the user defaults before it is applied and the record
+// is cleared only after the unmute is confirmed, so a device left muted (a crash, a failed
+// unmute, an unplugged device) is unmuted at the next launch, the next dictation start or when
+// the device comes back. A wireless device that mutes itself again shortly after the unmute is
+// corrected once within 12 s.
+//
+// Main thread only. The sound server answers asynchronously, so every operation takes an
+// optional completion; state changes happen in the order the calls were made.
+
+#include "platform/audio/SoundServer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class UserDefaults;
+
+class OtherAudioControl : public QObject {
+public:
+    static constexpr const char kDidMuteOutputKey[] = "otherAudio.didMuteOutput";
+    static constexpr const char kPendingUnmuteUIDsKey[] = "otherAudio.pendingUnmuteUIDs";
+    static constexpr const char kPendingVolumeRestoreKey[] = "otherAudio.pendingVolumeRestore";
+    static constexpr std::array<Duration, 5> kReassertDelays{
+        std::chrono::milliseconds(500), std::chrono::milliseconds(1500), std::chrono::seconds(3),
+        std::chrono::seconds(6), std::chrono::seconds(12)};
+
+    struct MutedDevice {
+        std::uint32_t deviceID = 0;
+        std::optional<QString> uid; // absent for a device without a name
+        SoundTransport transport = SoundTransport::Unknown;
+        bool operator==(const MutedDevice&) const = default;
+    };
+    struct OutputInfo {
+        std::optional<QString> uid;
+        SoundTransport transport = SoundTransport::Unknown;
+        bool operator==(const OutputInfo&) const = default;
+    };
+
+    OtherAudioControl(UserDefaults& defaults, std::shared_ptr<SoundServer> server);
+    ~OtherAudioControl() override;
+
+    // --- questions about the default output device ---
+    // "none", "wireless" or "wired" (an unknown transport counts as wired).
+    void outputRouteLabel(std::function<void(QString)> done);
+    // The label of the last look at the default output ("none" before the first).
+    QString lastRouteLabel() const { return lastRouteLabel_; }
+    void defaultOutputInfo(std::function<void(OutputInfo)> done);
+    void isDefaultOutputRunningSomewhere(std::function<void(bool)> done);
+    // The device muteOutput would mute now, or nothing.
+    void muteCandidate(std::function<void(std::optional<MutedDevice>)> done);
+
+    // --- mute and restore ---
+    // Answers true when a device was muted and recorded.
+    void muteOutput(std::function<void(bool)> done = {});
+    // Undoes the active mute, if any; a restore asked for while a mute is still on its way
+    // undoes that mute as soon as it lands.
+    void restoreOutput(std::function<void()> done = {});
+    // Once at start-up: unmutes what an earlier run left muted.
+    void launchRestore(std::function<void()> done = {});
+    // Retries pending unmutes; `path` is "start", "launch" or "reappear".
+    void healPending(const QString& path, std::function<void()> done = {});
+
+    const std::optional<MutedDevice>& mutedDevice() const { return mutedDevice_; }
+    bool isMuteInFlight() const { return muteInFlight_; }
+    bool isReappearListenerInstalled() const { return watchId_ != 0; }
+
+    static QString routeLabel(const SoundSink* device);
+
+private:
+    void noteRoute(const SoundSinks& sinks);
+    void finishMute(std::optional<MutedDevice> device, std::function<void(bool)> done);
+    void scheduleReassert(const MutedDevice& device);
+    void reassert(int generation, MutedDevice device, Duration restoredAt);
+    void updateReappearListener();
+    void installReappearListener();
+    void removeReappearListener();
+    void onDevicesChanged();
+    void restorePendingVolume(std::function<void()> done);
+
+    QStringList pendingUIDs() const;
+    void addPendingUID(const QString& uid);
+    void removePendingUID(const QString& uid);
+    void savePendingUIDs(const QStringList& list);
+    void logMuteFailure(bool value) const;
+
+    UserDefaults& defaults_;
+    std::shared_ptr<SoundServer> server_;
+    std::optional<MutedDevice> mutedDevice_;
+    int muteGeneration_ = 0;
+    bool muteInFlight_ = false;
+    bool restoreAfterMute_ = false;
+    std::uint64_t watchId_ = 0;
+    QString lastRouteLabel_ = QStringLiteral("none");
+};
+
+} // namespace zv
