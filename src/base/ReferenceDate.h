@@ -1,15 +1,48 @@
 #pragma once
 // "Seconds since 2001-01-01T00:00:00Z": the reference-date form in which the system stores
-// points in time (defaults, JSON records, the companion's time stamps).
+// points in time (defaults, JSON records, the companion's time stamps), and the range into which
+// every number or date from outside is converted.
 
 #include "base/Clock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zv {
 
 // 2001-01-01T00:00:00Z in seconds since the Unix epoch.
 inline constexpr std::int64_t kReferenceDateUnixSeconds = 978307200;
+
+// Points in time from outside (files, the service, peers) are held within 1700-01-01 and
+// 2200-01-01 UTC. A WallTime counts nanoseconds in 64 bits and ends in 2262; the margin keeps
+// "deadline - now" and "time + a few years" from overflowing anywhere a date is used. A date
+// beyond a bound means "before or after anything we will see", which the bound still says.
+inline constexpr std::int64_t kEarliestUnixSeconds = -8'520'336'000; // 1700-01-01T00:00:00Z
+inline constexpr std::int64_t kLatestUnixSeconds = 7'258'118'400;    // 2200-01-01T00:00:00Z
+static_assert(std::chrono::sys_days(std::chrono::year(1700) / 1 / 1).time_since_epoch() ==
+              std::chrono::seconds(kEarliestUnixSeconds));
+static_assert(std::chrono::sys_days(std::chrono::year(2200) / 1 / 1).time_since_epoch() ==
+              std::chrono::seconds(kLatestUnixSeconds));
+inline constexpr WallTime kEarliestWallTime{std::chrono::seconds(kEarliestUnixSeconds)};
+inline constexpr WallTime kLatestWallTime{std::chrono::seconds(kLatestUnixSeconds)};
+
+// Whole seconds since the Unix epoch plus a fraction, clamped into the range above. Callers
+// compute the seconds in 64-bit seconds (a calendar date of any four-digit year fits there) and
+// convert only through this.
+inline WallTime wallTimeFromUnixSeconds(std::chrono::seconds whole, std::chrono::nanoseconds fraction = {}) {
+    using namespace std::chrono;
+    const auto lo = seconds(kEarliestUnixSeconds);
+    const auto hi = seconds(kLatestUnixSeconds);
+    if (whole < lo)
+        return kEarliestWallTime;
+    if (whole >= hi)
+        return kLatestWallTime;
+    // Under a day of fraction either way, so this cannot leave the representable range.
+    fraction = std::clamp<nanoseconds>(fraction, -hours(24), hours(24));
+    return std::clamp(WallTime(duration_cast<WallTime::duration>(whole + fraction)), kEarliestWallTime,
+                      kLatestWallTime);
+}
 
 // Whole seconds and the fraction are converted apart: a nanosecond count since 1970 does not fit a
 // double's mantissa, and converting it whole would turn .25 s into .2499998 s.
@@ -20,12 +53,19 @@ inline double secondsSinceReferenceDate(WallTime t) {
     return double(whole.count()) + double(duration_cast<nanoseconds>(since - whole).count()) / 1e9;
 }
 
+// Any double, including values far outside the range (a damaged file), is clamped into it; NaN
+// reads as the reference date.
 inline WallTime wallTimeFromReferenceSeconds(double referenceSeconds) {
     using namespace std::chrono;
+    if (std::isnan(referenceSeconds))
+        referenceSeconds = 0;
+    const double lo = double(kEarliestUnixSeconds - kReferenceDateUnixSeconds);
+    const double hi = double(kLatestUnixSeconds - kReferenceDateUnixSeconds);
+    referenceSeconds = std::clamp(referenceSeconds, lo, hi);
     const double whole = std::floor(referenceSeconds);
     const auto fraction = nanoseconds(std::llround((referenceSeconds - whole) * 1e9));
-    return WallTime(duration_cast<WallTime::duration>(
-        seconds(kReferenceDateUnixSeconds + static_cast<std::int64_t>(whole)) + fraction));
+    return wallTimeFromUnixSeconds(seconds(kReferenceDateUnixSeconds + static_cast<std::int64_t>(whole)),
+                                   fraction);
 }
 
 } // namespace zv
