@@ -27,9 +27,15 @@ constexpr qint64 kMaxFileBytes = qint64(32) << 20;
 // Values nest no deeper than this, both when set and when read back.
 constexpr int kMaxDepth = 64;
 constexpr quint32 kNullLength = 0xFFFFFFFF;
-// QDataStream's date limits: a day count whose milliseconds fit in 64 bits.
-constexpr qint64 kMaxJulianDayDistance = qint64(100'000'000'000);
-constexpr qint64 kUnixEpochJulianDay = 2440588;
+// Dates are stored within the years 1 to 9999 (Julian day numbers of 0001-01-01 and 9999-12-31),
+// far inside what Qt's date arithmetic handles without overflow.
+constexpr qint64 kFirstJulianDay = 1721426;
+constexpr qint64 kLastJulianDay = 5373484;
+
+bool storableDate(const QDateTime& dt) {
+    const qint64 day = dt.date().toJulianDay();
+    return dt.isValid() && day >= kFirstJulianDay && day <= kLastJulianDay;
+}
 
 // Reads the file written by QDataStream (version 6.4, big-endian) for the stored kinds only.
 // Every length is checked against the bytes that are left before anything is allocated, and the
@@ -103,8 +109,7 @@ public:
             return false;
         const qint64 day = qint64(jd);
         // Only what the writer produces: a valid UTC date-time within the range Qt can hold.
-        if (day - kUnixEpochJulianDay > kMaxJulianDayDistance ||
-            kUnixEpochJulianDay - day > kMaxJulianDayDistance || ms >= 86'400'000u || spec != quint8(Qt::UTC))
+        if (day < kFirstJulianDay || day > kLastJulianDay || ms >= 86'400'000u || spec != quint8(Qt::UTC))
             return false;
         out = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
         return out.isValid();
@@ -262,10 +267,10 @@ std::optional<QVariant> detail_UserDefaults::normalized(const QVariant& v, int d
     case QMetaType::QStringList:
         return v;
     case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (!dt.isValid())
+        const QDateTime dt = v.toDateTime().toUTC();
+        if (!storableDate(dt))
             return std::nullopt;
-        return QVariant(dt.toUTC());
+        return QVariant(dt);
     }
     case QMetaType::QVariantMap: {
         QVariantMap out;

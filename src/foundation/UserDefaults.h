@@ -57,7 +57,7 @@ public:
     void flush();
 
     // Normalises a value to the stored kinds: integers to 64-bit, dates to UTC, containers recursively
-    // (at most 64 levels deep).
+    // (at most 64 levels deep); dates within the years 1 to 9999.
     static std::optional<QVariant> normalized(const QVariant& value);
 
     // The file's bytes. decode() answers nothing for anything the writer would not have produced,

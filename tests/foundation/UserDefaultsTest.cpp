@@ -77,6 +77,9 @@ TEST(UserDefaults, RefusesKindsItCannotStore) {
     EXPECT_FALSE(d.set(QStringLiteral("x"), QVariant::fromValue(QSize(1, 2))));
     EXPECT_FALSE(
         d.set(QStringLiteral("y"), QVariantMap{{QStringLiteral("bad"), QVariant::fromValue(QSize())}}));
+    // Dates beyond the years the file holds (1 to 9999) would make the whole file unreadable.
+    EXPECT_FALSE(d.set(QStringLiteral("far"), QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)));
+    EXPECT_TRUE(d.set(QStringLiteral("near"), QDateTime(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC)));
     EXPECT_FALSE(d.contains(QStringLiteral("x")));
     EXPECT_FALSE(d.contains(QStringLiteral("y")));
 }

@@ -3,7 +3,8 @@
 target_link_libraries(${target} PRIVATE zv_agentcli)
 target_compile_definitions(${target} PRIVATE ZV_FUZZ_CORPUS_DIR="${dir}/corpus")
 
-# For developers: one coverage-guided fuzzer per harness, e.g.
+# For developers: one coverage-guided fuzzer per harness. Needs a clang whose C++23 support
+# builds the project (16 or later: Debian 12's clang 14 lacks std::expected), e.g.
 #   cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZV_LIBFUZZER=ON && ninja -C build-fuzz fuzz_inbox
 #   build-fuzz/tests/fuzz_inbox -max_total_time=600 tests/fuzz/corpus/inbox
 option(ZV_LIBFUZZER "Build libFuzzer executables for the decoder harnesses (clang)" OFF)
