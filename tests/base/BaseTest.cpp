@@ -60,6 +60,10 @@ TEST(ReferenceDate, NumbersAndDatesFromOutsideStayWithinTheConvertibleRange) {
     for (const auto& c : cases)
         EXPECT_EQ(wallTimeFromReferenceSeconds(c.seconds), c.expected) << c.seconds;
 
+    EXPECT_EQ(secondsSinceReferenceDate(kEarliestWallTime),
+              double(kEarliestUnixSeconds - kReferenceDateUnixSeconds));
+    EXPECT_EQ(secondsSinceReferenceDate(kLatestWallTime), latest);
+
     // Calendar seconds of any four-digit year, with a fraction on either side of the bound.
     const auto year = [](int y) { return sys_days(std::chrono::year(y) / 1 / 1).time_since_epoch(); };
     EXPECT_EQ(wallTimeFromUnixSeconds(year(9999), nanoseconds(999'999'999)), kLatestWallTime);
