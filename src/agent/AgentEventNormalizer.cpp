@@ -2,6 +2,7 @@
 
 #include "agent/AgentSessionRegistry.h"
 #include "agent/AgentText.h"
+#include "agent/wire/AgentJson.h"
 
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -188,7 +189,8 @@ QString AgentEventNormalizer::essence(AgentEventKind kind, const std::optional<Q
 AgentNormalizationResult AgentEventNormalizer::normalize(const QByteArray& payload,
                                                          const AgentNormalizationContext& context) {
     using namespace detail_AgentEventNormalizer;
-    const Json json = Json::parse(payload.constData(), payload.constData() + payload.size(), nullptr, false);
+    const Json json = wire::parseAgentJson(std::string_view(payload.constData(), std::size_t(payload.size())))
+                          .value_or(Json(nlohmann::json::value_t::discarded));
     ++counters_.received;
     if (json.is_discarded() || !json.is_object()) {
         ++counters_.droppedMalformed;

@@ -1,5 +1,6 @@
 #include "agent/AgentInboxPersistence.h"
 
+#include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
@@ -34,10 +35,10 @@ QByteArray AgentInboxPersistence::encode(const QList<AgentInboxItem>& items) {
 }
 
 std::optional<QList<AgentInboxItem>> AgentInboxPersistence::decode(const QByteArray& bytes) {
-    const auto json =
-        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto parsed = wire::parseAgentJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const nlohmann::json& json = *parsed;
     const auto schema = json.find("schemaVersion");
     const auto items = json.find("items");
     if (schema == json.end() || !schema->is_number_integer() || items == json.end() || !items->is_array())

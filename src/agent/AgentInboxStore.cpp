@@ -1,6 +1,7 @@
 #include "agent/AgentInboxStore.h"
 
 #include "agent/AgentLog.h"
+#include "base/ReferenceDate.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -48,8 +49,9 @@ QDateTime toDateTime(WallTime t) {
         std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(), Qt::UTC);
 }
 WallTime fromDateTime(const QDateTime& d) {
-    return WallTime(
-        std::chrono::duration_cast<WallTime::duration>(std::chrono::milliseconds(d.toMSecsSinceEpoch())));
+    const auto ms = std::chrono::milliseconds(d.toMSecsSinceEpoch());
+    const auto whole = std::chrono::floor<std::chrono::seconds>(ms);
+    return wallTimeFromUnixSeconds(whole, ms - whole);
 }
 
 } // namespace detail_AgentInboxStore

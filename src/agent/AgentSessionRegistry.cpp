@@ -1,6 +1,7 @@
 #include "agent/AgentSessionRegistry.h"
 
 #include "agent/AgentText.h"
+#include "agent/wire/AgentJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,10 +84,7 @@ struct RegularFile {
 };
 
 std::optional<Json> parseJson(const QByteArray& bytes) {
-    Json j = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (j.is_discarded())
-        return std::nullopt;
-    return j;
+    return wire::parseAgentJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 // A small JSON file holding an object; none when it is missing, too large or anything else.

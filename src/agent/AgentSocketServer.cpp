@@ -11,8 +11,8 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +25,19 @@ constexpr auto kPlainIdle = std::chrono::seconds(2);
 constexpr double kHeldIdleSeconds = 660;
 constexpr double kInterimExtraSeconds = 60;
 constexpr auto kWriteDeadline = std::chrono::seconds(2);
-constexpr int kWritePollMs = 200;
 constexpr quint64 kRateWindowNs = 1000000000ull;
+
+// True when a listener accepts connections at the address right now. A full backlog still
+// means someone is listening; only a refusal marks a socket file nobody serves any more.
+bool listenerAnswers(const wire::AgentSocketAddress& address) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length);
+    const bool live = r == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return live;
+}
 
 const char kUnsafePathLog[] =
     "Agent-Socket nicht gestartet: Support-Pfad besteht die Eigentümer-/Typprüfung nicht.";
@@ -40,6 +51,17 @@ struct AgentSocketServer::Connection {
     std::optional<Cancellable> timeout;
     std::shared_ptr<AgentMcpVerbindung> mcpGriff;
     std::optional<double> ruheFenster;
+    // Replies not yet fully written, oldest first; written as the socket takes them.
+    struct Outgoing {
+        std::string bytes;
+        std::size_t sent = 0;
+        bool closeAfter = false;
+        std::function<void(bool)> done;
+        Cancellable deadline;
+        quint64 sequence = 0;
+    };
+    std::deque<Outgoing> outbox;
+    std::unique_ptr<QSocketNotifier> writeSource;
 };
 
 // ---- AgentMcpVerbindung ----
@@ -95,7 +117,10 @@ AgentSocketServer::~AgentSocketServer() {
     for (auto& [fd, connection] : connections_) {
         if (connection->timeout)
             connection->timeout->cancel();
+        for (auto& out : connection->outbox)
+            out.deadline.cancel();
         connection->source.reset();
+        connection->writeSource.reset();
         ::close(fd);
     }
     connections_.clear();
@@ -109,19 +134,31 @@ QString AgentSocketServer::socketPath() const {
                       : QString();
 }
 
-bool AgentSocketServer::removeStaleSocket(bool* unsafe) {
-    *unsafe = false;
+AgentSocketServer::SocketFile AgentSocketServer::examineSocketFile(const wire::AgentSocketAddress& address) {
+    struct stat st {};
+    if (::lstat(address.address.sun_path, &st) != 0)
+        return SocketFile::absent;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+        return SocketFile::unsafe;
+    if (detail_AgentSocketServer::listenerAnswers(address))
+        return SocketFile::served;
+    if (::unlink(address.address.sun_path) == 0)
+        ++counters_.staleSocketRemoved;
+    return SocketFile::absent;
+}
+
+void AgentSocketServer::removeOwnSocket() {
+    if (!ownSocket_)
+        return;
+    const auto [device, inode] = *ownSocket_;
+    ownSocket_.reset();
     const QByteArray path = QFile::encodeName(socketPath());
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return true;
-    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
-        *unsafe = true;
-        return false;
-    }
-    if (::unlink(path.constData()) == 0)
-        ++counters_.staleSocketRemoved;
-    return true;
+    // Another server may have bound the name since (after this one stopped listening): its file
+    // stays.
+    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == device &&
+        st.st_ino == inode)
+        ::unlink(path.constData());
 }
 
 std::expected<void, AgentSocketStartError> AgentSocketServer::start() {
@@ -150,10 +187,20 @@ std::expected<void, AgentSocketStartError> AgentSocketServer::startListening() {
     const std::string directory = QFile::encodeName(*directory_).toStdString();
     if (!wire::agentVerzeichnisHaerten(directory))
         return fail(Case::unsafeDirectory);
-    bool unsafe = false;
-    removeStaleSocket(&unsafe);
-    if (unsafe)
+    const auto address = wire::agentSocketAddress(path.toStdString());
+    if (!address)
+        return fail(Case::socketPathTooLong);
+    switch (examineSocketFile(*address)) {
+    case SocketFile::unsafe:
         return fail(Case::unsafeSocketPath);
+    case SocketFile::served:
+        // Another instance serves this folder: taking the name over would cut it off. Its token
+        // is left alone too.
+        qCWarning(lcAgentSocket) << "Agent-Socket nicht gestartet: ein anderer Prozess bedient ihn bereits.";
+        return fail(Case::bindFailed, EADDRINUSE);
+    case SocketFile::absent:
+        break;
+    }
     auto token = wire::agentTokenSichern(wire::agentPfad(directory, wire::kAgentTokenFileName));
     if (!token || token->size() != wire::kAgentTokenSize)
         return fail(Case::tokenUnavailable);
@@ -165,29 +212,27 @@ std::expected<void, AgentSocketStartError> AgentSocketServer::startListening() {
         token_.clear();
         return fail(Case::socketCreationFailed, error);
     }
-    const auto address = wire::agentSocketAddress(path.toStdString());
-    if (!address) {
-        ::close(fd);
-        token_.clear();
-        return fail(Case::socketPathTooLong);
-    }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) {
         const int error = errno;
         ::close(fd);
         token_.clear();
         return fail(Case::bindFailed, error);
     }
+    // The file this bind created, so that stopping removes this one only.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0)
+        ownSocket_ = std::pair(st.st_dev, st.st_ino);
     if (::chmod(path.constData(), 0600) != 0) {
         const int error = errno;
         ::close(fd);
-        removeStaleSocket(&unsafe);
+        removeOwnSocket();
         token_.clear();
         return fail(Case::socketPermissionsFailed, error);
     }
     if (::listen(fd, 16) != 0) {
         const int error = errno;
         ::close(fd);
-        removeStaleSocket(&unsafe);
+        removeOwnSocket();
         token_.clear();
         return fail(Case::listenFailed, error);
     }
@@ -218,10 +263,7 @@ void AgentSocketServer::stoppen() {
     for (int fd : fds)
         closeConnection(fd);
     token_.clear();
-    if (directory_) {
-        bool unsafe = false;
-        removeStaleSocket(&unsafe);
-    }
+    removeOwnSocket();
 }
 
 void AgentSocketServer::acceptPending() {
@@ -397,6 +439,13 @@ void AgentSocketServer::closeConnection(int fd) {
     if (connection->timeout)
         connection->timeout->cancel();
     connection->reader.clear();
+    std::vector<std::function<void(bool)>> unwritten;
+    for (auto& out : connection->outbox) {
+        out.deadline.cancel();
+        if (out.done)
+            unwritten.push_back(std::move(out.done));
+    }
+    connection->outbox.clear();
     if (auto handle = connection->mcpGriff) {
         std::unique_lock guard(handle->lock_);
         handle->abgerissen_ = true;
@@ -411,36 +460,90 @@ void AgentSocketServer::closeConnection(int fd) {
     // event loop delete it.
     connection->source->setEnabled(false);
     connection->source.release()->deleteLater();
+    if (connection->writeSource) {
+        connection->writeSource->setEnabled(false);
+        connection->writeSource.release()->deleteLater();
+    }
     ::close(fd);
+    for (auto& done : unwritten)
+        done(false);
 }
 
-bool AgentSocketServer::writeWithDeadline(int fd, const std::string& bytes) {
-    using namespace detail_AgentSocketServer;
-    // The deadline is on the monotonic clock; the poll count bounds the wait as well, so a clock
-    // that does not move (or moves back) cannot stretch it.
-    const Duration deadline = Scheduler::current().clock().uptime() + kWriteDeadline;
-    const int maxPolls = int(kWriteDeadline / std::chrono::milliseconds(kWritePollMs));
-    int polls = 0;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-        if (n > 0) {
-            written += std::size_t(n);
-            continue;
+void AgentSocketServer::queueWrite(Connection& connection, std::string bytes, bool closeAfter,
+                                   std::function<void(bool)> done) {
+    const int fd = connection.fd;
+    const quint64 sequence = ++writeSequence_;
+    QPointer<AgentSocketServer> self(this);
+    // Each reply must be out within the deadline of its own; a peer that does not read loses
+    // the connection, and the main thread never waits for it.
+    Cancellable deadline = Scheduler::current().after(
+        MainQueue::instance(), detail_AgentSocketServer::kWriteDeadline, [self, fd, sequence] {
+            if (!self)
+                return;
+            auto it = self->connections_.find(fd);
+            if (it == self->connections_.end())
+                return;
+            for (const auto& out : it->second->outbox)
+                if (out.sequence == sequence) {
+                    self->closeConnection(fd);
+                    return;
+                }
+        });
+    connection.outbox.push_back(Connection::Outgoing{std::move(bytes), 0, closeAfter, std::move(done),
+                                                     std::move(deadline), sequence});
+    flushWrites(fd);
+}
+
+void AgentSocketServer::flushWrites(int fd) {
+    for (;;) {
+        auto it = connections_.find(fd);
+        if (it == connections_.end())
+            return;
+        Connection& connection = *it->second;
+        if (connection.outbox.empty()) {
+            if (connection.writeSource)
+                connection.writeSource->setEnabled(false);
+            return;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (Scheduler::current().clock().uptime() >= deadline || ++polls > maxPolls)
-                return false;
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, kWritePollMs) < 0 && errno != EINTR)
-                return false;
-            continue;
+        auto& out = connection.outbox.front();
+        while (out.sent < out.bytes.size()) {
+            // MSG_NOSIGNAL: a peer that hung up cannot raise SIGPIPE.
+            const ssize_t n = ::send(fd, out.bytes.data() + out.sent, out.bytes.size() - out.sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                out.sent += std::size_t(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!connection.writeSource) {
+                    connection.writeSource =
+                        std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Write);
+                    QPointer<AgentSocketServer> self(this);
+                    QObject::connect(connection.writeSource.get(), &QSocketNotifier::activated, this,
+                                     [self, fd] {
+                                         if (self)
+                                             self->flushWrites(fd);
+                                     });
+                }
+                connection.writeSource->setEnabled(true);
+                return;
+            }
+            closeConnection(fd);
+            return;
         }
-        return false;
+        out.deadline.cancel();
+        const bool closeAfter = out.closeAfter;
+        auto done = std::move(out.done);
+        connection.outbox.pop_front();
+        if (closeAfter)
+            closeConnection(fd);
+        if (done)
+            done(true);
+        if (closeAfter)
+            return;
     }
-    return true;
 }
 
 AgentSocketServer::Connection* AgentSocketServer::connectionHolding(const AgentMcpVerbindung* handle) {
@@ -473,9 +576,7 @@ void AgentSocketServer::finalReply(const std::shared_ptr<AgentMcpVerbindung>& ha
         closeConnection(fd);
         return done(false);
     }
-    const bool ok = writeWithDeadline(fd, *frame);
-    closeConnection(fd);
-    done(ok);
+    queueWrite(*connection, std::move(*frame), true, std::move(completion));
 }
 
 void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung>& handle,
@@ -501,9 +602,7 @@ void AgentSocketServer::zwischenantwort(const std::shared_ptr<AgentMcpVerbindung
             return;
         connection->ruheFenster = double(seconds) + detail_AgentSocketServer::kInterimExtraSeconds;
         self->armTimeout(*connection);
-        const int fd = connection->fd;
-        if (!self->writeWithDeadline(fd, *frame))
-            self->closeConnection(fd);
+        self->queueWrite(*connection, std::move(*frame), false, {});
     });
 }
 

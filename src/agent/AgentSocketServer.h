@@ -5,7 +5,13 @@
 // connection. Every resource is bounded and every time-out is a scheduler timer.
 //
 // Runs on the main thread: readiness comes from socket notifiers, and the callbacks run there too.
+// Replies are written as the peer takes them, never waiting on the main thread; one still not
+// out 2 s after it was given ends its connection.
+//
+// The socket file is bound only when no listener answers there (a second instance leaves a live
+// one alone), and stopping removes it only while it is still the file this server bound.
 #include "agent/AgentSocketStartError.h"
+#include "agent/wire/AgentSocket.h"
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 
@@ -19,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 
 namespace zv {
 
@@ -108,15 +115,25 @@ private:
     friend class AgentMcpVerbindung;
     struct Connection;
 
+    enum class SocketFile { absent, unsafe, served };
+
     std::expected<void, AgentSocketStartError> startListening();
-    bool removeStaleSocket(bool* unsafe);
+    // Looks at what stands at the socket path: a stale socket of ours is removed (absent), a live
+    // one is left to its server (served).
+    SocketFile examineSocketFile(const wire::AgentSocketAddress& address);
+    // Removes the socket file only while it is still the one this server bound.
+    void removeOwnSocket();
     void acceptPending();
     void registerConnection(int fd);
     void readFrom(int fd);
     void armTimeout(Connection& connection);
     void closeConnection(int fd);
     bool passesRateLimit();
-    bool writeWithDeadline(int fd, const std::string& bytes);
+    // Queues bytes and writes what the socket takes now; the rest follows on writability. `done`
+    // hears whether all of it went out before the deadline.
+    void queueWrite(Connection& connection, std::string bytes, bool closeAfter,
+                    std::function<void(bool)> done);
+    void flushWrites(int fd);
     void finalReply(const std::shared_ptr<AgentMcpVerbindung>& handle, const QByteArray& payload,
                     std::function<void(bool)> completion);
     void closeHandle(const std::shared_ptr<AgentMcpVerbindung>& handle);
@@ -129,6 +146,8 @@ private:
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::string token_;
     AgentSocketCounters counters_;
+    std::optional<std::pair<dev_t, ino_t>> ownSocket_;
+    quint64 writeSequence_ = 0;
     quint64 rateWindowStart_ = 0;
     int rateWindowCount_ = 0;
 };

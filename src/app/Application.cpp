@@ -5,6 +5,8 @@
 #include "diagnostics/TelemetryDefaults.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,8 @@ Application::Application(ServiceConfig service)
       defaults_(std::make_shared<UserDefaults>(
           ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile())),
       engine_(std::make_unique<QQmlEngine>()) {
+    removeAtomicWriteLeftovers(ApplicationPaths(AppInfo::current().bundleIdentifier).applicationSupport(),
+                               Scheduler::current().wallNow());
     // One writer per defaults file: telemetry keeps its keys in the app's own defaults.
     setTelemetryDefaults(defaults_);
     setUpQmlEngine(*engine_);

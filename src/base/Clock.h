@@ -37,7 +37,13 @@ public:
 inline double toSeconds(Duration d) {
     return std::chrono::duration<double>(d).count();
 }
+// Saturates at about ±146 years (NaN gives zero): a number from outside must not overflow the
+// nanosecond count, and a delay that long still means "never" to whoever waits on it.
 inline Duration fromSeconds(double s) {
+    constexpr double kLimit = 4.6e9;
+    if (!(s == s))
+        return Duration::zero();
+    s = s < -kLimit ? -kLimit : (s > kLimit ? kLimit : s);
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
 

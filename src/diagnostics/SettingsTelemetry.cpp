@@ -6,6 +6,7 @@
 #include "diagnostics/TelemetryValue.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Crypto.h"
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -166,10 +167,10 @@ QString listForm(const QStringList& items) {
 std::optional<QVariant> parsedJson(const QVariant& value) {
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(value.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull())
+    const auto parsed = json::parseDocument(value.toByteArray());
+    if (!parsed || parsed->isNull())
         return std::nullopt;
+    const QJsonDocument& doc = *parsed;
     return doc.isObject() ? QVariant(doc.object().toVariantMap()) : QVariant(doc.array().toVariantList());
 }
 

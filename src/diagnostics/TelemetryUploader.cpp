@@ -5,6 +5,7 @@
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryContext.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/Json.h"
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -238,13 +239,12 @@ void TelemetryUploader::settingsStage(TelemetryBuffer& buffer, const std::shared
         QList<QJsonObject> snapshots;
         bool readable = true;
         for (const auto& row : selected) {
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(row.body.toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            const auto object = json::parseObject(row.body.toUtf8());
+            if (!object) {
                 readable = false;
                 break;
             }
-            snapshots.append(doc.object());
+            snapshots.append(*object);
         }
         const auto body = readable ? settingsBatchBody(snapshots, installationID()) : std::nullopt;
         if (!body) {
@@ -354,9 +354,8 @@ UploadOutcome TelemetryUploader::send(const QByteArray& body, const std::optiona
                     const int code = status.toInt();
                     if (code >= 200 && code <= 299) {
                         UploadAccepted accepted;
-                        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-                        if (doc.isObject())
-                            accepted.answer = doc.object();
+                        if (const auto object = json::parseObject(reply->readAll()))
+                            accepted.answer = *object;
                         outcome = accepted;
                     } else {
                         outcome = UploadRejected{code};

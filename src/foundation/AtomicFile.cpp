@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,62 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     }
     return true;
 }
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::size_t kUuidTextLength = 36;
+constexpr int kLeftoverDepth = 4;
+constexpr auto kLeftoverMinAge = std::chrono::minutes(1);
+
+// "<name>.tmp-" followed by an upper-case UUID, as writeFileAtomically names its files.
+bool isTemporaryName(std::string_view name) {
+    if (name.size() <= kTempMarker.size() + kUuidTextLength)
+        return false;
+    const std::string_view uuid = name.substr(name.size() - kUuidTextLength);
+    if (name.substr(name.size() - kUuidTextLength - kTempMarker.size(), kTempMarker.size()) != kTempMarker)
+        return false;
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        const char c = uuid[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+int removeLeftovers(int dirFd, int depth, std::chrono::system_clock::time_point cutoff) {
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth < kLeftoverDepth) {
+                const int sub =
+                    ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0)
+                    removed += removeLeftovers(sub, depth + 1, cutoff);
+            }
+            continue;
+        }
+        const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+        if (S_ISREG(st.st_mode) && isTemporaryName(name) && changed <= cutoff &&
+            ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
+            qCInfo(lcFiles).noquote()
+                << "Übrig gebliebene temporäre Datei entfernt:" << QString::fromUtf8(name);
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 void syncDirectory(const QByteArray& dir) {
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -93,9 +151,18 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
     return {};
 }
 
+int removeAtomicWriteLeftovers(const QString& folder, std::chrono::system_clock::time_point now) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    return detail_AtomicFile::removeLeftovers(fd, 0, now - detail_AtomicFile::kLeftoverMinAge);
+}
+
 std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: a FIFO in the file's place must not hold the reader until someone writes.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::unexpected(errno == ENOENT
                                    ? FileError::NotFound

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 
@@ -32,6 +33,12 @@ struct AtomicWriteOptions {
 
 std::expected<void, FileError> writeFileAtomically(const QString& path, const QByteArray& bytes,
                                                    const AtomicWriteOptions& options = {});
+
+// Removes the temporary files "<name>.tmp-<UUID>" that writes interrupted by a kill or a crash
+// left in `folder` and its sub-folders (a few levels deep, links not followed). Only files last
+// changed at least a minute before `now` go, so a write in progress elsewhere keeps its file.
+// Returns how many were removed.
+int removeAtomicWriteLeftovers(const QString& folder, std::chrono::system_clock::time_point now);
 
 // Reads a whole regular file without following a symlink in the last component.
 std::expected<QByteArray, FileError> readFileNoFollow(const QString& path, qint64 maxBytes = qint64(1) << 30);

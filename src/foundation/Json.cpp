@@ -1,5 +1,7 @@
 #include "foundation/Json.h"
 
+#include "base/JsonDepth.h"
+
 #include <QCborValue>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -81,12 +83,21 @@ std::optional<QStringList> stringList(const QJsonObject& o, QStringView key) {
     return out;
 }
 
-std::optional<QJsonObject> parseObject(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+std::optional<QJsonDocument> parseDocument(const QByteArray& bytes) {
+    if (!jsonDepthWithin(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
         return std::nullopt;
-    return doc.object();
+    QJsonParseError error{};
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return doc;
+}
+
+std::optional<QJsonObject> parseObject(const QByteArray& bytes) {
+    const auto doc = parseDocument(bytes);
+    if (!doc || !doc->isObject())
+        return std::nullopt;
+    return doc->object();
 }
 
 QByteArray compact(const QJsonObject& o) {

@@ -3,6 +3,7 @@
 // A value of the wrong type reads as absent; integers and doubles are kept apart.
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -31,7 +32,10 @@ std::optional<QString> string(const QJsonValue& value);
 std::optional<qint64> integer(const QJsonValue& value);
 std::optional<double> number(const QJsonValue& value);
 
-// Parses an object document; nothing on a syntax error or another top-level type.
+// The one entry for JSON text from outside: a document, or nothing on a syntax error or when
+// arrays and objects are nested deeper than kMaxJsonDepth (too deep counts as invalid).
+std::optional<QJsonDocument> parseDocument(const QByteArray& bytes);
+// Parses an object document; nothing on a syntax error, excessive nesting or another top-level type.
 std::optional<QJsonObject> parseObject(const QByteArray& bytes);
 QByteArray compact(const QJsonObject& object);
 

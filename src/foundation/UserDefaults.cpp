@@ -1,5 +1,6 @@
 #include "foundation/UserDefaults.h"
 
+#include "base/Uuid.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/DispatchQueue.h"
@@ -10,12 +11,220 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPointer>
+#include <QtEndian>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
 
 namespace zv {
 
 namespace detail_UserDefaults {
 constexpr quint32 kMagic = 0x5A564446; // "ZVDF"
 constexpr quint32 kFormat = 1;
+// Far above what settings need; a larger file is not ours and would only cost memory.
+constexpr qint64 kMaxFileBytes = qint64(32) << 20;
+// Values nest no deeper than this, both when set and when read back.
+constexpr int kMaxDepth = 64;
+constexpr quint32 kNullLength = 0xFFFFFFFF;
+// Dates are stored within the years 1 to 9999 (Julian day numbers of 0001-01-01 and 9999-12-31),
+// far inside what Qt's date arithmetic handles without overflow.
+constexpr qint64 kFirstJulianDay = 1721426;
+constexpr qint64 kLastJulianDay = 5373484;
+
+bool storableDate(const QDateTime& dt) {
+    const qint64 day = dt.date().toJulianDay();
+    return dt.isValid() && day >= kFirstJulianDay && day <= kLastJulianDay;
+}
+
+// Reads the file written by QDataStream (version 6.4, big-endian) for the stored kinds only.
+// Every length is checked against the bytes that are left before anything is allocated, and the
+// nesting is bounded, so a damaged or hostile file costs at most a few times its own size and
+// never reaches Qt's generic variant loader (which constructs any registered type it is named).
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size()) {}
+
+    bool atEnd() const { return p_ == end_; }
+
+    bool u32(quint32& v) {
+        if (left() < 4)
+            return false;
+        v = qFromBigEndian<quint32>(p_);
+        p_ += 4;
+        return true;
+    }
+    bool u64(quint64& v) {
+        if (left() < 8)
+            return false;
+        v = qFromBigEndian<quint64>(p_);
+        p_ += 8;
+        return true;
+    }
+    bool u8(quint8& v) {
+        if (left() < 1)
+            return false;
+        v = quint8(*p_++);
+        return true;
+    }
+
+    bool string(QString& out) {
+        quint32 n = 0;
+        if (!u32(n))
+            return false;
+        if (n == kNullLength) {
+            out = QString();
+            return true;
+        }
+        if (n % 2 != 0 || n > left())
+            return false;
+        out.resize(qsizetype(n / 2));
+        char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+        for (quint32 i = 0; i < n / 2; ++i)
+            dst[i] = qFromBigEndian<quint16>(p_ + 2 * i);
+        p_ += n;
+        return true;
+    }
+
+    bool bytes(QByteArray& out) {
+        quint32 n = 0;
+        if (!u32(n))
+            return false;
+        if (n == kNullLength) {
+            out = QByteArray();
+            return true;
+        }
+        if (n > left())
+            return false;
+        out = QByteArray(p_, qsizetype(n));
+        p_ += n;
+        return true;
+    }
+
+    bool dateTime(QDateTime& out) {
+        quint64 jd = 0;
+        quint32 ms = 0;
+        quint8 spec = 0;
+        if (!u64(jd) || !u32(ms) || !u8(spec))
+            return false;
+        const qint64 day = qint64(jd);
+        // Only what the writer produces: a valid UTC date-time within the range Qt can hold.
+        if (day < kFirstJulianDay || day > kLastJulianDay || ms >= 86'400'000u || spec != quint8(Qt::UTC))
+            return false;
+        out = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+        return out.isValid();
+    }
+
+    bool map(QVariantMap& out, int depth) {
+        quint32 n = 0;
+        if (!u32(n))
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            QString key;
+            QVariant value;
+            if (!string(key) || !variant(value, depth))
+                return false;
+            out.insert(key, value);
+        }
+        return true;
+    }
+
+    bool variant(QVariant& out, int depth) {
+        quint32 type = 0;
+        quint8 isNull = 0;
+        if (depth > kMaxDepth || !u32(type) || !u8(isNull))
+            return false;
+        switch (type) {
+        case QMetaType::Bool: {
+            quint8 b = 0;
+            if (!u8(b))
+                return false;
+            out = QVariant(b != 0);
+            return true;
+        }
+        case QMetaType::LongLong: {
+            quint64 v = 0;
+            if (!u64(v))
+                return false;
+            out = QVariant(qint64(v));
+            return true;
+        }
+        case QMetaType::Double: {
+            quint64 v = 0;
+            if (!u64(v))
+                return false;
+            out = QVariant(std::bit_cast<double>(v));
+            return true;
+        }
+        case QMetaType::QString: {
+            QString v;
+            if (!string(v))
+                return false;
+            out = QVariant(v);
+            return true;
+        }
+        case QMetaType::QByteArray: {
+            QByteArray v;
+            if (!bytes(v))
+                return false;
+            out = QVariant(v);
+            return true;
+        }
+        case QMetaType::QDateTime: {
+            QDateTime v;
+            if (!dateTime(v))
+                return false;
+            out = QVariant(v);
+            return true;
+        }
+        case QMetaType::QStringList: {
+            quint32 n = 0;
+            if (!u32(n))
+                return false;
+            QStringList v;
+            for (quint32 i = 0; i < n; ++i) {
+                QString item;
+                if (!string(item))
+                    return false;
+                v.push_back(item);
+            }
+            out = QVariant(v);
+            return true;
+        }
+        case QMetaType::QVariantList: {
+            quint32 n = 0;
+            if (!u32(n))
+                return false;
+            QVariantList v;
+            for (quint32 i = 0; i < n; ++i) {
+                QVariant item;
+                if (!variant(item, depth + 1))
+                    return false;
+                v.push_back(item);
+            }
+            out = QVariant(v);
+            return true;
+        }
+        case QMetaType::QVariantMap: {
+            QVariantMap v;
+            if (!map(v, depth + 1))
+                return false;
+            out = QVariant(v);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    quint64 left() const { return quint64(end_ - p_); }
+
+    const char* p_;
+    const char* end_;
+};
+
+std::optional<QVariant> normalized(const QVariant& v, int depth);
 } // namespace detail_UserDefaults
 
 UserDefaults::UserDefaults(QString path, QObject* parent)
@@ -29,6 +238,12 @@ UserDefaults::~UserDefaults() {
 }
 
 std::optional<QVariant> UserDefaults::normalized(const QVariant& v) {
+    return detail_UserDefaults::normalized(v, 0);
+}
+
+std::optional<QVariant> detail_UserDefaults::normalized(const QVariant& v, int depth) {
+    if (depth > kMaxDepth)
+        return std::nullopt;
     switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Double:
@@ -52,16 +267,16 @@ std::optional<QVariant> UserDefaults::normalized(const QVariant& v) {
     case QMetaType::QStringList:
         return v;
     case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (!dt.isValid())
+        const QDateTime dt = v.toDateTime().toUTC();
+        if (!storableDate(dt))
             return std::nullopt;
-        return QVariant(dt.toUTC());
+        return QVariant(dt);
     }
     case QMetaType::QVariantMap: {
         QVariantMap out;
         const QVariantMap in = v.toMap();
         for (auto it = in.begin(); it != in.end(); ++it) {
-            auto n = normalized(it.value());
+            auto n = normalized(it.value(), depth + 1);
             if (!n)
                 return std::nullopt;
             out.insert(it.key(), *n);
@@ -71,7 +286,7 @@ std::optional<QVariant> UserDefaults::normalized(const QVariant& v) {
     case QMetaType::QVariantList: {
         QVariantList out;
         for (const QVariant& item : v.toList()) {
-            auto n = normalized(item);
+            auto n = normalized(item, depth + 1);
             if (!n)
                 return std::nullopt;
             out.push_back(*n);
@@ -83,27 +298,51 @@ std::optional<QVariant> UserDefaults::normalized(const QVariant& v) {
     }
 }
 
-void UserDefaults::load() {
-    auto bytes = readFileNoFollow(path_);
-    if (!bytes) {
-        if (bytes.error() != FileError::NotFound)
-            qCWarning(lcDefaults).noquote()
-                << "Einstellungsdatei nicht lesbar:" << QFileInfo(path_).fileName();
-        return;
-    }
-    QDataStream in(*bytes);
-    in.setVersion(QDataStream::Qt_6_4);
+std::optional<QVariantMap> UserDefaults::decode(const QByteArray& bytes) {
+    using namespace detail_UserDefaults;
+    Reader in(bytes);
     quint32 magic = 0, format = 0;
     QVariantMap map;
-    in >> magic >> format >> map;
-    if (in.status() != QDataStream::Ok || magic != detail_UserDefaults::kMagic ||
-        format != detail_UserDefaults::kFormat) {
-        qCWarning(lcDefaults).noquote()
-            << "Einstellungsdatei beschädigt, beginne leer:" << QFileInfo(path_).fileName();
+    if (!in.u32(magic) || magic != kMagic || !in.u32(format) || format != kFormat || !in.map(map, 0) ||
+        !in.atEnd())
+        return std::nullopt;
+    return map;
+}
+
+QByteArray UserDefaults::encode(const QVariantMap& values) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << detail_UserDefaults::kMagic << detail_UserDefaults::kFormat << values;
+    return bytes;
+}
+
+void UserDefaults::load() {
+    const QString name = QFileInfo(path_).fileName();
+    auto bytes = readFileNoFollow(path_, detail_UserDefaults::kMaxFileBytes);
+    if (!bytes && bytes.error() == FileError::NotFound)
+        return;
+    std::optional<QVariantMap> map;
+    if (bytes)
+        map = decode(*bytes);
+    if (map) {
+        std::lock_guard lock(mutex_);
+        values_ = std::move(*map);
         return;
     }
+    // Unreadable: keep the file for whoever wants to look at it and start on defaults. The first
+    // write would otherwise replace it; when it cannot be moved, nothing is written at all.
+    const QString aside = path_ + QStringLiteral(".unreadable-") + QString::fromStdString(makeUuidText());
+    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) == 0) {
+        qCWarning(lcDefaults).noquote() << "Einstellungsdatei unlesbar, beiseitegelegt als"
+                                        << QFileInfo(aside).fileName() << "- beginne leer:" << name;
+        return;
+    }
+    qCWarning(lcDefaults).noquote() << "Einstellungsdatei unlesbar und nicht beiseitezulegen, "
+                                       "Änderungen bleiben ungespeichert:"
+                                    << name << errno;
     std::lock_guard lock(mutex_);
-    values_ = std::move(map);
+    persistent_ = false;
 }
 
 template <class T> std::optional<T> typed(const QVariant& v, QMetaType::Type type) {
@@ -231,17 +470,12 @@ void UserDefaults::writeNow() {
     {
         std::lock_guard lock(mutex_);
         writeScheduled_ = false;
-        if (generation_ == writtenGeneration_)
+        if (generation_ == writtenGeneration_ || !persistent_)
             return;
         snapshot = values_;
         generation = generation_;
     }
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << detail_UserDefaults::kMagic << detail_UserDefaults::kFormat << snapshot;
-    }
+    const QByteArray bytes = encode(snapshot);
     makePrivateDirectory(QFileInfo(path_).absolutePath());
     if (auto r = writeFileAtomically(path_, bytes); !r) {
         qCWarning(lcDefaults).noquote() << "Einstellungen nicht gespeichert:" << describe(r.error());

@@ -23,7 +23,8 @@ class UserDefaults : public QObject {
     Q_OBJECT
 public:
     // Opens (or starts) the defaults file at `path`. Opening the same file again after flush()
-    // is what a restart of the process sees.
+    // is what a restart of the process sees. A file that cannot be read is renamed to
+    // "<file>.unreadable-<UUID>" and the defaults start empty.
     explicit UserDefaults(QString path, QObject* parent = nullptr);
     ~UserDefaults() override;
 
@@ -55,8 +56,14 @@ public:
     // Writes pending changes to the file and waits until they are there.
     void flush();
 
-    // Normalises a value to the stored kinds: integers to 64-bit, dates to UTC, containers recursively.
+    // Normalises a value to the stored kinds: integers to 64-bit, dates to UTC, containers recursively
+    // (at most 64 levels deep); dates within the years 1 to 9999.
     static std::optional<QVariant> normalized(const QVariant& value);
+
+    // The file's bytes. decode() answers nothing for anything the writer would not have produced,
+    // and never allocates much more than the input's size.
+    static QByteArray encode(const QVariantMap& values);
+    static std::optional<QVariantMap> decode(const QByteArray& bytes);
 
 Q_SIGNALS:
     // Emitted on the main thread after a set (even to an equal value) or a removal of an existing key.
@@ -74,6 +81,7 @@ private:
     quint64 generation_ = 0;        // bumped on every change
     quint64 writtenGeneration_ = 0; // last generation on disk
     bool writeScheduled_ = false;
+    bool persistent_ = true; // false when an unreadable file could not be moved out of the way
     std::shared_ptr<DispatchQueue> writer_;
 };
 

@@ -1,5 +1,7 @@
 #include "models/AnnouncementDate.h"
 
+#include "base/ReferenceDate.h"
+
 namespace zv {
 
 namespace detail_AnnouncementDate {
@@ -91,8 +93,10 @@ std::optional<std::chrono::system_clock::time_point> parseAnnouncementDate(std::
     const year_month_day date{year(*y), month(unsigned(*mo)), day(unsigned(*d))};
     if (!date.ok() || *h > 23 || *mi > 59 || *s > 59)
         return std::nullopt;
-    const auto local = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*s);
-    return time_point_cast<system_clock::duration>(local - offset + fraction);
+    // In whole seconds first: the nanosecond clock ends in 2262, and a banner "until 9999-12-31"
+    // must read as far in the future, not wrap into the past.
+    const seconds local = sys_days(date).time_since_epoch() + hours(*h) + minutes(*mi) + seconds(*s);
+    return wallTimeFromUnixSeconds(local - offset, fraction);
 }
 
 } // namespace zv

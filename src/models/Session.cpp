@@ -82,11 +82,10 @@ std::optional<UserProfile> decodeUserProfile(const QJsonValue& value) {
 }
 
 std::optional<UserProfile> decodeUserProfile(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto object = json::parseObject(bytes);
+    if (!object)
         return std::nullopt;
-    return decodeUserProfile(QJsonValue(doc.object()));
+    return decodeUserProfile(QJsonValue(*object));
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "networking/APIClient.h"
 
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "networking/ApiLog.h"
@@ -44,11 +45,10 @@ BodyEncoder jsonBody(const QJsonObject& object) {
 }
 
 std::optional<Envelope> parseEnvelope(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto parsed = json::parseObject(body);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject object = doc.object();
+    const QJsonObject& object = *parsed;
     const QJsonValue success = object.value(QLatin1String("success"));
     if (!success.isBool())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "networking/AppCompatibilityGate.h"
 
 #include "foundation/AppInfo.h"
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "networking/ApiTelemetry.h"
@@ -14,11 +15,10 @@ CompatibilityBlockPolicy::Body CompatibilityBlockPolicy::parseBody(const QByteAr
     Body out;
     if (body.isEmpty())
         return out;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto parsed = json::parseObject(body);
+    if (!parsed)
         return out;
-    const QJsonObject object = doc.object();
+    const QJsonObject& object = *parsed;
     out.fromOwnAPI = object.value(QLatin1String("success")).isBool();
     const QJsonValue min = object.value(QLatin1String("min_version"));
     if (min.isString())

@@ -1,5 +1,6 @@
 #include "networking/DictionaryTypes.h"
 
+#include "base/ReferenceDate.h"
 #include "foundation/Json.h"
 #include "models/AnnouncementDate.h"
 
@@ -61,7 +62,7 @@ std::optional<WallTime> parseDictionaryDate(const QString& text) {
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     const QDateTime plain(date, time, QTimeZone::utc());
-    return WallTime(std::chrono::milliseconds(plain.toMSecsSinceEpoch()));
+    return wallTimeFromUnixSeconds(std::chrono::seconds(plain.toSecsSinceEpoch()));
 }
 
 std::optional<bool> decodeLenientBool(const QJsonValue& value) {

@@ -1,5 +1,6 @@
 #include "services/AnnouncementService.h"
 
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -93,12 +94,11 @@ std::optional<QUrl> AnnouncementBanner::linkURL(const QStringList& allowedDomain
 }
 
 std::optional<AnnouncementPayload> AnnouncementPayload::parse(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto parsed = json::parseObject(body);
+    if (!parsed)
         return std::nullopt;
     AnnouncementPayload payload;
-    const QJsonObject o = doc.object();
+    const QJsonObject& o = *parsed;
     for (const QJsonValue& b : o.value(QLatin1String("banners")).toArray())
         if (b.isObject())
             payload.banners.append(AnnouncementBanner::fromJson(b.toObject()));

@@ -1,5 +1,7 @@
 #include "zelvan-agent/JsonText.h"
 
+#include "agent/wire/AgentJson.h"
+
 #include <utf8proc.h>
 
 namespace zv::companion {
@@ -13,10 +15,7 @@ std::optional<std::string> writeJson(const Json& value) {
 }
 
 std::optional<Json> parseJson(std::string_view text) {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    return wire::parseAgentJson(text);
 }
 
 std::optional<Json> parseJsonObject(std::string_view text) {

@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 
 // Compact text, keys ascending, "/" not escaped; none when a text is not valid UTF-8.
 std::optional<std::string> writeJson(const Json& value);
-// Parses without throwing; none for anything that is not JSON.
+// Parses without throwing; none for anything that is not JSON or is nested too deeply.
 std::optional<Json> parseJson(std::string_view text);
 // Parses and requires an object.
 std::optional<Json> parseJsonObject(std::string_view text);

@@ -151,6 +151,20 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
     EXPECT_EQ(readAll(elsewhere), good);
 }
 
+TEST(AgentInboxPersistence, TimesBeyondTheClockAreHeldAtItsBounds) {
+    using namespace detail_AgentInboxStoreTest;
+    AgentInboxItem item = makeItem(AgentEventKind::question, QStringLiteral("s1"), AgentRequestState::open);
+    item.snoozedUntil = item.observedAt;
+    auto json = nlohmann::json::parse(AgentInboxPersistence::encode({item}).toStdString());
+    json["items"][0]["snoozedUntil"] = 8e27; // seconds: far beyond 64-bit nanoseconds
+    json["items"][0]["observedAt"] = -8e27;
+    const auto items = AgentInboxPersistence::decode(QByteArray::fromStdString(json.dump()));
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->first().snoozedUntil, kLatestWallTime);
+    EXPECT_EQ(items->first().observedAt, kEarliestWallTime);
+}
+
 TEST(AgentInboxPersistence, LinkedDirectoryRefusesEverything) {
     using namespace detail_AgentInboxStoreTest;
     const QString real = test::makeTempDir(QStringLiteral("real"));

@@ -372,6 +372,77 @@ TEST(AgentSocketServer, StartChecks) {
     EXPECT_FALSE(QFileInfo::exists(tooLong));
 }
 
+TEST(AgentSocketServer, ASecondServerNeverTakesOverALiveSocket) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    AgentSocketServer second(f.dir, {});
+    const auto refused = second.start();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), (AgentSocketStartError{AgentSocketStartError::Case::bindFailed, EADDRINUSE}));
+    second.stoppen();
+    // The first still owns its file and its token, and still serves.
+    EXPECT_EQ(*wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(f.dir).toStdString(), "agent.token")),
+              f.token);
+    auto client = f.connect();
+    client->send(f.frame(wire::AgentFrameType::claudeHook, "{}"));
+    EXPECT_TRUE(f.pump([&] { return f.hooks.size() == 1; }));
+
+    // Someone removed the first server's file and a new server bound the name: stopping the
+    // first leaves the newcomer's socket in place.
+    ASSERT_EQ(::unlink(QFile::encodeName(f.server.socketPath()).constData()), 0);
+    AgentSocketServer third(f.dir, {});
+    ASSERT_TRUE(third.start());
+    f.server.stoppen();
+    EXPECT_TRUE(QFileInfo::exists(third.socketPath()));
+    EXPECT_GE(Client(third.socketPath()).fd, 0);
+    third.stoppen();
+    EXPECT_FALSE(QFileInfo::exists(third.socketPath()));
+}
+
+TEST(AgentSocketServer, RepliesToAPeerThatDoesNotReadNeverBlockTheMainThread) {
+    using namespace detail_AgentSocketServerTest;
+    Fixture f;
+    // Three replies of the largest size are more than the socket buffers hold.
+    const QByteArray large(qsizetype(wire::kAgentWireMaxPayload), 'x');
+    const auto sendReplies = [&](Client& client, std::optional<bool>& done) {
+        client.send(f.frame(wire::AgentFrameType::request, "{}"));
+        const std::size_t before = f.requests.size();
+        EXPECT_TRUE(f.pump([&] { return f.requests.size() == before + 1; }));
+        const auto handle = f.requests.back();
+        f.server.zwischenantwort(handle, large, 60);
+        f.server.zwischenantwort(handle, large, 60);
+        handle->antworten(large, [&done](bool ok) { done = ok; });
+        test::scheduler().settle(); // returns: nothing waits for the peer
+        EXPECT_FALSE(done.has_value());
+    };
+
+    // A peer that reads late gets every reply, in order, and then the close.
+    auto reader = f.connect();
+    std::optional<bool> delivered;
+    sendReplies(*reader, delivered);
+    std::string bytes;
+    bool closed = false;
+    ASSERT_TRUE(f.pump([&] {
+        bytes += reader->received(&closed);
+        return closed;
+    }));
+    EXPECT_EQ(delivered, true);
+    const auto frames = wire::AgentWireFrame::dekodieren(bytes);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->frames.size(), 3u);
+    EXPECT_TRUE(frames->rest.empty());
+
+    // A peer that never reads loses the connection at the write deadline of 2 s.
+    auto stalled = f.connect();
+    std::optional<bool> abandoned;
+    sendReplies(*stalled, abandoned);
+    test::scheduler().advance(std::chrono::milliseconds(1999));
+    EXPECT_EQ(f.server.connectionCount(), 1);
+    test::scheduler().advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(abandoned, false);
+    EXPECT_EQ(f.server.connectionCount(), 0);
+}
+
 TEST(AgentSocketServer, OtherUsersAreRefused) {
     using namespace detail_AgentSocketServerTest;
     if (::geteuid() != 0)

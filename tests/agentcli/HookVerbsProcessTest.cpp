@@ -459,5 +459,53 @@ TEST(CompanionStop, HoldsTheStopOrForwardsItAsAHookEvent) {
     EXPECT_EQ(r.out + r.err, "");
 }
 
+// 10^5 levels of arrays in 200 KB, within the hook input limit: the JSON parser once overflowed
+// the stack on it. Too deep is invalid JSON, handled as any other unreadable input.
+TEST(CompanionBadInput, DeeplyNestedInputIsInvalidJsonNotACrash) {
+    const std::string nested = R"({"hook_event_name":"Stop","tool_name":"Bash","x":)" +
+                               std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    const Json handsFree = {{"status", "answered"}, {"freisprechen", true}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::vector<std::uint8_t> types; // frames the app receives
+    };
+    const Case cases[] = {
+        // Not readable: nothing is asked.
+        {"permission", {"permission"}, {}, {}},
+        // The messaging fields cannot be added: the event goes on as it came.
+        {"hook with messaging variables",
+         {"hook"},
+         {{"CLAUDE_CODE_MESSAGING_SOCKET", "/tmp/m.sock"}, {"CLAUDE_CODE_MESSAGING_TOKEN", "t"}},
+         {1}},
+        // Hands-free, but the stop cannot be held: forwarded as a hook event.
+        {"stop when the app answers", {"stop"}, {}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanionFolder folder;
+        FakeAgentApp app(folder.socketPath());
+        app.setReaction([&](const ReceivedFrame& f) {
+            return payloadOf(f)["kind"] == "state_query" ? answer(f, handsFree) : AppReaction{};
+        });
+        const ChildRun run{.args = c.args, .input = nested, .env = c.env};
+        // The hook verb's 150 ms watchdog may end a run on a stalled machine; that run is repeated.
+        const auto r = c.types.size() == 1 ? runUntilDelivered(folder, app, run) : folder.run(run);
+        EXPECT_EQ(r.status, 0); // -1 or a signal would be a crash or a hang
+        EXPECT_EQ(r.out, "");
+        if (!c.types.empty()) {
+            ASSERT_TRUE(app.waitForFrames(c.types.size()));
+        }
+        const auto frames = app.frames();
+        ASSERT_EQ(frames.size(), c.types.size());
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].type, c.types[i]) << i;
+        if (!frames.empty() && frames.back().type == 1) {
+            EXPECT_EQ(frames.back().payload, nested);
+        }
+    }
+}
+
 } // namespace detail_HookVerbsProcessTest
 } // namespace zv::test

@@ -1,9 +1,11 @@
+#include "base/JsonDepth.h"
 #include "base/ReferenceDate.h"
 #include "base/Strings.h"
 #include "base/Uuid.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace zv {
@@ -39,6 +41,68 @@ TEST(ReferenceDate, SecondsSince2001RoundTripWithoutLosingFractions) {
     EXPECT_DOUBLE_EQ(secondsSinceReferenceDate(t), 789123.25);
     EXPECT_EQ(wallTimeFromReferenceSeconds(789123.25), t);
     EXPECT_EQ(wallTimeFromReferenceSeconds(-1.5), reference - std::chrono::milliseconds(1500));
+}
+
+TEST(ReferenceDate, NumbersAndDatesFromOutsideStayWithinTheConvertibleRange) {
+    using namespace std::chrono;
+    const double latest = double(kLatestUnixSeconds - kReferenceDateUnixSeconds);
+    const struct {
+        double seconds;
+        WallTime expected;
+    } cases[] = {
+        {8e27, kLatestWallTime}, // a snooze from a damaged file
+        {-8e27, kEarliestWallTime},
+        {std::numeric_limits<double>::infinity(), kLatestWallTime},
+        {-std::numeric_limits<double>::infinity(), kEarliestWallTime},
+        {std::numeric_limits<double>::quiet_NaN(), WallTime(seconds(kReferenceDateUnixSeconds))},
+        {latest - 0.5, kLatestWallTime - milliseconds(500)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wallTimeFromReferenceSeconds(c.seconds), c.expected) << c.seconds;
+
+    EXPECT_EQ(secondsSinceReferenceDate(kEarliestWallTime),
+              double(kEarliestUnixSeconds - kReferenceDateUnixSeconds));
+    EXPECT_EQ(secondsSinceReferenceDate(kLatestWallTime), latest);
+
+    // Calendar seconds of any four-digit year, with a fraction on either side of the bound.
+    const auto year = [](int y) { return sys_days(std::chrono::year(y) / 1 / 1).time_since_epoch(); };
+    EXPECT_EQ(wallTimeFromUnixSeconds(year(9999), nanoseconds(999'999'999)), kLatestWallTime);
+    EXPECT_EQ(wallTimeFromUnixSeconds(year(0)), kEarliestWallTime);
+    EXPECT_EQ(wallTimeFromUnixSeconds(seconds(kLatestUnixSeconds) - seconds(1), milliseconds(1500)),
+              kLatestWallTime);
+    EXPECT_EQ(wallTimeFromUnixSeconds(year(2026), milliseconds(250)),
+              WallTime(year(2026) + milliseconds(250)));
+
+    // Durations from outside saturate rather than overflow the nanosecond count.
+    EXPECT_EQ(fromSeconds(1.5), milliseconds(1500));
+    EXPECT_GT(fromSeconds(1e300), hours(24 * 365 * 100));
+    EXPECT_LT(fromSeconds(-1e300), -hours(24 * 365 * 100));
+    EXPECT_EQ(fromSeconds(std::numeric_limits<double>::quiet_NaN()), Duration::zero());
+}
+
+TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
+    const auto nested = [](std::size_t n, const std::string& inner = {}) {
+        return std::string(n, '[') + inner + std::string(n, ']');
+    };
+    const struct {
+        std::string text;
+        bool within;
+    } cases[] = {
+        {nested(kMaxJsonDepth), true},
+        {nested(kMaxJsonDepth + 1), false},
+        {nested(100'000), false},
+        {"{\"a\":" + nested(kMaxJsonDepth - 1) + "}", true},
+        {"{\"a\":{\"b\":" + nested(kMaxJsonDepth - 1) + "}}", false},
+        // Brackets in strings, behind escaped quotes and backslashes, are text.
+        {"[\"" + std::string(1000, '[') + "\"]", true},
+        {"[\"\\\"" + std::string(1000, '{') + "\"]", true},
+        {"[\"\\\\\"," + nested(kMaxJsonDepth) + "]", false},
+        // Stray closers do not lower the count below zero.
+        {std::string(1000, ']') + nested(kMaxJsonDepth + 1), false},
+        {"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jsonDepthWithin(c.text), c.within) << c.text.substr(0, 60);
 }
 
 TEST(Strings, TrimSplitAndCase) {

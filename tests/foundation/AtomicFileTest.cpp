@@ -1,8 +1,10 @@
 #include "foundation/AtomicFile.h"
+#include "foundation/ApplicationPaths.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,46 @@ TEST(AtomicFile, ACrashBeforeTheRenameLeavesTheOldFileWholeAndTheTemporaryBeside
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_EQ(uuid, uuid.toUpper());
     EXPECT_EQ(detail_AtomicFileTest::contents(dir + QLatin1Char('/') + temps[0]).size(), 100000);
+}
+
+TEST(AtomicFile, LeftoverTemporaryFilesAreRemovedAtTheNextStart) {
+    const QString dir = test::makeTempDir();
+    const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    ASSERT_TRUE(makePrivateDirectory(dir + QStringLiteral("/agent/deeper")));
+    const QStringList removed{QStringLiteral("state.json.tmp-") + uuid,
+                              QStringLiteral("agent/inbox.json.tmp-") + uuid,
+                              QStringLiteral("agent/deeper/x.tmp-") + uuid};
+    const QStringList kept{QStringLiteral("state.json"), QStringLiteral("state.json.tmp-") + uuid.toLower(),
+                           QStringLiteral("state.json.tmp-") + uuid.left(35),
+                           QStringLiteral("state.json.tmp-") + uuid + QStringLiteral(".bak"),
+                           QStringLiteral(".tmp-") + uuid + QStringLiteral("X")};
+    for (const QString& name : removed + kept)
+        ASSERT_TRUE(touch(dir + QLatin1Char('/') + name)) << name.toStdString();
+    // A link that looks like a leftover, and a linked folder holding one: neither is followed.
+    const QString elsewhere = test::makeTempDir();
+    ASSERT_TRUE(touch(elsewhere + QStringLiteral("/outside.tmp-") + uuid));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere + QStringLiteral("/outside.tmp-") + uuid).constData(),
+                        QFile::encodeName(dir + QStringLiteral("/link.tmp-") + uuid).constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                        QFile::encodeName(dir + QStringLiteral("/linked")).constData()),
+              0);
+
+    // Files changed within the last minute may belong to a write in progress.
+    const auto realNow = std::chrono::system_clock::now();
+    EXPECT_EQ(removeAtomicWriteLeftovers(dir, realNow - std::chrono::seconds(30)), 0);
+    EXPECT_EQ(removeAtomicWriteLeftovers(dir, realNow + std::chrono::minutes(2)), removed.size());
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/link.tmp-") + uuid).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/outside.tmp-") + uuid));
+    EXPECT_EQ(removeAtomicWriteLeftovers(dir + QStringLiteral("/missing"), realNow), 0);
 }
 
 TEST(AtomicFile, ReadingRefusesSymlinksAndReportsMissingFiles) {

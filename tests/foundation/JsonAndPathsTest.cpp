@@ -1,3 +1,4 @@
+#include "base/JsonDepth.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/Json.h"
 #include "support/TestEnvironment.h"
@@ -27,6 +28,21 @@ TEST(Json, StrictReadersKeepIntegersAndDoublesApartAndTreatWrongTypesAsAbsent) {
     EXPECT_EQ(json::stringList(*o, QStringLiteral("m")), std::nullopt);
     EXPECT_EQ(json::parseObject("[1]"), std::nullopt);
     EXPECT_EQ(json::parseObject("{broken"), std::nullopt);
+}
+
+TEST(Json, DocumentsNestedBeyondTheBoundAreInvalid) {
+    const auto nested = [](std::size_t levels) {
+        return QByteArray("{\"a\":") + QByteArray(qsizetype(levels), '[') +
+               QByteArray(qsizetype(levels), ']') + "}";
+    };
+    // The object itself is one level.
+    EXPECT_TRUE(json::parseObject(nested(kMaxJsonDepth - 1)));
+    EXPECT_EQ(json::parseObject(nested(kMaxJsonDepth)), std::nullopt);
+    EXPECT_EQ(json::parseDocument(nested(100'000)), std::nullopt);
+    const auto array = json::parseDocument("[1,{\"b\":\"[[[\"}]");
+    ASSERT_TRUE(array);
+    EXPECT_TRUE(array->isArray());
+    EXPECT_EQ(json::parseDocument("[1,"), std::nullopt);
 }
 
 TEST(Json, EnumerationCasesUseTheUnderscoreZeroForm) {

@@ -3,6 +3,7 @@
 #include "foundation/DispatchQueue.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSize>
@@ -76,6 +77,9 @@ TEST(UserDefaults, RefusesKindsItCannotStore) {
     EXPECT_FALSE(d.set(QStringLiteral("x"), QVariant::fromValue(QSize(1, 2))));
     EXPECT_FALSE(
         d.set(QStringLiteral("y"), QVariantMap{{QStringLiteral("bad"), QVariant::fromValue(QSize())}}));
+    // Dates beyond the years the file holds (1 to 9999) would make the whole file unreadable.
+    EXPECT_FALSE(d.set(QStringLiteral("far"), QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)));
+    EXPECT_TRUE(d.set(QStringLiteral("near"), QDateTime(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC)));
     EXPECT_FALSE(d.contains(QStringLiteral("x")));
     EXPECT_FALSE(d.contains(QStringLiteral("y")));
 }
@@ -126,17 +130,65 @@ TEST(UserDefaults, ValuesSetAfterTheQueuesShutDownStillReachTheFile) {
     EXPECT_EQ(UserDefaults(path).stringValue(QStringLiteral("late")), QStringLiteral("kept"));
 }
 
-TEST(UserDefaults, ACorruptFileStartsEmptyInsteadOfFailing) {
-    const QString path = detail_UserDefaultsTest::defaultsPath();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a defaults file");
-    f.close();
-    UserDefaults d(path);
+TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheDefaultsStartEmpty) {
+    const QByteArray header("ZVDF\0\0\0\1", 8);
+    const QByteArray key("\0\0\0\6\0k\0e\0y", 10);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"not a defaults file", "not a defaults file"},
+        // A bit array whose length reads as -1: Qt's own variant loader crashes on these 35 bytes.
+        {"35 bytes of a bit array", header + QByteArray("\0\0\0\1", 4) + key +
+                                        QByteArray("\0\0\0\x0d\0\xff\xff\xff\xff\xff\xff\xff\xff", 13)},
+        {"a list announcing four billion entries",
+         header + QByteArray("\0\0\0\1", 4) + key + QByteArray("\0\0\0\x0b\0\xff\xff\xff\xf0", 9)},
+        {"a type the writer never stores",
+         header + QByteArray("\0\0\0\1", 4) + key + QByteArray("\0\0\0\x27\0", 5)},
+        {"larger than any settings file", QByteArray(33 << 20, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = test::makeTempDir();
+        const QString path = dir + QStringLiteral("/app.defaults");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+
+        UserDefaults d(path);
+        EXPECT_TRUE(d.keys().isEmpty());
+        const QStringList aside =
+            QDir(dir).entryList({QStringLiteral("app.defaults.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(dir + QLatin1Char('/') + aside[0]);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("beiseitegelegt")));
+
+        d.setInteger(QStringLiteral("n"), 1);
+        d.flush();
+        EXPECT_EQ(UserDefaults(path).integerValue(QStringLiteral("n")), 1);
+    }
+
+    // Not a regular file: moved aside too, and never opened in a way that blocks.
+    const QString dir = test::makeTempDir();
+    const QString fifo = dir + QStringLiteral("/app.defaults");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    UserDefaults d(fifo);
     EXPECT_TRUE(d.keys().isEmpty());
-    d.setInteger(QStringLiteral("n"), 1);
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("app.defaults.unreadable-*")}, QDir::System).size(), 1);
+}
+
+TEST(UserDefaults, NestingIsBoundedWhenSetSoEveryStoredFileReadsBack) {
+    QVariant deep = QVariantList{1};
+    for (int level = 1; level < 64; ++level) // 64 lists in all
+        deep = QVariantList{deep};
+    UserDefaults d(detail_UserDefaultsTest::defaultsPath());
+    EXPECT_TRUE(d.set(QStringLiteral("ok"), deep));
+    EXPECT_FALSE(d.set(QStringLiteral("deep"), QVariantList{deep}));
     d.flush();
-    EXPECT_EQ(UserDefaults(path).integerValue(QStringLiteral("n")), 1);
+    EXPECT_EQ(UserDefaults(d.path()).keys(), QStringList{QStringLiteral("ok")});
 }
 
 } // namespace zv

@@ -242,6 +242,10 @@ TEST(AnnouncementCard, Eligibility) {
         {"app version not a version, max", [](AnnouncementCard& c) { c.maxVersion = u"9.0"_s; }, u"1.x"_s,
          false},
         {"bound not a version", [](AnnouncementCard& c) { c.maxVersion = u"beta"_s; }, u"1.4"_s, false},
+        // Beyond the nanosecond clock's 2262: far future, never wrapped into the past.
+        {"ends 9999-12-31", [](AnnouncementCard& c) { c.endsAt = u"9999-12-31T23:59:59Z"_s; }, u"1"_s, true},
+        {"starts 2824", [](AnnouncementCard& c) { c.startsAt = u"2824-06-01T12:00:00Z"_s; }, u"1"_s, false},
+        {"ended in year 0", [](AnnouncementCard& c) { c.endsAt = u"0000-01-01T00:00:00Z"_s; }, u"1"_s, false},
     };
     const auto base = AnnouncementCard::fromJson(card());
     ASSERT_TRUE(base);

@@ -1,0 +1,214 @@
+#include "FuzzTargets.h"
+
+#include "agent/AgentEventNormalizer.h"
+#include "agent/AgentInboxPersistence.h"
+#include "agent/wire/AgentJson.h"
+#include "agent/wire/AgentWireFrame.h"
+#include "base/ReferenceDate.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+#include "models/AnnouncementDate.h"
+#include "networking/AccountTypes.h"
+#include "networking/DictionaryTypes.h"
+#include "services/AnnouncementService.h"
+#include "zelvan-agent/Verbs.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zv::fuzz {
+
+namespace detail_FuzzTargets {
+
+using Result = std::optional<std::string>;
+
+QByteArray bytes(std::string_view s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+bool inRange(WallTime t) {
+    return t >= kEarliestWallTime && t <= kLatestWallTime;
+}
+
+// A point in time well inside the range, for decoders that take "now".
+const WallTime kNow = WallTime(std::chrono::seconds(1767225600)); // 2026-01-01T00:00:00Z
+
+// The companion's standard input: every builder a hook verb runs on it.
+Result companionHook(std::string_view input) {
+    using namespace companion;
+    CompanionContext ctx;
+    ctx.environment = [](const char* name) -> std::optional<std::string> {
+        if (std::strcmp(name, "CLAUDE_CODE_MESSAGING_SOCKET") == 0)
+            return std::string("/tmp/messaging.sock");
+        if (std::strcmp(name, "CLAUDE_CODE_MESSAGING_TOKEN") == 0)
+            return std::string("token");
+        return std::nullopt;
+    };
+    const std::string text(input);
+    const std::string forwarded = addMessagingSocket(ctx, text);
+    if (forwarded.size() > std::max(text.size(), wire::kAgentWireMaxPayload))
+        return "messaging fields made the payload exceed a frame";
+    const auto hook = parseJsonObject(text);
+    if (!hook)
+        return std::nullopt;
+    (void)permissionRequestPayload(*hook, "NONCE", std::chrono::seconds(1000));
+    (void)stateQueryPayload("NONCE", *hook, std::string("codex"));
+    (void)contextHookOutput(*hook, *hook);
+    (void)stopHoldPayload(*hook, "NONCE", std::nullopt);
+    (void)permissionHookOutput(*hook);
+    (void)stopHookOutput(*hook);
+    for (const auto& [key, value] : hook->items())
+        (void)reduceToolInput(value);
+    return std::nullopt;
+}
+
+// The app's side of the same payloads: the normaliser turns them into inbox items.
+Result agentEvent(std::string_view input) {
+    const QList<AgentInboxItem> items;
+    const QMap<QString, AgentSessionInfo> sessions;
+    const QMap<QString, QList<AgentCompletionMarker>> completions;
+    const AgentNormalizationContext context{&items, &sessions, &completions, kNow};
+    for (const auto* matrix : {&AgentCapabilityMatrix::claudeCode(), &AgentCapabilityMatrix::codex(),
+                               &AgentCapabilityMatrix::grok()}) {
+        AgentEventNormalizer normalizer(*matrix);
+        const auto result = normalizer.normalize(bytes(input), context);
+        if (const auto* item = std::get_if<AgentNormalizedItem>(&result);
+            item && !inRange(item->item.observedAt))
+            return "observedAt out of range";
+    }
+    return std::nullopt;
+}
+
+// Frames on the agent socket, whole and split at every size a read could return.
+Result agentFrame(std::string_view input) {
+    const auto whole = wire::AgentWireFrame::dekodieren(input);
+    for (const std::size_t chunk : {std::size_t(1), std::size_t(7), std::size_t(4096)}) {
+        wire::AgentFrameReader reader;
+        std::size_t frames = 0;
+        bool failed = false;
+        for (std::size_t at = 0; at < input.size() && !failed; at += chunk) {
+            auto got = reader.append(input.substr(at, chunk));
+            if (!got)
+                failed = true;
+            else
+                frames += got->size();
+            if (reader.pending() > wire::AgentFrameReader::kMaxPending)
+                return "reader keeps more than one frame pending";
+        }
+        if (whole && !failed && frames != whole->frames.size())
+            return "split reads decode a different number of frames";
+    }
+    if (whole)
+        for (const auto& frame : whole->frames) {
+            const auto again = wire::AgentWireFrame::kodieren(frame.type, frame.token, frame.payload);
+            if (!again)
+                return "a decoded frame does not encode";
+        }
+    return std::nullopt;
+}
+
+Result userDefaults(std::string_view input) {
+    const auto map = UserDefaults::decode(bytes(input));
+    if (!map)
+        return std::nullopt;
+    const auto again = UserDefaults::decode(UserDefaults::encode(*map));
+    if (!again || again->keys() != map->keys())
+        return "accepted defaults do not survive a round trip";
+    return std::nullopt;
+}
+
+Result inbox(std::string_view input) {
+    const auto items = AgentInboxPersistence::decode(bytes(input));
+    if (!items)
+        return std::nullopt;
+    for (const auto& item : *items)
+        if (!inRange(item.observedAt) || (item.snoozedUntil && !inRange(*item.snoozedUntil)))
+            return "inbox time out of range";
+    const auto again = AgentInboxPersistence::decode(AgentInboxPersistence::encode(*items));
+    if (!again || again->size() != items->size())
+        return "accepted inbox does not survive a round trip";
+    return std::nullopt;
+}
+
+// Date texts of the service and stored reference-date numbers.
+Result dates(std::string_view input) {
+    const QString text = QString::fromUtf8(input.data(), qsizetype(input.size()));
+    if (const auto t = parseAnnouncementDate(QStringView(text)); t && !inRange(*t))
+        return "announcement date out of range";
+    if (const auto t = parseDictionaryDate(text); t && !inRange(*t))
+        return "dictionary date out of range";
+    // Every 8-byte window as a stored double, including NaN, infinities and 8e27.
+    for (std::size_t at = 0; at + 8 <= input.size(); at += 8) {
+        double seconds = 0;
+        std::memcpy(&seconds, input.data() + at, 8);
+        if (!inRange(wallTimeFromReferenceSeconds(seconds)))
+            return "reference seconds out of range";
+        (void)fromSeconds(seconds);
+    }
+    return std::nullopt;
+}
+
+Result account(std::string_view input) {
+    (void)decodeAuthResponse(bytes(input));
+    (void)decodeUsageResponse(bytes(input));
+    return std::nullopt;
+}
+
+Result accountMessages(std::string_view input) {
+    (void)decodeAccountMessagesResponse(bytes(input));
+    return std::nullopt;
+}
+
+Result dictionary(std::string_view input) {
+    if (const auto doc = decodeDictionaryResponse(bytes(input), kNow))
+        for (const auto& word : doc->dictionary)
+            if (!inRange(word.createdAt))
+                return "word date out of range";
+    (void)readDictionaryPutReply(bytes(input));
+    (void)decodeDictionaryLearningReply(bytes(input));
+    return std::nullopt;
+}
+
+Result announcements(std::string_view input) {
+    const auto payload = AnnouncementPayload::parse(bytes(input));
+    if (!payload)
+        return std::nullopt;
+    for (const auto& banner : payload->banners)
+        (void)banner.isInWindow(kNow);
+    for (const auto& card : payload->cards)
+        (void)card.isEligible(kNow, QStringLiteral("1.0.0"));
+    return std::nullopt;
+}
+
+constexpr Target kTargets[] = {
+    {"companion_hook", true, companionHook},
+    {"agent_event", true, agentEvent},
+    {"agent_frame", false, agentFrame},
+    {"user_defaults", false, userDefaults},
+    {"inbox", true, inbox},
+    {"dates", false, dates},
+    {"account", true, account},
+    {"account_messages", true, accountMessages},
+    {"dictionary", true, dictionary},
+    {"announcements", true, announcements},
+};
+
+} // namespace detail_FuzzTargets
+
+std::span<const Target> targets() {
+    return detail_FuzzTargets::kTargets;
+}
+
+const Target* findTarget(std::string_view name) {
+    for (const Target& t : targets())
+        if (name == t.name)
+            return &t;
+    return nullptr;
+}
+
+std::string deeplyNestedJson(std::size_t levels) {
+    return R"({"hook_event_name":"Stop","tool_name":"Bash","session_id":"S","x":)" +
+           std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+} // namespace zv::fuzz
