@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
     QGuiApplication qtApp(argc, argv);
-    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(zv::PlatformChoice::Real));
+    const zv::AppInfo info =
+        zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO")));
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);

@@ -1,5 +1,7 @@
 #include "diagnostics/TelemetryBuffer.h"
 
+#include "foundation/SharedInstance.h"
+
 #include "diagnostics/Log.h"
 #include "diagnostics/TelemetryDefaults.h"
 #include "diagnostics/ZVDiag.h"
@@ -94,16 +96,7 @@ std::int64_t TelemetryBuffer::nowMs() {
 }
 
 std::shared_ptr<TelemetryBuffer> TelemetryBuffer::sharedPointer() {
-    static const std::shared_ptr<TelemetryBuffer> instance = [] {
-        Config config;
-        config.reportSelfFailure = [] { ZVDiag::shared().recordSelfFailure(); };
-        return create(std::move(config));
-    }();
-    return instance;
-}
-
-TelemetryBuffer& TelemetryBuffer::shared() {
-    return *sharedPointer();
+    return SharedPointerInstance<TelemetryBuffer>::get();
 }
 
 std::shared_ptr<TelemetryBuffer> TelemetryBuffer::create(Config config) {

@@ -1,4 +1,5 @@
 #include "diagnostics/ZVDiag.h"
+#include "foundation/SharedInstance.h"
 
 #include "support/TestEnvironment.h"
 
@@ -99,6 +100,8 @@ TEST(DiagLog, WithoutAFolderOnlyTheUnifiedLogGetsTheLine) {
 }
 
 TEST(DiagLog, SharedInstanceWritesIntoTheDiagnosticsFolder) {
+    ZVDiag installed;
+    SharedInstance<ZVDiag>::Scope scope(&installed);
     ZVDiag::shared().log(ZVDiag::Category::milestone, QStringLiteral("shared"));
     ZVDiag::shared().waitForIo();
     const QString dir = ZVDiag::defaultFolder();

@@ -4,6 +4,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
+#include "stores/StoreWiring.h"
 #include "support/ServiceFixture.h"
 
 #include <QJsonArray>
@@ -50,7 +51,7 @@ struct Fixture : ::testing::Test {
         store = std::make_unique<AccountMessageStore>(
             defaults, [this](const QString& t, auto done) { client.fetchMessages(t, done); },
             [this](const QString& k, const QString& t, auto done) { client.acknowledgeMessage(k, t, done); });
-        store->setup(session.get(), nullptr, nullptr);
+        connectAccountMessages(*store, session.get(), nullptr, nullptr);
         server.on("messages/acknowledge", test::HttpReply::json(200, R"({"success":true})"));
     }
     void refreshAndWait() {

@@ -1,6 +1,7 @@
 #include "platform/keychain/Keychain.h"
 
 #include "platform/keychain/qt/QtKeychainBackend.h"
+#include "platform/keychain/sim/SimKeychain.h"
 
 #include <QHash>
 
@@ -74,11 +75,15 @@ KeychainStatus FallbackKeychain::remove(const QString& service, const QString& a
     return route([&](Keychain& k) { return k.remove(service, account); });
 }
 
-std::unique_ptr<FallbackKeychain> makeKeychain() {
-    const QByteArray choice =
-        qgetenv("ZV_PLATFORM_KEYCHAIN").isEmpty() ? qgetenv("ZV_PLATFORM") : qgetenv("ZV_PLATFORM_KEYCHAIN");
-    if (choice == "sim")
-        return std::make_unique<FallbackKeychain>(std::make_unique<MemoryKeychain>());
+std::unique_ptr<FallbackKeychain> makeKeychain(PlatformChoice choice) {
+    switch (choice) {
+    case PlatformChoice::Sim:
+        return std::make_unique<FallbackKeychain>(std::make_unique<sim::SimKeychain>());
+    case PlatformChoice::Unavailable:
+        return std::make_unique<FallbackKeychain>(std::make_unique<UnavailableKeychain>());
+    case PlatformChoice::Real:
+        break;
+    }
     return std::make_unique<FallbackKeychain>(std::make_unique<QtKeychainBackend>());
 }
 

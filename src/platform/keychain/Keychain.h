@@ -2,6 +2,8 @@
 // Generic-password items of the platform's secure credential store, identified by a service and an
 // account name. Operations are synchronous and report a status; no data is ever logged.
 
+#include "platform/PlatformChoice.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -53,6 +55,8 @@ public:
     KeychainStatus remove(const QString& service, const QString& account) override;
     // True once secrets are kept only in memory (the user is told: they are gone after quitting).
     bool isMemoryOnly() const { return !secure_; }
+    // The secure store in use (null once memory took over).
+    const Keychain* secureStore() const { return secure_.get(); }
 
 private:
     template <class F> auto route(F f);
@@ -60,8 +64,23 @@ private:
     MemoryKeychain memory_;
 };
 
-// The real store where the machine has one (the freedesktop Secret Service), else memory only.
-// ZV_PLATFORM_KEYCHAIN=sim chooses the in-memory simulation.
-std::unique_ptr<FallbackKeychain> makeKeychain();
+// No secure store on this machine: every call answers Unavailable.
+class UnavailableKeychain final : public Keychain {
+public:
+    std::expected<QByteArray, KeychainStatus> find(const QString&, const QString&) override {
+        return std::unexpected(KeychainStatus::Unavailable);
+    }
+    KeychainStatus update(const QString&, const QString&, const QByteArray&) override {
+        return KeychainStatus::Unavailable;
+    }
+    KeychainStatus add(const QString&, const QString&, const QByteArray&) override {
+        return KeychainStatus::Unavailable;
+    }
+    KeychainStatus remove(const QString&, const QString&) override { return KeychainStatus::Unavailable; }
+};
+
+// Real: the freedesktop Secret Service (memory only once it reports itself unavailable); Sim: the
+// in-memory simulation; Unavailable: memory only from the first call.
+std::unique_ptr<FallbackKeychain> makeKeychain(PlatformChoice choice);
 
 } // namespace zv
