@@ -185,7 +185,12 @@ void Application::start() {
         });
 
     account_ = std::make_unique<AccountStore>(*client_, *defaults_);
-    account_->attach(accountSessionHooks(*session_));
+    // The account follows the session once the stored one has been read from the keychain.
+    session_->restore(
+        [session = QPointer<SessionStore>(session_.get()), account = QPointer<AccountStore>(account_.get())] {
+            if (session && account)
+                account->attach(accountSessionHooks(*session));
+        });
     installCompatibilityRecheck(
         *gate_,
         [session = QPointer<SessionStore>(session_.get())] { return session && session->isSignedIn(); },

@@ -154,10 +154,16 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(*answer);
     // Secrets then live only in memory for this run, and the store says so.
-    EXPECT_EQ(p.keychain->add(QStringLiteral("svc"), QStringLiteral("acct"), "secret"),
-              KeychainStatus::Success);
+    std::optional<KeychainStatus> added;
+    p.keychain->add(QStringLiteral("svc"), QStringLiteral("acct"), "secret",
+                    [&](KeychainStatus s) { added = s; });
+    scheduler().settle();
+    EXPECT_EQ(added, KeychainStatus::Success);
     EXPECT_TRUE(p.keychain->isMemoryOnly());
-    EXPECT_EQ(p.keychain->find(QStringLiteral("svc"), QStringLiteral("acct")), QByteArray("secret"));
+    std::optional<KeychainData> found;
+    p.keychain->find(QStringLiteral("svc"), QStringLiteral("acct"), [&](KeychainData d) { found = d; });
+    scheduler().settle();
+    EXPECT_EQ(found, KeychainData(QByteArray("secret")));
 }
 
 } // namespace zv::test

@@ -48,6 +48,8 @@ struct Fixture : ::testing::Test {
             encodeUserProfile({7, 1, QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("r")}));
         session = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+        session->restore();
+        test::scheduler().settle();
         store = std::make_unique<AccountMessageStore>(
             defaults, [this](const QString& t, auto done) { client.fetchMessages(t, done); },
             [this](const QString& k, const QString& t, auto done) { client.acknowledgeMessage(k, t, done); });
@@ -175,6 +177,7 @@ TEST_F(AccountMessageStoreTest, SessionChangesAndUnauthorized) {
     session->persistSession({QStringLiteral("tok-2"),
                              std::nullopt,
                              {7, 1, QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("r")}});
+    test::scheduler().settle();
     server.on("messages", test::HttpReply::json(401, ""));
     refreshAndWait();
     EXPECT_FALSE(session->session()); // the 401 for the current token ended the session

@@ -32,6 +32,8 @@ struct Fixture : ::testing::Test {
         seedSession(QStringLiteral("tok-1"));
         session = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+        session->restore();
+        test::scheduler().settle();
         account = std::make_unique<AccountStore>(client, defaults);
         account->onUsageRefreshEnded = [this](double start, bool ok) { ended.append({start, ok}); };
         server.on("auth/logout", test::HttpReply::json(200, R"({"success":true})"));
@@ -48,6 +50,7 @@ struct Fixture : ::testing::Test {
             {token,
              std::nullopt,
              {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}});
+        test::scheduler().settle();
     }
     void attachAndSettle() {
         account->attach(accountSessionHooks(*session));
