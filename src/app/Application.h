@@ -4,7 +4,8 @@
 // through `shared()` accessors, joins peers through hooks, and starts them — in one order. It
 // tears them down in exactly the reverse order (uninstalling each accessor before its object
 // dies). The program, the screenshot tool and the UI tests all build through it.
-// DispatchQueue::shutdownAll() must run before it is destroyed.
+// At the end: stop() while the queues still run (pending writes reach their files), then
+// DispatchQueue::shutdownAll(), then destroy it.
 
 #include "app/ServiceConfig.h"
 #include "platform/Platform.h"

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         }
         if (written == 0)
             result = 1;
+        application->stop();
         zv::DispatchQueue::shutdownAll();
     }
     return result;
