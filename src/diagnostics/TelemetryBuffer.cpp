@@ -1,12 +1,11 @@
 #include "diagnostics/TelemetryBuffer.h"
 
-#include "foundation/SharedInstance.h"
-
 #include "diagnostics/Log.h"
 #include "diagnostics/TelemetryDefaults.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
 

@@ -1,6 +1,6 @@
 #include "diagnostics/ZVDiag.h"
-#include "foundation/SharedInstance.h"
 
+#include "foundation/SharedInstance.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
