@@ -48,11 +48,17 @@ class AgentInboxStore : public QObject {
     Q_PROPERTY(QList<zv::AgentInboxItem> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(bool pausiert READ pausiert NOTIFY pausiertChanged)
     Q_PROPERTY(bool pauseAusgeblendet READ pauseAusgeblendet NOTIFY pauseAusgeblendetChanged)
+    Q_PROPERTY(zv::AgentInboxStore::SessionMap sessions READ sessions NOTIFY sessionsChanged)
+    Q_PROPERTY(std::set<zv::AgentPauseGrund> pauseGruende READ pauseGruende NOTIFY pauseGruendeChanged)
+    Q_PROPERTY(QSet<QString> stummeProjekte READ stummeProjekte NOTIFY stummeProjekteChanged)
+    Q_PROPERTY(
+        zv::AgentInboxStore::MutedSessionMap stummeSessions READ stummeSessions NOTIFY stummeSessionsChanged)
 
 public:
     using NowFunction = std::function<WallTime()>;
     using SessionMap = QMap<QString, AgentSessionInfo>;
     using MarkerMap = QMap<QString, QList<AgentCompletionMarker>>;
+    using MutedSessionMap = QMap<QString, WallTime>;
 
     // Without a persistence the store works in memory only and touches no user default.
     // `now` defaults to the scheduler's wall clock.

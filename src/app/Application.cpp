@@ -1,15 +1,38 @@
 #include "app/Application.h"
 
+#include "agent/AgentInboxStore.h"
+#include "agent/AgentSocketServer.h"
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
+#include "diagnostics/HangProbe.h"
+#include "diagnostics/SettingsTelemetry.h"
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryDefaults.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/TelemetryMilestones.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "diagnostics/ZVDiag.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
+#include "networking/APIClient.h"
+#include "networking/ApiTelemetry.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "services/AnnouncementService.h"
+#include "stores/AccountMessageStore.h"
+#include "stores/AccountStore.h"
+#include "stores/AppRouter.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stores/StoreWiring.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -18,22 +41,259 @@ namespace zv {
 
 Q_LOGGING_CATEGORY(lcApp, "at.qelto.zelvan.zodi.App")
 
-Application::Application(ServiceConfig service)
-    : service_(std::move(service)),
-      defaults_(std::make_shared<UserDefaults>(
-          ApplicationPaths(AppInfo::current().bundleIdentifier).defaultsFile())),
-      engine_(std::make_unique<QQmlEngine>()) {
-    removeAtomicWriteLeftovers(ApplicationPaths(AppInfo::current().bundleIdentifier).applicationSupport(),
-                               Scheduler::current().wallNow());
-    // One writer per defaults file: telemetry keeps its keys in the app's own defaults.
-    setTelemetryDefaults(defaults_);
-    setUpQmlEngine(*engine_);
-    QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+namespace detail_Application {
+
+// Installs `instance` behind its shared() accessor until the returned teardown runs, which first
+// uninstalls and then destroys the instance.
+template <class T> std::function<void()> installed(std::unique_ptr<T>& owner) {
+    auto scope = std::make_shared<typename SharedInstance<T>::Scope>(owner.get());
+    return [&owner, scope]() mutable {
+        scope.reset();
+        owner.reset();
+    };
+}
+
+QString withoutTrailingSlash(const QUrl& url) {
+    return url.adjusted(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+} // namespace detail_Application
+
+Application::Application() : Application(Options{}) {}
+
+Application::Application(Options options)
+    : service_(std::move(options.service)),
+      platform_(makePlatform(options.platform ? options.platform : platformFromEnvironment())) {
+    start();
 }
 
 Application::~Application() {
-    setTelemetryDefaults(nullptr);
+    stop();
+}
+
+void Application::started(const QString& name, std::function<void()> teardown) {
+    lifecycle_ << QStringLiteral("start ") + name;
+    teardown_.emplace_back(name, std::move(teardown));
+}
+
+void Application::stop() {
+    while (!teardown_.empty()) {
+        auto [name, teardown] = std::move(teardown_.back());
+        teardown_.pop_back();
+        if (teardown)
+            teardown();
+        lifecycle_ << QStringLiteral("stop ") + name;
+    }
+}
+
+void Application::start() {
+    using namespace detail_Application;
+    const ApplicationPaths paths(AppInfo::current().bundleIdentifier);
+    const QString routerURL = APIClient::routerURLFor(service_.baseUrl);
+
+    // Temporary files of atomic writes cut off by a crash or a kill are gone before anything reads.
+    removeAtomicWriteLeftovers(paths.applicationSupport(), Scheduler::current().wallNow());
+
+    // Defaults first: one writer per defaults file, and telemetry keeps its keys in it too.
+    defaults_ = std::make_shared<UserDefaults>(paths.defaultsFile());
+    setTelemetryDefaults(defaults_);
+    started(QStringLiteral("defaults"), [this] {
+        setTelemetryDefaults(nullptr);
+        defaults_->flush();
+        defaults_.reset();
+    });
+
+    // Telemetry: context, buffer, the diagnostic log, the uploader, milestones, hang probe.
+    telemetryContext_ = std::make_unique<TelemetryContext>();
+    started(QStringLiteral("telemetry context"), installed(telemetryContext_));
+
+    const QString diagnostics = paths.supportSubfolder(QStringLiteral("Diagnostics"));
+    TelemetryBuffer::Config bufferConfig;
+    bufferConfig.path = [diagnostics] { return diagnostics + QStringLiteral("/dq.sqlite"); };
+    bufferConfig.defaults = defaults_;
+    bufferConfig.reportSelfFailure = [] { ZVDiag::shared().recordSelfFailure(); };
+    telemetryBuffer_ = TelemetryBuffer::create(std::move(bufferConfig));
+    {
+        auto scope = std::make_shared<SharedPointerInstance<TelemetryBuffer>::Scope>(telemetryBuffer_);
+        started(QStringLiteral("telemetry buffer"), [this, scope]() mutable {
+            scope.reset();
+            telemetryBuffer_.reset();
+        });
+    }
+
+    ZVDiag::Config diagConfig;
+    diagConfig.folder = [paths] { return paths.supportSubfolder(QStringLiteral("Diagnostics")); };
+    diagConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] { return weak.lock(); };
+    diagConfig.scheduleIdleFlush = [] {
+        if (TelemetryUploader* uploader = TelemetryUploader::shared())
+            uploader->scheduleIdleFlush();
+    };
+    diag_ = std::make_unique<ZVDiag>(std::move(diagConfig));
+    started(QStringLiteral("diagnostic log"), installed(diag_));
+
+    TelemetryUploader::Config uploaderConfig;
+    uploaderConfig.endpoint = routerURL + QStringLiteral("?r=diag");
+    uploaderConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] { return weak.lock(); };
+    uploader_ = std::make_unique<TelemetryUploader>(std::move(uploaderConfig));
+    started(QStringLiteral("telemetry uploader"), installed(uploader_));
+
+    milestones_ = std::make_unique<TelemetryMilestones>(
+        defaults_,
+        [diag = diag_.get()](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
+                             std::function<void()> committed, std::function<void()> dropped) {
+            diag->record(event, envelope, std::move(committed), std::move(dropped));
+        });
+    started(QStringLiteral("telemetry milestones"), installed(milestones_));
+
+    hangProbe_ = std::make_unique<HangProbe>(HangProbe::Config{
+        defaults_, [diagnostics] { return diagnostics + QStringLiteral("/HangProbe.log"); }});
+    hangProbe_->startIfEnabled();
+    started(QStringLiteral("hang probe"), installed(hangProbe_));
+
+    // The service: compatibility gate and API client, pointed at the configured service.
+    gate_ = std::make_unique<AppCompatibilityGate>();
+    gate_->setOnHardBlock(recordHardBlock);
+    started(QStringLiteral("compatibility gate"), installed(gate_));
+    client_ = std::make_unique<APIClient>(routerURL, gate_.get());
+    started(QStringLiteral("API client"), installed(client_));
+
+    // Stores.
+    keychain_ = std::make_unique<KeychainStore>(*platform_.keychain, paths.bundleIdentifier());
+    started(QStringLiteral("keychain"), [this] { keychain_.reset(); });
+
+    settings_ = std::make_unique<SettingsStore>(*defaults_);
+    started(QStringLiteral("settings"), [this] { settings_.reset(); });
+
+    SessionStore::Dependencies sessionDeps;
+    sessionDeps.keychain = keychain_.get();
+    sessionDeps.defaults = defaults_.get();
+    sessionDeps.client = client_.get();
+    sessionDeps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    sessionDeps.webBaseURL = withoutTrailingSlash(service_.baseUrl);
+    sessionDeps.webPathPrefix = [settings = settings_.get()] {
+        return settings->uiLanguage() == AppUILanguage::en ? QStringLiteral("/en/") : QStringLiteral("/");
+    };
+    sessionDeps.setTelemetryUserID = [context = telemetryContext_.get()](const std::optional<QString>& id) {
+        context->setUserID(id);
+    };
+    sessionDeps.credentialsInMemoryOnly = [keychain = platform_.keychain.get()] {
+        return keychain->isMemoryOnly();
+    };
+    session_ = std::make_unique<SessionStore>(std::move(sessionDeps));
+    started(QStringLiteral("session"), [this] { session_.reset(); });
+    // The uploader sends the stored session's token with an idle flush.
+    uploader_->setStoredTokenProvider(
+        [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
+            if (session && session->session())
+                return session->session()->token;
+            return std::nullopt;
+        });
+
+    account_ = std::make_unique<AccountStore>(*client_, *defaults_);
+    // The account follows the session once the stored one has been read from the keychain.
+    session_->restore(
+        [session = QPointer<SessionStore>(session_.get()), account = QPointer<AccountStore>(account_.get())] {
+            if (session && account)
+                account->attach(accountSessionHooks(*session));
+        });
+    installCompatibilityRecheck(
+        *gate_,
+        [session = QPointer<SessionStore>(session_.get())] { return session && session->isSignedIn(); },
+        *account_, *client_);
+    started(QStringLiteral("account"), [this] {
+        gate_->setRecheck({});
+        account_.reset();
+    });
+
+    AnnouncementService::Config announcementConfig;
+    announcementConfig.host = withoutTrailingSlash(service_.baseUrl.adjusted(QUrl::RemovePath));
+    announcementConfig.allowedLinkDomains = {service_.baseUrl.host()};
+    announcementConfig.acceptLanguage = [settings = settings_.get()] {
+        return toRaw(settings->uiLanguage());
+    };
+    announcements_ = std::make_unique<AnnouncementService>(*defaults_, std::move(announcementConfig));
+    announcements_->start([settings = settings_.get()] {
+        return settings->testerUIActive() && settings->testerShowLiveAnnouncements();
+    });
+    for (auto signal :
+         {&SettingsStore::testerUIActiveChanged, &SettingsStore::testerShowLiveAnnouncementsChanged})
+        QObject::connect(settings_.get(), signal, announcements_.get(),
+                         &AnnouncementService::settingsChanged);
+    started(QStringLiteral("announcements"), [this] { announcements_.reset(); });
+
+    APIClient* client = client_.get();
+    accountMessages_ = std::make_unique<AccountMessageStore>(
+        *defaults_,
+        [client](const QString& token, Completion<AccountMessagesResponse> done) {
+            client->fetchMessages(token, std::move(done));
+        },
+        [client](const QString& key, const QString& token, Completion<void> done) {
+            client->acknowledgeMessage(key, token, std::move(done));
+        });
+    connectAccountMessages(*accountMessages_, session_.get(), account_.get(), announcements_.get());
+    started(QStringLiteral("account messages"), [this] { accountMessages_.reset(); });
+
+    SettingsTelemetry::Config settingsTelemetryConfig;
+    settingsTelemetryConfig.buffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {
+        return weak.lock();
+    };
+    settingsTelemetryConfig.dictationActive = [uploader = uploader_.get()] {
+        return uploader->dictationActive();
+    };
+    settingsTelemetryConfig.scheduleIdleFlush = [uploader = uploader_.get()] {
+        uploader->scheduleIdleFlush();
+    };
+    settingsTelemetryConfig.diag = diag_.get();
+    settingsTelemetry_ = std::make_unique<SettingsTelemetry>(std::move(settingsTelemetryConfig));
+    settingsTelemetrySubscription_ =
+        connectSettingsTelemetry(*settingsTelemetry_, *settings_, *platform_.loginItem);
+    {
+        auto teardown = installed(settingsTelemetry_);
+        started(QStringLiteral("settings telemetry"), [this, teardown] {
+            settingsTelemetrySubscription_.reset();
+            teardown();
+        });
+    }
+
+    // Agent mode: the inbox and the socket the companion talks to.
+    const std::optional<AgentInboxPersistence> persistence = AgentInboxPersistence::standard(paths);
+    agentInbox_ = std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
+                                                    AgentInboxStore::NowFunction{}, defaults_.get());
+    agentInbox_->persistenzLaden();
+    started(QStringLiteral("agent inbox"), [this] {
+        // A change still waiting for its delayed write is written now.
+        if (agentInbox_->persistence())
+            agentInbox_->persistierenJetzt();
+        agentInbox_.reset();
+    });
+
+    agentServer_ = std::make_unique<AgentSocketServer>(
+        persistence ? std::optional(persistence->directory) : std::nullopt,
+        [inbox = QPointer<AgentInboxStore>(agentInbox_.get())](const QByteArray& payload,
+                                                               const QString& adapter) {
+            if (inbox)
+                inbox->ereignisVerarbeiten(payload, adapter);
+        });
+    if (auto listening = agentServer_->start(); !listening)
+        qCWarning(lcApp).noquote() << "Agent-Socket nicht gestartet, Fall" << int(listening.error().kind)
+                                   << "errno" << listening.error().error;
+    started(QStringLiteral("agent socket server"), [this] {
+        agentServer_->stoppen();
+        agentServer_.reset();
+    });
+
+    router_ = std::make_unique<AppRouter>();
+    started(QStringLiteral("router"), [this] { router_.reset(); });
+
+    // The front end last: it binds to the stores, and goes first at the end.
+    engine_ = std::make_unique<QQmlEngine>();
+    setUpQmlEngine(*engine_);
+    QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    started(QStringLiteral("QML engine"), [this] {
+        mainWindow_.reset();
+        engine_.reset();
+    });
 }
 
 QVariantMap Application::viewProperties(const QString&) const {
@@ -41,6 +301,8 @@ QVariantMap Application::viewProperties(const QString&) const {
 }
 
 bool Application::showMainWindow() {
+    if (!engine_)
+        return false;
     if (!mainWindow_) {
         const QString file = QStringLiteral("MainWindow.qml");
         QQmlComponent component(engine_.get(), viewUrl(file));

@@ -1,28 +1,64 @@
 #pragma once
-// The application object: the one composition root. It owns every long-lived store and service
-// and wires them once; the program, the screenshot tool and the UI tests all build through it.
-// Destruction runs in reverse order of the members: windows first, then the QML engine, then
-// the stores the views were bound to. DispatchQueue::shutdownAll() must run before it dies.
+// The application object: the one composition root. It owns every long-lived store and service,
+// builds each with its configuration, installs the instances that the system's code reaches
+// through `shared()` accessors, joins peers through hooks, and starts them — in one order. It
+// tears them down in exactly the reverse order (uninstalling each accessor before its object
+// dies). The program, the screenshot tool and the UI tests all build through it.
+// At the end: stop() while the queues still run (pending writes reach their files), then
+// DispatchQueue::shutdownAll(), then destroy it.
 
 #include "app/ServiceConfig.h"
+#include "platform/Platform.h"
 
+#include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QObject;
 class QQmlEngine;
 class QQuickWindow;
 
 namespace zv {
 
+class APIClient;
+class AccountMessageStore;
+class AccountStore;
+class AgentInboxStore;
+class AgentSocketServer;
+class AnnouncementService;
+class AppCompatibilityGate;
+class AppRouter;
+class HangProbe;
+class KeychainStore;
+class SessionStore;
+class SettingsStore;
+class SettingsTelemetry;
+class TelemetryBuffer;
+class TelemetryContext;
+class TelemetryMilestones;
+class TelemetryUploader;
 class UserDefaults;
+class ZVDiag;
 
 class Application {
 public:
-    explicit Application(ServiceConfig service = ServiceConfig::fromEnvironment());
+    struct Options {
+        ServiceConfig service = ServiceConfig::fromEnvironment();
+        PlatformResolver platform = platformFromEnvironment();
+    };
+
+    // Builds, wires and starts everything.
+    Application();
+    explicit Application(Options options);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
+
+    // Tears everything down in reverse order of the start; the destructor does it too.
+    void stop();
 
     // Creates the main window (once) and shows it. False, with the QML errors logged, when the
     // window could not be created.
@@ -32,15 +68,57 @@ public:
     QQmlEngine& qmlEngine() { return *engine_; }
     UserDefaults& userDefaults() { return *defaults_; }
     const ServiceConfig& serviceConfig() const { return service_; }
+    Platform& platform() { return platform_; }
+
+    APIClient& apiClient() { return *client_; }
+    SettingsStore& settings() { return *settings_; }
+    SessionStore& session() { return *session_; }
+    AccountStore& account() { return *account_; }
+    AccountMessageStore& accountMessages() { return *accountMessages_; }
+    AnnouncementService& announcements() { return *announcements_; }
+    AgentInboxStore& agentInbox() { return *agentInbox_; }
+    AgentSocketServer& agentSocketServer() { return *agentServer_; }
+    AppRouter& router() { return *router_; }
+    TelemetryUploader& telemetryUploader() { return *uploader_; }
+
+    // "start <name>" and "stop <name>" for every component, in the order they happened.
+    const QStringList& lifecycle() const { return lifecycle_; }
 
     // The required properties a view file gets from this object (the stores it declares).
     QVariantMap viewProperties(const QString& viewFile) const;
 
 private:
+    void start();
+    // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
+    void started(const QString& name, std::function<void()> teardown);
+
     ServiceConfig service_;
+    Platform platform_;
     std::shared_ptr<UserDefaults> defaults_;
+    std::unique_ptr<TelemetryContext> telemetryContext_;
+    std::shared_ptr<TelemetryBuffer> telemetryBuffer_;
+    std::unique_ptr<ZVDiag> diag_;
+    std::unique_ptr<TelemetryUploader> uploader_;
+    std::unique_ptr<TelemetryMilestones> milestones_;
+    std::unique_ptr<HangProbe> hangProbe_;
+    std::unique_ptr<AppCompatibilityGate> gate_;
+    std::unique_ptr<APIClient> client_;
+    std::unique_ptr<KeychainStore> keychain_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<SessionStore> session_;
+    std::unique_ptr<AccountStore> account_;
+    std::unique_ptr<AnnouncementService> announcements_;
+    std::unique_ptr<AccountMessageStore> accountMessages_;
+    std::unique_ptr<SettingsTelemetry> settingsTelemetry_;
+    std::unique_ptr<QObject> settingsTelemetrySubscription_;
+    std::unique_ptr<AgentInboxStore> agentInbox_;
+    std::unique_ptr<AgentSocketServer> agentServer_;
+    std::unique_ptr<AppRouter> router_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
+
+    QStringList lifecycle_;
+    std::vector<std::pair<QString, std::function<void()>>> teardown_;
 };
 
 } // namespace zv

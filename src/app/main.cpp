@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
     QGuiApplication qtApp(argc, argv);
-    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(zv::PlatformChoice::Real));
+    const zv::AppInfo info =
+        zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO")));
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
     if (application->showMainWindow())
         result = QGuiApplication::exec();
 
-    // Queue threads must end before the objects whose jobs they run.
+    // Stopping writes what is still pending (defaults, inbox, log) while the queues still run;
+    // then the queue threads end, before the objects whose jobs they run.
+    application->stop();
     zv::DispatchQueue::shutdownAll();
     application.reset();
     return result;

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zv-screenshots: cannot create %s\n", qPrintable(outputDir));
         return 1;
     }
-    zv::AppInfo::setCurrent(zv::readAppInfo(*zv::makeSystemInfo(zv::PlatformChoice::Real)));
+    zv::AppInfo::setCurrent(
+        zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO"))));
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(zv::AppInfo::current().bundleIdentifier);
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         }
         if (written == 0)
             result = 1;
+        application->stop();
         zv::DispatchQueue::shutdownAll();
     }
     return result;

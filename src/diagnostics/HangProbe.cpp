@@ -5,6 +5,7 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 
 #include <QAbstractEventDispatcher>
@@ -39,9 +40,8 @@ std::uint64_t ns(Duration d) {
 
 } // namespace detail_HangProbe
 
-HangProbe& HangProbe::shared() {
-    static auto* instance = new HangProbe(Config{});
-    return *instance;
+HangProbe* HangProbe::shared() {
+    return SharedInstance<HangProbe>::get();
 }
 
 HangProbe::HangProbe(Config config) : config_(std::move(config)) {

@@ -49,7 +49,8 @@ public:
     static constexpr Duration kActivePoll = std::chrono::milliseconds(4);
     static constexpr Duration kIdlePoll = std::chrono::seconds(1);
 
-    static HangProbe& shared();
+    // The probe the application object installed (SharedInstance<HangProbe>), or null.
+    static HangProbe* shared();
     explicit HangProbe(Config config);
     ~HangProbe();
 

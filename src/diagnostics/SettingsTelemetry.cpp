@@ -9,6 +9,7 @@
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "models/ContentModule.h"
 #include "models/WritingStyle.h"
@@ -396,18 +397,23 @@ std::optional<SettingsSnapshot> SettingsTelemetry::makeSnapshot(const SettingsSt
     }
 }
 
-SettingsTelemetry& SettingsTelemetry::shared() {
-    static auto* instance = new SettingsTelemetry(Config{});
-    return *instance;
+SettingsTelemetry* SettingsTelemetry::shared() {
+    return SharedInstance<SettingsTelemetry>::get();
 }
 
 SettingsTelemetry::SettingsTelemetry(Config config) : config_(std::move(config)) {
     if (!config_.buffer)
         config_.buffer = [] { return TelemetryBuffer::sharedPointer(); };
     if (!config_.dictationActive)
-        config_.dictationActive = [] { return TelemetryUploader::shared().dictationActive(); };
+        config_.dictationActive = [] {
+            const TelemetryUploader* uploader = TelemetryUploader::shared();
+            return uploader && uploader->dictationActive();
+        };
     if (!config_.scheduleIdleFlush)
-        config_.scheduleIdleFlush = [] { TelemetryUploader::shared().scheduleIdleFlush(); };
+        config_.scheduleIdleFlush = [] {
+            if (TelemetryUploader* uploader = TelemetryUploader::shared())
+                uploader->scheduleIdleFlush();
+        };
     if (!config_.diag)
         config_.diag = &ZVDiag::shared();
     if (config_.appVersion.isEmpty())
@@ -418,22 +424,23 @@ SettingsTelemetry::SettingsTelemetry(Config config) : config_(std::move(config))
 
 SettingsTelemetry::~SettingsTelemetry() {
     debounce_.cancel();
+    retry_.cancel();
 }
 
-void SettingsTelemetry::start(SettingsStore& store, const LoginItem& loginItem) {
-    if (subscription_)
+void SettingsTelemetry::start(SnapshotSource snapshot) {
+    if (snapshot_ || !snapshot)
         return;
-    store_ = &store;
-    loginItem_ = &loginItem;
-    subscription_ = std::make_unique<QObject>();
-    QObject::connect(&store, &SettingsStore::willChange, subscription_.get(), [this] { signal(); });
-    QObject::connect(&store.defaults(), &UserDefaults::valueChanged, subscription_.get(),
-                     [this] { signal(); });
+    snapshot_ = std::move(snapshot);
     signal(); // the immediate signal
 }
 
+void SettingsTelemetry::settingsChanged() {
+    if (snapshot_)
+        signal();
+}
+
 void SettingsTelemetry::handleDidBecomeActive() {
-    if (subscription_)
+    if (snapshot_)
         signal();
 }
 
@@ -445,19 +452,20 @@ void SettingsTelemetry::signal() {
 }
 
 void SettingsTelemetry::evaluate() {
-    if (!store_ || !loginItem_)
+    if (!snapshot_)
         return;
     if (config_.dictationActive()) {
         if (!retryScheduled_) {
             retryScheduled_ = true;
-            Scheduler::current().after(MainQueue::instance(), std::chrono::seconds(1), [this] {
+            // Cancelled by the destructor: the timer must not outlive the object it calls.
+            retry_ = Scheduler::current().after(MainQueue::instance(), std::chrono::seconds(1), [this] {
                 retryScheduled_ = false;
                 evaluate();
             });
         }
         return;
     }
-    const auto snapshot = makeSnapshot(*store_, *loginItem_, TelemetryBuffer::nowMs());
+    const auto snapshot = snapshot_(TelemetryBuffer::nowMs());
     if (!snapshot)
         return;
     std::shared_ptr<TelemetryBuffer> buffer = config_.buffer();

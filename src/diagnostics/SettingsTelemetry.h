@@ -54,13 +54,20 @@ public:
         QString build;
     };
 
-    static SettingsTelemetry& shared();
+    // The instance the application object installed (SharedInstance<SettingsTelemetry>), or null.
+    static SettingsTelemetry* shared();
     explicit SettingsTelemetry(Config config);
     ~SettingsTelemetry();
 
-    // Watches the store (and its defaults); a snapshot is evaluated about a second later. A second
-    // call does nothing.
-    void start(SettingsStore& store, const LoginItem& loginItem);
+    // How the settings read now (makeSnapshot over the settings store, set by the application
+    // object, which owns the store).
+    using SnapshotSource = std::function<std::optional<SettingsSnapshot>(std::int64_t nowMs)>;
+
+    // Starts watching: a snapshot is evaluated about a second later, and again a second after each
+    // burst of settingsChanged(). A second call does nothing.
+    void start(SnapshotSource snapshot);
+    // A setting or a stored default changed.
+    void settingsChanged();
     // The application became active.
     void handleDidBecomeActive();
 
@@ -76,10 +83,9 @@ private:
     void evaluate();
 
     Config config_;
-    QPointer<SettingsStore> store_;
-    const LoginItem* loginItem_ = nullptr;
-    std::unique_ptr<QObject> subscription_;
+    SnapshotSource snapshot_;
     Cancellable debounce_;
+    Cancellable retry_;
     bool retryScheduled_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
 
@@ -94,16 +95,7 @@ std::int64_t TelemetryBuffer::nowMs() {
 }
 
 std::shared_ptr<TelemetryBuffer> TelemetryBuffer::sharedPointer() {
-    static const std::shared_ptr<TelemetryBuffer> instance = [] {
-        Config config;
-        config.reportSelfFailure = [] { ZVDiag::shared().recordSelfFailure(); };
-        return create(std::move(config));
-    }();
-    return instance;
-}
-
-TelemetryBuffer& TelemetryBuffer::shared() {
-    return *sharedPointer();
+    return SharedPointerInstance<TelemetryBuffer>::get();
 }
 
 std::shared_ptr<TelemetryBuffer> TelemetryBuffer::create(Config config) {

@@ -65,7 +65,7 @@ public:
         QString appVersion; // default: the envelope's application version
     };
 
-    static TelemetryBuffer& shared();
+    // The buffer the application object installed (SharedPointerInstance<TelemetryBuffer>), or null.
     static std::shared_ptr<TelemetryBuffer> sharedPointer();
     // Creates a buffer and enqueues its open.
     static std::shared_ptr<TelemetryBuffer> create(Config config);

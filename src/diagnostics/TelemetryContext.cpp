@@ -3,6 +3,7 @@
 #include "base/Uuid.h"
 #include "diagnostics/TelemetryDefaults.h"
 #include "foundation/AppInfo.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 
 #include <QSysInfo>
@@ -16,8 +17,12 @@ std::mutex installationMutex;
 } // namespace detail_TelemetryContext
 
 TelemetryContext& TelemetryContext::shared() {
-    static TelemetryContext* instance = new TelemetryContext();
-    return *instance;
+    if (TelemetryContext* installed = SharedInstance<TelemetryContext>::get())
+        return *installed;
+    // The context holds no configuration, only what callers set; until the application object
+    // installs its own, one per process collects it.
+    static TelemetryContext* unowned = new TelemetryContext();
+    return *unowned;
 }
 
 TelemetryContext::Dynamic TelemetryContext::snapshot() const {

@@ -43,6 +43,7 @@ public:
         bool operator==(const Dynamic&) const = default;
     };
 
+    // The context the application object installed (SharedInstance<TelemetryContext>).
     static TelemetryContext& shared();
 
     Dynamic snapshot() const;

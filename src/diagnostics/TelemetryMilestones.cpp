@@ -3,17 +3,13 @@
 #include "diagnostics/TelemetryDefaults.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 
 namespace zv {
 
-TelemetryMilestones& TelemetryMilestones::shared() {
-    static auto* instance = new TelemetryMilestones(
-        telemetryDefaults(), [](const TelemetryEvent& event, const std::optional<TelemetryEnvelope>& envelope,
-                                std::function<void()> committed, std::function<void()> dropped) {
-            ZVDiag::shared().record(event, envelope, std::move(committed), std::move(dropped));
-        });
-    return *instance;
+TelemetryMilestones* TelemetryMilestones::shared() {
+    return SharedInstance<TelemetryMilestones>::get();
 }
 
 TelemetryMilestones::TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, Report report)

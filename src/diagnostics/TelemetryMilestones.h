@@ -26,7 +26,8 @@ public:
     static constexpr const char kListKey[] = "diagnostics.milestones";
     static constexpr const char kFirstDictation[] = "first_dictation";
 
-    static TelemetryMilestones& shared();
+    // The instance the application object installed (SharedInstance<TelemetryMilestones>), or null.
+    static TelemetryMilestones* shared();
     TelemetryMilestones(std::shared_ptr<UserDefaults> defaults, Report report);
 
     // True when the event was handed on; false when the milestone was or is being reported.

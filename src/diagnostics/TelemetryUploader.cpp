@@ -9,6 +9,7 @@
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -66,9 +67,8 @@ bool TelemetryUploader::mayCarryToken(const QUrl& url) {
     return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
-TelemetryUploader& TelemetryUploader::shared() {
-    static auto* instance = new TelemetryUploader(Config{});
-    return *instance;
+TelemetryUploader* TelemetryUploader::shared() {
+    return SharedInstance<TelemetryUploader>::get();
 }
 
 TelemetryUploader::TelemetryUploader(Config config)

@@ -41,11 +41,8 @@ public:
     static constexpr int kSettingsBatchLimit = 20;
     static constexpr std::int64_t kSettingsRequestBytes = 400000;
     static constexpr int kMaxHeadRejects = 5;
-    // The development service's router; the application object sets the real endpoint.
-    static constexpr const char kDefaultEndpoint[] = "http://127.0.0.1:8787/api/v1/router.php?r=diag";
-
     struct Config {
-        QString endpoint = QString::fromLatin1(kDefaultEndpoint);
+        QString endpoint; // the service's diagnostics route; nothing is sent without one
         std::function<std::shared_ptr<TelemetryBuffer>()> buffer; // default: the shared buffer
         // The stored session's bearer token, read when an idle flush runs.
         std::function<std::optional<QString>()> storedToken;
@@ -56,7 +53,8 @@ public:
         Duration idleTimeout = std::chrono::seconds(20);
     };
 
-    static TelemetryUploader& shared();
+    // The uploader the application object installed (SharedInstance<TelemetryUploader>), or null.
+    static TelemetryUploader* shared();
     explicit TelemetryUploader(Config config);
     ~TelemetryUploader();
     TelemetryUploader(const TelemetryUploader&) = delete;

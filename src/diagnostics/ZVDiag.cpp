@@ -13,6 +13,7 @@
 #include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -94,13 +95,10 @@ bool DiagKeyLess::operator()(const QString& a, const QString& b) const {
 }
 
 ZVDiag& ZVDiag::shared() {
-    static ZVDiag* instance = [] { // kept for the life of the process
-        Config config;
-        config.buffer = [] { return TelemetryBuffer::sharedPointer(); };
-        config.scheduleIdleFlush = [] { TelemetryUploader::shared().scheduleIdleFlush(); };
-        return new ZVDiag(std::move(config));
-    }();
-    return *instance;
+    if (ZVDiag* installed = SharedInstance<ZVDiag>::get())
+        return *installed;
+    static ZVDiag* unconfigured = new ZVDiag(Config{[] { return QString(); }}); // kept for the process
+    return *unconfigured;
 }
 
 ZVDiag::ZVDiag() : ZVDiag(Config{}) {}

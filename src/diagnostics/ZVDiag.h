@@ -49,7 +49,9 @@ public:
         std::function<void()> scheduleIdleFlush;
     };
 
-    // The process-wide instance, created on first use.
+    // The instance the application object installed (SharedInstance<ZVDiag>); before that, and
+    // in programs that install none, a log without files or buffer: lines reach the unified log
+    // only and events are dropped.
     static ZVDiag& shared();
 
     ZVDiag();

@@ -3,10 +3,16 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <array>
 
 namespace zv {
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace agentSettingEnums {
+Q_NAMESPACE
 // The sound set of the dictation start and end tones.
 enum class DiktatKlang { sanft, klopfer, trommel };
 // How much of an agent message is read aloud.
@@ -17,6 +23,13 @@ enum class AgentStimme { weiblich1 };
 enum class AgentHoerPause { kurz, normal, lang };
 enum class AgentHoerWartezeit { kurz, normal, lang };
 enum class AgentBedenkzeit { kurz, normal, lang };
+Q_ENUM_NS(DiktatKlang)
+Q_ENUM_NS(AgentVorleseUmfang)
+Q_ENUM_NS(AgentStimme)
+Q_ENUM_NS(AgentHoerPause)
+Q_ENUM_NS(AgentHoerWartezeit)
+Q_ENUM_NS(AgentBedenkzeit)
+} // namespace agentSettingEnums
 
 inline QString toRaw(DiktatKlang v) {
     switch (v) {

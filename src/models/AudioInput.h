@@ -3,13 +3,21 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <array>
 #include <atomic>
 #include <mutex>
 
 namespace zv {
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace audioInputEnums {
+Q_NAMESPACE
 enum class AudioInputMode { systemDefault, specificDevice, priorityList };
+Q_ENUM_NS(AudioInputMode)
+} // namespace audioInputEnums
 
 QString toRaw(AudioInputMode mode);
 QString title(AudioInputMode mode);

@@ -4,6 +4,8 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -72,7 +74,13 @@ inline constexpr std::array<quint16, 12> functionKeyCodes{122, 120, 99,  118, 96
 QByteArray encodeShortcut(const DictationShortcut& shortcut);
 std::optional<DictationShortcut> decodeShortcut(const QByteArray& json);
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace triggerEnums {
+Q_NAMESPACE
 enum class TriggerMode { hold, toggle, hybrid };
+Q_ENUM_NS(TriggerMode)
+} // namespace triggerEnums
 QString toRaw(TriggerMode mode);
 template <> struct RawCases<TriggerMode> {
     static constexpr std::array all{TriggerMode::hold, TriggerMode::toggle, TriggerMode::hybrid};

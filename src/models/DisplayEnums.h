@@ -3,13 +3,23 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <array>
 
 namespace zv {
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace displayEnums {
+Q_NAMESPACE
 enum class NotificationPosition { topRight, bottomCenter };
 enum class RecorderStyle { notch, mini };
 enum class StatusLabelMode { instant, delayed, hidden };
+Q_ENUM_NS(NotificationPosition)
+Q_ENUM_NS(RecorderStyle)
+Q_ENUM_NS(StatusLabelMode)
+} // namespace displayEnums
 
 inline QString toRaw(NotificationPosition v) {
     return v == NotificationPosition::topRight ? QStringLiteral("topRight") : QStringLiteral("bottomCenter");

@@ -4,6 +4,8 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +28,13 @@ struct LanguageEnvironment {
     static LanguageEnvironment fromSystem();
 };
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace languageEnums {
+Q_NAMESPACE
 enum class AppUILanguage { de, en };
+Q_ENUM_NS(AppUILanguage)
+} // namespace languageEnums
 inline QString toRaw(AppUILanguage l) {
     return l == AppUILanguage::de ? QStringLiteral("de") : QStringLiteral("en");
 }

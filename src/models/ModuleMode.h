@@ -3,6 +3,8 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,7 +36,13 @@ struct DictationModeSwitches {
 QByteArray encodeModeSwitches(const DictationModeSwitches& switches);
 std::optional<DictationModeSwitches> decodeModeSwitches(const QByteArray& json);
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace enhancementEnums {
+Q_NAMESPACE
 enum class EnhancementLevel { none, light, full, compareB };
+Q_ENUM_NS(EnhancementLevel)
+} // namespace enhancementEnums
 QString toRaw(EnhancementLevel level);
 template <> struct RawCases<EnhancementLevel> {
     static constexpr std::array all{EnhancementLevel::none, EnhancementLevel::light, EnhancementLevel::full,

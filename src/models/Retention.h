@@ -3,6 +3,8 @@
 
 #include "models/RawValue.h"
 
+#include <QObject>
+
 #include <QJsonValue>
 #include <QString>
 
@@ -14,7 +16,13 @@
 
 namespace zv {
 
+// The enumerations views show: known to the meta-object system (an inline namespace keeps
+// them, and lookup of their functions, in zv).
+inline namespace retentionEnums {
+Q_NAMESPACE
 enum class HistoryRetention { unlimited, oneDay, sevenDays, thirtyDays, immediate };
+Q_ENUM_NS(HistoryRetention)
+} // namespace retentionEnums
 
 QString toRaw(HistoryRetention retention);
 template <> struct RawCases<HistoryRetention> {

@@ -3,6 +3,7 @@
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "networking/ApiLog.h"
 #include "networking/ApiTelemetry.h"
 #include "networking/AppCompatibilityGate.h"
@@ -62,15 +63,18 @@ std::optional<Envelope> parseEnvelope(const QByteArray& body) {
 }
 
 APIClient::APIClient(QString routerURL, AppCompatibilityGate* gate)
-    : baseURL_(std::move(routerURL)), gate_(gate ? gate : &AppCompatibilityGate::shared()),
-      network_(std::make_unique<QNetworkAccessManager>()) {}
+    : baseURL_(std::move(routerURL)), gate_(gate), network_(std::make_unique<QNetworkAccessManager>()) {}
 
 APIClient::~APIClient() = default;
 
-APIClient& APIClient::shared() {
-    static APIClient* instance =
-        new APIClient(QStringLiteral("https://api.zelvantone.localhost/api/v1/router.php"));
-    return *instance;
+APIClient* APIClient::shared() {
+    return SharedInstance<APIClient>::get();
+}
+
+QString APIClient::routerURLFor(const QUrl& serviceBaseURL) {
+    QUrl url = serviceBaseURL.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    url.setPath(url.path() + QStringLiteral("/api/v1/router.php"));
+    return url.toString();
 }
 
 CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> done) {
@@ -141,7 +145,8 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
                 return done(std::unexpected(APIError::transport()));
             }
             RawResponse response{reply->readAll(), statusAttr.toInt()};
-            gate->observe(resource, response.status, response.body, sentAt);
+            if (gate)
+                gate->observe(resource, response.status, response.body, sentAt);
             done(std::move(response));
         });
     return [guard] {

@@ -71,12 +71,15 @@ class APIClient {
 public:
     static constexpr Duration kDefaultTimeout = std::chrono::seconds(60);
 
-    // `routerURL`: https (or http to a loopback host) with the path /api/v1/router.php.
+    // `routerURL`: https (or http to a loopback host) with the path /api/v1/router.php. Every
+    // answer is shown to `gate` (none: answers are judged without a compatibility gate).
     explicit APIClient(QString routerURL, AppCompatibilityGate* gate = nullptr);
     ~APIClient();
 
-    // The process-wide client; its router URL is set by the application at start.
-    static APIClient& shared();
+    // The client the application object installed (SharedInstance<APIClient>), or null.
+    static APIClient* shared();
+    // The router address under a service's base address ("https://host" → ".../api/v1/router.php").
+    static QString routerURLFor(const QUrl& serviceBaseURL);
     void setRouterURL(QString url) { baseURL_ = std::move(url); }
     const QString& routerURL() const { return baseURL_; }
 

@@ -4,6 +4,7 @@
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SharedInstance.h"
 #include "networking/ApiTelemetry.h"
 
 #include <QJsonDocument>
@@ -56,13 +57,8 @@ AppCompatibilityGate::~AppCompatibilityGate() {
     recheckTimer_.cancel();
 }
 
-AppCompatibilityGate& AppCompatibilityGate::shared() {
-    static AppCompatibilityGate* gate = [] {
-        auto* g = new AppCompatibilityGate();
-        g->setOnHardBlock(recordHardBlock);
-        return g;
-    }();
-    return *gate;
+AppCompatibilityGate* AppCompatibilityGate::shared() {
+    return SharedInstance<AppCompatibilityGate>::get();
 }
 
 QString AppCompatibilityGate::currentAppVersion() {

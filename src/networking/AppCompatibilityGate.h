@@ -50,7 +50,8 @@ public:
     AppCompatibilityGate();
     ~AppCompatibilityGate() override;
 
-    static AppCompatibilityGate& shared();
+    // The gate the application object installed (SharedInstance<AppCompatibilityGate>), or null.
+    static AppCompatibilityGate* shared();
     // The version every request sends as X-App-Version ("0.0.0" without one).
     static QString currentAppVersion();
 

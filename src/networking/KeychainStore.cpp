@@ -30,42 +30,63 @@ std::optional<KeychainStore::Credential> KeychainStore::decodeCredential(const Q
     return Credential{*token, *json::integer(id)};
 }
 
-std::optional<KeychainStore::Credential> KeychainStore::loadCredential() const {
-    auto bytes = keychain_.find(service_, kCredentialAccount);
-    if (!bytes)
-        return std::nullopt;
-    return decodeCredential(*bytes);
+void KeychainStore::loadCredential(std::function<void(std::optional<Credential>)> done) const {
+    if (!done)
+        return;
+    keychain_.find(service_, kCredentialAccount, [done = std::move(done)](KeychainData bytes) {
+        done(bytes ? decodeCredential(*bytes) : std::nullopt);
+    });
 }
 
-std::optional<QString> KeychainStore::loadPendingVerifier() const {
-    auto bytes = keychain_.find(service_, kVerifierAccount);
-    if (!bytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+void KeychainStore::loadPendingVerifier(std::function<void(std::optional<QString>)> done) const {
+    if (!done)
+        return;
+    keychain_.find(service_, kVerifierAccount, [done = std::move(done)](KeychainData bytes) {
+        if (!bytes)
+            return done(std::nullopt);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(*bytes);
+        if (decoder.hasError())
+            return done(std::nullopt);
+        done(std::move(text));
+    });
 }
 
-bool KeychainStore::save(const QByteArray& data, const QString& account, bool replaceOnFailure) {
-    const KeychainStatus updated = keychain_.update(service_, account, data);
-    if (updated == KeychainStatus::Success)
-        return true;
-    if (updated != KeychainStatus::ItemNotFound) {
-        if (!replaceOnFailure)
-            return false;
-        keychain_.remove(service_, account);
-    }
-    return keychain_.add(service_, account, data) == KeychainStatus::Success;
+void KeychainStore::save(const QByteArray& data, const QString& account, bool replaceOnFailure,
+                         std::function<void(bool)> done) {
+    if (!done)
+        done = [](bool) {};
+    Keychain* keychain = &keychain_;
+    const std::weak_ptr<const int> alive = keychain_.lifetime();
+    const QString service = service_;
+    auto add = [keychain, alive, service, account, data, done] {
+        if (alive.expired())
+            return done(false);
+        keychain->add(service, account, data,
+                      [done](KeychainStatus added) { done(added == KeychainStatus::Success); });
+    };
+    keychain_.update(
+        service, account, data,
+        [keychain, alive, service, account, replaceOnFailure, add, done](KeychainStatus updated) {
+            if (updated == KeychainStatus::Success)
+                return done(true);
+            if (updated == KeychainStatus::ItemNotFound)
+                return add();
+            if (!replaceOnFailure || alive.expired())
+                return done(false);
+            keychain->remove(service, account, [add](KeychainStatus) { add(); });
+        });
 }
 
-bool KeychainStore::savePendingVerifier(const QString& verifier) {
-    return save(verifier.toUtf8(), kVerifierAccount, false);
+void KeychainStore::savePendingVerifier(const QString& verifier, std::function<void(bool)> done) {
+    save(verifier.toUtf8(), kVerifierAccount, false, std::move(done));
 }
 
-void KeychainStore::remove(const QString& account) {
-    keychain_.remove(service_, account);
+void KeychainStore::remove(const QString& account, std::function<void()> done) {
+    keychain_.remove(service_, account, [done = std::move(done)](KeychainStatus) {
+        if (done)
+            done();
+    });
 }
 
 } // namespace zv

@@ -1,20 +1,17 @@
 #pragma once
-// Choosing a backend per platform facility.
-//
-// Every facility is an interface with a simulated backend (sim/, deterministic, for tests and
-// demos) and, where the machine has one, a real backend (linux/ or qt/). Where neither fits, the
-// facility answers the way the platform refuses. The application object asks once at start-up;
-// ZV_PLATFORM=real|sim and ZV_PLATFORM_<FACILITY>=real|sim override per facility. Real is the
-// default: a simulated field must never receive a real dictation.
+// Which backend a platform facility gets: the real one of this machine, the deterministic
+// simulation, or the answer of a machine without the facility. See Platform.h for the rule every
+// facility follows.
 
-#include <QString>
+#include <QByteArray>
+
+#include <optional>
 
 namespace zv {
 
-enum class PlatformChoice { Real, Sim };
+enum class PlatformChoice { Real, Sim, Unavailable };
 
-// The backend for `facility` (upper-case name, e.g. "SYSTEMINFO"): the per-facility variable,
-// else ZV_PLATFORM, else `fallback`.
-PlatformChoice resolvePlatformChoice(const char* facility, PlatformChoice fallback = PlatformChoice::Real);
+// "real", "sim" or "unavailable" (any case, surrounding blanks ignored); nothing otherwise.
+std::optional<PlatformChoice> platformChoiceFromText(const QByteArray& text);
 
 } // namespace zv

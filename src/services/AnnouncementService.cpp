@@ -162,8 +162,13 @@ void AnnouncementService::fetch(std::function<void()> done) {
             done();
         return;
     }
-    fetching_ = true;
     QUrl url(config_.host);
+    if (config_.host.isEmpty() || !url.isValid()) {
+        if (done)
+            done();
+        return;
+    }
+    fetching_ = true;
     url.setPath(QStringLiteral("/announcements/zelvantone.json"));
     QNetworkRequest request(url);
     request.setRawHeader("X-Platform", "macos");

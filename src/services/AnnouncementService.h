@@ -53,6 +53,8 @@ struct AnnouncementPayload {
 
 class AnnouncementService : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::optional<zv::AnnouncementBanner> current READ current NOTIFY currentChanged)
+    Q_PROPERTY(QList<zv::AnnouncementCard> cards READ cards NOTIFY cardsChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
 public:
     static constexpr std::chrono::seconds kPollInterval{300};
@@ -61,7 +63,7 @@ public:
     static inline const QString kCachedPayloadKey = QStringLiteral("announcements.cachedPayload");
 
     struct Config {
-        QString host = QStringLiteral("https://announcements.zelvantone.localhost"); // scheme and host
+        QString host; // scheme and host of the announcement server; empty: nothing is fetched
         QStringList allowedLinkDomains;
         std::function<QString()> acceptLanguage; // default "de"
     };

@@ -2,9 +2,6 @@
 
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
-#include "services/AnnouncementService.h"
-#include "stores/AccountStore.h"
-#include "stores/SessionStore.h"
 
 #include <algorithm>
 
@@ -41,44 +38,6 @@ void AccountMessageStore::postRefresh() {
         if (self)
             self->refresh();
     });
-}
-
-void AccountMessageStore::setup(SessionStore* session, AccountStore* account,
-                                AnnouncementService* announcements) {
-    if (configured_)
-        return;
-    configured_ = true;
-    QPointer<SessionStore> weakSession(session);
-    onUnauthorized_ = [weakSession](const QString& token) {
-        if (weakSession)
-            weakSession->handleUnauthorized(token);
-    };
-    if (session) {
-        auto last = std::make_shared<std::optional<Session>>(session->session());
-        auto apply = [this](const std::optional<Session>& s) {
-            if (s)
-                applySession(s->profile.id, s->token);
-            else
-                applySession(std::nullopt, std::nullopt);
-        };
-        apply(*last);
-        connect(session, &SessionStore::sessionChanged, this, [session, last, apply] {
-            if (SessionStore::sameSessionToken(*last, session->session()))
-                return;
-            *last = session->session();
-            apply(*last);
-        });
-    }
-    if (account) {
-        if (account->usage())
-            postRefresh();
-        connect(account, &AccountStore::usageChanged, this, [this, account] {
-            if (account->usage())
-                postRefresh();
-        });
-    }
-    if (announcements)
-        connect(announcements, &AnnouncementService::revisionChanged, this, [this] { postRefresh(); });
 }
 
 void AccountMessageStore::applySession(std::optional<qint64> userID, std::optional<QString> token) {
@@ -192,8 +151,8 @@ void AccountMessageStore::handleError(const APIError& error, const QString& toke
     if (generation_ != generation)
         return;
     if (error.isUnauthorized()) {
-        if (onUnauthorized_)
-            onUnauthorized_(token);
+        if (onUnauthorized)
+            onUnauthorized(token);
         return;
     }
     setPending(std::nullopt);

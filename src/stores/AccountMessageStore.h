@@ -16,9 +16,6 @@
 
 namespace zv {
 
-class AccountStore;
-class AnnouncementService;
-class SessionStore;
 class UserDefaults;
 
 // An id of 32 lower-case hex digits, kind "announcement_preview" and a card that passes its check.
@@ -27,6 +24,9 @@ bool accountMessageIsValid(const QJsonObject& message,
 
 class AccountMessageStore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::optional<zv::AccountMessage> pending READ pending NOTIFY pendingChanged)
+    Q_PROPERTY(
+        QSet<QString> dismissedAnnouncements READ dismissedAnnouncements NOTIFY dismissedAnnouncementsChanged)
 public:
     using Fetch = std::function<void(const QString& token, Completion<AccountMessagesResponse> done)>;
     using Acknowledge = std::function<void(const QString& key, const QString& token, Completion<void> done)>;
@@ -34,7 +34,15 @@ public:
     AccountMessageStore(UserDefaults& defaults, Fetch fetch, Acknowledge acknowledge);
     ~AccountMessageStore() override;
 
-    void setup(SessionStore* session, AccountStore* account, AnnouncementService* announcements);
+    // Entry points for the peers this store does not own; the application object connects them
+    // (connectAccountMessages). A change of the signed-in user or token starts over.
+    void applySession(std::optional<qint64> userID, std::optional<QString> token);
+    // The account usage arrived, or the announcements changed: refresh on the next turn.
+    void usageAvailable() { postRefresh(); }
+    void announcementsChanged() { postRefresh(); }
+    // Tells the session layer that the service refused this token.
+    std::function<void(const QString& token)> onUnauthorized;
+
     void refresh(std::function<void()> done = {});
     void acknowledgeCurrent(const AccountMessage& message);
     void dismissAnnouncement(const QString& cardID);
@@ -51,7 +59,6 @@ Q_SIGNALS:
 
 private:
     struct RefreshState;
-    void applySession(std::optional<qint64> userID, std::optional<QString> token);
     void performRefresh(QString token, qint64 generation, std::function<void()> finish);
     void acknowledgeNext(QString token, qint64 generation, QSet<QString> snapshot, QStringList keys,
                          std::function<void()> finish);
@@ -65,7 +72,6 @@ private:
     UserDefaults& defaults_;
     Fetch fetch_;
     Acknowledge acknowledge_;
-    std::function<void(const QString&)> onUnauthorized_;
     std::optional<qint64> userID_;
     std::optional<QString> token_;
     qint64 generation_ = 0;
@@ -74,7 +80,6 @@ private:
     std::optional<AccountMessage> pending_;
     std::shared_ptr<RefreshState> refreshTask_;
     qint64 refreshID_ = 0;
-    bool configured_ = false;
 };
 
 } // namespace zv

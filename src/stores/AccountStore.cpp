@@ -6,7 +6,6 @@
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
-#include "stores/SessionStore.h"
 
 #include <QCoreApplication>
 
@@ -28,10 +27,11 @@ AccountStore::~AccountStore() {
         NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-void AccountStore::attach(SessionStore* session) {
-    if (session_)
+void AccountStore::attach(SessionHooks hooks) {
+    if (attached_)
         return;
-    session_ = session;
+    attached_ = true;
+    hooks_ = std::move(hooks);
     auto& center = NotificationCenter::defaultCenter();
     observers_.push_back(
         center.addObserver(kAuthDidClear, this, [this](const QVariantMap&) { handleAuthCleared(); }));
@@ -44,8 +44,26 @@ void AccountStore::attach(SessionStore* session) {
     });
 }
 
+std::optional<Session> AccountStore::currentSession() const {
+    return hooks_.session ? hooks_.session() : std::nullopt;
+}
+
+int AccountStore::deletionRequestsInFlight() const {
+    return hooks_.deletionRequestsInFlight ? hooks_.deletionRequestsInFlight() : 0;
+}
+
+bool AccountStore::completeDeletion(const AccountDeletionSignal::Value& signal,
+                                    std::optional<qint64> userID) {
+    return hooks_.completeAccountDeletion && hooks_.completeAccountDeletion(signal, userID);
+}
+
+void AccountStore::sessionUnauthorized(const std::optional<QString>& token) {
+    if (hooks_.handleUnauthorized)
+        hooks_.handleUnauthorized(token);
+}
+
 void AccountStore::handleDidBecomeActive() {
-    if (session_ && session_->isSignedIn() && hasCompletedOnboarding && hasCompletedOnboarding())
+    if (currentSession() && hasCompletedOnboarding && hasCompletedOnboarding())
         refreshUsage();
 }
 
@@ -76,7 +94,8 @@ void AccountStore::finishTask(const std::shared_ptr<RefreshTask>& task) {
 }
 
 void AccountStore::loadUsage(std::shared_ptr<RefreshTask> task) {
-    if (!session_ || !session_->session()) {
+    const std::optional<Session> session = currentSession();
+    if (!session) {
         QPointer<AccountStore> self(this);
         MainQueue::instance().post([self, task] {
             if (self)
@@ -84,11 +103,11 @@ void AccountStore::loadUsage(std::shared_ptr<RefreshTask> task) {
         });
         return;
     }
-    const QString token = session_->session()->token;
+    const QString token = session->token;
     const qint64 startGeneration = authGeneration_;
-    const std::optional<qint64> accountID = session_->session()->profile.id;
+    const std::optional<qint64> accountID = session->profile.id;
     const qint64 startEdges = deletionRequestEdges_;
-    const bool inFlight = session_->deletionRequestsInFlight > 0;
+    const bool inFlight = deletionRequestsInFlight() > 0;
     const double startedAt = toSeconds(Scheduler::current().clock().uptime());
     const qint64 serial = ++usageRequestSerial_;
     usageRequestStartedAt_ = startedAt;
@@ -105,18 +124,15 @@ void AccountStore::loadUsage(std::shared_ptr<RefreshTask> task) {
         bool published = false;
         if (answer && current) {
             s.setUsage(*answer);
-            if (s.session_)
-                s.session_->completeAccountDeletion(
-                    AccountDeletionSignal::AccountReachable{inFlight ||
-                                                            s.deletionRequestEdges_ != startEdges},
-                    accountID);
-            if (s.session_)
-                s.session_->updateProfile(answer->email, answer->displayName);
+            s.completeDeletion(
+                AccountDeletionSignal::AccountReachable{inFlight || s.deletionRequestEdges_ != startEdges},
+                accountID);
+            if (s.hooks_.updateProfile)
+                s.hooks_.updateProfile(answer->email, answer->displayName);
             published = true;
         } else if (!answer) {
             if (answer.error().isUnauthorized()) {
-                if (s.session_)
-                    s.session_->handleUnauthorized(token);
+                s.sessionUnauthorized(token);
             } else if (current) {
                 s.setUsageError(answer.error().errorDescription());
             }
@@ -145,10 +161,9 @@ void AccountStore::handleAuthCleared() {
 }
 
 void AccountStore::handleAuthEstablished() {
-    if (session_)
-        session_->completeAccountDeletion(AccountDeletionSignal::SessionChanged{true},
-                                          session_->session() ? std::optional(session_->session()->profile.id)
-                                                              : std::nullopt);
+    const std::optional<Session> session = currentSession();
+    completeDeletion(AccountDeletionSignal::SessionChanged{true},
+                     session ? std::optional(session->profile.id) : std::nullopt);
     QPointer<AccountStore> self(this);
     MainQueue::instance().post([self] {
         if (self)
@@ -161,17 +176,19 @@ void AccountStore::deleteAccount(std::function<void()> done) {
         if (done)
             done();
     };
-    if (isDeleting_ || !session_ || !session_->session())
+    const std::optional<Session> session = currentSession();
+    if (isDeleting_ || !session)
         return finish();
-    const QString token = session_->session()->token;
-    const qint64 accountID = session_->session()->profile.id;
+    const QString token = session->token;
+    const qint64 accountID = session->profile.id;
     const qint64 startGeneration = authGeneration_;
     setDeleting(true);
     setActionError(std::nullopt);
     const auto existing = readLocalDeletionMarker(defaults_);
     const bool earlierMarker = existing && existing->account == accountID;
     writeLocalDeletionMarker(defaults_, accountID);
-    session_->deletionRequestsInFlight += 1;
+    if (hooks_.adjustDeletionRequestsInFlight)
+        hooks_.adjustDeletionRequestsInFlight(+1);
     deletionRequestEdges_ += 1;
 
     QPointer<AccountStore> self(this);
@@ -180,14 +197,12 @@ void AccountStore::deleteAccount(std::function<void()> done) {
         if (!self)
             return finish();
         AccountStore& s = *self;
-        QPointer<SessionStore> session = s.session_;
-        if (session)
-            session->deletionRequestsInFlight -= 1;
+        if (s.hooks_.adjustDeletionRequestsInFlight)
+            s.hooks_.adjustDeletionRequestsInFlight(-1);
         s.deletionRequestEdges_ += 1;
         namespace S = AccountDeletionSignal;
         if (result) {
-            if (session)
-                session->completeAccountDeletion(S::DeletionResponse{false}, accountID);
+            s.completeDeletion(S::DeletionResponse{false}, accountID);
             if (s.authGeneration_ == startGeneration)
                 s.setDeleting(false);
             return finish();
@@ -195,13 +210,12 @@ void AccountStore::deleteAccount(std::function<void()> done) {
         const APIError& error = result.error();
         if (error.isUnauthorized()) {
             if (earlierMarker) {
-                const bool inFlight = session && session->deletionRequestsInFlight > 0;
-                if ((!session || !session->completeAccountDeletion(S::Unauthorized{inFlight}, accountID)) &&
-                    session)
-                    session->handleUnauthorized(token);
-            } else if (session) {
-                session->completeAccountDeletion(S::DeletionResponse{true}, accountID);
-                session->handleUnauthorized(token);
+                const bool inFlight = s.deletionRequestsInFlight() > 0;
+                if (!s.completeDeletion(S::Unauthorized{inFlight}, accountID))
+                    s.sessionUnauthorized(token);
+            } else {
+                s.completeDeletion(S::DeletionResponse{true}, accountID);
+                s.sessionUnauthorized(token);
             }
             if (s.authGeneration_ == startGeneration)
                 s.setDeleting(false);
@@ -209,8 +223,8 @@ void AccountStore::deleteAccount(std::function<void()> done) {
         }
         const bool refused = error.kind == APIError::Kind::Server ||
                              (error.kind == APIError::Kind::Http && error.status < 500);
-        if (refused && session)
-            session->completeAccountDeletion(S::DeletionResponse{true}, accountID);
+        if (refused)
+            s.completeDeletion(S::DeletionResponse{true}, accountID);
         if (s.authGeneration_ == startGeneration) {
             s.setActionError(error.errorDescription());
             s.setDeleting(false);
@@ -219,12 +233,11 @@ void AccountStore::deleteAccount(std::function<void()> done) {
     });
 }
 
-void installCompatibilityRecheck(AppCompatibilityGate& gate, SessionStore& session, AccountStore& account,
-                                 APIClient& client) {
-    QPointer<SessionStore> weakSession(&session);
+void installCompatibilityRecheck(AppCompatibilityGate& gate, std::function<bool()> isSignedIn,
+                                 AccountStore& account, APIClient& client) {
     QPointer<AccountStore> weakAccount(&account);
-    gate.setRecheck([weakSession, weakAccount, &client] {
-        if (weakSession && weakSession->isSignedIn()) {
+    gate.setRecheck([isSignedIn = std::move(isSignedIn), weakAccount, &client] {
+        if (isSignedIn && isSignedIn()) {
             if (weakAccount)
                 weakAccount->refreshUsage();
         } else {

@@ -4,7 +4,10 @@
 // Overlapping refreshes share one request; answers of an earlier sign-in are never published.
 // Main thread only.
 
+#include "models/Session.h"
 #include "networking/AccountTypes.h"
+#include "stores/AuthEvents.h"
+#include "stores/LocalDeletionMarker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +19,6 @@
 namespace zv {
 
 class APIClient;
-class SessionStore;
 class UserDefaults;
 
 class AccountStore : public QObject {
@@ -27,10 +29,24 @@ class AccountStore : public QObject {
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(bool usesOpusUplink READ usesOpusUplink NOTIFY usageChanged)
 public:
+    // What the store needs of the session layer it does not own; the application object sets
+    // them once. Each hook may be missing (then the store behaves as if nobody is signed in).
+    struct SessionHooks {
+        std::function<std::optional<Session>()> session;
+        // Requests to delete the account that have not answered yet (shared with the session).
+        std::function<int()> deletionRequestsInFlight;
+        std::function<void(int delta)> adjustDeletionRequestsInFlight;
+        std::function<bool(const AccountDeletionSignal::Value&, std::optional<qint64> userID)>
+            completeAccountDeletion;
+        std::function<void(const QString& email, const QString& displayName)> updateProfile;
+        std::function<void(const std::optional<QString>& token)> handleUnauthorized;
+    };
+
     AccountStore(APIClient& client, UserDefaults& defaults);
     ~AccountStore() override;
 
-    void attach(SessionStore* session);
+    // Starts following sign-ins and sign-outs and refreshes the usage once. A second call does nothing.
+    void attach(SessionHooks hooks);
     // Joins a running refresh; `done` runs when the refresh it started or joined has finished.
     void refreshUsage(std::function<void()> done = {});
     void refresh(std::function<void()> done = {});
@@ -70,10 +86,15 @@ private:
     void setActionError(std::optional<QString> error);
     void setLoading(bool loading);
     void setDeleting(bool deleting);
+    std::optional<Session> currentSession() const;
+    int deletionRequestsInFlight() const;
+    bool completeDeletion(const AccountDeletionSignal::Value& signal, std::optional<qint64> userID);
+    void sessionUnauthorized(const std::optional<QString>& token);
 
     APIClient& client_;
     UserDefaults& defaults_;
-    QPointer<SessionStore> session_;
+    bool attached_ = false;
+    SessionHooks hooks_;
     std::optional<UsageResponse> usage_;
     std::optional<QString> usageError_;
     std::optional<QString> actionError_;
@@ -91,7 +112,7 @@ private:
 class AppCompatibilityGate;
 // While the app is blocked, the gate's recheck refreshes the usage when someone is signed in and
 // otherwise sends the unauthenticated usage probe; either answer can lift the block.
-void installCompatibilityRecheck(AppCompatibilityGate& gate, SessionStore& session, AccountStore& account,
-                                 APIClient& client);
+void installCompatibilityRecheck(AppCompatibilityGate& gate, std::function<bool()> isSignedIn,
+                                 AccountStore& account, APIClient& client);
 
 } // namespace zv

@@ -11,6 +11,9 @@
 
 namespace zv {
 
+// The pages of the main window; views show them, so they are known to the meta-object system.
+namespace navigation {
+Q_NAMESPACE
 enum class MainDestination {
     start,
     diktatmodus,
@@ -22,8 +25,15 @@ enum class MainDestination {
     uebersetzung,
     konto
 };
+Q_ENUM_NS(MainDestination)
+} // namespace navigation
+using navigation::MainDestination;
 
 struct SettingsCategory {
+    Q_GADGET
+    Q_PROPERTY(Kind kind MEMBER kind)
+    Q_PROPERTY(QString moduleSlug MEMBER moduleSlug)
+public:
     enum class Kind {
         module,
         allgemein,
@@ -33,6 +43,7 @@ struct SettingsCategory {
         agentModus,
         tester
     };
+    Q_ENUM(Kind)
     Kind kind = Kind::allgemein;
     QString moduleSlug; // only for Kind::module
     bool operator==(const SettingsCategory&) const = default;
@@ -40,6 +51,13 @@ struct SettingsCategory {
 
 class AppRouter : public QObject {
     Q_OBJECT
+    Q_PROPERTY(zv::navigation::MainDestination selectedTab READ selectedTab WRITE setSelectedTab NOTIFY
+                   selectedTabChanged)
+    Q_PROPERTY(std::optional<zv::SettingsCategory> settingsCategory READ settingsCategory WRITE
+                   setSettingsCategory NOTIFY settingsCategoryChanged)
+    Q_PROPERTY(qint64 settingsOpenCount READ settingsOpenCount NOTIFY settingsOpenCountChanged)
+    Q_PROPERTY(std::optional<zv::AppRouter::ModuleSetupRequest> moduleSetupRequest READ moduleSetupRequest
+                   NOTIFY moduleSetupRequestChanged)
 public:
     struct ModuleSetupRequest {
         QString slug;

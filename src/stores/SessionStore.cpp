@@ -39,13 +39,25 @@ SessionStore::SessionStore(Dependencies deps) : deps_(std::move(deps)) {
         deps_.setTelemetryUserID = [](const std::optional<QString>& id) {
             TelemetryContext::shared().setUserID(id);
         };
-    if (auto restored = restoreSession())
-        publish(std::move(restored));
-    else
-        purgeOrphanedCredential();
-    if (deps_.credentialsInMemoryOnly && deps_.credentialsInMemoryOnly())
-        qCWarning(lcSession).noquote()
-            << QStringLiteral("Kein sicherer Schlüsselbund verfügbar – Anmeldedaten nur im Arbeitsspeicher.");
+}
+
+void SessionStore::restore(std::function<void()> done) {
+    QPointer<SessionStore> self(this);
+    deps_.keychain->loadCredential([self, done](std::optional<KeychainStore::Credential> credential) {
+        if (self) {
+            if (auto restored = self->storedSession(credential))
+                self->publish(std::move(restored));
+            else
+                self->purgeOrphanedCredential(credential);
+            if (self->deps_.credentialsInMemoryOnly && self->deps_.credentialsInMemoryOnly()) {
+                qCWarning(lcSession).noquote() << QStringLiteral(
+                    "Kein sicherer Schlüsselbund verfügbar – Anmeldedaten nur im Arbeitsspeicher.");
+                Q_EMIT self->credentialStoreWarningChanged();
+            }
+        }
+        if (done)
+            done();
+    });
 }
 
 SessionStore::~SessionStore() = default;
@@ -57,8 +69,8 @@ QString SessionStore::credentialStoreWarning() const {
         "Kein sicherer Schlüsselbund verfügbar. Die Anmeldung gilt nur bis zum Beenden von ZelvanVoice.");
 }
 
-std::optional<Session> SessionStore::restoreSession() const {
-    const auto credential = deps_.keychain->loadCredential();
+std::optional<Session>
+SessionStore::storedSession(const std::optional<KeychainStore::Credential>& credential) const {
     if (!credential)
         return std::nullopt;
     const auto bytes = deps_.defaults->dataValue(kProfileKey);
@@ -70,8 +82,7 @@ std::optional<Session> SessionStore::restoreSession() const {
     return Session{credential->token, deps_.defaults->stringValue(kExpiresAtKey), *profile};
 }
 
-void SessionStore::purgeOrphanedCredential() {
-    const auto credential = deps_.keychain->loadCredential();
+void SessionStore::purgeOrphanedCredential(const std::optional<KeychainStore::Credential>& credential) {
     if (!credential)
         return;
     if (const auto bytes = deps_.defaults->dataValue(kProfileKey)) {
@@ -106,21 +117,27 @@ void SessionStore::setRedeeming(bool redeeming) {
     Q_EMIT isRedeemingChanged();
 }
 
-bool SessionStore::persistSession(const AuthResponse& reply) {
+void SessionStore::persistSession(const AuthResponse& reply, std::function<void(bool)> done) {
     const QByteArray credential = KeychainStore::encodeCredential({reply.token, reply.user.id});
-    if (!deps_.keychain->save(credential, KeychainStore::kCredentialAccount, true)) {
-        qCWarning(lcSession).noquote() << QStringLiteral(
-            "Keychain-Write für die Lizenz-Credential fehlgeschlagen – Anmeldung nicht gesichert.");
-        return false;
-    }
-    deps_.defaults->set(kProfileKey, encodeUserProfile(reply.user));
-    if (reply.expiresAt)
-        deps_.defaults->setString(kExpiresAtKey, *reply.expiresAt);
-    else
-        deps_.defaults->remove(kExpiresAtKey);
-    publish(Session{reply.token, reply.expiresAt, reply.user});
-    NotificationCenter::defaultCenter().post(kAuthDidEstablish);
-    return true;
+    QPointer<SessionStore> self(this);
+    deps_.keychain->save(
+        credential, KeychainStore::kCredentialAccount, true, [self, reply, done](bool saved) {
+            const bool stored = self && saved;
+            if (self && !saved)
+                qCWarning(lcSession).noquote() << QStringLiteral(
+                    "Keychain-Write für die Lizenz-Credential fehlgeschlagen – Anmeldung nicht gesichert.");
+            if (stored) {
+                self->deps_.defaults->set(kProfileKey, encodeUserProfile(reply.user));
+                if (reply.expiresAt)
+                    self->deps_.defaults->setString(kExpiresAtKey, *reply.expiresAt);
+                else
+                    self->deps_.defaults->remove(kExpiresAtKey);
+                self->publish(Session{reply.token, reply.expiresAt, reply.user});
+                NotificationCenter::defaultCenter().post(kAuthDidEstablish);
+            }
+            if (done)
+                done(stored);
+        });
 }
 
 void SessionStore::updateProfile(const QString& email, const QString& displayName) {
@@ -194,20 +211,27 @@ void SessionStore::startBrowserLogin(bool registration) {
             << QStringLiteral("Sicherer Zufall nicht verfügbar – Browser-Anmeldung nicht gestartet.");
         return setAuthError(notPrepared);
     }
-    if (!deps_.keychain->savePendingVerifier(*verifier)) {
-        qCWarning(lcSession).noquote() << QStringLiteral(
-            "Keychain-Write für den PKCE-Verifier fehlgeschlagen – Browser-Anmeldung nicht gestartet.");
-        return setAuthError(notPrepared);
-    }
-    deps_.defaults->setString(kPendingStateKey, *state);
-    const QString prefix = deps_.webPathPrefix ? deps_.webPathPrefix() : QStringLiteral("/");
-    const QUrl url(
-        signInPageAddress(deps_.webBaseURL, prefix, registration, *state, codeChallenge(*verifier)),
-        QUrl::StrictMode);
-    if (!detail_SessionStore::isSafeSignInPage(url) || !deps_.openURL || !deps_.openURL(url)) {
-        qCWarning(lcSession).noquote() << QStringLiteral("Anmeldeseite konnte nicht geöffnet werden.");
-        setAuthError(notPrepared);
-    }
+    QPointer<SessionStore> self(this);
+    deps_.keychain->savePendingVerifier(*verifier, [self, verifier = *verifier, state = *state, registration,
+                                                    notPrepared](bool saved) {
+        if (!self)
+            return;
+        if (!saved) {
+            qCWarning(lcSession).noquote() << QStringLiteral(
+                "Keychain-Write für den PKCE-Verifier fehlgeschlagen – Browser-Anmeldung nicht gestartet.");
+            return self->setAuthError(notPrepared);
+        }
+        const Dependencies& deps = self->deps_;
+        deps.defaults->setString(kPendingStateKey, state);
+        const QString prefix = deps.webPathPrefix ? deps.webPathPrefix() : QStringLiteral("/");
+        const QUrl url(
+            signInPageAddress(deps.webBaseURL, prefix, registration, state, codeChallenge(verifier)),
+            QUrl::StrictMode);
+        if (!detail_SessionStore::isSafeSignInPage(url) || !deps.openURL || !deps.openURL(url)) {
+            qCWarning(lcSession).noquote() << QStringLiteral("Anmeldeseite konnte nicht geöffnet werden.");
+            self->setAuthError(notPrepared);
+        }
+    });
 }
 
 void SessionStore::redeemHandoff(const QString& code, const std::optional<QString>& state) {
@@ -224,31 +248,41 @@ void SessionStore::redeemHandoff(const QString& code, const std::optional<QStrin
         qCInfo(lcSession).noquote() << QStringLiteral("Handoff ignoriert – state stimmt nicht überein.");
         return setAuthError(notTaken);
     }
-    const auto verifier = deps_.keychain->loadPendingVerifier();
-    if (!verifier) {
-        qCInfo(lcSession).noquote() << QStringLiteral(
-            "Handoff ignoriert – kein PKCE-Verifier im Schlüsselbund.");
-        return setAuthError(notTaken);
-    }
+    // Redeeming from here on: a second callback while the verifier is read is ignored.
     setRedeeming(true);
     QPointer<SessionStore> self(this);
-    const std::optional<QString> label =
-        deps_.deviceLabel ? std::optional(deps_.deviceLabel()) : std::nullopt;
-    deps_.client->handoff(code, *verifier, label, [self](APIResult<AuthResponse> reply) {
+    deps_.keychain->loadPendingVerifier([self, code, notTaken](std::optional<QString> verifier) {
         if (!self)
             return;
-        if (reply) {
-            if (self->persistSession(*reply)) {
-                self->deps_.defaults->remove(kPendingStateKey);
-                self->deps_.keychain->remove(KeychainStore::kVerifierAccount);
-                self->setAuthError(std::nullopt);
-            } else {
-                self->setAuthError(tr("Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
-            }
-        } else {
-            self->setAuthError(reply.error().errorDescription());
+        if (!verifier) {
+            qCInfo(lcSession).noquote()
+                << QStringLiteral("Handoff ignoriert – kein PKCE-Verifier im Schlüsselbund.");
+            self->setAuthError(notTaken);
+            return self->setRedeeming(false);
         }
-        self->setRedeeming(false);
+        const std::optional<QString> label =
+            self->deps_.deviceLabel ? std::optional(self->deps_.deviceLabel()) : std::nullopt;
+        self->deps_.client->handoff(code, *verifier, label, [self](APIResult<AuthResponse> reply) {
+            if (!self)
+                return;
+            if (!reply) {
+                self->setAuthError(reply.error().errorDescription());
+                return self->setRedeeming(false);
+            }
+            self->persistSession(*reply, [self](bool stored) {
+                if (!self)
+                    return;
+                if (stored) {
+                    self->deps_.defaults->remove(kPendingStateKey);
+                    self->deps_.keychain->remove(KeychainStore::kVerifierAccount);
+                    self->setAuthError(std::nullopt);
+                } else {
+                    self->setAuthError(
+                        tr("Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
+                }
+                self->setRedeeming(false);
+            });
+        });
     });
 }
 

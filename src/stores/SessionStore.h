@@ -26,7 +26,8 @@ class SessionStore : public QObject {
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
     Q_PROPERTY(bool isRedeeming READ isRedeeming NOTIFY isRedeemingChanged)
     Q_PROPERTY(QString authError READ authErrorText NOTIFY authErrorChanged)
-    Q_PROPERTY(QString credentialStoreWarning READ credentialStoreWarning CONSTANT)
+    Q_PROPERTY(
+        QString credentialStoreWarning READ credentialStoreWarning NOTIFY credentialStoreWarningChanged)
 public:
     struct Dependencies {
         KeychainStore* keychain = nullptr;
@@ -48,6 +49,11 @@ public:
     explicit SessionStore(Dependencies deps);
     ~SessionStore() override;
 
+    // Reads the stored session (credential from the keychain, profile from the defaults) and
+    // publishes it; a credential without its profile is removed. `done` runs afterwards, on the
+    // main queue. Called once at start-up.
+    void restore(std::function<void()> done = {});
+
     const std::optional<Session>& session() const { return session_; }
     bool isSignedIn() const { return session_.has_value(); }
     bool isRedeeming() const { return isRedeeming_; }
@@ -60,8 +66,9 @@ public:
     const std::optional<qint64>& deletedAccountID() const { return deletedAccountID_; }
     const std::optional<AuthClearReason>& teardownReason() const { return teardownReason_; }
 
-    std::optional<Session> restoreSession() const;
-    bool persistSession(const AuthResponse& reply);
+    // Stores the sign-in (credential first; nothing is published when the keychain refuses it)
+    // and publishes it; `done` tells whether it was stored.
+    void persistSession(const AuthResponse& reply, std::function<void(bool)> done = {});
     void updateProfile(const QString& email, const QString& displayName);
     void handleUnauthorized(const std::optional<QString>& token);
     void signOut();
@@ -83,12 +90,14 @@ Q_SIGNALS:
     void sessionChanged();
     void isRedeemingChanged();
     void authErrorChanged();
+    void credentialStoreWarningChanged();
 
 private:
     void publish(std::optional<Session> session);
     void setAuthError(std::optional<QString> error);
     void setRedeeming(bool redeeming);
-    void purgeOrphanedCredential();
+    std::optional<Session> storedSession(const std::optional<KeychainStore::Credential>& credential) const;
+    void purgeOrphanedCredential(const std::optional<KeychainStore::Credential>& credential);
     void wipeStoredSession();
     bool completeDeletion(std::optional<qint64> userID, const std::optional<LocalDeletionMarker>& marker);
 

@@ -6,6 +6,7 @@
 #include "platform/loginitems/sim/SimLoginItem.h"
 #include "stores/SettingID.h"
 #include "stores/SettingsStore.h"
+#include "stores/StoreWiring.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -203,7 +204,7 @@ TEST_F(SnapshotFixture, ManyEntriesAreCutToTheBudgetAndTheBodySize) {
 }
 
 TEST_F(SnapshotFixture, EvaluationsKeepOnlyChangedOrHeartbeatSnapshots) {
-    telemetry.start(store, loginItem);
+    const auto subscription = connectSettingsTelemetry(telemetry, store, loginItem);
     test::scheduler().advance(std::chrono::seconds(1));
     settleBuffer();
     EXPECT_EQ(storedSnapshots(), 1u);

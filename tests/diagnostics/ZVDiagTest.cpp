@@ -1,5 +1,6 @@
 #include "diagnostics/ZVDiag.h"
 
+#include "foundation/SharedInstance.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -166,6 +167,8 @@ TEST(DiagLog, WithoutAFolderOnlyTheUnifiedLogGetsTheLine) {
 }
 
 TEST(DiagLog, SharedInstanceWritesIntoTheDiagnosticsFolder) {
+    ZVDiag installed;
+    SharedInstance<ZVDiag>::Scope scope(&installed);
     ZVDiag::shared().log(ZVDiag::Category::milestone, QStringLiteral("shared"));
     ZVDiag::shared().waitForIo();
     const QString dir = ZVDiag::defaultFolder();

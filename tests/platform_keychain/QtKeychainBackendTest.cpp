@@ -1,6 +1,8 @@
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "networking/KeychainStore.h"
 #include "platform/keychain/Keychain.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +14,33 @@ TEST(QtKeychainBackendTest, StoresReplacesAndDeletesInTheSecretService) {
             FAIL() << "no private Secret Service (dbus-run-session, gnome-keyring-daemon)";
         GTEST_SKIP() << "no private Secret Service (dbus-run-session, gnome-keyring-daemon)";
     }
+    using Credential = std::optional<KeychainStore::Credential>;
     QtKeychainBackend backend;
     const QString service = QStringLiteral("at.qelto.zelvan.zodi.test");
-    backend.remove(service, KeychainStore::kCredentialAccount);
-    EXPECT_EQ(backend.update(service, KeychainStore::kCredentialAccount, "x"), KeychainStatus::ItemNotFound);
+    test::awaitCall<KeychainStatus>(
+        [&](auto done) { backend.remove(service, KeychainStore::kCredentialAccount, done); });
+    EXPECT_EQ(test::awaitCall<KeychainStatus>(
+                  [&](auto done) { backend.update(service, KeychainStore::kCredentialAccount, "x", done); }),
+              KeychainStatus::ItemNotFound);
 
     KeychainStore store(backend, service);
+    auto save = [&](const KeychainStore::Credential& c) {
+        return test::awaitCall<bool>([&](auto done) {
+            store.save(KeychainStore::encodeCredential(c), KeychainStore::kCredentialAccount, true, done);
+        });
+    };
+    auto load = [](const KeychainStore& s) {
+        return test::awaitCall<Credential>([&](auto done) { s.loadCredential(done); });
+    };
     const KeychainStore::Credential credential{QStringLiteral("tok"), 7};
-    ASSERT_TRUE(
-        store.save(KeychainStore::encodeCredential(credential), KeychainStore::kCredentialAccount, true));
-    EXPECT_EQ(store.loadCredential(), credential);
-    ASSERT_TRUE(store.save(KeychainStore::encodeCredential({QStringLiteral("t2"), 7}),
-                           KeychainStore::kCredentialAccount, true));
-    EXPECT_EQ(store.loadCredential()->token, QStringLiteral("t2"));
-    EXPECT_FALSE(KeychainStore(backend, QStringLiteral("other.service")).loadCredential());
-    store.remove(KeychainStore::kCredentialAccount);
-    EXPECT_FALSE(store.loadCredential());
+    ASSERT_TRUE(save(credential));
+    EXPECT_EQ(load(store), credential);
+    ASSERT_TRUE(save({QStringLiteral("t2"), 7}));
+    EXPECT_EQ(load(store)->token, QStringLiteral("t2"));
+    EXPECT_FALSE(load(KeychainStore(backend, QStringLiteral("other.service"))));
+    test::awaitCall<bool>(
+        [&](auto done) { store.remove(KeychainStore::kCredentialAccount, [done] { done(true); }); });
+    EXPECT_FALSE(load(store));
 }
 
 } // namespace zv

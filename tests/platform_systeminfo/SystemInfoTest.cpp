@@ -44,16 +44,4 @@ TEST(LinuxSystemInfo, ParsesOsReleaseQuoting) {
     EXPECT_EQ(values.size(), 6);
 }
 
-TEST(PlatformChoice, EnvironmentPicksTheBackendPerFacility) {
-    EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Real);
-    qputenv("ZV_PLATFORM", "sim");
-    EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Sim);
-    EXPECT_NE(dynamic_cast<sim::SimSystemInfo*>(makeSystemInfo(PlatformChoice::Real).get()), nullptr);
-    qputenv("ZV_PLATFORM_SYSTEMINFO", "real");
-    EXPECT_EQ(resolvePlatformChoice("SYSTEMINFO"), PlatformChoice::Real);
-    EXPECT_EQ(resolvePlatformChoice("PASTEBOARD"), PlatformChoice::Sim);
-    qunsetenv("ZV_PLATFORM");
-    qunsetenv("ZV_PLATFORM_SYSTEMINFO");
-}
-
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
+#include "stores/StoreWiring.h"
 #include "support/ServiceFixture.h"
 
 #include <QJsonArray>
@@ -47,10 +48,12 @@ struct Fixture : ::testing::Test {
             encodeUserProfile({7, 1, QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("r")}));
         session = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+        session->restore();
+        test::scheduler().settle();
         store = std::make_unique<AccountMessageStore>(
             defaults, [this](const QString& t, auto done) { client.fetchMessages(t, done); },
             [this](const QString& k, const QString& t, auto done) { client.acknowledgeMessage(k, t, done); });
-        store->setup(session.get(), nullptr, nullptr);
+        connectAccountMessages(*store, session.get(), nullptr, nullptr);
         server.on("messages/acknowledge", test::HttpReply::json(200, R"({"success":true})"));
     }
     void refreshAndWait() {
@@ -174,6 +177,7 @@ TEST_F(AccountMessageStoreTest, SessionChangesAndUnauthorized) {
     session->persistSession({QStringLiteral("tok-2"),
                              std::nullopt,
                              {7, 1, QStringLiteral("e"), QStringLiteral("n"), QStringLiteral("r")}});
+    test::scheduler().settle();
     server.on("messages", test::HttpReply::json(401, ""));
     refreshAndWait();
     EXPECT_FALSE(session->session()); // the 401 for the current token ended the session

@@ -6,6 +6,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "stores/SessionStore.h"
+#include "stores/StoreWiring.h"
 #include "support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ struct Fixture : ::testing::Test {
         seedSession(QStringLiteral("tok-1"));
         session = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+        session->restore();
+        test::scheduler().settle();
         account = std::make_unique<AccountStore>(client, defaults);
         account->onUsageRefreshEnded = [this](double start, bool ok) { ended.append({start, ok}); };
         server.on("auth/logout", test::HttpReply::json(200, R"({"success":true})"));
@@ -47,9 +50,10 @@ struct Fixture : ::testing::Test {
             {token,
              std::nullopt,
              {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), QStringLiteral("m")}});
+        test::scheduler().settle();
     }
     void attachAndSettle() {
-        account->attach(session.get());
+        account->attach(accountSessionHooks(*session));
         test::scheduler().settle();
         ASSERT_TRUE(test::scheduler().pumpUntil([this] { return !account->isLoadingUsage(); }));
     }
@@ -67,7 +71,7 @@ using detail_AccountStoreTest::kUsage;
 
 TEST_F(AccountStoreTest, RefreshesAreSharedAndUpdateTheProfile) {
     server.on("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("usage")));
-    account->attach(session.get());
+    account->attach(accountSessionHooks(*session));
     test::scheduler().settle();
     int done = 0;
     for (int i = 0; i < 3; ++i)
@@ -134,7 +138,7 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
     server.queue("usage",
                  test::HttpReply::heldUntilReleased(426, R"({"min_version":"9.0"})", QStringLiteral("old")));
     server.queue("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("new")));
-    account->attach(session.get());
+    account->attach(accountSessionHooks(*session));
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
@@ -170,7 +174,7 @@ TEST_F(AccountStoreTest, AnswersOfAnEarlierSignInPublishNothing) {
 
 TEST_F(AccountStoreTest, SignOutDuringRefreshDropsTheAnswer) {
     server.on("usage", test::HttpReply::heldUntilReleased(200, kUsage, QStringLiteral("usage")));
-    account->attach(session.get());
+    account->attach(accountSessionHooks(*session));
     test::scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
     session->signOut();
@@ -261,7 +265,8 @@ TEST_F(AccountStoreTest, SignOutDuringDeletionPublishesNothing) {
 TEST_F(AccountStoreTest, CompatibilityRecheckRefreshesOrProbes) {
     server.on("usage", test::HttpReply::json(200, R"({"success":true,"email":"e","display_name":"d"})"));
     attachAndSettle();
-    installCompatibilityRecheck(gate, *session, *account, client);
+    installCompatibilityRecheck(
+        gate, [s = session.get()] { return s->isSignedIn(); }, *account, client);
     gate.observe(QStringLiteral("usage"), 426, {}, 0);
     test::scheduler().settle();
     const int before = server.count("usage");

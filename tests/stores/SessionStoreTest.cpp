@@ -63,12 +63,23 @@ struct Fixture : ::testing::Test {
         deps.webBaseURL = webBase;
         deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
         deps.setTelemetryUserID = [this](const std::optional<QString>& id) { telemetryUser = id; };
-        return std::make_unique<SessionStore>(deps);
+        auto store = std::make_unique<SessionStore>(deps);
+        store->restore();
+        test::scheduler().settle();
+        return store;
+    }
+    std::optional<KeychainStore::Credential> storedCredential() {
+        return test::awaitCall<std::optional<KeychainStore::Credential>>(
+            [&](auto done) { keys.loadCredential(done); });
+    }
+    std::optional<QString> storedVerifier() {
+        return test::awaitCall<std::optional<QString>>([&](auto done) { keys.loadPendingVerifier(done); });
     }
 
     void signIn(SessionStore& store, const QByteArray& reply = kHandoffReply) {
         server.on("auth/handoff", test::HttpReply::json(200, reply));
         store.startBrowserLogin(false);
+        test::scheduler().settle();
         const QString state = QUrlQuery(opened.last()).queryItemValue(QStringLiteral("state"));
         store.redeemHandoff(kCode, state);
         ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store.isRedeeming(); }));
@@ -86,12 +97,13 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
     auto store = makeStore();
     server.on("auth/handoff", test::HttpReply::json(200, kHandoffReply));
     store->startBrowserLogin(true);
+    test::scheduler().settle();
     ASSERT_EQ(opened.size(), 1);
     const QUrl page = opened.last();
     EXPECT_EQ(page.toString(QUrl::RemoveQuery), QStringLiteral("https://web.example/register.php"));
     const QUrlQuery query(page);
     const QString state = query.queryItemValue(QStringLiteral("state"));
-    const auto verifier = keys.loadPendingVerifier();
+    const auto verifier = storedVerifier();
     ASSERT_TRUE(verifier);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("code_challenge")), codeChallenge(*verifier));
     EXPECT_EQ(defaults->stringValue(SessionStore::kPendingStateKey), state);
@@ -100,6 +112,7 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
     ASSERT_TRUE(store->handleOpenURL(callback, {}));
     EXPECT_TRUE(store->isRedeeming());
     store->startBrowserLogin(false); // ignored while redeeming
+    test::scheduler().settle();
     EXPECT_EQ(opened.size(), 1);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
 
@@ -112,8 +125,8 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
 
     ASSERT_TRUE(store->session());
     EXPECT_EQ(store->session()->token, QStringLiteral("tok-1"));
-    EXPECT_EQ(keys.loadCredential(), (KeychainStore::Credential{QStringLiteral("tok-1"), 7}));
-    EXPECT_FALSE(keys.loadPendingVerifier());
+    EXPECT_EQ(storedCredential(), (KeychainStore::Credential{QStringLiteral("tok-1"), 7}));
+    EXPECT_FALSE(storedVerifier());
     EXPECT_FALSE(defaults->contains(SessionStore::kPendingStateKey));
     EXPECT_EQ(telemetryUser, QStringLiteral("7"));
     EXPECT_EQ(notifications, QStringList{QStringLiteral("authDidEstablish:")});
@@ -135,6 +148,7 @@ TEST_F(SessionStoreTest, BrowserSignInRedeemsAndPersists) {
 TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     auto store = makeStore();
     store->startBrowserLogin(false);
+    test::scheduler().settle();
     const QString state = QUrlQuery(opened.last()).queryItemValue(QStringLiteral("state"));
     const QString notTaken =
         QStringLiteral("Anmeldung konnte nicht übernommen werden. Bitte erneut versuchen.");
@@ -149,7 +163,7 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     store->redeemHandoff(kCode, state);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !store->isRedeeming(); }));
     EXPECT_EQ(store->authError(), QStringLiteral("Der Anmelde-Link ist ungültig."));
-    EXPECT_TRUE(keys.loadPendingVerifier());
+    EXPECT_TRUE(storedVerifier());
 
     keychain.failUpdates = KeychainStatus::Failure;
     keychain.failAdds = KeychainStatus::Failure;
@@ -172,6 +186,8 @@ TEST_F(SessionStoreTest, RedeemFailuresKeepTheAttempt) {
     defaults->setString(SessionStore::kPendingStateKey, state);
     store->clearSession(AuthClearReason::LoggedOut);
     store->redeemHandoff(kCode, state);
+    test::scheduler().settle();
+    EXPECT_FALSE(store->isRedeeming());
     EXPECT_TRUE(test::logs().contains(QStringLiteral("Session"),
                                       QStringLiteral("kein PKCE-Verifier im Schlüsselbund")));
 }
@@ -182,12 +198,14 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     auto store = makeStore();
     keychain.failAdds = KeychainStatus::Failure;
     store->startBrowserLogin(false);
+    test::scheduler().settle();
     EXPECT_EQ(store->authError(), notPrepared);
     EXPECT_TRUE(opened.isEmpty());
     keychain.failAdds.reset();
 
     openSucceeds = false;
     store->startBrowserLogin(false);
+    test::scheduler().settle();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(store->authError(), notPrepared);
 
@@ -196,6 +214,7 @@ TEST_F(SessionStoreTest, StartFailsVisiblyWhenNothingCanBeOpened) {
     webBase = QStringLiteral("http://web.example");
     auto insecure = makeStore();
     insecure->startBrowserLogin(false);
+    test::scheduler().settle();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(insecure->authError(), notPrepared);
 }
@@ -210,7 +229,7 @@ TEST_F(SessionStoreTest, RestoreAndOrphanRules) {
     defaults->setString(SessionStore::kExpiresAtKey, QStringLiteral("x"));
     auto store = makeStore();
     EXPECT_FALSE(store->session());
-    EXPECT_FALSE(keys.loadCredential());
+    EXPECT_FALSE(storedCredential());
     EXPECT_FALSE(defaults->contains(SessionStore::kProfileKey));
     EXPECT_FALSE(defaults->contains(SessionStore::kExpiresAtKey));
 
@@ -250,7 +269,7 @@ TEST_F(SessionStoreTest, UnauthorizedRuleAndClearProtocol) {
     EXPECT_EQ(seenDuringClear, AuthClearReason::SessionExpired);
     EXPECT_EQ(store->teardownReason(), std::nullopt);
     EXPECT_EQ(notifications, QStringList{QStringLiteral("authDidClear:sessionExpired")});
-    EXPECT_FALSE(keys.loadCredential());
+    EXPECT_FALSE(storedCredential());
     EXPECT_EQ(telemetryUser, std::nullopt);
 }
 

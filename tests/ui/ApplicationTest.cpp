@@ -13,7 +13,7 @@
 namespace zv::test {
 
 TEST(Application, ShowsTheMainWindow) {
-    Application app;
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
@@ -29,7 +29,7 @@ TEST(Application, ShowsTheMainWindow) {
 TEST(Application, QmlCannotReachTheNetwork) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    Application app;
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     QQmlComponent component(&app.qmlEngine());
     component.setData(
         QStringLiteral(

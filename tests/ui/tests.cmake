@@ -1,3 +1,14 @@
 # UI tests load QML offscreen through the application object.
 set(ZV_TEST_LABEL ui)
 target_link_libraries(${target} PRIVATE zv_app)
+
+# qmllint over both QML modules, failing on any warning.
+find_program(ZV_QMLLINT qmllint HINTS /usr/lib/qt6/bin NO_CACHE)
+if(ZV_QMLLINT)
+    add_test(NAME qmllint.modules
+        COMMAND ${CMAKE_COMMAND} -DQMLLINT=${ZV_QMLLINT} -DBUILD=${CMAKE_BINARY_DIR}
+                -DROOT=${PROJECT_SOURCE_DIR}/src -P ${CMAKE_CURRENT_SOURCE_DIR}/ui/qmllint.cmake)
+    set_tests_properties(qmllint.modules PROPERTIES LABELS ui TIMEOUT 120)
+else()
+    message(WARNING "qmllint not found (package qt6-declarative-dev-tools): the QML lint test is not added")
+endif()

@@ -1,6 +1,8 @@
 #include "platform/keychain/Keychain.h"
 
+#include "foundation/MainQueue.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
+#include "platform/keychain/sim/SimKeychain.h"
 
 #include <QHash>
 
@@ -10,18 +12,32 @@ namespace detail_Keychain {
 QString itemKey(const QString& service, const QString& account) {
     return service + QChar(0) + account;
 }
+
+// Completions always run later on the main queue, never inside the call.
+template <class R> void deliver(std::function<void(R)> done, R result) {
+    MainQueue::instance().post([done = std::move(done), result = std::move(result)]() mutable {
+        if (done)
+            done(std::move(result));
+    });
+}
+
+bool isUnavailable(const KeychainStatus& status) {
+    return status == KeychainStatus::Unavailable;
+}
+bool isUnavailable(const KeychainData& data) {
+    return !data && data.error() == KeychainStatus::Unavailable;
+}
 } // namespace detail_Keychain
 
-std::expected<QByteArray, KeychainStatus> MemoryKeychain::find(const QString& service,
-                                                               const QString& account) {
+KeychainData MemoryKeychain::findNow(const QString& service, const QString& account) {
     auto it = items_.constFind(detail_Keychain::itemKey(service, account));
     if (it == items_.constEnd())
         return std::unexpected(KeychainStatus::ItemNotFound);
     return it.value();
 }
 
-KeychainStatus MemoryKeychain::update(const QString& service, const QString& account,
-                                      const QByteArray& data) {
+KeychainStatus MemoryKeychain::updateNow(const QString& service, const QString& account,
+                                         const QByteArray& data) {
     auto it = items_.find(detail_Keychain::itemKey(service, account));
     if (it == items_.end())
         return KeychainStatus::ItemNotFound;
@@ -29,7 +45,8 @@ KeychainStatus MemoryKeychain::update(const QString& service, const QString& acc
     return KeychainStatus::Success;
 }
 
-KeychainStatus MemoryKeychain::add(const QString& service, const QString& account, const QByteArray& data) {
+KeychainStatus MemoryKeychain::addNow(const QString& service, const QString& account,
+                                      const QByteArray& data) {
     const QString key = detail_Keychain::itemKey(service, account);
     if (items_.contains(key))
         return KeychainStatus::Failure; // duplicate item
@@ -37,48 +54,95 @@ KeychainStatus MemoryKeychain::add(const QString& service, const QString& accoun
     return KeychainStatus::Success;
 }
 
-KeychainStatus MemoryKeychain::remove(const QString& service, const QString& account) {
+KeychainStatus MemoryKeychain::removeNow(const QString& service, const QString& account) {
     return items_.remove(detail_Keychain::itemKey(service, account)) ? KeychainStatus::Success
                                                                      : KeychainStatus::ItemNotFound;
 }
 
-FallbackKeychain::FallbackKeychain(std::unique_ptr<Keychain> secure) : secure_(std::move(secure)) {}
+void MemoryKeychain::find(const QString& service, const QString& account, DataDone done) {
+    detail_Keychain::deliver(std::move(done), findNow(service, account));
+}
+void MemoryKeychain::update(const QString& service, const QString& account, const QByteArray& data,
+                            StatusDone done) {
+    detail_Keychain::deliver(std::move(done), updateNow(service, account, data));
+}
+void MemoryKeychain::add(const QString& service, const QString& account, const QByteArray& data,
+                         StatusDone done) {
+    detail_Keychain::deliver(std::move(done), addNow(service, account, data));
+}
+void MemoryKeychain::remove(const QString& service, const QString& account, StatusDone done) {
+    detail_Keychain::deliver(std::move(done), removeNow(service, account));
+}
 
-template <class F> auto FallbackKeychain::route(F f) {
-    if (secure_) {
-        auto result = f(*secure_);
-        bool unavailable;
-        if constexpr (std::is_same_v<decltype(result), KeychainStatus>)
-            unavailable = result == KeychainStatus::Unavailable;
-        else
-            unavailable = !result && result.error() == KeychainStatus::Unavailable;
-        if (!unavailable)
-            return result;
-        secure_.reset();
+void UnavailableKeychain::find(const QString&, const QString&, DataDone done) {
+    detail_Keychain::deliver(std::move(done), KeychainData(std::unexpected(KeychainStatus::Unavailable)));
+}
+void UnavailableKeychain::update(const QString&, const QString&, const QByteArray&, StatusDone done) {
+    detail_Keychain::deliver(std::move(done), KeychainStatus::Unavailable);
+}
+void UnavailableKeychain::add(const QString&, const QString&, const QByteArray&, StatusDone done) {
+    detail_Keychain::deliver(std::move(done), KeychainStatus::Unavailable);
+}
+void UnavailableKeychain::remove(const QString&, const QString&, StatusDone done) {
+    detail_Keychain::deliver(std::move(done), KeychainStatus::Unavailable);
+}
+
+FallbackKeychain::FallbackKeychain(std::unique_ptr<Keychain> secure) {
+    state_->secure = std::move(secure);
+}
+
+template <class R>
+void FallbackKeychain::route(std::function<void(Keychain&, std::function<void(R)>)> op,
+                             std::function<void(R)> done) {
+    if (!state_->secure)
+        return op(state_->memory, std::move(done));
+    std::weak_ptr<State> weak = state_;
+    // Keeps the secure store alive while its own completion runs, even when this call retires it.
+    std::shared_ptr<Keychain> secure = state_->secure;
+    op(*secure, [weak, op, done = std::move(done), secure](R result) mutable {
+        auto state = weak.lock();
+        if (!state)
+            return;
+        if (!detail_Keychain::isUnavailable(result))
+            return done(std::move(result));
+        if (state->secure == secure)
+            state->secure.reset();
+        op(state->memory, std::move(done));
+    });
+}
+
+void FallbackKeychain::find(const QString& service, const QString& account, DataDone done) {
+    route<KeychainData>(
+        [service, account](Keychain& k, DataDone d) { k.find(service, account, std::move(d)); },
+        std::move(done));
+}
+void FallbackKeychain::update(const QString& service, const QString& account, const QByteArray& data,
+                              StatusDone done) {
+    route<KeychainStatus>([service, account, data](
+                              Keychain& k, StatusDone d) { k.update(service, account, data, std::move(d)); },
+                          std::move(done));
+}
+void FallbackKeychain::add(const QString& service, const QString& account, const QByteArray& data,
+                           StatusDone done) {
+    route<KeychainStatus>(
+        [service, account, data](Keychain& k, StatusDone d) { k.add(service, account, data, std::move(d)); },
+        std::move(done));
+}
+void FallbackKeychain::remove(const QString& service, const QString& account, StatusDone done) {
+    route<KeychainStatus>(
+        [service, account](Keychain& k, StatusDone d) { k.remove(service, account, std::move(d)); },
+        std::move(done));
+}
+
+std::unique_ptr<FallbackKeychain> makeKeychain(PlatformChoice choice) {
+    switch (choice) {
+    case PlatformChoice::Sim:
+        return std::make_unique<FallbackKeychain>(std::make_unique<sim::SimKeychain>());
+    case PlatformChoice::Unavailable:
+        return std::make_unique<FallbackKeychain>(std::make_unique<UnavailableKeychain>());
+    case PlatformChoice::Real:
+        break;
     }
-    return f(memory_);
-}
-
-std::expected<QByteArray, KeychainStatus> FallbackKeychain::find(const QString& service,
-                                                                 const QString& account) {
-    return route([&](Keychain& k) { return k.find(service, account); });
-}
-KeychainStatus FallbackKeychain::update(const QString& service, const QString& account,
-                                        const QByteArray& data) {
-    return route([&](Keychain& k) { return k.update(service, account, data); });
-}
-KeychainStatus FallbackKeychain::add(const QString& service, const QString& account, const QByteArray& data) {
-    return route([&](Keychain& k) { return k.add(service, account, data); });
-}
-KeychainStatus FallbackKeychain::remove(const QString& service, const QString& account) {
-    return route([&](Keychain& k) { return k.remove(service, account); });
-}
-
-std::unique_ptr<FallbackKeychain> makeKeychain() {
-    const QByteArray choice =
-        qgetenv("ZV_PLATFORM_KEYCHAIN").isEmpty() ? qgetenv("ZV_PLATFORM") : qgetenv("ZV_PLATFORM_KEYCHAIN");
-    if (choice == "sim")
-        return std::make_unique<FallbackKeychain>(std::make_unique<MemoryKeychain>());
     return std::make_unique<FallbackKeychain>(std::make_unique<QtKeychainBackend>());
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // Generic-password items of the platform's secure credential store, identified by a service and an
-// account name. Operations are synchronous and report a status; no data is ever logged.
+// account name. The store may sit behind a daemon (the Secret Service on D-Bus), so every call
+// returns at once and reports later: its completion runs on the main queue, exactly once, unless
+// the keychain object is destroyed first. No data is ever logged.
+
+#include "platform/PlatformChoice.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -14,54 +19,91 @@ namespace zv {
 enum class KeychainStatus {
     Success,
     ItemNotFound,
-    Failure,     // the store refused or failed
+    Failure,     // the store refused or failed, or did not answer in time
     Unavailable, // no secure store on this machine
 };
 
+using KeychainData = std::expected<QByteArray, KeychainStatus>;
+
 class Keychain {
 public:
+    using DataDone = std::function<void(KeychainData)>;
+    using StatusDone = std::function<void(KeychainStatus)>;
+
     virtual ~Keychain() = default;
-    virtual std::expected<QByteArray, KeychainStatus> find(const QString& service,
-                                                           const QString& account) = 0;
+    virtual void find(const QString& service, const QString& account, DataDone done) = 0;
     // Replaces the data of an existing item; ItemNotFound when there is none.
-    virtual KeychainStatus update(const QString& service, const QString& account, const QByteArray& data) = 0;
-    virtual KeychainStatus add(const QString& service, const QString& account, const QByteArray& data) = 0;
-    virtual KeychainStatus remove(const QString& service, const QString& account) = 0;
+    virtual void update(const QString& service, const QString& account, const QByteArray& data,
+                        StatusDone done) = 0;
+    virtual void add(const QString& service, const QString& account, const QByteArray& data,
+                     StatusDone done) = 0;
+    virtual void remove(const QString& service, const QString& account, StatusDone done) = 0;
+
+    // Expires with this object: a continuation that calls the keychain again checks it first.
+    std::weak_ptr<const int> lifetime() const { return lifetime_; }
+
+private:
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 // Items kept in memory for the life of the process. Used where no secure store exists, so that
-// a secret never lands in a plain file.
+// a secret never lands in a plain file. Answers are computed at the call and delivered on the
+// main queue like any other store's.
 class MemoryKeychain : public Keychain {
 public:
-    std::expected<QByteArray, KeychainStatus> find(const QString& service, const QString& account) override;
-    KeychainStatus update(const QString& service, const QString& account, const QByteArray& data) override;
-    KeychainStatus add(const QString& service, const QString& account, const QByteArray& data) override;
-    KeychainStatus remove(const QString& service, const QString& account) override;
+    void find(const QString& service, const QString& account, DataDone done) override;
+    void update(const QString& service, const QString& account, const QByteArray& data,
+                StatusDone done) override;
+    void add(const QString& service, const QString& account, const QByteArray& data,
+             StatusDone done) override;
+    void remove(const QString& service, const QString& account, StatusDone done) override;
 
 protected:
+    virtual KeychainData findNow(const QString& service, const QString& account);
+    virtual KeychainStatus updateNow(const QString& service, const QString& account, const QByteArray& data);
+    virtual KeychainStatus addNow(const QString& service, const QString& account, const QByteArray& data);
+    virtual KeychainStatus removeNow(const QString& service, const QString& account);
+
     QHash<QString, QByteArray> items_;
 };
 
+// No secure store on this machine: every call answers Unavailable.
+class UnavailableKeychain final : public Keychain {
+public:
+    void find(const QString&, const QString&, DataDone done) override;
+    void update(const QString&, const QString&, const QByteArray&, StatusDone done) override;
+    void add(const QString&, const QString&, const QByteArray&, StatusDone done) override;
+    void remove(const QString&, const QString&, StatusDone done) override;
+};
+
 // Uses the secure store while it is there and falls back to memory for the rest of the run once
-// it reports that it is unavailable.
+// it reports that it is unavailable (the call that found out is repeated in memory).
 class FallbackKeychain final : public Keychain {
 public:
     explicit FallbackKeychain(std::unique_ptr<Keychain> secure);
-    std::expected<QByteArray, KeychainStatus> find(const QString& service, const QString& account) override;
-    KeychainStatus update(const QString& service, const QString& account, const QByteArray& data) override;
-    KeychainStatus add(const QString& service, const QString& account, const QByteArray& data) override;
-    KeychainStatus remove(const QString& service, const QString& account) override;
+    void find(const QString& service, const QString& account, DataDone done) override;
+    void update(const QString& service, const QString& account, const QByteArray& data,
+                StatusDone done) override;
+    void add(const QString& service, const QString& account, const QByteArray& data,
+             StatusDone done) override;
+    void remove(const QString& service, const QString& account, StatusDone done) override;
     // True once secrets are kept only in memory (the user is told: they are gone after quitting).
-    bool isMemoryOnly() const { return !secure_; }
+    bool isMemoryOnly() const { return !state_->secure; }
+    // The secure store in use (null once memory took over).
+    const Keychain* secureStore() const { return state_->secure.get(); }
 
 private:
-    template <class F> auto route(F f);
-    std::unique_ptr<Keychain> secure_;
-    MemoryKeychain memory_;
+    struct State {
+        std::shared_ptr<Keychain> secure;
+        MemoryKeychain memory;
+    };
+    template <class R>
+    void route(std::function<void(Keychain&, std::function<void(R)>)> op, std::function<void(R)> done);
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// The real store where the machine has one (the freedesktop Secret Service), else memory only.
-// ZV_PLATFORM_KEYCHAIN=sim chooses the in-memory simulation.
-std::unique_ptr<FallbackKeychain> makeKeychain();
+// Real: the freedesktop Secret Service (memory only once it reports itself unavailable); Sim: the
+// in-memory simulation; Unavailable: memory only from the first call.
+std::unique_ptr<FallbackKeychain> makeKeychain(PlatformChoice choice);
 
 } // namespace zv

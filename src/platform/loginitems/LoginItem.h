@@ -15,6 +15,6 @@ public:
     virtual bool setEnabled(bool enabled) = 0;
 };
 
-std::unique_ptr<LoginItem> makeLoginItem(PlatformChoice choice = resolvePlatformChoice("LOGINITEMS"));
+std::unique_ptr<LoginItem> makeLoginItem(PlatformChoice choice);
 
 } // namespace zv

@@ -39,7 +39,7 @@ public:
                      std::function<void(std::optional<QString>)> done) = 0;
 };
 
-std::unique_ptr<MailComposer> makeMailComposer(PlatformChoice choice = resolvePlatformChoice("MAIL"));
-std::unique_ptr<SavePanel> makeSavePanel(PlatformChoice choice = resolvePlatformChoice("MAIL"));
+std::unique_ptr<MailComposer> makeMailComposer(PlatformChoice choice);
+std::unique_ptr<SavePanel> makeSavePanel(PlatformChoice choice);
 
 } // namespace zv

@@ -15,6 +15,6 @@ public:
     virtual bool startRelaunchHelper() = 0;
 };
 
-std::unique_ptr<Relauncher> makeRelauncher(PlatformChoice choice = resolvePlatformChoice("RELAUNCH"));
+std::unique_ptr<Relauncher> makeRelauncher(PlatformChoice choice);
 
 } // namespace zv

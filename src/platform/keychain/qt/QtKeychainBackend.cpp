@@ -1,7 +1,11 @@
 #include "platform/keychain/qt/QtKeychainBackend.h"
 
-#include <QEventLoop>
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace zv {
 
@@ -21,58 +25,77 @@ KeychainStatus statusOf(QKeychain::Error error) {
     }
 }
 
-// QtKeychain jobs are asynchronous; callers expect an answer, so each job runs to its end here.
-void runJob(QKeychain::Job& job) {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+// Starts `job` (which deletes itself once finished). Exactly one of `finished` (with the job) and
+// `timedOut` runs, on the main queue.
+void run(QKeychain::Job* job, std::function<void(QKeychain::Job&)> finished, std::function<void()> timedOut) {
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    auto answered = std::make_shared<bool>(false);
+    const Cancellable timer =
+        Scheduler::current().after(MainQueue::instance(), QtKeychainBackend::kTimeout, [answered, timedOut] {
+            if (*answered)
+                return;
+            *answered = true;
+            timedOut();
+        });
+    QObject::connect(job, &QKeychain::Job::finished, job, [answered, timer, finished](QKeychain::Job* j) {
+        timer.cancel();
+        if (*answered)
+            return;
+        *answered = true;
+        finished(*j);
+    });
+    job->start();
 }
 
-std::expected<QByteArray, KeychainStatus> read(const QString& service, const QString& account) {
-    QKeychain::ReadPasswordJob job(service);
-    job.setKey(account);
-    runJob(job);
-    if (job.error() != QKeychain::NoError)
-        return std::unexpected(statusOf(job.error()));
-    return job.binaryData();
-}
-
-KeychainStatus write(const QString& service, const QString& account, const QByteArray& data) {
-    QKeychain::WritePasswordJob job(service);
-    job.setKey(account);
-    job.setBinaryData(data);
-    runJob(job);
-    return statusOf(job.error());
+void write(const QString& service, const QString& account, const QByteArray& data,
+           Keychain::StatusDone done) {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(account);
+    job->setBinaryData(data);
+    run(
+        job, [done](QKeychain::Job& j) { done(statusOf(j.error())); },
+        [done] { done(KeychainStatus::Failure); });
 }
 
 } // namespace detail_QtKeychainBackend
 
-std::expected<QByteArray, KeychainStatus> QtKeychainBackend::find(const QString& service,
-                                                                  const QString& account) {
-    return detail_QtKeychainBackend::read(service, account);
+void QtKeychainBackend::find(const QString& service, const QString& account, DataDone done) {
+    using namespace detail_QtKeychainBackend;
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(account);
+    run(
+        job,
+        [done](QKeychain::Job& j) {
+            if (j.error() != QKeychain::NoError)
+                return done(std::unexpected(statusOf(j.error())));
+            done(static_cast<QKeychain::ReadPasswordJob&>(j).binaryData());
+        },
+        [done] { done(std::unexpected(KeychainStatus::Failure)); });
 }
 
-KeychainStatus QtKeychainBackend::update(const QString& service, const QString& account,
-                                         const QByteArray& data) {
-    auto existing = detail_QtKeychainBackend::read(service, account);
-    if (!existing)
-        return existing.error();
-    return detail_QtKeychainBackend::write(service, account, data);
+void QtKeychainBackend::update(const QString& service, const QString& account, const QByteArray& data,
+                               StatusDone done) {
+    // The Secret Service has no "replace only": look for the item first.
+    find(service, account, [service, account, data, done](KeychainData existing) {
+        if (!existing)
+            return done(existing.error());
+        detail_QtKeychainBackend::write(service, account, data, done);
+    });
 }
 
-KeychainStatus QtKeychainBackend::add(const QString& service, const QString& account,
-                                      const QByteArray& data) {
-    return detail_QtKeychainBackend::write(service, account, data);
+void QtKeychainBackend::add(const QString& service, const QString& account, const QByteArray& data,
+                            StatusDone done) {
+    detail_QtKeychainBackend::write(service, account, data, std::move(done));
 }
 
-KeychainStatus QtKeychainBackend::remove(const QString& service, const QString& account) {
-    QKeychain::DeletePasswordJob job(service);
-    job.setKey(account);
-    detail_QtKeychainBackend::runJob(job);
-    return detail_QtKeychainBackend::statusOf(job.error());
+void QtKeychainBackend::remove(const QString& service, const QString& account, StatusDone done) {
+    using namespace detail_QtKeychainBackend;
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(account);
+    run(
+        job, [done](QKeychain::Job& j) { done(statusOf(j.error())); },
+        [done] { done(KeychainStatus::Failure); });
 }
 
 } // namespace zv

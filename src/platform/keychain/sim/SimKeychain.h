@@ -9,26 +9,29 @@ namespace zv::sim {
 
 class SimKeychain final : public MemoryKeychain {
 public:
-    KeychainStatus update(const QString& service, const QString& account, const QByteArray& data) override {
-        ++updates;
-        if (failUpdates)
-            return *failUpdates;
-        return MemoryKeychain::update(service, account, data);
-    }
-    KeychainStatus add(const QString& service, const QString& account, const QByteArray& data) override {
-        if (failAdds)
-            return *failAdds;
-        return MemoryKeychain::add(service, account, data);
-    }
     void put(const QString& service, const QString& account, const QByteArray& data) {
-        MemoryKeychain::remove(service, account);
-        MemoryKeychain::add(service, account, data);
+        MemoryKeychain::removeNow(service, account);
+        MemoryKeychain::addNow(service, account, data);
     }
-    bool has(const QString& service, const QString& account) { return find(service, account).has_value(); }
+    bool has(const QString& service, const QString& account) { return findNow(service, account).has_value(); }
 
     std::optional<KeychainStatus> failUpdates;
     std::optional<KeychainStatus> failAdds;
     int updates = 0;
+
+protected:
+    KeychainStatus updateNow(const QString& service, const QString& account,
+                             const QByteArray& data) override {
+        ++updates;
+        if (failUpdates)
+            return *failUpdates;
+        return MemoryKeychain::updateNow(service, account, data);
+    }
+    KeychainStatus addNow(const QString& service, const QString& account, const QByteArray& data) override {
+        if (failAdds)
+            return *failAdds;
+        return MemoryKeychain::addNow(service, account, data);
+    }
 };
 
 } // namespace zv::sim

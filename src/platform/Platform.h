@@ -1,0 +1,62 @@
+#pragma once
+// The platform facilities of one run, chosen once by the application object.
+//
+// The rule every facility follows (copy it for each new one):
+// - `platform/<facility>/<Facility>.h` declares the abstract interface, written from what the
+//   calling code expects (operations, results, error codes, timing), and
+//   `make<Facility>(PlatformChoice)`. The factory reads nothing from the environment.
+// - Beside it: `sim/` (namespace zv::sim), a deterministic in-process implementation for tests and
+//   demos; `linux/` or `qt/`, the real backend; and `Unavailable<Facility>.h`, the answer of a
+//   machine without the facility: it refuses the way the platform refuses (no device, not
+//   permitted, error code) and never pretends to succeed.
+// - PlatformChoice::Real gives the real backend (which itself answers "unavailable" when the
+//   machine lacks the service at run time); Sim only when asked for, so that a simulated field
+//   never receives a real dictation.
+// - A call that can block (D-Bus, a device, a daemon) is asynchronous: it returns at once, its
+//   completion runs on the main queue exactly once, and a scheduler time-out bounds it (a late
+//   answer is dropped). No nested event loops, no waiting threads.
+// - The facility is added to `Platform` below, to `makePlatform`, to kPlatformFacilities and to the
+//   selection table test (tests/platform_selection).
+// - The environment is read in one place, platformFromEnvironment(): ZV_PLATFORM=real|sim|unavailable
+//   for every facility, ZV_PLATFORM_<FACILITY> for one. No self-registering statics (static
+//   libraries drop them): makePlatform names every facility.
+
+#include "platform/PlatformChoice.h"
+#include "platform/keychain/Keychain.h"
+#include "platform/loginitems/LoginItem.h"
+#include "platform/mail/MailComposer.h"
+#include "platform/pasteboard/Pasteboard.h"
+#include "platform/relaunch/Relauncher.h"
+#include "platform/systeminfo/SystemInfo.h"
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+// The facility names as the environment spells them (ZV_PLATFORM_<name>).
+inline constexpr const char* kPlatformFacilities[] = {"SYSTEMINFO", "KEYCHAIN", "PASTEBOARD",
+                                                      "LOGINITEMS", "RELAUNCH", "MAIL"};
+
+// The choice for one facility, by its name in kPlatformFacilities.
+using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
+
+// ZV_PLATFORM_<FACILITY>, else ZV_PLATFORM, else `fallback`; values that are not a choice are
+// ignored. The only place where the environment picks backends.
+PlatformResolver platformFromEnvironment(PlatformChoice fallback = PlatformChoice::Real);
+
+struct Platform {
+    std::unique_ptr<SystemInfo> systemInfo;
+    std::unique_ptr<FallbackKeychain> keychain;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::unique_ptr<LoginItem> loginItem;
+    std::unique_ptr<Relauncher> relauncher;
+    std::unique_ptr<MailComposer> mailComposer;
+    std::unique_ptr<SavePanel> savePanel;
+};
+
+// Every facility with the same choice.
+Platform makePlatform(PlatformChoice choice);
+Platform makePlatform(const PlatformResolver& resolve);
+
+} // namespace zv

@@ -1,0 +1,95 @@
+#include "stores/StoreWiring.h"
+
+#include "diagnostics/SettingsTelemetry.h"
+#include "foundation/UserDefaults.h"
+#include "services/AnnouncementService.h"
+#include "stores/AccountMessageStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+#include <QPointer>
+
+namespace zv {
+
+AccountStore::SessionHooks accountSessionHooks(SessionStore& store) {
+    QPointer<SessionStore> session(&store);
+    AccountStore::SessionHooks hooks;
+    hooks.session = [session]() -> std::optional<Session> {
+        return session ? session->session() : std::nullopt;
+    };
+    hooks.deletionRequestsInFlight = [session] { return session ? session->deletionRequestsInFlight : 0; };
+    hooks.adjustDeletionRequestsInFlight = [session](int delta) {
+        if (session)
+            session->deletionRequestsInFlight += delta;
+    };
+    hooks.completeAccountDeletion = [session](const AccountDeletionSignal::Value& signal,
+                                              std::optional<qint64> userID) {
+        return session && session->completeAccountDeletion(signal, userID);
+    };
+    hooks.updateProfile = [session](const QString& email, const QString& displayName) {
+        if (session)
+            session->updateProfile(email, displayName);
+    };
+    hooks.handleUnauthorized = [session](const std::optional<QString>& token) {
+        if (session)
+            session->handleUnauthorized(token);
+    };
+    return hooks;
+}
+
+void connectAccountMessages(AccountMessageStore& messages, SessionStore* session, AccountStore* account,
+                            AnnouncementService* announcements) {
+    QPointer<SessionStore> weakSession(session);
+    messages.onUnauthorized = [weakSession](const QString& token) {
+        if (weakSession)
+            weakSession->handleUnauthorized(token);
+    };
+    if (session) {
+        auto last = std::make_shared<std::optional<Session>>(session->session());
+        auto apply = [target = &messages](const std::optional<Session>& s) {
+            if (s)
+                target->applySession(s->profile.id, s->token);
+            else
+                target->applySession(std::nullopt, std::nullopt);
+        };
+        apply(*last);
+        // Only a change of the token starts over; a new profile name keeps what was fetched.
+        QObject::connect(session, &SessionStore::sessionChanged, &messages, [session, last, apply] {
+            if (SessionStore::sameSessionToken(*last, session->session()))
+                return;
+            *last = session->session();
+            apply(*last);
+        });
+    }
+    if (account) {
+        if (account->usage())
+            messages.usageAvailable();
+        QObject::connect(account, &AccountStore::usageChanged, &messages, [target = &messages, account] {
+            if (account->usage())
+                target->usageAvailable();
+        });
+    }
+    if (announcements)
+        QObject::connect(announcements, &AnnouncementService::revisionChanged, &messages,
+                         [target = &messages] { target->announcementsChanged(); });
+}
+
+std::unique_ptr<QObject> connectSettingsTelemetry(SettingsTelemetry& telemetry, SettingsStore& settings,
+                                                  const LoginItem& loginItem) {
+    auto subscription = std::make_unique<QObject>();
+    QObject::connect(&settings, &SettingsStore::willChange, subscription.get(),
+                     [t = &telemetry] { t->settingsChanged(); });
+    QObject::connect(&settings.defaults(), &UserDefaults::valueChanged, subscription.get(),
+                     [t = &telemetry] { t->settingsChanged(); });
+    QPointer<SettingsStore> store(&settings);
+    const LoginItem* login = &loginItem;
+    telemetry.start(
+        [store, reader = &telemetry, login](std::int64_t nowMs) -> std::optional<SettingsSnapshot> {
+            if (!store)
+                return std::nullopt;
+            return reader->makeSnapshot(*store, *login, nowMs);
+        });
+    return subscription;
+}
+
+} // namespace zv

@@ -1,0 +1,169 @@
+// Which backend each facility gets for each choice, and how the environment picks the choice.
+
+#include "platform/Platform.h"
+#include "platform/keychain/qt/QtKeychainBackend.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "platform/loginitems/UnavailableLoginItem.h"
+#include "platform/loginitems/linux/AutostartLoginItem.h"
+#include "platform/loginitems/sim/SimLoginItem.h"
+#include "platform/mail/UnavailableMail.h"
+#include "platform/mail/linux/XdgMail.h"
+#include "platform/mail/sim/SimMail.h"
+#include "platform/pasteboard/UnavailablePasteboard.h"
+#include "platform/pasteboard/qt/QtPasteboard.h"
+#include "platform/pasteboard/sim/SimPasteboard.h"
+#include "platform/relaunch/UnavailableRelauncher.h"
+#include "platform/relaunch/linux/LinuxRelauncher.h"
+#include "platform/relaunch/sim/SimRelauncher.h"
+#include "platform/systeminfo/UnavailableSystemInfo.h"
+#include "platform/systeminfo/linux/LinuxSystemInfo.h"
+#include "platform/systeminfo/sim/SimSystemInfo.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zv::test {
+
+namespace detail_PlatformSelectionTest {
+
+template <class T, class P> bool is(const P& p) {
+    return dynamic_cast<const T*>(p.get()) != nullptr;
+}
+
+// Which backend a bundle holds for one facility, by the facility's environment name.
+std::map<std::string, PlatformChoice> backends(const Platform& p) {
+    auto pick = [](bool real, bool sim, bool unavailable) {
+        EXPECT_EQ(int(real) + int(sim) + int(unavailable), 1);
+        return real ? PlatformChoice::Real : sim ? PlatformChoice::Sim : PlatformChoice::Unavailable;
+    };
+    const Keychain* secure = p.keychain ? p.keychain->secureStore() : nullptr;
+    return {
+        {"SYSTEMINFO", pick(is<LinuxSystemInfo>(p.systemInfo), is<sim::SimSystemInfo>(p.systemInfo),
+                            is<UnavailableSystemInfo>(p.systemInfo))},
+        {"KEYCHAIN", pick(dynamic_cast<const QtKeychainBackend*>(secure) != nullptr,
+                          dynamic_cast<const sim::SimKeychain*>(secure) != nullptr,
+                          dynamic_cast<const UnavailableKeychain*>(secure) != nullptr)},
+        {"PASTEBOARD", pick(is<QtPasteboard>(p.pasteboard), is<sim::SimPasteboard>(p.pasteboard),
+                            is<UnavailablePasteboard>(p.pasteboard))},
+        {"LOGINITEMS", pick(is<AutostartLoginItem>(p.loginItem), is<sim::SimLoginItem>(p.loginItem),
+                            is<UnavailableLoginItem>(p.loginItem))},
+        {"RELAUNCH", pick(is<LinuxRelauncher>(p.relauncher), is<sim::SimRelauncher>(p.relauncher),
+                          is<UnavailableRelauncher>(p.relauncher))},
+        {"MAIL", pick(is<XdgMailComposer>(p.mailComposer) && is<ZenitySavePanel>(p.savePanel),
+                      is<sim::SimMailComposer>(p.mailComposer) && is<sim::SimSavePanel>(p.savePanel),
+                      is<UnavailableMailComposer>(p.mailComposer) && is<UnavailableSavePanel>(p.savePanel))},
+    };
+}
+
+struct EnvGuard {
+    QList<QByteArray> names;
+    void set(const QByteArray& name, const QByteArray& value) {
+        names << name;
+        qputenv(name.constData(), value);
+    }
+    ~EnvGuard() {
+        for (const QByteArray& n : names)
+            qunsetenv(n.constData());
+    }
+};
+
+} // namespace detail_PlatformSelectionTest
+
+using detail_PlatformSelectionTest::backends;
+
+TEST(PlatformSelection, EveryFacilityHonoursEveryChoice) {
+    for (PlatformChoice choice : {PlatformChoice::Real, PlatformChoice::Sim, PlatformChoice::Unavailable}) {
+        SCOPED_TRACE(int(choice));
+        const auto chosen = backends(makePlatform(choice));
+        ASSERT_EQ(chosen.size(), std::size(kPlatformFacilities));
+        for (const char* facility : kPlatformFacilities) {
+            SCOPED_TRACE(facility);
+            ASSERT_TRUE(chosen.count(facility));
+            EXPECT_EQ(chosen.at(facility), choice);
+        }
+    }
+}
+
+TEST(PlatformSelection, ResolverChoosesPerFacility) {
+    // One facility differs from all others, for each facility in turn: nothing leaks across.
+    for (const char* odd : kPlatformFacilities) {
+        SCOPED_TRACE(odd);
+        const auto chosen = backends(makePlatform([odd](const char* facility) {
+            return std::string_view(facility) == odd ? PlatformChoice::Unavailable : PlatformChoice::Sim;
+        }));
+        for (const auto& [facility, choice] : chosen)
+            EXPECT_EQ(choice, facility == odd ? PlatformChoice::Unavailable : PlatformChoice::Sim)
+                << facility;
+    }
+}
+
+TEST(PlatformSelection, EnvironmentOverridesGlobalThenPerFacility) {
+    struct Case {
+        const char* global;   // ZV_PLATFORM, nullptr: unset
+        const char* keychain; // ZV_PLATFORM_KEYCHAIN
+        PlatformChoice fallback;
+        PlatformChoice expectKeychain;
+        PlatformChoice expectOthers;
+    };
+    using C = PlatformChoice;
+    const Case cases[] = {
+        {nullptr, nullptr, C::Real, C::Real, C::Real},
+        {nullptr, nullptr, C::Sim, C::Sim, C::Sim},
+        {"sim", nullptr, C::Real, C::Sim, C::Sim},
+        {" SIM ", nullptr, C::Real, C::Sim, C::Sim},
+        {"sim", "real", C::Real, C::Real, C::Sim},
+        {nullptr, "unavailable", C::Real, C::Unavailable, C::Real},
+        {"unavailable", "sim", C::Real, C::Sim, C::Unavailable},
+        {"bogus", nullptr, C::Sim, C::Sim, C::Sim},  // not a choice: ignored
+        {"real", "bogus", C::Sim, C::Real, C::Real}, // per-facility garbage falls back to the global
+        {"", "", C::Real, C::Real, C::Real},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.global ? c.global : "-") << " / " << (c.keychain ? c.keychain : "-"));
+        detail_PlatformSelectionTest::EnvGuard env;
+        if (c.global)
+            env.set("ZV_PLATFORM", c.global);
+        if (c.keychain)
+            env.set("ZV_PLATFORM_KEYCHAIN", c.keychain);
+        const PlatformResolver resolve = platformFromEnvironment(c.fallback);
+        for (const char* facility : kPlatformFacilities)
+            EXPECT_EQ(resolve(facility),
+                      std::string_view(facility) == "KEYCHAIN" ? c.expectKeychain : c.expectOthers)
+                << facility;
+    }
+}
+
+TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
+    Platform p = makePlatform(PlatformChoice::Unavailable);
+    EXPECT_TRUE(p.systemInfo->osName().isEmpty());
+    EXPECT_FALSE(p.pasteboard->setString(QStringLiteral("x")));
+    EXPECT_FALSE(p.pasteboard->string());
+    EXPECT_FALSE(p.loginItem->setEnabled(true));
+    EXPECT_FALSE(p.loginItem->isEnabled());
+    EXPECT_FALSE(p.relauncher->startRelaunchHelper());
+    EXPECT_FALSE(p.mailComposer->isAvailable());
+    EXPECT_FALSE(p.mailComposer->compose(MailDraft{}));
+    std::optional<std::optional<QString>> answer;
+    p.savePanel->ask(QStringLiteral("a.txt"), QStringLiteral("Text"),
+                     [&](std::optional<QString> path) { answer = path; });
+    EXPECT_FALSE(answer); // never inline
+    scheduler().settle();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(*answer);
+    // Secrets then live only in memory for this run, and the store says so.
+    std::optional<KeychainStatus> added;
+    p.keychain->add(QStringLiteral("svc"), QStringLiteral("acct"), "secret",
+                    [&](KeychainStatus s) { added = s; });
+    scheduler().settle();
+    EXPECT_EQ(added, KeychainStatus::Success);
+    EXPECT_TRUE(p.keychain->isMemoryOnly());
+    std::optional<KeychainData> found;
+    p.keychain->find(QStringLiteral("svc"), QStringLiteral("acct"), [&](KeychainData d) { found = d; });
+    scheduler().settle();
+    EXPECT_EQ(found, KeychainData(QByteArray("secret")));
+}
+
+} // namespace zv::test
