@@ -15,6 +15,8 @@ packages=(
   # libraries
   libopus-dev libsqlite3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsoxr-dev libpulse-dev libhidapi-dev libicu-dev
   nlohmann-json3-dev libutf8proc-dev
+  # Boost.Lockfree (header-only) for the real-time audio hand-off
+  libboost-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # services the tests and the app run against

@@ -1,43 +1,59 @@
 #include "foundation/DispatchQueue.h"
 
+#include "foundation/Latch.h"
 #include "foundation/Log.h"
 #include "foundation/Scheduler.h"
 
 #include <pthread.h>
+#include <thread>
 
 namespace zv {
 
 namespace detail_DispatchQueue {
-struct Registry {
-    std::mutex mutex;
-    std::vector<std::weak_ptr<DispatchQueue>> queues;
-    std::atomic<std::uint64_t> activity{0};
+// The thread runs on the core alone, never on the handle, so the handle may die in a job.
+class ThreadCore final : public QueueCore {
+public:
+    explicit ThreadCore(const QString& label) : QueueCore(label) {}
+    ~ThreadCore() override { joinThread(); }
+
+    void start() {
+        thread_ = std::thread([this] { run(); });
+        const QByteArray name = DispatchQueue::threadNameFor(label()).toUtf8();
+        ::pthread_setname_np(thread_.native_handle(), name.constData());
+    }
+
+private:
+    void wakeLocked() override { condition_.notify_one(); }
+    void joinThread() override {
+        std::lock_guard lock(joinMutex_);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    void run() {
+        enterThread();
+        while (waitForJob())
+            runNext(UINT64_MAX);
+        leaveThread();
+    }
+
+    std::mutex joinMutex_;
+    std::thread thread_;
 };
-Registry& registry() {
-    static Registry* r = new Registry; // never destroyed: queues may outlive static destruction order
-    return *r;
-}
-thread_local DispatchQueue* tlsCurrent = nullptr;
 } // namespace detail_DispatchQueue
 
 std::shared_ptr<DispatchQueue> DispatchQueue::create(const QString& label) {
-    std::shared_ptr<DispatchQueue> q(new DispatchQueue(label));
-    auto& reg = detail_DispatchQueue::registry();
-    std::lock_guard lock(reg.mutex);
-    std::erase_if(reg.queues, [](const auto& w) { return w.expired(); });
-    reg.queues.push_back(q);
-    return q;
+    return std::shared_ptr<DispatchQueue>(new DispatchQueue(label));
 }
 
-DispatchQueue::DispatchQueue(const QString& label) : label_(label) {
-    thread_ = std::thread([this] { run(); });
-    threadId_ = thread_.get_id();
-    const QByteArray name = threadNameFor(label).toUtf8();
-    ::pthread_setname_np(thread_.native_handle(), name.constData());
+DispatchQueue::DispatchQueue(const QString& label) {
+    auto core = std::make_shared<detail_DispatchQueue::ThreadCore>(label);
+    core->start();
+    QueueCore::add(core);
+    core_ = std::move(core);
 }
 
 DispatchQueue::~DispatchQueue() {
-    shutdown();
+    QueueCore::release(std::move(core_));
 }
 
 QString DispatchQueue::threadNameFor(const QString& label) {
@@ -50,22 +66,11 @@ QString DispatchQueue::threadNameFor(const QString& label) {
 }
 
 void DispatchQueue::post(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
-        jobs_.push_back(std::move(job));
-    }
-    detail_DispatchQueue::registry().activity.fetch_add(1);
-    condition_.notify_one();
+    core_->enqueue(std::move(job));
 }
 
 bool DispatchQueue::isCurrent() const {
-    return detail_DispatchQueue::tlsCurrent == this;
-}
-
-DispatchQueue* DispatchQueue::currentQueue() {
-    return detail_DispatchQueue::tlsCurrent;
+    return core_->isCurrent();
 }
 
 Cancellable DispatchQueue::asyncAfter(Duration delay, Job job) {
@@ -74,99 +79,27 @@ Cancellable DispatchQueue::asyncAfter(Duration delay, Job job) {
 
 bool DispatchQueue::runSync(Job job) {
     if (isCurrent()) {
-        qCCritical(lcQueue).noquote() << "sync auf die eigene Warteschlange abgelehnt:" << label_;
+        qCCritical(lcQueue).noquote() << "sync auf die eigene Warteschlange abgelehnt:" << label();
         return false;
     }
     auto latch = std::make_shared<Latch>();
     auto ran = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
-            return false;
-        jobs_.push_back([latch, ran, &job] {
+    // The job runs before the caller returns (pending jobs always run, even when stopping), so
+    // it may refer to the caller's `job`.
+    if (!core_->enqueue([latch, ran, &job] {
             job();
             ran->store(true);
             latch->countDown();
-        });
-    }
-    detail_DispatchQueue::registry().activity.fetch_add(1);
-    condition_.notify_one();
+        }))
+        return false;
     // A synchronous call is not a time-out: it waits for the job however long it takes.
     std::unique_lock lock(latch->mutex());
     latch->condition().wait(lock, [&] { return latch->isReleasedLocked(); });
     return ran->load();
 }
 
-DispatchQueue::State DispatchQueue::state() const {
-    std::lock_guard lock(mutex_);
-    if (parked_)
-        return State::Parked;
-    return (running_ || !jobs_.empty()) ? State::Busy : State::Idle;
-}
-
-void DispatchQueue::setParked(bool parked) {
-    {
-        std::lock_guard lock(mutex_);
-        parked_ = parked;
-    }
-    detail_DispatchQueue::registry().activity.fetch_add(1);
-}
-
-void DispatchQueue::run() {
-    detail_DispatchQueue::tlsCurrent = this;
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            condition_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
-                break; // stopping and drained
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            running_ = true;
-        }
-        job();
-        job = nullptr; // release captures on the queue, before it reports idle
-        {
-            std::lock_guard lock(mutex_);
-            running_ = false;
-        }
-        detail_DispatchQueue::registry().activity.fetch_add(1);
-    }
-    detail_DispatchQueue::tlsCurrent = nullptr;
-}
-
-void DispatchQueue::shutdown() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    condition_.notify_all();
-    if (thread_.joinable()) {
-        if (std::this_thread::get_id() == threadId_)
-            thread_.detach(); // the last reference died in one of our own jobs
-        else
-            thread_.join();
-    }
-}
-
 void DispatchQueue::shutdownAll() {
-    for (const auto& q : allQueues())
-        q->shutdown();
-}
-
-std::vector<std::shared_ptr<DispatchQueue>> DispatchQueue::allQueues() {
-    auto& reg = detail_DispatchQueue::registry();
-    std::lock_guard lock(reg.mutex);
-    std::vector<std::shared_ptr<DispatchQueue>> out;
-    for (const auto& w : reg.queues)
-        if (auto q = w.lock())
-            out.push_back(std::move(q));
-    return out;
-}
-
-std::uint64_t DispatchQueue::activityCounter() {
-    return detail_DispatchQueue::registry().activity.load();
+    QueueCore::shutdownAll();
 }
 
 } // namespace zv

@@ -1,32 +1,30 @@
 #pragma once
 // A named serial queue on a thread of its own, labelled like "at.qelto.zelvan.zodi.diag-io".
+// A plain thread without a Qt event loop; see EventLoopQueue for a thread that hosts QObjects.
 
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 #include "foundation/Executor.h"
+#include "foundation/QueueCore.h"
 
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
-#include <vector>
 
 namespace zv {
 
 class DispatchQueue final : public Executor {
 public:
-    enum class State { Idle, Busy, Parked };
+    using State = QueueCore::State;
 
-    // Queues are shared: timers hold them weakly.
+    // Queues are shared: timers hold them weakly. Dropping the last reference stops the queue
+    // after its pending jobs; that is safe anywhere, inside one of the queue's own jobs too.
     static std::shared_ptr<DispatchQueue> create(const QString& label);
     ~DispatchQueue() override;
 
-    const QString& label() const { return label_; }
+    const QString& label() const { return core_->label(); }
     // The thread name: the label's last dotted component, cut to the OS's 15 characters.
     static QString threadNameFor(const QString& label);
 
@@ -42,35 +40,17 @@ public:
     auto sync(F fn) -> std::optional<
         std::conditional_t<std::is_void_v<std::invoke_result_t<F>>, bool, std::invoke_result_t<F>>>;
 
-    // The queue whose job runs on this thread, or nullptr.
-    static DispatchQueue* currentQueue();
+    State state() const { return core_->state(); }
 
-    State state() const;
-    // For schedulers: the job on this queue is blocked in Scheduler::wait.
-    void setParked(bool parked);
-
-    // Stops every queue after its pending jobs ran. Call before the application object dies.
+    // Stops every queue (EventLoopQueues too) after its pending jobs ran and waits for their
+    // threads. Call before the application object dies.
     static void shutdownAll();
-    // All live queues (for test schedulers that wait for quiet).
-    static std::vector<std::shared_ptr<DispatchQueue>> allQueues();
-    // Bumped on every post and every finished job; lets a watcher tell quiet from a race.
-    static std::uint64_t activityCounter();
 
 private:
     explicit DispatchQueue(const QString& label);
-    void run();
     bool runSync(Job job);
-    void shutdown();
 
-    QString label_;
-    mutable std::mutex mutex_;
-    std::condition_variable condition_;
-    std::deque<Job> jobs_;
-    bool running_ = false;
-    bool parked_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
-    std::thread::id threadId_;
+    std::shared_ptr<QueueCore> core_;
 };
 
 template <class F>

@@ -1,6 +1,6 @@
 #include "foundation/Latch.h"
 
-#include "foundation/DispatchQueue.h"
+#include "foundation/QueueCore.h"
 
 namespace zv {
 

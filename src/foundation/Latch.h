@@ -23,13 +23,13 @@ public:
     bool isReleasedLocked() const { return count_ == 0; }
     // For schedulers only: the queue parked on this latch, marked busy again the moment the
     // latch is released, so a watcher never mistakes a waking queue for a quiet one.
-    void setParkedQueueLocked(class DispatchQueue* queue) { parkedQueue_ = queue; }
+    void setParkedQueueLocked(class QueueCore* queue) { parkedQueue_ = queue; }
 
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable condition_;
     std::size_t count_;
-    class DispatchQueue* parkedQueue_ = nullptr;
+    class QueueCore* parkedQueue_ = nullptr;
 };
 
 } // namespace zv

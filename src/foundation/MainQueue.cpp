@@ -5,9 +5,26 @@
 
 namespace zv {
 
+// Lets the application's start-up hook reach the queue without going through instance(),
+// which may still be initialising when the hook runs.
+struct MainQueueAccess {
+    static inline MainQueue* queue = nullptr;
+    static void applicationStarted() {
+        if (queue)
+            queue->scheduleDrain();
+    }
+};
+
 MainQueue& MainQueue::instance() {
     // Held by a shared pointer so timers can keep it weakly like every other executor.
-    static std::shared_ptr<MainQueue> queue(new MainQueue);
+    static std::shared_ptr<MainQueue> queue = [] {
+        std::shared_ptr<MainQueue> q(new MainQueue);
+        MainQueueAccess::queue = q.get();
+        // Called from every application object's constructor (at once if one exists): jobs
+        // posted before it get their drain then.
+        qAddPreRoutine(&MainQueueAccess::applicationStarted);
+        return q;
+    }();
     return *queue;
 }
 
@@ -21,20 +38,30 @@ void MainQueue::post(Job job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        ++posted_;
     }
     scheduleDrain();
 }
 
 void MainQueue::scheduleDrain() {
-    {
-        std::lock_guard lock(mutex_);
-        if (drainScheduled_ || suspended_ || jobs_.empty())
-            return;
-        drainScheduled_ = true;
-    }
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [this] { drain(); }, Qt::QueuedConnection);
+    std::lock_guard lock(mutex_);
+    if (drainScheduled_ || suspended_ || jobs_.empty())
+        return;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return; // the application's start-up hook schedules it
+    drainScheduled_ = true;
+    // Posted under the lock, so a drain that clears the flag cannot slip in between.
+    QMetaObject::invokeMethod(
+        app,
+        [this] {
+            {
+                std::lock_guard lock(mutex_);
+                drainScheduled_ = false;
+            }
+            drain();
+        },
+        Qt::QueuedConnection);
 }
 
 Cancellable MainQueue::asyncAfter(Duration delay, Job job) {
@@ -42,19 +69,18 @@ Cancellable MainQueue::asyncAfter(Duration delay, Job job) {
 }
 
 bool MainQueue::drain() {
-    bool ranAny = false;
+    std::uint64_t limit = 0;
     {
         std::lock_guard lock(mutex_);
-        drainScheduled_ = false;
-        if (draining_)
-            return false; // a job is draining re-entrantly; the outer drain picks new jobs up
-        draining_ = true;
+        limit = posted_;
     }
+    bool ranAny = false;
     for (;;) {
         Job job;
         {
             std::lock_guard lock(mutex_);
-            if (suspended_ || jobs_.empty())
+            // The front job is number posted_ - jobs_.size(); later ones wait for the next batch.
+            if (suspended_ || jobs_.empty() || posted_ - jobs_.size() >= limit)
                 break;
             job = std::move(jobs_.front());
             jobs_.pop_front();
@@ -62,10 +88,7 @@ bool MainQueue::drain() {
         job();
         ranAny = true;
     }
-    {
-        std::lock_guard lock(mutex_);
-        draining_ = false;
-    }
+    scheduleDrain(); // what the batch posted runs after the events waiting now
     return ranAny;
 }
 

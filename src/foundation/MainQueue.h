@@ -1,5 +1,11 @@
 #pragma once
 // The main thread as an executor. Jobs run from the Qt event loop (or from a test's settle()).
+//
+// Jobs run in batches: each drain runs the jobs queued when it began, then yields to the event
+// loop, so Qt's own events and timers keep their turn under a flood of posts. Drains re-enter:
+// a job that spins a nested event loop (a modal dialog, a blocking library) does not stop
+// later jobs, timers or hops from running, in order. Jobs posted before the application object
+// exists wait and run once its event loop starts.
 
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
@@ -28,7 +34,7 @@ public:
     // is dropped (the box is shared, so nothing on the caller's stack is touched).
     template <class T> std::optional<T> hop(Duration budget, std::function<T()> fn);
 
-    // Runs every job queued so far; main thread only. True if any ran.
+    // Runs the jobs queued so far (not those they post); main thread only. True if any ran.
     bool drain();
     bool isIdle() const;
 
@@ -37,13 +43,14 @@ public:
 
 private:
     MainQueue() = default;
+    friend struct MainQueueAccess;
     void scheduleDrain();
 
     mutable std::mutex mutex_;
     std::deque<Job> jobs_;
+    std::uint64_t posted_ = 0;
     bool drainScheduled_ = false;
     bool suspended_ = false;
-    bool draining_ = false;
 };
 
 namespace detail_MainQueue {

@@ -1,60 +1,86 @@
 #include "foundation/Task.h"
 
+#include <algorithm>
+
 namespace zv {
 
-TaskScope::~TaskScope() {
-    state_->alive = false;
-    for (auto& s : state_->sleeps)
-        s.timer.cancel();
-    state_->sleeps.clear();
-    const auto frames = state_->frames;
-    state_->frames.clear();
-    for (void* address : frames)
-        std::coroutine_handle<Task::promise_type>::from_address(address).destroy();
+namespace detail_Task {
+
+void AwaitBase::suspend(std::coroutine_handle<> h, const std::shared_ptr<ScopeState>& s) {
+    frame = h;
+    scope = s;
+    s->pending.push_back(this);
 }
 
-void TaskScope::start(Task task) {
-    auto h = std::exchange(task.handle_, nullptr);
-    if (!h)
+void AwaitBase::settle(bool resumeInline) {
+    if (settled || gone)
         return;
-    h.promise().scope = state_;
-    state_->frames.insert(h.address());
-    h.resume();
+    settled = true;
+    if (auto stop = std::exchange(teardown, nullptr))
+        stop();
+    if (auto s = scope.lock())
+        std::erase(s->pending, this);
+    if (resumeInline) {
+        frame.resume(); // may end the awaiter; nothing of it is touched after
+        return;
+    }
+    MainQueue::instance().post([self = shared_from_this()] {
+        if (!self->gone)
+            self->frame.resume();
+    });
+}
+
+void AwaitBase::detach() {
+    gone = true;
+    if (auto stop = std::exchange(teardown, nullptr))
+        stop();
+    if (auto s = scope.lock())
+        std::erase(s->pending, this);
+}
+
+QueueJobGuard::~QueueJobGuard() {
+    if (ran || !node)
+        return;
+    // The job died unrun (the queue refused it, or the await was abandoned): answer "cancelled".
+    MainQueue::instance().post([node = std::move(node)] {
+        if (!node->settled && !node->gone)
+            node->settle(true);
+    });
+}
+
+} // namespace detail_Task
+
+TaskScope::~TaskScope() {
+    state_->cancelled = true;
+    // Stop every source first, so nothing fires while frames go.
+    for (auto* a : std::vector(state_->pending))
+        if (auto stop = std::exchange(a->teardown, nullptr))
+            stop();
+    const auto frames = std::exchange(state_->frames, {});
+    for (void* address : frames)
+        std::coroutine_handle<>::from_address(address).destroy();
 }
 
 void TaskScope::cancel() {
     state_->cancelled = true;
-    auto sleeps = std::move(state_->sleeps);
-    state_->sleeps.clear();
-    std::weak_ptr<detail_Task::ScopeState> weak = state_;
-    for (auto& s : sleeps) {
-        s.timer.cancel();
-        *s.result = false;
-        auto handle = s.handle;
-        MainQueue::instance().post([weak, handle] {
-            auto state = weak.lock();
-            if (state && state->alive && state->frames.contains(handle.address()))
-                handle.resume();
-        });
-    }
+    for (auto* a : std::vector(state_->pending))
+        a->settle(false);
 }
 
-bool SleepAwaiter::await_suspend(std::coroutine_handle<Task::promise_type> h) {
-    auto state = h.promise().scope;
-    if (!state || state->cancelled) {
-        result = false;
-        return false; // resume at once with false
-    }
-    std::weak_ptr<detail_Task::ScopeState> weak = state;
-    std::coroutine_handle<> handle = h;
-    Cancellable timer = Scheduler::current().after(MainQueue::instance(), delay, [weak, handle] {
-        auto s = weak.lock();
-        if (!s || !s->alive || !s->frames.contains(handle.address()))
+bool SleepAwaiter::suspend(std::coroutine_handle<> h, const std::shared_ptr<detail_Task::ScopeState>& scope) {
+    if (!scope || scope->cancelled)
+        return false; // resume at once, answering false
+    auto node = handle_.node;
+    node->suspend(h, scope);
+    std::weak_ptr<detail_Task::Await<std::monostate>> weak = node;
+    Cancellable timer = Scheduler::current().after(MainQueue::instance(), delay_, [weak] {
+        auto n = weak.lock();
+        if (!n || n->settled || n->gone)
             return;
-        std::erase_if(s->sleeps, [&](const detail_Task::PendingSleep& p) { return p.handle == handle; });
-        handle.resume();
+        n->answer.emplace();
+        n->settle(true);
     });
-    state->sleeps.push_back({handle, &result, timer});
+    node->teardown = [timer] { timer.cancel(); };
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "foundation/DispatchQueue.h"
+#include "foundation/Latch.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -68,6 +70,59 @@ TEST(DispatchQueue, AsyncAfterRunsOnVirtualTime) {
     EXPECT_EQ(ran, 0);
     test::scheduler().advance(1ms);
     EXPECT_EQ(ran, 1);
+}
+
+} // namespace zv
+
+namespace zv {
+
+namespace detail_DispatchQueueTest {
+// An owner whose jobs keep it alive (a captured or locked strong reference): when the caller
+// lets go first, the owner and its queue die on the queue's own thread.
+struct Owner {
+    std::shared_ptr<DispatchQueue> queue =
+        DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.owner"));
+};
+// Holds a queue parked (settle() counts it quiet) until the test releases the latch.
+void blockUntil(Latch& latch) {
+    Scheduler::current().wait(latch, std::chrono::hours(24));
+}
+} // namespace detail_DispatchQueueTest
+
+TEST(DispatchQueue, QueueDroppedFromItsOwnJobRunsWhatWasQueuedBehindAndEnds) {
+    // Once inside the job's body (a locked reference), once when the job's captures are
+    // released after it ran. Under AddressSanitizer any use of the freed queue is reported.
+    for (const bool insideBody : {true, false}) {
+        SCOPED_TRACE(insideBody ? "inside the job" : "with the job's captures");
+        auto owner = std::make_shared<detail_DispatchQueueTest::Owner>();
+        std::weak_ptr<DispatchQueue> weakQueue = owner->queue;
+        Latch gate;
+        std::atomic<int> ranAfter{0};
+        owner->queue->post([&gate] { detail_DispatchQueueTest::blockUntil(gate); });
+        owner->queue->post([self = owner, insideBody]() mutable {
+            if (insideBody)
+                self.reset();
+        });
+        for (int i = 0; i < 3; ++i)
+            owner->queue->post([&ranAfter] { ++ranAfter; });
+        owner.reset();
+        gate.countDown();
+        test::scheduler().settle();
+        EXPECT_TRUE(weakQueue.expired());
+        EXPECT_EQ(ranAfter, 3);
+    }
+    // The released queues' threads are reaped by the next queue made (and by shutdownAll).
+    auto next = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.next"));
+    EXPECT_EQ(next->sync([] { return 1; }), 1);
+}
+
+TEST(DispatchQueue, DroppedFromAnotherThreadRunsItsPendingJobsFirst) {
+    std::atomic<int> ran{0};
+    auto q = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.drop"));
+    for (int i = 0; i < 50; ++i)
+        q->post([&ran] { ++ran; });
+    q.reset(); // joins after the pending jobs
+    EXPECT_EQ(ran, 50);
 }
 
 } // namespace zv

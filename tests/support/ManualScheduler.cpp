@@ -1,7 +1,7 @@
 #include "support/ManualScheduler.h"
 
-#include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
+#include "foundation/QueueCore.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -51,9 +51,12 @@ ManualScheduler::~ManualScheduler() {
 }
 
 Cancellable ManualScheduler::after(Executor& executor, Duration delay, Job job, TimeBase base) {
+    auto weak = holdWeakly(executor);
+    if (weak.expired())
+        return refused();
     std::lock_guard lock(mutex_);
     Entry e{++sequence_, base, clock_.now(base) + std::max(delay, Duration::zero())};
-    e.executor = executor.weak_from_this();
+    e.executor = std::move(weak);
     e.job = std::move(job);
     Cancellable handle = e.handle;
     entries_.push_back(std::move(e));
@@ -61,9 +64,13 @@ Cancellable ManualScheduler::after(Executor& executor, Duration delay, Job job, 
 }
 
 Cancellable ManualScheduler::every(Executor& executor, Duration period, Duration, Job job) {
+    auto weak = holdWeakly(executor);
+    if (weak.expired() || period <= Duration::zero())
+        return refused();
     std::lock_guard lock(mutex_);
     Entry e{++sequence_, TimeBase::Uptime, clock_.uptime() + period, period};
-    e.executor = executor.weak_from_this();
+    e.executor = std::move(weak);
+    e.queued = std::make_shared<std::atomic<bool>>(false);
     e.job = std::move(job);
     Cancellable handle = e.handle;
     entries_.push_back(std::move(e));
@@ -85,7 +92,7 @@ bool ManualScheduler::wait(Latch& latch, Duration budget) {
         }
     }
     auto expired = std::make_shared<std::atomic<bool>>(false);
-    DispatchQueue* queue = DispatchQueue::currentQueue();
+    QueueCore* queue = QueueCore::current();
     {
         std::lock_guard lock(mutex_);
         Entry e{++sequence_, TimeBase::Uptime, clock_.uptime() + budget};
@@ -162,9 +169,13 @@ bool ManualScheduler::fireNextDue(Duration remainingAwake, bool awake) {
         }
     }
     if (auto executor = fired.executor.lock()) {
+        if (fired.queued && fired.queued->exchange(true))
+            return true; // the previous tick still waits on its executor: skipped
         Job job = fired.job;
         Cancellable handle = fired.handle;
-        executor->post([job, handle] {
+        executor->post([job, handle, queued = fired.queued] {
+            if (queued)
+                queued->store(false);
             if (!handle.isCancelled())
                 job();
         });
@@ -209,18 +220,18 @@ void ManualScheduler::settle() {
     std::condition_variable idleCondition;
     int quietRounds = 0;
     for (;;) {
-        const auto before = DispatchQueue::activityCounter();
+        const auto before = QueueCore::activityCounter();
         bool ran = main.drain();
         QCoreApplication::sendPostedEvents();
         ran = main.drain() || ran;
         bool quiet = true;
         QStringList busy;
-        for (const auto& q : DispatchQueue::allQueues())
-            if (q->state() == DispatchQueue::State::Busy) {
+        for (const auto& q : QueueCore::all())
+            if (q->state() == QueueCore::State::Busy) {
                 quiet = false;
                 busy << q->label();
             }
-        const auto after = DispatchQueue::activityCounter();
+        const auto after = QueueCore::activityCounter();
         if (!ran && quiet && before == after && main.isIdle()) {
             if (++quietRounds >= 2)
                 return;

@@ -2,7 +2,8 @@
 // Virtual time for tests. Nothing moves until the test says so:
 //   advance(d)     fires due timers in (deadline, sequence) order with the clock at each deadline,
 //                  settling after each;
-//   settle()       runs queued jobs until every queue is idle or parked in a bounded wait;
+//   settle()       runs queued jobs until every queue (DispatchQueue, EventLoopQueue, main) is
+//                  idle or parked in a bounded wait;
 //   pumpUntil(p)   runs Qt's event loop for real I/O until p() holds; virtual time stands still;
 //   sleepSystem(d) moves wall and continuous time, not uptime (a machine asleep).
 
@@ -14,7 +15,7 @@
 #include <vector>
 
 namespace zv {
-class DispatchQueue;
+class QueueCore;
 }
 
 namespace zv::test {
@@ -61,9 +62,11 @@ private:
         std::weak_ptr<Executor> executor;
         Job job;
         Cancellable handle;
+        // Periodic timers: set while a tick waits on its executor (ticks never pile up).
+        std::shared_ptr<std::atomic<bool>> queued;
         // Bounded waits are entries too: they expire like timers.
         Latch* latch = nullptr;
-        DispatchQueue* parkedQueue = nullptr;
+        QueueCore* parkedQueue = nullptr;
         std::shared_ptr<std::atomic<bool>> expired;
     };
     bool fireNextDue(Duration remainingAwake, bool awake);

@@ -1,0 +1,2 @@
+# Headers with QObjects the foundation tests define.
+target_sources(${target} PRIVATE ${dir}/TaskTest.h)
