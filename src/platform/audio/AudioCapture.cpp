@@ -1,0 +1,13 @@
+#include "platform/audio/AudioCapture.h"
+
+#include "platform/audio/sim/SimAudioCapture.h"
+
+namespace zv {
+
+std::shared_ptr<AudioCapture> makeAudioCapture(PlatformChoice choice) {
+    if (resolvePlatformChoice("AUDIOCAPTURE", choice) == PlatformChoice::Sim)
+        return std::make_shared<sim::SimAudioCapture>();
+    return std::make_shared<sim::SimAudioCapture>(); // replaced by the real backend below
+}
+
+} // namespace zv
