@@ -1,5 +1,6 @@
 #include "platform/audio/AudioCapture.h"
 
+#include "platform/audio/qt/QtAudioCapture.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 
 namespace zv {
@@ -7,7 +8,7 @@ namespace zv {
 std::shared_ptr<AudioCapture> makeAudioCapture(PlatformChoice choice) {
     if (resolvePlatformChoice("AUDIOCAPTURE", choice) == PlatformChoice::Sim)
         return std::make_shared<sim::SimAudioCapture>();
-    return std::make_shared<sim::SimAudioCapture>(); // replaced by the real backend below
+    return std::make_shared<QtAudioCapture>();
 }
 
 } // namespace zv
