@@ -1,5 +1,10 @@
+#include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
 #include "audio/CaptureStartOrderPolicy.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,22 @@ TEST(CaptureStartOrder, OverlapOnlyForDistinctWiredOutputWhileTheToneStillPlays)
     EXPECT_EQ(order(now, true, now, true), Order::immediate);
     EXPECT_EQ(order(std::nullopt, true, now, true), Order::immediate);
     EXPECT_EQ(order(now + 300ms, false, now, false), Order::immediate);
+}
+
+} // namespace zv
+
+namespace zv {
+
+TEST(CaptureBlocker, OnlyAProgramFileGoneFromItsPathBlocksCapture) {
+    EXPECT_EQ(microphoneCaptureBlocker(), std::nullopt); // this test binary is in place
+    const QString dir = test::makeTempDir(QStringLiteral("exe"));
+    QFile program(dir + QStringLiteral("/program"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    ASSERT_TRUE(QFile::link(program.fileName(), dir + QStringLiteral("/exe")));
+    EXPECT_EQ(microphoneCaptureBlocker(dir + QStringLiteral("/exe")), std::nullopt);
+    ASSERT_TRUE(QFile::remove(program.fileName()));
+    EXPECT_EQ(microphoneCaptureBlocker(dir + QStringLiteral("/exe")), CaptureFailure::restartRequired);
 }
 
 } // namespace zv
