@@ -199,12 +199,11 @@ CaptureResult CaptureEngine::bind(std::uint32_t deviceId, int recovery, std::int
     });
 
     step("tap");
-    std::weak_ptr<CaptureEngine> weak = weak_from_this();
+    // The tap holds no ownership: if it did, the audio thread could end up destroying the engine
+    // from inside its own callback. Every tap is removed (which waits for a buffer in flight)
+    // before the engine object that installed it goes away.
     if (auto r = engine_->installTap(kTapBufferSize,
-                                     [weak, ctx](const AudioTapBuffer& buffer) {
-                                         if (auto self = weak.lock())
-                                             self->tapBody(ctx, buffer);
-                                     });
+                                     [this, ctx](const AudioTapBuffer& buffer) { tapBody(ctx, buffer); });
         !r)
         return std::unexpected(exceptionError(QStringLiteral("installTap"), r.error()));
     tapInstalled_ = true;

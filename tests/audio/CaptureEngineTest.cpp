@@ -1,6 +1,8 @@
 #include "audio/CaptureEngine.h"
 
 #include "foundation/DispatchQueue.h"
+#include "foundation/Latch.h"
+#include "foundation/Scheduler.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -220,11 +222,14 @@ TEST_F(CaptureEngineTest, StartRetriesAFailingEngineAndSucceedsOnTheThirdAttempt
 }
 
 TEST_F(CaptureEngineTest, AStopOvertakingTheStartCancelsItBeforeOrBetweenAttempts) {
-    // Before the body ran.
+    // Before the body ran: the control queue is kept busy until the stop was made.
+    Latch busy;
+    engine->controlQueue().async([&] { Scheduler::current().wait(busy, 1h); });
     std::optional<CaptureResult> first;
     engine->start(std::nullopt, 1, [&](CaptureResult r) { first = r; });
     EXPECT_TRUE(engine->controlStageDescription().endsWith(QStringLiteral("+start_waiting")));
     engine->stop();
+    busy.countDown();
     test::scheduler().settle();
     ASSERT_TRUE(first && !first->has_value());
     EXPECT_EQ(first->error().kind, CaptureError::Kind::cancelled);
@@ -440,6 +445,43 @@ TEST_F(CaptureEngineTest, MutedCaptureDeliversZerosAndAnnouncesLiveAudioOnlyAfte
     std::lock_guard lock(mutex);
     EXPECT_GT(nonZeroBlocks, 0);
     EXPECT_EQ(liveTokens.size(), 1u);
+}
+
+} // namespace zv
+
+namespace zv {
+
+TEST_F(CaptureEngineTest, PreselectionPinsAheadAndTheStartUsesThatEngine) {
+    engine->preselect(headset.uid);
+    test::scheduler().settle();
+    const auto pre = lines(QStringLiteral("preselect"));
+    ASSERT_EQ(pre.size(), 1u);
+    EXPECT_EQ(pre[0].fields.at(QStringLiteral("pin")), QStringLiteral("1"));
+    ASSERT_TRUE(start(headset.uid)->has_value());
+    const auto startLine = lines(QStringLiteral("start"));
+    ASSERT_EQ(startLine.size(), 1u);
+    EXPECT_EQ(startLine[0].fields.at(QStringLiteral("reuse")), QStringLiteral("0"));
+    EXPECT_EQ(startLine[0].fields.at(QStringLiteral("pin")), QStringLiteral("0")); // already pinned
+    EXPECT_EQ(sim->enginesMade(), 1);
+}
+
+TEST_F(CaptureEngineTest, OverlongBuffersAreDroppedAndCountedAtStop) {
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.delivers = false; });
+    ASSERT_TRUE(start(std::nullopt)->has_value());
+    sim->deliverNow(49152, std::nullopt); // 48 kHz limit: 1.024 s
+    const std::int64_t accepted = bytes();
+    EXPECT_GT(accepted, 0);
+    sim->deliverNow(49153, std::nullopt);
+    sim->deliverNow(50000, std::nullopt);
+    EXPECT_EQ(bytes(), accepted);
+    engine->stop();
+    test::scheduler().settle();
+    const auto oversize = lines(QStringLiteral("tap_oversize"));
+    ASSERT_EQ(oversize.size(), 1u);
+    EXPECT_EQ(oversize[0].fields.at(QStringLiteral("n")), QStringLiteral("2"));
+    EXPECT_EQ(oversize[0].fields.at(QStringLiteral("frames")), QStringLiteral("50000"));
+    // 49152 input frames make about 16384 output frames, more than one output buffer holds.
+    EXPECT_EQ(lines(QStringLiteral("tap_split")).size(), 1u);
 }
 
 } // namespace zv

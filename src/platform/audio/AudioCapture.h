@@ -80,6 +80,7 @@ public:
 
     virtual AudioEngineResult reset() = 0;
     virtual AudioEngineResult installTap(std::uint32_t bufferFrames, AudioTap tap) = 0;
+    // Returns once no tap call is in flight any more.
     virtual void removeTap() = 0;
     virtual AudioEngineResult start() = 0;
     virtual void stop() = 0;
