@@ -29,6 +29,11 @@ Platform makePlatform(const PlatformResolver& resolve) {
     const PlatformChoice mail = resolve("MAIL");
     p.mailComposer = makeMailComposer(mail);
     p.savePanel = makeSavePanel(mail);
+    p.audioCapture = makeAudioCapture(resolve("AUDIOCAPTURE"));
+    p.soundServer = makeSoundServer(resolve("SOUNDSERVER"));
+    p.tonePlayback = makeTonePlayback(resolve("TONES"));
+    p.audioPlayback = makeAudioPlayback(resolve("AUDIOPLAYBACK"));
+    p.audioFiles = makeAudioFiles(resolve("AUDIOFILE"));
     return p;
 }
 

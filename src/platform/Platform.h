@@ -22,6 +22,11 @@
 //   libraries drop them): makePlatform names every facility.
 
 #include "platform/PlatformChoice.h"
+#include "platform/audio/AudioCapture.h"
+#include "platform/audio/AudioPlayback.h"
+#include "platform/audio/SoundServer.h"
+#include "platform/audio/TonePlayer.h"
+#include "platform/audiofile/AudioFile.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
@@ -35,8 +40,9 @@
 namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
-inline constexpr const char* kPlatformFacilities[] = {"SYSTEMINFO", "KEYCHAIN", "PASTEBOARD",
-                                                      "LOGINITEMS", "RELAUNCH", "MAIL"};
+inline constexpr const char* kPlatformFacilities[] = {
+    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
+    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -53,6 +59,11 @@ struct Platform {
     std::unique_ptr<Relauncher> relauncher;
     std::unique_ptr<MailComposer> mailComposer;
     std::unique_ptr<SavePanel> savePanel;
+    std::shared_ptr<AudioCapture> audioCapture;
+    std::shared_ptr<SoundServer> soundServer;
+    std::shared_ptr<TonePlayback> tonePlayback;
+    std::shared_ptr<AudioPlayback> audioPlayback;
+    std::shared_ptr<AudioFiles> audioFiles;
 };
 
 // Every facility with the same choice.

@@ -1,6 +1,22 @@
 // Which backend each facility gets for each choice, and how the environment picks the choice.
 
+#include "foundation/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/audio/UnavailableAudioCapture.h"
+#include "platform/audio/UnavailableAudioPlayback.h"
+#include "platform/audio/UnavailableSoundServer.h"
+#include "platform/audio/UnavailableTonePlayback.h"
+#include "platform/audio/linux/PulseSoundServer.h"
+#include "platform/audio/qt/QtAudioCapture.h"
+#include "platform/audio/qt/QtAudioPlayback.h"
+#include "platform/audio/qt/QtTonePlayer.h"
+#include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/audio/sim/SimAudioPlayback.h"
+#include "platform/audio/sim/SimSoundServer.h"
+#include "platform/audio/sim/SimTonePlayer.h"
+#include "platform/audiofile/UnavailableAudioFiles.h"
+#include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
+#include "platform/audiofile/sim/SimAudioFiles.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/loginitems/UnavailableLoginItem.h"
@@ -54,6 +70,17 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"MAIL", pick(is<XdgMailComposer>(p.mailComposer) && is<ZenitySavePanel>(p.savePanel),
                       is<sim::SimMailComposer>(p.mailComposer) && is<sim::SimSavePanel>(p.savePanel),
                       is<UnavailableMailComposer>(p.mailComposer) && is<UnavailableSavePanel>(p.savePanel))},
+        {"AUDIOCAPTURE", pick(is<QtAudioCapture>(p.audioCapture), is<sim::SimAudioCapture>(p.audioCapture),
+                              is<UnavailableAudioCapture>(p.audioCapture))},
+        {"SOUNDSERVER", pick(is<PulseSoundServer>(p.soundServer), is<sim::SimSoundServer>(p.soundServer),
+                             is<UnavailableSoundServer>(p.soundServer))},
+        {"TONES", pick(is<QtTonePlayback>(p.tonePlayback), is<sim::SimTonePlayback>(p.tonePlayback),
+                       is<UnavailableTonePlayback>(p.tonePlayback))},
+        {"AUDIOPLAYBACK",
+         pick(is<QtAudioPlayback>(p.audioPlayback), is<sim::SimAudioPlayback>(p.audioPlayback),
+              is<UnavailableAudioPlayback>(p.audioPlayback))},
+        {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
+                           is<UnavailableAudioFiles>(p.audioFiles))},
     };
 }
 
@@ -164,6 +191,20 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     p.keychain->find(QStringLiteral("svc"), QStringLiteral("acct"), [&](KeychainData d) { found = d; });
     scheduler().settle();
     EXPECT_EQ(found, KeychainData(QByteArray("secret")));
+
+    // No sound: no microphone and no engine, the sound server refuses on the caller's queue, no
+    // tone loads, playback never starts and no recording file opens.
+    EXPECT_EQ(p.audioCapture->inputDevices(), std::vector<AudioInputDevice>{});
+    EXPECT_FALSE(p.audioCapture->defaultInputDevice());
+    EXPECT_EQ(p.audioCapture->makeEngine(), nullptr);
+    std::optional<SoundResult<SoundSinks>> sinks;
+    p.soundServer->sinks(MainQueue::instance(), [&](SoundResult<SoundSinks> r) { sinks = std::move(r); });
+    scheduler().settle();
+    ASSERT_TRUE(sinks);
+    EXPECT_EQ(*sinks, std::unexpected(SoundServerError::Unavailable));
+    EXPECT_EQ(p.tonePlayback->load(QStringLiteral(":/tones/x.wav"), 1.0f), nullptr);
+    EXPECT_FALSE(p.audioPlayback->makeGraph(nullptr, 0.0f, {})->start());
+    EXPECT_FALSE(p.audioFiles->openForReading(QStringLiteral("/nonexistent.m4a")));
 }
 
 } // namespace zv::test

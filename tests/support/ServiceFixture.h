@@ -114,14 +114,19 @@ QJsonObject announcementCardJson(const QString& id);
 
 // Starts an asynchronous call that reports through a one-argument callback and pumps real I/O
 // until it has reported: awaitCall<APIResult<X>>([&](auto done) { client.fetch(..., done); }).
-// A call that never reports fails the test and reads as an error.
+// A call that never reports fails the test and reads as an error (an empty value where the
+// result type has no error case).
 template <class R, class Start>
-requires std::constructible_from<R, std::unexpect_t> R awaitCall(Start start) {
+requires(std::constructible_from<R, std::unexpect_t> || std::default_initializable<R>) R
+    awaitCall(Start start) {
     auto box = std::make_shared<std::optional<R>>();
     start([box](R value) { *box = std::move(value); });
     if (!scheduler().pumpUntil([box] { return box->has_value(); })) {
         ADD_FAILURE() << "the call did not report within the real-time limit";
-        return R(std::unexpect);
+        if constexpr (std::constructible_from<R, std::unexpect_t>)
+            return R(std::unexpect);
+        else
+            return R{};
     }
     return std::move(**box);
 }

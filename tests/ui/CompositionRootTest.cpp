@@ -81,7 +81,7 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     // (Announcements are fetched from the same service at start.)
     app->apiClient().probeUsage();
     const auto usageArrived = [&] {
-        const QList<HttpRequest> requests = server.requests();
+        const RequestList requests = server.requests();
         return std::any_of(requests.begin(), requests.end(), [](const HttpRequest& r) {
             return r.queryValue(QStringLiteral("r")) == QLatin1String("usage");
         });

@@ -1,6 +1,7 @@
 #include "platform/audio/SoundServer.h"
 
 #include "foundation/Scheduler.h"
+#include "platform/audio/UnavailableSoundServer.h"
 #include "platform/audio/linux/PulseSoundServer.h"
 #include "platform/audio/sim/SimSoundServer.h"
 
@@ -41,8 +42,14 @@ Cancellable startSoundCallTimer(Executor& on, Duration bound, std::function<void
 }
 
 std::shared_ptr<SoundServer> makeSoundServer(PlatformChoice choice) {
-    if (resolvePlatformChoice("SOUNDSERVER", choice) == PlatformChoice::Sim)
+    switch (choice) {
+    case PlatformChoice::Sim:
         return std::make_shared<sim::SimSoundServer>();
+    case PlatformChoice::Unavailable:
+        return std::make_shared<UnavailableSoundServer>();
+    case PlatformChoice::Real:
+        break;
+    }
     return PulseSoundServer::create();
 }
 

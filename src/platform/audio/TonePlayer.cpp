@@ -1,5 +1,6 @@
 #include "platform/audio/TonePlayer.h"
 
+#include "platform/audio/UnavailableTonePlayback.h"
 #include "platform/audio/qt/QtTonePlayer.h"
 #include "platform/audio/sim/SimTonePlayer.h"
 
@@ -57,8 +58,14 @@ std::optional<WavFacts> inspectWavFile(const QString& path) {
 }
 
 std::shared_ptr<TonePlayback> makeTonePlayback(PlatformChoice choice) {
-    if (resolvePlatformChoice("TONES", choice) == PlatformChoice::Sim)
+    switch (choice) {
+    case PlatformChoice::Sim:
         return std::make_shared<sim::SimTonePlayback>();
+    case PlatformChoice::Unavailable:
+        return std::make_shared<UnavailableTonePlayback>();
+    case PlatformChoice::Real:
+        break;
+    }
     return std::make_shared<QtTonePlayback>();
 }
 

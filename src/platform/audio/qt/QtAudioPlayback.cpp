@@ -245,10 +245,15 @@ private:
 
 } // namespace detail_QtAudioPlayback
 
+QtAudioPlayback::QtAudioPlayback()
+    : sinkQueue_(EventLoopQueue::create(QStringLiteral("at.qelto.zelvan.zodi.playback-out"))) {}
+
+QtAudioPlayback::~QtAudioPlayback() = default;
+
 std::unique_ptr<AudioPlaybackGraph> QtAudioPlayback::makeGraph(std::unique_ptr<AudioFileReader> source,
                                                                float gainDb,
                                                                std::function<void()> onConfigurationChange) {
-    return std::make_unique<detail_QtAudioPlayback::Graph>(std::move(source), gainDb,
+    return std::make_unique<detail_QtAudioPlayback::Graph>(sinkQueue_, std::move(source), gainDb,
                                                            std::move(onConfigurationChange));
 }
 
