@@ -24,9 +24,10 @@ struct Fixture {
     AgentNormalizationContext context() const { return {&items, &sessions, &markers, now}; }
 };
 
-const AgentInboxItem* itemOf(const AgentNormalizationResult& r) {
+// A copy, never a pointer: most results are temporaries that end with the statement.
+std::optional<AgentInboxItem> itemOf(const AgentNormalizationResult& r) {
     const auto* i = std::get_if<AgentNormalizedItem>(&r);
-    return i ? &i->item : nullptr;
+    return i ? std::optional(i->item) : std::nullopt;
 }
 std::optional<AgentDropReason> dropOf(const AgentNormalizationResult& r) {
     const auto* d = std::get_if<AgentNormalizedDrop>(&r);
@@ -103,7 +104,7 @@ TEST(AgentNormalizer, CommonFieldsAndItemConstruction) {
                                        {"messaging_socket", "/tmp/cc-socks/a.sock"},
                                        {"messaging_token", "ABCDEF0123456789"}}),
                               f.context());
-    const auto* item = itemOf(r);
+    auto item = itemOf(r);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->eventKind, AgentEventKind::turnFailed);
     EXPECT_EQ(item->cwd, QStringLiteral("/work/projekt"));
@@ -231,7 +232,7 @@ TEST(AgentNormalizer, HookEventTable) {
             EXPECT_EQ(only->observation.reopensSession, c.event["hook_event_name"] == "SessionStart");
             continue;
         }
-        const auto* item = itemOf(r);
+        const auto item = itemOf(r);
         ASSERT_TRUE(item) << label;
         EXPECT_EQ(item->eventKind, *c.kind) << label;
         EXPECT_EQ(item->sourceEvent, c.sourceEvent) << label;
@@ -258,7 +259,7 @@ TEST(AgentNormalizer, CompletionsAreDeduplicatedThroughTheInbox) {
     Json again = stop;
     again["stop_hook_active"] = true;
     again["last_assistant_message"] = "zwei";
-    const auto* replaced = itemOf(event(again));
+    const auto replaced = itemOf(event(again));
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->id, first);
     EXPECT_EQ(store.items().size(), 1);
@@ -282,7 +283,7 @@ TEST(AgentNormalizer, CompletionsAreDeduplicatedThroughTheInbox) {
                        {"notification_type", "agent_completed"},
                        {"turn_id", "t9"},
                        {"message", "fertig"}};
-    const auto* noteItem = itemOf(event(note));
+    const auto noteItem = itemOf(event(note));
     ASSERT_TRUE(noteItem);
     const QUuid noteId = noteItem->id;
     Json stop9 = {{"hook_event_name", "Stop"}, {"turn_id", "t9"}, {"last_assistant_message", "fertig!"}};
@@ -300,10 +301,10 @@ TEST(AgentNormalizer, UnknownEventsFoldPerSessionAndAttentionCardsReplaceEachOth
     };
     const QUuid id = itemOf(event("s1", {{"hook_event_name", "Eins"}}))->id;
     test::scheduler().advance(std::chrono::seconds(3));
-    auto* second = itemOf(event("s1", {{"hook_event_name", "Zwei"}}));
+    const auto second = itemOf(event("s1", {{"hook_event_name", "Zwei"}}));
     EXPECT_EQ(second->id, id);
     EXPECT_EQ(second->wiederholungen, 2);
-    const auto* third = itemOf(event("s1", {{"hook_event_name", "Drei"}}));
+    const auto third = itemOf(event("s1", {{"hook_event_name", "Drei"}}));
     EXPECT_EQ(third->wiederholungen, 3);
     EXPECT_EQ(third->sourceEvent, QStringLiteral("Drei"));
     EXPECT_EQ(third->observedAt, store.element(id)->observedAt);
