@@ -302,9 +302,11 @@ TEST(AgentNormalizer, UnknownEventsFoldPerSessionAndAttentionCardsReplaceEachOth
     const QUuid id = itemOf(event("s1", {{"hook_event_name", "Eins"}}))->id;
     test::scheduler().advance(std::chrono::seconds(3));
     const auto second = itemOf(event("s1", {{"hook_event_name", "Zwei"}}));
+    ASSERT_TRUE(second);
     EXPECT_EQ(second->id, id);
     EXPECT_EQ(second->wiederholungen, 2);
     const auto third = itemOf(event("s1", {{"hook_event_name", "Drei"}}));
+    ASSERT_TRUE(third);
     EXPECT_EQ(third->wiederholungen, 3);
     EXPECT_EQ(third->sourceEvent, QStringLiteral("Drei"));
     EXPECT_EQ(third->observedAt, store.element(id)->observedAt);
@@ -312,10 +314,12 @@ TEST(AgentNormalizer, UnknownEventsFoldPerSessionAndAttentionCardsReplaceEachOth
 
     const auto idle =
         itemOf(event("s1", {{"hook_event_name", "Notification"}, {"notification_type", "idle_prompt"}}));
+    ASSERT_TRUE(idle);
     const QUuid idleId = idle->id;
     store.markiereBeantwortet(idleId, AgentRequestState::answered); // no state, clipboard: refused
     const auto needs = itemOf(
         event("s1", {{"hook_event_name", "Notification"}, {"notification_type", "agent_needs_input"}}));
+    ASSERT_TRUE(needs);
     EXPECT_EQ(needs->id, idleId);
     EXPECT_EQ(needs->sourceEvent, QStringLiteral("Notification:agent_needs_input"));
 }
