@@ -2,20 +2,49 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings stay warnings on a developer's machine; CI passes WERROR=ON.
+WERROR ?= OFF
 
-.PHONY: deps configure build test run bench screenshots format clean
+# Sanitizer builds live beside the normal one and run the same suite. Their options and
+# suppressions come from tools/sanitizers/ (see the comments there).
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+SANITIZER_DIR := $(CURDIR)/tools/sanitizers
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/ubsan.supp:print_stacktrace=1:halt_on_error=1
+# Tests the sanitizer run leaves out for now (see the file: it is meant to be empty).
+ASAN_PENDING := $(shell grep -v -e '^\#' -e '^ *$$' tools/sanitizers/asan-pending.txt 2>/dev/null | paste -sd'|')
+ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
+TSAN_ENV = TSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: deps configure build test test-asan test-tsan run bench screenshots format clean
 
 deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) -DZV_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI runs it too).
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
+		-DZV_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	@cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 $(ASAN_CTEST_EXCLUDE)
+
+# The whole suite under ThreadSanitizer, for work on threads and queues.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=thread \
+		-DZV_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	@cd $(TSAN_BUILD_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
 	@bash scripts/run-app.sh $(BUILD_DIR)
@@ -30,4 +59,4 @@ format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -1,6 +1,15 @@
 # Shared compile settings and helpers for every target of the project.
 
 set(ZV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Winvalid-pch)
+if(ZV_SANITIZE)
+    # The sanitizers' instrumentation hides from GCC 12 which fields of an optional or variant are
+    # set, so it reports -Wmaybe-uninitialized in code that is fine in the normal build (which
+    # keeps the warning).
+    list(APPEND ZV_WARNINGS -Wno-maybe-uninitialized)
+endif()
+if(ZV_WERROR)
+    list(APPEND ZV_WARNINGS -Werror)
+endif()
 
 # One interface target carrying the flags every Qt-using target shares, so that the
 # precompiled header built once can be reused by all of them.

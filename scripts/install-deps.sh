@@ -20,8 +20,10 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # services the tests and the app run against
-  xvfb xauth trayer pulseaudio pulseaudio-utils dbus dbus-daemon dbus-x11 gnome-keyring libsecret-tools flite
+  xvfb xauth trayer pulseaudio pulseaudio-utils dbus dbus-daemon dbus-bin dbus-x11 gnome-keyring libsecret-tools flite
   fonts-inter
+  # the mail backend hands messages to xdg-email
+  xdg-utils
 )
 
 missing=()

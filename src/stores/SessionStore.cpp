@@ -315,7 +315,11 @@ bool SessionStore::completeAccountDeletion(const AccountDeletionSignal::Value& s
     namespace S = AccountDeletionSignal;
     UserDefaults& defaults = *deps_.defaults;
     const auto marker = readLocalDeletionMarker(defaults);
-    const std::optional<qint64> sessionUser = session_ ? std::optional(session_->profile.id) : std::nullopt;
+    // Filled in two steps: GCC 12 cannot see through the conditional form and warns that the
+    // value may be read uninitialised.
+    std::optional<qint64> sessionUser;
+    if (session_)
+        sessionUser = session_->profile.id;
     const bool matches = marker && userID && marker->account == *userID;
 
     if (std::holds_alternative<S::Launch>(signal)) {

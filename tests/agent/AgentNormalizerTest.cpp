@@ -24,7 +24,7 @@ struct Fixture {
     AgentNormalizationContext context() const { return {&items, &sessions, &markers, now}; }
 };
 
-// A copy of the item: results are often temporaries, and a pointer into one would dangle.
+// A copy, never a pointer: most results are temporaries that end with the statement.
 std::optional<AgentInboxItem> itemOf(const AgentNormalizationResult& r) {
     const auto* i = std::get_if<AgentNormalizedItem>(&r);
     return i ? std::optional(i->item) : std::nullopt;
@@ -302,9 +302,11 @@ TEST(AgentNormalizer, UnknownEventsFoldPerSessionAndAttentionCardsReplaceEachOth
     const QUuid id = itemOf(event("s1", {{"hook_event_name", "Eins"}}))->id;
     test::scheduler().advance(std::chrono::seconds(3));
     const auto second = itemOf(event("s1", {{"hook_event_name", "Zwei"}}));
+    ASSERT_TRUE(second);
     EXPECT_EQ(second->id, id);
     EXPECT_EQ(second->wiederholungen, 2);
     const auto third = itemOf(event("s1", {{"hook_event_name", "Drei"}}));
+    ASSERT_TRUE(third);
     EXPECT_EQ(third->wiederholungen, 3);
     EXPECT_EQ(third->sourceEvent, QStringLiteral("Drei"));
     EXPECT_EQ(third->observedAt, store.element(id)->observedAt);
@@ -312,10 +314,12 @@ TEST(AgentNormalizer, UnknownEventsFoldPerSessionAndAttentionCardsReplaceEachOth
 
     const auto idle =
         itemOf(event("s1", {{"hook_event_name", "Notification"}, {"notification_type", "idle_prompt"}}));
+    ASSERT_TRUE(idle);
     const QUuid idleId = idle->id;
     store.markiereBeantwortet(idleId, AgentRequestState::answered); // no state, clipboard: refused
     const auto needs = itemOf(
         event("s1", {{"hook_event_name", "Notification"}, {"notification_type", "agent_needs_input"}}));
+    ASSERT_TRUE(needs);
     EXPECT_EQ(needs->id, idleId);
     EXPECT_EQ(needs->sourceEvent, QStringLiteral("Notification:agent_needs_input"));
 }

@@ -32,12 +32,15 @@ TEST(CompanionWithAppServer, HookAndPermissionReachTheRealServer) {
     server.onMcpCancel = [](const QByteArray&) {};
     ASSERT_TRUE(server.start());
 
-    // Repeated only when a stalled machine let the hook's watchdog end the run first.
-    for (int attempt = 0; attempt < 3 && hooks.empty(); ++attempt) {
+    // Repeated only when the hook's watchdog ended the run first (see repeatAfterWatchdog).
+    for (int repeats = 0;;) {
         Child hook(folder.companion(), {"hook", "grok"}, {}, R"({"event":"done"})");
         hook.closeInput();
-        EXPECT_EQ(hook.wait(10s), 0);
-        scheduler().pumpUntil([&] { return !hooks.empty(); }, 3s);
+        ASSERT_EQ(hook.wait(10s), 0);
+        // The run has ended, so a frame it sent is already waiting on the server's socket.
+        if (scheduler().pumpUntil([&] { return !hooks.empty(); }, 3s) ||
+            !repeatAfterWatchdog(hook.elapsed(), repeats))
+            break;
     }
     ASSERT_FALSE(hooks.empty());
     EXPECT_EQ(hooks[0].first, QByteArray(R"({"event":"done"})"));

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -151,10 +152,20 @@ bool FakeAgentApp::waitForFrames(std::size_t n, std::chrono::milliseconds limit)
     return changed_.wait_for(lock, limit, [&] { return frames_.size() >= n; });
 }
 
+bool FakeAgentApp::settle() const {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t request = ++settleRequests_;
+    (void)::write(wakeWrite_, "s", 1);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return settled_ >= request; });
+}
+
 void FakeAgentApp::loop() {
     using namespace detail_CompanionFixture;
     std::vector<std::unique_ptr<Connection>> conns;
     std::vector<Scheduled> scheduled;
+    // The settle request being served: the loop polls without waiting until a pass finds
+    // nothing ready, then reports it done.
+    std::uint64_t settling = 0;
     const auto closeConnection = [&](int fd) {
         for (auto it = conns.begin(); it != conns.end(); ++it) {
             if ((*it)->fd == fd) {
@@ -173,9 +184,26 @@ void FakeAgentApp::loop() {
         int timeout = 50;
         for (const auto& s : scheduled)
             timeout = std::min(timeout, remainingMs(s.due));
-        ::poll(fds.data(), fds.size(), timeout);
-        if (fds[0].revents)
-            break;
+        if (settling)
+            timeout = 0;
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        if (fds[0].revents) {
+            char wake[64];
+            const ssize_t n = ::read(wakeRead_, wake, sizeof wake);
+            if (n <= 0 || std::string_view(wake, std::size_t(n)).find('x') != std::string_view::npos)
+                break;
+            std::lock_guard g(mutex_);
+            settling = settleRequests_;
+            continue;
+        }
+        if (settling && ready == 0) {
+            {
+                std::lock_guard g(mutex_);
+                settled_ = settling;
+            }
+            settling = 0;
+            changed_.notify_all();
+        }
         if (fds[1].revents & POLLIN) {
             for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
                 auto c = std::make_unique<Connection>();
@@ -252,6 +280,26 @@ void FakeAgentApp::loop() {
     }
     for (auto& c : conns)
         ::close(c->fd);
+}
+
+bool repeatAfterWatchdog(std::chrono::milliseconds elapsed, int& repeats) {
+    // The watchdog ends a run 150 ms after it armed it; allow for the clock's grain.
+    if (elapsed < std::chrono::milliseconds(140)) {
+        ADD_FAILURE() << "the hook run ended after " << elapsed.count()
+                      << " ms, before its watchdog, without delivering its frame";
+        return false;
+    }
+    if (repeats >= 2) {
+        ADD_FAILURE() << "three hook runs in a row were ended by their watchdog before delivering";
+        return false;
+    }
+    ++repeats;
+    std::printf("[ REPEATED ] a hook run ended by its watchdog after %lld ms, before delivering; "
+                "repeat %d of 2\n",
+                static_cast<long long>(elapsed.count()), repeats);
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("hook_runs_repeated_after_watchdog", repeats);
+    return true;
 }
 
 // ---- Child

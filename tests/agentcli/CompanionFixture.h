@@ -60,6 +60,10 @@ public:
     std::string received(int connection) const;
     // Waits (in real time, bounded) until `n` frames have come.
     bool waitForFrames(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // Handles everything that has already reached the socket (connections, bytes, closes) and
+    // returns once nothing more is pending there. After a child has ended, what the app holds is
+    // then final: "nothing came" needs no waiting. False only when the app's thread is stuck.
+    [[nodiscard]] bool settle() const;
 
 private:
     void loop();
@@ -74,8 +78,17 @@ private:
     std::map<int, std::string> received_;
     int connections_ = 0;
     int closed_ = 0;
+    mutable std::uint64_t settleRequests_ = 0;
+    std::uint64_t settled_ = 0;
     std::thread thread_;
 };
+
+// A hook run whose frame never reached the app may have been cut short by the companion's
+// 150 ms watchdog on a stalled machine, which is the watchdog doing its job. Returns true when
+// the run may be repeated: it lasted long enough for the watchdog to have ended it, and
+// `repeats` (counted here) is still below two. Every repeat is printed in the test's output and
+// recorded in its XML result; a run that ended early without its frame fails the test.
+bool repeatAfterWatchdog(std::chrono::milliseconds elapsed, int& repeats);
 
 struct ChildResult {
     int status = -1; // exit status, or -1 when it did not end in time

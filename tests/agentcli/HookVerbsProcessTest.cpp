@@ -31,17 +31,19 @@ Json payloadOf(const ReceivedFrame& f) {
     return Json::parse(f.payload, nullptr, false);
 }
 
-// Runs a hook verb until its frame reaches the app. A stalled machine can hold a run past its
-// 150 ms watchdog, which then ends it before the frame is out; that is the watchdog doing its
-// job, not a fault, so such a run is repeated (at most twice).
+// Runs a hook verb until its frame reaches the app. Only a run that its watchdog ended is
+// repeated (see repeatAfterWatchdog); any other run without a frame fails the test.
 ChildResult runUntilDelivered(const CompanionFolder& folder, const FakeAgentApp& app, const ChildRun& run) {
-    ChildResult r;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        r = folder.run(run);
-        if (r.status != 0 || app.waitForFrames(1, 2s))
-            break;
+    const std::size_t before = app.frames().size();
+    int repeats = 0;
+    while (true) {
+        ChildResult r = folder.run(run);
+        if (r.status != 0)
+            return r;
+        EXPECT_TRUE(app.settle());
+        if (app.frames().size() > before || !repeatAfterWatchdog(r.elapsed, repeats))
+            return r;
     }
-    return r;
 }
 
 TEST(CompanionCommandLine, VersionSelftestAndUnknownVerbs) {
@@ -131,7 +133,8 @@ TEST(CompanionHook, ForwardsOneFramePerEventByteForByte) {
     CompanionFolder folder;
     FakeAgentApp app(folder.socketPath());
     EXPECT_EQ(folder.run({.args = {"hook", "codex"}, .input = std::string(262119, 'y')}).status, 0);
-    EXPECT_FALSE(app.waitForFrames(1, 200ms));
+    ASSERT_TRUE(app.settle());
+    EXPECT_TRUE(app.frames().empty());
     EXPECT_EQ(
         runUntilDelivered(folder, app, {.args = {"hook", "codex"}, .input = std::string(262118, 'x')}).status,
         0);
@@ -209,12 +212,14 @@ TEST(CompanionHook, AListenerOfAnotherUserIsNotTheApp) {
     const auto r = folder.run({.args = {"hook"}, .input = R"({"a":1})"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
+    // The run has ended, so its connection is closed: the listener reports at once.
     pollfd p{report[0], POLLIN, 0};
-    if (::poll(&p, 1, 10000) == 1 && ::read(report[0], &state, 1) == 1)
-        EXPECT_EQ(state, '0'); // connected, then left without sending a byte
+    const bool reported = ::poll(&p, 1, 10000) == 1 && ::read(report[0], &state, 1) == 1;
     ::kill(pid, SIGKILL);
     ::close(report[0]);
     ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(reported) << "the listener never saw the companion connect";
+    EXPECT_EQ(state, '0'); // connected, then left without sending a byte
 }
 
 TEST(CompanionHook, EndsQuicklyWithoutAppOrWithInputThatNeverEnds) {
@@ -237,16 +242,15 @@ TEST(CompanionHook, ClaudeInPrintModeGetsNoForwarding) {
     // A shell named "claude" started with -p runs the companion as its child.
     const auto underPrintMode = [&](const std::string& adapter) {
         const std::string inner = folder.companion() + " hook " + adapter + "; true";
-        return folder.run({.args = {"-c", "exec -a claude /bin/bash -c '" + inner + "' x -p"},
-                           .input = R"({"a":1})",
-                           .program = "/bin/bash"});
+        return ChildRun{.args = {"-c", "exec -a claude /bin/bash -c '" + inner + "' x -p"},
+                        .input = R"({"a":1})",
+                        .program = "/bin/bash"};
     };
-    EXPECT_EQ(underPrintMode("").status, 0);
-    // Repeated only when a stalled machine let the watchdog end the run first.
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (underPrintMode("codex").status == 0 && app.waitForFrames(1, 2s))
-            break;
-    ASSERT_TRUE(app.waitForFrames(1));
+    EXPECT_EQ(folder.run(underPrintMode("")).status, 0);
+    ASSERT_TRUE(app.settle());
+    EXPECT_EQ(app.connections(), 0);
+    EXPECT_EQ(runUntilDelivered(folder, app, underPrintMode("codex")).status, 0);
+    ASSERT_EQ(app.frames().size(), 1u);
     EXPECT_EQ(app.frames()[0].type, 5);
     EXPECT_EQ(app.frames()[0].connection, 1); // the print-mode run never connected
 }

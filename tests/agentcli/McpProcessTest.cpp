@@ -87,9 +87,9 @@ TEST(CompanionMcp, AnswersProtocolMessagesLineByLine) {
 TEST(CompanionMcp, CallWaitsForTheMatchingReplyAndKeepsAnsweringPing) {
     CompanionFolder folder;
     FakeAgentApp app(folder.socketPath());
-    std::string nonce;
-    app.setReaction([&](const ReceivedFrame& f) {
-        nonce = nonceOf(f.payload);
+    // The reaction runs on the app's thread: it keeps nothing of the test's.
+    app.setReaction([](const ReceivedFrame& f) {
+        const std::string nonce = nonceOf(f.payload);
         // Another nonce first; the real answer when the test sends it.
         return AppReaction{
             {{replyFrame(Json{{"request_nonce", "X"}, {"status", "answered"}}.dump())},

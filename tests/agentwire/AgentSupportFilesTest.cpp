@@ -153,8 +153,9 @@ TEST(AgentPathHardening, TightensOwnFoldersAndRefusesEverythingElse) {
         EXPECT_EQ(agentVerzeichnisHaerten(p).error(), AgentPathHardeningError::unsafePath);
         EXPECT_EQ(agentVerzeichnisPruefen(p).error(), AgentPathHardeningError::unsafePath);
     }
-    if (foreignOwned)
+    if (foreignOwned) {
         EXPECT_EQ(modeOf(foreign), 0755u | S_IFDIR); // never loosened or touched
+    }
     EXPECT_EQ(agentVerzeichnisPruefen(dir + "/none").error(), AgentPathHardeningError::missing);
     EXPECT_TRUE(agentVerzeichnisPruefen(loose));
 
