@@ -4,6 +4,15 @@
 #include "agent/AgentSocketServer.h"
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
+#include "audio/AudioInputDevices.h"
+#include "audio/CaptureEngine.h"
+#include "audio/CaptureLevelProbeEngine.h"
+#include "audio/LevelProbe.h"
+#include "audio/MicrophoneOccupancy.h"
+#include "audio/OtherAudioControl.h"
+#include "audio/OtherAudioSilencer.h"
+#include "audio/SideRecording.h"
+#include "audio/Tones.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/SettingsTelemetry.h"
 #include "diagnostics/TelemetryBuffer.h"
@@ -16,6 +25,8 @@
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/Latch.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
@@ -285,6 +296,8 @@ void Application::start() {
     router_ = std::make_unique<AppRouter>();
     started(QStringLiteral("router"), [this] { router_.reset(); });
 
+    startAudio(paths);
+
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();
     setUpQmlEngine(*engine_);
@@ -294,6 +307,77 @@ void Application::start() {
         mainWindow_.reset();
         engine_.reset();
     });
+}
+
+void Application::startAudio(const ApplicationPaths& paths) {
+    // Recordings are written, finalised and pruned on one file queue; side recordings a crash
+    // or a full disk left beyond their limits are pruned before the first dictation writes.
+    audioFileQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.audio-io"));
+    SideRecording::sweep(audioFileQueue_, paths);
+    started(QStringLiteral("audio files"), [this] {
+        // Files still being finalised reach the disk before the queues shut down.
+        auto drained = std::make_shared<Latch>();
+        audioFileQueue_->post([drained] { drained->countDown(); });
+        Scheduler::current().wait(*drained, kAudioTeardownBudget);
+        audioFileQueue_.reset();
+    });
+
+    captureEngine_ = CaptureEngine::create(platform_.audioCapture);
+    started(QStringLiteral("capture engine"), [this] {
+        auto done = std::make_shared<Latch>();
+        captureEngine_->shutdown([done] { done->countDown(); });
+        Scheduler::current().wait(*done, kAudioTeardownBudget);
+        captureEngine_.reset();
+    });
+
+    inputDevices_ = std::make_unique<AudioInputDevices>(platform_.audioCapture);
+    started(QStringLiteral("audio input devices"), [this] { inputDevices_.reset(); });
+
+    tones_ = std::make_unique<DictationTones>(*defaults_, platform_.tonePlayback);
+    started(QStringLiteral("dictation tones"), [this] { tones_.reset(); });
+
+    // Mutes of the output and of other programs' streams outlive a crash: what an earlier run
+    // left muted is unmuted now.
+    otherAudioControl_ = std::make_unique<OtherAudioControl>(*defaults_, platform_.soundServer);
+    otherAudioControl_->launchRestore();
+    started(QStringLiteral("other audio control"), [this] { otherAudioControl_.reset(); });
+
+    otherAudioSilencer_ = std::make_unique<OtherAudioSilencer>(
+        *defaults_, platform_.soundServer, [control = QPointer<OtherAudioControl>(otherAudioControl_.get())] {
+            return control ? control->lastRouteLabel() : QStringLiteral("none");
+        });
+    otherAudioSilencer_->launchRestore();
+    started(QStringLiteral("other audio silencer"), [this] {
+        // A hold still in place (or being built) is undone before the process ends.
+        otherAudioSilencer_->releaseWaiting();
+        otherAudioSilencer_.reset();
+    });
+
+    microphoneOccupancy_ = std::make_unique<MicrophoneOccupancy>(platform_.soundServer);
+    started(QStringLiteral("microphone occupancy"), [this] {
+        microphoneOccupancy_->onChange = nullptr;
+        microphoneOccupancy_->stop();
+        microphoneOccupancy_.reset();
+    });
+
+    levelProbe_ =
+        std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(platform_.audioCapture));
+    started(QStringLiteral("level probe"), [this] {
+        levelProbe_->stop();
+        levelProbe_.reset();
+    });
+
+    playbackOpen_ = true;
+    started(QStringLiteral("normalised playback"), [this] { playbackOpen_ = false; });
+}
+
+std::shared_ptr<NormalisedPlayback>
+Application::makeNormalisedPlayback(const QString& path,
+                                    std::function<void(NormalisedPlayback::Progress)> onUpdate) {
+    if (!playbackOpen_)
+        return nullptr;
+    return NormalisedPlayback::create(path, std::move(onUpdate), platform_.audioFiles,
+                                      platform_.audioPlayback);
 }
 
 QVariantMap Application::viewProperties(const QString&) const {

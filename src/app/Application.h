@@ -8,6 +8,7 @@
 // DispatchQueue::shutdownAll(), then destroy it.
 
 #include "app/ServiceConfig.h"
+#include "audio/NormalisedPlayback.h"
 #include "platform/Platform.h"
 
 #include <QStringList>
@@ -24,6 +25,8 @@ class QQuickWindow;
 namespace zv {
 
 class APIClient;
+class ApplicationPaths;
+class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
@@ -31,8 +34,15 @@ class AgentSocketServer;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+class CaptureEngine;
+class DictationTones;
+class DispatchQueue;
 class HangProbe;
 class KeychainStore;
+class MicLevelProbe;
+class MicrophoneOccupancy;
+class OtherAudioControl;
+class OtherAudioSilencer;
 class SessionStore;
 class SettingsStore;
 class SettingsTelemetry;
@@ -45,6 +55,10 @@ class ZVDiag;
 
 class Application {
 public:
+    // How long the teardown waits for the capture engine to let go of the microphone and for
+    // recordings to be finalised.
+    static constexpr Duration kAudioTeardownBudget = std::chrono::seconds(3);
+
     struct Options {
         ServiceConfig service = ServiceConfig::fromEnvironment();
         PlatformResolver platform = platformFromEnvironment();
@@ -81,6 +95,22 @@ public:
     AppRouter& router() { return *router_; }
     TelemetryUploader& telemetryUploader() { return *uploader_; }
 
+    // Audio: the dictation's capture engine, the input catalogue, tones, silencing of other
+    // programs, microphone occupancy and the microphone test; recordings are written on
+    // audioFileQueue().
+    const std::shared_ptr<CaptureEngine>& captureEngine() const { return captureEngine_; }
+    AudioInputDevices& audioInputDevices() { return *inputDevices_; }
+    DictationTones& dictationTones() { return *tones_; }
+    OtherAudioControl& otherAudioControl() { return *otherAudioControl_; }
+    OtherAudioSilencer& otherAudioSilencer() { return *otherAudioSilencer_; }
+    MicrophoneOccupancy& microphoneOccupancy() { return *microphoneOccupancy_; }
+    MicLevelProbe& levelProbe() { return *levelProbe_; }
+    const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
+    // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
+    // progress on the main thread. None once the application object stopped.
+    std::shared_ptr<NormalisedPlayback>
+    makeNormalisedPlayback(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate);
+
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
 
@@ -89,6 +119,7 @@ public:
 
 private:
     void start();
+    void startAudio(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -114,6 +145,16 @@ private:
     std::unique_ptr<AgentInboxStore> agentInbox_;
     std::unique_ptr<AgentSocketServer> agentServer_;
     std::unique_ptr<AppRouter> router_;
+    std::shared_ptr<DispatchQueue> audioFileQueue_;
+    std::shared_ptr<CaptureEngine> captureEngine_;
+    std::unique_ptr<AudioInputDevices> inputDevices_;
+    std::unique_ptr<DictationTones> tones_;
+    std::unique_ptr<OtherAudioControl> otherAudioControl_;
+    std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
+    std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
+    std::unique_ptr<MicLevelProbe> levelProbe_;
+    // Players are made between the start of "normalised playback" and its stop.
+    bool playbackOpen_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zv {
+
+class AudioInputDevices;
+class OtherAudioControl;
 
 namespace CaptureStartOrderPolicy {
 
@@ -16,6 +20,17 @@ enum class Order { immediate, duringTone, afterTone };
 // Overlap is safe only when the tone goes to a known wired output that is not the microphone.
 bool allowsOverlap(const std::optional<QString>& inputUID, const std::optional<QString>& outputUID,
                    std::optional<bool> outputIsWireless);
+
+// The device identity the overlap rule compares. The sound server names a USB card's microphone
+// and its output differently ("alsa_input.usb-X-00.mono-fallback", "alsa_output.usb-X-00.analog-
+// stereo") although they are one headset: both give the card ("usb-X-00"). Every other name is
+// its own identity (a laptop's built-in microphone and speakers count as two devices).
+QString deviceIdentity(const QString& uid);
+
+// allowsOverlap for the devices of now: the selected input (else the default input of the
+// catalogue) and the default output; `done` runs once on the main thread.
+void allowsOverlapNow(const std::optional<QString>& selectedInputUID, const AudioInputDevices& inputs,
+                      OtherAudioControl& output, std::function<void(bool)> done);
 
 Order order(std::optional<Duration> toneEndUptime, bool hasToneEndAction, Duration nowUptime,
             bool allowsOverlap);

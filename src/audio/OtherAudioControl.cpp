@@ -1,5 +1,6 @@
 #include "audio/OtherAudioControl.h"
 
+#include "audio/OtherProcessOutput.h"
 #include "audio/OutputLog.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/MainQueue.h"
@@ -24,18 +25,6 @@ Executor& mainQueue() {
 
 void diag(const QString& event, const DiagFields& fields = {}) {
     ZVDiag::shared().log(DiagCategory::audio, event, fields);
-}
-
-// Whether a program other than this one plays to `device`: yes, no, or unknown (nullopt) when the
-// streams cannot be read.
-std::optional<bool> otherProcessIsPlaying(const SoundResult<std::vector<SoundStream>>& streams,
-                                          std::uint32_t device, qint64 ownPid) {
-    if (!streams)
-        return std::nullopt;
-    for (const SoundStream& s : *streams)
-        if (s.device == device && !s.corked && (!s.pid || *s.pid != ownPid))
-            return true;
-    return false;
 }
 
 } // namespace detail_OtherAudioControl
@@ -79,6 +68,15 @@ void OtherAudioControl::defaultOutputInfo(std::function<void(OutputInfo)> done) 
                    });
 }
 
+void OtherAudioControl::defaultOutputIdentity(std::function<void(OutputIdentity)> done) {
+    defaultOutputInfo([done = std::move(done)](OutputInfo info) {
+        OutputIdentity identity{info.uid, std::nullopt};
+        if (info.transport != SoundTransport::Unknown)
+            identity.isWireless = info.transport == SoundTransport::Wireless;
+        done(identity);
+    });
+}
+
 void OtherAudioControl::isDefaultOutputRunningSomewhere(std::function<void(bool)> done) {
     server_->sinks(detail_OtherAudioControl::mainQueue(),
                    [done = std::move(done)](SoundResult<SoundSinks> r) {
@@ -100,15 +98,12 @@ void OtherAudioControl::muteCandidate(std::function<void(std::optional<MutedDevi
         MutedDevice candidate{device->index,
                               device->name.isEmpty() ? std::nullopt : std::optional(device->name),
                               device->transport};
-        const qint64 ownPid = self->server_->ownProcessId();
-        self->server_->playingStreams(
-            detail_OtherAudioControl::mainQueue(),
-            [candidate, ownPid, done = std::move(done)](SoundResult<std::vector<SoundStream>> streams) {
-                // Only a definite "nobody else plays" disqualifies.
-                const auto playing =
-                    detail_OtherAudioControl::otherProcessIsPlaying(streams, candidate.deviceID, ownPid);
-                done(playing.value_or(true) ? std::optional(candidate) : std::nullopt);
-            });
+        otherProcessOutputState(*self->server_, candidate.deviceID, detail_OtherAudioControl::mainQueue(),
+                                [candidate, done = std::move(done)](OtherProcessOutput playing) {
+                                    // Only a definite "nobody else plays" disqualifies.
+                                    done(playing != OtherProcessOutput::no ? std::optional(candidate)
+                                                                           : std::nullopt);
+                                });
     });
 }
 

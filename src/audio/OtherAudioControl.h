@@ -43,6 +43,13 @@ public:
         SoundTransport transport = SoundTransport::Unknown;
         bool operator==(const OutputInfo&) const = default;
     };
+    // The default output as the capture start order needs it: its UID, and whether it is wireless
+    // (absent when its transport is unknown). Both absent without a readable default output.
+    struct OutputIdentity {
+        std::optional<QString> uid;
+        std::optional<bool> isWireless;
+        bool operator==(const OutputIdentity&) const = default;
+    };
 
     OtherAudioControl(UserDefaults& defaults, std::shared_ptr<SoundServer> server);
     ~OtherAudioControl() override;
@@ -53,6 +60,7 @@ public:
     // The label of the last look at the default output ("none" before the first).
     QString lastRouteLabel() const { return lastRouteLabel_; }
     void defaultOutputInfo(std::function<void(OutputInfo)> done);
+    void defaultOutputIdentity(std::function<void(OutputIdentity)> done);
     void isDefaultOutputRunningSomewhere(std::function<void(bool)> done);
     // The device muteOutput would mute now, or nothing.
     void muteCandidate(std::function<void(std::optional<MutedDevice>)> done);

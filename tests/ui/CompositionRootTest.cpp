@@ -4,6 +4,9 @@
 
 #include "agent/AgentSocketServer.h"
 #include "app/Application.h"
+#include "audio/AudioInputDevices.h"
+#include "audio/CaptureEngine.h"
+#include "audio/OtherAudioSilencer.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/SettingsTelemetry.h"
 #include "diagnostics/TelemetryBuffer.h"
@@ -11,9 +14,13 @@
 #include "diagnostics/TelemetryMilestones.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/SharedInstance.h"
+#include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
+#include "platform/audio/sim/SimAudioCapture.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -129,6 +136,56 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     EXPECT_FALSE(QFile::exists(socketPath));
 
     app.reset(); // a second teardown finds nothing left to do
+}
+
+TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted) {
+    ServiceFixture server;
+    const ApplicationPaths paths(AppInfo::current().bundleIdentifier);
+    const QString silenced = QString::fromLatin1(OtherAudioSilencer::kRecordKey);
+    {
+        // A crashed run had silenced another program's stream and never unmuted it.
+        UserDefaults crashed(paths.defaultsFile());
+        crashed.set(silenced, QVariantList{QVariantMap{{QStringLiteral("index"), qint64(77)}}});
+        crashed.flush();
+    }
+    auto app = std::make_unique<Application>(detail_CompositionRootTest::simulated(server.baseURL()));
+    scheduler().settle();
+    // The stream is gone by now, which counts as unmuted: the record is cleared.
+    EXPECT_FALSE(app->userDefaults().arrayValue(silenced).has_value());
+
+    const QStringList started = app->lifecycle();
+    for (const char* name :
+         {"audio files", "capture engine", "audio input devices", "dictation tones", "other audio control",
+          "other audio silencer", "microphone occupancy", "level probe", "normalised playback"})
+        EXPECT_TRUE(started.contains(QStringLiteral("start ") + QLatin1String(name))) << name;
+    EXPECT_LT(started.indexOf(QStringLiteral("start defaults")),
+              started.indexOf(QStringLiteral("start audio files")));
+    EXPECT_LT(started.indexOf(QStringLiteral("start other audio control")),
+              started.indexOf(QStringLiteral("start other audio silencer")));
+    EXPECT_LT(started.indexOf(QStringLiteral("start normalised playback")),
+              started.indexOf(QStringLiteral("start QML engine")));
+
+    // The capture engine and the input catalogue work on the platform's microphone.
+    auto* microphone = dynamic_cast<sim::SimAudioCapture*>(app->platform().audioCapture.get());
+    ASSERT_NE(microphone, nullptr);
+    microphone->addDevice({.id = 5, .uid = QStringLiteral("sim-mic")});
+    microphone->setDefaultInput(5);
+    EXPECT_EQ(app->audioInputDevices().defaultInputUID(), QStringLiteral("sim-mic"));
+    std::optional<bool> capturing;
+    app->captureEngine()->start(std::nullopt, 1, [&](CaptureResult r) { capturing = r.has_value(); });
+    for (int i = 0; i < 100 && !capturing; ++i)
+        scheduler().advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(capturing, true);
+    EXPECT_NE(app->makeNormalisedPlayback(QStringLiteral("/nonexistent.m4a"), {}), nullptr);
+
+    EXPECT_TRUE(microphone->hasDeviceListener());
+
+    // Stopping while capture runs lets the microphone go and leaves nothing to play with.
+    app->stop();
+    scheduler().settle();
+    EXPECT_EQ(app->captureEngine(), nullptr);
+    EXPECT_FALSE(microphone->hasDeviceListener());
+    EXPECT_EQ(app->makeNormalisedPlayback(QStringLiteral("/nonexistent.m4a"), {}), nullptr);
 }
 
 TEST(CompositionRoot, TestsInstallTheirOwnInstances) {
