@@ -88,6 +88,27 @@ struct DoneBox : Call<void> {
     using Call<void>::Call;
 };
 
+// Completes `box` as "unavailable" when there is no connection to run it on.
+template <class Box> bool refusedWithoutContext(pa_context* c, Box* box) {
+    if (c)
+        return false;
+    box->call->finish(std::unexpected(SoundServerError::Unavailable));
+    dispose(box);
+    return true;
+}
+
+// The end of a list query: a failure, or the collected list. False while entries still come.
+template <class T> bool listEnded(pa_context* c, int eol, ListBox<T>* box) {
+    if (eol == 0)
+        return false;
+    if (eol < 0)
+        box->call->finish(std::unexpected(errorOf(c)));
+    else
+        box->call->finish(std::move(box->value));
+    dispose(box);
+    return true;
+}
+
 void onSuccess(pa_context* c, int success, void* userdata) {
     auto* box = static_cast<DoneBox*>(userdata);
     if (success)
@@ -99,14 +120,9 @@ void onSuccess(pa_context* c, int success, void* userdata) {
 
 void onRecorder(pa_context* c, const pa_source_output_info* info, int eol, void* userdata) {
     auto* box = static_cast<ListBox<std::vector<SoundStream>>*>(userdata);
-    if (eol < 0) {
-        box->call->finish(std::unexpected(errorOf(c)));
-        detail_PulseSoundServer::dispose(box);
-    } else if (eol > 0) {
-        box->call->finish(std::move(box->value));
-        detail_PulseSoundServer::dispose(box);
-    } else if (info &&
-               std::find(box->monitors.begin(), box->monitors.end(), info->source) == box->monitors.end()) {
+    if (listEnded(c, eol, box))
+        return;
+    if (info && std::find(box->monitors.begin(), box->monitors.end(), info->source) == box->monitors.end()) {
         box->value.push_back(
             streamOf(info->index, info->source, info->proplist, info->mute != 0, info->corked != 0));
     }
@@ -291,11 +307,8 @@ void PulseSoundServer::sinks(Executor& on, Answer<SoundSinks> done) {
     using Box = detail_PulseSoundServer::ListBox<SoundSinks>;
     auto* box = new Box(&live_, SoundCall<SoundSinks>::start(on, std::move(done)));
     run([box](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         auto onServer = [](pa_context* c, const pa_server_info* info, void* userdata) {
             auto* box = static_cast<Box*>(userdata);
             if (info && info->default_sink_name)
@@ -310,11 +323,8 @@ void PulseSoundServer::sinks(Executor& on, Answer<SoundSinks> done) {
 void PulseSoundServer::setSinkMute(std::uint32_t sink, bool muted, Executor& on, Done done) {
     auto* box = new detail_PulseSoundServer::DoneBox(&live_, SoundCall<void>::start(on, std::move(done)));
     run([box, sink, muted](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         detail_PulseSoundServer::issued(
             pa_context_set_sink_mute_by_index(c, sink, muted, &detail_PulseSoundServer::onSuccess, box), c,
             box);
@@ -331,11 +341,8 @@ void PulseSoundServer::setSinkVolume(std::uint32_t sink, double volume, Executor
     };
     auto* box = new VolumeBox(&live_, SoundCall<void>::start(on, std::move(done)), volume);
     run([box, sink](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         // The channel count comes from the sink itself; every channel gets the same level.
         auto onSink = [](pa_context* c, const pa_sink_info* info, int eol, void* userdata) {
             auto* box = static_cast<VolumeBox*>(userdata);
@@ -366,20 +373,13 @@ void PulseSoundServer::sources(Executor& on, Answer<std::vector<SoundSource>> do
     using Box = detail_PulseSoundServer::ListBox<std::vector<SoundSource>>;
     auto* box = new Box(&live_, SoundCall<std::vector<SoundSource>>::start(on, std::move(done)));
     run([box](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         auto onSource = [](pa_context* c, const pa_source_info* info, int eol, void* userdata) {
             auto* box = static_cast<Box*>(userdata);
-            if (eol < 0) {
-                box->call->finish(std::unexpected(detail_PulseSoundServer::errorOf(c)));
-                detail_PulseSoundServer::dispose(box);
-            } else if (eol > 0) {
-                box->call->finish(std::move(box->value));
-                detail_PulseSoundServer::dispose(box);
-            } else if (info && info->monitor_of_sink == PA_INVALID_INDEX) {
+            if (detail_PulseSoundServer::listEnded(c, eol, box))
+                return;
+            if (info && info->monitor_of_sink == PA_INVALID_INDEX) {
                 box->value.push_back(SoundSource{info->index, QString::fromUtf8(info->name),
                                                  info->state == PA_SOURCE_RUNNING});
             }
@@ -392,20 +392,13 @@ void PulseSoundServer::playingStreams(Executor& on, Answer<std::vector<SoundStre
     using Box = detail_PulseSoundServer::ListBox<std::vector<SoundStream>>;
     auto* box = new Box(&live_, SoundCall<std::vector<SoundStream>>::start(on, std::move(done)));
     run([box](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         auto onInput = [](pa_context* c, const pa_sink_input_info* info, int eol, void* userdata) {
             auto* box = static_cast<Box*>(userdata);
-            if (eol < 0) {
-                box->call->finish(std::unexpected(detail_PulseSoundServer::errorOf(c)));
-                detail_PulseSoundServer::dispose(box);
-            } else if (eol > 0) {
-                box->call->finish(std::move(box->value));
-                detail_PulseSoundServer::dispose(box);
-            } else if (info) {
+            if (detail_PulseSoundServer::listEnded(c, eol, box))
+                return;
+            if (info) {
                 box->value.push_back(detail_PulseSoundServer::streamOf(
                     info->index, info->sink, info->proplist, info->mute != 0, info->corked != 0));
             }
@@ -417,11 +410,8 @@ void PulseSoundServer::playingStreams(Executor& on, Answer<std::vector<SoundStre
 void PulseSoundServer::setStreamMute(std::uint32_t stream, bool muted, Executor& on, Done done) {
     auto* box = new detail_PulseSoundServer::DoneBox(&live_, SoundCall<void>::start(on, std::move(done)));
     run([box, stream, muted](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         detail_PulseSoundServer::issued(
             pa_context_set_sink_input_mute(c, stream, muted, &detail_PulseSoundServer::onSuccess, box), c,
             box);
@@ -432,11 +422,8 @@ void PulseSoundServer::recordingStreams(Executor& on, Answer<std::vector<SoundSt
     using Box = detail_PulseSoundServer::ListBox<std::vector<SoundStream>>;
     auto* box = new Box(&live_, SoundCall<std::vector<SoundStream>>::start(on, std::move(done)));
     run([box](pa_context* c) {
-        if (!c) {
-            box->call->finish(std::unexpected(SoundServerError::Unavailable));
-            detail_PulseSoundServer::dispose(box);
+        if (detail_PulseSoundServer::refusedWithoutContext(c, box))
             return;
-        }
         // First the monitors (sources mirroring an output), whose recorders hold no microphone.
         auto onSource = [](pa_context* c, const pa_source_info* info, int eol, void* userdata) {
             auto* box = static_cast<Box*>(userdata);
