@@ -68,7 +68,7 @@ protected:
         return pump([&] { return connection(i).received.size() >= n; });
     }
 
-    // The start of a dictation as the session makes it; the held audio goes out only with flush.
+    // The start of a dictation in the order its driver uses; held audio goes out only with the flush.
     void start(std::unique_ptr<OpusUplinkEncoder> encoder, DictationConfig config = {}) {
         client->beginSendEpoch();
         client->connect(QStringLiteral("token-1"));
