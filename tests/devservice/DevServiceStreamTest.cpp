@@ -152,4 +152,34 @@ TEST_F(DevServiceStream, StopsWithOpenConnections) {
     service.stop();
 }
 
+TEST_F(DevServiceStream, ReportsStreamsThatBreakTheProtocol) {
+    detail_DevServiceStreamTest::Client audioFirst;
+    ASSERT_TRUE(audioFirst.open(service.streamUrl()));
+    audioFirst.socket.sendBinaryMessage(QByteArray(640, '\0'));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !connection(0).faults.isEmpty(); }));
+    EXPECT_EQ(connection(0).faults,
+              QStringList{QStringLiteral("the first message is not the configuration")});
+
+    detail_DevServiceStreamTest::Client opus;
+    ASSERT_TRUE(opus.open(service.streamUrl()));
+    opus.socket.sendTextMessage(QStringLiteral(R"({"audioCodec":"opus"})"));
+    opus.socket.sendBinaryMessage(QByteArray::fromHex("0005aabb")); // a packet longer than the bundle
+    opus.socket.sendTextMessage(QStringLiteral(R"({"type":"finalize"})"));
+    opus.socket.sendBinaryMessage(QByteArray::fromHex("0001f8")); // audio after the finalize
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return connection(1).received.size() == 4; }));
+    const StreamConnection stream = connection(1);
+    EXPECT_EQ(stream.configuration, QByteArray(R"({"audioCodec":"opus"})"));
+    EXPECT_TRUE(stream.finalized);
+    ASSERT_EQ(stream.faults.size(), 2);
+    EXPECT_TRUE(stream.faults[0].startsWith(QStringLiteral("bundle 1: bad packet length 5")));
+    EXPECT_EQ(stream.faults[1], QStringLiteral("audio after finalize"));
+}
+
+TEST_F(DevServiceStream, DelayedHandshakeStillOpens) {
+    service.delayStream(std::chrono::milliseconds(50));
+    detail_DevServiceStreamTest::Client client;
+    EXPECT_TRUE(client.open(service.streamUrl()));
+    EXPECT_TRUE(connection(0).accepted);
+}
+
 } // namespace zv::dev

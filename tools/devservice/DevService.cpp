@@ -1,7 +1,11 @@
 #include "devservice/DevService.h"
 
+#include "devservice/UplinkDecoder.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,6 +54,7 @@ struct DevService::State {
 
     std::vector<detail_DevService::StreamRule> streamRules;
     std::deque<Response> streamRefusals;
+    std::deque<std::chrono::milliseconds> streamDelays;
     std::vector<StreamConnection> streams;
 
     Response take(const QString& key, Response fallback) {
@@ -278,12 +283,25 @@ private:
             socket->read(head.headLength);
             return answer(socket, *refusal, false);
         }
+        std::chrono::milliseconds delay{0};
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->streamDelays.empty()) {
+                delay = state_->streamDelays.front();
+                state_->streamDelays.pop_front();
+            }
+        }
         QObject::disconnect(socket, nullptr, &tcp_, nullptr);
         http_.erase(socket);
         pendingStreams_[socket->peerPort()] = {id, socket};
         // The WebSocket takes the socket over; it must not die with the listening server.
         socket->setParent(nullptr);
-        websockets_.handleConnection(socket);
+        if (delay.count() == 0)
+            return websockets_.handleConnection(socket);
+        QTimer::singleShot(delay, &websockets_, [this, socket = QPointer<QTcpSocket>(socket)] {
+            if (socket)
+                websockets_.handleConnection(socket);
+        });
     }
 
     void acceptStreams() {
@@ -327,9 +345,10 @@ private:
         int count = 0;
         {
             std::lock_guard lock(state_->mutex);
-            auto& received = state_->streams[std::size_t(id)].received;
-            received.push_back(message);
-            count = int(received.size());
+            StreamConnection& stream = state_->streams[std::size_t(id)];
+            stream.received.push_back(message);
+            count = int(stream.received.size());
+            check(id, stream, message);
         }
         const QString text = message.binary ? QString() : message.toText();
         runRules(id, [&](const detail_DevService::StreamRule& rule) {
@@ -358,6 +377,45 @@ private:
         }
     }
 
+    // The service's reading of one message: configuration first, then audio, finalize last.
+    void check(int id, StreamConnection& stream, const WsMessage& message) {
+        if (stream.received.size() == 1) {
+            const QJsonDocument document = QJsonDocument::fromJson(message.data);
+            if (message.binary || !document.isObject())
+                stream.faults.append(QStringLiteral("the first message is not the configuration"));
+            else
+                stream.configuration = message.data;
+            return;
+        }
+        if (!message.binary) {
+            const QJsonObject control = QJsonDocument::fromJson(message.data).object();
+            if (control.value(u"type").toString() == u"finalize") {
+                if (stream.finalized)
+                    stream.faults.append(QStringLiteral("a second finalize"));
+                stream.finalized = true;
+            }
+            return;
+        }
+        if (stream.finalized)
+            stream.faults.append(QStringLiteral("audio after finalize"));
+        ++stream.audioMessages;
+        const bool opus =
+            QJsonDocument::fromJson(stream.configuration).object().value(u"audioCodec").toString() == u"opus";
+        if (!opus) {
+            stream.audio.append(message.data);
+            return;
+        }
+        auto& decoder = decoders_[id];
+        if (!decoder)
+            decoder = std::make_unique<UplinkDecoder>();
+        const UplinkDecoder::Bundle bundle = decoder->decode(message.data);
+        if (!bundle.fault.isEmpty())
+            stream.faults.append(QStringLiteral("bundle %1: %2").arg(stream.audioMessages).arg(bundle.fault));
+        stream.packetSamples.insert(stream.packetSamples.end(), bundle.packetSamples.begin(),
+                                    bundle.packetSamples.end());
+        stream.audio.append(bundle.pcm);
+    }
+
     // The socket of connection `id` while it can still send: not yet closed by either side.
     QWebSocket* openStream(int id) const {
         auto it = streams_.find(id);
@@ -378,6 +436,10 @@ private:
             state_->streams[std::size_t(id)].closedByService = close;
         }
         socket->close(QWebSocketProtocol::CloseCode(close.code), close.reason);
+        if (close.cut) {
+            socket->flush();
+            socket->abort();
+        }
     }
 
     std::shared_ptr<State> state_;
@@ -388,8 +450,9 @@ private:
         int id;
         QPointer<QTcpSocket> socket; // owned by the WebSocket server while it reads the handshake
     };
-    std::map<quint16, PendingStream> pendingStreams_; // by client port, until the handshake completes
-    std::map<int, QWebSocket*> streams_;              // until disconnected
+    std::map<quint16, PendingStream> pendingStreams_;        // by client port, until the handshake completes
+    std::map<int, QWebSocket*> streams_;                     // until disconnected
+    std::map<int, std::unique_ptr<UplinkDecoder>> decoders_; // per connection, on first audio
     struct HeldAnswer {
         QPointer<QTcpSocket> socket;
         Response response;
@@ -525,10 +588,16 @@ void DevService::refuseStream(Response response) {
     state_->streamRefusals.push_back(std::move(response));
 }
 
+void DevService::delayStream(std::chrono::milliseconds delay) {
+    std::lock_guard lock(state_->mutex);
+    state_->streamDelays.push_back(delay);
+}
+
 void DevService::clearStreamScript() {
     std::lock_guard lock(state_->mutex);
     state_->streamRules.clear();
     state_->streamRefusals.clear();
+    state_->streamDelays.clear();
 }
 
 void DevService::release(const QString& name) {

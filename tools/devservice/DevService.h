@@ -32,7 +32,8 @@
 // every message received on it in order. Replies are scripted as rules that hold for every
 // connection until clearStreamScript(): on connect, after the Nth received message, after each
 // text message containing a substring. A reply sends messages and may then close with a code.
-// refuseStream() answers the next handshake with an HTTP response instead of accepting it.
+// refuseStream() answers the next handshake with an HTTP response instead of accepting it
+// (`.stall = true`: never answers it); delayStream() accepts it late.
 // sendToStream() and closeStream() act at once on a live connection:
 //
 //   service.onStreamText("\"finalize\"", {{WsMessage::text(R"({"type":"final"})")}, StreamClose{1000}});
@@ -46,6 +47,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -94,6 +96,7 @@ struct WsMessage {
 struct StreamClose {
     int code = 1000;
     QString reason;
+    bool cut = false; // after the close frame, drop the connection without waiting for the reply
     bool operator==(const StreamClose&) const = default;
 };
 
@@ -111,6 +114,16 @@ struct StreamConnection {
     bool open = false;
     std::optional<StreamClose> closedByService;
     std::optional<StreamClose> closedByClient; // the client's close frame (1006 when it just went away)
+
+    // What the service made of the stream. The first message must be the configuration (a JSON
+    // object in a text message); with "audioCodec":"opus" every binary message is a bundle the
+    // service decodes with its own decoder, else raw PCM. Violations land in `faults`.
+    QByteArray configuration;
+    QStringList faults;
+    int audioMessages = 0;
+    std::vector<int> packetSamples; // samples of each decoded Opus packet
+    QByteArray audio;               // the uplink audio as 16 kHz mono 16-bit PCM
+    bool finalized = false;         // {"type":"finalize"} arrived
 
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };
@@ -153,6 +166,8 @@ public:
     void onStreamMessage(int n, StreamReply reply); // n counts from 1 on each connection
     void onStreamText(const QString& contains, StreamReply reply);
     void refuseStream(Response response);
+    // Accepts the next handshake only after this much real time.
+    void delayStream(std::chrono::milliseconds delay);
     void clearStreamScript();
     void sendToStream(int connection, WsMessage message);
     void closeStream(int connection, StreamClose close = {});
