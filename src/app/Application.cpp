@@ -41,6 +41,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
+#include "stream/DictationMarkers.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -166,6 +167,8 @@ void Application::start() {
     gate_->setOnHardBlock(recordHardBlock);
     started(QStringLiteral("compatibility gate"), installed(gate_));
     client_ = std::make_unique<APIClient>(routerURL, gate_.get());
+    // Markers for dictated punctuation become their characters before a text goes to clean-up.
+    client_->setMarkerReplacer(&DictationMarkers::replace);
     started(QStringLiteral("API client"), installed(client_));
 
     // Stores.

@@ -187,8 +187,9 @@ TEST_F(StreamingClientTest, PreOpenBufferIsDiscardedWhenItWouldPassFourMebibytes
     const QByteArray frame(4096, '\x02');
     for (int i = 1; i <= StreamingClient::kSendBufferLimit / 4096; ++i) { // exactly at the limit: held
         client->sendAudio(frame);
-        if (i % 128 == 0) // at capture pace, the hand-off never fills
+        if (i % 128 == 0) { // at capture pace, the hand-off never fills
             ASSERT_TRUE(pump([&] { return client->audioCounts().handled == quint64(i); }));
+        }
     }
     EXPECT_EQ(client->audioCounts().dropped, 0u);
     ASSERT_TRUE(fixture.roundTrip());
