@@ -170,17 +170,17 @@ struct SystemScheduler::Impl {
                 set.insert(std::move(node));
             }
         }
-        itimerspec spec{};
+        itimerspec setting{};
         if (!set.empty()) {
             Duration wakeAt = Duration::max();
             for (const auto& [key, t] : set)
                 wakeAt = std::min(wakeAt, t.deadline + t.leeway);
-            spec.it_value = detail_Scheduler::toTimespec(std::max(wakeAt, Duration(1)));
+            setting.it_value = detail_Scheduler::toTimespec(std::max(wakeAt, Duration(1)));
         }
         int flags = TFD_TIMER_ABSTIME;
         if (detail_Scheduler::kBaseOf[index] == TimeBase::Wall)
             flags |= TFD_TIMER_CANCEL_ON_SET; // a clock change wakes us to look again
-        ::timerfd_settime(timerFds[index], flags, &spec, nullptr);
+        ::timerfd_settime(timerFds[index], flags, &setting, nullptr);
     }
 
     static void deliver(Due& d) {

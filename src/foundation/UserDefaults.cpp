@@ -104,12 +104,12 @@ public:
     bool dateTime(QDateTime& out) {
         quint64 jd = 0;
         quint32 ms = 0;
-        quint8 spec = 0;
-        if (!u64(jd) || !u32(ms) || !u8(spec))
+        quint8 zone = 0;
+        if (!u64(jd) || !u32(ms) || !u8(zone))
             return false;
         const qint64 day = qint64(jd);
         // Only what the writer produces: a valid UTC date-time within the range Qt can hold.
-        if (day < kFirstJulianDay || day > kLastJulianDay || ms >= 86'400'000u || spec != quint8(Qt::UTC))
+        if (day < kFirstJulianDay || day > kLastJulianDay || ms >= 86'400'000u || zone != quint8(Qt::UTC))
             return false;
         out = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
         return out.isValid();

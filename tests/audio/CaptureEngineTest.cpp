@@ -113,19 +113,19 @@ protected:
     }
     void advance(Duration d) { test::scheduler().advance(d); }
 
-    sim::SimInputDeviceSpec builtIn{.id = 11,
-                                    .uid = QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"),
-                                    .name = QStringLiteral("Eingebautes Mikrofon"),
-                                    .transport = AudioTransport::builtIn,
-                                    .inputChannels = 2,
-                                    .sampleRate = 48000,
-                                    .isBuiltIn = true};
-    sim::SimInputDeviceSpec headset{.id = 22,
-                                    .uid = QStringLiteral("bluez_input.00_11_22_33_44_55"),
-                                    .name = QStringLiteral("Headset"),
-                                    .transport = AudioTransport::bluetooth,
-                                    .inputChannels = 1,
-                                    .sampleRate = 16000};
+    sim::SimInputDevice builtIn{.id = 11,
+                                .uid = QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"),
+                                .name = QStringLiteral("Eingebautes Mikrofon"),
+                                .transport = AudioTransport::builtIn,
+                                .inputChannels = 2,
+                                .sampleRate = 48000,
+                                .isBuiltIn = true};
+    sim::SimInputDevice headset{.id = 22,
+                                .uid = QStringLiteral("bluez_input.00_11_22_33_44_55"),
+                                .name = QStringLiteral("Headset"),
+                                .transport = AudioTransport::bluetooth,
+                                .inputChannels = 1,
+                                .sampleRate = 16000};
 
     std::shared_ptr<sim::SimAudioCapture> sim;
     std::shared_ptr<CaptureEngine> engine;
@@ -255,7 +255,7 @@ TEST_F(CaptureEngineTest, AStopOvertakingTheStartCancelsItBeforeOrBetweenAttempt
 }
 
 TEST_F(CaptureEngineTest, BuffersQueuedBeforeTheStartAreDroppedUntilAFreshOneArrives) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.delivers = false; });
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.delivers = false; });
     const std::uint64_t anchor = std::uint64_t(test::scheduler().uptime().count());
     ASSERT_TRUE(start(std::nullopt)->has_value());
     // Captured a second before the start: stale, twice.
@@ -275,7 +275,7 @@ TEST_F(CaptureEngineTest, BuffersQueuedBeforeTheStartAreDroppedUntilAFreshOneArr
 }
 
 TEST_F(CaptureEngineTest, ADeviceThatNeverDeliversIsHealedTwiceThenEndsTheRecordingAsStalled) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.delivers = false; });
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.delivers = false; });
     ASSERT_TRUE(start(std::nullopt)->has_value());
     advance(3500ms);
     EXPECT_TRUE(lines(QStringLiteral("recover")).empty());
@@ -305,14 +305,14 @@ TEST_F(CaptureEngineTest, ADeviceThatNeverDeliversIsHealedTwiceThenEndsTheRecord
 }
 
 TEST_F(CaptureEngineTest, DigitalSilenceEndsAsSilenceAndARepairThatHoldsIsConfirmed) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.amplitude = 0; });
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
     ASSERT_TRUE(start(std::nullopt)->has_value());
     advance(4s);
     ASSERT_EQ(lines(QStringLiteral("recover")).size(), 1u);
     EXPECT_EQ(lines(QStringLiteral("recover"))[0].fields.at(QStringLiteral("path")),
               QStringLiteral("silence"));
     // The healing bind has the shorter 2 s silence deadline; the signal comes back within it.
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.amplitude = 0.2f; });
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.amplitude = 0.2f; });
     advance(3s);
     EXPECT_EQ(lines(QStringLiteral("recover")).size(), 1u);
     std::lock_guard lock(mutex);
@@ -321,7 +321,7 @@ TEST_F(CaptureEngineTest, DigitalSilenceEndsAsSilenceAndARepairThatHoldsIsConfir
 }
 
 TEST_F(CaptureEngineTest, SilenceThroughTheWholeCascadeFailsAsSilence) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.amplitude = 0; });
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.amplitude = 0; });
     ASSERT_TRUE(start(std::nullopt)->has_value());
     advance(12s);
     ASSERT_EQ(failureCalls().size(), 1u);
@@ -332,7 +332,7 @@ TEST_F(CaptureEngineTest, SilenceThroughTheWholeCascadeFailsAsSilence) {
 TEST_F(CaptureEngineTest, ADeadSignalIsHealedOnBluetoothButOnlyNotedOnABuiltInMicrophone) {
     for (const auto& [uid, healed] : {std::pair{headset.uid, true}, std::pair{builtIn.uid, false}}) {
         sim->updateDevice(
-            uid, [](sim::SimInputDeviceSpec& s) { s.nullPattern = {false, false, false, true, true, true}; });
+            uid, [](sim::SimInputDevice& s) { s.nullPattern = {false, false, false, true, true, true}; });
         diagLines.clear();
         ASSERT_TRUE(start(uid)->has_value());
         advance(2s);
@@ -466,7 +466,7 @@ TEST_F(CaptureEngineTest, PreselectionPinsAheadAndTheStartUsesThatEngine) {
 }
 
 TEST_F(CaptureEngineTest, OverlongBuffersAreDroppedAndCountedAtStop) {
-    sim->updateDevice(builtIn.uid, [](sim::SimInputDeviceSpec& s) { s.delivers = false; });
+    sim->updateDevice(builtIn.uid, [](sim::SimInputDevice& s) { s.delivers = false; });
     ASSERT_TRUE(start(std::nullopt)->has_value());
     sim->deliverNow(49152, std::nullopt); // 48 kHz limit: 1.024 s
     const std::int64_t accepted = bytes();

@@ -31,10 +31,10 @@ public:
     explicit PipeMic(const QByteArray& path)
         : fd_(::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)),
           timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
-        itimerspec spec{};
-        spec.it_interval.tv_nsec = 10'000'000;
-        spec.it_value.tv_nsec = 10'000'000;
-        ::timerfd_settime(timer_, 0, &spec, nullptr);
+        itimerspec period{};
+        period.it_interval.tv_nsec = 10'000'000;
+        period.it_value.tv_nsec = 10'000'000;
+        ::timerfd_settime(timer_, 0, &period, nullptr);
         thread_ = std::thread([this] { run(); });
     }
     ~PipeMic() {

@@ -17,7 +17,7 @@ class SimEngineImpl;
 
 struct SimAudioCapture::Shared {
     mutable std::mutex mutex;
-    std::vector<SimInputDeviceSpec> devices;
+    std::vector<SimInputDevice> devices;
     std::map<QString, AudioDevicePresence> otherPresence;
     std::optional<std::uint32_t> defaultInput = 0;
     bool listReadable = true;
@@ -34,15 +34,15 @@ struct SimAudioCapture::Shared {
     std::shared_ptr<DispatchQueue> tapQueue =
         DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.sim-audio-tap"));
 
-    const SimInputDeviceSpec* findLocked(std::uint32_t id) const {
-        for (const SimInputDeviceSpec& s : devices)
+    const SimInputDevice* findLocked(std::uint32_t id) const {
+        for (const SimInputDevice& s : devices)
             if (s.id == id)
                 return &s;
         return nullptr;
     }
-    std::optional<SimInputDeviceSpec> find(std::uint32_t id) const {
+    std::optional<SimInputDevice> find(std::uint32_t id) const {
         std::lock_guard lock(mutex);
-        const SimInputDeviceSpec* s = findLocked(id);
+        const SimInputDevice* s = findLocked(id);
         return s ? std::optional(*s) : std::nullopt;
     }
     std::vector<std::shared_ptr<SimEngineImpl>> liveEngines() {
@@ -103,10 +103,10 @@ public:
         return 0;
     }
     std::expected<AudioStreamFormat, AudioStatus> hardwareFormat() const {
-        const auto spec = shared_->find(pinnedDevice());
-        if (!spec)
+        const auto device = shared_->find(pinnedDevice());
+        if (!device)
             return std::unexpected(detail_SimAudioCapture::kNotFound);
-        return AudioStreamFormat{spec->sampleRate, spec->inputChannels, spec->float32, false};
+        return AudioStreamFormat{device->sampleRate, device->inputChannels, device->float32, false};
     }
     std::expected<AudioStreamFormat, AudioStatus> clientFormat() const {
         std::lock_guard lock(mutex_);
@@ -118,10 +118,10 @@ public:
         return 0;
     }
     AudioStreamFormat nodeOutputFormat() const {
-        const auto spec = shared_->find(pinnedDevice());
-        if (!spec || !inputEnabled().value_or(false))
+        const auto device = shared_->find(pinnedDevice());
+        if (!device || !inputEnabled().value_or(false))
             return {};
-        return {spec->sampleRate, spec->inputChannels, spec->float32, false};
+        return {device->sampleRate, device->inputChannels, device->float32, false};
     }
     AudioEngineResult installTap(std::uint32_t frames, AudioTap tap) {
         std::lock_guard lock(mutex_);
@@ -156,8 +156,8 @@ public:
         }
         if (raise)
             return std::unexpected(AudioBackendException{QStringLiteral("simulated engine exception")});
-        const auto spec = shared_->find(pinnedDevice());
-        if (fail || !spec || !spec->alive || !inputEnabled().value_or(false))
+        const auto device = shared_->find(pinnedDevice());
+        if (fail || !device || !device->alive || !inputEnabled().value_or(false))
             return std::unexpected(
                 AudioBackendError{QStringLiteral("SimAudio"), detail_SimAudioCapture::kStartFailedCode,
                                   QStringLiteral("Der Audio-Motor ließ sich nicht starten.")});
@@ -205,23 +205,23 @@ public:
             if (frames == 0)
                 frames = tapFrames_;
         }
-        const auto spec = shared_->find(pinnedDevice());
-        if (!spec || (fromTimer && !spec->delivers) || spec->inputChannels == 0)
+        const auto device = shared_->find(pinnedDevice());
+        if (!device || (fromTimer && !device->delivers) || device->inputChannels == 0)
             return;
-        const std::uint32_t ch = spec->inputChannels;
+        const std::uint32_t ch = device->inputChannels;
         samples_.assign(std::size_t(frames) * ch, 0.0f);
-        const bool nullBuffer =
-            spec->amplitude == 0 || (!spec->nullPattern.empty() &&
-                                     spec->nullPattern[std::size_t(bufferIndex_) % spec->nullPattern.size()]);
+        const bool nullBuffer = device->amplitude == 0 ||
+                                (!device->nullPattern.empty() &&
+                                 device->nullPattern[std::size_t(bufferIndex_) % device->nullPattern.size()]);
         ++bufferIndex_;
         if (!nullBuffer) {
             // A rotating phasor: one complex multiplication per frame instead of a sine call.
-            const double w = 2.0 * std::numbers::pi * 440.0 / spec->sampleRate;
-            const double start = w * double(phase_ % std::uint64_t(spec->sampleRate));
+            const double w = 2.0 * std::numbers::pi * 440.0 / device->sampleRate;
+            const double start = w * double(phase_ % std::uint64_t(device->sampleRate));
             double re = std::cos(start), im = std::sin(start);
             const double cr = std::cos(w), ci = std::sin(w);
             for (std::uint32_t i = 0; i < frames; ++i) {
-                const float v = spec->amplitude * float(im);
+                const float v = device->amplitude * float(im);
                 for (std::uint32_t c = 0; c < ch; ++c)
                     samples_[std::size_t(c) * frames + i] = v;
                 const double nr = re * cr - im * ci;
@@ -233,7 +233,7 @@ public:
         pointers_.resize(ch);
         for (std::uint32_t c = 0; c < ch; ++c)
             pointers_[c] = samples_.data() + std::size_t(c) * frames;
-        AudioTapBuffer buffer{pointers_.data(), ch, frames, false, spec->sampleRate, hostTime};
+        AudioTapBuffer buffer{pointers_.data(), ch, frames, false, device->sampleRate, hostTime};
         (*tap)(buffer);
     }
 
@@ -244,8 +244,8 @@ public:
             std::lock_guard lock(shared_->mutex);
             frames = shared_->bufferFrames.value_or(0);
         }
-        const auto spec = shared_->find(pinnedDevice());
-        rate = spec ? spec->sampleRate : 48000;
+        const auto device = shared_->find(pinnedDevice());
+        rate = device ? device->sampleRate : 48000;
         {
             std::lock_guard lock(mutex_);
             if (frames == 0)
@@ -335,20 +335,19 @@ private:
 SimAudioCapture::SimAudioCapture() : d(std::make_shared<Shared>()) {}
 SimAudioCapture::~SimAudioCapture() = default;
 
-void SimAudioCapture::addDevice(const SimInputDeviceSpec& spec) {
+void SimAudioCapture::addDevice(const SimInputDevice& device) {
     std::lock_guard lock(d->mutex);
-    d->devices.push_back(spec);
+    d->devices.push_back(device);
 }
 
 void SimAudioCapture::removeDevice(const QString& uid) {
     std::lock_guard lock(d->mutex);
-    std::erase_if(d->devices, [&](const SimInputDeviceSpec& s) { return s.uid == uid; });
+    std::erase_if(d->devices, [&](const SimInputDevice& s) { return s.uid == uid; });
 }
 
-void SimAudioCapture::updateDevice(const QString& uid,
-                                   const std::function<void(SimInputDeviceSpec&)>& change) {
+void SimAudioCapture::updateDevice(const QString& uid, const std::function<void(SimInputDevice&)>& change) {
     std::lock_guard lock(d->mutex);
-    for (SimInputDeviceSpec& s : d->devices)
+    for (SimInputDevice& s : d->devices)
         if (s.uid == uid)
             change(s);
 }
@@ -446,7 +445,7 @@ std::optional<std::vector<AudioInputDevice>> SimAudioCapture::inputDevices() con
     if (!d->listReadable)
         return std::nullopt;
     std::vector<AudioInputDevice> out;
-    for (const SimInputDeviceSpec& s : d->devices)
+    for (const SimInputDevice& s : d->devices)
         if (s.inputChannels > 0)
             out.push_back({s.id, s.uid, s.name, s.isBuiltIn, s.isVirtual});
     return out;
@@ -456,7 +455,7 @@ AudioDevicePresence SimAudioCapture::presence(const QString& uid) const {
     std::lock_guard lock(d->mutex);
     if (!d->listReadable)
         return AudioDevicePresence::unknown;
-    for (const SimInputDeviceSpec& s : d->devices)
+    for (const SimInputDevice& s : d->devices)
         if (s.uid == uid)
             return AudioDevicePresence::present;
     const auto it = d->otherPresence.find(uid);

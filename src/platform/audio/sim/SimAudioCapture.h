@@ -19,7 +19,7 @@ class DispatchQueue;
 
 namespace zv::sim {
 
-struct SimInputDeviceSpec {
+struct SimInputDevice {
     std::uint32_t id = 0;
     QString uid;
     QString name;
@@ -52,9 +52,9 @@ public:
     ~SimAudioCapture() override;
 
     // --- script ---
-    void addDevice(const SimInputDeviceSpec& spec);
+    void addDevice(const SimInputDevice& device);
     void removeDevice(const QString& uid);
-    void updateDevice(const QString& uid, const std::function<void(SimInputDeviceSpec&)>& change);
+    void updateDevice(const QString& uid, const std::function<void(SimInputDevice&)>& change);
     // nullopt: the default input cannot be read; 0: none.
     void setDefaultInput(std::optional<std::uint32_t> deviceId);
     // A UID that some non-input device carries (for presence checks), or whose presence is unknown.
