@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -29,33 +30,49 @@ static void BM_DispatchQueuePost(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchQueuePost);
 
+// A precise 10 ms Qt timer on the main thread that records its longest gap between ticks.
+// `onTick` sees the tick count after each tick.
+struct TimerGapProbe {
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kPeriod = std::chrono::milliseconds(10);
+
+    explicit TimerGapProbe(std::function<void(int)> onTick = {}) {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(kPeriod);
+        QObject::connect(&timer, &QTimer::timeout, [this, onTick = std::move(onTick)] {
+            const auto now = Clock::now();
+            longestGap = std::max(longestGap, now - lastTick);
+            lastTick = now;
+            ++ticks;
+            if (onTick)
+                onTick(ticks);
+        });
+        timer.start();
+        lastTick = Clock::now();
+    }
+    double gapPerPeriod() const {
+        return std::chrono::duration<double>(longestGap) / std::chrono::duration<double>(kPeriod);
+    }
+
+    QTimer timer;
+    Clock::time_point lastTick;
+    Clock::duration longestGap{};
+    int ticks = 0;
+};
+
 // Another thread posts 10^6 jobs to the main queue as fast as it can while a 10 ms Qt timer
 // runs on the main thread. Reports post-to-run latency and the timer's longest gap against its
 // period (must stay under 2).
 static void BM_MainQueueFlood(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = TimerGapProbe::Clock;
     constexpr int kJobs = 1'000'000;
-    constexpr auto kPeriod = std::chrono::milliseconds(10);
     auto& main = zv::MainQueue::instance();
     double worstGapPerPeriod = 0;
     for (auto _ : state) {
         std::vector<std::int64_t> latencyNs(kJobs);
         int done = 0;
         QEventLoop loop;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(kPeriod);
-        Clock::time_point lastTick = Clock::now();
-        Clock::duration longestGap{};
-        int ticks = 0;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            longestGap = std::max(longestGap, now - lastTick);
-            lastTick = now;
-            ++ticks;
-        });
-        timer.start();
-        lastTick = Clock::now();
+        TimerGapProbe probe;
         std::thread producer([&] {
             for (int i = 0; i < kJobs; ++i) {
                 const auto posted = Clock::now();
@@ -69,14 +86,13 @@ static void BM_MainQueueFlood(benchmark::State& state) {
         });
         loop.exec();
         producer.join();
-        timer.stop();
+        probe.timer.stop();
         std::sort(latencyNs.begin(), latencyNs.end());
         state.counters["latency_p50_us"] = double(latencyNs[kJobs / 2]) / 1e3;
         state.counters["latency_p99_us"] = double(latencyNs[kJobs * 99 / 100]) / 1e3;
         state.counters["latency_max_us"] = double(latencyNs.back()) / 1e3;
-        state.counters["timer_ticks"] = ticks;
-        worstGapPerPeriod = std::max(worstGapPerPeriod, std::chrono::duration<double>(longestGap) /
-                                                            std::chrono::duration<double>(kPeriod));
+        state.counters["timer_ticks"] = probe.ticks;
+        worstGapPerPeriod = std::max(worstGapPerPeriod, probe.gapPerPeriod());
     }
     // The worst of all iterations: the claim is about every flood, not an average one.
     state.counters["timer_gap_per_period"] = worstGapPerPeriod;
@@ -85,29 +101,15 @@ BENCHMARK(BM_MainQueueFlood)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same 10 ms timer for half a second with no flood: what the machine itself adds to a gap.
 static void BM_QtTimerAlone(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kPeriod = std::chrono::milliseconds(10);
     double worstGapPerPeriod = 0;
     for (auto _ : state) {
         QEventLoop loop;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(kPeriod);
-        Clock::time_point lastTick = Clock::now();
-        Clock::duration longestGap{};
-        int ticks = 0;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            longestGap = std::max(longestGap, now - lastTick);
-            lastTick = now;
-            if (++ticks == 50)
+        TimerGapProbe probe([&loop](int ticks) {
+            if (ticks == 50)
                 loop.quit();
         });
-        timer.start();
-        lastTick = Clock::now();
         loop.exec();
-        worstGapPerPeriod = std::max(worstGapPerPeriod, std::chrono::duration<double>(longestGap) /
-                                                            std::chrono::duration<double>(kPeriod));
+        worstGapPerPeriod = std::max(worstGapPerPeriod, probe.gapPerPeriod());
     }
     state.counters["timer_gap_per_period"] = worstGapPerPeriod;
 }

@@ -1,6 +1,7 @@
 #include "audio/DictationRecorder.h"
 
 #include "audio/DictationRecorderFiles.h"
+#include "audio/Pcm16Frames.h"
 #include "audio/RecordingLog.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/DispatchQueue.h"
@@ -58,20 +59,12 @@ struct DictationRecorder::Core {
         const std::int64_t frames = bytes.size() / 2;
         const AudioFileFormat format = audioFile->processingFormat();
         const int channels = std::max(1, format.channels);
-        std::unique_ptr<float[]> buffer(
-            new (std::nothrow) float[static_cast<std::size_t>(frames * channels)]);
+        std::unique_ptr<float[]> buffer = pcm16ToFloatFrames(bytes, channels);
         if (!buffer) {
             reportFailure();
             qCWarning(lcAudioRecorder).noquote()
                 << QStringLiteral("Audio-Puffer für den Mitschnitt nicht angelegt (%1 Frames)").arg(frames);
             return;
-        }
-        const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const auto sample = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-            buffer[static_cast<std::size_t>(i * channels)] = float(sample) * (1.0f / 32768.0f);
-            for (int c = 1; c < channels; ++c)
-                buffer[static_cast<std::size_t>(i * channels + c)] = 0.0f;
         }
         auto written = audioFile->write(buffer.get(), frames);
         if (written) {

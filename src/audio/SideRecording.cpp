@@ -1,5 +1,6 @@
 #include "audio/SideRecording.h"
 
+#include "audio/Pcm16Frames.h"
 #include "audio/RecordingLog.h"
 #include "base/Uuid.h"
 #include "foundation/ApplicationPaths.h"
@@ -26,17 +27,9 @@ struct SideRecording::Core {
             return;
         const std::int64_t frames = bytes.size() / 2;
         const int channels = std::max(1, audioFile->processingFormat().channels);
-        std::unique_ptr<float[]> buffer(
-            new (std::nothrow) float[static_cast<std::size_t>(frames * channels)]);
+        std::unique_ptr<float[]> buffer = pcm16ToFloatFrames(bytes, channels);
         if (!buffer)
             return;
-        const auto* raw = reinterpret_cast<const unsigned char*>(bytes.constData());
-        for (std::int64_t i = 0; i < frames; ++i) {
-            const auto sample = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-            buffer[static_cast<std::size_t>(i * channels)] = float(sample) * (1.0f / 32768.0f);
-            for (int c = 1; c < channels; ++c)
-                buffer[static_cast<std::size_t>(i * channels + c)] = 0.0f;
-        }
         if (auto written = audioFile->write(buffer.get(), frames); !written)
             qCWarning(lcRawDump).noquote()
                 << QStringLiteral("Roh-Write fehlgeschlagen: %1").arg(written.error().description);
