@@ -15,12 +15,15 @@ packages=(
   # libraries
   libopus-dev libsqlite3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsoxr-dev libpulse-dev libhidapi-dev libicu-dev
   nlohmann-json3-dev libutf8proc-dev
+  # X11 input synthesis and raw input, keyboard layouts, device hot-plug
+  libx11-dev libx11-xcb-dev libxtst-dev libxi-dev libxcb-xinput-dev libxcb-xtest0-dev libxkbcommon-dev
+  libxkbcommon-x11-dev xkb-data libudev-dev
   # Boost.Lockfree (header-only) for the real-time audio hand-off
   libboost-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # services the tests and the app run against
-  xvfb xauth trayer pulseaudio pulseaudio-utils dbus dbus-daemon dbus-bin dbus-x11 gnome-keyring libsecret-tools flite
+  xvfb xauth trayer openbox at-spi2-core xclip pulseaudio pulseaudio-utils dbus dbus-daemon dbus-bin dbus-x11 gnome-keyring libsecret-tools flite
   fonts-inter
   # the mail backend hands messages to xdg-email
   xdg-utils

@@ -20,4 +20,18 @@ QString makeShortSocketDir();
 // The folder holding the built executables (zelvan-agent, devservice, ...).
 QString binaryDir();
 
+// True when the test runs on the private desktop of tests/support/with-desktop.sh (Xvfb, openbox,
+// a private session bus with the accessibility bus).
+bool desktopAvailable();
+
 } // namespace zv::test
+
+// Skips a test that needs the private desktop when it is missing, and fails it when CI=true.
+#define ZV_REQUIRE_DESKTOP()                                                                                 \
+    do {                                                                                                     \
+        if (!::zv::test::desktopAvailable()) {                                                               \
+            if (qgetenv("CI") == "true")                                                                     \
+                FAIL() << "no private desktop (tests/support/with-desktop.sh) although CI=true";             \
+            GTEST_SKIP() << "needs the private desktop: run through tests/support/with-desktop.sh";          \
+        }                                                                                                    \
+    } while (0)

@@ -93,6 +93,10 @@ QString binaryDir() {
     return QStringLiteral(ZV_BINARY_DIR);
 }
 
+bool desktopAvailable() {
+    return qgetenv("ZV_TEST_DESKTOP") == "1" && !qgetenv("DISPLAY").isEmpty();
+}
+
 } // namespace zv::test
 
 int main(int argc, char** argv) {
@@ -116,7 +120,12 @@ int main(int argc, char** argv) {
     ::tzset();
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Under the private desktop (tests/support/with-desktop.sh) windows are real X11 windows that
+    // the accessibility bus and synthesised input can reach; everywhere else Qt runs offscreen.
+    if (qgetenv("ZV_TEST_DESKTOP") == "1")
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    else
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("QT_QUICK_BACKEND", "software", 1);
     ::unsetenv("ZV_PLATFORM");
 
