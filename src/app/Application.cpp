@@ -22,6 +22,8 @@
 #include "diagnostics/TelemetryMilestones.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "diagnostics/ZVDiag.h"
+#include "editing/EditOverrideService.h"
+#include "editing/EditPathCache.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
@@ -300,6 +302,7 @@ void Application::start() {
     started(QStringLiteral("router"), [this] { router_.reset(); });
 
     startAudio(paths);
+    startText();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -37,6 +37,8 @@ class AppRouter;
 class CaptureEngine;
 class DictationTones;
 class DispatchQueue;
+class EditOverrideService;
+class EditPathCache;
 class HangProbe;
 class KeychainStore;
 class MicLevelProbe;
@@ -94,6 +96,8 @@ public:
     AgentSocketServer& agentSocketServer() { return *agentServer_; }
     AppRouter& router() { return *router_; }
     TelemetryUploader& telemetryUploader() { return *uploader_; }
+    EditOverrideService& editOverrides() { return *editOverrides_; }
+    EditPathCache& editPathCache() { return *editPathCache_; }
 
     // Audio: the dictation's capture engine, the input catalogue, tones, silencing of other
     // programs, microphone occupancy and the microphone test; recordings are written on
@@ -120,6 +124,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startText();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -145,6 +150,8 @@ private:
     std::unique_ptr<AgentInboxStore> agentInbox_;
     std::unique_ptr<AgentSocketServer> agentServer_;
     std::unique_ptr<AppRouter> router_;
+    std::unique_ptr<EditOverrideService> editOverrides_;
+    std::unique_ptr<EditPathCache> editPathCache_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::unique_ptr<AudioInputDevices> inputDevices_;

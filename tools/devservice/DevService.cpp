@@ -461,7 +461,9 @@ private:
     std::map<QString, std::vector<HeldAnswer>> held_; // by release name
 };
 
-DevService::DevService() : state_(std::make_shared<State>()) {}
+DevService::DevService() : state_(std::make_shared<State>()) {
+    state_->defaults[kEditOverridesPath] = Response{.body = R"({"overrides":[]})"};
+}
 
 DevService::~DevService() {
     stop();

@@ -13,7 +13,8 @@
 // (empty = no action item). Each route has a queue of scripted answers, used one per request;
 // when it is empty the route's default answers (setDefault), else 200 {"success":true}. A
 // router request without `r` answers 404. Any other path answers from its own queue and default
-// (scriptPath, setPathDefault), else 404.
+// (scriptPath, setPathDefault), else 404. The edit-overrides document (kEditOverridesPath)
+// answers an empty rule list unless scripted otherwise.
 //
 //   service.script("auth", "handoff", {.status = 401, .body = R"({"success":false})"});
 //   service.script("usage", {}, {.delay = 200ms});          // answered after a real delay
@@ -132,6 +133,8 @@ class DevService {
 public:
     inline static const QString kRouterPath = QStringLiteral("/api/v1/router.php");
     inline static const QString kStreamPath = QStringLiteral("/stream");
+    inline static const QString kEditOverridesPath =
+        QStringLiteral("/announcements/zelvantone-edit-overrides.json");
 
     DevService();
     ~DevService(); // stops

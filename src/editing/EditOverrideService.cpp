@@ -1,0 +1,166 @@
+#include "editing/EditOverrideService.h"
+
+#include "editing/Log.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "networking/AppCompatibilityGate.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace zv {
+
+namespace detail_EditOverrideService {
+
+QDateTime toDate(WallTime t) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+WallTime fromDate(const QDateTime& d) {
+    return WallTime(std::chrono::milliseconds(d.toMSecsSinceEpoch()));
+}
+
+} // namespace detail_EditOverrideService
+
+EditOverrideService::EditOverrideService(UserDefaults& defaults, Config config)
+    : defaults_(defaults), config_(std::move(config)), network_(std::make_unique<QNetworkAccessManager>()) {}
+
+EditOverrideService::~EditOverrideService() {
+    pollTimer_.cancel();
+    // A fetch in flight ends without reaching this object.
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+    network_.reset();
+}
+
+void EditOverrideService::start() {
+    if (started_)
+        return;
+    started_ = true;
+    loadStoredRules();
+    poll();
+}
+
+void EditOverrideService::loadStoredRules() {
+    if (const auto stored = defaults_.dataValue(kCachedPayloadKey))
+        if (auto rules = parseEditOverrides(*stored)) {
+            rules_ = std::move(*rules);
+            return;
+        }
+    QFile bundled(config_.bundledDocument);
+    if (!config_.bundledDocument.isEmpty() && bundled.open(QIODevice::ReadOnly))
+        if (auto rules = parseEditOverrides(bundled.readAll())) {
+            rules_ = std::move(*rules);
+            return;
+        }
+    qCWarning(lcEditOverride).noquote()
+        << "edit-overrides.json fehlt/nicht parsebar → keine kuratierten Overrides";
+    rules_.clear();
+}
+
+std::optional<EditOverrideRule> EditOverrideService::rule(const EditTarget& target) const {
+    for (const EditOverrideRule& r : rules_)
+        if (r.matches(target))
+            return r;
+    return std::nullopt;
+}
+
+bool EditOverrideService::isDue() const {
+    const auto last = defaults_.dateValue(kLastSuccessKey);
+    if (!last)
+        return true;
+    return Scheduler::current().wallNow() - detail_EditOverrideService::fromDate(*last) >= kFetchInterval;
+}
+
+void EditOverrideService::handleDidBecomeActive() {
+    if (!started_ || !isDue())
+        return;
+    QPointer<EditOverrideService> self(this);
+    MainQueue::instance().post([self] {
+        if (self)
+            self->fetchIfDue({});
+    });
+}
+
+void EditOverrideService::poll() {
+    QPointer<EditOverrideService> self(this);
+    fetchIfDue([self] {
+        if (!self)
+            return;
+        self->pollTimer_ = Scheduler::current().after(
+            MainQueue::instance(), kFetchInterval,
+            [self] {
+                if (self)
+                    self->poll();
+            },
+            TimeBase::Continuous);
+    });
+}
+
+void EditOverrideService::fetchIfDue(std::function<void()> done) {
+    if (isDue())
+        fetch(std::move(done));
+    else if (done)
+        done();
+}
+
+void EditOverrideService::fetch(std::function<void()> done) {
+    QUrl url(config_.host);
+    if (fetching_ || config_.host.isEmpty() || !url.isValid()) {
+        if (done)
+            done();
+        return;
+    }
+    fetching_ = true;
+    url.setPath(kPath);
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Platform", "macos");
+    request.setRawHeader("X-App-Version", AppCompatibilityGate::currentAppVersion().toUtf8());
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Qt's own limit is only a backstop; the scheduler's timer below ends the fetch.
+    request.setTransferTimeout(int(std::chrono::milliseconds(kTimeout * 2).count()));
+    QNetworkReply* reply = network_->get(request);
+    reply_ = reply;
+    QPointer<QNetworkReply> guard(reply);
+    Cancellable timer = Scheduler::current().after(MainQueue::instance(), kTimeout, [guard] {
+        if (guard)
+            guard->abort();
+    });
+    QPointer<EditOverrideService> self(this);
+    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, timer, done] {
+        timer.cancel();
+        reply->deleteLater();
+        if (!self)
+            return;
+        const auto error = reply->error();
+        const bool transferFailed =
+            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        const int status =
+            transferFailed ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const WallTime now = Scheduler::current().wallNow();
+        if (status == 200) {
+            const QByteArray body = reply->readAll();
+            if (auto rules = parseEditOverrides(body)) {
+                self->rules_ = std::move(*rules);
+                self->defaults_.set(kCachedPayloadKey, body);
+                self->defaults_.set(kLastSuccessKey, detail_EditOverrideService::toDate(now));
+            }
+        } else if (status == 204) {
+            self->rules_.clear();
+            self->defaults_.set(kLastSuccessKey, detail_EditOverrideService::toDate(now));
+            self->defaults_.set(kCachedPayloadKey, QByteArray(R"({"overrides":[]})"));
+        }
+        self->fetching_ = false;
+        if (done)
+            done();
+    });
+}
+
+} // namespace zv

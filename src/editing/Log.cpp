@@ -1,0 +1,5 @@
+#include "editing/Log.h"
+
+namespace zv {
+Q_LOGGING_CATEGORY(lcEditOverride, "at.qelto.zelvan.zodi.EditOverride")
+} // namespace zv
