@@ -36,7 +36,9 @@ void markup(benchmark::State& state) {
 }
 
 void seamRules(benchmark::State& state) {
-    const QString text = dictation(state.range(0));
+    // Ends in an ordinary word and a period, so the abbreviation test runs to its last step and
+    // compares the caller's abbreviations against the whole text.
+    const QString text = dictation(state.range(0) - 6) + QStringLiteral(" Haus.");
     const QStringList extras{QStringLiteral("Fa."), QStringLiteral("GmbH"), QStringLiteral("Co.")};
     const auto& german = TextSeamRules::germanContinuationWords();
     for (auto _ : state) {
@@ -45,7 +47,7 @@ void seamRules(benchmark::State& state) {
         benchmark::DoNotOptimize(TextSeamRules::leadingAttachment(text));
         benchmark::DoNotOptimize(TextSeamRules::needsSpaceAfterTyping(text, u"a"));
         benchmark::DoNotOptimize(TextSeamRules::needsSpaceAfter(text, u"a"));
-        benchmark::DoNotOptimize(TextSeamRules::periodIsAbbreviation(text, extras, u"3"));
+        benchmark::DoNotOptimize(TextSeamRules::periodIsAbbreviation(text, extras, u"a"));
         benchmark::DoNotOptimize(TextSeamRules::segmentSeparator(text, text));
     }
 }
