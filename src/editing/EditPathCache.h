@@ -35,7 +35,7 @@ public:
     };
 
     // Loads the stored map (a store that cannot be read in full starts empty) and observes
-    // the sign-out broadcast.
+    // the broadcast that a session was cleared (only an account deletion wipes the cache).
     explicit EditPathCache(UserDefaults& defaults);
     ~EditPathCache() override;
 

@@ -33,19 +33,19 @@ bool certainBreak(QStringView text, qsizetype q) {
 
 // Segments [start, end) of `text`; both ends must be certain breaks.
 void segment(QStringView text, qsizetype start, qsizetype end, std::vector<QStringView>& out) {
-    const QStringView piece = text.sliced(start, end - start);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece.data(), piece.size());
+    const QStringView chunk = text.sliced(start, end - start);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, chunk.data(), chunk.size());
     qsizetype from = 0;
-    while (from < piece.size()) {
+    while (from < chunk.size()) {
         qsizetype to = finder.toNextBoundary();
         if (to <= from) // defensive: never loop on a finder that does not advance
-            to = piece.size();
-        out.push_back(piece.sliced(from, to - from));
+            to = chunk.size();
+        out.push_back(chunk.sliced(from, to - from));
         from = to;
     }
 }
 
-constexpr qsizetype kPiece = 32;
+constexpr qsizetype kChunk = 32;
 
 } // namespace detail_Characters
 
@@ -154,7 +154,7 @@ void Walk::fill() {
     if (direction_ == Direction::Forward) {
         if (edge_ >= text_.size())
             return;
-        qsizetype end = std::min(text_.size(), edge_ + kPiece);
+        qsizetype end = std::min(text_.size(), edge_ + kChunk);
         while (!certainBreak(text_, end))
             ++end;
         segment(text_, edge_, end, pending_);
@@ -162,7 +162,7 @@ void Walk::fill() {
     } else {
         if (edge_ <= 0)
             return;
-        qsizetype start = std::max<qsizetype>(0, edge_ - kPiece);
+        qsizetype start = std::max<qsizetype>(0, edge_ - kChunk);
         while (!certainBreak(text_, start))
             --start;
         segment(text_, start, edge_, pending_);

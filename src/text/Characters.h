@@ -3,7 +3,7 @@
 // rules make on them. A character is handed around as a view into its text; an empty view stands
 // for "no character". The tests look at a character's first scalar.
 //
-// Walking a text segments it lazily, a piece at a time, cutting only where a break is certain
+// Walking a text segments it lazily, a chunk at a time, cutting only where a break is certain
 // (between two plain letters or ASCII characters), so a rule that looks at the first or last
 // word of a long text does not segment all of it.
 
