@@ -34,6 +34,7 @@ class AgentSocketServer;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+class BrowserBridge;
 class CaptureEngine;
 class DictationTones;
 class DispatchQueue;
@@ -120,6 +121,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startBridge(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<AppRouter> router_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
+    std::shared_ptr<BrowserBridge> browserBridge_;
     std::unique_ptr<AudioInputDevices> inputDevices_;
     std::unique_ptr<DictationTones> tones_;
     std::unique_ptr<OtherAudioControl> otherAudioControl_;
