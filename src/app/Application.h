@@ -34,6 +34,7 @@ class AgentSocketServer;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+class BrowserBridge;
 class CaptureEngine;
 class DictationTones;
 class DispatchQueue;
@@ -125,6 +126,7 @@ private:
     void start();
     void startAudio(const ApplicationPaths& paths);
     void startText();
+    void startBridge(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<EditPathCache> editPathCache_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
+    std::shared_ptr<BrowserBridge> browserBridge_;
     std::unique_ptr<AudioInputDevices> inputDevices_;
     std::unique_ptr<DictationTones> tones_;
     std::unique_ptr<OtherAudioControl> otherAudioControl_;

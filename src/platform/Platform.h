@@ -32,6 +32,7 @@
 #include "platform/mail/MailComposer.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/relaunch/Relauncher.h"
+#include "platform/safari/SafariServices.h"
 #include "platform/systeminfo/SystemInfo.h"
 
 #include <functional>
@@ -41,8 +42,8 @@ namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
 inline constexpr const char* kPlatformFacilities[] = {
-    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE"};
+    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH",  "MAIL",
+    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE", "SAFARI"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -64,6 +65,7 @@ struct Platform {
     std::shared_ptr<TonePlayback> tonePlayback;
     std::shared_ptr<AudioPlayback> audioPlayback;
     std::shared_ptr<AudioFiles> audioFiles;
+    std::shared_ptr<SafariServices> safari;
 };
 
 // Every facility with the same choice.

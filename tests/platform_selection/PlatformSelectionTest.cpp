@@ -31,6 +31,9 @@
 #include "platform/relaunch/UnavailableRelauncher.h"
 #include "platform/relaunch/linux/LinuxRelauncher.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
+#include "platform/safari/UnavailableSafari.h"
+#include "platform/safari/linux/LinuxSafariServices.h"
+#include "platform/safari/sim/SimSafariServices.h"
 #include "platform/systeminfo/UnavailableSystemInfo.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
@@ -81,6 +84,8 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
               is<UnavailableAudioPlayback>(p.audioPlayback))},
         {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
                            is<UnavailableAudioFiles>(p.audioFiles))},
+        {"SAFARI", pick(is<LinuxSafariServices>(p.safari), is<sim::SimSafariServices>(p.safari),
+                        is<UnavailableSafariServices>(p.safari))},
     };
 }
 

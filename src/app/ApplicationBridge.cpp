@@ -1,0 +1,82 @@
+// The browser bridge: the Chrome listener when an extension id is built in (after its host
+// manifest is in place), the Safari relay listener in the app-group container when this build
+// has a Safari extension. The bridge's diagnostics go to the diagnostic log.
+
+#include "app/Application.h"
+#include "app/Log.h"
+#include "bridge/BridgeBuildSettings.h"
+#include "bridge/BrowserBridge.h"
+#include "bridge/BrowserPeerVerifier.h"
+#include "bridge/SafariExtensionAccess.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+namespace zv {
+
+namespace detail_ApplicationBridge {
+
+void logBridgeEvent(const BrowserBridgeEvent& event) {
+    const auto* d = std::get_if<BrowserBridgeEvent::Diagnostic>(&event.value);
+    if (!d)
+        return;
+    DiagFields fields{{QStringLiteral("result"), QStringLiteral("diagnostic")},
+                      {QStringLiteral("reason"), d->text},
+                      {QStringLiteral("browser"), toRaw(d->browser)}};
+    if (d->hostPID)
+        fields.emplace(QStringLiteral("hostPID"), QString::number(*d->hostPID));
+    if (d->chromePID)
+        fields.emplace(QStringLiteral("chromePID"), QString::number(*d->chromePID));
+    ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("web_bridge"), fields);
+}
+
+void logStartError(const char* which, const BrowserBridgeStartError& e) {
+    qCWarning(lcApp).noquote() << "Browser-Brücke" << which << "nicht gestartet, Fall" << int(e.kind)
+                               << "errno" << e.errorNumber;
+}
+
+} // namespace detail_ApplicationBridge
+
+void Application::startBridge(const ApplicationPaths& paths) {
+    using namespace detail_ApplicationBridge;
+    const QString bundle = AppInfo::current().bundleIdentifier;
+    const auto safariExtension = SafariExtensionAccess::safariExtensionBundleIdentifier(bundle);
+
+    BrowserBridge::Config config;
+    config.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
+    config.applicationSupport = paths.applicationSupport();
+    config.onEvent = &logBridgeEvent;
+    if (safariExtension)
+        config.safariSend = SafariExtensionAccess::sendOperation(platform_.safari);
+    browserBridge_ = std::make_shared<BrowserBridge>(std::move(config));
+    started(QStringLiteral("browser bridge"), [this] { browserBridge_.reset(); });
+
+    const QStringList origins = allowedOrigins();
+    if (!origins.isEmpty()) {
+        const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const auto installed = installChromeHostManifest(QCoreApplication::applicationDirPath(), std::nullopt,
+                                                         origins, configHome);
+        if (!installed)
+            ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("web_bridge"),
+                                 {{QStringLiteral("result"), QStringLiteral("failed")},
+                                  {QStringLiteral("reason"), QStringLiteral("manifest_install")}});
+        if (auto listening = browserBridge_->start(); !listening)
+            logStartError("Chrome", listening.error());
+    }
+    if (safariExtension) {
+        const auto container = SafariExtensionAccess::appGroupContainerURL(
+            paths.runtimeDirectory(), QString::fromUtf8(bridgesettings::kAppGroupIdentifier));
+        if (!container) {
+            logStartError("Safari", {BrowserBridgeStartError::Case::invalidBundle, 0});
+        } else if (auto listening = browserBridge_->startSafari(*container); !listening) {
+            logStartError("Safari", listening.error());
+        } else {
+            browserBridge_->announceToSafari();
+        }
+    }
+}
+
+} // namespace zv

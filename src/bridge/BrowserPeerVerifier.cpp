@@ -1,0 +1,193 @@
+#include "bridge/BrowserPeerVerifier.h"
+
+#include "agent/wire/AgentSocket.h"
+#include "agent/wire/BrowserRelayWire.h"
+#include "bridge/BridgeBuildSettings.h"
+#include "foundation/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv {
+
+namespace detail_BrowserPeerVerifier {
+
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+bool startedBefore(const ProcessIdentity& a, const ProcessIdentity& b) {
+    return a.startSeconds < b.startSeconds ||
+           (a.startSeconds == b.startSeconds && a.startMicroseconds < b.startMicroseconds);
+}
+
+} // namespace detail_BrowserPeerVerifier
+
+BrowserPeerVerifier BrowserPeerVerifier::forInstalledApp() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    Config c;
+    c.companionPath = dir + QStringLiteral("/zelvan-agent");
+    c.safariHandlerPath = dir + QStringLiteral("/ZelvanVoiceSafari");
+    for (const char* const* image = bridgesettings::kChromeImages; *image; ++image)
+        c.browserImages << QString::fromUtf8(*image);
+    return BrowserPeerVerifier(std::move(c));
+}
+
+std::optional<ProcessIdentity> BrowserPeerVerifier::processIdentity(pid_t pid) {
+    if (pid < 2)
+        return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return std::nullopt;
+    // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    long long recorded = 0;
+    const auto parsed = std::from_chars(line.data(), line.data() + line.size(), recorded);
+    if (close == std::string::npos || parsed.ec != std::errc() || recorded != pid)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 2));
+    std::string state;
+    long long parent = 0;
+    fields >> state >> parent;
+    // Fields 5 to 21 lie between the parent and the start time (field 22).
+    std::string skip;
+    for (int i = 5; i <= 21 && fields; ++i)
+        fields >> skip;
+    unsigned long long startTicks = 0;
+    fields >> startTicks;
+    if (!fields || state == "Z" || state == "X")
+        return std::nullopt;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (ticks <= 0)
+        return std::nullopt;
+    ProcessIdentity id;
+    id.pid = pid;
+    id.parent = pid_t(parent);
+    id.startSeconds = std::int64_t(startTicks / (unsigned long long)ticks);
+    id.startMicroseconds =
+        std::int32_t((startTicks % (unsigned long long)ticks) * 1000000ULL / (unsigned long long)ticks);
+    if (id.startSeconds <= 0)
+        return std::nullopt;
+    return id;
+}
+
+bool BrowserPeerVerifier::runsTrustedBrowser(pid_t pid) const {
+    const auto running = wire::processImageIdentity(pid);
+    if (!running)
+        return false;
+    for (const QString& image : config_.browserImages) {
+        struct stat st {};
+        const std::string path = detail_BrowserPeerVerifier::native(image);
+        if (image.isEmpty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            continue;
+        if (wire::FileIdentity{st.st_dev, st.st_ino} == *running)
+            return true;
+    }
+    return false;
+}
+
+bool BrowserPeerVerifier::runsCompanion(pid_t pid) const {
+    return !config_.companionPath.isEmpty() &&
+           wire::processRunsFile(pid, detail_BrowserPeerVerifier::native(config_.companionPath));
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> BrowserPeerVerifier::verifyChromePeer(int fd) const {
+    const auto peer = wire::agentPeerCredentials(fd);
+    if (!peer || peer->uid != ::geteuid())
+        return std::nullopt;
+    if (!runsCompanion(peer->pid))
+        return std::nullopt;
+    const auto h1 = processIdentity(peer->pid);
+    if (!h1)
+        return std::nullopt;
+    const auto p1 = processIdentity(h1->parent);
+    if (!p1 || !detail_BrowserPeerVerifier::startedBefore(*p1, *h1))
+        return std::nullopt;
+    if (!runsTrustedBrowser(p1->pid))
+        return std::nullopt;
+    if (processIdentity(p1->pid) != p1 || processIdentity(h1->pid) != h1)
+        return std::nullopt;
+    if (!runsCompanion(peer->pid))
+        return std::nullopt;
+    if (processIdentity(p1->pid) != p1)
+        return std::nullopt;
+    return std::pair{std::int32_t(h1->pid), std::int32_t(p1->pid)};
+}
+
+bool BrowserPeerVerifier::verifySafariRelay(int fd, const QString& expectedIdentifier) const {
+    if (!wire::safariSocketFileName(expectedIdentifier.toStdString()))
+        return false;
+    const auto peer = wire::agentPeerCredentials(fd);
+    if (!peer || peer->uid != ::geteuid())
+        return false;
+    return !config_.safariHandlerPath.isEmpty() &&
+           wire::processRunsFile(peer->pid, detail_BrowserPeerVerifier::native(config_.safariHandlerPath));
+}
+
+QStringList allowedOrigins(const QString& extensionId) {
+    if (extensionId.isEmpty())
+        return {};
+    return {QStringLiteral("chrome-extension://") + extensionId + QLatin1Char('/')};
+}
+
+QStringList allowedOrigins() {
+    return allowedOrigins(QString::fromUtf8(bridgesettings::kChromeExtensionId));
+}
+
+QByteArray chromeHostManifest(const QString& appDirectory, const QStringList& origins) {
+    QJsonObject manifest{
+        {QStringLiteral("name"), QStringLiteral("at.qelto.zelvanvoice")},
+        {QStringLiteral("description"), QStringLiteral("ZelvanVoice")},
+        {QStringLiteral("path"), QDir::cleanPath(appDirectory) + QStringLiteral("/zelvan-agent")},
+        {QStringLiteral("type"), QStringLiteral("stdio")},
+        {QStringLiteral("allowed_origins"), QJsonArray::fromStringList(origins)},
+    };
+    QByteArray bytes = QJsonDocument(manifest).toJson(QJsonDocument::Indented);
+    while (bytes.endsWith('\n'))
+        bytes.chop(1);
+    bytes.append('\n');
+    return bytes;
+}
+
+std::expected<bool, ChromeManifestError> installChromeHostManifest(const QString& appDirectory,
+                                                                   const std::optional<QString>& directory,
+                                                                   const QStringList& origins,
+                                                                   const QString& configHome) {
+    if (origins.isEmpty())
+        return false;
+    QString dir;
+    if (directory) {
+        dir = *directory;
+    } else {
+        if (configHome.isEmpty())
+            return std::unexpected(ChromeManifestError{QStringLiteral("no configuration folder")});
+        dir = configHome + QStringLiteral("/google-chrome/NativeMessagingHosts");
+    }
+    if (!QDir().mkpath(dir))
+        return std::unexpected(ChromeManifestError{QStringLiteral("folder not created")});
+    const QByteArray bytes = chromeHostManifest(appDirectory, origins);
+    const QString path = dir + QStringLiteral("/at.qelto.zelvanvoice.json");
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return false;
+    AtomicWriteOptions options;
+    options.ownerOnly = false;
+    if (auto written = writeFileAtomically(path, bytes, options); !written)
+        return std::unexpected(ChromeManifestError{describe(written.error())});
+    return true;
+}
+
+} // namespace zv

@@ -1,0 +1,60 @@
+#pragma once
+// The values a web field write and a context read speak in.
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <variant>
+
+namespace zv {
+
+// The text around the caret of a web field.
+struct WebContext {
+    QString before;
+    QString after;
+    std::int64_t selectionLength = 0;
+    bool operator==(const WebContext&) const = default;
+};
+
+enum class WebWritePath { execCommand, setRangeText };
+
+struct WebWriteResult {
+    // The page took the text; `before` is the text before the caret afterwards.
+    struct Confirmed {
+        QString before;
+        WebWritePath path = WebWritePath::execCommand;
+        bool operator==(const Confirmed&) const = default;
+    };
+    // Nothing reached the page.
+    struct NotSent {
+        QString reason;
+        bool operator==(const NotSent&) const = default;
+    };
+    // The page says the field is no longer the one addressed.
+    struct Invalid {
+        QString reason;
+        bool operator==(const Invalid&) const = default;
+    };
+    // The text may or may not have arrived.
+    struct Unclear {
+        bool operator==(const Unclear&) const = default;
+    };
+    std::variant<Confirmed, NotSent, Invalid, Unclear> value;
+    bool operator==(const WebWriteResult&) const = default;
+};
+
+// Where an anchored web field lives: the connection it came through and the extension's address
+// of the field.
+struct WebFieldTarget {
+    QUuid connectionID;
+    std::uint64_t run = 0;
+    std::int64_t tabID = 0;
+    std::int64_t frameID = 0;
+    QString documentID;
+    QString token;
+    bool safari = false;
+    bool operator==(const WebFieldTarget&) const = default;
+};
+
+} // namespace zv
