@@ -5,6 +5,8 @@
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
 #include "audio/AudioInputDevices.h"
+#include "devices/DictationDeviceController.h"
+#include "devices/DictationPhaseFeed.h"
 #include "audio/CaptureEngine.h"
 #include "audio/CaptureLevelProbeEngine.h"
 #include "audio/LevelProbe.h"
@@ -300,6 +302,7 @@ void Application::start() {
     started(QStringLiteral("router"), [this] { router_.reset(); });
 
     startAudio(paths);
+    startDevices();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();
@@ -333,7 +336,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
         captureEngine_.reset();
     });
 
-    inputDevices_ = std::make_unique<AudioInputDevices>(platform_.audioCapture);
+    inputDevices_ = std::make_unique<AudioInputDevices>(platform_.audioCapture, platform_.lid);
     started(QStringLiteral("audio input devices"), [this] { inputDevices_.reset(); });
 
     tones_ = std::make_unique<DictationTones>(*defaults_, platform_.tonePlayback);

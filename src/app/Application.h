@@ -35,6 +35,8 @@ class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
 class CaptureEngine;
+class DictationDeviceController;
+class DictationPhaseFeed;
 class DictationTones;
 class DispatchQueue;
 class HangProbe;
@@ -111,6 +113,10 @@ public:
     std::shared_ptr<NormalisedPlayback>
     makeNormalisedPlayback(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate);
 
+    // Dictation microphones and foot controls, and the dictation phase they follow.
+    DictationDeviceController& dictationDevices() { return *devices_; }
+    const std::shared_ptr<DictationPhaseFeed>& dictationPhase() const { return dictationPhase_; }
+
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
 
@@ -120,6 +126,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startDevices();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -153,6 +160,8 @@ private:
     std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
     std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
     std::unique_ptr<MicLevelProbe> levelProbe_;
+    std::shared_ptr<DictationPhaseFeed> dictationPhase_;
+    std::unique_ptr<DictationDeviceController> devices_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::unique_ptr<QQmlEngine> engine_;

@@ -34,6 +34,8 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.tonePlayback = makeTonePlayback(resolve("TONES"));
     p.audioPlayback = makeAudioPlayback(resolve("AUDIOPLAYBACK"));
     p.audioFiles = makeAudioFiles(resolve("AUDIOFILE"));
+    p.hid = makeHidSystem(resolve("HID"));
+    p.lid = makeLidSensor(resolve("LID"));
     return p;
 }
 

@@ -17,8 +17,14 @@
 #include "platform/audiofile/UnavailableAudioFiles.h"
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
 #include "platform/audiofile/sim/SimAudioFiles.h"
+#include "platform/hid/UnavailableHid.h"
+#include "platform/hid/linux/LinuxHid.h"
+#include "platform/hid/sim/SimHid.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
+#include "platform/lid/UnavailableLidSensor.h"
+#include "platform/lid/linux/AcpiLidSensor.h"
+#include "platform/lid/sim/SimLidSensor.h"
 #include "platform/loginitems/UnavailableLoginItem.h"
 #include "platform/loginitems/linux/AutostartLoginItem.h"
 #include "platform/loginitems/sim/SimLoginItem.h"
@@ -81,6 +87,8 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
               is<UnavailableAudioPlayback>(p.audioPlayback))},
         {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
                            is<UnavailableAudioFiles>(p.audioFiles))},
+        {"HID", pick(is<LinuxHidSystem>(p.hid), is<sim::SimHidBus>(p.hid), is<UnavailableHidSystem>(p.hid))},
+        {"LID", pick(is<AcpiLidSensor>(p.lid), is<sim::SimLidSensor>(p.lid), is<UnavailableLidSensor>(p.lid))},
     };
 }
 
