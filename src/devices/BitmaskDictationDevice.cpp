@@ -250,9 +250,10 @@ void BitmaskDictationDevice::decode(const QByteArray& report) {
     const std::int64_t need = profile_.maskOffset + (profile_.maskBytes == 2 ? 2 : 1);
     if (profile_.maskOffset < 0 || report.size() < need)
         return;
-    std::uint16_t mask = quint8(report[profile_.maskOffset]);
+    const auto at = qsizetype(profile_.maskOffset);
+    std::uint16_t mask = quint8(report[at]);
     if (profile_.maskBytes == 2)
-        mask |= std::uint16_t(quint8(report[profile_.maskOffset + 1]) << 8);
+        mask |= std::uint16_t(quint8(report[at + 1]) << 8);
     if (mask == lastMask_)
         return;
     const std::uint16_t pressed = mask & ~lastMask_;

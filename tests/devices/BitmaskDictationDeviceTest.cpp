@@ -79,7 +79,7 @@ TEST_F(BitmaskDevice, PowerMicIIILightFollowsThePhase) {
     auto mic = bus->plug(powerMicIIISpec());
     settle();
     // Connected while idle: the light is set off once.
-    EXPECT_EQ(hexOf(mic->written()), (std::vector<QString>{"00 00"}));
+    EXPECT_EQ(hexOf(mic->written()), (Hex{"00 00"}));
     mic->clearWritten();
 
     phase->setPhase(DictationPhaseFeed::Phase::recording);
@@ -87,11 +87,11 @@ TEST_F(BitmaskDevice, PowerMicIIILightFollowsThePhase) {
     settle();
     phase->setPhase(DictationPhaseFeed::Phase::finalizing);
     settle();
-    EXPECT_EQ(hexOf(mic->written()), (std::vector<QString>{"00 02", "00 00"}));
+    EXPECT_EQ(hexOf(mic->written()), (Hex{"00 02", "00 00"}));
 
     mic->clearWritten();
     d->lightsOff(); // written before it returns
-    EXPECT_EQ(hexOf(mic->written()), (std::vector<QString>{"00 00"}));
+    EXPECT_EQ(hexOf(mic->written()), (Hex{"00 00"}));
 }
 
 TEST_F(BitmaskDevice, UnplugWhileRecordingReleasesThenReportsTheLoss) {

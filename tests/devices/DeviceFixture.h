@@ -24,12 +24,12 @@ inline QByteArray bytes(std::initializer_list<int> values) {
     return out;
 }
 
-inline QString hexOf(const QByteArray& b) {
-    return QString::fromLatin1(b.toHex(' '));
+inline std::string hexOf(const QByteArray& b) {
+    return b.toHex(' ').toStdString();
 }
 
-inline std::vector<QString> hexOf(const std::vector<QByteArray>& list) {
-    std::vector<QString> out;
+inline std::vector<std::string> hexOf(const std::vector<QByteArray>& list) {
+    std::vector<std::string> out;
     for (const QByteArray& b : list)
         out.push_back(hexOf(b));
     return out;
@@ -56,6 +56,14 @@ struct IntentLog {
 };
 
 using Events = std::vector<std::string>;
+using Hex = std::vector<std::string>;
+
+inline QStringList texts(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* t : list)
+        out << QString::fromUtf8(t);
+    return out;
+}
 
 class DeviceFixture : public ::testing::Test {
 protected:

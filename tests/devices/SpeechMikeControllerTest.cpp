@@ -82,7 +82,7 @@ TEST_F(SpeechMike, IdentifiesTheModelAndShowsTheIdleLightByteForByte) {
     EXPECT_EQ(driver->sliderMask(), 0x1700);
     EXPECT_FALSE(driver->eventModeProblem());
     EXPECT_EQ(hexOf(dev->written()),
-              (std::vector<QString>{"00 83", "00 87", "00 8d", "00 02 00 00 00 00 00 00 00 00"}));
+              (Hex{"00 83", "00 87", "00 8d", "00 02 00 00 00 00 00 00 00 00"}));
     EXPECT_EQ(driver->connectedProduct(), (DictationDeviceProduct{0x0911, QStringLiteral("SpeechMike Premium"), true,
                                                                    DictationDeviceClass::speechmike}));
 }
@@ -93,9 +93,9 @@ TEST_F(SpeechMike, IdentificationPaths) {
         const char* name;
         std::map<int, QByteArray> answers;
         std::uint16_t code;
-        QString label;
+        const char* label;
         std::uint16_t mask;
-        std::vector<QString> queries;
+        Hex queries;
     };
     const QByteArray extended = answer(0x83, {{8, 0x80}});
     // 0x8B with byte 1 zero: three candidates, the largest wins (4010 = 0x0FAA).
@@ -121,7 +121,7 @@ TEST_F(SpeechMike, IdentificationPaths) {
         SCOPED_TRACE(c.name);
         auto dev = plug(speechMikeSpec(), c.answers);
         EXPECT_EQ(driver->deviceCode(), c.code);
-        EXPECT_EQ(driver->modelLabel(), c.label);
+        EXPECT_EQ(driver->modelLabel(), QString::fromUtf8(c.label));
         EXPECT_EQ(driver->sliderMask(), c.mask);
         EXPECT_FALSE(driver->eventModeProblem());
         auto queries = hexOf(dev->written());
@@ -156,7 +156,7 @@ TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
                                        {0x87, answer(0x87, {{7, 0x0D}, {8, 0xB6}})},
                                        {0x8D, answer(0x8D, {{8, 2}})}});
     EXPECT_EQ(hexOf(dev->written()),
-              (std::vector<QString>{"00 83", "00 87", "00 8d", "00 0d 00 00 00 00 00 00 00 00"}));
+              (Hex{"00 83", "00 87", "00 8d", "00 0d 00 00 00 00 00 00 00 00"}));
     EXPECT_FALSE(driver->eventModeProblem());
     scheduler().advance(SpeechMikeController::kRecheckDelay);
     EXPECT_TRUE(driver->eventModeProblem());
@@ -249,7 +249,7 @@ TEST_F(SpeechMike, ButtonsHeldDuringIdentificationAreNotNewPresses) {
     ASSERT_TRUE(driver->identified());
     send(dev, 0x0100 | 0x0020); // the same buttons still down: nothing new
     EXPECT_TRUE(log.events.empty());
-    scheduler().advance(1s);
+    scheduler().advance(std::chrono::seconds(1));
     send(dev, 0x0020);
     EXPECT_EQ(log.take(), (Events{"release"}));
 }
@@ -261,7 +261,7 @@ TEST_F(SpeechMike, LightsPerPhaseAndDeviceControl) {
     for (Phase p : {Phase::connecting, Phase::recording, Phase::recording, Phase::refining, Phase::cancelling})
         phase->setPhase(p);
     settle();
-    EXPECT_EQ(hexOf(dev->written()), (std::vector<QString>{"00 02 00 00 00 00 00 01 00 00",
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 02 00 00 00 00 00 01 00 00",
                                                            "00 02 00 00 00 00 00 03 30 00",
                                                            "00 02 00 00 00 00 00 02 00 00",
                                                            "00 02 00 00 00 00 00 00 00 00"}));
@@ -276,18 +276,18 @@ TEST_F(SpeechMike, LightsPerPhaseAndDeviceControl) {
     settings.setSpeechMikeEnabled(false);
     settle();
     EXPECT_EQ(log.take(), (Events{"release"}));
-    EXPECT_EQ(hexOf(dev->written()), (std::vector<QString>{"00 02 00 00 00 00 00 00 00 00"}));
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 02 00 00 00 00 00 00 00 00"}));
     send(dev, 0x0800);
     send(dev, 0);
     EXPECT_EQ(log.take(), (Events{"disabled:" + std::to_string(int(DictationDeviceAction::nextField))}));
     // Enabled again: the present phase shows at once.
     settings.setSpeechMikeEnabled(true);
     settle();
-    EXPECT_EQ(hexOf(dev->written()).back(), QStringLiteral("00 02 00 00 00 00 00 03 30 00"));
+    EXPECT_EQ(hexOf(dev->written()).back(), "00 02 00 00 00 00 00 03 30 00");
 
     dev->clearWritten();
     driver->lightsOff();
-    EXPECT_EQ(hexOf(dev->written()), (std::vector<QString>{"00 02 00 00 00 00 00 00 00 00"}));
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 02 00 00 00 00 00 00 00 00"}));
     bus->unplug(dev);
     settle();
     driver->lightsOff(); // nothing attached: nothing to do

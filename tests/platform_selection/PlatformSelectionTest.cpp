@@ -213,6 +213,10 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     EXPECT_EQ(p.tonePlayback->load(QStringLiteral(":/tones/x.wav"), 1.0f), nullptr);
     EXPECT_FALSE(p.audioPlayback->makeGraph(nullptr, 0.0f, {})->start());
     EXPECT_FALSE(p.audioFiles->openForReading(QStringLiteral("/nonexistent.m4a")));
+
+    // No HID access: a manager fails to open (the drivers flag it), and the lid cannot be read.
+    EXPECT_NE(p.hid->makeManager()->open(), 0);
+    EXPECT_FALSE(p.lid->isLidOpen());
 }
 
 } // namespace zv::test
