@@ -11,7 +11,8 @@ namespace zv {
 void Application::startDevices() {
     // The dictation session assigns the phase here; devices show it and forget presses on idle.
     dictationPhase_ = std::make_shared<DictationPhaseFeed>();
-    devices_ = std::make_unique<DictationDeviceController>(platform_.hid, DeviceTelemetry::shared().shared_from_this());
+    devices_ = std::make_unique<DictationDeviceController>(platform_.hid,
+                                                           DeviceTelemetry::shared().shared_from_this());
     // The presses reach the dictation controller through the controller's entries (onPress,
     // onRelease, onStop, onAssistant, the field entries); until they are set a press is counted
     // and has no further effect.

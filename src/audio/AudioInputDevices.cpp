@@ -47,7 +47,8 @@ std::optional<bool> AudioInputDevices::isLidOpen() const {
     return lid_ ? lid_->isLidOpen() : std::nullopt;
 }
 
-QString AudioInputDevices::label(const AudioInputDevice& device, const std::vector<AudioInputDevice>& devices) {
+QString AudioInputDevices::label(const AudioInputDevice& device,
+                                 const std::vector<AudioInputDevice>& devices) {
     QString out = device.name;
     std::vector<QString> uids;
     for (const AudioInputDevice& d : devices)
@@ -66,7 +67,8 @@ QString AudioInputDevices::label(const AudioInputDevice& device, const std::vect
 }
 
 AudioInputDevices::ClamshellResolution
-AudioInputDevices::resolveClamshell(const std::optional<QString>& selectedUID, std::optional<bool> lidOpen) const {
+AudioInputDevices::resolveClamshell(const std::optional<QString>& selectedUID,
+                                    std::optional<bool> lidOpen) const {
     if (!lidOpen || *lidOpen)
         return NotApplicable{};
     return resolveClamshell(selectedUID, lidOpen, inputDevices(), defaultInputUID());
@@ -78,7 +80,8 @@ AudioInputDevices::resolveClamshell(const std::optional<QString>& selectedUID, s
                                     const std::optional<QString>& defaultInputUID) {
     if (!lidOpen || *lidOpen)
         return NotApplicable{};
-    const auto builtIn = std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d.isBuiltIn; });
+    const auto builtIn =
+        std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d.isBuiltIn; });
     if (builtIn == devices.end())
         return NotApplicable{};
     const std::optional<QString> effective = selectedUID ? selectedUID : defaultInputUID;

@@ -43,7 +43,8 @@ public:
     };
     using ClamshellResolution = std::variant<Switched, NotApplicable, NoCandidate, Ambiguous>;
 
-    explicit AudioInputDevices(std::shared_ptr<AudioCapture> capture, std::shared_ptr<LidSensor> lid = nullptr);
+    explicit AudioInputDevices(std::shared_ptr<AudioCapture> capture,
+                               std::shared_ptr<LidSensor> lid = nullptr);
 
     // Empty when the list cannot be read.
     std::vector<AudioInputDevice> inputDevices() const;

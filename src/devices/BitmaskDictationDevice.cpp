@@ -74,7 +74,8 @@ BitmaskDictationDevice::Profile BitmaskDictationDevice::footControl() {
 
 std::shared_ptr<BitmaskDictationDevice> BitmaskDictationDevice::create(Profile profile,
                                                                        std::shared_ptr<HidSystem> hid) {
-    return std::shared_ptr<BitmaskDictationDevice>(new BitmaskDictationDevice(std::move(profile), std::move(hid)));
+    return std::shared_ptr<BitmaskDictationDevice>(
+        new BitmaskDictationDevice(std::move(profile), std::move(hid)));
 }
 
 BitmaskDictationDevice::BitmaskDictationDevice(Profile profile, std::shared_ptr<HidSystem> hid)
@@ -150,7 +151,8 @@ void BitmaskDictationDevice::start() {
     HidManager::Callbacks callbacks;
     callbacks.matched = [side, weak, category](std::shared_ptr<HidDevice> device) {
         if (side->active) {
-            qCInfo(category) << "Weiteres Gerät dieser Klasse verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
+            qCInfo(category)
+                << "Weiteres Gerät dieser Klasse verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
             return;
         }
         side->active = device;
@@ -174,7 +176,8 @@ void BitmaskDictationDevice::start() {
                 self->disconnected(generation);
         });
     };
-    callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId, QByteArray report) {
+    callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId,
+                                   QByteArray report) {
         if (reportId != 0 && !report.isEmpty())
             report.remove(0, 1);
         if (!side->active || !side->generation || device != side->active)
@@ -205,7 +208,8 @@ void BitmaskDictationDevice::start() {
     hidOpenFailed_ = made->second;
 }
 
-void BitmaskDictationDevice::connected(QUuid generation, std::int64_t productID, std::optional<QString> productName) {
+void BitmaskDictationDevice::connected(QUuid generation, std::int64_t productID,
+                                       std::optional<QString> productName) {
     using detail_BitmaskDictationDevice::hex;
     activeGeneration_ = generation;
     connectedProduct_ =
@@ -246,7 +250,8 @@ void BitmaskDictationDevice::disconnected(QUuid generation) {
 }
 
 void BitmaskDictationDevice::decode(const QByteArray& report) {
-    qCDebug(log()).noquote() << QStringLiteral("HID-Report: ") + detail_BitmaskDictationDevice::hexBytes(report);
+    qCDebug(log()).noquote() << QStringLiteral("HID-Report: ") +
+                                    detail_BitmaskDictationDevice::hexBytes(report);
     const std::int64_t need = profile_.maskOffset + (profile_.maskBytes == 2 ? 2 : 1);
     if (profile_.maskOffset < 0 || report.size() < need)
         return;

@@ -42,8 +42,8 @@ DictationDeviceController::DictationDeviceController(std::shared_ptr<HidSystem> 
               BitmaskDictationDevice::create(BitmaskDictationDevice::footControl(), hid)},
           std::move(telemetry)) {}
 
-DictationDeviceController::DictationDeviceController(std::vector<std::shared_ptr<DictationDeviceDriver>> drivers,
-                                                     std::shared_ptr<DeviceTelemetry> telemetry)
+DictationDeviceController::DictationDeviceController(
+    std::vector<std::shared_ptr<DictationDeviceDriver>> drivers, std::shared_ptr<DeviceTelemetry> telemetry)
     : drivers_(std::move(drivers)), telemetry_(std::move(telemetry)) {}
 
 DictationDeviceController::~DictationDeviceController() {
@@ -114,7 +114,7 @@ void DictationDeviceController::wire(const std::shared_ptr<DictationDeviceDriver
                 self->reportRejection(id, A::assistant, why);
         });
     };
-    auto field = [self, id](std::function<void(RejectCompletion)> DictationDeviceController::* entry) {
+    auto field = [self, id](std::function<void(RejectCompletion)> DictationDeviceController::*entry) {
         return [self, id, entry] {
             if (!self)
                 return;

@@ -77,7 +77,8 @@ Q_SIGNALS:
 
 private:
     void wire(const std::shared_ptr<DictationDeviceDriver>& driver);
-    void reportRejection(const DictationDeviceDriver* driver, TelemetryEvent::DeviceAction action, Rejection why);
+    void reportRejection(const DictationDeviceDriver* driver, TelemetryEvent::DeviceAction action,
+                         Rejection why);
 
     std::vector<std::shared_ptr<DictationDeviceDriver>> drivers_;
     std::shared_ptr<DeviceTelemetry> telemetry_;

@@ -17,8 +17,8 @@ QString toRaw(DictationDeviceClass c) {
 }
 
 std::optional<DictationDeviceClass> dictationDeviceClassFromRaw(const QString& raw) {
-    for (auto c : {DictationDeviceClass::speechmike, DictationDeviceClass::powermic4, DictationDeviceClass::powermic3,
-                   DictationDeviceClass::foot})
+    for (auto c : {DictationDeviceClass::speechmike, DictationDeviceClass::powermic4,
+                   DictationDeviceClass::powermic3, DictationDeviceClass::foot})
         if (toRaw(c) == raw)
             return c;
     return std::nullopt;
@@ -27,7 +27,8 @@ std::optional<DictationDeviceClass> dictationDeviceClassFromRaw(const QString& r
 DictationDeviceKind kindOf(const DictationDeviceProduct& product) {
     if (!product.hasMicrophone)
         return DictationDeviceKind::footSwitch;
-    return product.vendorID == kPowerMicVendorID ? DictationDeviceKind::powerMic : DictationDeviceKind::speechMike;
+    return product.vendorID == kPowerMicVendorID ? DictationDeviceKind::powerMic
+                                                 : DictationDeviceKind::speechMike;
 }
 
 double DictationDeviceIntents::now() {

@@ -11,9 +11,10 @@ namespace detail_DictationMicMatcher {
 
 const std::map<QString, std::int64_t>& romanNumerals() {
     static const std::map<QString, std::int64_t> table = {
-        {QStringLiteral("i"), 1},   {QStringLiteral("ii"), 2},   {QStringLiteral("iii"), 3}, {QStringLiteral("iv"), 4},
-        {QStringLiteral("v"), 5},   {QStringLiteral("vi"), 6},   {QStringLiteral("vii"), 7}, {QStringLiteral("viii"), 8},
-        {QStringLiteral("ix"), 9},  {QStringLiteral("x"), 10}};
+        {QStringLiteral("i"), 1},   {QStringLiteral("ii"), 2},   {QStringLiteral("iii"), 3},
+        {QStringLiteral("iv"), 4},  {QStringLiteral("v"), 5},    {QStringLiteral("vi"), 6},
+        {QStringLiteral("vii"), 7}, {QStringLiteral("viii"), 8}, {QStringLiteral("ix"), 9},
+        {QStringLiteral("x"), 10}};
     return table;
 }
 
@@ -33,7 +34,8 @@ bool isWordChar(char32_t c) {
     if (QChar::isLetterOrNumber(c))
         return true;
     const auto cat = QChar::category(c);
-    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing;
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+           cat == QChar::Mark_Enclosing;
 }
 
 std::set<QString> asSet(const QStringList& list) {
@@ -65,12 +67,49 @@ template <class T> std::size_t common(const std::set<T>& a, const std::set<T>& b
 const std::set<QString>& stopWords() {
     static const std::set<QString> words = [] {
         std::set<QString> s;
-        for (const char* w :
-             {"microphone", "mic", "mikrofon", "usb", "philips", "speech", "nuance", "dictation", "audio",
-              "device", "input", "headset", "digital", "wireless", "wired", "receiver", "dock", "docking",
-              "station", "interface", "controller", "hid", "sound", "pro", "plus", "the", "and", "for", "of",
-              "by", "inc", "corp", "corporation", "ltd", "gmbh", "processing", "communications", "systems",
-              "technologies", "electronics", "edition", "series", "model"})
+        for (const char* w : {"microphone",
+                              "mic",
+                              "mikrofon",
+                              "usb",
+                              "philips",
+                              "speech",
+                              "nuance",
+                              "dictation",
+                              "audio",
+                              "device",
+                              "input",
+                              "headset",
+                              "digital",
+                              "wireless",
+                              "wired",
+                              "receiver",
+                              "dock",
+                              "docking",
+                              "station",
+                              "interface",
+                              "controller",
+                              "hid",
+                              "sound",
+                              "pro",
+                              "plus",
+                              "the",
+                              "and",
+                              "for",
+                              "of",
+                              "by",
+                              "inc",
+                              "corp",
+                              "corporation",
+                              "ltd",
+                              "gmbh",
+                              "processing",
+                              "communications",
+                              "systems",
+                              "technologies",
+                              "electronics",
+                              "edition",
+                              "series",
+                              "model"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -84,8 +123,9 @@ const std::set<QString>& brandTokens() {
 }
 
 QStringList tokens(const QString& name) {
-    static const QRegularExpression connection(QStringLiteral(R"(\b(usb|bluetooth|bt|wifi)[\s-]*\d+(\.\d+)*\b)"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression connection(
+        QStringLiteral(R"(\b(usb|bluetooth|bt|wifi)[\s-]*\d+(\.\d+)*\b)"),
+        QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression version(QStringLiteral(R"(\b\d+(\.\d+)+\b)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     QString s = name.toLower();
@@ -107,13 +147,15 @@ QStringList tokens(const QString& name) {
 }
 
 bool isNumberToken(const QString& token) {
-    return detail_DictationMicMatcher::romanNumerals().count(token) || detail_DictationMicMatcher::allNumeric(token);
+    return detail_DictationMicMatcher::romanNumerals().count(token) ||
+           detail_DictationMicMatcher::allNumeric(token);
 }
 
 std::set<QString> significantTokens(const std::set<QString>& tokens) {
     std::set<QString> out;
     for (const QString& t : tokens)
-        if (t.toUcs4().size() >= 2 && !stopWords().count(t) && !detail_DictationMicMatcher::romanNumerals().count(t) &&
+        if (t.toUcs4().size() >= 2 && !stopWords().count(t) &&
+            !detail_DictationMicMatcher::romanNumerals().count(t) &&
             !detail_DictationMicMatcher::allNumeric(t))
             out.insert(t);
     return out;
@@ -196,7 +238,8 @@ Match match(std::int64_t vendorID, const std::optional<QString>& productName, bo
         return Unmatched{};
     std::vector<const Candidate*> byVendor;
     for (const Candidate& c : compatible)
-        if (std::any_of(c.tokenList.begin(), c.tokenList.end(), [&](const QString& t) { return brands->second.count(t); }))
+        if (std::any_of(c.tokenList.begin(), c.tokenList.end(),
+                        [&](const QString& t) { return brands->second.count(t); }))
             byVendor.push_back(&c);
     if (byVendor.size() == 1)
         return Matched{byVendor.front()->device};

@@ -83,7 +83,8 @@ void SpeechMikeController::start() {
     HidManager::Callbacks callbacks;
     callbacks.matched = [side, weak](std::shared_ptr<HidDevice> device) {
         if (side->active) {
-            qCInfo(lcSpeechMike) << "Weiteres Diktiermikrofon verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
+            qCInfo(lcSpeechMike)
+                << "Weiteres Diktiermikrofon verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
             return;
         }
         side->active = device;
@@ -108,7 +109,8 @@ void SpeechMikeController::start() {
                 self->detach(generation);
         });
     };
-    callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId, QByteArray report) {
+    callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId,
+                                   QByteArray report) {
         if (reportId != 0 && !report.isEmpty())
             report.remove(0, 1);
         if (!side->active || !side->generation || device != side->active)
@@ -209,9 +211,9 @@ void SpeechMikeController::handleReport(const QByteArray& report) {
         return;
     const auto it = pending_.find(code);
     if (it == pending_.end()) {
-        qCDebug(lcSpeechMike).noquote() << QStringLiteral(
-                                               "Unbehandelter Report-Code 0x%1 – tolerant ignoriert (B.3).")
-                                               .arg(QString::number(code, 16));
+        qCDebug(lcSpeechMike).noquote()
+            << QStringLiteral("Unbehandelter Report-Code 0x%1 – tolerant ignoriert (B.3).")
+                   .arg(QString::number(code, 16));
         return;
     }
     PendingRequest p = std::move(it->second);

@@ -75,7 +75,8 @@ private:
 
     // Identification and the event-mode check.
     void identify(QUuid generation);
-    void ask(std::uint8_t code, QUuid generation, qsizetype minimum, std::function<void(const QByteArray&)> next);
+    void ask(std::uint8_t code, QUuid generation, qsizetype minimum,
+             std::function<void(const QByteArray&)> next);
     void identifyFailed(QUuid generation, SMError error);
     void finishIdentification(QUuid generation, std::uint16_t code);
     void checkEventMode(QUuid generation);

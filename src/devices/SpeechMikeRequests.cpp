@@ -58,8 +58,8 @@ std::uint16_t SpeechMikeController::sliderMaskForCode(std::uint16_t code) {
     return 0;
 }
 
-void SpeechMikeController::request(std::uint8_t code, QUuid generation, const QByteArray& payload, Duration timeout,
-                                   std::function<void(Answer)> done) {
+void SpeechMikeController::request(std::uint8_t code, QUuid generation, const QByteArray& payload,
+                                   Duration timeout, std::function<void(Answer)> done) {
     if (activeGeneration_ != generation) {
         done(std::unexpected(SMError::noDevice));
         return;
@@ -115,7 +115,8 @@ void SpeechMikeController::identify(QUuid generation) {
     using detail_SpeechMikeRequests::be16;
     // Each step holds the driver weakly through ask(); `this` is alive whenever a step runs.
     auto codeAt78 = [this, generation](std::uint8_t query) {
-        ask(query, generation, 9, [this, generation](const QByteArray& a) { finishIdentification(generation, be16(a, 7)); });
+        ask(query, generation, 9,
+            [this, generation](const QByteArray& a) { finishIdentification(generation, be16(a, 7)); });
     };
     ask(0x83, generation, 9, [this, generation, codeAt78](const QByteArray& first) {
         if (!(quint8(first[8]) & 0x80))
@@ -145,9 +146,9 @@ void SpeechMikeController::identify(QUuid generation) {
 void SpeechMikeController::identifyFailed(QUuid generation, SMError error) {
     if (activeGeneration_ != generation)
         return;
-    qCWarning(lcSpeechMike).noquote() << QStringLiteral(
-                                             "Geräte-Identifikation/Modus-Check fehlgeschlagen (%1) → Plan-B-Hinweis.")
-                                             .arg(errorName(error));
+    qCWarning(lcSpeechMike).noquote()
+        << QStringLiteral("Geräte-Identifikation/Modus-Check fehlgeschlagen (%1) → Plan-B-Hinweis.")
+               .arg(errorName(error));
     setEventModeProblem(true);
 }
 
@@ -176,7 +177,8 @@ void SpeechMikeController::checkEventMode(QUuid generation) {
         if (mode == 0)
             return updateLights(currentPhase());
         qCInfo(lcSpeechMike).noquote()
-            << QStringLiteral("Event-Modus %1 ≠ HID → SET_EVENT_MODE(HID); Re-Enumeration erwartet (B.5).").arg(mode);
+            << QStringLiteral("Event-Modus %1 ≠ HID → SET_EVENT_MODE(HID); Re-Enumeration erwartet (B.5).")
+                   .arg(mode);
         sendReport(detail_SpeechMikeRequests::setEventModeReport());
         std::weak_ptr<SpeechMikeController> weak = weak_from_this();
         MainQueue::instance().post([weak, generation] {
@@ -206,7 +208,8 @@ void SpeechMikeController::recheckEventMode(QUuid generation) {
             const std::uint8_t mode = quint8((*answer)[8]);
             if (mode != 0) {
                 qCWarning(lcSpeechMike).noquote()
-                    << QStringLiteral("SET_EVENT_MODE wirkungslos (Modus weiterhin %1) → Plan-B-Hinweis.").arg(mode);
+                    << QStringLiteral("SET_EVENT_MODE wirkungslos (Modus weiterhin %1) → Plan-B-Hinweis.")
+                           .arg(mode);
                 self->setEventModeProblem(true);
                 return;
             }

@@ -56,9 +56,13 @@ TEST(AudioInputDevices, Labels) {
 TEST(AudioInputDevices, OwnAndSystemAggregatesAreNeverInput) {
     auto capture = std::make_shared<sim::SimAudioCapture>();
     capture->addDevice({.id = 1, .uid = QStringLiteral("mic"), .name = QStringLiteral("Mic")});
-    capture->addDevice({.id = 2, .uid = QStringLiteral("at.qelto.zelvan.fremdton-sperre.1"), .name = QStringLiteral("Sperre")});
-    capture->addDevice({.id = 3, .uid = QStringLiteral("x"), .name = QStringLiteral("CADefaultDeviceAggregate-12")});
-    capture->addDevice({.id = 4, .uid = QStringLiteral("speaker"), .name = QStringLiteral("Out"), .inputChannels = 0});
+    capture->addDevice({.id = 2,
+                        .uid = QStringLiteral("at.qelto.zelvan.fremdton-sperre.1"),
+                        .name = QStringLiteral("Sperre")});
+    capture->addDevice(
+        {.id = 3, .uid = QStringLiteral("x"), .name = QStringLiteral("CADefaultDeviceAggregate-12")});
+    capture->addDevice(
+        {.id = 4, .uid = QStringLiteral("speaker"), .name = QStringLiteral("Out"), .inputChannels = 0});
     const AudioInputDevices inputs(capture);
     const auto listed = inputs.inputDevices();
     ASSERT_EQ(listed.size(), 1u);
@@ -84,37 +88,82 @@ TEST(AudioInputDevices, ClamshellDecision) {
         R expected;
     };
     const Case cases[] = {
-        {"lid open", std::nullopt, true, {builtIn, usb1}, QStringLiteral("builtin"), AudioInputDevices::NotApplicable{}},
-        {"lid unreadable", std::nullopt, std::nullopt, {builtIn, usb1}, QStringLiteral("builtin"),
+        {"lid open",
+         std::nullopt,
+         true,
+         {builtIn, usb1},
+         QStringLiteral("builtin"),
          AudioInputDevices::NotApplicable{}},
-        {"default is built-in, one USB", std::nullopt, false, {builtIn, usb1, loop}, QStringLiteral("builtin"),
+        {"lid unreadable",
+         std::nullopt,
+         std::nullopt,
+         {builtIn, usb1},
+         QStringLiteral("builtin"),
+         AudioInputDevices::NotApplicable{}},
+        {"default is built-in, one USB",
+         std::nullopt,
+         false,
+         {builtIn, usb1, loop},
+         QStringLiteral("builtin"),
          AudioInputDevices::Switched{usb1, QStringLiteral("USB Mic")}},
-        {"default is built-in, two USB", std::nullopt, false, {builtIn, usb1, usb2}, QStringLiteral("builtin"),
+        {"default is built-in, two USB",
+         std::nullopt,
+         false,
+         {builtIn, usb1, usb2},
+         QStringLiteral("builtin"),
          AudioInputDevices::Ambiguous{}},
-        {"default is built-in, none", std::nullopt, false, {builtIn, loop}, QStringLiteral("builtin"),
+        {"default is built-in, none",
+         std::nullopt,
+         false,
+         {builtIn, loop},
+         QStringLiteral("builtin"),
          AudioInputDevices::NoCandidate{}},
-        {"built-in chosen, one USB is the default", QStringLiteral("builtin"), false, {builtIn, usb1, usb2},
-         QStringLiteral("usb2"), AudioInputDevices::Switched{usb2, QStringLiteral("Headset")}},
-        {"external chosen", QStringLiteral("usb1"), false, {builtIn, usb1}, QStringLiteral("builtin"),
+        {"built-in chosen, one USB is the default",
+         QStringLiteral("builtin"),
+         false,
+         {builtIn, usb1, usb2},
+         QStringLiteral("usb2"),
+         AudioInputDevices::Switched{usb2, QStringLiteral("Headset")}},
+        {"external chosen",
+         QStringLiteral("usb1"),
+         false,
+         {builtIn, usb1},
+         QStringLiteral("builtin"),
          AudioInputDevices::NotApplicable{}},
-        {"no built-in input", std::nullopt, false, {usb1}, QStringLiteral("usb1"), AudioInputDevices::NotApplicable{}},
-        {"nothing chosen, no default", std::nullopt, false, {builtIn, usb1}, std::nullopt,
+        {"no built-in input",
+         std::nullopt,
+         false,
+         {usb1},
+         QStringLiteral("usb1"),
+         AudioInputDevices::NotApplicable{}},
+        {"nothing chosen, no default",
+         std::nullopt,
+         false,
+         {builtIn, usb1},
+         std::nullopt,
          AudioInputDevices::NotApplicable{}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AudioInputDevices::resolveClamshell(c.selected, c.lidOpen, c.devices, c.defaultUID), c.expected)
+        EXPECT_EQ(AudioInputDevices::resolveClamshell(c.selected, c.lidOpen, c.devices, c.defaultUID),
+                  c.expected)
             << c.name;
 
     // The same through the catalogue, with the lid from its sensor.
     auto capture = std::make_shared<sim::SimAudioCapture>();
-    capture->addDevice({.id = 1, .uid = QStringLiteral("builtin"), .name = QStringLiteral("Internes Mikrofon"), .isBuiltIn = true});
-    capture->addDevice({.id = 2, .uid = QStringLiteral("usb1"), .name = QStringLiteral("USB Mic"),
+    capture->addDevice({.id = 1,
+                        .uid = QStringLiteral("builtin"),
+                        .name = QStringLiteral("Internes Mikrofon"),
+                        .isBuiltIn = true});
+    capture->addDevice({.id = 2,
+                        .uid = QStringLiteral("usb1"),
+                        .name = QStringLiteral("USB Mic"),
                         .transport = AudioTransport::usb});
     capture->setDefaultInput(1);
     auto lid = std::make_shared<sim::SimLidSensor>();
     const AudioInputDevices inputs(capture, lid);
     lid->setLidOpen(false);
-    EXPECT_EQ(inputs.resolveClamshell(std::nullopt, inputs.isLidOpen()), R(AudioInputDevices::Switched{usb1, QStringLiteral("USB Mic")}));
+    EXPECT_EQ(inputs.resolveClamshell(std::nullopt, inputs.isLidOpen()),
+              R(AudioInputDevices::Switched{usb1, QStringLiteral("USB Mic")}));
 }
 
 TEST(MicrophoneChoice, StoresTheChoice) {
@@ -167,8 +216,9 @@ TEST(AudioInputDevicesOnPulseAudio, SourcesAreListedAndLabelledAndTheSilencerIsL
     for (const AudioInputDevice& d : all)
         EXPECT_FALSE(isSilencerDeviceUID(d.uid)) << d.uid.toStdString();
     for (const AudioInputDevice& d : headsets()) {
-        const QString expected = d.uid == QLatin1String("zv_headset_a") ? QStringLiteral("USB Headset · 1 (virtuell)")
-                                                                         : QStringLiteral("USB Headset · 2 (virtuell)");
+        const QString expected = d.uid == QLatin1String("zv_headset_a")
+                                     ? QStringLiteral("USB Headset · 1 (virtuell)")
+                                     : QStringLiteral("USB Headset · 2 (virtuell)");
         EXPECT_EQ(AudioInputDevices::label(d, all), expected);
         EXPECT_EQ(inputs.deviceID(d.uid), AudioDevicePresence::present);
     }

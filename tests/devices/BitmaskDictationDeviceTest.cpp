@@ -1,8 +1,8 @@
 // PowerMic III and foot controls: mask decoding, the light, device control off, second devices
 // and unplugging, all through the simulated HID bus.
 
-#include "DeviceFixture.h"
 #include "devices/BitmaskDictationDevice.h"
+#include "DeviceFixture.h"
 
 namespace zv::test {
 
@@ -29,8 +29,8 @@ TEST_F(BitmaskDevice, PowerMicIIIRecordButtonAndReportIds) {
     settle();
     ASSERT_TRUE(d->isConnected());
     EXPECT_EQ(d->modelLabel(), QStringLiteral("PowerMic III"));
-    EXPECT_EQ(d->connectedProduct(),
-              (DictationDeviceProduct{0x0554, QStringLiteral("PowerMic III"), true, DictationDeviceClass::powermic3}));
+    EXPECT_EQ(d->connectedProduct(), (DictationDeviceProduct{0x0554, QStringLiteral("PowerMic III"), true,
+                                                             DictationDeviceClass::powermic3}));
 
     send(mic, bytes({0x00, 0x04, 0x00})); // record down
     EXPECT_EQ(log.take(), (Events{"press"}));
@@ -114,7 +114,8 @@ TEST_F(BitmaskDevice, ASecondDeviceOfTheClassIsIgnoredUntilReplugged) {
     settle();
     auto second = bus->plug(footSpec(0x091A));
     settle();
-    EXPECT_TRUE(logs().contains(QStringLiteral("FootControl"), QStringLiteral("Weiteres Gerät dieser Klasse")));
+    EXPECT_TRUE(
+        logs().contains(QStringLiteral("FootControl"), QStringLiteral("Weiteres Gerät dieser Klasse")));
     EXPECT_EQ(d->modelLabel(), QStringLiteral("Fußschalter ACC2310/2320"));
     send(second, bytes({0x02}));
     EXPECT_TRUE(log.events.empty());
@@ -132,7 +133,8 @@ TEST_F(BitmaskDevice, FailedOpenIsFlaggedAndStillActivates) {
     bus->setOpenStatus(kHidNotPermitted);
     auto d = driver(BitmaskDictationDevice::powerMicIII());
     EXPECT_TRUE(d->hidOpenFailed());
-    EXPECT_TRUE(logs().contains(QStringLiteral("PowerMicIII"), QStringLiteral("IOHIDManagerOpen fehlgeschlagen: 0xe00002e2")));
+    EXPECT_TRUE(logs().contains(QStringLiteral("PowerMicIII"),
+                                QStringLiteral("IOHIDManagerOpen fehlgeschlagen: 0xe00002e2")));
     bus->plug(powerMicIIISpec());
     settle();
     EXPECT_TRUE(d->isConnected());

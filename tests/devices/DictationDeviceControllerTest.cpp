@@ -1,8 +1,8 @@
 // The device controller over real drivers on the simulated bus: merged state, connection and
 // mode-problem telemetry, presses forwarded with their product, refusals and their counting.
 
-#include "DeviceFixture.h"
 #include "devices/DictationDeviceController.h"
+#include "DeviceFixture.h"
 #include "devices/SpeechMikeController.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/MainQueue.h"
@@ -125,7 +125,9 @@ TEST_F(DeviceController, UnsetEntriesStillCountAndControlOffIsReported) {
     auto mic = bus->plug(powerMicIIISpec());
     settle();
     counters.clear();
+    // Each driver has its own queue: settle in between to keep the order.
     bus->input(mic, bytes({0x00, 0x04, 0x00}));
+    settle();
     bus->input(foot, bytes({0x04}));
     settle();
     EXPECT_EQ(controller->recordPressCount(), 1);

@@ -37,24 +37,44 @@ TEST(DictationDeviceIntents, RecordEdgesFollowTheTriggerMode) {
         Events expected;
     };
     const Case cases[] = {
-        {"hybrid tap latches, next press ends on release", TriggerMode::hybrid,
-         {down(), wait(200ms), up(), wait(2s), down(), wait(50ms), up()}, {"press", "release"}},
-        {"hybrid hold is push-to-talk", TriggerMode::hybrid, {down(), wait(300ms), up()}, {"press", "release"}},
-        {"toggle flips on every press", TriggerMode::toggle, {down(), up(), down(), up(), down()},
-         {"press", "release", "press"}},
-        {"hold: record while a hold button recorded", TriggerMode::hold,
-         {down(A::hold), down(), up()}, {"press", "release"}},
-        {"hold button is push-to-talk in toggle mode", TriggerMode::toggle, {down(A::hold), up(A::hold)},
+        {"hybrid tap latches, next press ends on release",
+         TriggerMode::hybrid,
+         {down(), wait(200ms), up(), wait(2s), down(), wait(50ms), up()},
          {"press", "release"}},
-        {"hold button is push-to-talk in hybrid mode", TriggerMode::hybrid,
-         {down(A::hold), wait(10ms), up(A::hold)}, {"press", "release"}},
-        {"stop while held in hold mode: the release does nothing", TriggerMode::hold,
-         {down(), {Step::stop}, up()}, {"press", "stop"}},
-        {"stop while held in hybrid mode: the release still ends", TriggerMode::hybrid,
-         {down(), wait(50ms), {Step::stop}, up()}, {"press", "stop", "release"}},
-        {"releases of other buttons do nothing", TriggerMode::hold,
-         {up(A::stop), up(A::assistant), up(A::nextField), up(A::anchorFocus)}, {}},
-        {"field and anchor buttons call their callbacks", TriggerMode::hybrid,
+        {"hybrid hold is push-to-talk",
+         TriggerMode::hybrid,
+         {down(), wait(300ms), up()},
+         {"press", "release"}},
+        {"toggle flips on every press",
+         TriggerMode::toggle,
+         {down(), up(), down(), up(), down()},
+         {"press", "release", "press"}},
+        {"hold: record while a hold button recorded",
+         TriggerMode::hold,
+         {down(A::hold), down(), up()},
+         {"press", "release"}},
+        {"hold button is push-to-talk in toggle mode",
+         TriggerMode::toggle,
+         {down(A::hold), up(A::hold)},
+         {"press", "release"}},
+        {"hold button is push-to-talk in hybrid mode",
+         TriggerMode::hybrid,
+         {down(A::hold), wait(10ms), up(A::hold)},
+         {"press", "release"}},
+        {"stop while held in hold mode: the release does nothing",
+         TriggerMode::hold,
+         {down(), {Step::stop}, up()},
+         {"press", "stop"}},
+        {"stop while held in hybrid mode: the release still ends",
+         TriggerMode::hybrid,
+         {down(), wait(50ms), {Step::stop}, up()},
+         {"press", "stop", "release"}},
+        {"releases of other buttons do nothing",
+         TriggerMode::hold,
+         {up(A::stop), up(A::assistant), up(A::nextField), up(A::anchorFocus)},
+         {}},
+        {"field and anchor buttons call their callbacks",
+         TriggerMode::hybrid,
          {down(A::assistant), down(A::nextField), down(A::previousField), down(A::anchorToggle),
           down(A::anchorFocus)},
          {"assistant", "next", "previous", "anchorToggle", "anchorFocus"}},
@@ -115,11 +135,14 @@ TEST(DictationDeviceIntents, SwallowedReleaseAndResetKeepTheGenerationGrowing) {
 }
 
 TEST(DictationDeviceModel, KindsAndClassTexts) {
-    EXPECT_EQ(kindOf({0x0554, std::nullopt, true, DictationDeviceClass::powermic3}), DictationDeviceKind::powerMic);
-    EXPECT_EQ(kindOf({0x0911, std::nullopt, true, DictationDeviceClass::speechmike}), DictationDeviceKind::speechMike);
-    EXPECT_EQ(kindOf({0x0554, std::nullopt, false, DictationDeviceClass::foot}), DictationDeviceKind::footSwitch);
-    for (auto c : {DictationDeviceClass::speechmike, DictationDeviceClass::powermic4, DictationDeviceClass::powermic3,
-                   DictationDeviceClass::foot})
+    EXPECT_EQ(kindOf({0x0554, std::nullopt, true, DictationDeviceClass::powermic3}),
+              DictationDeviceKind::powerMic);
+    EXPECT_EQ(kindOf({0x0911, std::nullopt, true, DictationDeviceClass::speechmike}),
+              DictationDeviceKind::speechMike);
+    EXPECT_EQ(kindOf({0x0554, std::nullopt, false, DictationDeviceClass::foot}),
+              DictationDeviceKind::footSwitch);
+    for (auto c : {DictationDeviceClass::speechmike, DictationDeviceClass::powermic4,
+                   DictationDeviceClass::powermic3, DictationDeviceClass::foot})
         EXPECT_EQ(dictationDeviceClassFromRaw(toRaw(c)), c);
     EXPECT_EQ(toRaw(DictationDeviceClass::powermic4), QStringLiteral("powermic4"));
     EXPECT_FALSE(dictationDeviceClassFromRaw(QStringLiteral("Foot")));

@@ -1,8 +1,8 @@
 // The handheld microphone driver: identification requests and answers byte for byte, the event
 // mode check and its re-check, request time-outs, buttons, the slide switch and the lights.
 
-#include "DeviceFixture.h"
 #include "devices/SpeechMikeController.h"
+#include "DeviceFixture.h"
 
 #include <map>
 
@@ -81,10 +81,10 @@ TEST_F(SpeechMike, IdentifiesTheModelAndShowsTheIdleLightByteForByte) {
     EXPECT_EQ(driver->modelLabel(), QStringLiteral("SpeechMike 3510"));
     EXPECT_EQ(driver->sliderMask(), 0x1700);
     EXPECT_FALSE(driver->eventModeProblem());
-    EXPECT_EQ(hexOf(dev->written()),
-              (Hex{"00 83", "00 87", "00 8d", "00 02 00 00 00 00 00 00 00 00"}));
-    EXPECT_EQ(driver->connectedProduct(), (DictationDeviceProduct{0x0911, QStringLiteral("SpeechMike Premium"), true,
-                                                                   DictationDeviceClass::speechmike}));
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 83", "00 87", "00 8d", "00 02 00 00 00 00 00 00 00 00"}));
+    EXPECT_EQ(driver->connectedProduct(),
+              (DictationDeviceProduct{0x0911, QStringLiteral("SpeechMike Premium"), true,
+                                      DictationDeviceClass::speechmike}));
 }
 
 TEST_F(SpeechMike, IdentificationPaths) {
@@ -99,23 +99,56 @@ TEST_F(SpeechMike, IdentificationPaths) {
     };
     const QByteArray extended = answer(0x83, {{8, 0x80}});
     // 0x8B with byte 1 zero: three candidates, the largest wins (4010 = 0x0FAA).
-    const QByteArray candidates = answer(0x8B, {{2, 0x03}, {3, 0xE8}, {4, 0x0F}, {5, 0xAA}, {6, 0x00}, {7, 0x10}});
+    const QByteArray candidates =
+        answer(0x8B, {{2, 0x03}, {3, 0xE8}, {4, 0x0F}, {5, 0xAA}, {6, 0x00}, {7, 0x10}});
     const Case cases[] = {
-        {"extended with a follow-up that is not 6", {{0x83, extended}, {0x8B, candidates}, {0x91, answer(0x91, {{5, 2}})}, {0x8D, answer(0x8D, {})}},
-         4010, "SpeechMike 4010", 0x1700, {"00 83", "00 8b", "00 91", "00 8d"}},
-        {"second form too short keeps the code", {{0x83, extended}, {0x8B, candidates}, {0x91, answer(0x91, {{5, 6}})},
-          {0x96, answer(0x96, {{5, 0x0F}, {6, 0xA0}}, 6)}, {0x8D, answer(0x8D, {})}},
-         4010, "SpeechMike 4010", 0x1700, {"00 83", "00 8b", "00 91", "00 96", "00 8d"}},
-        {"second form with a code", {{0x83, extended}, {0x8B, candidates}, {0x91, answer(0x91, {{5, 6}})},
-          {0x96, answer(0x96, {{5, 0x0D}, {6, 0xC0}}, 7)}, {0x8D, answer(0x8D, {})}},
-         3520, "SpeechMike 3520", 0x1E00, {"00 83", "00 8b", "00 91", "00 96", "00 8d"}},
-        {"extended first form", {{0x83, extended}, {0x8B, answer(0x8B, {{1, 1}})}, {0x96, answer(0x96, {{7, 0x13}, {8, 0x88}})},
+        {"extended with a follow-up that is not 6",
+         {{0x83, extended}, {0x8B, candidates}, {0x91, answer(0x91, {{5, 2}})}, {0x8D, answer(0x8D, {})}},
+         4010,
+         "SpeechMike 4010",
+         0x1700,
+         {"00 83", "00 8b", "00 91", "00 8d"}},
+        {"second form too short keeps the code",
+         {{0x83, extended},
+          {0x8B, candidates},
+          {0x91, answer(0x91, {{5, 6}})},
+          {0x96, answer(0x96, {{5, 0x0F}, {6, 0xA0}}, 6)},
           {0x8D, answer(0x8D, {})}},
-         5000, "SpeechMike Ambient", 0, {"00 83", "00 8b", "00 96", "00 8d"}},
-        {"SpeechOne", {{0x83, answer(0x83, {})}, {0x87, answer(0x87, {{7, 0x17}, {8, 0x71}})}, {0x8D, answer(0x8D, {})}},
-         6001, "SpeechOne", 0, {"00 83", "00 87", "00 8d"}},
-        {"4000 has no slide switch", {{0x83, answer(0x83, {})}, {0x87, answer(0x87, {{7, 0x0F}, {8, 0xA0}})}, {0x8D, answer(0x8D, {})}},
-         4000, "SpeechMike 4000", 0, {"00 83", "00 87", "00 8d"}},
+         4010,
+         "SpeechMike 4010",
+         0x1700,
+         {"00 83", "00 8b", "00 91", "00 96", "00 8d"}},
+        {"second form with a code",
+         {{0x83, extended},
+          {0x8B, candidates},
+          {0x91, answer(0x91, {{5, 6}})},
+          {0x96, answer(0x96, {{5, 0x0D}, {6, 0xC0}}, 7)},
+          {0x8D, answer(0x8D, {})}},
+         3520,
+         "SpeechMike 3520",
+         0x1E00,
+         {"00 83", "00 8b", "00 91", "00 96", "00 8d"}},
+        {"extended first form",
+         {{0x83, extended},
+          {0x8B, answer(0x8B, {{1, 1}})},
+          {0x96, answer(0x96, {{7, 0x13}, {8, 0x88}})},
+          {0x8D, answer(0x8D, {})}},
+         5000,
+         "SpeechMike Ambient",
+         0,
+         {"00 83", "00 8b", "00 96", "00 8d"}},
+        {"SpeechOne",
+         {{0x83, answer(0x83, {})}, {0x87, answer(0x87, {{7, 0x17}, {8, 0x71}})}, {0x8D, answer(0x8D, {})}},
+         6001,
+         "SpeechOne",
+         0,
+         {"00 83", "00 87", "00 8d"}},
+        {"4000 has no slide switch",
+         {{0x83, answer(0x83, {})}, {0x87, answer(0x87, {{7, 0x0F}, {8, 0xA0}})}, {0x8D, answer(0x8D, {})}},
+         4000,
+         "SpeechMike 4000",
+         0,
+         {"00 83", "00 87", "00 8d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +180,8 @@ TEST_F(SpeechMike, PowerMicIVWorksWithoutAnswersAndFlagsTheTimeOut) {
     // The answer that comes after its time-out finds no request.
     bus->input(dev, detail_SpeechMikeControllerTest::answer(0x83, {}));
     settle();
-    EXPECT_TRUE(logs().contains(QStringLiteral("SpeechMike"), QStringLiteral("Unbehandelter Report-Code 0x83")));
+    EXPECT_TRUE(
+        logs().contains(QStringLiteral("SpeechMike"), QStringLiteral("Unbehandelter Report-Code 0x83")));
 }
 
 TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
@@ -155,8 +189,7 @@ TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
     auto dev = plug(speechMikeSpec(), {{0x83, answer(0x83, {})},
                                        {0x87, answer(0x87, {{7, 0x0D}, {8, 0xB6}})},
                                        {0x8D, answer(0x8D, {{8, 2}})}});
-    EXPECT_EQ(hexOf(dev->written()),
-              (Hex{"00 83", "00 87", "00 8d", "00 0d 00 00 00 00 00 00 00 00"}));
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 83", "00 87", "00 8d", "00 0d 00 00 00 00 00 00 00 00"}));
     EXPECT_FALSE(driver->eventModeProblem());
     scheduler().advance(SpeechMikeController::kRecheckDelay);
     EXPECT_TRUE(driver->eventModeProblem());
@@ -237,7 +270,7 @@ TEST_F(SpeechMike, SlideSwitches) {
 TEST_F(SpeechMike, ButtonsHeldDuringIdentificationAreNotNewPresses) {
     using detail_SpeechMikeControllerTest::answer;
     auto dev = bus->plug(speechMikeSpec());
-    settle(); // identification is waiting on 0x83
+    settle();                   // identification is waiting on 0x83
     send(dev, 0x0100 | 0x0020); // held before identification: remembered only
     EXPECT_TRUE(log.events.empty());
     bus->input(dev, answer(0x83, {}));
@@ -258,13 +291,12 @@ TEST_F(SpeechMike, LightsPerPhaseAndDeviceControl) {
     using detail_SpeechMikeControllerTest::Phase;
     auto dev = plugWithCode(3510);
     dev->clearWritten();
-    for (Phase p : {Phase::connecting, Phase::recording, Phase::recording, Phase::refining, Phase::cancelling})
+    for (Phase p :
+         {Phase::connecting, Phase::recording, Phase::recording, Phase::refining, Phase::cancelling})
         phase->setPhase(p);
     settle();
-    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 02 00 00 00 00 00 01 00 00",
-                                                           "00 02 00 00 00 00 00 03 30 00",
-                                                           "00 02 00 00 00 00 00 02 00 00",
-                                                           "00 02 00 00 00 00 00 00 00 00"}));
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 02 00 00 00 00 00 01 00 00", "00 02 00 00 00 00 00 03 30 00",
+                                          "00 02 00 00 00 00 00 02 00 00", "00 02 00 00 00 00 00 00 00 00"}));
     // Switching device control off while recording: lights off, the recording is released.
     phase->setPhase(Phase::recording);
     send(dev, 0x0020);

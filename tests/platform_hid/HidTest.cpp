@@ -35,8 +35,12 @@ struct Seen {
     }
     HidManager::Callbacks callbacks() {
         HidManager::Callbacks c;
-        c.matched = [this](std::shared_ptr<HidDevice> d) { add("matched " + d->product().value_or(QString()).toStdString()); };
-        c.removed = [this](std::shared_ptr<HidDevice> d) { add("removed " + d->product().value_or(QString()).toStdString()); };
+        c.matched = [this](std::shared_ptr<HidDevice> d) {
+            add("matched " + d->product().value_or(QString()).toStdString());
+        };
+        c.removed = [this](std::shared_ptr<HidDevice> d) {
+            add("removed " + d->product().value_or(QString()).toStdString());
+        };
         c.input = [this](std::shared_ptr<HidDevice>, std::uint8_t id, QByteArray r) {
             add("input " + std::to_string(id) + " " + r.toHex(' ').toStdString());
         };
@@ -72,7 +76,8 @@ TEST(SimHidBus, MatchesArrivalsInputsAndRemovalsOnTheQueue) {
     bus->unplug(early);
     bus->unplug(other);
     scheduler().settle();
-    EXPECT_EQ(seen.take(), (std::vector<std::string>{"matched early", "matched late", "input 5 05 01", "removed early"}));
+    EXPECT_EQ(seen.take(),
+              (std::vector<std::string>{"matched early", "matched late", "input 5 05 01", "removed early"}));
 
     EXPECT_EQ(late->setOutputReport(0, bytes({0x02, 0x00})), 0);
     EXPECT_EQ(late->written(), (std::vector<QByteArray>{bytes({0x00, 0x02, 0x00})}));
@@ -92,7 +97,8 @@ TEST(LinuxHid, ReportIdsFromTheDescriptor) {
     const Case cases[] = {
         {"vendor page without IDs",
          bytes({0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x09, 0x81, 0x02, 0xC0}), false},
-        {"keyboard with report ID 1", bytes({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01, 0x81, 0x02, 0xC0}), true},
+        {"keyboard with report ID 1",
+         bytes({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01, 0x81, 0x02, 0xC0}), true},
         // 0x85 inside another item's data is no report ID.
         {"0x85 as data", bytes({0x26, 0x85, 0x00, 0x81, 0x02}), false},
         {"long item skipped", bytes({0xFE, 0x02, 0x10, 0x85, 0x01, 0x81, 0x02}), false},
@@ -110,9 +116,9 @@ TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     const int fd = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         GTEST_SKIP() << "/dev/uhid cannot be opened here";
-    const unsigned char descriptor[] = {0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
-                                        0x00, 0x75, 0x08, 0x95, 0x09, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01,
-                                        0x91, 0x02, 0xC0};
+    const unsigned char descriptor[] = {0x06, 0xA0, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00,
+                                        0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x09, 0x09, 0x01,
+                                        0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0};
     uhid_event create{};
     create.type = UHID_CREATE2;
     std::strcpy(reinterpret_cast<char*>(create.u.create2.name), "ZV Test SpeechMike");
@@ -178,7 +184,8 @@ TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     EXPECT_TRUE(scheduler().pumpUntil([&] {
         const auto e = seen.take();
         return std::find(e.begin(), e.end(), std::string("removed ZV Test SpeechMike")) != e.end() ||
-               std::any_of(e.begin(), e.end(), [](const std::string& s) { return s.rfind("removed", 0) == 0; });
+               std::any_of(e.begin(), e.end(),
+                           [](const std::string& s) { return s.rfind("removed", 0) == 0; });
     }));
     manager->close();
     ::close(fd);

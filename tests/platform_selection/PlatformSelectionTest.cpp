@@ -88,7 +88,8 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
                            is<UnavailableAudioFiles>(p.audioFiles))},
         {"HID", pick(is<LinuxHidSystem>(p.hid), is<sim::SimHidBus>(p.hid), is<UnavailableHidSystem>(p.hid))},
-        {"LID", pick(is<AcpiLidSensor>(p.lid), is<sim::SimLidSensor>(p.lid), is<UnavailableLidSensor>(p.lid))},
+        {"LID",
+         pick(is<AcpiLidSensor>(p.lid), is<sim::SimLidSensor>(p.lid), is<UnavailableLidSensor>(p.lid))},
     };
 }
 

@@ -54,7 +54,8 @@ public:
         std::lock_guard lock(mutex_);
         if (!handle_)
             return kHidNoDevice;
-        return hid_write(handle_, reinterpret_cast<const unsigned char*>(wire.constData()), size_t(wire.size())) < 0
+        return hid_write(handle_, reinterpret_cast<const unsigned char*>(wire.constData()),
+                         size_t(wire.size())) < 0
                    ? kHidNoDevice
                    : 0;
     }
@@ -259,7 +260,8 @@ private:
             const bool numbered = descriptor.open(QIODevice::ReadOnly) &&
                                   LinuxHidSystem::descriptorUsesReportIds(descriptor.readAll());
             Entry e{std::make_shared<LinuxHidDevice>(handle, path, found, numbered),
-                    std::make_shared<std::atomic<bool>>(false), {}};
+                    std::make_shared<std::atomic<bool>>(false),
+                    {}};
             if (auto cb = callbacks_.matched)
                 post([cb, dev = std::shared_ptr<HidDevice>(e.device)] { cb(dev); });
             e.reader = std::thread([this, dev = e.device, stop = e.stop] { readLoop(dev, stop); });

@@ -24,9 +24,11 @@ struct SimHidBus::Shared {
     std::vector<std::shared_ptr<detail_SimHid::ManagerState>> managers;
 
     // Under the lock.
-    void offer(const std::shared_ptr<detail_SimHid::ManagerState>& m, const std::shared_ptr<SimHidDevice>& dev) {
+    void offer(const std::shared_ptr<detail_SimHid::ManagerState>& m,
+               const std::shared_ptr<SimHidDevice>& dev) {
         const auto& s = dev->spec();
-        if (!m->active || !m->queue || !hidMatches(m->matching, s.vendorID, s.productID, s.usagePage, s.usage))
+        if (!m->active || !m->queue ||
+            !hidMatches(m->matching, s.vendorID, s.productID, s.usagePage, s.usage))
             return;
         m->seen.push_back(dev);
         if (auto cb = m->callbacks.matched)
@@ -146,7 +148,8 @@ void SimHidBus::unplug(const std::shared_ptr<SimHidDevice>& device) {
     }
 }
 
-void SimHidBus::input(const std::shared_ptr<SimHidDevice>& device, const QByteArray& report, std::uint8_t reportId) {
+void SimHidBus::input(const std::shared_ptr<SimHidDevice>& device, const QByteArray& report,
+                      std::uint8_t reportId) {
     std::lock_guard lock(d->mutex);
     for (const auto& m : d->managers) {
         if (std::find(m->seen.begin(), m->seen.end(), device) == m->seen.end())

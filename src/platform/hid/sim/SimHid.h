@@ -53,7 +53,8 @@ public:
     std::shared_ptr<SimHidDevice> plug(SimHidDevice::Spec spec);
     void unplug(const std::shared_ptr<SimHidDevice>& device);
     // An input report as the device sends it (with its ID byte first when `reportId` is not 0).
-    void input(const std::shared_ptr<SimHidDevice>& device, const QByteArray& report, std::uint8_t reportId = 0);
+    void input(const std::shared_ptr<SimHidDevice>& device, const QByteArray& report,
+               std::uint8_t reportId = 0);
     // What open() answers for managers opened from now on.
     void setOpenStatus(HidStatus status);
 
