@@ -109,6 +109,22 @@ TEST(LinuxHid, ReportIdsFromTheDescriptor) {
         EXPECT_EQ(LinuxHidSystem::descriptorUsesReportIds(c.descriptor), c.numbered) << c.name;
 }
 
+TEST(LinuxHid, ManagerStartsAndStopsItsThreadsCleanly) {
+    auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-hid-idle"));
+    detail_HidTest::Seen seen;
+    auto manager = LinuxHidSystem().makeManager();
+    // A vendor no device here has.
+    manager->setDeviceMatching({{0x7FFF, std::nullopt, std::nullopt, std::nullopt}});
+    manager->setCallbacks(seen.callbacks());
+    manager->setQueue(queue);
+    ASSERT_EQ(manager->open(), 0);
+    manager->activate();
+    manager->close(); // returns once the monitor thread has ended
+    manager->close();
+    scheduler().settle();
+    EXPECT_TRUE(seen.take().empty());
+}
+
 // A device made by the kernel from user space: hidraw, hidapi and udev see it like a USB device.
 TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     if (!QFile::exists(QStringLiteral("/dev/uhid")))
