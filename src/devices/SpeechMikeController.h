@@ -61,6 +61,8 @@ public:
     // The 9-byte light report of a dictation phase.
     static QByteArray lightReport(DictationPhaseFeed::Phase phase);
 
+    // The token of the adopted device; requests are made for it.
+    std::optional<QUuid> activeGeneration() const { return activeGeneration_; }
     std::uint16_t deviceCode() const { return deviceCode_; }
     std::uint16_t sliderMask() const { return sliderMask_; }
     bool identified() const { return identified_; }

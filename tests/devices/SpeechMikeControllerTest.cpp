@@ -213,11 +213,19 @@ TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
 TEST_F(SpeechMike, RequestsRefuseBusyAndStaleGenerations) {
     auto dev = plug(speechMikeSpec(), {}); // identification waits on 0x83
     std::vector<SpeechMikeController::Answer> got;
-    // There is no public generation: a made-up one is a device that is not adopted.
+    // A made-up generation is a device that is not adopted.
     driver->request(0x87, QUuid::createUuid(), {}, std::chrono::seconds(5),
                     [&](SpeechMikeController::Answer a) { got.push_back(a); });
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].error(), SpeechMikeController::SMError::noDevice);
+    // A second request of an open code is refused; the open one still gets its answer.
+    driver->request(0x83, *driver->activeGeneration(), {}, std::chrono::seconds(5),
+                    [&](SpeechMikeController::Answer a) { got.push_back(a); });
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].error(), SpeechMikeController::SMError::busy);
+    bus->input(dev, detail_SpeechMikeControllerTest::answer(0x83, {}));
+    settle();
+    EXPECT_EQ(hexOf(dev->written()), (Hex{"00 83", "00 87"})); // identification went on
     // Unplugging fails the open identification request: no problem is raised for a gone device.
     bus->unplug(dev);
     settle();
