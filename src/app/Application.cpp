@@ -13,6 +13,8 @@
 #include "audio/OtherAudioSilencer.h"
 #include "audio/SideRecording.h"
 #include "audio/Tones.h"
+#include "devices/DictationDeviceController.h"
+#include "devices/DictationPhaseFeed.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/SettingsTelemetry.h"
 #include "diagnostics/TelemetryBuffer.h"
@@ -304,6 +306,7 @@ void Application::start() {
     startAudio(paths);
     startText();
     startBridge(paths);
+    startDevices();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();
@@ -337,7 +340,7 @@ void Application::startAudio(const ApplicationPaths& paths) {
         captureEngine_.reset();
     });
 
-    inputDevices_ = std::make_unique<AudioInputDevices>(platform_.audioCapture);
+    inputDevices_ = std::make_unique<AudioInputDevices>(platform_.audioCapture, platform_.lid);
     started(QStringLiteral("audio input devices"), [this] { inputDevices_.reset(); });
 
     tones_ = std::make_unique<DictationTones>(*defaults_, platform_.tonePlayback);

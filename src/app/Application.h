@@ -36,6 +36,8 @@ class AppCompatibilityGate;
 class AppRouter;
 class BrowserBridge;
 class CaptureEngine;
+class DictationDeviceController;
+class DictationPhaseFeed;
 class DictationTones;
 class DispatchQueue;
 class EditOverrideService;
@@ -116,6 +118,10 @@ public:
     std::shared_ptr<NormalisedPlayback>
     makeNormalisedPlayback(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate);
 
+    // Dictation microphones and foot controls, and the dictation phase they follow.
+    DictationDeviceController& dictationDevices() { return *devices_; }
+    const std::shared_ptr<DictationPhaseFeed>& dictationPhase() const { return dictationPhase_; }
+
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
 
@@ -127,6 +133,7 @@ private:
     void startAudio(const ApplicationPaths& paths);
     void startText();
     void startBridge(const ApplicationPaths& paths);
+    void startDevices();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -163,6 +170,8 @@ private:
     std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
     std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
     std::unique_ptr<MicLevelProbe> levelProbe_;
+    std::shared_ptr<DictationPhaseFeed> dictationPhase_;
+    std::unique_ptr<DictationDeviceController> devices_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::unique_ptr<QQmlEngine> engine_;

@@ -35,6 +35,8 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.audioPlayback = makeAudioPlayback(resolve("AUDIOPLAYBACK"));
     p.audioFiles = makeAudioFiles(resolve("AUDIOFILE"));
     p.safari = makeSafariServices(resolve("SAFARI"));
+    p.hid = makeHidSystem(resolve("HID"));
+    p.lid = makeLidSensor(resolve("LID"));
     return p;
 }
 

@@ -27,7 +27,9 @@
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
+#include "platform/hid/HidManager.h"
 #include "platform/keychain/Keychain.h"
+#include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
 #include "platform/pasteboard/Pasteboard.h"
@@ -41,9 +43,24 @@
 namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
+// clang-format off
 inline constexpr const char* kPlatformFacilities[] = {
-    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH",  "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE", "SAFARI"};
+    "SYSTEMINFO",
+    "KEYCHAIN",
+    "PASTEBOARD",
+    "LOGINITEMS",
+    "RELAUNCH",
+    "MAIL",
+    "AUDIOCAPTURE",
+    "SOUNDSERVER",
+    "TONES",
+    "AUDIOPLAYBACK",
+    "AUDIOFILE",
+    "SAFARI",
+    "HID",
+    "LID",
+};
+// clang-format on
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -66,6 +83,8 @@ struct Platform {
     std::shared_ptr<AudioPlayback> audioPlayback;
     std::shared_ptr<AudioFiles> audioFiles;
     std::shared_ptr<SafariServices> safari;
+    std::shared_ptr<HidSystem> hid;
+    std::shared_ptr<LidSensor> lid;
 };
 
 // Every facility with the same choice.

@@ -17,8 +17,14 @@
 #include "platform/audiofile/UnavailableAudioFiles.h"
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
 #include "platform/audiofile/sim/SimAudioFiles.h"
+#include "platform/hid/UnavailableHid.h"
+#include "platform/hid/linux/LinuxHid.h"
+#include "platform/hid/sim/SimHid.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
+#include "platform/lid/UnavailableLidSensor.h"
+#include "platform/lid/linux/AcpiLidSensor.h"
+#include "platform/lid/sim/SimLidSensor.h"
 #include "platform/loginitems/UnavailableLoginItem.h"
 #include "platform/loginitems/linux/AutostartLoginItem.h"
 #include "platform/loginitems/sim/SimLoginItem.h"
@@ -86,6 +92,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
                            is<UnavailableAudioFiles>(p.audioFiles))},
         {"SAFARI", pick(is<LinuxSafariServices>(p.safari), is<sim::SimSafariServices>(p.safari),
                         is<UnavailableSafariServices>(p.safari))},
+        {"HID", pick(is<LinuxHidSystem>(p.hid), is<sim::SimHidBus>(p.hid), is<UnavailableHidSystem>(p.hid))},
+        {"LID",
+         pick(is<AcpiLidSensor>(p.lid), is<sim::SimLidSensor>(p.lid), is<UnavailableLidSensor>(p.lid))},
     };
 }
 
@@ -210,6 +219,10 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     EXPECT_EQ(p.tonePlayback->load(QStringLiteral(":/tones/x.wav"), 1.0f), nullptr);
     EXPECT_FALSE(p.audioPlayback->makeGraph(nullptr, 0.0f, {})->start());
     EXPECT_FALSE(p.audioFiles->openForReading(QStringLiteral("/nonexistent.m4a")));
+
+    // No HID access: a manager fails to open (the drivers flag it), and the lid cannot be read.
+    EXPECT_NE(p.hid->makeManager()->open(), 0);
+    EXPECT_FALSE(p.lid->isLidOpen());
 }
 
 } // namespace zv::test

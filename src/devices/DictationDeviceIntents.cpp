@@ -1,0 +1,154 @@
+#include "devices/DictationDeviceIntents.h"
+
+#include "foundation/Scheduler.h"
+
+namespace zv {
+
+namespace detail_DictationDeviceIntents {
+void call(const std::function<void()>& fn) {
+    if (fn)
+        fn();
+}
+} // namespace detail_DictationDeviceIntents
+
+QString toRaw(DictationDeviceClass c) {
+    static const std::array<const char*, 4> texts = {"speechmike", "powermic4", "powermic3", "foot"};
+    return QString::fromLatin1(texts[std::size_t(c)]);
+}
+
+std::optional<DictationDeviceClass> dictationDeviceClassFromRaw(const QString& raw) {
+    for (auto c : {DictationDeviceClass::speechmike, DictationDeviceClass::powermic4,
+                   DictationDeviceClass::powermic3, DictationDeviceClass::foot})
+        if (toRaw(c) == raw)
+            return c;
+    return std::nullopt;
+}
+
+DictationDeviceKind kindOf(const DictationDeviceProduct& product) {
+    if (!product.hasMicrophone)
+        return DictationDeviceKind::footSwitch;
+    return product.vendorID == kPowerMicVendorID ? DictationDeviceKind::powerMic
+                                                 : DictationDeviceKind::speechMike;
+}
+
+double DictationDeviceIntents::now() {
+    return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
+}
+
+void DictationDeviceIntents::start() {
+    recording = true;
+    ++pressGeneration;
+    detail_DictationDeviceIntents::call(onPress);
+}
+
+void DictationDeviceIntents::end() {
+    recording = false;
+    detail_DictationDeviceIntents::call(onRelease);
+}
+
+void DictationDeviceIntents::press(DictationDeviceAction action) {
+    using detail_DictationDeviceIntents::call;
+    switch (action) {
+    case DictationDeviceAction::record: {
+        held = true;
+        switch (triggerMode ? triggerMode() : TriggerMode::hybrid) {
+        case TriggerMode::hold:
+            if (!recording)
+                start();
+            break;
+        case TriggerMode::toggle:
+            if (recording)
+                end();
+            else
+                start();
+            break;
+        case TriggerMode::hybrid:
+            if (recording) {
+                firedOnDown = false;
+            } else {
+                firedOnDown = true;
+                downTimestamp = now();
+                start();
+            }
+            break;
+        }
+        break;
+    }
+    case DictationDeviceAction::hold:
+        held = true;
+        if (!recording)
+            start();
+        break;
+    case DictationDeviceAction::stop:
+        clearPressState();
+        call(onStop);
+        break;
+    case DictationDeviceAction::assistant:
+        call(onAssistant);
+        break;
+    case DictationDeviceAction::nextField:
+        call(onNextField);
+        break;
+    case DictationDeviceAction::previousField:
+        call(onPreviousField);
+        break;
+    case DictationDeviceAction::anchorToggle:
+        call(onAnchorToggle);
+        break;
+    case DictationDeviceAction::anchorFocus:
+        call(onAnchorFocus);
+        break;
+    }
+}
+
+void DictationDeviceIntents::release(DictationDeviceAction action) {
+    if (action != DictationDeviceAction::record && action != DictationDeviceAction::hold)
+        return;
+    held = false;
+    if (releaseTakenOver) {
+        releaseTakenOver = false;
+        return;
+    }
+    if (action == DictationDeviceAction::hold) {
+        if (recording)
+            end();
+        return;
+    }
+    switch (triggerMode ? triggerMode() : TriggerMode::hybrid) {
+    case TriggerMode::hold:
+        if (recording)
+            end();
+        break;
+    case TriggerMode::toggle:
+        break;
+    case TriggerMode::hybrid:
+        // A quick tap latches the dictation; anything else ends it, even after a stop.
+        if (firedOnDown && now() - downTimestamp < tapThreshold)
+            break;
+        end();
+        break;
+    }
+}
+
+void DictationDeviceIntents::reset() {
+    const bool was = recording;
+    recording = false;
+    held = false;
+    releaseTakenOver = false;
+    firedOnDown = false;
+    ++pressGeneration;
+    if (was)
+        detail_DictationDeviceIntents::call(onRelease);
+}
+
+void DictationDeviceIntents::setRecording(bool on) {
+    recording = on;
+    if (on) {
+        ++pressGeneration;
+        detail_DictationDeviceIntents::call(onPress);
+    } else {
+        detail_DictationDeviceIntents::call(onRelease);
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,61 @@
+#pragma once
+// The press logic of one dictation device: turns button edges into intents (start, end, stop,
+// assistant, field steps) according to the trigger mode. One per driver, main thread.
+
+#include "devices/DictationDevice.h"
+#include "models/DictationShortcut.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace zv {
+
+class DictationDeviceIntents {
+public:
+    std::function<void()> onPress;
+    std::function<void()> onRelease;
+    std::function<void()> onStop;
+    std::function<void()> onAssistant;
+    std::function<void()> onNextField;
+    std::function<void()> onPreviousField;
+    std::function<void()> onAnchorToggle;
+    std::function<void()> onAnchorFocus;
+    std::function<void(DictationDeviceAction)> onDisabledPress;
+    std::function<void()> onLostWhileRecording;
+    // Asked at every record press and release.
+    std::function<TriggerMode()> triggerMode = [] { return TriggerMode::hybrid; };
+
+    // This device believes a dictation it started is running.
+    bool recording = false;
+    // Raised before every start this device asks for, and by every reset.
+    std::int64_t pressGeneration = 0;
+    bool held = false;
+    // The next record/hold release is swallowed (an assistant request took over the dictation).
+    bool releaseTakenOver = false;
+    // Hybrid mode: the running dictation was started by the current press.
+    bool firedOnDown = false;
+    // Uptime of that press, in seconds.
+    double downTimestamp = 0;
+    double tapThreshold = 0.25;
+
+    void press(DictationDeviceAction action);
+    // Only record and hold react.
+    void release(DictationDeviceAction action);
+    // The device is gone or switched off.
+    void reset();
+    // A record switch moved; callers call it only on a real change.
+    void setRecording(bool on);
+    // What the session ending (or a refused press) clears.
+    void clearPressState() {
+        recording = false;
+        releaseTakenOver = false;
+        firedOnDown = false;
+    }
+
+private:
+    void start();
+    void end();
+    static double now();
+};
+
+} // namespace zv
