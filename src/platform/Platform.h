@@ -27,6 +27,7 @@
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
+#include "platform/eventtap/EventTap.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
@@ -41,8 +42,8 @@ namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
 inline constexpr const char* kPlatformFacilities[] = {
-    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE"};
+    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH",  "MAIL",
+    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE", "EVENTTAP"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -64,6 +65,7 @@ struct Platform {
     std::shared_ptr<TonePlayback> tonePlayback;
     std::shared_ptr<AudioPlayback> audioPlayback;
     std::shared_ptr<AudioFiles> audioFiles;
+    std::shared_ptr<EventTap> eventTap;
 };
 
 // Every facility with the same choice.

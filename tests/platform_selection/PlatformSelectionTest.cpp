@@ -17,6 +17,9 @@
 #include "platform/audiofile/UnavailableAudioFiles.h"
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
 #include "platform/audiofile/sim/SimAudioFiles.h"
+#include "platform/eventtap/UnavailableEventTap.h"
+#include "platform/eventtap/linux/X11EventTap.h"
+#include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/loginitems/UnavailableLoginItem.h"
@@ -81,6 +84,8 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
               is<UnavailableAudioPlayback>(p.audioPlayback))},
         {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
                            is<UnavailableAudioFiles>(p.audioFiles))},
+        {"EVENTTAP", pick(is<X11EventTap>(p.eventTap), is<sim::SimEventTap>(p.eventTap),
+                          is<UnavailableEventTap>(p.eventTap))},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "platform/eventtap/EventTap.h"
 
 #include "platform/eventtap/UnavailableEventTap.h"
+#include "platform/eventtap/linux/X11EventTap.h"
 #include "platform/eventtap/sim/SimEventTap.h"
 
 namespace zv {
@@ -10,10 +11,12 @@ std::shared_ptr<EventTap> makeEventTap(PlatformChoice choice) {
     case PlatformChoice::Sim:
         return std::make_shared<sim::SimEventTap>();
     case PlatformChoice::Unavailable:
+        return std::make_shared<UnavailableEventTap>();
     case PlatformChoice::Real:
         break;
     }
-    return std::make_shared<UnavailableEventTap>();
+    // Without a reachable X server the X11 tap answers untrusted, as the unavailable one does.
+    return std::make_shared<X11EventTap>();
 }
 
 } // namespace zv
