@@ -4,6 +4,7 @@
 #include "foundation/EventLoopQueue.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/eventtap/EventTap.h"
+#include "stores/SettingsKeys.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,12 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     detail_X11EventTapTest::KeyWindow window;
     window.resize(200, 100);
     window.show();
-    window.requestActivate();
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return window.isActive(); }));
+    // The window manager may still be starting: ask again until the window has the focus.
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        if (window.isExposed() && !window.isActive())
+            window.requestActivate();
+        return window.isActive();
+    }));
 
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
@@ -99,6 +104,29 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     ASSERT_TRUE(scheduler().pumpUntil([&] { return window.keys.contains(Qt::Key_Return); }));
     EXPECT_EQ(window.keys.indexOf(Qt::Key_Return), window.keys.indexOf(Qt::Key_B) + 1);
 
+    monitor->uninstall();
+    scheduler().settle();
+}
+
+TEST(X11EventTap, DefaultFnShortcutIsTheMenuKey) {
+    ZV_REQUIRE_DESKTOP();
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    std::atomic<bool> live{false};
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    config.sinks.tapState = [&](bool active) { live = active; };
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    QStringList calls;
+    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
+    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+    monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
+    ASSERT_TRUE(monitor->install());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+    detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("Menu")});
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("press 1"), QStringLiteral("release")}));
     monitor->uninstall();
     scheduler().settle();
 }
