@@ -37,6 +37,7 @@ class AppRouter;
 class CaptureEngine;
 class DictationTones;
 class DispatchQueue;
+class GlobalHotkeyMonitor;
 class HangProbe;
 class KeychainStore;
 class MicLevelProbe;
@@ -86,6 +87,7 @@ public:
 
     APIClient& apiClient() { return *client_; }
     SettingsStore& settings() { return *settings_; }
+    GlobalHotkeyMonitor& hotkeys() { return *hotkeys_; }
     SessionStore& session() { return *session_; }
     AccountStore& account() { return *account_; }
     AccountMessageStore& accountMessages() { return *accountMessages_; }
@@ -120,6 +122,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startHotkeys();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -155,6 +158,8 @@ private:
     std::unique_ptr<MicLevelProbe> levelProbe_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
+    std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;
+    std::unique_ptr<QObject> hotkeySubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

@@ -196,6 +196,18 @@ std::shared_ptr<const GlobalHotkeyMonitor::Snapshot> GlobalHotkeyMonitor::snapsh
     return shortcuts_;
 }
 
+const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcuts() {
+    if (tapSnapshot_ && shortcutsVersion_.load(std::memory_order_acquire) == tapSnapshotVersion_)
+        return *tapSnapshot_;
+    // A key that races a settings change may see either set; it never waits for the writer.
+    std::unique_lock lock(lock_, std::defer_lock);
+    if (tapSnapshot_ ? lock.try_lock() : (lock.lock(), true)) {
+        tapSnapshot_ = shortcuts_;
+        tapSnapshotVersion_ = shortcutsVersion_.load(std::memory_order_relaxed);
+    }
+    return *tapSnapshot_;
+}
+
 void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(Snapshot&)>& change) {
     {
         std::lock_guard writer(writeLock_);
@@ -203,11 +215,22 @@ void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(Snapshot&)>&
         change(*next);
         next->resolvePrecedence();
         std::shared_ptr<const Snapshot> published = std::move(next);
-        std::lock_guard lock(lock_);
-        shortcuts_.swap(published);
+        {
+            std::lock_guard lock(lock_);
+            shortcuts_.swap(published);
+            shortcutsVersion_.fetch_add(1, std::memory_order_release);
+        }
+        // Only the current copy is ever taken by readers, so a retired one held by nobody else
+        // stays unreferenced and can go.
+        std::erase_if(retired_, [](const auto& old) { return old.use_count() == 1; });
+        retired_.push_back(std::move(published));
     }
-    // The keys to hold back follow the shortcuts.
-    performOnTapThread([this](TapRun& run) { applyGrabs(run); });
+    // The keys to hold back follow the shortcuts; one queued update covers a burst of changes.
+    if (!grabsQueued_.exchange(true) && !performOnTapThread([this](TapRun& run) {
+            grabsQueued_ = false;
+            applyGrabs(run);
+        }))
+        grabsQueued_ = false;
 }
 
 void GlobalHotkeyMonitor::setShortcuts(std::optional<DictationShortcut> primary,
@@ -253,11 +276,11 @@ std::int64_t GlobalHotkeyMonitor::recordingToken() const {
 }
 
 std::int64_t GlobalHotkeyMonitor::currentToken() const {
-    std::lock_guard lock(lock_);
+    std::lock_guard lock(stateLock_);
     return recordingToken_;
 }
 
-void GlobalHotkeyMonitor::performOnTapThread(std::function<void(TapRun&)> job) {
+bool GlobalHotkeyMonitor::performOnTapThread(std::function<void(TapRun&)> job) {
     std::shared_ptr<EventLoopQueue> queue;
     std::shared_ptr<TapRun> run;
     {
@@ -267,12 +290,13 @@ void GlobalHotkeyMonitor::performOnTapThread(std::function<void(TapRun&)> job) {
     }
     // After an uninstall both are gone: the job is dropped instead of reaching a stopped loop.
     if (!queue || !run)
-        return;
+        return false;
     std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
     queue->post([weak, run, job = std::move(job)] {
         if (auto self = weak.lock())
             job(*run);
     });
+    return true;
 }
 
 // ---- install, uninstall, the tap thread -----------------------------------------------------
@@ -383,6 +407,7 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
         tapRun_ = run;
     }
     resetTriggers();
+    grabsQueued_ = false;
     applyGrabs(*run);
     run->session->setEnabled(true);
     if (config_.sinks.tapState)
@@ -451,12 +476,12 @@ void GlobalHotkeyMonitor::scheduleTriggerReset(const QString& reason) {
 }
 
 void GlobalHotkeyMonitor::noteFrontApplication(std::int32_t pid) {
-    std::lock_guard lock(lock_);
+    std::lock_guard lock(stateLock_);
     frontPid_ = pid;
 }
 
 void GlobalHotkeyMonitor::setMainBeat(double uptime) {
-    std::lock_guard lock(lock_);
+    std::lock_guard lock(stateLock_);
     mainBeat_ = uptime;
 }
 
@@ -532,22 +557,21 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
         const bool auxKeyDown = event.subtype == 8 && ((event.data1 >> 8) & 0xFF) == 0x0A;
         if (!auxKeyDown)
             return TapVerdict::pass;
-        const auto s = snapshot();
         if ((event.data1 & 1) == 0)
-            checkTranslationChordBroken(*s);
+            checkTranslationChordBroken(tapShortcuts());
         checkFnCombination();
         return TapVerdict::pass;
     }
     if (event.type == Type::flagsChanged && config_.sinks.physicalFlags)
         config_.sinks.physicalFlags(event.flags & detail_GlobalHotkeyMonitor::kPhysicalMask);
 
-    const auto s = snapshot();
-    updateSoloPress(run, event, *s);
+    const Snapshot& s = tapShortcuts();
+    updateSoloPress(run, event, s);
     bool swallow = false;
     if (event.type == Type::flagsChanged)
-        matchFlagsChanged(event, *s);
+        matchFlagsChanged(event, s);
     else
-        swallow = matchKeyEvent(event, *s);
+        swallow = matchKeyEvent(event, s);
     if (t_.pendingSoloDiscard) {
         const std::int64_t token = *t_.pendingSoloDiscard;
         t_.pendingSoloDiscard.reset();
@@ -568,7 +592,7 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
 void GlobalHotkeyMonitor::startRecording() {
     std::int64_t token = 0;
     {
-        std::lock_guard lock(lock_);
+        std::lock_guard lock(stateLock_);
         token = ++recordingToken_;
     }
     t_.recording = true;
@@ -588,7 +612,7 @@ void GlobalHotkeyMonitor::handleDictationTrigger(bool isDown, TriggerMode mode, 
     using detail_GlobalHotkeyMonitor::kTapThreshold;
     bool endedElsewhere = false;
     {
-        std::lock_guard lock(lock_);
+        std::lock_guard lock(stateLock_);
         endedElsewhere = pendingExternalEnds_.erase(recordingToken_) > 0;
     }
     if (endedElsewhere) {
@@ -710,10 +734,13 @@ void GlobalHotkeyMonitor::noteExternalEnd(std::optional<std::int64_t> token) {
     std::int64_t ended = 0;
     {
         std::lock_guard lock(lock_);
-        ended = token.value_or(recordingToken_);
         queue = runLoop_;
         if (!queue || !tapRun_)
             return;
+    }
+    {
+        std::lock_guard lock(stateLock_);
+        ended = token.value_or(recordingToken_);
         pendingExternalEnds_.insert(ended);
     }
     queue->post([weak = weak_from_this(), ended] {
@@ -722,7 +749,7 @@ void GlobalHotkeyMonitor::noteExternalEnd(std::optional<std::int64_t> token) {
             return;
         std::int64_t current = 0;
         {
-            std::lock_guard lock(self->lock_);
+            std::lock_guard lock(self->stateLock_);
             if (self->pendingExternalEnds_.erase(ended) == 0)
                 return;
             current = self->recordingToken_;
@@ -1177,7 +1204,7 @@ void GlobalHotkeyMonitor::finishSoloPress() {
 void GlobalHotkeyMonitor::beginReturnHold(std::int64_t generation, std::int32_t targetPid,
                                           double deadlineUptime) {
     {
-        std::lock_guard lock(lock_);
+        std::lock_guard lock(stateLock_);
         frontPid_ = targetPid;
     }
     setMainBeat(uptimeNow());
@@ -1236,7 +1263,7 @@ bool GlobalHotkeyMonitor::holdReturnKey(TapRun& run, const TapEvent& event) {
         std::int32_t front = 0;
         double beat = 0;
         {
-            std::lock_guard lock(lock_);
+            std::lock_guard lock(stateLock_);
             front = frontPid_;
             beat = mainBeat_;
         }
@@ -1295,7 +1322,7 @@ void GlobalHotkeyMonitor::flushReturnHold(TapRun& run, const QString& reason, bo
         std::int32_t front = 0;
         double beat = 0;
         {
-            std::lock_guard lock(lock_);
+            std::lock_guard lock(stateLock_);
             front = frontPid_;
             beat = mainBeat_;
         }

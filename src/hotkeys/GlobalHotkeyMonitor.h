@@ -101,8 +101,8 @@ public:
     void setTranslationShortcut(std::optional<DictationShortcut> shortcut);
     void setFieldShortcut(FieldKey key, std::optional<DictationShortcut> shortcut);
 
-    // Runs `job` on the tap thread with its run; dropped when no tap runs.
-    void performOnTapThread(std::function<void(TapRun&)> job);
+    // Runs `job` on the tap thread with its run; dropped (false) when no tap runs.
+    bool performOnTapThread(std::function<void(TapRun&)> job);
     // Main thread: forgets trigger state (and held Return keys) on the tap thread.
     void scheduleTriggerReset(const QString& reason);
 
@@ -190,6 +190,8 @@ private:
 
     void publishShortcuts(const std::function<void(Snapshot&)>& change);
     std::shared_ptr<const Snapshot> snapshot() const;
+    // The tap thread's copy, taken again under the lock only after a writer published a new one.
+    const Snapshot& tapShortcuts();
     bool isCurrent(const TapRun& run) const;
 
     // Tap thread.
@@ -242,15 +244,26 @@ private:
 
     mutable std::mutex lock_;
     std::mutex writeLock_; // serialises shortcut writers; readers only take lock_
+    // Replaced copies stay here until no reader holds them, so a reader never frees one on the
+    // key path (writeLock_).
+    std::vector<std::shared_ptr<const Snapshot>> retired_;
     std::shared_ptr<const Snapshot> shortcuts_;
-    std::int32_t frontPid_ = 0;
-    double mainBeat_ = 0;
+    std::atomic<std::uint64_t> shortcutsVersion_{0};
+    std::atomic<bool> grabsQueued_{false};
+    std::shared_ptr<const Snapshot> tapSnapshot_; // tap thread
+    std::uint64_t tapSnapshotVersion_ = 0;        // tap thread
+
     std::shared_ptr<EventLoopQueue> tapThread_;
     EventTapSession* eventTap_ = nullptr;
     std::shared_ptr<EventLoopQueue> runLoop_;
     std::shared_ptr<TapRun> tapRun_;
     std::int64_t tapGeneration_ = 0;
     std::atomic<std::int64_t> currentGeneration_{0};
+    // The state the main thread shares with the tap thread's decisions, apart from the shortcuts,
+    // so that a settings write never delays a key.
+    mutable std::mutex stateLock_;
+    std::int32_t frontPid_ = 0;
+    double mainBeat_ = 0;
     std::int64_t recordingToken_ = 0;
     std::set<std::int64_t> pendingExternalEnds_;
 

@@ -15,8 +15,10 @@ public:
         : owner_(std::move(owner)), queue_(std::move(queue)), callback_(std::move(callback)) {}
     ~SimEventTapSession() override {
         std::lock_guard lock(owner_->mutex_);
-        if (owner_->session_ == this)
+        if (owner_->session_ == this) {
             owner_->session_ = nullptr;
+            owner_->callbackSession_ = nullptr;
+        }
     }
     bool isEnabled() const override { return enabled_.load(); }
     void setEnabled(bool enabled) override {
@@ -66,6 +68,7 @@ std::unique_ptr<EventTapSession> SimEventTap::create(const std::shared_ptr<Event
         return nullptr;
     auto session = std::make_unique<SimEventTapSession>(shared_from_this(), queue, std::move(callback));
     session_ = session.get();
+    callbackSession_ = session.get();
     ++sessionsCreated_;
     return session;
 }
@@ -153,13 +156,8 @@ void SimEventTap::inject(const TapEvent& event) {
 }
 
 TapVerdict SimEventTap::deliverNow(const TapEvent& event) {
-    EventTap::Callback* callback = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        if (session_)
-            callback = &session_->callback_;
-    }
-    return callback ? (*callback)(event) : TapVerdict::pass;
+    SimEventTapSession* session = callbackSession_.load(std::memory_order_acquire);
+    return session ? session->callback_(event) : TapVerdict::pass;
 }
 
 void SimEventTap::typeHidden() {

@@ -5,6 +5,7 @@
 #include "platform/eventtap/EventTap.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -66,6 +67,9 @@ private:
     std::vector<std::pair<std::int32_t, QString>> names_;
     std::vector<TapEvent> delivered_;
     SimEventTapSession* session_ = nullptr;
+    // The same, readable without the lock so that delivering on the calling thread measures the
+    // callback and not the script's bookkeeping.
+    std::atomic<SimEventTapSession*> callbackSession_{nullptr};
     int sessionsCreated_ = 0;
 };
 
