@@ -307,6 +307,7 @@ void Application::start() {
     startText();
     startBridge(paths);
     startDevices();
+    startHotkeys();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

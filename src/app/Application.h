@@ -42,6 +42,7 @@ class DictationTones;
 class DispatchQueue;
 class EditOverrideService;
 class EditPathCache;
+class GlobalHotkeyMonitor;
 class HangProbe;
 class KeychainStore;
 class MicLevelProbe;
@@ -91,6 +92,7 @@ public:
 
     APIClient& apiClient() { return *client_; }
     SettingsStore& settings() { return *settings_; }
+    GlobalHotkeyMonitor& hotkeys() { return *hotkeys_; }
     SessionStore& session() { return *session_; }
     AccountStore& account() { return *account_; }
     AccountMessageStore& accountMessages() { return *accountMessages_; }
@@ -134,6 +136,7 @@ private:
     void startText();
     void startBridge(const ApplicationPaths& paths);
     void startDevices();
+    void startHotkeys();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -174,6 +177,8 @@ private:
     std::unique_ptr<DictationDeviceController> devices_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
+    std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;
+    std::unique_ptr<QObject> hotkeySubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

@@ -37,6 +37,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.safari = makeSafariServices(resolve("SAFARI"));
     p.hid = makeHidSystem(resolve("HID"));
     p.lid = makeLidSensor(resolve("LID"));
+    p.eventTap = makeEventTap(resolve("EVENTTAP"));
     return p;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
+#include "platform/eventtap/EventTap.h"
 #include "platform/hid/HidManager.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/lid/LidSensor.h"
@@ -59,6 +60,7 @@ inline constexpr const char* kPlatformFacilities[] = {
     "SAFARI",
     "HID",
     "LID",
+    "EVENTTAP",
 };
 // clang-format on
 
@@ -85,6 +87,7 @@ struct Platform {
     std::shared_ptr<SafariServices> safari;
     std::shared_ptr<HidSystem> hid;
     std::shared_ptr<LidSensor> lid;
+    std::shared_ptr<EventTap> eventTap;
 };
 
 // Every facility with the same choice.

@@ -20,6 +20,9 @@
 #include "platform/hid/UnavailableHid.h"
 #include "platform/hid/linux/LinuxHid.h"
 #include "platform/hid/sim/SimHid.h"
+#include "platform/eventtap/UnavailableEventTap.h"
+#include "platform/eventtap/linux/X11EventTap.h"
+#include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/lid/UnavailableLidSensor.h"
@@ -95,6 +98,8 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"HID", pick(is<LinuxHidSystem>(p.hid), is<sim::SimHidBus>(p.hid), is<UnavailableHidSystem>(p.hid))},
         {"LID",
          pick(is<AcpiLidSensor>(p.lid), is<sim::SimLidSensor>(p.lid), is<UnavailableLidSensor>(p.lid))},
+        {"EVENTTAP", pick(is<X11EventTap>(p.eventTap), is<sim::SimEventTap>(p.eventTap),
+                          is<UnavailableEventTap>(p.eventTap))},
     };
 }
 

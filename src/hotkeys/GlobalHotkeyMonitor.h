@@ -1,0 +1,276 @@
+#pragma once
+// Watches every key press of the user through the global key tap and turns them into dictation
+// triggers: start and stop of a recording (hold, toggle, hybrid), quick dictionary, assistant,
+// translation, agent and the three field keys, with right-hand modifiers pressed alone and Fn
+// chords as shortcuts. Every trigger decision is taken on the tap's own thread, so a busy main
+// thread neither delays nor stalls typing; results reach the main thread as posted callbacks.
+// While a dictation is being finalised it also holds back Return keys meant for the target
+// application and posts them again once the text is in.
+
+#include "diagnostics/TelemetryEvent.h"
+#include "models/DictationShortcut.h"
+#include "platform/eventtap/EventTap.h"
+
+#include "foundation/Cancellable.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zv {
+
+class EventLoopQueue;
+
+// Markers written into the source data of events we post ourselves.
+inline constexpr std::int64_t kOwnEventMarker = 0x5A454C56414E;
+inline constexpr std::int64_t kReturnHoldMarker = 0x5A454C564152;
+
+namespace ChordHoldRelease {
+struct Release {
+    std::optional<std::int64_t> griff;
+    double pressedAt = 0;
+    double releasedAt = 0;
+    bool operator==(const Release&) const = default;
+};
+} // namespace ChordHoldRelease
+
+// The shared input state other parts read: the physical modifiers and the user's own typing.
+// Each hook updates its target under that target's own lock.
+struct TapInputSinks {
+    std::function<void(std::uint64_t flags)> physicalFlags; // flags = value
+    std::function<void()> physicalReset;                    // flags = 0, resets += 1
+    std::function<void()> userKeyDown;                      // keys += 1
+    std::function<void(bool active)> tapState;              // generation += 1, tapActive = value
+};
+
+class GlobalHotkeyMonitor : public std::enable_shared_from_this<GlobalHotkeyMonitor> {
+public:
+    enum class TriggerSource : std::uint8_t { primary, secondary };
+    enum class FieldKey : std::uint8_t { anchor, next, previous };
+    static constexpr std::array allFieldKeys{FieldKey::anchor, FieldKey::next, FieldKey::previous};
+
+    struct Config {
+        std::shared_ptr<EventTap> tap;
+        TapInputSinks sinks;
+        // Whether a marked event came from our own key injection; unset, no event counts as ours.
+        std::function<bool(const TapEvent&)> isOwnInjection;
+        // Telemetry; unset, the process-wide device telemetry.
+        std::function<void(const TelemetryEvent&)> telemetry;
+    };
+
+    struct TapRun;
+
+    static std::shared_ptr<GlobalHotkeyMonitor> create(Config config);
+    ~GlobalHotkeyMonitor();
+    GlobalHotkeyMonitor(const GlobalHotkeyMonitor&) = delete;
+    GlobalHotkeyMonitor& operator=(const GlobalHotkeyMonitor&) = delete;
+
+    // Callbacks, set on the main thread and always invoked there.
+    std::function<void(std::int64_t token)> onPress;
+    std::function<void()> onRelease;
+    std::function<void()> onQuickTrigger;
+    std::function<void()> onAssistantTrigger;
+    std::function<void()> onTranslationTrigger;
+    std::function<void()> onTranslationChordBroken;
+    std::function<void(const ChordHoldRelease::Release&)> onChordHeldRelease;
+    std::function<void()> onAgentTrigger;
+    std::function<void(FieldKey)> onFieldKey;
+    std::function<void(std::int64_t token)> onDiscard;
+    std::function<void()> onTapDisabled;
+
+    // Main thread. Ensures a live tap; false when input access is missing.
+    bool install();
+    void uninstall();
+
+    // Any thread; each event works on one consistent copy of all shortcuts.
+    void setShortcuts(std::optional<DictationShortcut> primary, std::optional<DictationShortcut> secondary,
+                      TriggerMode mode);
+    void setQuickShortcut(std::optional<DictationShortcut> shortcut);
+    void setAssistantShortcut(std::optional<DictationShortcut> shortcut);
+    void setAgentShortcut(std::optional<DictationShortcut> shortcut);
+    void setTranslationShortcut(std::optional<DictationShortcut> shortcut);
+    void setFieldShortcut(FieldKey key, std::optional<DictationShortcut> shortcut);
+
+    // Runs `job` on the tap thread with its run; dropped (false) when no tap runs.
+    bool performOnTapThread(std::function<void(TapRun&)> job);
+    // Main thread: forgets trigger state (and held Return keys) on the tap thread.
+    void scheduleTriggerReset(const QString& reason);
+
+    // The recording of `token` (the current one when absent) ended or was refused elsewhere.
+    void noteExternalEnd(std::optional<std::int64_t> token = std::nullopt);
+    // The controller's one answer to an assistant or translation trigger.
+    void resolveChordOwnership(bool accepted, std::optional<std::int64_t> griff, bool translation);
+
+    // Return hold. begin: main thread; end: through performOnTapThread.
+    void beginReturnHold(std::int64_t generation, std::int32_t targetPid, double deadlineUptime);
+    void endReturnHold(TapRun& run, std::int64_t generation, const QString& reason, bool replay);
+    void setMainBeat(double uptime);
+
+    // System notices (main thread).
+    void noteFrontApplication(std::int32_t pid);
+    void noteWake() { scheduleTriggerReset(QStringLiteral("wake")); }
+    void noteUnlock() { scheduleTriggerReset(QStringLiteral("unlock")); }
+    void noteWillSleep();
+    void noteScreenLocked();
+
+    // State for tests and diagnostics.
+    std::int64_t tapGeneration() const;
+    bool hasTapThread() const;
+    std::int64_t recordingToken() const;
+
+    struct Snapshot; // all shortcuts and the mode, as one value
+
+private:
+    enum Kind : std::uint8_t {
+        kPrimary,
+        kSecondary,
+        kQuick,
+        kAssistant,
+        kTranslation,
+        kAgent,
+        kAnchor,
+        kNext,
+        kPrevious,
+        kKinds
+    };
+    enum class PressKind : std::uint8_t { assistant, translation };
+
+    struct SoloPress {
+        int id = 0;
+        DictationShortcut::SoloKey key{};
+        Kind slot = kPrimary;
+        TriggerMode mode = TriggerMode::hybrid;
+        double downAt = 0;
+        std::uint32_t clicks = 0;
+        std::uint32_t keys = 0;
+        std::optional<std::uint32_t> scrolls;
+        Cancellable scrollWatch;
+        Cancellable timer;
+        bool heldDown = false;
+        std::optional<std::int64_t> startedToken;
+    };
+
+    struct Triggers {
+        bool recording = false;
+        std::array<bool, kKinds> latched{};
+        std::array<bool, kKinds> fnHeld{};
+        bool firedOnDown = false;
+        double downTimestamp = 0;
+        std::optional<TriggerSource> chordOwner;
+        bool chordOwnershipAccepted = false;
+        std::optional<TriggerMode> pendingOwnedRelease;
+        std::optional<double> pendingOwnedReleaseAt;
+        std::optional<std::int64_t> chordGriff;
+        std::array<std::optional<double>, 2> pressStartedAt;
+        std::array<std::optional<double>, 2> pressAt;          // assistant, translation
+        std::array<std::optional<std::int64_t>, 2> pressGriff; // assistant, translation
+        bool translationChordBroken = false;
+        std::array<std::optional<FnCombination::Press>, 2> fnPress;
+        std::optional<SoloPress> soloPress;
+        std::map<std::uint16_t, double> heldKeys;
+        std::optional<std::int64_t> pendingSoloDiscard;
+    };
+
+    explicit GlobalHotkeyMonitor(Config config);
+
+    // Main-thread delivery of a callback with the monitor still alive.
+    void postMain(std::function<void(GlobalHotkeyMonitor&)> job);
+    template <class F> void fire(F member);
+    void telemetry(const TelemetryEvent& event);
+
+    void publishShortcuts(const std::function<void(Snapshot&)>& change);
+    std::shared_ptr<const Snapshot> snapshot() const;
+    // The tap thread's copy, taken again under the lock only after a writer published a new one.
+    const Snapshot& tapShortcuts();
+    bool isCurrent(const TapRun& run) const;
+
+    // Tap thread.
+    void runTap(std::int64_t generation, const std::shared_ptr<EventLoopQueue>& queue);
+    void endTap(const std::shared_ptr<TapRun>& run);
+    TapVerdict handleTapEvent(TapRun& run, const TapEvent& event);
+    bool isOwnEvent(TapRun& run, const TapEvent& event);
+    void applyGrabs(TapRun& run);
+    void resetTriggers();
+
+    // Trigger state machine.
+    void handleDictationTrigger(bool isDown, TriggerMode mode, TriggerSource source,
+                                std::optional<double> physicalPressAt = std::nullopt);
+    void startRecording();
+    void stopRecording();
+    void discardRecording(std::int64_t token);
+    bool claimChord();
+    void firePressTrigger(bool isDown, PressKind kind);
+    void releasePressTrigger(PressKind kind);
+    void reportChordRelease(std::optional<std::int64_t> griff, std::optional<double> pressed,
+                            double released);
+
+    // Matching.
+    bool matchKeyEvent(const TapEvent& event, const Snapshot& s);
+    void matchFlagsChanged(const TapEvent& event, const Snapshot& s);
+    void pressAction(Kind kind, const Snapshot& s);
+    void releaseAction(Kind kind, const Snapshot& s);
+    void checkTranslationChordBroken(const Snapshot& s);
+    void checkFnCombination();
+
+    // Solo right-hand modifiers.
+    void updateSoloPress(TapRun& run, const TapEvent& event, const Snapshot& s);
+    void cancelSoloPress(bool discardStarted);
+    void soloScrollWatchTick(int id);
+    void soloHoldDecision(int id);
+    void finishSoloPress();
+    bool soloPressInterfered() const;
+    std::uint32_t clickCount() const;
+
+    // Return hold.
+    bool holdReturnKey(TapRun& run, const TapEvent& event);
+    void flushReturnHold(TapRun& run, const QString& reason, bool replay, bool fromCallback,
+                         bool keepHold = false);
+
+    std::int64_t currentToken() const;
+    static double uptimeNow();
+    static double absoluteNow();
+
+    Config config_;
+
+    mutable std::mutex lock_;
+    std::mutex writeLock_; // serialises shortcut writers; readers only take lock_
+    // Replaced copies stay here until no reader holds them, so a reader never frees one on the
+    // key path (writeLock_).
+    std::vector<std::shared_ptr<const Snapshot>> retired_;
+    std::shared_ptr<const Snapshot> shortcuts_;
+    std::atomic<std::uint64_t> shortcutsVersion_{0};
+    std::atomic<bool> grabsQueued_{false};
+    std::shared_ptr<const Snapshot> tapSnapshot_; // tap thread
+    std::uint64_t tapSnapshotVersion_ = 0;        // tap thread
+
+    std::shared_ptr<EventLoopQueue> tapThread_;
+    EventTapSession* eventTap_ = nullptr;
+    std::shared_ptr<EventLoopQueue> runLoop_;
+    std::shared_ptr<TapRun> tapRun_;
+    std::int64_t tapGeneration_ = 0;
+    std::atomic<std::int64_t> currentGeneration_{0};
+    // The state the main thread shares with the tap thread's decisions, apart from the shortcuts,
+    // so that a settings write never delays a key.
+    mutable std::mutex stateLock_;
+    std::int32_t frontPid_ = 0;
+    double mainBeat_ = 0;
+    std::int64_t recordingToken_ = 0;
+    std::set<std::int64_t> pendingExternalEnds_;
+
+    bool axMissingReported_ = false; // main thread
+
+    Triggers t_; // tap thread
+    int soloPressCounter_ = 0;
+};
+
+} // namespace zv

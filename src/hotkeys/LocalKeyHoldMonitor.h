@@ -1,0 +1,52 @@
+#pragma once
+// Reports presses and releases of the dictation shortcut while one of our own windows has the
+// keyboard focus. It needs no input access and no global tap: it looks at the key events our own
+// windows receive, and consumes the shortcut's key so the focused control does not type it.
+
+#include "models/DictationShortcut.h"
+#include "platform/eventtap/EventTap.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class LocalKeyHoldMonitor : public std::enable_shared_from_this<LocalKeyHoldMonitor> {
+public:
+    // Our windows' key-down, key-up and modifier events go to the handler, which answers whether
+    // it consumed the event; the returned function removes the handler again.
+    using Handler = std::function<bool(const TapEvent&)>;
+    using Installer = std::function<std::function<void()>(Handler)>;
+
+    static std::shared_ptr<LocalKeyHoldMonitor> create() {
+        return std::shared_ptr<LocalKeyHoldMonitor>(new LocalKeyHoldMonitor());
+    }
+
+    std::function<void()> onPress;
+    std::function<void()> onRelease;
+
+    void start(const Installer& install);
+    // Removes the handler; a key still held is reported released, once.
+    void stop();
+    bool isWatching() const { return static_cast<bool>(remove_); }
+
+    // A different shortcut forgets the held state of the old one without reporting anything.
+    void setShortcut(std::optional<DictationShortcut> shortcut);
+    const std::optional<DictationShortcut>& shortcut() const { return shortcut_; }
+
+    // True when the event was consumed.
+    bool handle(const TapEvent& event);
+
+private:
+    LocalKeyHoldMonitor() = default;
+    void press(bool& held);
+    void release(bool& held);
+
+    std::function<void()> remove_;
+    bool fnHeld_ = false;
+    bool keyHeld_ = false;
+    std::optional<DictationShortcut> shortcut_;
+};
+
+} // namespace zv

@@ -1,0 +1,39 @@
+#pragma once
+// The key tap on an X server. XInput2 raw events on the root window show every key and button of
+// every device (observed only); passive grabs in synchronous mode on the keys of the configured
+// shortcuts (and, while asked for, Return and keypad Enter) let the callback decide: a swallowed
+// key stays with us, a passed one is replayed to the focused window. Copies are posted through
+// XTest. The Menu key plays the Fn key.
+
+#include "platform/eventtap/EventTap.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace zv {
+
+// Input counters gathered by the running session from raw events (X keeps none system-wide).
+struct X11InputCounters {
+    std::array<std::atomic<std::uint32_t>, 26> counters{};
+    std::atomic<int> buttonsDown{0};
+    std::atomic<double> lastScrollUptime{-1e9};
+};
+
+class X11EventTap final : public EventTap {
+public:
+    X11EventTap();
+    bool isTrusted() const override;
+    std::unique_ptr<EventTapSession> create(const std::shared_ptr<EventLoopQueue>& queue,
+                                            Callback callback) override;
+    std::uint32_t counter(InputCounter counter) const override;
+    bool anyMouseButtonDown() const override;
+    double secondsSinceLastScroll() const override;
+    bool secureInputEnabled() const override { return false; }
+    std::optional<QString> processName(std::int32_t pid) const override;
+
+private:
+    std::shared_ptr<X11InputCounters> counters_;
+};
+
+} // namespace zv

@@ -1,0 +1,196 @@
+// The tap's life (install, failure, recovery, resets) and the stages every event passes.
+
+#include "hotkeys/HotkeyFixture.h"
+
+namespace zv::test {
+
+using TapLifecycle = HotkeyFixture;
+
+TEST_F(TapLifecycle, MissingAccessRefusesEveryInstallAndReportsOncePerTrustedInstall) {
+    tap->setTrusted(false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(monitor->install());
+    int lines = 0;
+    for (const auto& line : LogCapture::instance().lines())
+        lines += line.message.contains(QStringLiteral("kein Tap installiert"));
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(telemetryCount<TelemetryEvent::AxMissing>(), 1);
+    EXPECT_FALSE(monitor->hasTapThread());
+
+    tap->setTrusted(true);
+    EXPECT_TRUE(monitor->install());
+    tap->setTrusted(false);
+    EXPECT_FALSE(monitor->install());
+    EXPECT_EQ(telemetryCount<TelemetryEvent::AxMissing>(), 2);
+}
+
+TEST_F(TapLifecycle, InstallKeepsAnEnabledTapAndReplacesADeadOne) {
+    install();
+    const auto generation = monitor->tapGeneration();
+    EXPECT_TRUE(monitor->install());
+    scheduler().settle();
+    EXPECT_EQ(tap->sessionsCreated(), 1);
+    EXPECT_EQ(monitor->tapGeneration(), generation);
+    EXPECT_TRUE(tapActive);
+    EXPECT_EQ(tap->keyGrabs(), std::vector<std::uint16_t>{key::d});
+
+    // The system switches the tap off and it cannot be switched on again.
+    tap->setReenableFails(true);
+    tap->disableTap();
+    scheduler().settle();
+    EXPECT_EQ(take(), S({"tapDisabled"}));
+    EXPECT_EQ(telemetryCount<TelemetryEvent::HotkeyTapDead>(), 1);
+    EXPECT_EQ(std::get<TelemetryEvent::HotkeyTapDead>(telemetry.back().payload).site,
+              TelemetryEvent::HotkeyDeadSite::reenable);
+    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_FALSE(tapActive);
+
+    tap->setReenableFails(false);
+    EXPECT_TRUE(monitor->install());
+    scheduler().settle();
+    EXPECT_EQ(tap->sessionsCreated(), 2);
+    EXPECT_GT(monitor->tapGeneration(), generation);
+    down(key::d, key::command);
+    EXPECT_EQ(take(), S({"press 1"}));
+}
+
+TEST_F(TapLifecycle, FailedCreationReportsAndLeavesNoThread) {
+    tap->setCreateFails(true);
+    monitor->setShortcuts(keyShortcut(key::d, key::command), std::nullopt, TriggerMode::hold);
+    EXPECT_TRUE(monitor->install());
+    scheduler().settle();
+    EXPECT_EQ(take(), S({"tapDisabled"}));
+    ASSERT_EQ(telemetryCount<TelemetryEvent::HotkeyTapDead>(), 1);
+    EXPECT_EQ(std::get<TelemetryEvent::HotkeyTapDead>(telemetry.back().payload).site,
+              TelemetryEvent::HotkeyDeadSite::create);
+    EXPECT_FALSE(monitor->hasTapThread());
+}
+
+TEST_F(TapLifecycle, TimeoutWhileRecordingReenablesAndEndsTheRecordingOnce) {
+    install(TriggerMode::hold);
+    down(key::d, key::command);
+    const int resets = physicalResets;
+    tap->disableTap();
+    scheduler().settle();
+    EXPECT_TRUE(tap->hasLiveSession());
+    EXPECT_TRUE(tapActive);
+    EXPECT_GT(physicalResets, resets);
+    EXPECT_EQ(take(), S({"press 1", "release"}));
+    up(key::d, key::command); // its latch was reset: the key-up is not ours any more
+    down(key::d, key::command);
+    EXPECT_EQ(take(), S({"press 2"}));
+}
+
+TEST_F(TapLifecycle, WakeAndUnlockResetTriggersOnlyWithARunningTap) {
+    monitor->noteWake();
+    monitor->noteUnlock();
+    scheduler().settle();
+    EXPECT_FALSE(LogCapture::instance().containsAnywhere(QStringLiteral("Trigger-Reset")));
+
+    install(TriggerMode::toggle);
+    down(key::d, key::command);
+    monitor->noteWake();
+    scheduler().settle();
+    EXPECT_TRUE(LogCapture::instance().containsAnywhere(QStringLiteral("Trigger-Reset (wake)")));
+    EXPECT_EQ(take(), S({"press 1", "release"}));
+}
+
+TEST_F(TapLifecycle, AfterUninstallPostsToTheOldTapAreDropped) {
+    install(TriggerMode::toggle);
+    down(key::d, key::command);
+    EXPECT_EQ(take(), S({"press 1"}));
+    monitor->uninstall();
+    scheduler().settle();
+    EXPECT_TRUE(take().isEmpty()); // the owner switched dictation off itself
+    EXPECT_FALSE(tap->hasLiveSession());
+    EXPECT_FALSE(tapActive);
+    bool ran = false;
+    monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) { ran = true; });
+    monitor->noteExternalEnd();
+    monitor->resolveChordOwnership(true, 3, false);
+    monitor->beginReturnHold(1, 7, now() + 10);
+    scheduler().settle();
+    EXPECT_FALSE(ran);
+    // Without a tap, keys reach the applications untouched.
+    down(key::d, key::command);
+    EXPECT_EQ(delivered().size(), 1u);
+    EXPECT_TRUE(take().isEmpty());
+}
+
+using TapStages = HotkeyFixture;
+
+TEST_F(TapStages, OwnInjectedEventsPassWithoutEffectForeignMarkedOnesCountAsTyping) {
+    install(TriggerMode::hold);
+    TapEvent marked;
+    marked.type = TapEvent::Type::keyDown;
+    marked.keyCode = key::d;
+    marked.flags = key::command;
+
+    for (std::int64_t marker : {kOwnEventMarker, kReturnHoldMarker}) {
+        ownInjection = true;
+        marked.sourceUserData = marker;
+        send(marked);
+        const bool own = marker == kOwnEventMarker;
+        // Our injection passes untouched; a Return-hold mark we never posted is the user's key.
+        EXPECT_EQ(delivered().size(), own ? 1u : 0u);
+        EXPECT_EQ(take(), own ? S({}) : S({"press 1"}));
+        if (!own) {
+            marked.type = TapEvent::Type::keyUp;
+            send(marked);
+            EXPECT_EQ(take(), S({"release"}));
+            marked.type = TapEvent::Type::keyDown;
+        }
+    }
+    // The same marker from someone else's injection is user input: matched and counted.
+    ownInjection = false;
+    marked.sourceUserData = kOwnEventMarker;
+    marked.keyCode = key::a;
+    marked.flags = 0;
+    const int keys = userKeys;
+    send(marked);
+    EXPECT_EQ(userKeys, keys + 1);
+    ownInjection = true;
+    send(marked);
+    EXPECT_EQ(userKeys, keys + 1);
+}
+
+TEST_F(TapStages, SwallowedKeysAreNotTypingAndModifiersArePublished) {
+    install(TriggerMode::toggle);
+    down(key::a);
+    EXPECT_EQ(userKeys, 1);
+    down(key::d, key::command);
+    up(key::d, key::command);
+    EXPECT_EQ(userKeys, 1);
+    EXPECT_EQ(delivered().size(), 1u); // the plain key only: the shortcut never reached the application
+    flags(55, key::command | 0x8 | key::capsLock);
+    EXPECT_EQ(physicalFlags, key::command);
+}
+
+TEST_F(TapStages, SystemDefinedEventsPassAndOnlyAuxKeyDownsBreakAnFnPress) {
+    install(TriggerMode::hybrid, fnChord());
+    TapEvent media;
+    media.type = TapEvent::Type::systemDefined;
+    for (auto [subtype, state] : {std::pair{7, 0x0A}, std::pair{8, 0x0B}}) {
+        fnDown();
+        media.subtype = subtype;
+        media.data1 = std::int64_t(state) << 8;
+        send(media);
+        wait(0.1);
+        fnUp();
+        EXPECT_EQ(take().size(), 1) << "a press that is not an aux key-down changes nothing";
+        fnDown();
+        fnUp();
+        take();
+    }
+    fnDown();
+    media.subtype = 8;
+    media.data1 = 0x0A << 8;
+    send(media);
+    fnUp();
+    const auto token = monitor->recordingToken();
+    EXPECT_EQ(take(),
+              (QStringList{QStringLiteral("press %1").arg(token), QStringLiteral("discard %1").arg(token)}));
+    EXPECT_EQ(delivered().size(), 13u); // every event reached the applications
+}
+
+} // namespace zv::test
