@@ -29,8 +29,8 @@ inline QString toRaw(ZVIcon icon) {
 }
 
 template <> struct RawCases<ZVIcon> {
-    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail, ZVIcon::wifiOff,
-                                    ZVIcon::warn,        ZVIcon::mic};
+    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail,
+                                    ZVIcon::wifiOff,     ZVIcon::warn,  ZVIcon::mic};
 };
 
 } // namespace zv

@@ -154,7 +154,8 @@ void DictationSession::wire() {
 
 // --- time ---
 
-Cancellable DictationSession::after(Duration delay, std::function<void(DictationSession&)> job, TimeBase base) {
+Cancellable DictationSession::after(Duration delay, std::function<void(DictationSession&)> job,
+                                    TimeBase base) {
     return Scheduler::current().after(
         MainQueue::instance(), delay,
         [w = weak(), job = std::move(job)] {
@@ -394,7 +395,7 @@ void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {
 std::optional<CaptureTimings> DictationSession::captureTimings() const {
     if (!recordingStartedUptime_)
         return std::nullopt;
-    const Duration end = stopRequestedUptime_   ? *stopRequestedUptime_
+    const Duration end = stopRequestedUptime_  ? *stopRequestedUptime_
                          : captureEndedUptime_ ? *captureEndedUptime_
                                                : uptime();
     CaptureTimings t;
@@ -452,27 +453,27 @@ std::optional<NotificationAction> DictationSession::retryAction() {
 std::optional<NotificationAction> DictationSession::restartAction() {
     if (!onRestartRequested)
         return std::nullopt;
-    return NotificationAction::make(
-        NotificationAction::Kind::retry, NotificationAction::Style::primary, QStringLiteral("Neu starten"),
-        [w = weak()](std::function<void(bool)> done) {
-            auto self = w.lock();
-            if (!self || !self->onRestartRequested) {
-                done(false);
-                return;
-            }
-            self->onRestartRequested(std::move(done));
-        });
+    return NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
+                                    QStringLiteral("Neu starten"),
+                                    [w = weak()](std::function<void(bool)> done) {
+                                        auto self = w.lock();
+                                        if (!self || !self->onRestartRequested) {
+                                            done(false);
+                                            return;
+                                        }
+                                        self->onRestartRequested(std::move(done));
+                                    });
 }
 
 std::optional<NotificationAction> DictationSession::translationSettingsAction() {
     if (!onTranslationSettingsRequested)
         return std::nullopt;
-    return NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-                                    QStringLiteral("Live-Übersetzung öffnen"),
-                                    NotificationAction::performingVoid([w = weak()] {
-                                        if (auto self = w.lock(); self && self->onTranslationSettingsRequested)
-                                            self->onTranslationSettingsRequested();
-                                    }));
+    return NotificationAction::make(
+        NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+        QStringLiteral("Live-Übersetzung öffnen"), NotificationAction::performingVoid([w = weak()] {
+            if (auto self = w.lock(); self && self->onTranslationSettingsRequested)
+                self->onTranslationSettingsRequested();
+        }));
 }
 
 NotificationEvent DictationSession::streamNotice(NotificationRootCause cause, NotificationSeverity severity,

@@ -113,8 +113,8 @@ public:
         Diagnostics diagnostics;
     };
 
-    using RescuedCallback = std::function<void(std::optional<RescueResult>,
-                                               std::optional<TelemetryEvent::RescueFailure>)>;
+    using RescuedCallback =
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>;
     using RescueEndedCallback = std::function<RescueEndEmitter()>;
     using InsertionEndEmitter = std::function<void(std::optional<bool> confirmed)>;
 
@@ -184,7 +184,8 @@ public:
     bool isStopDuringStart() const;
     std::optional<double> liveSecondsBeforeEarlyStop() const;
     void cancel(TelemetryEvent::AbortSource source, bool keepRecording);
-    void cancelKeepingRecording(TelemetryEvent::AbortSource source, std::function<void(const QString&)> onKept);
+    void cancelKeepingRecording(TelemetryEvent::AbortSource source,
+                                std::function<void(const QString&)> onKept);
     bool keepRecordingForOffer(bool skipWhenResult, std::function<void(const QString&)> onKept);
     void salvageText(const QString& text);
     bool isStreamDetached() const { return detachedAt_.has_value(); }

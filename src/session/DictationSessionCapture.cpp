@@ -96,8 +96,9 @@ void DictationSession::handleCaptureFailure(CaptureFailure failure, std::int64_t
             const CaptureFailure shown = reportCaptureFailure(failure);
             levelMeter_.freeze();
             raiseStage(Stage::firstResult, Stage::finalize);
-            emitTerminalTelemetry(Outcome::failed, shown == CaptureFailure::deviceDisconnected ? Reason::deviceLost
-                                                                                              : Reason::silenceStall);
+            emitTerminalTelemetry(Outcome::failed, shown == CaptureFailure::deviceDisconnected
+                                                       ? Reason::deviceLost
+                                                       : Reason::silenceStall);
             changePhase(Phase::finalizing);
             armFinalizeWatch();
             if (auto hook = std::exchange(beiAufnahmeAusfall, {}))
@@ -106,7 +107,8 @@ void DictationSession::handleCaptureFailure(CaptureFailure failure, std::int64_t
         return;
     case Phase::finalizing:
         if (tailTask_) {
-            log(DiagCategory::audio, QStringLiteral("capture_failed_in_tail"), {{QStringLiteral("reason"), toRaw(failure)}});
+            log(DiagCategory::audio, QStringLiteral("capture_failed_in_tail"),
+                {{QStringLiteral("reason"), toRaw(failure)}});
             tailOutcome_ = TailOutcome::early;
             tailTask_->cancel();
             finishTail(stopEpoch_);
@@ -126,7 +128,8 @@ CaptureFailure DictationSession::reportCaptureFailure(CaptureFailure failure) {
     if (const std::optional<CaptureFailure> blocker = deps_.captureBlocker())
         failure = *blocker;
     captureFailure_ = failure;
-    log(DiagCategory::audio, QStringLiteral("capture_failure_notice"), {{QStringLiteral("reason"), toRaw(failure)}});
+    log(DiagCategory::audio, QStringLiteral("capture_failure_notice"),
+        {{QStringLiteral("reason"), toRaw(failure)}});
     if (failure != CaptureFailure::permissionDenied && aufnahmeFehlerLeise)
         return failure;
     present(captureFailureNotice(failure));
@@ -176,7 +179,8 @@ void DictationSession::markDetachedCaptureLost() {
     levelMeter_.freeze();
     raiseStage(Stage::firstResult, Stage::finalize);
     setStreamDetached(false);
-    connectionLost(Reason::streamAbort, QStringLiteral("Verbindung zur Spracherkennung verloren."), std::nullopt);
+    connectionLost(Reason::streamAbort, QStringLiteral("Verbindung zur Spracherkennung verloren."),
+                   std::nullopt);
 }
 
 void DictationSession::handleRecordingFailed(std::optional<QUuid> id) {

@@ -2,8 +2,8 @@
 
 #include "audio/CaptureEngine.h"
 #include "audio/DictationRecorder.h"
-#include "foundation/MainQueue.h"
 #include "diagnostics/RawEnum.h"
+#include "foundation/MainQueue.h"
 #include "session/SessionLog.h"
 #include "stream/StreamingClient.h"
 
@@ -48,7 +48,8 @@ void DictationSession::handleConfigSent(int generation) {
 
 void DictationSession::handleStreamClosed(int code) {
     using namespace detail_DictationSessionConnection;
-    if ((phase_ != Phase::connecting && phase_ != Phase::recording && phase_ != Phase::finalizing) || detachedAt_)
+    if ((phase_ != Phase::connecting && phase_ != Phase::recording && phase_ != Phase::finalizing) ||
+        detachedAt_)
         return;
     if (code == 4001) {
         setErrorMessage(kSessionExpired);
@@ -65,8 +66,8 @@ void DictationSession::handleStreamClosed(int code) {
         } else {
             setNoticeMessage(kPartLost);
             endedAbnormally_ = true;
-            emitTerminalTelemetry(Outcome::failed, Reason::streamAbort, TelemetryEvent::DictationKind::dictation,
-                                  std::nullopt, code);
+            emitTerminalTelemetry(Outcome::failed, Reason::streamAbort,
+                                  TelemetryEvent::DictationKind::dictation, std::nullopt, code);
             acceptFinalText();
         }
         return;
@@ -78,12 +79,13 @@ void DictationSession::handleStreamClosed(int code) {
 
 void DictationSession::handleTransportError() {
     using namespace detail_DictationSessionConnection;
-    if ((phase_ != Phase::connecting && phase_ != Phase::recording && phase_ != Phase::finalizing) || detachedAt_)
+    if ((phase_ != Phase::connecting && phase_ != Phase::recording && phase_ != Phase::finalizing) ||
+        detachedAt_)
         return;
     if (!configSentSeen_) {
         connectFailedSeen_ = true;
-        if ((phase_ == Phase::connecting || phase_ == Phase::recording) && connectAttempt_ <= 2 && connectToken_ &&
-            connectConfig_) {
+        if ((phase_ == Phase::connecting || phase_ == Phase::recording) && connectAttempt_ <= 2 &&
+            connectToken_ && connectConfig_) {
             retryConnect();
             return;
         }
@@ -101,8 +103,8 @@ void DictationSession::handleTransportError() {
         return;
     }
     const NotificationEvent notice =
-        configSentSeen_ ? streamNotice(NotificationRootCause::connectionDropped, NotificationSeverity::error, kDropped,
-                                       std::nullopt, retryAction())
+        configSentSeen_ ? streamNotice(NotificationRootCause::connectionDropped, NotificationSeverity::error,
+                                       kDropped, std::nullopt, retryAction())
                         : streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error,
                                        kUnreachable, std::nullopt, retryAction());
     failStream(notice, *notice.title, Reason::connectFail, std::nullopt, true);
@@ -133,17 +135,19 @@ void DictationSession::retryConnect() {
 
 void DictationSession::handleUplinkFailure() {
     using namespace detail_DictationSessionConnection;
-    if ((phase_ != Phase::connecting && phase_ != Phase::recording && phase_ != Phase::finalizing) || detachedAt_)
+    if ((phase_ != Phase::connecting && phase_ != Phase::recording && phase_ != Phase::finalizing) ||
+        detachedAt_)
         return;
     if (connectRetryTask_) {
         connectRetryTask_->cancel();
         connectRetryTask_.reset();
     }
     log(DiagCategory::stream, QStringLiteral("uplink_codec"),
-        {{QStringLiteral("codec"), QStringLiteral("opus")}, {QStringLiteral("reason"), QStringLiteral("encoder_failed")}});
+        {{QStringLiteral("codec"), QStringLiteral("opus")},
+         {QStringLiteral("reason"), QStringLiteral("encoder_failed")}});
     const QString title = QStringLiteral("Spracherkennung fehlgeschlagen");
-    failStream(streamNotice(NotificationRootCause::speechProblem, NotificationSeverity::error, title, std::nullopt,
-                            retryAction()),
+    failStream(streamNotice(NotificationRootCause::speechProblem, NotificationSeverity::error, title,
+                            std::nullopt, retryAction()),
                title, Reason::streamAbort, std::nullopt, true);
 }
 
@@ -160,8 +164,8 @@ void DictationSession::armConnectWatchdog() {
     if (connectWatchdog_)
         connectWatchdog_->cancel();
     connectWatchdog_ = after(
-        detail_DictationSessionConnection::kConnectWatchdog, [](DictationSession& s) { s.connectWatchdogFired(); },
-        TimeBase::Continuous);
+        detail_DictationSessionConnection::kConnectWatchdog,
+        [](DictationSession& s) { s.connectWatchdogFired(); }, TimeBase::Continuous);
 }
 
 void DictationSession::connectWatchdogFired() {
@@ -197,11 +201,13 @@ bool DictationSession::canRescue(RescueStage stage) const {
     return !(directMode_ && firstResultSeen_);
 }
 
-void DictationSession::connectionLost(Reason reason, const QString& message, std::optional<std::int64_t> serverCode) {
+void DictationSession::connectionLost(Reason reason, const QString& message,
+                                      std::optional<std::int64_t> serverCode) {
     using namespace detail_DictationSessionConnection;
     dropProbeHold();
-    const bool started = configSentSeen_ || (captureStartRequested_ && engine_ &&
-                                             engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData);
+    const bool started =
+        configSentSeen_ || (captureStartRequested_ && engine_ &&
+                            engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData);
     auto rec = recorder();
     if (started && onRescue && rec) {
         if (!detachedAt_) {
@@ -229,12 +235,14 @@ void DictationSession::connectionLost(Reason reason, const QString& message, std
         rescueWhy_ = reason;
         changePhase(Phase::rescuing);
         connectionLostEventID_ = QUuid::createUuid();
-        setNoticeMessage(detachedAt_ ? std::nullopt
-                                     : std::optional(QStringLiteral(
-                                           "Verbindung verloren – Aufnahme beendet, Diktat wird wiederhergestellt …")));
+        setNoticeMessage(
+            detachedAt_ ? std::nullopt
+                        : std::optional(QStringLiteral(
+                              "Verbindung verloren – Aufnahme beendet, Diktat wird wiederhergestellt …")));
         const std::optional<QUuid> id = currentDictationID_;
-        RescuedCallback rescued = [w = weak(), id, serverCode](std::optional<RescueResult> result,
-                                                                std::optional<TelemetryEvent::RescueFailure> failure) {
+        RescuedCallback rescued = [w = weak(), id,
+                                   serverCode](std::optional<RescueResult> result,
+                                               std::optional<TelemetryEvent::RescueFailure> failure) {
             auto self = w.lock();
             if (!self || self->currentDictationID_ != id)
                 return;
@@ -254,8 +262,8 @@ void DictationSession::connectionLost(Reason reason, const QString& message, std
             setNoticeMessage(std::nullopt);
             rescueActive_ = false;
             connectionLostEventID_.reset();
-            emitTerminalTelemetry(Outcome::failed, Reason::rescueFailed, TelemetryEvent::DictationKind::dictation,
-                                  std::nullopt, serverCode);
+            emitTerminalTelemetry(Outcome::failed, Reason::rescueFailed,
+                                  TelemetryEvent::DictationKind::dictation, std::nullopt, serverCode);
             setRecorder(nullptr);
             lastAudioTempURL_.reset();
             changePhase(Phase::idle);
@@ -434,7 +442,8 @@ void DictationSession::finalizeWatchExpired(const QString& reason, Duration arme
     finalizeWatchArmedAt_.reset();
     finalizeWatchBaseEnd_.reset();
     qCInfo(lcDictation).noquote()
-        << QStringLiteral("Finalize-Wache abgelaufen (%1) → Rettung bzw. Abschluss mit bisherigem Text.").arg(reason);
+        << QStringLiteral("Finalize-Wache abgelaufen (%1) → Rettung bzw. Abschluss mit bisherigem Text.")
+               .arg(reason);
     log(DiagCategory::stream, QStringLiteral("finalize_watch"),
         {{QStringLiteral("reason"), reason},
          {QStringLiteral("ms"),
@@ -503,8 +512,8 @@ bool DictationSession::canContinueDetached(RescueStage stage) {
     auto rec = recorder();
     if (!rec || !canRescue(stage))
         return false;
-    if (phase_ != Phase::recording &&
-        !(captureStartRequested_ && engine_ && engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData))
+    if (phase_ != Phase::recording && !(captureStartRequested_ && engine_ &&
+                                        engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData))
         return false;
     const DictationRecorder::State state = rec->state();
     if (state.opened && !state.failed)
@@ -532,7 +541,8 @@ void DictationSession::continueDetached(const QString& reason) {
     std::int64_t atMs = 0;
     if (recordingStartedAt_)
         atMs = std::max<std::int64_t>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(*detachedAt_ - *recordingStartedAt_).count());
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(*detachedAt_ - *recordingStartedAt_)
+                   .count());
     log(DiagCategory::dictation, QStringLiteral("stream_detached"),
         {{QStringLiteral("reason"), reason}, {QStringLiteral("at_ms"), QString::number(atMs)}});
     if (onStreamDetached)
@@ -554,15 +564,17 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
     const std::optional<qint64> code = message.errorCode;
     auto endNow = [this](const NotificationEvent& notice, Reason reason, std::optional<std::int64_t> c) {
         present(notice);
-        emitTerminalTelemetry(Outcome::failed, reason, TelemetryEvent::DictationKind::dictation, std::nullopt, c);
+        emitTerminalTelemetry(Outcome::failed, reason, TelemetryEvent::DictationKind::dictation, std::nullopt,
+                              c);
         cancelKeepingRecording(TelemetryEvent::AbortSource::afterError,
                                makeKeptRecordingOffer ? makeKeptRecordingOffer() : nullptr);
     };
     const QString busyTitle = QStringLiteral("Gerade stark ausgelastet");
     const QString busyDetail = QStringLiteral("Versuch es in ein paar Minuten noch einmal.");
     if (type == QLatin1String("capacity_exceeded")) {
-        const NotificationEvent notice = streamNotice(NotificationRootCause::capacityBusy, NotificationSeverity::warning,
-                                                      busyTitle, busyDetail, retryAction());
+        const NotificationEvent notice =
+            streamNotice(NotificationRootCause::capacityBusy, NotificationSeverity::warning, busyTitle,
+                         busyDetail, retryAction());
         if (text == QLatin1String("at_capacity"))
             endNow(notice, Reason::streamAbort, code);
         else
@@ -579,8 +591,8 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
     }
     if (code == 400 && text == QLatin1String("invalid_target_language")) {
         endNow(streamNotice(NotificationRootCause::speechProblem, NotificationSeverity::warning,
-                            QStringLiteral("Zielsprache nicht verfügbar"), QStringLiteral("Wähle eine andere Zielsprache."),
-                            translationSettingsAction()),
+                            QStringLiteral("Zielsprache nicht verfügbar"),
+                            QStringLiteral("Wähle eine andere Zielsprache."), translationSettingsAction()),
                Reason::streamAbort, 400);
         return;
     }
@@ -605,13 +617,14 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
     if (code == 503 && text == QLatin1String("translation_unavailable")) {
         endNow(streamNotice(NotificationRootCause::serviceDisrupted, NotificationSeverity::warning,
                             QStringLiteral("Live-Übersetzung nicht verfügbar"),
-                            QStringLiteral("Schalte sie aus, um weiter zu diktieren."), translationSettingsAction()),
+                            QStringLiteral("Schalte sie aus, um weiter zu diktieren."),
+                            translationSettingsAction()),
                Reason::streamAbort, 503);
         return;
     }
     const QString title = QStringLiteral("Spracherkennung fehlgeschlagen");
-    failStream(streamNotice(NotificationRootCause::speechProblem, NotificationSeverity::error, title, std::nullopt,
-                            retryAction()),
+    failStream(streamNotice(NotificationRootCause::speechProblem, NotificationSeverity::error, title,
+                            std::nullopt, retryAction()),
                title, Reason::streamAbort, code, true);
 }
 

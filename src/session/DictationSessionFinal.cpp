@@ -48,7 +48,8 @@ QString DictationSession::currentSalvageText() const {
         }
         const QString joined = LiveEpochLedger::joinTexts(pieces);
         const bool tailStartsBlank = !tail.isEmpty() && (tail[0] == u' ' || tail[0] == u'\t');
-        const QString sep = !joined.isEmpty() && !tail.isEmpty() && !tailStartsBlank ? QStringLiteral(" ") : QString();
+        const QString sep =
+            !joined.isEmpty() && !tail.isEmpty() && !tailStartsBlank ? QStringLiteral(" ") : QString();
         return detail_DictationSessionFinal::trimBlanks(joined + sep + tail);
     }
     return detail_DictationSessionFinal::trimBlanks((directMode_ ? QString() : committed_) + tail);
@@ -155,8 +156,8 @@ void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
             rec->discard();
         setRecorder(nullptr);
         if (const auto* failed = std::get_if<ProcessOutcome::AssistantFailed>(&outcome))
-            emitTerminalTelemetry(Outcome::failed, Reason::assistantFail, TelemetryEvent::DictationKind::assistant,
-                                  std::nullopt, failed->serverCode);
+            emitTerminalTelemetry(Outcome::failed, Reason::assistantFail,
+                                  TelemetryEvent::DictationKind::assistant, std::nullopt, failed->serverCode);
         else if (std::holds_alternative<ProcessOutcome::AssistantAbandoned>(outcome))
             emitTerminalTelemetry(Outcome::userAbort, std::nullopt, TelemetryEvent::DictationKind::assistant,
                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt,
@@ -195,7 +196,8 @@ void DictationSession::epochEndFlush() {
         pieces.clear();
         if (joined.isEmpty())
             return;
-        const bool taken = onEpochCommit && onEpochCommit(joined, std::nullopt, true) != EpochTakeover::Failed;
+        const bool taken =
+            onEpochCommit && onEpochCommit(joined, std::nullopt, true) != EpochTakeover::Failed;
         if (taken)
             firstResultSeen_ = true;
         ++epochCleanupPieces_;

@@ -281,8 +281,8 @@ void DictationSession::handleEpochProbe(const StreamMessage& message) {
     const bool barrier = onEpochManifest && onEpochManifest(*message.l1, raw, *message.cmdSeq);
     if (!epochLedger_)
         return;
-    epochLedger_->setState(*message.cmdSeq,
-                           barrier ? LiveEpochLedger::SegmentState::Barrier : LiveEpochLedger::SegmentState::Keep);
+    epochLedger_->setState(*message.cmdSeq, barrier ? LiveEpochLedger::SegmentState::Barrier
+                                                    : LiveEpochLedger::SegmentState::Keep);
     client_->sendProbeDecision(*message.cmdSeq, barrier ? ProbeOutcome::Barrier : ProbeOutcome::Keep);
 }
 

@@ -12,7 +12,8 @@ namespace zv {
 namespace detail_DictationSessionStart {
 
 std::int64_t msBetween(Duration from, Duration to) {
-    return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+    return std::max<std::int64_t>(0,
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
 }
 
 } // namespace detail_DictationSessionStart
@@ -172,7 +173,8 @@ void DictationSession::start(StartRequest request) {
     completedRescueResult_.reset();
     setRecorder(nullptr);
 
-    if (request.record && audioStore && audioStore->newCaptureURL && deps_.recordingQueue && deps_.audioFiles) {
+    if (request.record && audioStore && audioStore->newCaptureURL && deps_.recordingQueue &&
+        deps_.audioFiles) {
         auto recorder = std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles);
         recorder->setOnFailure([w = weak(), id = currentDictationID_] {
             MainQueue::instance().post([w, id] {
@@ -324,7 +326,8 @@ void DictationSession::handleEngineStart(QUuid id, bool ok, std::optional<Captur
         return;
     }
     const CaptureError err = error.value_or(CaptureError::of(CaptureError::Kind::noInput));
-    qCWarning(lcDictation).noquote() << QStringLiteral("Audio-Start fehlgeschlagen: %1").arg(err.description());
+    qCWarning(lcDictation).noquote()
+        << QStringLiteral("Audio-Start fehlgeschlagen: %1").arg(err.description());
     if (phase_ == Phase::rescuing)
         return;
     const CaptureFailure kind = CaptureEngine::captureFailureKind(err, CaptureFailure::startFailed);

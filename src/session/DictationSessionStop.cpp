@@ -99,7 +99,8 @@ void DictationSession::cancel(TelemetryEvent::AbortSource source, bool keepRecor
     closeRawDump();
     client_->close();
     levelMeter_.freeze();
-    const Phase next = (phase_ == Phase::connecting && captureStartRequested_) ? Phase::cancelling : Phase::idle;
+    const Phase next =
+        (phase_ == Phase::connecting && captureStartRequested_) ? Phase::cancelling : Phase::idle;
     if (engine_)
         engine_->stop();
     changePhase(next);
@@ -127,7 +128,8 @@ void DictationSession::cancelKeepingRecording(TelemetryEvent::AbortSource source
     cancel(source, false);
 }
 
-bool DictationSession::keepRecordingForOffer(bool skipWhenResult, std::function<void(const QString&)> onKept) {
+bool DictationSession::keepRecordingForOffer(bool skipWhenResult,
+                                             std::function<void(const QString&)> onKept) {
     if (!endedAbnormally_ && !captureFailure_ && skipWhenResult && firstResultSeen_)
         return false;
     auto rec = recorder();
@@ -271,18 +273,23 @@ void DictationSession::finishTail(std::int64_t epoch) {
     if (tailStartedUptime_) {
         const SpeechDetectorState detector = engine_ ? engine_->speechDetector() : SpeechDetectorState{};
         const Duration nowUp = uptime();
-        const std::int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(nowUp - *tailStartedUptime_).count();
+        const std::int64_t ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nowUp - *tailStartedUptime_).count();
         DiagFields fields{
             {QStringLiteral("ms"), QString::number(ms)},
-            {QStringLiteral("capped"), tailOutcome_ == TailOutcome::capped ? QStringLiteral("1") : QStringLiteral("0")},
-            {QStringLiteral("early"), tailOutcome_ == TailOutcome::early ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("capped"),
+             tailOutcome_ == TailOutcome::capped ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("early"),
+             tailOutcome_ == TailOutcome::early ? QStringLiteral("1") : QStringLiteral("0")},
             {QStringLiteral("deliv_ms"),
-             QString::number(std::int64_t(std::max(0.0, detector.deliveredSeconds - tailDeliveredBase_) * 1000))},
+             QString::number(
+                 std::int64_t(std::max(0.0, detector.deliveredSeconds - tailDeliveredBase_) * 1000))},
         };
         if (detector.lastLoudUptimeNs != 0) {
             const auto nowNs = std::uint64_t(nowUp.count());
-            const std::int64_t loudMs =
-                nowNs > detector.lastLoudUptimeNs ? std::int64_t((nowNs - detector.lastLoudUptimeNs) / 1000000) : 0;
+            const std::int64_t loudMs = nowNs > detector.lastLoudUptimeNs
+                                            ? std::int64_t((nowNs - detector.lastLoudUptimeNs) / 1000000)
+                                            : 0;
             fields[QStringLiteral("loud_ms")] = QString::number(loudMs);
             fields[QStringLiteral("late_loud_ms")] = QString::number(std::max<std::int64_t>(0, ms - loudMs));
         }

@@ -33,9 +33,14 @@ std::int64_t telemetryHundredMs(Duration d) {
     return ms <= 0 ? 0 : (ms + 50) / 100 * 100;
 }
 
-TelemetryEvent::LiveEnd LiveEndAnchors::liveEnd(TelemetryEvent::LiveDelivery delivery, WallTime deliveredAt) const {
-    TelemetryEvent::LiveEnd e{delivery, sdid.isEmpty() ? std::nullopt : std::optional(sdid),
-                              telemetryTenMs(deliveredAt - stopAt), std::nullopt, std::nullopt, std::nullopt};
+TelemetryEvent::LiveEnd LiveEndAnchors::liveEnd(TelemetryEvent::LiveDelivery delivery,
+                                                WallTime deliveredAt) const {
+    TelemetryEvent::LiveEnd e{delivery,
+                              sdid.isEmpty() ? std::nullopt : std::optional(sdid),
+                              telemetryTenMs(deliveredAt - stopAt),
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
     if (finalizeSentAt)
         e.tailMs = telemetryTenMs(*finalizeSentAt - stopAt);
     if (finalizeSentAt && finalAcceptedAt)
@@ -81,7 +86,8 @@ FrozenTerminal::abandonedDelivery(TelemetryEvent::DictationOutcome outcome,
                                   std::optional<TelemetryEvent::DeliveryDetail> delivery) const {
     TelemetryEvent::DictationEnd e;
     e.outcome = outcome;
-    e.stage = outcome == TelemetryEvent::DictationOutcome::success ? TelemetryEvent::DictationStage::insert : stage;
+    e.stage =
+        outcome == TelemetryEvent::DictationOutcome::success ? TelemetryEvent::DictationStage::insert : stage;
     e.reason = reason;
     e.kind = TelemetryEvent::DictationKind::dictation;
     e.degraded = degraded;
@@ -105,7 +111,8 @@ bool DictationSession::takeTerminalLatch() {
 }
 
 DictationSession::Stage DictationSession::raisedStage() const {
-    if (captureStartRequested_ && engine_ && engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData &&
+    if (captureStartRequested_ && engine_ &&
+        engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData &&
         attemptStage_ < Stage::firstAudio)
         return Stage::firstAudio;
     return attemptStage_;
@@ -161,8 +168,8 @@ std::optional<QString> DictationSession::sdid() const {
 void DictationSession::phasesAndStop(TelemetryEvent::DictationEnd& end, TelemetryEvent::DictationKind kind,
                                      std::optional<TelemetryEvent::Degradation> degraded) const {
     using detail_DictationSessionTelemetry::tenMs;
-    if (kind != TelemetryEvent::DictationKind::dictation || !detail_DictationSessionTelemetry::allowsMilestone(degraded) ||
-        directMode_ || !stopRequestedAt_)
+    if (kind != TelemetryEvent::DictationKind::dictation ||
+        !detail_DictationSessionTelemetry::allowsMilestone(degraded) || directMode_ || !stopRequestedAt_)
         return;
     const WallTime t = now();
     end.stopMs = tenMs(*stopRequestedAt_, t);
@@ -292,9 +299,9 @@ DictationSession::InsertionEndEmitter DictationSession::freezeTerminal(Telemetry
         if (confirmed != false) {
             e.outcome = TelemetryEvent::DictationOutcome::success;
             e.stage = Stage::insert;
-            e.delivery = TelemetryEvent::DeliveryDetail{
-                std::nullopt, std::nullopt,
-                confirmed ? TelemetryEvent::DeliveryProof::fetched : TelemetryEvent::DeliveryProof::unknown};
+            e.delivery = TelemetryEvent::DeliveryDetail{std::nullopt, std::nullopt,
+                                                        confirmed ? TelemetryEvent::DeliveryProof::fetched
+                                                                  : TelemetryEvent::DeliveryProof::unknown};
             diagnostics.record(TelemetryEvent(e), envelope);
             if (e.kind == TelemetryEvent::DictationKind::dictation)
                 diagnostics.reportFirstDictation();
@@ -307,7 +314,8 @@ DictationSession::InsertionEndEmitter DictationSession::freezeTerminal(Telemetry
         e.stopMs.reset();
         e.phases.reset();
         e.rescueWhy.reset();
-        e.delivery = TelemetryEvent::DeliveryDetail{TelemetryEvent::CardCause::notFetched, std::nullopt, std::nullopt};
+        e.delivery =
+            TelemetryEvent::DeliveryDetail{TelemetryEvent::CardCause::notFetched, std::nullopt, std::nullopt};
         diagnostics.record(TelemetryEvent(e), envelope);
     };
 }

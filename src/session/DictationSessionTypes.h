@@ -36,9 +36,9 @@ struct AssistantAbandoned {
     bool operator==(const AssistantAbandoned&) const = default;
 };
 } // namespace ProcessOutcome
-using DictationProcessOutcome = std::variant<ProcessOutcome::Insert, ProcessOutcome::Answer,
-                                             ProcessOutcome::AssistantFailed, ProcessOutcome::Empty,
-                                             ProcessOutcome::AssistantAbandoned>;
+using DictationProcessOutcome =
+    std::variant<ProcessOutcome::Insert, ProcessOutcome::Answer, ProcessOutcome::AssistantFailed,
+                 ProcessOutcome::Empty, ProcessOutcome::AssistantAbandoned>;
 
 struct RescueResult {
     QString text;
@@ -95,10 +95,11 @@ struct FrozenTerminal {
                                            std::optional<TelemetryEvent::TerminalReason> reason,
                                            std::optional<TelemetryEvent::RescueFailure> failure,
                                            std::optional<std::int64_t> chars) const;
-    TelemetryEvent::DictationEnd abandonedDelivery(TelemetryEvent::DictationOutcome outcome,
-                                                   std::optional<TelemetryEvent::TerminalReason> reason,
-                                                   std::optional<TelemetryEvent::Degradation> degraded,
-                                                   std::optional<TelemetryEvent::DeliveryDetail> delivery) const;
+    TelemetryEvent::DictationEnd
+    abandonedDelivery(TelemetryEvent::DictationOutcome outcome,
+                      std::optional<TelemetryEvent::TerminalReason> reason,
+                      std::optional<TelemetryEvent::Degradation> degraded,
+                      std::optional<TelemetryEvent::DeliveryDetail> delivery) const;
 };
 
 // Milliseconds rounded to whole ones, then cut down to a multiple of 10, never negative.
