@@ -63,17 +63,9 @@ DictationSession::DictationSession(Dependencies dependencies)
     sessionStartedAt_ = uptime();
 }
 
-DictationSession::~DictationSession() {
-    if (engine_) {
-        engine_->onFrames = nullptr;
-        engine_->onRawFrames = nullptr;
-        engine_->onLevel = nullptr;
-        engine_->onCaptureFailure = nullptr;
-        engine_->onHealConfirmed = nullptr;
-        engine_->onInputSilent = nullptr;
-        engine_->onLiveAudio = nullptr;
-    }
-}
+// The engine's callbacks stay: they hold the session weakly, and the audio thread may still be
+// reading them.
+DictationSession::~DictationSession() = default;
 
 void DictationSession::wire() {
     // Every callback holds the session weakly and hops to the main thread before it touches

@@ -253,6 +253,8 @@ public:
     bool serviceDisruptionSeen() const { return serviceDisruptionSeen_; }
     bool rescueActive() const { return rescueActive_; }
     int connectAttempt() const { return connectAttempt_; }
+    // Stream messages parked behind an open command probe.
+    std::size_t heldMessageCount() const { return heldMessages_.size(); }
     std::int64_t emittedAudioBytes() const;
     std::optional<TelemetryEvent::DetachedDelivery> detachedDelivery() const { return detachedDelivery_; }
     void setDetachedDelivery(std::optional<TelemetryEvent::DetachedDelivery> delivery);

@@ -35,6 +35,12 @@ protected:
         sim->setDefaultInput(microphone.id);
         engine = CaptureEngine::create(sim);
         engine->setDiagnostics([](const QString&, const DiagFields&) {}, [](TelemetryCounter) {});
+        makeSession({});
+    }
+
+    // A new session on the same engine; `tweak` may change its dependencies first.
+    void makeSession(const std::function<void(DictationSession::Dependencies&)>& tweak) {
+        session.reset();
         DictationSession::Dependencies deps;
         deps.engine = engine;
         deps.streamUrl = *StreamingClient::streamUrl(QUrl(fixture.baseURL()));
@@ -53,6 +59,8 @@ protected:
         deps.diagnostics.count = [](TelemetryCounter) {};
         deps.diagnostics.reportFirstDictation = [] {};
         deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
+        if (tweak)
+            tweak(deps);
         session = DictationSession::create(std::move(deps));
         session->audioStore = DictationSession::RecordingStore{
             [folder = folder](std::optional<std::int64_t> user) {
