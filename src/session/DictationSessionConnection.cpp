@@ -173,7 +173,6 @@ void DictationSession::connectWatchdogFired() {
     if (phase_ != Phase::connecting && phase_ != Phase::recording)
         return;
     qCInfo(lcDictation) << "Connect-Watchdog: WS nicht offen → Abbruch.";
-    const RescueStage stage = phase_ == Phase::recording ? RescueStage::recording : RescueStage::connecting;
     if (canContinueDetached(RescueStage::connecting)) {
         continueDetached(QStringLiteral("watchdog"));
         return;
@@ -182,7 +181,6 @@ void DictationSession::connectWatchdogFired() {
         connectionLost(Reason::connectFail, kUnreachable, std::nullopt);
         return;
     }
-    (void)stage;
     present(streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error, kUnreachable,
                          std::nullopt, retryAction()));
     emitTerminalTelemetry(Outcome::failed, Reason::connectFail);
