@@ -2,9 +2,13 @@
 // callback (StreamingClient::sendAudio) through the hand-off, the encoder and the bundling to the
 // bytes handed to the WebSocket of a live loopback connection. The whole process is pinned to
 // one core, so "x_realtime" (seconds of audio handled per second) is a one-core figure; the
-// per-frame path must stay above 50.
+// per-frame path must stay above 50. The same path once more as the dictation session runs it:
+// from the capture engine's frame callback through the session's locked cells into the client.
 
+#include "audio/CaptureEngine.h"
 #include "devservice/DevService.h"
+#include "platform/audio/sim/SimAudioCapture.h"
+#include "session/DictationSession.h"
 #include "stream/StreamingClient.h"
 
 #include <QCoreApplication>
@@ -100,5 +104,52 @@ void BM_FramePathToSocket(benchmark::State& state) {
     client.close();
 }
 BENCHMARK(BM_FramePathToSocket)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SessionFramePathToSocket(benchmark::State& state) {
+    pinToOneCore();
+    dev::DevService service;
+    if (!service.start())
+        return state.SkipWithError("no service");
+    auto engine = CaptureEngine::create(std::make_shared<sim::SimAudioCapture>());
+    DictationSession::Dependencies deps;
+    deps.engine = engine;
+    deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());
+    deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
+    deps.diagnostics.count = [](TelemetryCounter) {};
+    auto session = DictationSession::create(std::move(deps));
+    StreamingClient& client = session->client();
+    client.beginSendEpoch();
+    client.connect(QStringLiteral("bench"));
+    client.beginAudio(OpusUplinkEncoder::create());
+    client.sendConfig({});
+    if (!spinUntil([&] {
+            const auto connections = service.streamConnections();
+            return !connections.empty() && !connections[0].received.empty();
+        }))
+        return state.SkipWithError("configuration not sent");
+    client.flushSendBuffer(client.currentGeneration());
+
+    const QByteArray audio = speech(1000);
+    const qsizetype frame = state.range(0) * 32;
+    std::vector<QByteArray> frames; // what the engine hands over: one block per capture frame
+    for (qsizetype at = 0; at < audio.size(); at += frame)
+        frames.push_back(audio.mid(at, frame));
+    quint64 expected = client.audioCounts().handled;
+    for (auto _ : state) {
+        for (const QByteArray& f : frames) {
+            engine->onFrames(f);
+            ++expected;
+        }
+        while (client.audioCounts().handled < expected)
+            std::this_thread::yield();
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["dropped"] = double(client.audioCounts().dropped);
+    client.close();
+    session.reset();
+    engine->shutdown();
+}
+BENCHMARK(BM_SessionFramePathToSocket)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace zv::detail_stream_bench

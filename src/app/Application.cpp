@@ -308,6 +308,7 @@ void Application::start() {
     startBridge(paths);
     startDevices();
     startHotkeys();
+    startDictationSession(paths);
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

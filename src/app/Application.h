@@ -38,6 +38,7 @@ class BrowserBridge;
 class CaptureEngine;
 class DictationDeviceController;
 class DictationPhaseFeed;
+class DictationSession;
 class DictationTones;
 class DispatchQueue;
 class EditOverrideService;
@@ -115,6 +116,8 @@ public:
     MicrophoneOccupancy& microphoneOccupancy() { return *microphoneOccupancy_; }
     MicLevelProbe& levelProbe() { return *levelProbe_; }
     const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
+    // The one dictation session of the run; the dictation controller drives it.
+    const std::shared_ptr<DictationSession>& dictationSession() const { return dictationSession_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -137,6 +140,7 @@ private:
     void startBridge(const ApplicationPaths& paths);
     void startDevices();
     void startHotkeys();
+    void startDictationSession(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -175,6 +179,7 @@ private:
     std::unique_ptr<MicLevelProbe> levelProbe_;
     std::shared_ptr<DictationPhaseFeed> dictationPhase_;
     std::unique_ptr<DictationDeviceController> devices_;
+    std::shared_ptr<DictationSession> dictationSession_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;

@@ -8,7 +8,7 @@
 
 namespace zv {
 
-enum class ZVIcon { stethoscope, scale, mail, wifiOff };
+enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic };
 
 inline QString toRaw(ZVIcon icon) {
     switch (icon) {
@@ -20,12 +20,17 @@ inline QString toRaw(ZVIcon icon) {
         return QStringLiteral("mail");
     case ZVIcon::wifiOff:
         return QStringLiteral("wifiOff");
+    case ZVIcon::warn:
+        return QStringLiteral("warn");
+    case ZVIcon::mic:
+        return QStringLiteral("mic");
     }
     return {};
 }
 
 template <> struct RawCases<ZVIcon> {
-    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail, ZVIcon::wifiOff};
+    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail,
+                                    ZVIcon::wifiOff,     ZVIcon::warn,  ZVIcon::mic};
 };
 
 } // namespace zv

@@ -1,0 +1,494 @@
+#include "session/DictationSession.h"
+
+#include "audio/CaptureBlocker.h"
+#include "audio/CaptureEngine.h"
+#include "audio/DictationRecorder.h"
+#include "audio/SideRecording.h"
+#include "diagnostics/TelemetryMilestones.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "session/SessionLog.h"
+#include "stream/StreamingClient.h"
+
+#include <QMetaEnum>
+
+#include <cmath>
+
+namespace zv {
+
+QString DictationSession::phaseName(Phase phase) {
+    return QString::fromLatin1(QMetaEnum::fromType<Phase>().valueToKey(int(phase)));
+}
+
+QString toRaw(TailOutcome outcome) {
+    switch (outcome) {
+    case TailOutcome::quiet:
+        return QStringLiteral("quiet");
+    case TailOutcome::capped:
+        return QStringLiteral("capped");
+    case TailOutcome::early:
+        return QStringLiteral("early");
+    }
+    return {};
+}
+
+std::shared_ptr<DictationSession> DictationSession::create(Dependencies dependencies) {
+    std::shared_ptr<DictationSession> session(new DictationSession(std::move(dependencies)));
+    session->wire();
+    return session;
+}
+
+DictationSession::DictationSession(Dependencies dependencies)
+    : deps_(std::move(dependencies)), engine_(deps_.engine),
+      client_(std::make_unique<StreamingClient>(deps_.streamUrl)) {
+    Diagnostics& d = deps_.diagnostics;
+    if (!d.log)
+        d.log = [](DiagCategory c, const QString& e, const DiagFields& f) { ZVDiag::shared().log(c, e, f); };
+    if (!d.record)
+        d.record = [](const TelemetryEvent& e, const std::optional<TelemetryEnvelope>& env) {
+            ZVDiag::shared().record(e, env);
+        };
+    if (!d.count)
+        d.count = [](TelemetryCounter c) { ZVDiag::shared().count(c); };
+    if (!d.reportFirstDictation)
+        d.reportFirstDictation = [] {
+            if (TelemetryMilestones* milestones = TelemetryMilestones::shared())
+                milestones->reportOnce(TelemetryEvent(TelemetryEvent::MsFirstDictationOk{}),
+                                       QString::fromLatin1(TelemetryMilestones::kFirstDictation));
+        };
+    if (!d.envelope)
+        d.envelope = [] { return TelemetryEnvelope::current(); };
+    if (!deps_.captureBlocker)
+        deps_.captureBlocker = [] { return microphoneCaptureBlocker(); };
+    sessionStartedAt_ = uptime();
+}
+
+// The engine's callbacks stay: they hold the session weakly, and the audio thread may still be
+// reading them.
+DictationSession::~DictationSession() = default;
+
+void DictationSession::wire() {
+    // Every callback holds the session weakly and hops to the main thread before it touches
+    // session state; the frame path is the one exception.
+    const std::weak_ptr<DictationSession> w = weak();
+    auto onMain = [](std::weak_ptr<DictationSession> w, std::function<void(DictationSession&)> job) {
+        MainQueue::instance().post([w = std::move(w), job = std::move(job)] {
+            if (auto self = w.lock())
+                job(*self);
+        });
+    };
+    client_->onMessage = [w](const StreamMessage& message, int generation) {
+        MainQueue::instance().post([w, message, generation] {
+            if (auto self = w.lock())
+                self->receiveMessage(message, generation);
+        });
+    };
+    client_->onConfigSent = [w, onMain](int generation) {
+        onMain(w, [generation](DictationSession& s) {
+            if (generation == s.client_->currentGeneration())
+                s.handleConfigSent(generation);
+        });
+    };
+    client_->onClosed = [w, onMain](int code, int generation) {
+        onMain(w, [code, generation](DictationSession& s) {
+            if (generation == s.client_->currentGeneration())
+                s.handleStreamClosed(code);
+        });
+    };
+    client_->onTransportError = [w, onMain](const StreamTransportError&, int generation) {
+        onMain(w, [generation](DictationSession& s) {
+            if (generation == s.client_->currentGeneration())
+                s.handleTransportError();
+        });
+    };
+    client_->onAudioEncodingFailed = [w, onMain](int audioEpoch) {
+        onMain(w, [audioEpoch](DictationSession& s) {
+            if (audioEpoch == s.client_->audioEpoch())
+                s.handleUplinkFailure();
+        });
+    };
+    if (!engine_)
+        return;
+    engine_->onFrames = [w](const QByteArray& frames) {
+        if (auto self = w.lock())
+            self->handleCapturedFrames(frames);
+    };
+    engine_->onRawFrames = [w](const QByteArray& frames) {
+        auto self = w.lock();
+        if (!self)
+            return;
+        std::shared_ptr<SideRecording> dump;
+        {
+            std::lock_guard lock(self->sharedLock_);
+            dump = self->shared_.rawDump;
+        }
+        if (dump)
+            dump->write(frames);
+    };
+    engine_->onLevel = [w](float level) {
+        if (auto self = w.lock())
+            self->levelMeter_.set(level);
+    };
+    engine_->onCaptureFailure = [w, onMain](CaptureFailure failure, std::int64_t counter) {
+        onMain(w, [failure, counter](DictationSession& s) { s.handleCaptureFailure(failure, counter); });
+    };
+    engine_->onHealConfirmed = [w] {
+        if (auto self = w.lock())
+            self->count(TelemetryCounter::audioNullRaceRecovered);
+    };
+    engine_->onLiveAudio = [w, onMain](std::int64_t counter) {
+        onMain(w, [counter](DictationSession& s) { s.handleLiveAudio(counter); });
+    };
+    engine_->onInputSilent = [w, onMain](bool silent, std::int64_t counter) {
+        onMain(w, [silent, counter](DictationSession& s) { s.handleInputSilent(silent, counter); });
+    };
+}
+
+// --- time ---
+
+Cancellable DictationSession::after(Duration delay, std::function<void(DictationSession&)> job,
+                                    TimeBase base) {
+    return Scheduler::current().after(
+        MainQueue::instance(), delay,
+        [w = weak(), job = std::move(job)] {
+            if (auto self = w.lock())
+                job(*self);
+        },
+        base);
+}
+
+Duration DictationSession::uptime() const {
+    return Scheduler::current().uptime();
+}
+
+WallTime DictationSession::now() const {
+    return Scheduler::current().wallNow();
+}
+
+double DictationSession::uptimeSeconds() const {
+    return toSeconds(uptime());
+}
+
+// --- phases and published state ---
+
+void DictationSession::setPhase(Phase phase) {
+    changePhase(phase);
+}
+
+void DictationSession::changePhase(Phase phase) {
+    if (phase_ != phase) {
+        phase_ = phase;
+        Q_EMIT phaseChanged();
+    }
+    phaseDidSet();
+}
+
+void DictationSession::phaseDidSet() {
+    if (phase_ != Phase::connecting && captureStartWork_) {
+        captureStartWork_->cancel();
+        captureStartWork_.reset();
+    }
+    if (phase_ == Phase::connecting || phase_ == Phase::recording)
+        return;
+    if (deferredMuteWork_) {
+        deferredMuteWork_->cancel();
+        deferredMuteWork_.reset();
+    }
+}
+
+DictationSession::Phase DictationSession::effectivePhase() const {
+    if (phase_ == Phase::finalizing && finalizeWatchBaseEnd_ && uptime() >= *finalizeWatchBaseEnd_ &&
+        canRescue(RescueStage::finalizing))
+        return Phase::rescuing;
+    return phase_;
+}
+
+void DictationSession::markAssisting() {
+    if (phase_ == Phase::refining)
+        changePhase(Phase::assisting);
+}
+
+void DictationSession::setPreviewText(const QString& text) {
+    if (previewText_ != text) {
+        previewText_ = text;
+        Q_EMIT previewTextChanged();
+    }
+    if (!text.isEmpty())
+        balancePreviewSeen_ = true;
+}
+
+void DictationSession::setErrorMessage(std::optional<QString> text) {
+    if (errorMessage_ != text) {
+        errorMessage_ = std::move(text);
+        Q_EMIT errorMessageChanged();
+    }
+}
+
+void DictationSession::setNoticeMessage(std::optional<QString> text) {
+    if (noticeMessage_ != text) {
+        noticeMessage_ = std::move(text);
+        Q_EMIT noticeMessageChanged();
+    }
+}
+
+void DictationSession::setLastResult(std::optional<QString> text) {
+    if (lastResult_ != text) {
+        lastResult_ = std::move(text);
+        Q_EMIT lastResultChanged();
+    }
+}
+
+void DictationSession::setMicLive(bool live) {
+    if (micLive_ != live) {
+        micLive_ = live;
+        Q_EMIT micLiveChanged();
+    }
+}
+
+void DictationSession::setMicSilent(bool silent) {
+    if (micSilent_ != silent) {
+        micSilent_ = silent;
+        Q_EMIT micSilentChanged();
+    }
+}
+
+void DictationSession::setStreamDetached(bool detached) {
+    if (streamDetached_ != detached) {
+        streamDetached_ = detached;
+        Q_EMIT streamDetachedChanged();
+    }
+}
+
+void DictationSession::raiseStage(Stage atMost, Stage to) {
+    if (attemptStage_ <= atMost)
+        attemptStage_ = to;
+}
+
+void DictationSession::log(DiagCategory category, const QString& event, const DiagFields& fields) const {
+    deps_.diagnostics.log(category, event, fields);
+}
+
+void DictationSession::count(TelemetryCounter counter) const {
+    deps_.diagnostics.count(counter);
+}
+
+void DictationSession::setErkennungAusgeblendet(bool blanked) {
+    std::lock_guard lock(sharedLock_);
+    shared_.erkennungAusgeblendet = blanked;
+}
+
+std::int64_t DictationSession::aufnahmeZaehler() const {
+    std::lock_guard lock(sharedLock_);
+    return shared_.aufnahmeZaehler;
+}
+
+std::int64_t DictationSession::emittedAudioBytes() const {
+    std::lock_guard lock(sharedLock_);
+    return shared_.emittedAudioBytes;
+}
+
+std::shared_ptr<DictationRecorder> DictationSession::recorder() const {
+    std::lock_guard lock(sharedLock_);
+    return shared_.recorder;
+}
+
+void DictationSession::setRecorder(std::shared_ptr<DictationRecorder> recorder) {
+    std::shared_ptr<DictationRecorder> previous;
+    {
+        std::lock_guard lock(sharedLock_);
+        previous = std::exchange(shared_.recorder, std::move(recorder));
+    }
+    // Released outside the lock: a dropped recorder finalises its file on its own queue.
+}
+
+void DictationSession::closeRawDump() {
+    std::shared_ptr<SideRecording> dump;
+    {
+        std::lock_guard lock(sharedLock_);
+        dump = std::exchange(shared_.rawDump, {});
+    }
+    if (dump)
+        dump->close();
+}
+
+void DictationSession::setDetachedDelivery(std::optional<TelemetryEvent::DetachedDelivery> delivery) {
+    const bool first = !detachedDelivery_ && delivery;
+    detachedDelivery_ = delivery;
+    if (!first || !detachedAt_)
+        return;
+    const WallTime end = stopRequestedAt_ ? *stopRequestedAt_ : captureEndedAt_ ? *captureEndedAt_ : now();
+    const double ms = std::chrono::duration<double, std::milli>(end - *detachedAt_).count();
+    static const char* const kOutcome[] = {"rescued", "partial_inserted", "partial_card", "no_text"};
+    log(DiagCategory::dictation, QStringLiteral("detached_end"),
+        {{QStringLiteral("detached_ms"), QString::number(std::max<std::int64_t>(0, std::llround(ms)))},
+         {QStringLiteral("outcome"), QString::fromLatin1(kOutcome[int(*delivery)])}});
+}
+
+// --- small queries ---
+
+void DictationSession::onNextFrame(std::function<void()> hook) {
+    naechsterFrame_ = std::move(hook);
+    ++naechsterFrameGeneration_;
+    if (naechsterFrameGeneration_ == 0)
+        naechsterFrameGeneration_ = 1;
+    std::lock_guard lock(sharedLock_);
+    shared_.naechsterFrameGewuenscht = naechsterFrame_ ? naechsterFrameGeneration_ : 0;
+}
+
+bool DictationSession::hadLiveAudioWithin(double seconds) const {
+    if (phase_ != Phase::recording || !engine_)
+        return false;
+    const std::uint64_t last = engine_->lastLiveBufferUptimeNs();
+    if (last == 0)
+        return false;
+    const auto nowNs = static_cast<std::uint64_t>(uptime().count());
+    return double(nowNs - last) < seconds * 1e9;
+}
+
+void DictationSession::markCleanupStarted() {
+    if (!cleanupStartedAt_)
+        cleanupStartedAt_ = now();
+}
+
+void DictationSession::markCleanupFinished() {
+    if (cleanupStartedAt_ && !cleanupFinishedAt_)
+        cleanupFinishedAt_ = now();
+}
+
+QString DictationSession::rawFinalText() const {
+    if (epochModeActive_ && epochLedger_)
+        return epochLedger_->keptRawText().trimmed();
+    return rawFinalAccum_.trimmed();
+}
+
+std::optional<QString> DictationSession::epochLayer1Text() const {
+    if (!epochModeActive_ || !epochLedger_)
+        return std::nullopt;
+    const QString text = epochLedger_->keptL1Text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+std::optional<QString> DictationSession::deliveringSegmentText() const {
+    if (epochModeActive_ || !deliveringSegmentRaw_)
+        return std::nullopt;
+    const QString text = deliveringSegmentRaw_->trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {
+    if (!epochModeActive_ || epochDead_)
+        return;
+    if (epochLedger_)
+        epochLedger_->setState(cmdSeq, consume ? LiveEpochLedger::SegmentState::Consumed
+                                               : LiveEpochLedger::SegmentState::Keep);
+    client_->sendProbeDecision(cmdSeq, consume ? ProbeOutcome::Consume : ProbeOutcome::Keep);
+}
+
+std::optional<CaptureTimings> DictationSession::captureTimings() const {
+    if (!recordingStartedUptime_)
+        return std::nullopt;
+    const Duration end = stopRequestedUptime_  ? *stopRequestedUptime_
+                         : captureEndedUptime_ ? *captureEndedUptime_
+                                               : uptime();
+    CaptureTimings t;
+    t.recordingSeconds = std::max(0.0, toSeconds(end - *recordingStartedUptime_));
+    if (micLiveUptime_)
+        t.liveSeconds = std::max(0.0, toSeconds(end - *micLiveUptime_));
+    if (const auto b = balance())
+        t.audioMs = b->audioMs;
+    return t;
+}
+
+std::optional<LiveEndAnchors> DictationSession::makeLiveEndAnchors() const {
+    if (!isMeasuredDictation_ || !directMode_ || rescueActive_ || !stopRequestedAt_)
+        return std::nullopt;
+    return LiveEndAnchors{sourceDictationId_, *stopRequestedAt_, finalizeSentAt_, finalTextAcceptedAt_};
+}
+
+// --- receiving messages ---
+
+void DictationSession::receiveMessage(const StreamMessage& message, int generation) {
+    if (generation != client_->currentGeneration())
+        return;
+    if (message.tokens) {
+        for (const StreamToken& token : *message.tokens) {
+            if (!token.isFinal.value_or(false) || !token.text)
+                continue;
+            const QString trimmed = token.text->trimmed();
+            if (!trimmed.isEmpty() && trimmed != QLatin1String("<end>") && trimmed != QLatin1String("<fin>"))
+                ++balanceTokens_;
+        }
+    }
+    handleStreamMessage(message);
+}
+
+// --- notices ---
+
+void DictationSession::present(const NotificationEvent& event) {
+    if (notify)
+        notify(event);
+    else
+        setErrorMessage(event.title);
+}
+
+std::optional<NotificationAction> DictationSession::retryAction() {
+    if (!onRetryRequested)
+        return std::nullopt;
+    return NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
+                                    QStringLiteral("Erneut versuchen"),
+                                    NotificationAction::performing([w = weak()] {
+                                        auto self = w.lock();
+                                        return self && self->onRetryRequested && self->onRetryRequested();
+                                    }));
+}
+
+std::optional<NotificationAction> DictationSession::restartAction() {
+    if (!onRestartRequested)
+        return std::nullopt;
+    return NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
+                                    QStringLiteral("Neu starten"),
+                                    [w = weak()](std::function<void(bool)> done) {
+                                        auto self = w.lock();
+                                        if (!self || !self->onRestartRequested) {
+                                            done(false);
+                                            return;
+                                        }
+                                        self->onRestartRequested(std::move(done));
+                                    });
+}
+
+std::optional<NotificationAction> DictationSession::translationSettingsAction() {
+    if (!onTranslationSettingsRequested)
+        return std::nullopt;
+    return NotificationAction::make(
+        NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+        QStringLiteral("Live-Übersetzung öffnen"), NotificationAction::performingVoid([w = weak()] {
+            if (auto self = w.lock(); self && self->onTranslationSettingsRequested)
+                self->onTranslationSettingsRequested();
+        }));
+}
+
+NotificationEvent DictationSession::streamNotice(NotificationRootCause cause, NotificationSeverity severity,
+                                                 const QString& title, std::optional<QString> detail,
+                                                 std::optional<NotificationAction> action) const {
+    NotificationEvent e;
+    e.id = QUuid::createUuid();
+    e.dictationID = currentDictationID_;
+    e.rootCause = cause;
+    e.kind = NotificationKind::generic;
+    e.severity = severity;
+    e.lifecycle = NotificationLifecycle::terminal;
+    e.persistence = NotificationUntilAction{};
+    e.dataAtRisk = false;
+    e.payload = NotificationNoPayload{};
+    if (action)
+        e.actions.push_back(std::move(*action));
+    e.surface = NotificationSurface::manager;
+    e.historyTarget = NotificationHistoryTarget::none;
+    e.iconName = ZVIcon::warn;
+    e.title = title;
+    e.detail = std::move(detail);
+    return e;
+}
+
+} // namespace zv

@@ -1,0 +1,567 @@
+#pragma once
+// One dictation at a time: the microphone capture, the speech stream and the recording of it, the
+// text that comes back, and every way a dictation ends (stop, cancel, failure, rescue). The owner
+// (the dictation controller) registers its callbacks once and starts and stops dictations here.
+//
+// Threads: everything runs on the main thread except the frame path, which runs on the capture
+// engine's audio thread and touches only the locked cells, the stream client's send entry and the
+// recorder's write entry. Callbacks of the client and the engine hop to the main thread with a
+// weak reference and are dropped there when they belong to an older connection or capture.
+// Every timer is a Scheduler::current() timer on the main queue.
+
+#include "audio/CaptureFailure.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/Cancellable.h"
+#include "models/AudioInput.h"
+#include "models/Notification.h"
+#include "session/DictationSessionTypes.h"
+#include "session/RescueDelivery.h"
+#include "stream/DictationConfig.h"
+#include "stream/LiveEpochLedger.h"
+#include "stream/OpusUplinkEncoder.h"
+#include "stream/StreamMessage.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zv {
+
+class AudioFiles;
+class CaptureEngine;
+class DictationRecorder;
+class DispatchQueue;
+class SideRecording;
+class StreamingClient;
+struct CaptureError;
+
+class DictationSession : public QObject, public std::enable_shared_from_this<DictationSession> {
+    Q_OBJECT
+    Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
+    Q_PROPERTY(QString previewText READ previewText NOTIFY previewTextChanged)
+    Q_PROPERTY(QString lastResult READ lastResultText NOTIFY lastResultChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString noticeMessage READ noticeMessageText NOTIFY noticeMessageChanged)
+    Q_PROPERTY(bool micLive READ micLive NOTIFY micLiveChanged)
+    Q_PROPERTY(bool micSilent READ micSilent NOTIFY micSilentChanged)
+    Q_PROPERTY(bool streamDetached READ streamDetached NOTIFY streamDetachedChanged)
+
+public:
+    enum class Phase { idle, connecting, recording, finalizing, refining, assisting, cancelling, rescuing };
+    Q_ENUM(Phase)
+    static QString phaseName(Phase phase);
+
+    enum class RescueStage { connecting, recording, finalizing };
+
+    using Stage = TelemetryEvent::DictationStage;
+    using Reason = TelemetryEvent::TerminalReason;
+    using Outcome = TelemetryEvent::DictationOutcome;
+
+    // A command probe holding stream messages back until the owner decided.
+    struct ProbeHold {
+        qint64 cmdSeq = 0;
+        qsizetype rawCount = 0;
+        qsizetype targetCount = 0;
+        std::function<void()> cancel;
+        bool invalidated = false;
+    };
+
+    // What the recording store offers the session: a new temporary capture file for a user, and
+    // a raw side recording named after the dictation.
+    struct RecordingStore {
+        std::function<QString(std::optional<std::int64_t> userId)> newCaptureURL;
+        std::function<std::shared_ptr<SideRecording>(const std::optional<QString>& name)> makeRawDump;
+    };
+
+    // Where the session writes diagnostic lines, counters and telemetry; the shared diagnostic log
+    // unless a test replaces them.
+    struct Diagnostics {
+        std::function<void(DiagCategory, const QString&, const DiagFields&)> log;
+        std::function<void(const TelemetryEvent&, const std::optional<TelemetryEnvelope>&)> record;
+        std::function<void(TelemetryCounter)> count;
+        std::function<void()> reportFirstDictation;
+        std::function<TelemetryEnvelope()> envelope;
+    };
+
+    struct Dependencies {
+        std::shared_ptr<CaptureEngine> engine;
+        QUrl streamUrl;
+        std::shared_ptr<DispatchQueue> recordingQueue;
+        std::shared_ptr<AudioFiles> audioFiles;
+        OpusFrameEncoderFactory opusFactory = makeLibopusFrameEncoder;
+        // Why the microphone cannot work at all (a replaced program file), or none.
+        std::function<std::optional<CaptureFailure>()> captureBlocker;
+        std::function<void()> openMicrophonePrivacySettings;
+        // Stops a reply being read aloud: the recording displaces it.
+        std::function<void()> stopReadAloud;
+        // Words after which the engine's automatic punctuation is stripped, for a language.
+        std::function<QStringList(const QString& language)> continuationWords;
+        // The speech-to-text mark stripper: dash cleaning, and punctuation stripping after words.
+        std::function<QString(const QString&)> cleanDashes;
+        std::function<QString(const QString&, const QStringList&)> stripMarks;
+        Diagnostics diagnostics;
+    };
+
+    using RescuedCallback =
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>;
+    using RescueEndedCallback = std::function<RescueEndEmitter()>;
+    using InsertionEndEmitter = std::function<void(std::optional<bool> confirmed)>;
+
+    static std::shared_ptr<DictationSession> create(Dependencies dependencies);
+    ~DictationSession() override;
+
+    // --- callbacks of the owner ---
+    std::function<void()> onAuthExpired;
+    std::function<void(const QString&)> onResult;
+    std::function<bool(const QString&)> willProcess;
+    std::function<void(const QString&, std::function<void(DictationProcessOutcome)>)> onProcess;
+    std::function<void(const QString&)> onAnswer;
+    std::function<void(const QString&, std::optional<qint64>, bool literal)> onFinalSegment;
+    std::function<void()> onSpeechProgress;
+    // Returns a cancel routine for a pending decision, or an empty one.
+    std::function<std::function<void()>(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                        std::function<void(bool consumed)>)>
+        onCommandProbe;
+    std::function<bool(const QString& l1, const QString& raw, qint64 cmdSeq)> onEpochManifest;
+    std::function<EpochTakeover(const QString&, std::optional<qint64>, bool fallback)> onEpochCommit;
+    std::function<bool(qint64 cmdSeq, const QString& l1, const QString& raw)> onEpochFallbackBarrier;
+    std::function<void()> onCaptureClosed;
+    std::function<void()> onMicLive;
+    std::function<void(const NotificationEvent&)> notify;
+    std::function<void(const std::optional<QUuid>&)> notifyDictationReset;
+    std::function<void(const std::optional<QUuid>&)> notifyDictationEnd;
+    std::function<bool()> onRetryRequested;
+    std::function<void(std::function<void(bool)>)> onRestartRequested;
+    std::function<void()> onTranslationSettingsRequested;
+    std::function<void()> beiAufnahmeAusfall;
+    std::function<std::shared_ptr<RescueDelivery>(std::shared_ptr<DictationRecorder>, RescuedCallback,
+                                                  RescueEndedCallback)>
+        onRescue;
+    std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
+    std::function<void()> onSpeechResponding;
+    std::function<void()> onServerFinished;
+    std::function<void()> onStreamDetached;
+
+    // --- set by the owner ---
+    std::optional<RecordingStore> audioStore;
+    bool rawDumpEnabled = false;
+    bool translationPaused = false;
+    std::optional<QString> anchorLabel;
+    bool aufnahmeFehlerLeise = false;
+    bool assistantQuestion = false;
+    std::optional<qsizetype> epochAssistantSuffixStart;
+    void setErkennungAusgeblendet(bool blanked);
+
+    // --- operations ---
+    struct StartRequest {
+        QString token;
+        DictationConfig config;
+        std::optional<QString> inputDevice;
+        bool record = true;
+        std::optional<std::int64_t> userId;
+        bool direct = false;
+        std::optional<Duration> toneEndUptime;
+        std::function<void()> onCaptureStarted;
+        bool captureDuringTone = false;
+        bool measured = true;
+        QString sourceDictationId;
+        std::optional<TelemetryEvent::DeviceTrigger> deviceTrigger;
+    };
+    void start(StartRequest request);
+    void yieldRescueForNewDictation();
+    void stop();
+    bool isStopDuringStart() const;
+    std::optional<double> liveSecondsBeforeEarlyStop() const;
+    void cancel(TelemetryEvent::AbortSource source, bool keepRecording);
+    void cancelKeepingRecording(TelemetryEvent::AbortSource source,
+                                std::function<void(const QString&)> onKept);
+    bool keepRecordingForOffer(bool skipWhenResult, std::function<void(const QString&)> onKept);
+    void salvageText(const QString& text);
+    bool isStreamDetached() const { return detachedAt_.has_value(); }
+    bool stopDetachedWhileConnecting();
+    // Cuts the tail after a stop short (a second press, the end of an agent capture).
+    void cutTailShort();
+    void resolveEpochBarrier(qint64 cmdSeq, bool consume);
+    void markAssisting();
+    void markCleanupStarted();
+    void markCleanupFinished();
+    void onNextFrame(std::function<void()> hook);
+    bool hadLiveAudioWithin(double seconds) const;
+
+    // --- queries ---
+    Phase phase() const { return phase_; }
+    void setPhase(Phase phase);
+    Phase effectivePhase() const;
+    QString previewText() const { return previewText_; }
+    void setPreviewText(const QString& text);
+    const std::optional<QString>& lastResult() const { return lastResult_; }
+    QString lastResultText() const { return lastResult_.value_or(QString()); }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+    const std::optional<QString>& noticeMessage() const { return noticeMessage_; }
+    QString noticeMessageText() const { return noticeMessage_.value_or(QString()); }
+    bool micLive() const { return micLive_; }
+    bool micSilent() const { return micSilent_; }
+    bool streamDetached() const { return streamDetached_; }
+    LevelMeter& levelMeter() { return levelMeter_; }
+    QString rawFinalText() const;
+    std::optional<QString> epochLayer1Text() const;
+    std::optional<QString> deliveringSegmentText() const;
+    std::optional<CaptureTimings> captureTimings() const;
+    std::optional<LiveEndAnchors> makeLiveEndAnchors() const;
+    bool canRescue(RescueStage stage) const;
+    const std::optional<QUuid>& currentDictationID() const { return currentDictationID_; }
+    const std::optional<QUuid>& connectionLostEventID() const { return connectionLostEventID_; }
+    const std::optional<QString>& lastAudioTempURL() const { return lastAudioTempURL_; }
+    const QString& lastSalvageTail() const { return lastSalvageTail_; }
+    const QString& rescueSalvageText() const { return rescueSalvageText_; }
+    const std::optional<RescueResult>& completedRescueResult() const { return completedRescueResult_; }
+    const std::optional<CaptureFailure>& captureFailure() const { return captureFailure_; }
+    bool endedAbnormally() const { return endedAbnormally_; }
+    bool resultIsRescued() const { return resultIsRescued_; }
+    bool resultIsPartial() const { return resultIsPartial_; }
+    bool translationActive() const { return translationActive_; }
+    bool directMode() const { return directMode_; }
+    bool firstResultSeen() const { return firstResultSeen_; }
+    bool diagActive() const { return diagActive_; }
+    const std::optional<QString>& diagClientRef() const { return diagClientRef_; }
+    bool lastMultilingualDetected() const { return lastMultilingualDetected_; }
+    int pendingRecordingClosures() const { return pendingRecordingClosures_; }
+    bool epochModeActive() const { return epochModeActive_; }
+    int epochCleanupPieces() const { return epochCleanupPieces_; }
+    int epochCleanupFallbacks() const { return epochCleanupFallbacks_; }
+    const std::optional<LiveEpochLedger>& epochLedger() const { return epochLedger_; }
+    const QString& committedText() const { return committed_; }
+    Stage attemptStage() const { return attemptStage_; }
+    TailOutcome tailOutcome() const { return tailOutcome_; }
+    std::optional<Duration> detachedDeadline() const { return detachedDeadline_; }
+    std::optional<double> detachedAudioSeconds() const { return detachedAudioSeconds_; }
+    std::optional<bool> keyupStreamFinal() const { return keyupStreamFinal_; }
+    const std::optional<QString>& keyupCommittedSnapshot() const { return keyupCommittedSnapshot_; }
+    std::optional<bool> keyupTextUnchanged() const { return keyupTextUnchanged_; }
+    bool serviceDisruptionSeen() const { return serviceDisruptionSeen_; }
+    bool rescueActive() const { return rescueActive_; }
+    int connectAttempt() const { return connectAttempt_; }
+    // Stream messages parked behind an open command probe.
+    std::size_t heldMessageCount() const { return heldMessages_.size(); }
+    std::int64_t emittedAudioBytes() const;
+    std::optional<TelemetryEvent::DetachedDelivery> detachedDelivery() const { return detachedDelivery_; }
+    void setDetachedDelivery(std::optional<TelemetryEvent::DetachedDelivery> delivery);
+    StreamingClient& client() { return *client_; }
+
+    // --- terminal telemetry ---
+    void emitTerminalTelemetry(Outcome outcome, std::optional<Reason> reason,
+                               TelemetryEvent::DictationKind kind = TelemetryEvent::DictationKind::dictation,
+                               std::optional<TelemetryEvent::Degradation> degraded = std::nullopt,
+                               std::optional<std::int64_t> serverCode = std::nullopt,
+                               std::optional<TelemetryEvent::DeliveryDetail> delivery = std::nullopt,
+                               std::optional<TelemetryEvent::RescueFailure> rescue = std::nullopt,
+                               std::optional<TelemetryEvent::AbortSource> abort = std::nullopt);
+    InsertionEndEmitter freezeTerminal(TelemetryEvent::DictationKind kind);
+    std::optional<FrozenTerminal> freezeTerminalRecord();
+    // The abandoned delivery of a frozen record, written once through this session's diagnostics.
+    void emitAbandonedDelivery(const FrozenTerminal& frozen, Outcome outcome, std::optional<Reason> reason,
+                               std::optional<TelemetryEvent::Degradation> degraded,
+                               std::optional<TelemetryEvent::DeliveryDetail> delivery,
+                               const std::shared_ptr<bool>& once);
+
+    // Text cleaning of the engine's live text (also used for previews and salvage).
+    QString cleanEngineText(const QString& text) const;
+    // The text the dictation would deliver now, for a rescue request.
+    QString currentSalvageText() const;
+
+Q_SIGNALS:
+    void phaseChanged();
+    void previewTextChanged();
+    void lastResultChanged();
+    void errorMessageChanged();
+    void noticeMessageChanged();
+    void micLiveChanged();
+    void micSilentChanged();
+    void streamDetachedChanged();
+
+private:
+    explicit DictationSession(Dependencies dependencies);
+    void wire();
+    std::weak_ptr<DictationSession> weak() { return weak_from_this(); }
+
+    // timers on the main queue
+    Cancellable after(Duration delay, std::function<void(DictationSession&)> job,
+                      TimeBase base = TimeBase::Uptime);
+    Duration uptime() const;
+    WallTime now() const;
+    double uptimeSeconds() const;
+
+    // phases and published state
+    void changePhase(Phase phase);
+    void phaseDidSet();
+    void setErrorMessage(std::optional<QString> text);
+    void setNoticeMessage(std::optional<QString> text);
+    void setLastResult(std::optional<QString> text);
+    void setMicLive(bool live);
+    void setMicSilent(bool silent);
+    void setStreamDetached(bool detached);
+    void raiseStage(Stage atMost, Stage to);
+    void log(DiagCategory category, const QString& event, const DiagFields& fields = {}) const;
+    void count(TelemetryCounter counter) const;
+    void present(const NotificationEvent& event);
+    std::optional<NotificationAction> retryAction();
+    std::optional<NotificationAction> restartAction();
+    std::optional<NotificationAction> translationSettingsAction();
+    NotificationEvent streamNotice(NotificationRootCause cause, NotificationSeverity severity,
+                                   const QString& title, std::optional<QString> detail,
+                                   std::optional<NotificationAction> action) const;
+
+    // recorder
+    std::shared_ptr<DictationRecorder> recorder() const;
+    void setRecorder(std::shared_ptr<DictationRecorder> recorder);
+    void closeRawDump();
+
+    // start and capture start
+    void startCapture(std::optional<QString> device, std::optional<Duration> toneEnd,
+                      std::function<void()> muteOthers, bool overlapAllowed);
+    void startCaptureNow(std::function<void()> muteOthers, bool duringTone, QUuid id, const QString& order,
+                         std::optional<Duration> toneEnd, std::optional<QString> device);
+    void handleEngineStart(QUuid id, bool ok, std::optional<CaptureError> error);
+    void runDeferredMute(QUuid id, Duration toneEnd, std::function<void()> muteOthers);
+
+    // messages
+    void receiveMessage(const StreamMessage& message, int generation);
+    void handleStreamMessage(const StreamMessage& message);
+    void handleTextMessage(const StreamMessage& message);
+    void appendCommitted(const QString& text);
+    void markResponded();
+    void serverFinished();
+
+    // epoch mode and probes
+    void handleEpochAnnouncement(const StreamMessage& message);
+    void handleEpochProbe(const StreamMessage& message);
+    void handleEpochFrame(const StreamMessage& message);
+    bool epochCommit(const StreamMessage& message);
+    void abortEpochMode();
+    void handleCommandProbe(const StreamMessage& message);
+    void releaseProbeHold(const std::shared_ptr<ProbeHold>& hold, bool consumed);
+    void dropProbeHold();
+    void interruptProbeHolds();
+    void epochEndFlush();
+
+    // connection events
+    void handleConfigSent(int generation);
+    void handleStreamClosed(int code);
+    void handleTransportError();
+    void handleUplinkFailure();
+    void retryConnect();
+    void cancelConnectTimers();
+    void armConnectWatchdog();
+    void connectWatchdogFired();
+
+    // tail and final text
+    void startTail();
+    void tailStep(std::int64_t epoch);
+    void finishTail(std::int64_t epoch);
+    void cancelTail();
+    void acceptFinalText();
+    void processOutcome(const DictationProcessOutcome& outcome, const std::shared_ptr<bool>& cancelled);
+    void reportEmptyResult();
+
+    // loss, rescue, failure
+    void connectionLost(Reason reason, const QString& message, std::optional<std::int64_t> serverCode);
+    void rescueResultArrived(std::optional<RescueResult> result,
+                             std::optional<TelemetryEvent::RescueFailure> failure,
+                             std::optional<std::int64_t> serverCode);
+    void acceptRescuedResult(const RescueResult& result);
+    void endRescueFailed(std::optional<std::int64_t> serverCode,
+                         std::optional<TelemetryEvent::RescueFailure> failure);
+    RescueEndEmitter endRescueWithoutText();
+    void scheduleRescueBackgrounding(double remainingSeconds);
+    void armFinalizeWatch();
+    void disarmFinalizeWatch();
+    void finalizeWatchTick(Duration armedAt, Duration budget);
+    void finalizeWatchExpired(const QString& reason, Duration armedAt);
+    void expireOverdueFinalizeWatch();
+    void failStream(const NotificationEvent& notice, const QString& message, Reason reason,
+                    std::optional<std::int64_t> serverCode, bool allowRescue);
+    bool canContinueDetached(RescueStage stage);
+    void continueDetached(const QString& reason);
+    void handleStreamError(const StreamMessage& message);
+
+    // capture events
+    void handleCapturedFrames(const QByteArray& frames);
+    void handleCaptureFailure(CaptureFailure failure, std::int64_t counter);
+    void handleLiveAudio(std::int64_t counter);
+    void handleInputSilent(bool silent, std::int64_t counter);
+    void handleRecordingFailed(std::optional<QUuid> id);
+    CaptureFailure reportCaptureFailure(CaptureFailure failure);
+    void markDetachedCaptureLost();
+    NotificationEvent captureFailureNotice(CaptureFailure failure);
+
+    // telemetry
+    bool takeTerminalLatch();
+    Stage raisedStage() const;
+    std::optional<std::int64_t> recMs() const;
+    std::optional<TelemetryEvent::DetachedInfo> detachedInfo() const;
+    std::optional<TelemetryEvent::DictationBalance> balance() const;
+    std::optional<std::int64_t> startMs() const;
+    std::optional<QString> sdid() const;
+    void phasesAndStop(TelemetryEvent::DictationEnd& end, TelemetryEvent::DictationKind kind,
+                       std::optional<TelemetryEvent::Degradation> degraded) const;
+    void record(const TelemetryEvent::DictationEnd& end) const;
+    void reportFirstDictation() const;
+    void recordCancel(TelemetryEvent::AbortSource source);
+
+    Dependencies deps_;
+    std::shared_ptr<CaptureEngine> engine_;
+    std::unique_ptr<StreamingClient> client_;
+    LevelMeter levelMeter_;
+
+    // cells shared with the audio thread, behind one lock
+    struct Shared {
+        bool erkennungAusgeblendet = false;
+        std::int64_t naechsterFrameGewuenscht = 0;
+        std::int64_t aufnahmeZaehler = 0;
+        bool streamDetachedFlag = false;
+        std::int64_t emittedAudioBytes = 0;
+        std::shared_ptr<DictationRecorder> recorder;
+        std::shared_ptr<SideRecording> rawDump;
+    };
+    mutable std::mutex sharedLock_;
+    Shared shared_;
+    std::int64_t aufnahmeZaehler() const;
+
+    Phase phase_ = Phase::idle;
+    std::optional<Cancellable> captureStartWork_;
+    bool captureStartRequested_ = false;
+    std::optional<Cancellable> deferredMuteWork_;
+    bool engineStartPending_ = false;
+    bool stoppedWhileStarting_ = false;
+    int pendingRecordingClosures_ = 0;
+    bool serviceDisruptionSeen_ = false;
+    QString previewText_;
+    std::optional<QString> lastResult_;
+    std::optional<QString> errorMessage_;
+    std::optional<QString> noticeMessage_;
+
+    bool epochModeActive_ = false;
+    bool epochDead_ = false;
+    std::optional<QString> epochHeldTail_;
+    std::optional<LiveEpochLedger> epochLedger_;
+    int epochCleanupPieces_ = 0;
+    int epochCleanupFallbacks_ = 0;
+    bool epochRequested_ = false;
+    bool epochAbortRan_ = false;
+
+    bool micLive_ = false;
+    bool micSilent_ = false;
+    std::optional<WallTime> micLiveAt_;
+    std::optional<Duration> micLiveUptime_;
+    std::optional<QUuid> currentDictationID_;
+    std::optional<QUuid> connectionLostEventID_;
+
+    std::function<void()> naechsterFrame_;
+    std::int64_t naechsterFrameGeneration_ = 0;
+
+    std::optional<QString> lastAudioTempURL_;
+    QString lastSalvageTail_;
+    bool endedAbnormally_ = false;
+    qsizetype salvageSuppressedRawCount_ = 0;
+    qsizetype salvageSuppressedTargetCount_ = 0;
+    QString committed_;
+    QString rawSegment_;
+    std::optional<QString> deliveringSegmentRaw_;
+    std::map<qint64, QString> probeRawBySeq_;
+    bool probeSeen_ = false;
+    QString partial_;
+    QString rawFinalAccum_;
+    QString targetSalvageAccum_;
+    qsizetype speechProgressFinalChars_ = 0;
+    qsizetype speechProgressMark_ = 0;
+    std::vector<double> speechProgressTimes_;
+    std::set<qint64> consumedCmdSeqs_;
+    std::shared_ptr<ProbeHold> probeHold_;
+    std::vector<StreamMessage> heldMessages_;
+    std::set<qint64> literalCmdSeqs_;
+    bool diagActive_ = false;
+    std::optional<QString> diagClientRef_;
+    bool lastMultilingualDetected_ = false;
+
+    std::int64_t stopEpoch_ = 0;
+    bool finalizeSent_ = false;
+    std::optional<Cancellable> tailTask_;
+    std::optional<Duration> tailStartedUptime_;
+    double tailDeliveredBase_ = 0;
+    TailOutcome tailOutcome_ = TailOutcome::quiet;
+
+    std::optional<Cancellable> finalizeWatchdog_;
+    std::optional<Duration> lastAckAt_;
+    std::optional<Duration> finalizeAckAt_;
+    std::optional<Duration> finalizeWatchArmedAt_;
+    std::optional<Duration> finalizeWatchBaseEnd_;
+    std::optional<Duration> visibleBudgetEnd_;
+    std::optional<Cancellable> connectWatchdog_;
+    std::optional<Cancellable> connectRetryTask_;
+    int connectAttempt_ = 1;
+    std::optional<QString> connectToken_;
+    std::optional<DictationConfig> connectConfig_;
+    bool connectFailedSeen_ = false;
+    bool configSentSeen_ = false;
+    std::shared_ptr<bool> processTask_; // set to true to cancel
+
+    std::shared_ptr<RescueDelivery> rescueDelivery_;
+    std::optional<RescueResult> completedRescueResult_;
+    bool firstResultSeen_ = false;
+    bool streamResponded_ = false;
+    bool rescueActive_ = false;
+    bool rescueSkipCleanup_ = false;
+    bool resultIsRescued_ = false;
+    bool rescueRouteIsAssistant_ = false;
+    std::optional<CaptureFailure> captureFailure_;
+    QString rescueSalvageText_;
+    bool streamDetached_ = false;
+    std::optional<WallTime> detachedAt_;
+    std::optional<Duration> detachedDeadline_;
+    bool rescueDeferredForNewDictation_ = false;
+    std::optional<TelemetryEvent::DetachedDelivery> detachedDelivery_;
+    std::optional<double> detachedAudioSeconds_;
+    bool resultIsPartial_ = false;
+    bool isMeasuredDictation_ = false;
+    std::optional<TelemetryEvent::DeviceTrigger> deviceTrigger_;
+    bool terminalEmitted_ = false;
+    Stage attemptStage_ = Stage::start;
+    QString sourceDictationId_;
+    std::optional<WallTime> stopRequestedAt_;
+    std::optional<WallTime> recordingStartedAt_;
+    std::optional<Duration> recordingStartedUptime_;
+    std::optional<Duration> stopRequestedUptime_;
+    std::optional<Duration> captureEndedUptime_;
+    std::optional<WallTime> captureEndedAt_;
+    std::int64_t balanceTokens_ = 0;
+    bool balancePreviewSeen_ = false;
+    bool balanceTextDropped_ = false;
+    std::optional<Reason> rescueWhy_;
+    std::optional<WallTime> finalizeSentAt_;
+    std::optional<WallTime> finalTextAcceptedAt_;
+    std::optional<WallTime> cleanupStartedAt_;
+    std::optional<WallTime> cleanupFinishedAt_;
+    std::optional<bool> keyupStreamFinal_;
+    std::optional<QString> keyupCommittedSnapshot_;
+    std::optional<bool> keyupTextUnchanged_;
+    bool directMode_ = false;
+    bool translationActive_ = false;
+    std::optional<QString> translationTargetLanguage_;
+    bool keepEngineMarks_ = false;
+    std::optional<QStringList> autoPunctuationStripWords_;
+    Duration sessionStartedAt_{0};
+};
+
+} // namespace zv

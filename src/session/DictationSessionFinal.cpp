@@ -1,0 +1,224 @@
+#include "session/DictationSession.h"
+
+#include "audio/CaptureEngine.h"
+#include "audio/DictationRecorder.h"
+#include "foundation/MainQueue.h"
+#include "stream/StreamingClient.h"
+
+#include <QRegularExpression>
+
+namespace zv {
+
+namespace detail_DictationSessionFinal {
+
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
+        ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace detail_DictationSessionFinal
+
+QString DictationSession::cleanEngineText(const QString& text) const {
+    auto dashes = [this](const QString& t) { return deps_.cleanDashes ? deps_.cleanDashes(t) : t; };
+    if (autoPunctuationStripWords_) {
+        const QString base = keepEngineMarks_ ? text : dashes(text);
+        return deps_.stripMarks ? deps_.stripMarks(base, *autoPunctuationStripWords_) : base;
+    }
+    if (keepEngineMarks_ || text.isEmpty())
+        return text;
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]{2,}"));
+    return dashes(text).replace(blanks, QStringLiteral(" "));
+}
+
+QString DictationSession::currentSalvageText() const {
+    const QString tail = cleanEngineText(rawSegment_ + partial_);
+    if (epochModeActive_ && !epochDead_ && epochLedger_) {
+        QStringList pieces;
+        if (epochHeldTail_ && !epochHeldTail_->isEmpty())
+            pieces << *epochHeldTail_;
+        for (const auto& step : epochLedger_->fallbackPlan()) {
+            if (const auto* text = std::get_if<LiveEpochLedger::TextStep>(&step))
+                pieces << text->texts;
+            else
+                pieces << std::get<LiveEpochLedger::BarrierStep>(step).l1;
+        }
+        const QString joined = LiveEpochLedger::joinTexts(pieces);
+        const bool tailStartsBlank = !tail.isEmpty() && (tail[0] == u' ' || tail[0] == u'\t');
+        const QString sep =
+            !joined.isEmpty() && !tail.isEmpty() && !tailStartsBlank ? QStringLiteral(" ") : QString();
+        return detail_DictationSessionFinal::trimBlanks(joined + sep + tail);
+    }
+    return detail_DictationSessionFinal::trimBlanks((directMode_ ? QString() : committed_) + tail);
+}
+
+void DictationSession::serverFinished() {
+    if ((phase_ == Phase::recording || phase_ == Phase::finalizing) && onServerFinished)
+        onServerFinished();
+    acceptFinalText();
+}
+
+void DictationSession::acceptFinalText() {
+    interruptProbeHolds();
+    if (epochModeActive_)
+        epochEndFlush();
+    if (phase_ != Phase::recording && phase_ != Phase::finalizing)
+        return;
+    const bool wasRecording = phase_ == Phase::recording;
+    cancelTail();
+    raiseStage(Stage::firstResult, Stage::finalize);
+    disarmFinalizeWatch();
+    cancelConnectTimers();
+    if (engine_) {
+        engine_->setEmitGate(false);
+        engine_->stop();
+    }
+    if (!stopRequestedAt_ && !captureEndedAt_) {
+        captureEndedAt_ = now();
+        captureEndedUptime_ = uptime();
+    }
+    if (auto rec = recorder()) {
+        rec->close();
+        lastAudioTempURL_ = rec->tempURL();
+    } else {
+        lastAudioTempURL_.reset();
+    }
+    closeRawDump();
+    if (wasRecording && onCaptureClosed)
+        onCaptureClosed();
+
+    QString tail;
+    if (translationActive_)
+        tail = targetSalvageAccum_.mid(std::min(salvageSuppressedTargetCount_, targetSalvageAccum_.size()));
+    else
+        tail = rawSegment_.mid(std::min(salvageSuppressedRawCount_, rawSegment_.size())) + partial_;
+    tail = cleanEngineText(tail);
+    lastSalvageTail_ = endedAbnormally_ ? tail : QString();
+    const QString finalText = detail_DictationSessionFinal::trimBlanks(committed_ + tail);
+    setLastResult(finalText);
+    finalTextAcceptedAt_ = now();
+    if (keyupCommittedSnapshot_) {
+        keyupTextUnchanged_ =
+            finalText.toUtf8() == detail_DictationSessionFinal::trimBlanks(*keyupCommittedSnapshot_).toUtf8();
+        keyupCommittedSnapshot_.reset();
+    }
+    levelMeter_.freeze();
+    client_->close();
+
+    const bool heardSpeech = captureStartRequested_ && engine_ &&
+                             engine_->sessionEvidence().signal == CaptureEvidence::Signal::signal;
+    bool process = false;
+    if (heardSpeech) {
+        if (rescueSkipCleanup_) {
+            const bool wants = willProcess && willProcess(finalText);
+            process = !finalText.isEmpty() && wants && rescueRouteIsAssistant_;
+        } else {
+            process = !finalText.isEmpty() && willProcess && willProcess(finalText);
+        }
+    }
+    if (process && onProcess) {
+        changePhase(Phase::refining);
+        auto cancelled = std::make_shared<bool>(false);
+        processTask_ = cancelled;
+        onProcess(finalText, [w = weak(), cancelled](DictationProcessOutcome outcome) {
+            MainQueue::instance().post([w, cancelled, outcome] {
+                if (auto self = w.lock())
+                    self->processOutcome(outcome, cancelled);
+            });
+        });
+        return;
+    }
+    if (finalText.isEmpty())
+        reportEmptyResult();
+    if (onResult)
+        onResult(finalText);
+    changePhase(Phase::idle);
+}
+
+void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
+                                      const std::shared_ptr<bool>& cancelled) {
+    if (*cancelled || (phase_ != Phase::refining && phase_ != Phase::assisting))
+        return;
+    if (processTask_ == cancelled)
+        processTask_.reset();
+    if (const auto* insert = std::get_if<ProcessOutcome::Insert>(&outcome)) {
+        setLastResult(insert->text);
+        if (onResult)
+            onResult(insert->text);
+    } else if (const auto* answer = std::get_if<ProcessOutcome::Answer>(&outcome)) {
+        if (onAnswer)
+            onAnswer(answer->text);
+    } else {
+        if (auto rec = recorder())
+            rec->discard();
+        setRecorder(nullptr);
+        if (const auto* failed = std::get_if<ProcessOutcome::AssistantFailed>(&outcome))
+            emitTerminalTelemetry(Outcome::failed, Reason::assistantFail,
+                                  TelemetryEvent::DictationKind::assistant, std::nullopt, failed->serverCode);
+        else if (std::holds_alternative<ProcessOutcome::AssistantAbandoned>(outcome))
+            emitTerminalTelemetry(Outcome::userAbort, std::nullopt, TelemetryEvent::DictationKind::assistant,
+                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  TelemetryEvent::AbortSource::assistantDropped);
+        else
+            reportEmptyResult();
+    }
+    changePhase(Phase::idle);
+}
+
+void DictationSession::reportEmptyResult() {
+    if (epochAssistantSuffixStart) {
+        const QString rest = committed_.mid(std::min(*epochAssistantSuffixStart, committed_.size()));
+        if (rest.trimmed().isEmpty()) {
+            emitTerminalTelemetry(Outcome::userAbort, std::nullopt, TelemetryEvent::DictationKind::assistant,
+                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  TelemetryEvent::AbortSource::noQuestion);
+            return;
+        }
+    }
+    emitTerminalTelemetry(Outcome::failed, Reason::emptyResult);
+}
+
+void DictationSession::epochEndFlush() {
+    if (!epochModeActive_ || epochDead_ || !epochLedger_)
+        return;
+    epochDead_ = true;
+    QStringList pieces;
+    if (epochHeldTail_ && !epochHeldTail_->isEmpty())
+        pieces << *epochHeldTail_;
+    epochHeldTail_.reset();
+    auto flush = [this, &pieces] {
+        if (pieces.isEmpty())
+            return;
+        const QString joined = detail_DictationSessionFinal::trimBlanks(LiveEpochLedger::joinTexts(pieces));
+        pieces.clear();
+        if (joined.isEmpty())
+            return;
+        const bool taken =
+            onEpochCommit && onEpochCommit(joined, std::nullopt, true) != EpochTakeover::Failed;
+        if (taken)
+            firstResultSeen_ = true;
+        ++epochCleanupPieces_;
+        ++epochCleanupFallbacks_;
+        appendCommitted(joined);
+    };
+    for (const auto& step : epochLedger_->fallbackPlan()) {
+        if (const auto* text = std::get_if<LiveEpochLedger::TextStep>(&step)) {
+            pieces << text->texts;
+            continue;
+        }
+        const auto& barrier = std::get<LiveEpochLedger::BarrierStep>(step);
+        flush();
+        if (onEpochFallbackBarrier && onEpochFallbackBarrier(barrier.cmdSeq, barrier.l1, barrier.raw)) {
+            firstResultSeen_ = true;
+        } else {
+            epochLedger_->setState(barrier.cmdSeq, LiveEpochLedger::SegmentState::Keep);
+            pieces << barrier.l1;
+        }
+    }
+    flush();
+}
+
+} // namespace zv
