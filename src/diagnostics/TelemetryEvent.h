@@ -151,7 +151,9 @@ struct TelemetryEvent {
         commandFieldUnclear,
         rescueFailed,
         assistantFail,
-        startFieldUnconfirmed
+        startFieldUnconfirmed,
+        // Appended so the stored raw values of the earlier cases keep their numbers.
+        streamWindow
     };
     enum class DictationKind : std::uint8_t { dictation, command, assistant };
     enum class Degradation : std::uint8_t { clipboardOnly, clipboardNoAx, salvaged, rescued, startField };
@@ -451,7 +453,7 @@ template <> struct RawTexts<TelemetryEvent::DictationStage> {
         "start", "audio_ready", "ws_ready", "first_audio", "first_result", "finalize", "insert"};
 };
 template <> struct RawTexts<TelemetryEvent::TerminalReason> {
-    static constexpr std::array<const char*, 19> values = {"no_device",
+    static constexpr std::array<const char*, 20> values = {"no_device",
                                                            "audio_start_fail",
                                                            "silence_stall",
                                                            "connect_fail",
@@ -469,7 +471,8 @@ template <> struct RawTexts<TelemetryEvent::TerminalReason> {
                                                            "command_field_unclear",
                                                            "rescue_failed",
                                                            "assistant_fail",
-                                                           "start_field_unconfirmed"};
+                                                           "start_field_unconfirmed",
+                                                           "stream_window"};
 };
 template <> struct RawTexts<TelemetryEvent::DictationKind> {
     static constexpr std::array<const char*, 3> values = {"dictation", "command", "assistant"};

@@ -608,8 +608,7 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
                             QStringLiteral("Zu viele Diktate gleichzeitig"),
                             QStringLiteral("Beende ein laufendes Diktat und starte in ein paar Minuten neu."),
                             retryAction()),
-               // The event type has no concurrent-stream reason; the service's refusal is the closest.
-               Reason::serverError, 429);
+               Reason::streamWindow, 429);
         return;
     }
     if (code == 503 && text == QLatin1String("translation_unavailable")) {

@@ -55,7 +55,7 @@ TEST_F(DictationSessionFailureTest, EachServiceErrorEndsWithItsNoticeOutcomeAndR
         {"D", R"({"error_code":401,"error_type":"authorize_failed"})", std::nullopt, false,
          Reason::session401, 401, true},
         {"E", R"({"error_code":429})", QStringLiteral("Zu viele Diktate gleichzeitig"), false,
-         Reason::serverError, 429},
+         Reason::streamWindow, 429},
         {"F", R"({"error_code":503,"error_message":"translation_unavailable"})",
          QStringLiteral("Live-Übersetzung nicht verfügbar"), false, Reason::streamAbort, 503},
         {"G 401 of another type", R"({"error_code":401,"error_type":"x"})", std::nullopt, true, std::nullopt,
@@ -90,8 +90,9 @@ TEST_F(DictationSessionFailureTest, EachServiceErrorEndsWithItsNoticeOutcomeAndR
             EXPECT_EQ(records.back().outcome, TelemetryEvent::DictationOutcome::failed);
         }
         EXPECT_EQ(authExpired - authBefore, row.authExpired ? 1 : 0);
-        if (row.authExpired)
+        if (row.authExpired) {
             EXPECT_EQ(session->errorMessage(), QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
+        }
         if (row.detached) {
             const auto detach = linesOf(QStringLiteral("stream_detached"));
             ASSERT_FALSE(detach.empty());
