@@ -22,17 +22,21 @@
 //   libraries drop them): makePlatform names every facility.
 
 #include "platform/PlatformChoice.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
+#include "platform/inputstate/InputState.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
 #include "platform/pasteboard/Pasteboard.h"
+#include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/systeminfo/SystemInfo.h"
+#include "platform/workspace/Workspace.h"
 
 #include <functional>
 #include <memory>
@@ -41,8 +45,9 @@ namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
 inline constexpr const char* kPlatformFacilities[] = {
-    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE"};
+    "SYSTEMINFO", "KEYCHAIN",      "PASTEBOARD",  "LOGINITEMS", "RELAUNCH",
+    "MAIL",       "AUDIOCAPTURE",  "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK",
+    "AUDIOFILE",  "ACCESSIBILITY", "WORKSPACE",   "INPUTSTATE", "PROCESS"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -64,6 +69,11 @@ struct Platform {
     std::shared_ptr<TonePlayback> tonePlayback;
     std::shared_ptr<AudioPlayback> audioPlayback;
     std::shared_ptr<AudioFiles> audioFiles;
+    // The simulated desktop answers all four of these from one model when they are all simulated.
+    std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<InputState> inputState;
+    std::shared_ptr<ProcessTable> processes;
 };
 
 // Every facility with the same choice.
