@@ -19,7 +19,8 @@
 namespace zv::detail_field_bench {
 
 std::optional<AXElement> focusedFieldOf(AtspiAccessibility& ax, std::int64_t pid) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
         QCoreApplication::processEvents();
         const AXResult f = ax.copyAttribute(ax.systemWide(), QStringLiteral("AXFocusedUIElement"));
         if (f.ok() && f.value.get<AXElement>() &&
@@ -40,7 +41,7 @@ void BM_FieldValueAndSelection(benchmark::State& state) {
     window.setProcessEnvironment(env);
     window.start(QStringLiteral(ZV_FIELD_WINDOW),
                  {QStringLiteral("Bench"), QStringLiteral("Dear Anna, thanks")});
-    if (!window.waitForStarted()) {
+    if (!window.waitForStarted() || !window.waitForReadyRead(10000)) {
         state.SkipWithError("zv-field-window did not start");
         return;
     }

@@ -31,6 +31,9 @@ class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
 class AgentSocketServer;
+class FieldTextAccessor;
+class UserInputObserver;
+class AccessibilityWaker;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
@@ -120,6 +123,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startFields();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -155,6 +159,9 @@ private:
     std::unique_ptr<MicLevelProbe> levelProbe_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
+    std::unique_ptr<FieldTextAccessor> fields_;
+    std::unique_ptr<UserInputObserver> userInput_;
+    std::shared_ptr<AccessibilityWaker> accessibilityWaker_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

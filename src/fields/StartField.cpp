@@ -480,7 +480,11 @@ void AccessibilityWaker::request(const RunningApplication& app) {
         if (it != woken_.end() && !fx_.workspace().isTerminated(it->second.app))
             return;
     }
-    fx_.prewarmQueue()->post([this, app] { wake(app); });
+    std::weak_ptr<AccessibilityWaker> self = weak_from_this();
+    fx_.prewarmQueue()->post([self, app] {
+        if (auto waker = self.lock())
+            waker->wake(app);
+    });
 }
 
 void AccessibilityWaker::wake(const RunningApplication& app) {

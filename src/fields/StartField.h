@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -112,7 +113,8 @@ bool makeFrontmost(FieldTextAccessor& fx, const RunningApplication& app);
 
 // Switching on the interface of programs that expose it only on request. The registry of the
 // programs switched on lives for the process; a restore switches them all back.
-class AccessibilityWaker {
+// Jobs it queues hold it weakly: own it through a shared pointer.
+class AccessibilityWaker : public std::enable_shared_from_this<AccessibilityWaker> {
 public:
     explicit AccessibilityWaker(FieldTextAccessor& fx);
     bool needsWake(const RunningApplication& app) const;

@@ -164,7 +164,8 @@ TEST_F(StartFieldTest, WakingElectronProgramsAndRestoring) {
     desktop->addApplication(400, QStringLiteral("org.example.Chat"));
     desktop->setApplicationInfo(400, [](RunningApplication& a) { a.electron = true; });
     const auto chatApp = desktop->applicationElement(400);
-    AccessibilityWaker waker(*fx);
+    auto owned = std::make_shared<AccessibilityWaker>(*fx);
+    AccessibilityWaker& waker = *owned;
     waker.request(running(400));
     scheduler().settle();
     EXPECT_EQ(desktop->get(chatApp, QStringLiteral("AXManualAccessibility")), AXValue(true));

@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QHash>
 
 #include <optional>
 #include <set>
@@ -352,10 +353,28 @@ struct AtspiAccessibility::Impl {
         }
     }
 
+    // Whether the element is a password field. An element keeps its role, so the answer is
+    // remembered (a few hundred elements at most) to spare a round trip on every text read.
+    std::mutex secretMutex;
+    QHash<QString, bool> secretCache;
     bool isSecret(const AXElement& e) {
+        const QString key = e.service + QLatin1Char(' ') + e.path;
+        {
+            std::lock_guard lock(secretMutex);
+            auto it = secretCache.constFind(key);
+            if (it != secretCache.constEnd())
+                return *it;
+        }
         int error = 0;
         auto r = role(e, &error);
-        return !r || *r == detail_AtspiAccessibility::RolePasswordText;
+        if (!r)
+            return true;
+        const bool secret = *r == detail_AtspiAccessibility::RolePasswordText;
+        std::lock_guard lock(secretMutex);
+        if (secretCache.size() >= 512)
+            secretCache.clear();
+        secretCache.insert(key, secret);
+        return secret;
     }
 
     // Selection in UTF-16 units.
