@@ -10,7 +10,8 @@ namespace zv {
 // workspace and input facilities, the user-input counters the key-event tap feeds, and the
 // registry of programs whose interface was switched on, switched off again at stop.
 void Application::startFields() {
-    fields_ = std::make_unique<FieldTextAccessor>(platform_.accessibility, platform_.workspace, platform_.inputState);
+    fields_ = std::make_unique<FieldTextAccessor>(platform_.accessibility, platform_.workspace,
+                                                  platform_.inputState);
     accessibilityWaker_ = std::make_shared<AccessibilityWaker>(*fields_);
     AccessibilityWaker* waker = accessibilityWaker_.get();
     fields_->requestAccessibilityWake = [waker](const RunningApplication& app) { waker->request(app); };

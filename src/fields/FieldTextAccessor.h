@@ -80,6 +80,7 @@ public:
     static void setShared(FieldTextAccessor* accessor);
 
     Accessibility& ax() const { return *ax_; }
+    std::shared_ptr<Accessibility> accessibility() const { return ax_; }
     Workspace& workspace() const { return *workspace_; }
     InputState& inputState() const { return *input_; }
 
