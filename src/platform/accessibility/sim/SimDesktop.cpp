@@ -646,13 +646,21 @@ AXResult SimDesktop::copyParameterizedAttribute(const AXElement& element, const 
     note(QStringLiteral("param ") + attribute);
     if (!delayFor(element))
         return {ax::kCannotComplete, {}};
-    std::lock_guard lock(mutex_);
-    if (!trusted_)
-        return {ax::kAPIDisabled, {}};
-    Node* n = nodeLocked(element);
-    if (!n || !n->alive)
-        return {ax::kInvalidUIElement, {}};
-    return parameterizedLocked(*n, attribute, parameter);
+    ParameterizedFn scripted;
+    {
+        std::lock_guard lock(mutex_);
+        if (!trusted_)
+            return {ax::kAPIDisabled, {}};
+        Node* n = nodeLocked(element);
+        if (!n || !n->alive)
+            return {ax::kInvalidUIElement, {}};
+        auto f = n->parameterized.find(attribute);
+        if (f == n->parameterized.end() || n->parameterizedErrors.count(attribute))
+            return parameterizedLocked(*n, attribute, parameter);
+        scripted = f->second;
+    }
+    // Scripted answers run unlocked: they may change the desktop.
+    return scripted(parameter);
 }
 
 AXResult SimDesktop::isAttributeSettable(const AXElement& element, const QString& attribute) {
@@ -688,6 +696,29 @@ AXResult SimDesktop::attributeNames(const AXElement& element) {
         names.push_back(name);
     for (const char* derived : {"AXParent", "AXChildren", "AXWindow"})
         names.push_back(QString::fromLatin1(derived));
+    return {ax::kSuccess, names};
+}
+
+AXResult SimDesktop::parameterizedAttributeNames(const AXElement& element) {
+    note(QStringLiteral("param names"));
+    if (!delayFor(element))
+        return {ax::kCannotComplete, {}};
+    std::lock_guard lock(mutex_);
+    if (!trusted_)
+        return {ax::kAPIDisabled, {}};
+    Node* n = nodeLocked(element);
+    if (!n || !n->alive)
+        return {ax::kInvalidUIElement, {}};
+    AXValue::Array names;
+    for (const auto& [name, fn] : n->parameterized)
+        names.push_back(name);
+    if (n->text)
+        names.push_back(QStringLiteral("AXStringForRange"));
+    if (n->markers)
+        for (const char* m :
+             {"AXIndexForTextMarker", "AXTextMarkerForIndex", "AXTextMarkerRangeForUnorderedTextMarkers",
+              "AXStringForTextMarkerRange", "AXLengthForTextMarkerRange"})
+            names.push_back(QString::fromLatin1(m));
     return {ax::kSuccess, names};
 }
 
@@ -733,6 +764,11 @@ int SimDesktop::setAttribute(const AXElement& element, const QString& attribute,
         } else if (attribute == QLatin1String("AXFocused")) {
             if (value == AXValue(true))
                 focusLocked(n->id);
+        } else if (attribute == QLatin1String("AXSelectedTextMarkerRange") && n->markers &&
+                   value.get<AXTextMarkerRange>()) {
+            const AXTextMarkerRange r = *value.get<AXTextMarkerRange>();
+            n->attributes[QStringLiteral("AXSelectedTextRange")] =
+                AXRange{r.start.index, r.end.index - r.start.index};
         } else if (attribute == QLatin1String("AXMain") ||
                    attribute == QLatin1String("AXManualAccessibility") ||
                    attribute == QLatin1String("AXEnhancedUserInterface")) {

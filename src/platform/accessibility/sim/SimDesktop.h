@@ -118,6 +118,7 @@ public:
                                         const AXValue& parameter) override;
     AXResult isAttributeSettable(const AXElement& element, const QString& attribute) override;
     AXResult attributeNames(const AXElement& element) override;
+    AXResult parameterizedAttributeNames(const AXElement& element) override;
     AXResult attributeValueCount(const AXElement& element, const QString& attribute) override;
     AXResult processId(const AXElement& element) override;
     int setAttribute(const AXElement& element, const QString& attribute, const AXValue& value) override;
