@@ -25,9 +25,15 @@ mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/config" "$sandbox/cache" "$sa
 chmod 700 "$sandbox"/*
 
 failed=0
+# Benchmarks of desktop facilities run on the private desktop the desktop tests use.
+root_dir=$(cd "$(dirname "$0")/.." && pwd)
 for p in "${programs[@]}"; do
   echo "== $(basename "$p")"
-  if ! env HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
+  wrapper=()
+  case "$(basename "$p")" in
+    field_bench) wrapper=("$root_dir/tests/support/with-desktop.sh") ;;
+  esac
+  if ! "${wrapper[@]}" env HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" ZV_HOME="$sandbox/zv" \
     QT_QPA_PLATFORM=offscreen "$p"; then
     echo "run-benchmarks: $(basename "$p") failed" >&2

@@ -309,6 +309,7 @@ void Application::start() {
     startDevices();
     startHotkeys();
     startDictationSession(paths);
+    startFields();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

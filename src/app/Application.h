@@ -31,6 +31,9 @@ class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
 class AgentSocketServer;
+class FieldTextAccessor;
+class UserInputObserver;
+class AccessibilityWaker;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
@@ -141,6 +144,7 @@ private:
     void startDevices();
     void startHotkeys();
     void startDictationSession(const ApplicationPaths& paths);
+    void startFields();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -184,6 +188,9 @@ private:
     bool playbackOpen_ = false;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;
     std::unique_ptr<QObject> hotkeySubscription_;
+    std::unique_ptr<FieldTextAccessor> fields_;
+    std::unique_ptr<UserInputObserver> userInput_;
+    std::shared_ptr<AccessibilityWaker> accessibilityWaker_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

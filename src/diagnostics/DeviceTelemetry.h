@@ -6,6 +6,7 @@
 #include "agent/AgentSocketStartError.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
+#include "fields/FieldNavigationOutcome.h"
 
 #include <functional>
 #include <map>
@@ -51,19 +52,6 @@ private:
     Count count_;
 };
 
-// The outcome of one next- or previous-field step, in case order.
-enum class FieldNavigationOutcome : std::uint8_t {
-    ok,
-    boundary,
-    cap,
-    repeated,
-    noChange,
-    unreadable,
-    pageChanged,
-    moved,
-    keyHeld,
-    interrupted
-};
 TelemetryCounter fieldNavCounter(FieldNavigationOutcome outcome);
 
 // "claude_code", "codex", "grok"; anything else gives nothing.

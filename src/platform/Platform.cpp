@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/accessibility/sim/SimDesktop.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -38,6 +40,19 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.hid = makeHidSystem(resolve("HID"));
     p.lid = makeLidSensor(resolve("LID"));
     p.eventTap = makeEventTap(resolve("EVENTTAP"));
+    const PlatformChoice ax = resolve("ACCESSIBILITY");
+    const PlatformChoice ws = resolve("WORKSPACE");
+    const PlatformChoice input = resolve("INPUTSTATE");
+    const PlatformChoice proc = resolve("PROCESS");
+    // One simulated desktop behind every simulated desktop facility, so they agree.
+    std::shared_ptr<sim::SimDesktop> desktop;
+    if (ax == PlatformChoice::Sim || ws == PlatformChoice::Sim || input == PlatformChoice::Sim ||
+        proc == PlatformChoice::Sim)
+        desktop = std::make_shared<sim::SimDesktop>();
+    p.accessibility = ax == PlatformChoice::Sim ? desktop : makeAccessibility(ax);
+    p.workspace = ws == PlatformChoice::Sim ? desktop : makeWorkspace(ws);
+    p.inputState = input == PlatformChoice::Sim ? desktop : makeInputState(input, p.accessibility);
+    p.processes = proc == PlatformChoice::Sim ? desktop : makeProcessTable(proc);
     return p;
 }
 

@@ -22,6 +22,7 @@
 //   libraries drop them): makePlatform names every facility.
 
 #include "platform/PlatformChoice.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
@@ -29,14 +30,17 @@
 #include "platform/audiofile/AudioFile.h"
 #include "platform/eventtap/EventTap.h"
 #include "platform/hid/HidManager.h"
+#include "platform/inputstate/InputState.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
 #include "platform/pasteboard/Pasteboard.h"
+#include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
 #include "platform/systeminfo/SystemInfo.h"
+#include "platform/workspace/Workspace.h"
 
 #include <functional>
 #include <memory>
@@ -61,6 +65,10 @@ inline constexpr const char* kPlatformFacilities[] = {
     "HID",
     "LID",
     "EVENTTAP",
+    "ACCESSIBILITY",
+    "WORKSPACE",
+    "INPUTSTATE",
+    "PROCESS",
 };
 // clang-format on
 
@@ -88,6 +96,11 @@ struct Platform {
     std::shared_ptr<HidSystem> hid;
     std::shared_ptr<LidSensor> lid;
     std::shared_ptr<EventTap> eventTap;
+    // The simulated desktop answers all four of these from one model when they are all simulated.
+    std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<InputState> inputState;
+    std::shared_ptr<ProcessTable> processes;
 };
 
 // Every facility with the same choice.

@@ -2,6 +2,9 @@
 
 #include "foundation/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/accessibility/UnavailableAccessibility.h"
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/audio/UnavailableAudioCapture.h"
 #include "platform/audio/UnavailableAudioPlayback.h"
 #include "platform/audio/UnavailableSoundServer.h"
@@ -23,6 +26,8 @@
 #include "platform/eventtap/UnavailableEventTap.h"
 #include "platform/eventtap/linux/X11EventTap.h"
 #include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/inputstate/UnavailableInputState.h"
+#include "platform/inputstate/linux/X11InputState.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/lid/UnavailableLidSensor.h"
@@ -37,6 +42,8 @@
 #include "platform/pasteboard/UnavailablePasteboard.h"
 #include "platform/pasteboard/qt/QtPasteboard.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
+#include "platform/process/UnavailableProcessTable.h"
+#include "platform/process/linux/ProcProcessTable.h"
 #include "platform/relaunch/UnavailableRelauncher.h"
 #include "platform/relaunch/linux/LinuxRelauncher.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
@@ -46,6 +53,8 @@
 #include "platform/systeminfo/UnavailableSystemInfo.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
+#include "platform/workspace/UnavailableWorkspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +109,14 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
          pick(is<AcpiLidSensor>(p.lid), is<sim::SimLidSensor>(p.lid), is<UnavailableLidSensor>(p.lid))},
         {"EVENTTAP", pick(is<X11EventTap>(p.eventTap), is<sim::SimEventTap>(p.eventTap),
                           is<UnavailableEventTap>(p.eventTap))},
+        {"ACCESSIBILITY", pick(is<AtspiAccessibility>(p.accessibility), is<sim::SimDesktop>(p.accessibility),
+                               is<UnavailableAccessibility>(p.accessibility))},
+        {"WORKSPACE", pick(is<X11Workspace>(p.workspace), is<sim::SimDesktop>(p.workspace),
+                           is<UnavailableWorkspace>(p.workspace))},
+        {"INPUTSTATE", pick(is<X11InputState>(p.inputState), is<sim::SimDesktop>(p.inputState),
+                            is<UnavailableInputState>(p.inputState))},
+        {"PROCESS", pick(is<ProcProcessTable>(p.processes), is<sim::SimDesktop>(p.processes),
+                         is<UnavailableProcessTable>(p.processes))},
     };
 }
 

@@ -1,0 +1,35 @@
+#include "app/Application.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "fields/Interruption.h"
+#include "fields/StartField.h"
+
+namespace zv {
+
+// The field layer over other applications: one accessor on the platform's accessibility,
+// workspace and input facilities, the user-input counters the key-event tap feeds, and the
+// registry of programs whose interface was switched on, switched off again at stop.
+void Application::startFields() {
+    fields_ = std::make_unique<FieldTextAccessor>(platform_.accessibility, platform_.workspace,
+                                                  platform_.inputState);
+    accessibilityWaker_ = std::make_shared<AccessibilityWaker>(*fields_);
+    AccessibilityWaker* waker = accessibilityWaker_.get();
+    fields_->requestAccessibilityWake = [waker](const RunningApplication& app) { waker->request(app); };
+    FieldTextAccessor::setShared(fields_.get());
+    started(QStringLiteral("field access"), [this] {
+        FieldTextAccessor::setShared(nullptr);
+        accessibilityWaker_->restoreAll();
+        fields_->requestAccessibilityWake = nullptr;
+        accessibilityWaker_.reset();
+        fields_.reset();
+    });
+
+    userInput_ = std::make_unique<UserInputObserver>(platform_.inputState);
+    UserInputObserver::setShared(userInput_.get());
+    started(QStringLiteral("user input counters"), [this] {
+        UserInputObserver::setShared(nullptr);
+        userInput_.reset();
+    });
+}
+
+} // namespace zv

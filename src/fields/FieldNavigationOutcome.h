@@ -1,0 +1,27 @@
+#pragma once
+// How one next- or previous-field step ended, in case order (telemetry counts them in this order).
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace zv {
+
+enum class FieldNavigationOutcome : std::uint8_t {
+    ok,
+    boundary,
+    cap,
+    repeated,
+    noChange,
+    unreadable,
+    pageChanged,
+    moved,
+    keyHeld,
+    interrupted
+};
+
+QString toRaw(FieldNavigationOutcome outcome);
+std::optional<FieldNavigationOutcome> fieldNavigationOutcomeFromRaw(const QString& text);
+
+} // namespace zv

@@ -1,0 +1,91 @@
+#include "fields/Interruption.h"
+
+#include "foundation/MainQueue.h"
+
+#include <QObject>
+
+namespace zv::detail_Interruption {
+inline UserInputObserver* sharedObserver = nullptr;
+}
+
+namespace zv {
+
+void Interruption::raise() {
+    std::lock_guard lock(mutex_);
+    raised_ = true;
+}
+bool Interruption::isRaised() const {
+    std::lock_guard lock(mutex_);
+    return raised_;
+}
+
+LifecycleWatch::LifecycleWatch(Workspace& workspace, std::shared_ptr<Accessibility> accessibility,
+                               std::function<void()> onEvent)
+    : handler_(std::make_shared<std::function<void()>>(std::move(onEvent))) {
+    std::weak_ptr<std::function<void()>> weak = handler_;
+    auto fire = [weak] {
+        if (auto h = weak.lock())
+            (*h)();
+    };
+    for (auto signal : {&Workspace::willSleep, &Workspace::screensDidSleep,
+                        &Workspace::sessionDidResignActive, &Workspace::screenLocked})
+        connections_.push_back(QObject::connect(&workspace, signal, &workspace, fire, Qt::QueuedConnection));
+    // The permission may be withdrawn: look again a moment later, when the change has settled.
+    std::weak_ptr<Accessibility> ax = accessibility;
+    connections_.push_back(
+        QObject::connect(&workspace, &Workspace::accessibilityApiChanged, &workspace, [this, weak, ax] {
+            pending_.push_back(MainQueue::instance().asyncAfter(std::chrono::milliseconds(200), [weak, ax] {
+                auto h = weak.lock();
+                auto a = ax.lock();
+                if (h && (!a || !a->isProcessTrusted()))
+                    (*h)();
+            }));
+        }));
+}
+
+LifecycleWatch::~LifecycleWatch() {
+    for (const auto& c : connections_)
+        QObject::disconnect(c);
+    for (const auto& p : pending_)
+        p.cancel();
+}
+
+bool UserInputObserver::Snapshot::unchangedSince(const Snapshot& baseline) const {
+    return baseline.observing && observing && keys == baseline.keys && clicks == baseline.clicks &&
+           generation == baseline.generation;
+}
+
+UserInputObserver::UserInputObserver(std::shared_ptr<InputState> inputState)
+    : input_(std::move(inputState)) {}
+
+UserInputObserver* UserInputObserver::shared() {
+    return detail_Interruption::sharedObserver;
+}
+void UserInputObserver::setShared(UserInputObserver* observer) {
+    detail_Interruption::sharedObserver = observer;
+}
+
+UserInputObserver::Snapshot UserInputObserver::snapshot() const {
+    Snapshot s;
+    {
+        std::lock_guard lock(mutex_);
+        s.keys = keys_;
+        s.generation = generation_;
+        s.observing = tapActive_;
+    }
+    s.clicks = input_ ? input_->mouseDownCount() : 0;
+    return s;
+}
+
+void UserInputObserver::noteKeyDown() {
+    std::lock_guard lock(mutex_);
+    ++keys_;
+}
+
+void UserInputObserver::noteTap(bool active) {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    tapActive_ = active;
+}
+
+} // namespace zv

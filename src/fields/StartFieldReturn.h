@@ -1,0 +1,87 @@
+#pragma once
+// Brings the user back to the field where a dictation started (or to an anchored field): checks
+// that the field is still there on the same page, brings its application to the front, puts
+// the focus back and proves by two checks 50 ms apart that it is there again. Also confirms
+// that a text delivered after the return landed, and guards the web page behind the field.
+// Main thread only.
+
+#include "fields/AnchorInvalidation.h"
+#include "fields/Interruption.h"
+#include "fields/StartField.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class StartFieldReturn : public QObject {
+    Q_OBJECT
+public:
+    enum class Stage { check, activate, lastFocus, establish, gate, baseline };
+    static QString toRaw(Stage stage);
+
+    struct Source {
+        RunningApplication app;
+        AXElement field;
+        StartFieldPage page;
+        std::optional<StartFieldBaseline> startBaseline;
+        bool explicitReturn = false;
+        std::shared_ptr<AnchorInvalidation> anchorInvalidation;
+        std::function<bool()> stillValid;
+    };
+
+    // From an anchored field: the lastFocus stage is skipped.
+    static std::unique_ptr<StartFieldReturn> fromAnchor(FieldTextAccessor& fx, RunningApplication app,
+                                                        AXElement field, StartFieldPage page,
+                                                        std::shared_ptr<AnchorInvalidation> invalidation,
+                                                        std::optional<StartFieldBaseline> baseline,
+                                                        std::function<bool()> stillValid);
+    // From the field bound at dictation start; nothing unless the target's paste element is it.
+    static std::unique_ptr<StartFieldReturn> fromTarget(FieldTextAccessor& fx, const InsertionTarget& target,
+                                                        const StartFieldBinding& binding);
+    static std::optional<StartFieldBinding> captureBinding(FieldTextAccessor& fx,
+                                                           const InsertionTarget& target);
+    // Whether the binding's web page is still the page under the focus; none for native fields.
+    static std::function<std::optional<bool>()> pageGuard(FieldTextAccessor& fx,
+                                                          const StartFieldBinding& binding);
+
+    StartFieldReturn(FieldTextAccessor& fx, Source source);
+    ~StartFieldReturn() override;
+
+    // Synchronous, blocks at most 0.15 s.
+    bool check();
+    Task<bool> perform(bool readBaseline);
+    // After a delivery into the restored field: whether `prefix` (delivered before the return)
+    // sits in the restore value at the start selection (true when blank), and whether `rest`
+    // (delivered after it) now sits in the field at the restore selection.
+    Task<std::pair<bool, bool>> confirmDelivery(QString prefix, QString rest);
+
+    StartFieldCheck lastCheck() const { return lastCheck_; }
+    Stage stage() const { return stage_; }
+    const std::optional<StartFieldBaseline>& restoreBaseline() const { return restoreBaseline_; }
+    std::shared_ptr<Interruption> interruption() const { return interruption_; }
+
+    // Called for every lifecycle event and once when lost accessibility trust first interrupts.
+    std::function<void()> onInterrupt;
+    // Whether one of this application's own panels has the keyboard (set by the owner).
+    std::function<bool()> ownPanelIsKey;
+
+private:
+    void interrupt();
+    bool guardFails();
+    // The start-field verdict with the anchor latch applied.
+    StartFieldCheck verdict(bool withFocus);
+
+    FieldTextAccessor& fx_;
+    Source s_;
+    StartFieldCheck lastCheck_ = StartFieldCheck::ok;
+    Stage stage_ = Stage::check;
+    std::optional<StartFieldBaseline> restoreBaseline_;
+    std::shared_ptr<Interruption> interruption_ = std::make_shared<Interruption>();
+    std::unique_ptr<LifecycleWatch> lifecycle_;
+};
+
+} // namespace zv

@@ -1,0 +1,731 @@
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QHash>
+
+#include <optional>
+#include <set>
+
+namespace zv::detail_AtspiAccessibility {
+
+inline const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+inline const QString kText = QStringLiteral("org.a11y.atspi.Text");
+inline const QString kEditable = QStringLiteral("org.a11y.atspi.EditableText");
+inline const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
+inline const QString kDocument = QStringLiteral("org.a11y.atspi.Document");
+inline const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+inline const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+inline const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
+inline const QString kSystemService = QStringLiteral("atspi:system");
+
+// AT-SPI role and state numbers this backend looks at.
+enum Role : uint {
+    RoleCheckBox = 7,
+    RoleComboBox = 11,
+    RoleDialog = 16,
+    RoleFiller = 20,
+    RoleFrame = 23,
+    RolePanel = 39,
+    RoleImage = 27,
+    RoleLabel = 29,
+    RoleList = 31,
+    RolePageTabList = 38,
+    RolePasswordText = 40,
+    RolePushButton = 43,
+    RoleRadioButton = 44,
+    RoleScrollPane = 49,
+    RoleSlider = 51,
+    RoleSpinButton = 52,
+    RoleTable = 55,
+    RoleTableCell = 56,
+    RoleText = 61,
+    RoleToggleButton = 62,
+    RoleToolBar = 63,
+    RoleTree = 65,
+    RoleWindow = 69,
+    RoleApplication = 75,
+    RoleEntry = 79,
+    RoleLink = 88,
+    RoleTableRow = 90,
+    RoleDocumentWeb = 95,
+};
+enum State : uint {
+    StateActive = 1,
+    StateDefunct = 6,
+    StateEditable = 7,
+    StateFocused = 12,
+    StateMultiLine = 17
+};
+
+struct Ref {
+    QString service;
+    QString path;
+};
+
+inline Ref readRef(const QDBusArgument& arg) {
+    Ref r;
+    QDBusObjectPath p;
+    arg.beginStructure();
+    arg >> r.service >> p;
+    arg.endStructure();
+    r.path = p.path();
+    return r;
+}
+
+inline std::vector<Ref> readRefs(const QDBusArgument& arg) {
+    std::vector<Ref> out;
+    arg.beginArray();
+    while (!arg.atEnd())
+        out.push_back(readRef(arg));
+    arg.endArray();
+    return out;
+}
+
+// Code-point offset <-> UTF-16 index in `text`.
+inline std::int64_t toUtf16(const QString& text, std::int64_t points) {
+    std::int64_t i = 0;
+    for (std::int64_t n = 0; n < points && i < text.size(); ++n)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return i;
+}
+inline std::int64_t toPoints(const QString& text, std::int64_t units) {
+    std::int64_t n = 0;
+    for (std::int64_t i = 0; i < units && i < text.size(); ++n)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return n;
+}
+
+} // namespace zv::detail_AtspiAccessibility
+
+namespace zv {
+
+struct AtspiAccessibility::Impl {
+    std::mutex mutex;
+    std::optional<QDBusConnection> bus;
+    bool tried = false;
+
+    // The accessibility bus, connected on first use; nothing when the session has none.
+    std::optional<QDBusConnection> connection() {
+        std::lock_guard lock(mutex);
+        if (!tried) {
+            tried = true;
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                const QString address = reply.arguments().first().toString();
+                QDBusConnection c =
+                    QDBusConnection::connectToBus(address, QStringLiteral("zv-accessibility"));
+                if (c.isConnected())
+                    bus = c;
+            }
+        }
+        return bus;
+    }
+
+    struct Reply {
+        int error = ax::kSuccess;
+        QList<QVariant> args;
+    };
+
+    Reply call(const QString& service, const QString& path, const QString& iface, const QString& method,
+               const QList<QVariant>& args = {}) {
+        auto c = connection();
+        if (!c)
+            return {ax::kAPIDisabled, {}};
+        QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
+        m.setArguments(args);
+        const QDBusMessage r = c->call(
+            m, QDBus::Block,
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(ax::kMessagingTimeout).count()));
+        if (r.type() == QDBusMessage::ReplyMessage)
+            return {ax::kSuccess, r.arguments()};
+        const QString name = r.errorName();
+        if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+            name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+            return {ax::kCannotComplete, {}};
+        if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+            name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
+            name == QLatin1String("org.freedesktop.DBus.Error.UnknownProperty"))
+            return {ax::kAttributeUnsupported, {}};
+        return {ax::kInvalidUIElement, {}};
+    }
+
+    Reply property(const AXElement& e, const QString& iface, const QString& name) {
+        Reply r = call(e.service, e.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                       QStringLiteral("Get"), {iface, name});
+        if (r.error == ax::kSuccess && !r.args.isEmpty())
+            r.args[0] = r.args[0].value<QDBusVariant>().variant();
+        return r;
+    }
+
+    std::optional<uint> role(const AXElement& e, int* error) {
+        Reply r = call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetRole"));
+        *error = r.error;
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        return r.args[0].toUInt();
+    }
+
+    std::optional<std::uint64_t> states(const AXElement& e) {
+        Reply r = call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetState"));
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        const QDBusArgument arg = r.args[0].value<QDBusArgument>();
+        QList<uint> words;
+        arg >> words;
+        std::uint64_t bits = 0;
+        for (int i = 0; i < words.size() && i < 2; ++i)
+            bits |= std::uint64_t(words[i]) << (32 * i);
+        return bits;
+    }
+
+    std::set<QString> interfaces(const AXElement& e) {
+        Reply r =
+            call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetInterfaces"));
+        std::set<QString> out;
+        if (r.error == ax::kSuccess && !r.args.isEmpty())
+            for (const QString& s : r.args[0].toStringList())
+                out.insert(s);
+        return out;
+    }
+
+    std::optional<AXElement> parent(const AXElement& e, int* error) {
+        Reply r = property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent"));
+        *error = r.error;
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        const auto ref = detail_AtspiAccessibility::readRef(r.args[0].value<QDBusArgument>());
+        if (ref.path == detail_AtspiAccessibility::kNullPath ||
+            ref.path == detail_AtspiAccessibility::kRootPath &&
+                ref.service == QStringLiteral("org.a11y.atspi.Registry"))
+            return std::nullopt;
+        if (ref.service == detail_AtspiAccessibility::kRegistry || ref.service.isEmpty())
+            return std::nullopt;
+        return AXElement{ref.service, ref.path};
+    }
+
+    std::vector<AXElement> children(const AXElement& e, int* error) {
+        Reply r =
+            call(e.service, e.path, detail_AtspiAccessibility::kAccessible, QStringLiteral("GetChildren"));
+        *error = r.error;
+        std::vector<AXElement> out;
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return out;
+        for (const auto& ref : detail_AtspiAccessibility::readRefs(r.args[0].value<QDBusArgument>()))
+            out.push_back(AXElement{ref.service, ref.path});
+        return out;
+    }
+
+    std::optional<QString> text(const AXElement& e, int* error) {
+        Reply r =
+            call(e.service, e.path, detail_AtspiAccessibility::kText, QStringLiteral("GetText"), {0, -1});
+        *error = r.error;
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        return r.args[0].toString();
+    }
+
+    std::optional<std::int64_t> pidOf(const QString& service) {
+        Reply r = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
+                       {service});
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return std::nullopt;
+        return std::int64_t(r.args[0].toUInt());
+    }
+
+    std::vector<AXElement> applications() {
+        int error = 0;
+        return children(AXElement{detail_AtspiAccessibility::kRegistry, detail_AtspiAccessibility::kRootPath},
+                        &error);
+    }
+
+    // The application whose window is active.
+    std::optional<AXElement> activeApplication() {
+        for (const AXElement& app : applications()) {
+            int error = 0;
+            for (const AXElement& w : children(app, &error)) {
+                auto s = states(w);
+                if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)))
+                    return app;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The focused element below `root`, searched breadth-first within a visit budget.
+    std::optional<AXElement> focusedBelow(const AXElement& root) {
+        std::vector<AXElement> queue{root};
+        int visited = 0;
+        for (std::size_t i = 0; i < queue.size() && visited < 600; ++i, ++visited) {
+            const AXElement e = queue[i];
+            if (i > 0) {
+                auto s = states(e);
+                if (!s)
+                    continue;
+                if (*s & (1ull << detail_AtspiAccessibility::StateFocused))
+                    return e;
+            }
+            int error = 0;
+            for (AXElement& c : children(e, &error))
+                queue.push_back(std::move(c));
+        }
+        return std::nullopt;
+    }
+
+    // The top-level window holding `e`: the ancestor that is a child of its application.
+    std::optional<AXElement> windowOf(AXElement e) {
+        for (int i = 0; i < 64; ++i) {
+            int error = 0;
+            Reply r = property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("Parent"));
+            if (r.error != ax::kSuccess || r.args.isEmpty())
+                return std::nullopt;
+            const auto ref = detail_AtspiAccessibility::readRef(r.args[0].value<QDBusArgument>());
+            if (ref.path == detail_AtspiAccessibility::kNullPath || ref.service.isEmpty())
+                return std::nullopt;
+            if (ref.path == detail_AtspiAccessibility::kRootPath)
+                return e == AXElement{ref.service, ref.path} ? std::nullopt : std::optional<AXElement>(e);
+            (void)error;
+            e = AXElement{ref.service, ref.path};
+        }
+        return std::nullopt;
+    }
+
+    QString axRole(uint role, std::uint64_t states, bool isAppRoot) {
+        using namespace detail_AtspiAccessibility;
+        if (isAppRoot || role == RoleApplication)
+            return QStringLiteral("AXApplication");
+        switch (role) {
+        case RolePasswordText:
+            return QStringLiteral("AXSecureTextField");
+        case RoleText:
+        case RoleEntry:
+            return (states & (1ull << StateMultiLine)) ? QStringLiteral("AXTextArea")
+                                                       : QStringLiteral("AXTextField");
+        case RoleComboBox:
+            return QStringLiteral("AXComboBox");
+        case RolePushButton:
+            return QStringLiteral("AXButton");
+        case RoleToggleButton:
+        case RoleCheckBox:
+            return QStringLiteral("AXCheckBox");
+        case RoleRadioButton:
+            return QStringLiteral("AXRadioButton");
+        case RoleSlider:
+            return QStringLiteral("AXSlider");
+        case RoleSpinButton:
+            return QStringLiteral("AXIncrementor");
+        case RoleFrame:
+        case RoleWindow:
+        case RoleDialog:
+            return QStringLiteral("AXWindow");
+        case RoleDocumentWeb:
+            return QStringLiteral("AXWebArea");
+        case RoleLink:
+            return QStringLiteral("AXLink");
+        case RoleImage:
+            return QStringLiteral("AXImage");
+        case RoleLabel:
+            return QStringLiteral("AXStaticText");
+        case RoleList:
+            return QStringLiteral("AXList");
+        case RoleTable:
+        case RoleTree:
+            return QStringLiteral("AXTable");
+        case RoleTableRow:
+            return QStringLiteral("AXRow");
+        case RoleTableCell:
+            return QStringLiteral("AXCell");
+        case RoleScrollPane:
+            return QStringLiteral("AXScrollArea");
+        case RoleToolBar:
+            return QStringLiteral("AXToolbar");
+        case RolePageTabList:
+            return QStringLiteral("AXTabGroup");
+        default:
+            return QStringLiteral("AXGroup");
+        }
+    }
+
+    // Whether the element is a password field. An element keeps its role, so the answer is
+    // remembered (a few hundred elements at most) to spare a round trip on every text read.
+    std::mutex secretMutex;
+    QHash<QString, bool> secretCache;
+    bool isSecret(const AXElement& e) {
+        const QString key = e.service + QLatin1Char(' ') + e.path;
+        {
+            std::lock_guard lock(secretMutex);
+            auto it = secretCache.constFind(key);
+            if (it != secretCache.constEnd())
+                return *it;
+        }
+        int error = 0;
+        auto r = role(e, &error);
+        if (!r)
+            return true;
+        const bool secret = *r == detail_AtspiAccessibility::RolePasswordText;
+        std::lock_guard lock(secretMutex);
+        if (secretCache.size() >= 512)
+            secretCache.clear();
+        secretCache.insert(key, secret);
+        return secret;
+    }
+
+    // Selection in UTF-16 units.
+    AXResult selection(const AXElement& e) {
+        int error = 0;
+        auto value = text(e, &error);
+        if (!value)
+            return {error == ax::kAttributeUnsupported ? ax::kNoValue : error, {}};
+        Reply n = call(e.service, e.path, detail_AtspiAccessibility::kText, QStringLiteral("GetNSelections"));
+        std::int64_t start = -1, end = -1;
+        if (n.error == ax::kSuccess && !n.args.isEmpty() && n.args[0].toInt() > 0) {
+            Reply s = call(e.service, e.path, detail_AtspiAccessibility::kText,
+                           QStringLiteral("GetSelection"), {0});
+            if (s.error == ax::kSuccess && s.args.size() >= 2) {
+                start = s.args[0].toInt();
+                end = s.args[1].toInt();
+            }
+        }
+        if (start < 0) {
+            Reply c = property(e, detail_AtspiAccessibility::kText, QStringLiteral("CaretOffset"));
+            if (c.error != ax::kSuccess || c.args.isEmpty())
+                return {c.error == ax::kSuccess ? ax::kNoValue : c.error, {}};
+            start = end = c.args[0].toInt();
+        }
+        if (end < start)
+            std::swap(start, end);
+        const auto a = detail_AtspiAccessibility::toUtf16(*value, start);
+        const auto b = detail_AtspiAccessibility::toUtf16(*value, end);
+        return {ax::kSuccess, AXRange{a, b - a}};
+    }
+};
+
+AtspiAccessibility::AtspiAccessibility() : d(std::make_unique<Impl>()) {}
+AtspiAccessibility::~AtspiAccessibility() = default;
+
+bool AtspiAccessibility::isProcessTrusted() const {
+    return d->connection().has_value();
+}
+
+AXElement AtspiAccessibility::systemWide() {
+    return AXElement{detail_AtspiAccessibility::kSystemService, QStringLiteral("/system")};
+}
+
+AXElement AtspiAccessibility::application(std::int64_t pid) {
+    for (const AXElement& app : d->applications())
+        if (d->pidOf(app.service) == pid)
+            return app;
+    return AXElement{QStringLiteral("atspi:none"), QString::number(pid)};
+}
+
+void AtspiAccessibility::setMessagingTimeout(const AXElement&, Duration) {
+    // Every call is bounded by the messaging time-out already.
+}
+
+AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& attribute) {
+    using namespace detail_AtspiAccessibility;
+    if (!d->connection())
+        return {ax::kAPIDisabled, {}};
+    if (e.service == kSystemService) {
+        if (attribute == QLatin1String("AXFocusedApplication")) {
+            auto app = d->activeApplication();
+            return app ? AXResult{ax::kSuccess, *app} : AXResult{ax::kNoValue, {}};
+        }
+        if (attribute == QLatin1String("AXFocusedUIElement")) {
+            auto app = d->activeApplication();
+            auto f = app ? d->focusedBelow(*app) : std::nullopt;
+            return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
+        }
+        return {ax::kAttributeUnsupported, {}};
+    }
+    if (e.service.startsWith(QLatin1String("atspi:")))
+        return {ax::kInvalidUIElement, {}};
+    const bool appRoot = e.path == kRootPath;
+    int error = 0;
+    if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
+        auto r = d->role(e, &error);
+        if (!r)
+            return {error, {}};
+        auto s = d->states(e);
+        if (s && (*s & (1ull << StateDefunct)))
+            return {ax::kInvalidUIElement, {}};
+        if (attribute == QLatin1String("AXSubrole"))
+            return {ax::kNoValue, {}};
+        // A top-level container of an application is its window, whatever role the toolkit gave it.
+        if (!appRoot && (*r == RoleFiller || *r == RolePanel)) {
+            auto p = d->property(e, kAccessible, QStringLiteral("Parent"));
+            if (p.error == ax::kSuccess && !p.args.isEmpty() &&
+                readRef(p.args[0].value<QDBusArgument>()).path == kRootPath)
+                return {ax::kSuccess, QStringLiteral("AXWindow")};
+        }
+        return {ax::kSuccess, d->axRole(*r, s.value_or(0), appRoot)};
+    }
+    if (attribute == QLatin1String("AXValue")) {
+        if (d->isSecret(e))
+            return {ax::kNoValue, {}};
+        auto t = d->text(e, &error);
+        if (!t)
+            return {error == ax::kAttributeUnsupported ? ax::kNoValue : error, {}};
+        return {ax::kSuccess, *t};
+    }
+    if (attribute == QLatin1String("AXNumberOfCharacters")) {
+        if (d->isSecret(e))
+            return {ax::kNoValue, {}};
+        auto t = d->text(e, &error);
+        if (!t)
+            return {error == ax::kAttributeUnsupported ? ax::kNoValue : error, {}};
+        return {ax::kSuccess, std::int64_t(t->size())};
+    }
+    if (attribute == QLatin1String("AXSelectedTextRange"))
+        return d->selection(e);
+    if (attribute == QLatin1String("AXSelectedText")) {
+        if (d->isSecret(e))
+            return {ax::kNoValue, {}};
+        AXResult sel = d->selection(e);
+        auto t = d->text(e, &error);
+        if (!sel.ok() || !t)
+            return {sel.ok() ? error : sel.error, {}};
+        const AXRange r = *sel.value.get<AXRange>();
+        return {ax::kSuccess, t->mid(r.location, r.length)};
+    }
+    if (attribute == QLatin1String("AXParent")) {
+        auto p = d->parent(e, &error);
+        if (!p)
+            return {error == ax::kSuccess ? ax::kNoValue : error, {}};
+        return {ax::kSuccess, *p};
+    }
+    if (attribute == QLatin1String("AXChildren")) {
+        auto c = d->children(e, &error);
+        if (error != ax::kSuccess)
+            return {error, {}};
+        AXValue::Array out(c.begin(), c.end());
+        return {ax::kSuccess, out};
+    }
+    if (attribute == QLatin1String("AXWindow")) {
+        auto w = d->windowOf(e);
+        return w ? AXResult{ax::kSuccess, *w} : AXResult{ax::kNoValue, {}};
+    }
+    if (attribute == QLatin1String("AXFocusedUIElement")) {
+        if (!appRoot)
+            return {ax::kAttributeUnsupported, {}};
+        auto f = d->focusedBelow(e);
+        return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
+    }
+    if (attribute == QLatin1String("AXFocusedWindow")) {
+        if (!appRoot)
+            return {ax::kAttributeUnsupported, {}};
+        for (const AXElement& w : d->children(e, &error)) {
+            auto s = d->states(w);
+            if (s && (*s & (1ull << StateActive)))
+                return {ax::kSuccess, w};
+        }
+        return {error == ax::kSuccess ? ax::kNoValue : error, {}};
+    }
+    if (attribute == QLatin1String("AXFocused")) {
+        auto s = d->states(e);
+        if (!s)
+            return {ax::kCannotComplete, {}};
+        return {ax::kSuccess, bool(*s & (1ull << StateFocused))};
+    }
+    if (attribute == QLatin1String("AXTitle") || attribute == QLatin1String("AXDescription")) {
+        auto r = d->property(e, kAccessible,
+                             attribute == QLatin1String("AXTitle") ? QStringLiteral("Name")
+                                                                   : QStringLiteral("Description"));
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return {r.error == ax::kSuccess ? ax::kNoValue : r.error, {}};
+        return {ax::kSuccess, r.args[0].toString()};
+    }
+    if (attribute == QLatin1String("AXPosition") || attribute == QLatin1String("AXSize")) {
+        auto r = d->call(e.service, e.path, kComponent, QStringLiteral("GetExtents"), {0u});
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return {r.error == ax::kSuccess ? ax::kNoValue : r.error, {}};
+        const QDBusArgument arg = r.args[0].value<QDBusArgument>();
+        int x = 0, y = 0, w = 0, h = 0;
+        arg.beginStructure();
+        arg >> x >> y >> w >> h;
+        arg.endStructure();
+        if (attribute == QLatin1String("AXPosition"))
+            return {ax::kSuccess, AXPoint{double(x), double(y)}};
+        return {ax::kSuccess, AXSize{double(w), double(h)}};
+    }
+    if (attribute == QLatin1String("AXURL")) {
+        auto r = d->call(e.service, e.path, kDocument, QStringLiteral("GetAttributeValue"),
+                         {QStringLiteral("DocURL")});
+        if (r.error != ax::kSuccess || r.args.isEmpty() || r.args[0].toString().isEmpty())
+            return {r.error == ax::kSuccess ? ax::kNoValue : r.error, {}};
+        return {ax::kSuccess, AXUrl{r.args[0].toString()}};
+    }
+    if (attribute == QLatin1String("AXPlaceholderValue")) {
+        auto r = d->call(e.service, e.path, kAccessible, QStringLiteral("GetAttributes"));
+        if (r.error != ax::kSuccess || r.args.isEmpty())
+            return {r.error, {}};
+        QMap<QString, QString> attrs;
+        r.args[0].value<QDBusArgument>() >> attrs;
+        auto it = attrs.find(QStringLiteral("placeholder-text"));
+        if (it == attrs.end())
+            return {ax::kNoValue, {}};
+        return {ax::kSuccess, *it};
+    }
+    return {ax::kAttributeUnsupported, {}};
+}
+
+AXResult AtspiAccessibility::copyParameterizedAttribute(const AXElement& e, const QString& attribute,
+                                                        const AXValue& parameter) {
+    if (!d->connection())
+        return {ax::kAPIDisabled, {}};
+    if (attribute != QLatin1String("AXStringForRange"))
+        return {ax::kParameterizedAttributeUnsupported, {}};
+    const AXRange* r = parameter.get<AXRange>();
+    if (!r || r->location < 0 || r->length < 0)
+        return {ax::kIllegalArgument, {}};
+    if (d->isSecret(e))
+        return {ax::kNoValue, {}};
+    int error = 0;
+    auto t = d->text(e, &error);
+    if (!t)
+        return {error == ax::kAttributeUnsupported ? ax::kParameterizedAttributeUnsupported : error, {}};
+    if (r->location + r->length > t->size())
+        return {ax::kIllegalArgument, {}};
+    return {ax::kSuccess, t->mid(r->location, r->length)};
+}
+
+AXResult AtspiAccessibility::isAttributeSettable(const AXElement& e, const QString& attribute) {
+    using namespace detail_AtspiAccessibility;
+    if (!d->connection())
+        return {ax::kAPIDisabled, {}};
+    if (attribute == QLatin1String("AXValue") || attribute == QLatin1String("AXSelectedText")) {
+        int error = 0;
+        auto r = d->role(e, &error);
+        if (!r)
+            return {error, {}};
+        if (*r == RolePasswordText)
+            return {ax::kSuccess, false};
+        const auto ifaces = d->interfaces(e);
+        if (!ifaces.count(kText))
+            return {ax::kAttributeUnsupported, {}};
+        auto s = d->states(e);
+        return {ax::kSuccess, ifaces.count(kEditable) && s && (*s & (1ull << StateEditable))};
+    }
+    if (attribute == QLatin1String("AXSelectedTextRange")) {
+        const auto ifaces = d->interfaces(e);
+        return {ax::kSuccess, bool(ifaces.count(kText))};
+    }
+    if (attribute == QLatin1String("AXFocused")) {
+        const auto ifaces = d->interfaces(e);
+        return {ax::kSuccess, bool(ifaces.count(kComponent))};
+    }
+    return {ax::kAttributeUnsupported, {}};
+}
+
+AXResult AtspiAccessibility::attributeNames(const AXElement& e) {
+    if (!d->connection())
+        return {ax::kAPIDisabled, {}};
+    int error = 0;
+    if (!d->role(e, &error))
+        return {error, {}};
+    AXValue::Array names;
+    for (const char* n : {"AXRole", "AXSubrole", "AXParent", "AXChildren", "AXWindow", "AXTitle",
+                          "AXDescription", "AXPosition", "AXSize", "AXFocused"})
+        names.push_back(QString::fromLatin1(n));
+    if (d->interfaces(e).count(detail_AtspiAccessibility::kText))
+        for (const char* n : {"AXValue", "AXNumberOfCharacters", "AXSelectedTextRange", "AXSelectedText"})
+            names.push_back(QString::fromLatin1(n));
+    return {ax::kSuccess, names};
+}
+
+AXResult AtspiAccessibility::attributeValueCount(const AXElement& e, const QString& attribute) {
+    if (attribute != QLatin1String("AXChildren"))
+        return {ax::kAttributeUnsupported, {}};
+    auto r = d->property(e, detail_AtspiAccessibility::kAccessible, QStringLiteral("ChildCount"));
+    if (r.error != ax::kSuccess || r.args.isEmpty())
+        return {r.error == ax::kSuccess ? ax::kNoValue : r.error, {}};
+    return {ax::kSuccess, std::int64_t(r.args[0].toInt())};
+}
+
+AXResult AtspiAccessibility::processId(const AXElement& e) {
+    if (!d->connection())
+        return {ax::kAPIDisabled, {}};
+    if (e.service.startsWith(QLatin1String("atspi:")))
+        return {ax::kInvalidUIElement, {}};
+    auto pid = d->pidOf(e.service);
+    return pid ? AXResult{ax::kSuccess, *pid} : AXResult{ax::kInvalidUIElement, {}};
+}
+
+int AtspiAccessibility::setAttribute(const AXElement& e, const QString& attribute, const AXValue& value) {
+    using namespace detail_AtspiAccessibility;
+    if (!d->connection())
+        return ax::kAPIDisabled;
+    if (e.service.startsWith(QLatin1String("atspi:")))
+        return ax::kInvalidUIElement;
+    auto succeeded = [](const Impl::Reply& r) {
+        if (r.error != ax::kSuccess)
+            return r.error;
+        return (!r.args.isEmpty() && r.args[0].toBool()) ? ax::kSuccess : ax::kCannotComplete;
+    };
+    if (attribute == QLatin1String("AXFocused")) {
+        if (value != AXValue(true))
+            return ax::kIllegalArgument;
+        return succeeded(d->call(e.service, e.path, kComponent, QStringLiteral("GrabFocus")));
+    }
+    if (attribute == QLatin1String("AXValue") || attribute == QLatin1String("AXSelectedText")) {
+        const QString* text = value.get<QString>();
+        if (!text)
+            return ax::kIllegalArgument;
+        if (d->isSecret(e))
+            return ax::kCannotComplete;
+        if (attribute == QLatin1String("AXValue"))
+            return succeeded(
+                d->call(e.service, e.path, kEditable, QStringLiteral("SetTextContents"), {*text}));
+        AXResult sel = d->selection(e);
+        int error = 0;
+        auto current = d->text(e, &error);
+        if (!sel.ok() || !current)
+            return sel.ok() ? error : sel.error;
+        const AXRange r = *sel.value.get<AXRange>();
+        const int start = int(toPoints(*current, r.location));
+        const int end = int(toPoints(*current, r.location + r.length));
+        if (end > start) {
+            if (int err = succeeded(
+                    d->call(e.service, e.path, kEditable, QStringLiteral("DeleteText"), {start, end})))
+                return err;
+        }
+        return succeeded(d->call(e.service, e.path, kEditable, QStringLiteral("InsertText"),
+                                 {start, *text, int(text->toUcs4().size())}));
+    }
+    if (attribute == QLatin1String("AXSelectedTextRange")) {
+        const AXRange* r = value.get<AXRange>();
+        if (!r || r->location < 0 || r->length < 0)
+            return ax::kIllegalArgument;
+        int error = 0;
+        auto current = d->text(e, &error);
+        if (!current)
+            return error;
+        const int start = int(toPoints(*current, r->location));
+        const int end = int(toPoints(*current, r->location + r->length));
+        if (r->length == 0) {
+            Impl::Reply n = d->call(e.service, e.path, kText, QStringLiteral("GetNSelections"));
+            if (n.error == ax::kSuccess && !n.args.isEmpty() && n.args[0].toInt() > 0)
+                d->call(e.service, e.path, kText, QStringLiteral("RemoveSelection"), {0});
+            return succeeded(d->call(e.service, e.path, kText, QStringLiteral("SetCaretOffset"), {start}));
+        }
+        Impl::Reply n = d->call(e.service, e.path, kText, QStringLiteral("GetNSelections"));
+        if (n.error == ax::kSuccess && !n.args.isEmpty() && n.args[0].toInt() > 0)
+            return succeeded(
+                d->call(e.service, e.path, kText, QStringLiteral("SetSelection"), {0, start, end}));
+        return succeeded(d->call(e.service, e.path, kText, QStringLiteral("AddSelection"), {start, end}));
+    }
+    return ax::kAttributeUnsupported;
+}
+
+int AtspiAccessibility::performAction(const AXElement&, const QString&) {
+    return ax::kActionUnsupported;
+}
+
+} // namespace zv

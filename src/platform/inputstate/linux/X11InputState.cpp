@@ -1,0 +1,112 @@
+#include "platform/inputstate/linux/X11InputState.h"
+
+#include <QSocketNotifier>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace zv {
+
+struct X11InputState::Impl {
+    Display* events = nullptr; // main thread: raw events
+    Display* state = nullptr;  // any thread, under the mutex: modifier queries
+    std::mutex mutex;
+    int xiOpcode = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
+    : d(std::make_unique<Impl>()), accessibility_(std::move(accessibility)) {
+    d->state = XOpenDisplay(nullptr);
+    d->events = XOpenDisplay(nullptr);
+    if (!d->events)
+        return;
+    int event = 0, error = 0;
+    int major = 2, minor = 0;
+    if (!XQueryExtension(d->events, "XInputExtension", &d->xiOpcode, &event, &error) ||
+        XIQueryVersion(d->events, &major, &minor) != Success) {
+        XCloseDisplay(d->events);
+        d->events = nullptr;
+        return;
+    }
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawButtonPress);
+    XIEventMask em;
+    em.deviceid = XIAllMasterDevices;
+    em.mask_len = sizeof(mask);
+    em.mask = mask;
+    XISelectEvents(d->events, DefaultRootWindow(d->events), &em, 1);
+    XFlush(d->events);
+    d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
+    connect(d->notifier.get(), &QSocketNotifier::activated, this, &X11InputState::onEvents);
+}
+
+X11InputState::~X11InputState() {
+    d->notifier.reset();
+    if (d->events)
+        XCloseDisplay(d->events);
+    if (d->state)
+        XCloseDisplay(d->state);
+}
+
+void X11InputState::onEvents() {
+    while (XPending(d->events) > 0) {
+        XEvent e;
+        XNextEvent(d->events, &e);
+        XGenericEventCookie* cookie = &e.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != d->xiOpcode ||
+            !XGetEventData(d->events, cookie))
+            continue;
+        if (cookie->evtype == XI_RawKeyPress)
+            keys_.fetch_add(1);
+        else if (cookie->evtype == XI_RawButtonPress) {
+            const auto* raw = static_cast<XIRawEvent*>(cookie->data);
+            // Buttons 4 to 7 are scroll steps, not clicks.
+            if (raw->detail < 4 || raw->detail > 7)
+                clicks_.fetch_add(1);
+        }
+        XFreeEventData(d->events, cookie);
+    }
+}
+
+std::uint64_t X11InputState::keyDownCount() {
+    return keys_.load();
+}
+std::uint32_t X11InputState::mouseDownCount() {
+    return clicks_.load();
+}
+
+std::uint32_t X11InputState::modifierFlags() {
+    std::lock_guard lock(d->mutex);
+    if (!d->state)
+        return 0;
+    XkbStateRec s{};
+    if (XkbGetState(d->state, XkbUseCoreKbd, &s) != Success)
+        return 0;
+    std::uint32_t flags = 0;
+    if (s.mods & ShiftMask)
+        flags |= modifier::kShift;
+    if (s.mods & ControlMask)
+        flags |= modifier::kControl;
+    if (s.mods & Mod1Mask)
+        flags |= modifier::kOption;
+    if (s.mods & Mod4Mask)
+        flags |= modifier::kCommand;
+    return flags;
+}
+
+bool X11InputState::isSecureEventInputEnabled() {
+    if (!accessibility_ || !accessibility_->isProcessTrusted())
+        return false;
+    const AXResult focused =
+        accessibility_->copyAttribute(accessibility_->systemWide(), QStringLiteral("AXFocusedUIElement"));
+    const AXElement* e = focused.value.get<AXElement>();
+    if (!focused.ok() || !e)
+        return false;
+    const AXResult role = accessibility_->copyAttribute(*e, QStringLiteral("AXRole"));
+    return role.ok() && role.value == AXValue(QStringLiteral("AXSecureTextField"));
+}
+
+} // namespace zv

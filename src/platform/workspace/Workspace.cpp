@@ -1,0 +1,21 @@
+#include "platform/workspace/Workspace.h"
+
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/workspace/UnavailableWorkspace.h"
+#include "platform/workspace/linux/X11Workspace.h"
+
+namespace zv {
+
+std::shared_ptr<Workspace> makeWorkspace(PlatformChoice choice) {
+    switch (choice) {
+    case PlatformChoice::Sim:
+        return std::make_shared<sim::SimDesktop>();
+    case PlatformChoice::Unavailable:
+        return std::make_shared<UnavailableWorkspace>();
+    case PlatformChoice::Real:
+        break;
+    }
+    return std::make_shared<X11Workspace>();
+}
+
+} // namespace zv

@@ -1,0 +1,55 @@
+#pragma once
+// The desktop around the application: which application is in front, which run, bringing one to
+// the front, and the moments when the user's session stops being in front of them (sleep, a
+// locked screen, another user, lost accessibility).
+
+#include "platform/PlatformChoice.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+struct RunningApplication {
+    std::int64_t pid = -1;
+    QString bundleId;            // a stable name of the program (on Linux its executable's name)
+    QString name;                // what the user sees
+    QString bundlePath;          // where the program lives (on Linux its executable's folder)
+    std::uint64_t startTime = 0; // tells a process from a later one with the same pid
+    bool electron = false;       // an Electron program, whose interface is exposed on request
+    bool operator==(const RunningApplication&) const = default;
+};
+
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    // Callable from any thread.
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    virtual std::optional<RunningApplication> runningApplication(std::int64_t pid) = 0;
+    virtual std::vector<RunningApplication> runningApplications() = 0;
+    // True once that process (the same start, not a later one with its pid) has ended.
+    virtual bool isTerminated(const RunningApplication& app) = 0;
+    // Asks for the application's window to come to the front; true when the request was made.
+    virtual bool activate(const RunningApplication& app) = 0;
+    virtual std::int64_t ownPid() const = 0;
+
+Q_SIGNALS:
+    void willSleep();
+    void screensDidSleep();
+    void sessionDidResignActive();
+    void screenLocked();
+    // The accessibility permission may have changed; callers test it again.
+    void accessibilityApiChanged();
+    void applicationActivated(std::int64_t pid);
+    void applicationTerminated(std::int64_t pid);
+};
+
+// Real: EWMH on X11 for the front window, logind and the screen saver over D-Bus.
+std::shared_ptr<Workspace> makeWorkspace(PlatformChoice choice);
+
+} // namespace zv

@@ -1,0 +1,252 @@
+#include "platform/workspace/linux/X11Workspace.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace zv::detail_X11Workspace {
+
+// Reads a window property of 32-bit items (Xlib hands them back as longs).
+inline std::vector<unsigned long> cardinals(Display* dpy, Window w, Atom property, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(dpy, w, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (format == 32)
+            out.assign(reinterpret_cast<unsigned long*>(data),
+                       reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return out;
+}
+
+inline QString utf8Property(Display* dpy, Window w, Atom property, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString out;
+    if (XGetWindowProperty(dpy, w, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (format == 8)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(count));
+        XFree(data);
+    }
+    return out;
+}
+
+} // namespace zv::detail_X11Workspace
+
+namespace zv {
+
+struct X11Workspace::Impl {
+    std::mutex mutex; // guards `display` (Xlib connections are not shared between threads here)
+    Display* display = nullptr;
+    Display* events = nullptr; // main thread only: root property changes
+    std::unique_ptr<QSocketNotifier> notifier;
+    Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None;
+    Window lastActive = 0;
+
+    std::optional<std::int64_t> pidOfLocked(Window w) {
+        auto v = detail_X11Workspace::cardinals(display, w, wmPid, XA_CARDINAL);
+        if (v.empty())
+            return std::nullopt;
+        return std::int64_t(v[0]);
+    }
+    Window activeLocked() {
+        auto v = detail_X11Workspace::cardinals(display, DefaultRootWindow(display), active, XA_WINDOW);
+        return v.empty() ? 0 : Window(v[0]);
+    }
+    std::vector<Window> clientsLocked() {
+        auto v = detail_X11Workspace::cardinals(display, DefaultRootWindow(display), clientList, XA_WINDOW);
+        return std::vector<Window>(v.begin(), v.end());
+    }
+};
+
+X11Workspace::X11Workspace() : d(std::make_unique<Impl>()) {
+    d->display = XOpenDisplay(nullptr);
+    if (d->display) {
+        d->active = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
+        d->clientList = XInternAtom(d->display, "_NET_CLIENT_LIST", False);
+        d->wmPid = XInternAtom(d->display, "_NET_WM_PID", False);
+        d->wmName = XInternAtom(d->display, "_NET_WM_NAME", False);
+        d->utf8 = XInternAtom(d->display, "UTF8_STRING", False);
+    }
+    d->events = XOpenDisplay(nullptr);
+    if (d->events) {
+        XSelectInput(d->events, DefaultRootWindow(d->events), PropertyChangeMask);
+        XFlush(d->events);
+        d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
+        connect(d->notifier.get(), &QSocketNotifier::activated, this, &X11Workspace::onXEvents);
+    }
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (system.isConnected()) {
+        system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+                       this, SLOT(onPrepareForSleep(bool)));
+        const QString session = QStringLiteral("/org/freedesktop/login1/session/auto");
+        system.connect(QStringLiteral("org.freedesktop.login1"), session,
+                       QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
+                       SLOT(onSessionLock()));
+        system.connect(QStringLiteral("org.freedesktop.login1"), session,
+                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                       this, SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
+    }
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (session.isConnected()) {
+        session.connect(QString(), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
+                        SLOT(onScreenSaverActive(bool)));
+        session.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                        QStringLiteral("org.freedesktop.DBus.Properties"),
+                        QStringLiteral("PropertiesChanged"), this,
+                        SLOT(onAccessibilityStatus(QString, QVariantMap, QStringList)));
+    }
+}
+
+X11Workspace::~X11Workspace() {
+    d->notifier.reset();
+    if (d->events)
+        XCloseDisplay(d->events);
+    if (d->display)
+        XCloseDisplay(d->display);
+}
+
+std::optional<RunningApplication> X11Workspace::runningApplication(std::int64_t pid) {
+    auto start = processes_.startTime(pid);
+    auto exe = processes_.executablePath(pid);
+    if (!start || !exe)
+        return std::nullopt;
+    RunningApplication app;
+    app.pid = pid;
+    const QFileInfo info(*exe);
+    app.bundleId = info.fileName();
+    app.name = app.bundleId;
+    app.bundlePath = info.absolutePath();
+    app.startTime = *start;
+    const QDir folder(app.bundlePath);
+    app.electron = folder.exists(QStringLiteral("resources/app.asar")) ||
+                   folder.exists(QStringLiteral("resources/electron.asar"));
+    return app;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() {
+    std::optional<std::int64_t> pid;
+    QString title;
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->display)
+            return std::nullopt;
+        const Window w = d->activeLocked();
+        if (w == 0)
+            return std::nullopt;
+        pid = d->pidOfLocked(w);
+        title = detail_X11Workspace::utf8Property(d->display, w, d->wmName, d->utf8);
+    }
+    if (!pid)
+        return std::nullopt;
+    auto app = runningApplication(*pid);
+    if (app && !title.isEmpty())
+        app->name = title;
+    return app;
+}
+
+std::vector<RunningApplication> X11Workspace::runningApplications() {
+    std::vector<std::int64_t> pids;
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->display)
+            return {};
+        for (Window w : d->clientsLocked())
+            if (auto pid = d->pidOfLocked(w); pid && std::find(pids.begin(), pids.end(), *pid) == pids.end())
+                pids.push_back(*pid);
+    }
+    std::vector<RunningApplication> out;
+    for (auto pid : pids)
+        if (auto app = runningApplication(pid))
+            out.push_back(*app);
+    return out;
+}
+
+bool X11Workspace::isTerminated(const RunningApplication& app) {
+    auto start = processes_.startTime(app.pid);
+    return !start || *start != app.startTime;
+}
+
+bool X11Workspace::activate(const RunningApplication& app) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display)
+        return false;
+    for (Window w : d->clientsLocked()) {
+        if (d->pidOfLocked(w) != app.pid)
+            continue;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = d->active;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2; // a pager's request: window managers honour it
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d->display, DefaultRootWindow(d->display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d->display);
+        return true;
+    }
+    return false;
+}
+
+std::int64_t X11Workspace::ownPid() const {
+    return ::getpid();
+}
+
+void X11Workspace::onPrepareForSleep(bool start) {
+    if (start)
+        Q_EMIT willSleep();
+}
+void X11Workspace::onSessionLock() {
+    Q_EMIT screenLocked();
+}
+void X11Workspace::onSessionProperties(const QString&, const QVariantMap& changed, const QStringList&) {
+    auto it = changed.find(QStringLiteral("Active"));
+    if (it != changed.end() && !it->toBool())
+        Q_EMIT sessionDidResignActive();
+}
+void X11Workspace::onScreenSaverActive(bool active) {
+    if (active) {
+        Q_EMIT screensDidSleep();
+        Q_EMIT screenLocked();
+    }
+}
+void X11Workspace::onAccessibilityStatus(const QString&, const QVariantMap&, const QStringList&) {
+    Q_EMIT accessibilityApiChanged();
+}
+
+void X11Workspace::onXEvents() {
+    bool activeChanged = false;
+    while (XPending(d->events) > 0) {
+        XEvent e;
+        XNextEvent(d->events, &e);
+        if (e.type == PropertyNotify && e.xproperty.atom == d->active)
+            activeChanged = true;
+    }
+    if (!activeChanged)
+        return;
+    auto app = frontmostApplication();
+    if (app)
+        Q_EMIT applicationActivated(app->pid);
+}
+
+} // namespace zv

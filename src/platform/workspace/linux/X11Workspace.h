@@ -1,0 +1,42 @@
+#pragma once
+// The workspace on an X11 desktop: the front window from EWMH (_NET_ACTIVE_WINDOW, _NET_WM_PID),
+// activation through the window manager, programs from /proc, and the session's moments from
+// D-Bus (logind's sleep and session signals, the screen saver, the accessibility status).
+
+#include "platform/process/linux/ProcProcessTable.h"
+#include "platform/workspace/Workspace.h"
+
+#include <mutex>
+
+namespace zv {
+
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+public:
+    X11Workspace();
+    ~X11Workspace() override;
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> runningApplication(std::int64_t pid) override;
+    std::vector<RunningApplication> runningApplications() override;
+    bool isTerminated(const RunningApplication& app) override;
+    bool activate(const RunningApplication& app) override;
+    std::int64_t ownPid() const override;
+
+private Q_SLOTS:
+    void onPrepareForSleep(bool start);
+    void onSessionLock();
+    void onSessionProperties(const QString& iface, const QVariantMap& changed,
+                             const QStringList& invalidated);
+    void onScreenSaverActive(bool active);
+    void onAccessibilityStatus(const QString& iface, const QVariantMap& changed,
+                               const QStringList& invalidated);
+    void onXEvents();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    ProcProcessTable processes_;
+};
+
+} // namespace zv

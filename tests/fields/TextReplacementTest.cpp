@@ -1,0 +1,152 @@
+#include "FieldFixture.h"
+
+#include "fields/TextReplacement.h"
+
+namespace zv::test {
+
+TEST(PhraseSearch, WordsAndMatches) {
+    EXPECT_EQ(phraseWords(QStringLiteral("New-York, ok!")),
+              (QStringList{QStringLiteral("new"), QStringLiteral("york"), QStringLiteral("ok")}));
+    const QString text = QStringLiteral("I love New-York, new  york!");
+    // Both stretches match; the limit picks the earlier one, preferLast the later.
+    EXPECT_EQ(findPhrase(QStringLiteral("new york"), text, 16, false), (PhraseMatch{7, 8}));
+    EXPECT_EQ(findPhrase(QStringLiteral("new york"), text, 100, false), (PhraseMatch{17, 9}));
+    EXPECT_EQ(findPhrase(QStringLiteral("new york"), text, 0, true), (PhraseMatch{17, 9}));
+    EXPECT_EQ(findPhrase(QStringLiteral("new york"), text, 0, false), (PhraseMatch{7, 8}));
+    EXPECT_FALSE(findPhrase(QStringLiteral("boston"), text, 0, false));
+    EXPECT_FALSE(findPhrase(QStringLiteral(" , "), text, 0, false));
+}
+
+class TextReplacementTest : public FieldFixture {
+protected:
+    void SetUp() override {
+        FieldFixture::SetUp();
+        doc = desktop->addTextField(window, QString(), QStringLiteral("AXTextArea"));
+        desktop->setMarkers(doc, true);
+        desktop->focus(doc);
+    }
+    // A text operation that replaces the marker range after `delay` of polling.
+    void scriptOperation(int answersAfterPolls) {
+        desktop->setParameterized(
+            doc, QStringLiteral("AXTextOperation"), [this, answersAfterPolls](const AXValue& p) {
+                pendingPolls = answersAfterPolls;
+                pendingOperation = p;
+                return AXResult{ax::kSuccess, AXValue::Array{AXValue(QStringLiteral("ok"))}};
+            });
+    }
+    sim::SimDesktop::Id doc = 0;
+    int pendingPolls = 0;
+    AXValue pendingOperation;
+};
+
+TEST_F(TextReplacementTest, SearchAroundTheCaret) {
+    desktop->setValue(doc, QStringLiteral("alpha beta gamma beta delta"));
+    // Before the caret first, then after it.
+    EXPECT_EQ(searchNearCaret(*fx, QStringLiteral("beta"), el(doc), 20, 27),
+              (SearchResult{search::Found{6, 10}}));
+    EXPECT_EQ(searchNearCaret(*fx, QStringLiteral("delta"), el(doc), 3, 27),
+              (SearchResult{search::Found{22, 27}}));
+    // A phrase straddling the caret is found by the backward window.
+    EXPECT_EQ(searchNearCaret(*fx, QStringLiteral("gamma"), el(doc), 13, 27),
+              (SearchResult{search::Found{11, 16}}));
+    EXPECT_EQ(searchNearCaret(*fx, QStringLiteral("omega"), el(doc), 3, 27),
+              (SearchResult{search::NotFound{false}}));
+
+    desktop->setValue(doc, QString(5000, QLatin1Char('x')));
+    EXPECT_EQ(searchNearCaret(*fx, QStringLiteral("omega"), el(doc), 1000, 5000),
+              (SearchResult{search::NotFound{true}}));
+    desktop->setMarkers(doc, false);
+    EXPECT_EQ(searchNearCaret(*fx, QStringLiteral("x"), el(doc), 10, 5000),
+              (SearchResult{search::Failed{QStringLiteral("search_back_read")}}));
+}
+
+TEST_F(TextReplacementTest, ReplaceVerifiesTheResult) {
+    desktop->setValue(doc, QStringLiteral("see you tomorrow"));
+    EXPECT_FALSE(supportsTextOperation(*fx, el(doc)));
+    // The application applies the operation at once.
+    desktop->setParameterized(doc, QStringLiteral("AXTextOperation"), [this](const AXValue&) {
+        desktop->setValue(doc, QStringLiteral("see you Monday"));
+        desktop->setSelection(doc, 8, 6);
+        return AXResult{ax::kSuccess, AXValue::Array{AXValue(QStringLiteral("ok"))}};
+    });
+    EXPECT_TRUE(supportsTextOperation(*fx, el(doc)));
+    LiveWriteGuard guard;
+    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 16, QStringLiteral("today"), QStringLiteral("Monday"),
+                                      16, guard),
+              (EditResult{edit::Refused{QStringLiteral("replace_stale")}}));
+    EXPECT_FALSE(guard.liveWriteTried);
+    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 16, QStringLiteral("tomorrow"),
+                                      QStringLiteral("Monday"), 16, guard),
+              (EditResult{edit::Done{QStringLiteral("Monday")}}));
+    EXPECT_TRUE(guard.liveWriteTried);
+    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 17, QStringLiteral("x"), QString(), 16, guard),
+              (EditResult{edit::Refused{QStringLiteral("replace_domain")}}));
+}
+
+TEST_F(TextReplacementTest, AnOperationThatNeverShowsIsUncertain) {
+    desktop->setValue(doc, QStringLiteral("see you tomorrow"));
+    desktop->setParameterized(doc, QStringLiteral("AXTextOperation"), [](const AXValue&) {
+        return AXResult{ax::kSuccess, AXValue::Array{}};
+    });
+    // The executor's own thread polls for 0.4 s of virtual time.
+    auto guard = std::make_shared<LiveWriteGuard>();
+    auto result = std::make_shared<std::optional<EditResult>>();
+    FieldTextAccessor* accessor = fx.get();
+    const AXElement target = el(doc);
+    fx->learningQueue()->post([accessor, target, guard, result] {
+        *result = replaceViaTextOperation(*accessor, target, 8, 16, QStringLiteral("tomorrow"),
+                                          QStringLiteral("Monday"), 16, *guard);
+    });
+    scheduler().advance(std::chrono::milliseconds(380));
+    EXPECT_FALSE(*result);
+    scheduler().advance(std::chrono::milliseconds(40));
+    ASSERT_TRUE(*result);
+    EXPECT_EQ(**result, (EditResult{edit::Changed{QStringLiteral("replace_call")}}));
+}
+
+TEST_F(TextReplacementTest, AGuardRefusalBlocksTheRestOfTheCommand) {
+    desktop->setValue(doc, QStringLiteral("see you tomorrow"));
+    int asked = 0;
+    LiveWriteGuard guard;
+    guard.liveMutationGuard = [&] {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(selectMarkerRange(*fx, el(doc), 8, 16, 16, guard),
+              (EditResult{edit::Refused{QStringLiteral("set_proceed")}}));
+    EXPECT_TRUE(guard.liveBlocked);
+    EXPECT_EQ(replaceViaTextOperation(*fx, el(doc), 8, 16, QStringLiteral("tomorrow"), QStringLiteral("x"),
+                                      16, guard),
+              (EditResult{edit::Refused{QStringLiteral("replace_proceed")}}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(guard.liveWriteTried);
+}
+
+TEST_F(TextReplacementTest, SelectingAMarkerRange) {
+    desktop->setValue(doc, QStringLiteral("see you tomorrow"));
+    desktop->setSelection(doc, 3, 0);
+    LiveWriteGuard guard;
+    EXPECT_EQ(selectMarkerRange(*fx, el(doc), 8, 16, 16, guard),
+              (EditResult{edit::Done{QStringLiteral("tomorrow")}}));
+    EXPECT_EQ(desktop->selection(doc), (AXRange{8, 8}));
+    // An editor that does not take the new selection gets the former one back.
+    desktop->setWriteError(doc, QStringLiteral("AXSelectedTextMarkerRange"), ax::kCannotComplete);
+    EXPECT_EQ(selectMarkerRange(*fx, el(doc), 0, 3, 16, guard),
+              (EditResult{edit::Refused{QStringLiteral("set_mismatch_restored")}}));
+    EXPECT_EQ(selectMarkerRange(*fx, el(doc), 0, 17, 16, guard),
+              (EditResult{edit::Refused{QStringLiteral("set_domain")}}));
+}
+
+TEST_F(TextReplacementTest, ClassicRangesAndCounts) {
+    EXPECT_TRUE(setSelectedRange(*fx, 1, 2, el(field)));
+    EXPECT_EQ(selectedText(*fx, el(field)), QStringLiteral("el"));
+    desktop->setWriteError(field, QStringLiteral("AXSelectedTextRange"), ax::kCannotComplete);
+    EXPECT_FALSE(setSelectedRange(*fx, 0, 1, el(field)));
+    const QString text = QStringLiteral("a\U0001F600b");
+    EXPECT_EQ(characterCount(text, 0, 4), 3);
+    EXPECT_EQ(characterCount(text, 4, 1), 2);
+    EXPECT_FALSE(characterCount(text, 0, 2)); // inside the emoji
+    EXPECT_FALSE(characterCount(text, 0, 5));
+}
+
+} // namespace zv::test

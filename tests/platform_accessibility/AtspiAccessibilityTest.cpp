@@ -1,0 +1,178 @@
+// Real accessibility, window manager and session signals on the private desktop, against the
+// small Qt window of zv-field-window in a child process.
+
+#include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "fields/InsertionTarget.h"
+#include "fields/StartField.h"
+#include "platform/workspace/linux/X11Workspace.h"
+#include "support/TestEnvironment.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_AtspiAccessibilityTest {
+
+// One window process, ended by pid when the test ends.
+class FieldWindow {
+public:
+    explicit FieldWindow(const QString& title, const QString& text = QStringLiteral("Hello")) {
+        process_.setProgram(QStringLiteral(ZV_FIELD_WINDOW));
+        process_.setArguments({title, text});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process_.setProcessEnvironment(env);
+        process_.start();
+    }
+    ~FieldWindow() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            scheduler().pumpUntil([this] { return process_.state() == QProcess::NotRunning; });
+        }
+    }
+    std::int64_t pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+};
+
+} // namespace detail_AtspiAccessibilityTest
+
+using detail_AtspiAccessibilityTest::FieldWindow;
+
+class AtspiTest : public ::testing::Test {
+protected:
+    // The window's text field once it has the focus on the accessibility bus.
+    std::optional<AXElement> waitForFocus(std::int64_t pid) {
+        std::optional<AXElement> found;
+        scheduler().pumpUntil([&] {
+            const AXResult f = ax->copyAttribute(ax->systemWide(), QStringLiteral("AXFocusedUIElement"));
+            if (!f.ok() || !f.value.get<AXElement>())
+                return false;
+            const AXResult p = ax->processId(*f.value.get<AXElement>());
+            if (!p.ok() || p.value.number() != pid)
+                return false;
+            found = *f.value.get<AXElement>();
+            return true;
+        });
+        return found;
+    }
+    std::optional<AXElement> child(const AXElement& parent, const QString& role) {
+        const AXResult c = ax->copyAttribute(parent, QStringLiteral("AXChildren"));
+        if (const auto* list = c.value.get<AXValue::Array>())
+            for (const AXValue& v : *list)
+                if (const auto* e = v.get<AXElement>()) {
+                    if (ax->copyAttribute(*e, QStringLiteral("AXRole")).value == AXValue(role))
+                        return *e;
+                    if (auto deeper = child(*e, role))
+                        return deeper;
+                }
+        return std::nullopt;
+    }
+
+    std::shared_ptr<AtspiAccessibility> ax = std::make_shared<AtspiAccessibility>();
+};
+
+TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
+    ZV_REQUIRE_DESKTOP();
+    ASSERT_TRUE(ax->isProcessTrusted());
+    FieldWindow window(QStringLiteral("Fields"));
+    auto field = waitForFocus(window.pid());
+    ASSERT_TRUE(field) << "the window's field never had the focus";
+
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXRole")).value,
+              AXValue(QStringLiteral("AXTextField")));
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Hello")));
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXSelectedTextRange")).value, AXValue(AXRange{5, 0}));
+    EXPECT_EQ(ax->copyParameterizedAttribute(*field, QStringLiteral("AXStringForRange"), AXRange{1, 3}).value,
+              AXValue(QStringLiteral("ell")));
+    EXPECT_EQ(ax->isAttributeSettable(*field, QStringLiteral("AXValue")).value, AXValue(true));
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXWindow")).ok(), true);
+
+    EXPECT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("Grüße")), ax::kSuccess);
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Grüße")));
+    EXPECT_EQ(ax->setAttribute(*field, QStringLiteral("AXSelectedTextRange"), AXRange{1, 2}), ax::kSuccess);
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXSelectedTextRange")).value, AXValue(AXRange{1, 2}));
+    EXPECT_EQ(ax->setAttribute(*field, QStringLiteral("AXSelectedText"), QStringLiteral("ROS")),
+              ax::kSuccess);
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("GROSße")));
+
+    const AXElement app = ax->application(window.pid());
+    auto password = child(app, QStringLiteral("AXSecureTextField"));
+    ASSERT_TRUE(password);
+    EXPECT_FALSE(ax->copyAttribute(*password, QStringLiteral("AXValue")).ok());
+    EXPECT_NE(ax->setAttribute(*password, QStringLiteral("AXValue"), QStringLiteral("x")), ax::kSuccess);
+    EXPECT_EQ(ax->isAttributeSettable(*password, QStringLiteral("AXValue")).value, AXValue(false));
+}
+
+TEST_F(AtspiTest, FieldLayerCapturesAndProvesAWrite) {
+    ZV_REQUIRE_DESKTOP();
+    FieldWindow window(QStringLiteral("Fields"), QStringLiteral("Dear Anna"));
+    ASSERT_TRUE(waitForFocus(window.pid()));
+    auto workspace = std::make_shared<X11Workspace>();
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        auto front = workspace->frontmostApplication();
+        return front && front->pid == window.pid();
+    }));
+    FieldTextAccessor fx(ax, workspace, nullptr);
+    auto target = captureInsertionTarget(fx, std::nullopt);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->position, (SelectionPosition{SelectionPosition::Kind::range, 9, 0}));
+    EXPECT_TRUE(captureStartFieldBinding(fx, *target));
+    auto readback = makeInsertionReadback(fx, *target->pasteElement, QStringLiteral(", hi"));
+    ASSERT_TRUE(readback);
+    EXPECT_EQ(observeReadback(fx, *readback, false), InsertionReadback::Observation::unchanged);
+    ASSERT_EQ(
+        ax->setAttribute(*target->pasteElement, QStringLiteral("AXSelectedText"), QStringLiteral(", hi")),
+        ax::kSuccess);
+    EXPECT_EQ(observeReadback(fx, *readback, false), InsertionReadback::Observation::confirmed);
+    auto caret = caretContext(fx);
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->before, QStringLiteral("i"));
+    EXPECT_EQ(checkInsertionTarget(fx, *target, false).match, InsertionTarget::Match::same);
+}
+
+TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
+    ZV_REQUIRE_DESKTOP();
+    X11Workspace workspace;
+    FieldWindow first(QStringLiteral("First"));
+    ASSERT_TRUE(waitForFocus(first.pid()));
+    FieldWindow second(QStringLiteral("Second"));
+    ASSERT_TRUE(waitForFocus(second.pid()));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        auto front = workspace.frontmostApplication();
+        return front && front->pid == second.pid();
+    }));
+    std::vector<std::int64_t> activated;
+    QObject::connect(&workspace, &Workspace::applicationActivated, &workspace,
+                     [&](std::int64_t pid) { activated.push_back(pid); });
+    auto app = workspace.runningApplication(first.pid());
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleId, QStringLiteral("zv-field-window"));
+    EXPECT_FALSE(workspace.isTerminated(*app));
+    ASSERT_TRUE(workspace.activate(*app));
+    EXPECT_TRUE(scheduler().pumpUntil([&] {
+        auto front = workspace.frontmostApplication();
+        return front && front->pid == first.pid();
+    }));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return !activated.empty() && activated.back() == first.pid(); }));
+}
+
+TEST_F(AtspiTest, ScreenSaverSignalsReachTheWorkspace) {
+    ZV_REQUIRE_DESKTOP();
+    X11Workspace workspace;
+    int locked = 0;
+    QObject::connect(&workspace, &Workspace::screenLocked, &workspace, [&] { ++locked; });
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                     QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                     QStringLiteral("ActiveChanged"));
+    signal << true;
+    ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return locked == 1; }));
+}
+
+} // namespace zv::test
