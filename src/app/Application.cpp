@@ -30,6 +30,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
 #include "networking/APIClient.h"
 #include "networking/ApiTelemetry.h"
 #include "networking/AppCompatibilityGate.h"
@@ -300,6 +301,7 @@ void Application::start() {
     started(QStringLiteral("router"), [this] { router_.reset(); });
 
     startAudio(paths);
+    startHistory(paths);
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -38,6 +38,7 @@ class CaptureEngine;
 class DictationTones;
 class DispatchQueue;
 class HangProbe;
+class HistoryStore;
 class KeychainStore;
 class MicLevelProbe;
 class MicrophoneOccupancy;
@@ -106,6 +107,8 @@ public:
     MicrophoneOccupancy& microphoneOccupancy() { return *microphoneOccupancy_; }
     MicLevelProbe& levelProbe() { return *levelProbe_; }
     const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
+    // The local history with its recording files and recovery list.
+    HistoryStore& history() { return *history_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -120,6 +123,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startHistory(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -153,6 +157,7 @@ private:
     std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
     std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
     std::unique_ptr<MicLevelProbe> levelProbe_;
+    std::unique_ptr<HistoryStore> history_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::unique_ptr<QQmlEngine> engine_;

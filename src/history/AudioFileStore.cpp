@@ -1,5 +1,6 @@
 #include "history/AudioFileStore.h"
 
+#include "audio/DictationRecorderFiles.h"
 #include "audio/SideRecording.h"
 #include "base/Uuid.h"
 #include "foundation/ApplicationPaths.h"
@@ -219,7 +220,7 @@ QString AudioFileStore::keptFileName(const QString& captureURL, const QString& d
 }
 
 QString AudioFileStore::sidecarURL(const QString& recordingURL) {
-    return detail_AudioFileStore::pathWithoutExtension(recordingURL) + QStringLiteral(".json");
+    return recordingSideFile(recordingURL);
 }
 
 void AudioFileStore::removeSidecar(const QString& recordingURL) {

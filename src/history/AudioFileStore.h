@@ -9,6 +9,7 @@
 // are renamed into place, so a kept file is never seen half-written. Scans and exports pass over
 // symbolic links and anything that is not a regular file.
 
+#include "audio/DictationRecorderFiles.h"
 #include "base/Clock.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
@@ -31,7 +32,8 @@ class AudioFiles;
 
 class AudioFileStore {
 public:
-    static constexpr const char kQueueLabel[] = "at.qelto.zelvan.zodi.audio-io";
+    // The recorder's file queue: captures are written, copied and removed on the same queue.
+    static constexpr const char* kQueueLabel = kAudioIoQueueLabel;
     static constexpr const char kUnreadableMark[] = "user.at.qelto.zelvan.zodi.unreadable-counted";
     static constexpr std::int64_t kOverCapBytes = 5'767'168;
     static constexpr std::int64_t kMarkMinimumBytes = 4000;

@@ -594,7 +594,8 @@ void HistoryDatabase::updateShadowText(const QString& id, const QString& text) {
 }
 
 void HistoryDatabase::updateShadowComparison(const QString& id, const QString& shadowText,
-                                             const QString& liveProvider, const QString& shadowProvider,
+                                             const std::optional<QString>& liveProvider,
+                                             const QString& shadowProvider,
                                              const std::optional<QString>& shadowPre) {
     if (auto stmt = prepare(QStringLiteral("UPDATE dictation SET shadow_text=?1, live_provider=?2, "
                                            "shadow_provider=?3, shadow_pre=?5 WHERE id=?4;"))) {

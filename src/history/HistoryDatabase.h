@@ -118,8 +118,9 @@ public:
     void updateRefinement(const QString& id, const QString& finalText, std::int64_t wordCount,
                           std::int64_t charCount, EnhancementLevel enhancement);
     void updateShadowText(const QString& id, const QString& text);
-    void updateShadowComparison(const QString& id, const QString& shadowText, const QString& liveProvider,
-                                const QString& shadowProvider, const std::optional<QString>& shadowPre);
+    void updateShadowComparison(const QString& id, const QString& shadowText,
+                                const std::optional<QString>& liveProvider, const QString& shadowProvider,
+                                const std::optional<QString>& shadowPre);
     void updateEngineRaw(const QString& id, const QString& text);
     void updateFreshAI(const QString& id, const std::optional<QString>& main,
                        const std::optional<QString>& shadow);

@@ -575,10 +575,9 @@ Task<bool> HistoryStore::record(RecordState state, std::function<void(bool)> don
         if (fromRecovery)
             recovery_->remove(working.id, false);
         if (in.fanoutCorrId) {
-            if (startFetchComparison)
-                startFetchComparison(working.id, *in.fanoutCorrId, in.liveProvider, comparisonAudio,
-                                     in.comparison);
-        } else if (in.comparison && startUploadComparison) {
+            startFetchComparison(working.id, *in.fanoutCorrId, in.liveProvider, comparisonAudio,
+                                 in.comparison);
+        } else if (in.comparison) {
             startUploadComparison(working.id, comparisonAudio, *in.comparison);
         }
     }

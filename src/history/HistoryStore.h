@@ -12,6 +12,7 @@
 #include "history/DictationRecoveryStore.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryRowModel.h"
+#include "history/ShadowCompareService.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,6 +27,7 @@
 
 namespace zv {
 
+class APIClient;
 class AudioFiles;
 class SessionStore;
 class SettingsStore;
@@ -124,14 +126,26 @@ public:
     std::function<void(const QString&, const QString&, const std::optional<QString>&)> onRecorded;
     // Whether a recording is still in use as a rescue source (the clean-up leaves it).
     std::function<bool(const QString& url)> isRecoverySourceBusy;
-    // Starting a comparison transcript for a new entry; wired to the comparison code.
-    std::function<void(const QString& id, const QString& fanoutCorrId,
-                       const std::optional<QString>& liveProvider, const std::optional<QByteArray>& audio,
-                       const std::optional<ShadowCompareRequest>& request)>
-        startFetchComparison;
-    std::function<void(const QString& id, const std::optional<QByteArray>& audio,
-                       const ShadowCompareRequest& request)>
-        startUploadComparison;
+    // Comparison transcripts of an entry: uploaded after the dictation, or fetched when the speech
+    // service already made one under a correlation id.
+    struct ShadowFetchEntry {
+        std::optional<QString> routeKey, provider, model, text, liveProvider, textPre;
+    };
+    using PollResult = std::expected<QString, ShadowCompareService::ShadowError>;
+    void setComparisonService(ShadowCompareService* service) { comparison_ = service; }
+    // The result poll of a comparison job, and the fetch of results made under a correlation id;
+    // provided by the rescue code. Without them a poll fails and a fetch finds nothing.
+    std::function<void(const QString& jobID, const QString& token, std::function<void(PollResult)> done)>
+        pollComparisonResult;
+    std::function<void(const QString& corrID, const QString& token,
+                       std::function<void(std::vector<ShadowFetchEntry> entries, bool refused)> done)>
+        fetchComparison;
+    void startUploadComparison(const QString& id, const std::optional<QByteArray>& audio,
+                               const ShadowCompareRequest& request);
+    void startFetchComparison(const QString& id, const QString& fanoutCorrId,
+                              const std::optional<QString>& liveProvider,
+                              const std::optional<QByteArray>& audio,
+                              const std::optional<ShadowCompareRequest>& request);
 
     // Storage bookkeeping.
     void markStorageUnavailable(const std::optional<QString>& source);
@@ -164,6 +178,20 @@ public:
     void startWipe();
     void wipeAll(std::function<void()> done = {});
     void handleAuthCleared(const QVariantMap& userInfo);
+
+    // Re-refining an entry through the service's clean-up, and reverting it to its raw text. The
+    // client is set once by the application object; without it a re-refinement fails visibly.
+    void setCleanupClient(APIClient* client) { client_ = client; }
+    void retryCleanup(const QString& id);
+    void revertToRaw(const QString& id);
+    // A failed clean-up call: an unauthorized answer goes to the session, anything else becomes
+    // the row's error text.
+    void reportRetryFailure(bool unauthorized, HistoryRowModel& row, const QString& token);
+    // Testers: runs the clean-up again on the main and the comparison text of an entry and stores
+    // both fresh results. `done` gets the stages with the fresh results, the stages as read when
+    // no answer came back, or none when the rebuild could not start.
+    void rebuildComparison(const QString& id,
+                           std::function<void(std::optional<HistoryDatabase::ComparisonStages>)> done);
 
     // Retention.
     void applyRetention(std::function<void()> done = {});
@@ -210,6 +238,14 @@ private:
     Task<> purgeExpiredRecoveryItems();
     Task<> purgeExpiredUnreadableRecordings();
     Task<> performStartupMaintenance();
+    Task<> runRetryCleanup(QString id, QString token, EnhancementLevel level, bool multilingual);
+    Task<> applyRetry(QString id, QString token, EnhancementLevel level, QString input,
+                      std::optional<QString> answer, bool unauthorized);
+    void finishRetry(const QString& id);
+    void comparisonFailed(const QString& id, const QString& token,
+                          const ShadowCompareService::ShadowError& error);
+    EnhancementLevel refinementLevel(const std::optional<QString>& translationTarget) const;
+    Task<> runRevert(QString id);
     void dropPurgedSearchResults(WallTime cutoff, const std::function<bool(const DictationRecord&)>& matches);
 
     void setRecent(std::vector<Row> rows);
@@ -247,6 +283,8 @@ private:
     int pendingWrites_ = 0;
     int pendingCleanupRetries_ = 0;
     std::uint64_t authObserver_ = 0;
+    APIClient* client_ = nullptr;
+    ShadowCompareService* comparison_ = nullptr;
     // Last: its tasks die before the state they use.
     TaskScope scope_;
 };

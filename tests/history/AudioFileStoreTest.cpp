@@ -40,8 +40,9 @@ struct Fixture {
         auto writer = files->createForWriting(path, AudioFileSettings{});
         ASSERT_TRUE(writer);
         std::vector<float> samples(std::size_t(frames), 0.25f);
-        if (frames > 0)
+        if (frames > 0) {
             ASSERT_TRUE((*writer)->write(samples.data(), frames));
+        }
     }
     static void writeBytes(const QString& path, int size) {
         QFile f(path);

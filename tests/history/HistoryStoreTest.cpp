@@ -259,8 +259,10 @@ TEST(HistoryStore, SignOutKeepsTheHistoryAndDeletingSelectedRowsReloads) {
                                              {{QStringLiteral("reason"), QStringLiteral("loggedOut")}});
     test::scheduler().settle();
     EXPECT_EQ(f.store->recent().size(), 3u);
-    f.store->toggleSelection(f.store->recent()[0]->id());
-    f.store->toggleSelection(f.store->recent()[2]->id());
+    for (const auto& row : f.store->recent()) {
+        if (row->record().finalText != QLatin1String("zwei"))
+            f.store->toggleSelection(row->id());
+    }
     f.store->toggleSelection(QStringLiteral("unbekannt"));
     EXPECT_EQ(f.store->selectedIDs().size(), 2);
     f.store->deleteSelected();
