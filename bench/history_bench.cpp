@@ -26,11 +26,37 @@ const char* const kWords[] = {
     "Besprechung", "Protokoll", "Projekt", "Meilenstein", "Übergabe",    "Änderung",  "Freigabe", "Prüfung",
 };
 
+// A dictation vocabulary: the common words above plus 6000 made-up words of two to four
+// syllables, drawn with a Zipf-like weight (rank r has weight 1/r), as words of real text are.
+struct Vocabulary {
+    QStringList words;
+    std::discrete_distribution<int> pick;
+    Vocabulary() {
+        const char* const syllables[] = {"ka", "ber", "lin", "to", "mar", "schu", "zel", "ve",  "dor", "an",
+                                         "ti", "gel", "mü",  "ra", "sen", "ko",   "pha", "nie", "lu",  "bär"};
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> syllable(0, int(std::size(syllables)) - 1);
+        std::uniform_int_distribution<int> length(2, 4);
+        for (const char* word : kWords)
+            words << QString::fromUtf8(word);
+        while (words.size() < 6000 + int(std::size(kWords))) {
+            QString word;
+            for (int i = length(rng); i > 0; --i)
+                word += QString::fromUtf8(syllables[syllable(rng)]);
+            words << word;
+        }
+        std::vector<double> weights;
+        for (qsizetype rank = 1; rank <= words.size(); ++rank)
+            weights.push_back(1.0 / double(rank));
+        pick = std::discrete_distribution<int>(weights.begin(), weights.end());
+    }
+};
+
 QString sentence(std::mt19937& rng, int words) {
-    std::uniform_int_distribution<int> pick(0, int(std::size(kWords)) - 1);
+    static Vocabulary vocabulary;
     QStringList out;
     for (int i = 0; i < words; ++i)
-        out << QString::fromUtf8(kWords[pick(rng)]);
+        out << vocabulary.words[vocabulary.pick(rng)];
     return out.join(QLatin1Char(' ')) + QLatin1Char('.');
 }
 
@@ -82,25 +108,25 @@ void BM_OpenWithLifetime_Empty(benchmark::State& state) {
 BENCHMARK(BM_OpenWithLifetime_Empty)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWithLifetime_50k(benchmark::State& state) {
-    openAndReadLifetime(state, makeHistory(QStringLiteral("full"), kEntries));
+    openAndReadLifetime(state, makeHistory(QStringLiteral("full2"), kEntries));
 }
 BENCHMARK(BM_OpenWithLifetime_50k)->Unit(benchmark::kMillisecond);
 
-// One iteration runs 200 searches of one- to three-word prefixes; the counters give the median
-// and the 95th percentile of a single search, and that percentile as a share of the debounce.
+// One iteration runs 200 searches of one- to three-word prefixes (3 to 6 letters); the counters give the
+// median and the 95th percentile of a single search, and that percentile as a share of the debounce.
 void BM_Search_50k(benchmark::State& state) {
-    auto opened = HistoryDatabase::open(makeHistory(QStringLiteral("full"), kEntries));
+    auto opened = HistoryDatabase::open(makeHistory(QStringLiteral("full2"), kEntries));
     HistoryDatabase* db = opened.database.get();
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> pick(0, int(std::size(kWords)) - 1);
     std::uniform_int_distribution<int> count(1, 3);
-    std::uniform_int_distribution<int> cut(2, 5);
+    std::uniform_int_distribution<int> cut(3, 6);
     std::vector<double> ms;
     for (auto _ : state) {
         for (int q = 0; q < 200; ++q) {
             QStringList terms;
+            // What a user types: the first letters of one to three words of the same vocabulary.
             for (int w = count(rng); w > 0; --w)
-                terms << QString::fromUtf8(kWords[pick(rng)]).left(cut(rng));
+                terms << sentence(rng, 1).chopped(1).left(cut(rng));
             const QString text = terms.join(QLatin1Char(' '));
             const auto begin = std::chrono::steady_clock::now();
             auto found = db->queue()->sync(
