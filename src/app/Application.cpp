@@ -34,6 +34,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
 #include "networking/APIClient.h"
 #include "networking/ApiTelemetry.h"
 #include "networking/AppCompatibilityGate.h"
@@ -310,6 +311,7 @@ void Application::start() {
     startHotkeys();
     startDictationSession(paths);
     startFields();
+    startHistory(paths);
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

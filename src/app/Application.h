@@ -48,6 +48,7 @@ class EditOverrideService;
 class EditPathCache;
 class GlobalHotkeyMonitor;
 class HangProbe;
+class HistoryStore;
 class KeychainStore;
 class MicLevelProbe;
 class MicrophoneOccupancy;
@@ -121,6 +122,8 @@ public:
     const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
     // The one dictation session of the run; the dictation controller drives it.
     const std::shared_ptr<DictationSession>& dictationSession() const { return dictationSession_; }
+    // The local history with its recording files and recovery list.
+    HistoryStore& history() { return *history_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -145,6 +148,7 @@ private:
     void startHotkeys();
     void startDictationSession(const ApplicationPaths& paths);
     void startFields();
+    void startHistory(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -184,6 +188,7 @@ private:
     std::shared_ptr<DictationPhaseFeed> dictationPhase_;
     std::unique_ptr<DictationDeviceController> devices_;
     std::shared_ptr<DictationSession> dictationSession_;
+    std::unique_ptr<HistoryStore> history_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;

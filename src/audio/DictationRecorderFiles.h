@@ -9,7 +9,9 @@
 
 namespace zv {
 
-// The serial queue on which every recording file is opened, written, closed and removed.
+// The serial queue on which every recording file is opened, written, closed and removed; the
+// recording file store (history/AudioFileStore) owns the files on it and names captures with
+// newCaptureURL.
 inline constexpr char kAudioIoQueueLabel[] = "at.qelto.zelvan.zodi.audio-io";
 
 // `folder`/`tempPrefix`, then "u<id>-" when `userId` is at least 1 and `omitUser` is not set,

@@ -78,4 +78,15 @@ public:
 
 std::shared_ptr<AudioFiles> makeAudioFiles(PlatformChoice choice);
 
+// What a recording holds without decoding it: its length in frames and its sample rate. A file
+// with 0 frames opens but holds no audio.
+struct AudioFileProbe {
+    std::int64_t frames = 0;
+    double sampleRate = 0;
+
+    bool operator==(const AudioFileProbe&) const = default;
+};
+
+std::expected<AudioFileProbe, AudioFileError> probeAudioFile(AudioFiles& files, const QString& path);
+
 } // namespace zv

@@ -1,0 +1,103 @@
+#include "history/DictationRecoveryStore.h"
+
+#include "base/Uuid.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace zv {
+
+DictationRecoveryStore::DictationRecoveryStore() : generation_(QString::fromStdString(makeUuidText())) {}
+
+void DictationRecoveryStore::setClearing(bool clearing) {
+    if (isClearing_ == clearing)
+        return;
+    isClearing_ = clearing;
+    Q_EMIT isClearingChanged();
+}
+
+void DictationRecoveryStore::add(const AudioFileStore::RecoveryCandidate& candidate, const QString& id,
+                                 const QString& text, bool working) {
+    if (std::any_of(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id; }))
+        return;
+    Item item;
+    item.id = id;
+    item.candidate = candidate;
+    item.text = text;
+    item.working = working;
+    item.audioURL = candidate.url;
+    items_.push_back(std::move(item));
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.candidate.createdAt > b.candidate.createdAt;
+    });
+    Q_EMIT itemsChanged();
+}
+
+void DictationRecoveryStore::remove(const QString& id, bool notify) {
+    if (notify && onRemove)
+        onRemove(id);
+    const auto before = items_.size();
+    std::erase_if(items_, [&](const Item& item) { return item.id == id; });
+    if (items_.size() == before)
+        return;
+    Q_EMIT itemsChanged();
+    if (selectedID_ == id) {
+        selectedID_.reset();
+        Q_EMIT selectedIDChanged();
+    }
+    if (onRelease)
+        onRelease();
+}
+
+void DictationRecoveryStore::removeAll() {
+    invalidateWork();
+    if (!items_.empty()) {
+        items_.clear();
+        Q_EMIT itemsChanged();
+    }
+    if (selectedID_) {
+        selectedID_.reset();
+        Q_EMIT selectedIDChanged();
+    }
+}
+
+void DictationRecoveryStore::invalidateWork() {
+    generation_ = QString::fromStdString(makeUuidText());
+    Q_EMIT generationChanged();
+    bool changed = false;
+    for (Item& item : items_) {
+        changed = changed || item.working;
+        item.working = false;
+    }
+    if (changed)
+        Q_EMIT itemsChanged();
+}
+
+void DictationRecoveryStore::setWorking(const QString& id, bool working) {
+    const auto it =
+        std::find_if(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id; });
+    if (it == items_.end() || it->working == working)
+        return;
+    it->working = working;
+    Q_EMIT itemsChanged();
+    if (!working && onRelease)
+        onRelease();
+}
+
+void DictationRecoveryStore::reconcile(const QStringList& removedFileNames) {
+    const QSet<QString> names(removedFileNames.begin(), removedFileNames.end());
+    bool changed = false;
+    for (Item& item : items_) {
+        if (item.completed && item.audioURL && *item.audioURL != item.candidate.url &&
+            names.contains(QFileInfo(*item.audioURL).fileName())) {
+            item.audioURL.reset();
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT itemsChanged();
+}
+
+} // namespace zv

@@ -1,0 +1,75 @@
+#pragma once
+// The observable list of recordings that can still be turned into text. The history store owns the
+// one instance; the dictation controller fills it and installs the callbacks. It holds no files
+// and starts no work; `generation` tells long-running work elsewhere that the list was reset.
+
+#include "history/AudioFileStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class DictationRecoveryStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isClearing READ isClearing WRITE setClearing NOTIFY isClearingChanged)
+
+public:
+    struct Item {
+        QString id;
+        AudioFileStore::RecoveryCandidate candidate;
+        QString text;
+        bool completed = false;
+        bool working = false;
+        std::optional<QString> error;
+        std::optional<QString> audioURL;
+        bool awaitingConnection = false;
+        bool operator==(const Item&) const = default;
+    };
+
+    DictationRecoveryStore();
+
+    const std::vector<Item>& items() const { return items_; }
+    const std::optional<QString>& selectedID() const { return selectedID_; }
+    const QString& generation() const { return generation_; }
+    bool isClearing() const { return isClearing_; }
+    void setClearing(bool clearing);
+
+    std::function<void(const QString& id)> onRestore;
+    std::function<void(const QString& id)> onRemove;
+    std::function<void()> onRelease;
+    // Stops all recovery work; answers the recordings it still holds.
+    std::function<QStringList()> onReset;
+
+    // Appends an item unless its id is listed; the list stays newest first.
+    void add(const AudioFileStore::RecoveryCandidate& candidate, const QString& id, const QString& text,
+             bool working);
+    void remove(const QString& id, bool notify);
+    void removeAll();
+    // A fresh generation; no item keeps working.
+    void invalidateWork();
+    void markWorking(const QString& id) { setWorking(id, true); }
+    void clearWorking(const QString& id) { setWorking(id, false); }
+    void setWorking(const QString& id, bool working);
+    // Forgets the separate audio copies of completed items whose file names were removed.
+    void reconcile(const QStringList& removedFileNames);
+
+Q_SIGNALS:
+    void itemsChanged();
+    void selectedIDChanged();
+    void generationChanged();
+    void isClearingChanged();
+
+private:
+    std::vector<Item> items_;
+    std::optional<QString> selectedID_;
+    QString generation_;
+    bool isClearing_ = false;
+};
+
+} // namespace zv

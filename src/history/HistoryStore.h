@@ -1,0 +1,292 @@
+#pragma once
+// The local history for the whole run: owns the history database, the recording files and the
+// recovery list, and publishes what the start page shows (rows, search results, lifetime totals,
+// selection, paging and the storage problem of the run). Main thread only; database work runs on
+// the database's queue and file work on the recording queue.
+//
+// Stale asynchronous work is recognised by counters copied when it starts (`wipeEpoch`, the
+// recovery list's generation, the search generation) and compared after each wait.
+
+#include "foundation/Task.h"
+#include "history/AudioFileStore.h"
+#include "history/DictationRecoveryStore.h"
+#include "history/HistoryDatabase.h"
+#include "history/HistoryRowModel.h"
+#include "history/ShadowCompareService.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class APIClient;
+class AudioFiles;
+class SessionStore;
+class SettingsStore;
+class UserDefaults;
+
+class HistoryStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY canLoadMoreChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore WRITE setLoadingMore NOTIFY loadingMoreChanged)
+    Q_PROPERTY(int pendingWrites READ pendingWrites NOTIFY pendingWritesChanged)
+
+public:
+    static constexpr int kPageSize = 50;
+    static constexpr Duration kSearchDebounce = std::chrono::milliseconds(160);
+    static constexpr Duration kThrottledCleanupInterval = std::chrono::seconds(3600);
+    static inline const QString kWipePendingKey = QStringLiteral("history.wipePending");
+
+    using Row = std::shared_ptr<HistoryRowModel>;
+    using StorageIssue = HistoryDatabase::StorageIssue;
+
+    struct Setup {
+        std::optional<QString> databaseFile;
+        AudioFileStore::Folders folders;
+        std::shared_ptr<DispatchQueue> ioQueue;
+        std::shared_ptr<AudioFiles> audioFiles;
+        std::shared_ptr<UserDefaults> defaults;
+        int busyTimeoutMs = 2000;
+    };
+
+    // Audio and settings for a comparison transcript uploaded after the dictation.
+    struct ShadowCompareRequest {
+        QString audioTempURL;
+        QString context;
+        QString mainLanguage;
+        bool multilingual = false;
+        QStringList terms;
+    };
+
+    // One finished dictation handed over for storing.
+    struct DictationInput {
+        QString rawText;
+        std::optional<QString> rawAnchored;
+        QString finalText;
+        double durationSeconds = 0;
+        EnhancementLevel enhancement = EnhancementLevel::none;
+        std::optional<QString> sourceRecording;
+        std::optional<QString> moduleSlug;
+        bool multilingualDetected = false;
+        std::optional<QString> translationTarget;
+        std::optional<QString> sourceDictationID;
+        std::optional<QString> engineRawText;
+        std::optional<ShadowCompareRequest> comparison;
+        std::optional<QString> fanoutCorrId;
+        std::optional<QString> liveProvider;
+        std::optional<QString> audioMetrics;
+        WallTime createdAt;
+        bool fromRecovery = false;
+        std::optional<QString> dictationIdentifier;
+    };
+
+    explicit HistoryStore(Setup setup);
+    ~HistoryStore() override;
+
+    // Hands over the settings and the session, connects the notifications and settings and starts
+    // the start-up maintenance. Later calls do nothing.
+    void configure(SettingsStore* settings, SessionStore* session);
+    // The application became active: one retention clean-up run.
+    void applicationDidBecomeActive();
+
+    HistoryDatabase* database() const { return db_.get(); }
+    AudioFileStore& audioStore() { return *audioStore_; }
+    DictationRecoveryStore& recovery() { return *recovery_; }
+
+    // Published state.
+    const std::vector<Row>& recent() const { return recent_; }
+    const std::optional<std::vector<Row>>& searchResults() const { return searchResults_; }
+    const QString& searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    const LifetimeStats& lifetime() const { return lifetime_; }
+    const QSet<QString>& selectedIDs() const { return selectedIDs_; }
+    bool canLoadMore() const { return canLoadMore_; }
+    bool loadingMore() const { return loadingMore_; }
+    void setLoadingMore(bool value);
+    const std::optional<StorageIssue>& storageIssue() const { return storageIssue_; }
+    // The user dismissed the storage notice.
+    void dismissStorageNotice();
+    const std::optional<WallTime>& lastThrottledCleanupAt() const { return lastThrottledCleanupAt_; }
+    int pendingWrites() const { return pendingWrites_; }
+    int pendingCleanupRetries() const { return pendingCleanupRetries_; }
+    int wipeEpoch() const { return wipeEpoch_; }
+    const QSet<QString>& unconfirmedSources() const { return unconfirmedSources_; }
+    bool hasPendingWork() const;
+
+    // Set by the dictation controller: raw text, final text, dictation identifier.
+    std::function<void(const QString&, const QString&, const std::optional<QString>&)> onRecorded;
+    // Whether a recording is still in use as a rescue source (the clean-up leaves it).
+    std::function<bool(const QString& url)> isRecoverySourceBusy;
+    // Comparison transcripts of an entry: uploaded after the dictation, or fetched when the speech
+    // service already made one under a correlation id.
+    struct ShadowFetchEntry {
+        std::optional<QString> routeKey, provider, model, text, liveProvider, textPre;
+    };
+    using PollResult = std::expected<QString, ShadowCompareService::ShadowError>;
+    void setComparisonService(ShadowCompareService* service) { comparison_ = service; }
+    // The result poll of a comparison job, and the fetch of results made under a correlation id;
+    // provided by the rescue code. Without them a poll fails and a fetch finds nothing.
+    std::function<void(const QString& jobID, const QString& token, std::function<void(PollResult)> done)>
+        pollComparisonResult;
+    std::function<void(const QString& corrID, const QString& token,
+                       std::function<void(std::vector<ShadowFetchEntry> entries, bool refused)> done)>
+        fetchComparison;
+    void startUploadComparison(const QString& id, const std::optional<QByteArray>& audio,
+                               const ShadowCompareRequest& request);
+    void startFetchComparison(const QString& id, const QString& fanoutCorrId,
+                              const std::optional<QString>& liveProvider,
+                              const std::optional<QByteArray>& audio,
+                              const std::optional<ShadowCompareRequest>& request);
+
+    // Storage bookkeeping.
+    void markStorageUnavailable(const std::optional<QString>& source);
+    void revalidateUnconfirmedSources(std::function<void()> done = {});
+    // Whether the history holds the recording's dictation: none on a database error.
+    void hasEntry(const QString& recordingURL, std::function<void(std::optional<bool>)> done);
+
+    // Rows.
+    Row rowModel(const DictationRecord& record);
+    Row model(const QString& id) const;
+    void pruneModelCache();
+    void reloadRecent(std::function<void()> done = {});
+    void refreshLifetime(std::function<void()> done = {});
+
+    // List operations.
+    void loadMore();
+    void toggleSelection(const QString& id);
+    void clearSelection();
+    static bool rowOrder(const HistoryRowModel& a, const HistoryRowModel& b);
+    static void sortRows(std::vector<Row>& rows);
+
+    // Recording a finished dictation; `done` gets whether the entry (or its audio) was stored.
+    void recordDictation(DictationInput input, std::function<void(bool)> done = {});
+
+    // Deleting entries.
+    void deleteEntry(const QString& id, std::function<void()> done = {});
+    void deleteSelected();
+
+    // Wiping the whole history.
+    void startWipe();
+    void wipeAll(std::function<void()> done = {});
+    void handleAuthCleared(const QVariantMap& userInfo);
+
+    // Re-refining an entry through the service's clean-up, and reverting it to its raw text. The
+    // client is set once by the application object; without it a re-refinement fails visibly.
+    void setCleanupClient(APIClient* client) { client_ = client; }
+    void retryCleanup(const QString& id);
+    void revertToRaw(const QString& id);
+    // A failed clean-up call: an unauthorized answer goes to the session, anything else becomes
+    // the row's error text.
+    void reportRetryFailure(bool unauthorized, HistoryRowModel& row, const QString& token);
+    // Testers: runs the clean-up again on the main and the comparison text of an entry and stores
+    // both fresh results. `done` gets the stages with the fresh results, the stages as read when
+    // no answer came back, or none when the rebuild could not start.
+    void rebuildComparison(const QString& id,
+                           std::function<void(std::optional<HistoryDatabase::ComparisonStages>)> done);
+
+    // Retention.
+    void applyRetention(std::function<void()> done = {});
+    void scheduleThrottledRetention();
+    std::optional<WallTime> recoveryCutoff() const;
+
+Q_SIGNALS:
+    void recentChanged();
+    void searchResultsChanged();
+    void searchTextChanged();
+    void lifetimeChanged();
+    void selectedIDsChanged();
+    void canLoadMoreChanged();
+    void loadingMoreChanged();
+    void storageIssueChanged();
+    void lastThrottledCleanupAtChanged();
+    void pendingWritesChanged();
+
+private:
+    struct RecordState {
+        DictationInput input;
+        DictationRecord record;
+        bool keep = true;
+        int epoch = 0;
+        QString generation;
+    };
+
+    Task<bool> record(RecordState state, std::function<void(bool)> done);
+    bool isWriteStale(int epoch, bool fromRecovery, const QString& generation) const;
+    static bool belongsOnLoadedPage(const HistoryRowModel& row, const DictationRecord& record);
+    void endWrite();
+
+    Task<> runSearch(QString text, std::uint64_t generation);
+    Task<> runLoadMore(Row last);
+    Task<> runReload(std::function<void()> done);
+    Task<> runRefreshLifetime(std::function<void()> done);
+    Task<> runRevalidate(std::function<void()> done);
+    Task<> runHasEntry(QString url, std::function<void(std::optional<bool>)> done);
+    Task<> runDeleteEntry(QString id, std::function<void()> done);
+    Task<> runDeleteSelected(QStringList ids);
+    Task<bool> performWipe();
+    Task<> runWipe(bool removeMarkerOnSuccess, std::function<void()> done);
+    Task<> runRetention(std::function<void()> done);
+    Task<> purgeExpiredRecoveryItems();
+    Task<> purgeExpiredUnreadableRecordings();
+    Task<> performStartupMaintenance();
+    Task<> runRetryCleanup(QString id, QString token, EnhancementLevel level, bool multilingual);
+    Task<> applyRetry(QString id, QString token, EnhancementLevel level, QString input,
+                      std::optional<QString> answer, bool unauthorized);
+    void finishRetry(const QString& id);
+    void comparisonFailed(const QString& id, const QString& token,
+                          const ShadowCompareService::ShadowError& error);
+    EnhancementLevel refinementLevel(const std::optional<QString>& translationTarget) const;
+    Task<> runRevert(QString id);
+    void dropPurgedSearchResults(WallTime cutoff, const std::function<bool(const DictationRecord&)>& matches);
+
+    void setRecent(std::vector<Row> rows);
+    void setSearchResults(std::optional<std::vector<Row>> rows);
+    void setLifetime(const LifetimeStats& stats);
+    void setSelectedIDs(const QSet<QString>& ids, bool alwaysNotify = false);
+    void setCanLoadMore(bool value);
+    void setStorageIssue(const std::optional<StorageIssue>& issue);
+    void setPendingWrites(int value);
+
+    std::shared_ptr<UserDefaults> defaults_;
+    std::unique_ptr<AudioFileStore> audioStore_;
+    std::unique_ptr<DictationRecoveryStore> recovery_;
+    std::unique_ptr<HistoryDatabase> db_;
+    std::optional<QString> databaseFile_;
+
+    std::vector<Row> recent_;
+    std::optional<std::vector<Row>> searchResults_;
+    QString searchText_;
+    bool missedRecentInsert_ = false;
+    LifetimeStats lifetime_;
+    QSet<QString> selectedIDs_;
+    bool canLoadMore_ = false;
+    bool loadingMore_ = false;
+    QPointer<SettingsStore> settings_;
+    QPointer<SessionStore> session_;
+    bool configured_ = false;
+    std::uint64_t searchGeneration_ = 0;
+    QHash<QString, Row> modelByID_;
+    std::optional<StorageIssue> storageIssue_;
+    bool resetNoticeOpen_ = false;
+    QSet<QString> unconfirmedSources_;
+    int wipeEpoch_ = 0;
+    std::optional<WallTime> lastThrottledCleanupAt_;
+    int pendingWrites_ = 0;
+    int pendingCleanupRetries_ = 0;
+    std::uint64_t authObserver_ = 0;
+    APIClient* client_ = nullptr;
+    ShadowCompareService* comparison_ = nullptr;
+    // Last: its tasks die before the state they use.
+    TaskScope scope_;
+};
+
+} // namespace zv

@@ -1,0 +1,195 @@
+#include "history/HistoryStore.h"
+
+#include "history/Log.h"
+#include "stores/SessionStore.h"
+
+namespace zv {
+
+namespace detail_HistoryStoreComparison {
+
+QString describe(const ShadowCompareService::ShadowError& error) {
+    struct Visitor {
+        QString operator()(const ShadowCompareService::ServerError& e) const { return e.code; }
+        QString operator()(const ShadowCompareService::Timeout&) const { return QStringLiteral("timeout"); }
+        QString operator()(const ShadowCompareService::Transport&) const {
+            return QStringLiteral("transport");
+        }
+        QString operator()(const ShadowCompareService::TooLarge&) const { return QStringLiteral("tooLarge"); }
+        QString operator()(const ShadowCompareService::Unauthorized&) const {
+            return QStringLiteral("unauthorized");
+        }
+    };
+    return std::visit(Visitor{}, error);
+}
+
+} // namespace detail_HistoryStoreComparison
+
+void HistoryStore::startUploadComparison(const QString& id, const std::optional<QByteArray>& audio,
+                                         const ShadowCompareRequest& request) {
+    if (!session_ || !session_->session())
+        return;
+    const Row row = modelByID_.value(id);
+    if (!audio || audio->isEmpty()) {
+        if (row)
+            row->setShadowError(tr("Vergleichs-Transkript: kein Audio-Mitschnitt verfügbar."));
+        return;
+    }
+    if (row) {
+        row->setShadowPending(true);
+        row->setShadowError(std::nullopt);
+    }
+    const QString token = session_->session()->token;
+    // Oversized audio fails before anything is sent.
+    if (audio->size() > AudioFileStore::kOverCapBytes || !comparison_) {
+        const bool tooLarge = audio->size() > AudioFileStore::kOverCapBytes;
+        MainQueue::instance().post([self = QPointer<HistoryStore>(this), id, token, tooLarge] {
+            if (!self)
+                return;
+            if (tooLarge)
+                self->comparisonFailed(id, token, ShadowCompareService::TooLarge{});
+            else
+                self->comparisonFailed(id, token, ShadowCompareService::Transport{});
+        });
+        return;
+    }
+    const ShadowCompareService::CreateBody body{QString::fromLatin1(audio->toBase64()), request.context,
+                                                request.mainLanguage, request.multilingual, request.terms};
+    QPointer<HistoryStore> self(this);
+    comparison_->post<ShadowCompareService::CreateResponse>(
+        QStringLiteral("create"), body.toJson(), token,
+        [self, id, token](
+            std::expected<ShadowCompareService::CreateResponse, ShadowCompareService::ShadowError> created) {
+            if (!self)
+                return;
+            if (!created)
+                return self->comparisonFailed(id, token, created.error());
+            if (!created->success || !created->id || created->id->isEmpty())
+                return self->comparisonFailed(id, token, ShadowCompareService::Transport{});
+            const QString jobID = *created->id;
+            const auto done = [self, id, token, jobID](PollResult result) {
+                if (!self)
+                    return;
+                if (!result) {
+                    if (self->comparison_)
+                        self->comparison_->post<ShadowCompareService::CancelResponse>(
+                            QStringLiteral("cancel"), ShadowCompareService::idBody(jobID), token,
+                            [](std::expected<ShadowCompareService::CancelResponse,
+                                             ShadowCompareService::ShadowError>) {});
+                    return self->comparisonFailed(id, token, result.error());
+                }
+                const QString text = *result;
+                const auto apply = [self, id, text] {
+                    if (!self)
+                        return;
+                    if (const Row row = self->modelByID_.value(id)) {
+                        DictationRecord record = row->record();
+                        record.shadowText = text;
+                        row->setRecord(record);
+                        row->setShadowPending(false);
+                    }
+                };
+                if (!self->db_)
+                    return apply();
+                self->db_->run<bool>(
+                    [id, text](HistoryDatabase& db) {
+                        db.updateShadowText(id, text);
+                        return true;
+                    },
+                    self.data(), [apply](bool) { apply(); });
+            };
+            if (self->pollComparisonResult)
+                self->pollComparisonResult(jobID, token, done);
+            else
+                done(std::unexpected(ShadowCompareService::ShadowError(ShadowCompareService::Transport{})));
+        });
+}
+
+void HistoryStore::comparisonFailed(const QString& id, const QString& token,
+                                    const ShadowCompareService::ShadowError& error) {
+    const Row row = modelByID_.value(id);
+    if (std::holds_alternative<ShadowCompareService::Unauthorized>(error)) {
+        if (session_)
+            session_->handleUnauthorized(token);
+        if (row)
+            row->setShadowPending(false);
+        return;
+    }
+    qCInfo(lcHistoryStore).noquote() << QStringLiteral("Shadow-Compare fehlgeschlagen: %1")
+                                            .arg(detail_HistoryStoreComparison::describe(error));
+    if (row) {
+        row->setShadowPending(false);
+        row->setShadowError(std::holds_alternative<ShadowCompareService::TooLarge>(error)
+                                ? tr("Vergleichs-Transkript: Diktat zu lang.")
+                                : tr("Vergleichs-Transkript fehlgeschlagen."));
+    }
+}
+
+void HistoryStore::startFetchComparison(const QString& id, const QString& fanoutCorrId,
+                                        const std::optional<QString>& liveProvider,
+                                        const std::optional<QByteArray>& audio,
+                                        const std::optional<ShadowCompareRequest>& request) {
+    if (!session_ || !session_->session())
+        return;
+    if (const Row row = modelByID_.value(id)) {
+        row->setShadowPending(true);
+        row->setShadowError(std::nullopt);
+    }
+    const QString token = session_->session()->token;
+    QPointer<HistoryStore> self(this);
+    auto done = [self, id, token, liveProvider, audio, request](std::vector<ShadowFetchEntry> entries,
+                                                                bool refused) {
+        if (!self)
+            return;
+        if (refused) {
+            if (self->session_)
+                self->session_->handleUnauthorized(token);
+            if (const Row row = self->modelByID_.value(id))
+                row->setShadowPending(false);
+            return;
+        }
+        std::optional<ShadowFetchEntry> chosen;
+        for (const ShadowFetchEntry& entry : entries) {
+            if (entry.text && !entry.text->isEmpty()) {
+                if (entry.provider)
+                    chosen = entry;
+                break;
+            }
+        }
+        if (!chosen) {
+            if (const Row row = self->modelByID_.value(id))
+                row->setShadowPending(false);
+            if (request)
+                self->startUploadComparison(id, audio, *request);
+            return;
+        }
+        const std::optional<QString> live =
+            chosen->liveProvider && !chosen->liveProvider->isEmpty() ? chosen->liveProvider : liveProvider;
+        const auto apply = [self, id, chosen, live] {
+            if (!self)
+                return;
+            if (const Row row = self->modelByID_.value(id)) {
+                DictationRecord record = row->record();
+                record.shadowText = chosen->text;
+                record.liveProvider = live;
+                record.shadowProvider = chosen->provider;
+                record.shadowPreText = chosen->textPre;
+                row->setRecord(record);
+                row->setShadowPending(false);
+            }
+        };
+        if (!self->db_)
+            return apply();
+        self->db_->run<bool>(
+            [id, chosen, live](HistoryDatabase& db) {
+                db.updateShadowComparison(id, *chosen->text, live, *chosen->provider, chosen->textPre);
+                return true;
+            },
+            self.data(), [apply](bool) { apply(); });
+    };
+    if (fetchComparison)
+        fetchComparison(fanoutCorrId, token, done);
+    else
+        done({}, false);
+}
+
+} // namespace zv

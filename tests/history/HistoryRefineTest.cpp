@@ -1,0 +1,200 @@
+#include "history/HistoryStore.h"
+
+#include "foundation/UserDefaults.h"
+#include "networking/APIClient.h"
+#include "networking/AccountTypes.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "support/ServiceFixture.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_HistoryRefineTest {
+
+struct Fixture {
+    Fixture() {
+        settings = std::make_unique<SettingsStore>(*defaults);
+        SessionStore::Dependencies deps;
+        deps.keychain = &keys;
+        deps.defaults = defaults.get();
+        deps.client = &client;
+        deps.openURL = [](const QUrl&) { return true; };
+        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
+        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
+        session = std::make_unique<SessionStore>(deps);
+        session->restore();
+        test::scheduler().settle();
+        const auto reply = decodeAuthResponse(
+            R"({"token":"tok-1","expires_at":"2099-01-01T00:00:00Z","user":{"id":7,"organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})");
+        EXPECT_TRUE(reply);
+        test::awaitCall<bool>([&](auto done) { session->persistSession(*reply, done); });
+
+        HistoryStore::Setup setup;
+        setup.databaseFile = test::makeTempDir() + QStringLiteral("/history.sqlite");
+        setup.folders = {test::makeTempDir(), QStringLiteral("at.qelto.test"), std::nullopt,
+                         test::makeTempDir()};
+        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
+        setup.defaults = defaults;
+        store = std::make_unique<HistoryStore>(std::move(setup));
+        store->setCleanupClient(&client);
+        store->setComparisonService(&comparison);
+        store->configure(settings.get(), session.get());
+        test::scheduler().settle();
+
+        HistoryStore::DictationInput in;
+        in.rawText = QStringLiteral("ähm also der befund ist gut");
+        in.finalText = QStringLiteral("Der Befund ist gut.");
+        in.enhancement = EnhancementLevel::light;
+        in.createdAt = Scheduler::current().clock().wall();
+        store->recordDictation(in);
+        test::scheduler().settle();
+        id = store->recent().at(0)->id();
+    }
+    ~Fixture() {
+        store.reset();
+        session.reset();
+    }
+    HistoryRowModel& row() { return *store->model(id); }
+    void retry() {
+        store->retryCleanup(id);
+        store->retryCleanup(id); // ignored while the first runs
+        EXPECT_TRUE(store->hasPendingWork());
+        EXPECT_TRUE(test::scheduler().pumpUntil([&] { return store->pendingCleanupRetries() == 0; }));
+        test::scheduler().settle();
+    }
+
+    test::ServiceFixture server;
+    AppCompatibilityGate gate;
+    APIClient client{server.routerURL(), &gate};
+    QNetworkAccessManager network;
+    ShadowCompareService comparison{network, server.routerURL(), &gate};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(test::makeTempDir() + QStringLiteral("/defaults.json"));
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SessionStore> session;
+    std::unique_ptr<HistoryStore> store;
+    QString id;
+};
+
+} // namespace detail_HistoryRefineTest
+
+TEST(HistoryRefine, ReRefinementRewritesTheEntryThroughTheService) {
+    detail_HistoryRefineTest::Fixture f;
+    f.server.on("llm", test::HttpReply::json(200, R"({"text":"Befund:  gut,\n ohne Auffälligkeiten."})"));
+    f.retry();
+    EXPECT_EQ(f.server.count("llm"), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(f.server.lastRequest().body).object();
+    EXPECT_EQ(sent.value(QStringLiteral("prompt_id")).toString(), QStringLiteral("full"));
+    EXPECT_EQ(f.server.lastRequest().header("Authorization"), QByteArray("Bearer tok-1"));
+    const DictationRecord& r = f.row().record();
+    EXPECT_EQ(r.finalText, QStringLiteral("Befund:  gut,\n ohne Auffälligkeiten."));
+    EXPECT_EQ(r.wordCount, 4);
+    EXPECT_EQ(r.enhancement, EnhancementLevel::full);
+    EXPECT_EQ(r.rawDiffersFromFinal, true);
+    EXPECT_FALSE(f.row().isRetrying());
+    HistoryDatabase* db = f.store->database();
+    const auto stages = db->queue()->sync([&] { return db->comparisonStages(f.id); });
+    EXPECT_EQ((*stages)->final, r.finalText);
+
+    // Reverting shows the raw text, in the list and in the database.
+    f.store->revertToRaw(f.id);
+    test::scheduler().settle();
+    EXPECT_EQ(f.row().record().finalText, QStringLiteral("ähm also der befund ist gut"));
+    EXPECT_EQ(f.row().record().enhancement, EnhancementLevel::none);
+    EXPECT_FALSE(f.row().isRefined());
+    const auto page = db->queue()->sync([&] { return db->recentPage(std::nullopt, 1); });
+    EXPECT_EQ((*page)[0].enhancement, EnhancementLevel::none);
+}
+
+// Every failure ends the retry (the pending count comes down); 401 goes to the session.
+TEST(HistoryRefine, FailuresBecomeTheRowErrorOrSignOut) {
+    detail_HistoryRefineTest::Fixture f;
+    f.server.on("llm", test::HttpReply::json(500, R"({"success":false,"error":"boom"})"));
+    f.retry();
+    EXPECT_EQ(f.row().retryError(), QStringLiteral("Veredelung fehlgeschlagen."));
+    EXPECT_EQ(f.row().record().finalText, QStringLiteral("Der Befund ist gut."));
+    EXPECT_TRUE(f.session->isSignedIn());
+
+    f.server.on("llm", test::HttpReply::json(401, R"({"success":false})"));
+    f.retry();
+    EXPECT_FALSE(f.row().retryError());
+    EXPECT_FALSE(f.session->isSignedIn());
+    EXPECT_FALSE(f.store->hasPendingWork());
+}
+
+// Testers rebuild the fresh refinements of both transcriptions; a side without text sends nothing
+// and is stored as NULL.
+TEST(HistoryRefine, ComparisonRebuildStoresBothFreshResults) {
+    using Stages = std::optional<HistoryDatabase::ComparisonStages>;
+    detail_HistoryRefineTest::Fixture f;
+    f.server.on("llm", test::HttpReply::json(200, R"({"text":"Frisch."})"));
+    std::optional<Stages> off;
+    f.store->rebuildComparison(f.id, [&](Stages s) { off = s; });
+    test::scheduler().settle();
+    ASSERT_TRUE(off);
+    EXPECT_FALSE(*off);
+    EXPECT_EQ(f.store->pendingCleanupRetries(), 0);
+
+    f.settings->setTesterUIActive(true);
+    std::optional<Stages> rebuilt;
+    f.store->rebuildComparison(f.id, [&](Stages s) { rebuilt = s; });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return rebuilt.has_value(); }));
+    ASSERT_TRUE(*rebuilt);
+    EXPECT_EQ((*rebuilt)->freshMain, QStringLiteral("Frisch."));
+    EXPECT_FALSE((*rebuilt)->freshShadow);
+    EXPECT_EQ(f.server.count("llm"), 1);
+    EXPECT_EQ(f.store->pendingCleanupRetries(), 0);
+    HistoryDatabase* db = f.store->database();
+    const auto stored = db->queue()->sync([&] { return db->comparisonStages(f.id); });
+    EXPECT_EQ((*stored)->freshMain, QStringLiteral("Frisch."));
+}
+
+TEST(HistoryComparison, UploadStoresTheSecondTranscriptAndOversizedAudioSendsNothing) {
+    detail_HistoryRefineTest::Fixture f;
+    const HistoryStore::ShadowCompareRequest request{
+        QStringLiteral("/x.m4a"), QStringLiteral("default"), QStringLiteral("de"), false, {}};
+    f.store->startUploadComparison(f.id, QByteArray(int(AudioFileStore::kOverCapBytes) + 1, 'a'), request);
+    test::scheduler().settle();
+    EXPECT_EQ(f.row().shadowError(), QStringLiteral("Vergleichs-Transkript: Diktat zu lang."));
+    EXPECT_FALSE(f.row().isShadowPending());
+    ASSERT_TRUE(f.server.roundTrip());
+    EXPECT_EQ(f.server.count("shadow/create"), 0);
+
+    f.server.on("shadow/create", test::HttpReply::json(200, R"({"success":true,"id":"J9"})"));
+    f.server.on("shadow/cancel", test::HttpReply::json(200, R"({"success":true})"));
+    QStringList polled;
+    f.store->pollComparisonResult = [&](const QString& job, const QString&, auto done) {
+        polled << job;
+        done(polled.size() == 1 ? HistoryStore::PollResult(QStringLiteral("Zweite Fassung"))
+                                : HistoryStore::PollResult(std::unexpected(ShadowCompareService::Timeout{})));
+    };
+    f.store->startUploadComparison(f.id, QByteArray(int(AudioFileStore::kOverCapBytes), 'a'), request);
+    EXPECT_TRUE(f.row().isShadowPending());
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !f.row().isShadowPending(); }));
+    test::scheduler().settle();
+    EXPECT_EQ(polled, QStringList{QStringLiteral("J9")});
+    EXPECT_EQ(f.row().record().shadowText, QStringLiteral("Zweite Fassung"));
+    EXPECT_FALSE(f.row().shadowError());
+    HistoryDatabase* db = f.store->database();
+    EXPECT_EQ((*db->queue()->sync([&] { return db->comparisonStages(f.id); }))->shadowRaw,
+              QStringLiteral("Zweite Fassung"));
+
+    // A failed poll cancels the job and shows the failure.
+    f.store->startUploadComparison(f.id, QByteArray(10, 'a'), request);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return f.server.count("shadow/cancel") == 1; }));
+    test::scheduler().settle();
+    EXPECT_EQ(f.row().shadowError(), QStringLiteral("Vergleichs-Transkript fehlgeschlagen."));
+}
+
+} // namespace zv
