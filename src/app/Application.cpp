@@ -303,6 +303,7 @@ void Application::start() {
 
     startAudio(paths);
     startText();
+    startRescue();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

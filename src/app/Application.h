@@ -39,6 +39,9 @@ class DictationTones;
 class DispatchQueue;
 class EditOverrideService;
 class EditPathCache;
+class NetworkRecoveryMonitor;
+class RescueTranscribeService;
+class ShadowFetchService;
 class HangProbe;
 class KeychainStore;
 class MicLevelProbe;
@@ -98,6 +101,11 @@ public:
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
     EditPathCache& editPathCache() { return *editPathCache_; }
+    RescueTranscribeService& rescueService() { return *rescue_; }
+    ShadowFetchService& shadowFetch() { return *shadowFetch_; }
+    NetworkRecoveryMonitor& networkRecoveryMonitor() { return *networkMonitor_; }
+    // Receives the monitor's online (true) and offline (false) reports on the main thread.
+    std::function<void(bool online)> onNetworkAvailabilityChange;
 
     // Audio: the dictation's capture engine, the input catalogue, tones, silencing of other
     // programs, microphone occupancy and the microphone test; recordings are written on
@@ -125,6 +133,7 @@ private:
     void start();
     void startAudio(const ApplicationPaths& paths);
     void startText();
+    void startRescue();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -152,6 +161,9 @@ private:
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;
+    std::unique_ptr<RescueTranscribeService> rescue_;
+    std::unique_ptr<ShadowFetchService> shadowFetch_;
+    std::unique_ptr<NetworkRecoveryMonitor> networkMonitor_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::unique_ptr<AudioInputDevices> inputDevices_;

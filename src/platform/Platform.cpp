@@ -34,6 +34,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.tonePlayback = makeTonePlayback(resolve("TONES"));
     p.audioPlayback = makeAudioPlayback(resolve("AUDIOPLAYBACK"));
     p.audioFiles = makeAudioFiles(resolve("AUDIOFILE"));
+    p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
     return p;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/keychain/Keychain.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
+#include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/systeminfo/SystemInfo.h"
@@ -41,8 +42,8 @@ namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
 inline constexpr const char* kPlatformFacilities[] = {
-    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE"};
+    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH",  "MAIL",
+    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE", "NETWORK"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -64,6 +65,7 @@ struct Platform {
     std::shared_ptr<TonePlayback> tonePlayback;
     std::shared_ptr<AudioPlayback> audioPlayback;
     std::shared_ptr<AudioFiles> audioFiles;
+    std::unique_ptr<NetworkPathMonitor> networkPath;
 };
 
 // Every facility with the same choice.

@@ -25,6 +25,9 @@
 #include "platform/mail/UnavailableMail.h"
 #include "platform/mail/linux/XdgMail.h"
 #include "platform/mail/sim/SimMail.h"
+#include "platform/network/UnavailableNetworkPath.h"
+#include "platform/network/qt/QtNetworkPath.h"
+#include "platform/network/sim/SimNetworkPath.h"
 #include "platform/pasteboard/UnavailablePasteboard.h"
 #include "platform/pasteboard/qt/QtPasteboard.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
@@ -81,6 +84,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
               is<UnavailableAudioPlayback>(p.audioPlayback))},
         {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
                            is<UnavailableAudioFiles>(p.audioFiles))},
+        {"NETWORK",
+         pick(is<QtNetworkPathMonitor>(p.networkPath), is<sim::SimNetworkPathMonitor>(p.networkPath),
+              is<UnavailableNetworkPathMonitor>(p.networkPath))},
     };
 }
 
