@@ -312,6 +312,7 @@ void Application::start() {
     startDictationSession(paths);
     startFields();
     startHistory(paths);
+    startRescue();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

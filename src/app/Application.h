@@ -47,6 +47,9 @@ class DispatchQueue;
 class EditOverrideService;
 class EditPathCache;
 class GlobalHotkeyMonitor;
+class NetworkRecoveryMonitor;
+class RescueTranscribeService;
+class ShadowFetchService;
 class HangProbe;
 class HistoryStore;
 class KeychainStore;
@@ -108,6 +111,11 @@ public:
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
     EditPathCache& editPathCache() { return *editPathCache_; }
+    RescueTranscribeService& rescueService() { return *rescue_; }
+    ShadowFetchService& shadowFetch() { return *shadowFetch_; }
+    NetworkRecoveryMonitor& networkRecoveryMonitor() { return *networkMonitor_; }
+    // Receives the monitor's online (true) and offline (false) reports on the main thread.
+    std::function<void(bool online)> onNetworkAvailabilityChange;
 
     // Audio: the dictation's capture engine, the input catalogue, tones, silencing of other
     // programs, microphone occupancy and the microphone test; recordings are written on
@@ -149,6 +157,7 @@ private:
     void startDictationSession(const ApplicationPaths& paths);
     void startFields();
     void startHistory(const ApplicationPaths& paths);
+    void startRescue();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -176,6 +185,9 @@ private:
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;
+    std::unique_ptr<RescueTranscribeService> rescue_;
+    std::unique_ptr<ShadowFetchService> shadowFetch_;
+    std::unique_ptr<NetworkRecoveryMonitor> networkMonitor_;
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;

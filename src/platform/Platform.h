@@ -35,6 +35,7 @@
 #include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
+#include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
@@ -69,6 +70,7 @@ inline constexpr const char* kPlatformFacilities[] = {
     "WORKSPACE",
     "INPUTSTATE",
     "PROCESS",
+    "NETWORK",
 };
 // clang-format on
 
@@ -101,6 +103,7 @@ struct Platform {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputState> inputState;
     std::shared_ptr<ProcessTable> processes;
+    std::unique_ptr<NetworkPathMonitor> networkPath;
 };
 
 // Every facility with the same choice.

@@ -39,6 +39,9 @@
 #include "platform/mail/UnavailableMail.h"
 #include "platform/mail/linux/XdgMail.h"
 #include "platform/mail/sim/SimMail.h"
+#include "platform/network/UnavailableNetworkPath.h"
+#include "platform/network/qt/QtNetworkPath.h"
+#include "platform/network/sim/SimNetworkPath.h"
 #include "platform/pasteboard/UnavailablePasteboard.h"
 #include "platform/pasteboard/qt/QtPasteboard.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
@@ -117,6 +120,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
                             is<UnavailableInputState>(p.inputState))},
         {"PROCESS", pick(is<ProcProcessTable>(p.processes), is<sim::SimDesktop>(p.processes),
                          is<UnavailableProcessTable>(p.processes))},
+        {"NETWORK",
+         pick(is<QtNetworkPathMonitor>(p.networkPath), is<sim::SimNetworkPathMonitor>(p.networkPath),
+              is<UnavailableNetworkPathMonitor>(p.networkPath))},
     };
 }
 

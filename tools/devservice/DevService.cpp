@@ -1,4 +1,5 @@
 #include "devservice/DevService.h"
+#include "devservice/RescueRoutes.h"
 
 #include "devservice/UplinkDecoder.h"
 
@@ -463,6 +464,7 @@ private:
 
 DevService::DevService() : state_(std::make_shared<State>()) {
     state_->defaults[kEditOverridesPath] = Response{.body = R"({"overrides":[]})"};
+    installRescueRoutes(*this);
 }
 
 DevService::~DevService() {

@@ -1,0 +1,45 @@
+// The rescue clients and the network recovery monitor: built, installed behind their shared()
+// accessors and torn down by the application object. The monitor runs until the end of the run.
+
+#include "app/Application.h"
+
+#include "foundation/SharedInstance.h"
+#include "networking/APIClient.h"
+#include "rescue/NetworkRecoveryMonitor.h"
+#include "rescue/RescueTranscribeService.h"
+#include "rescue/ShadowFetchService.h"
+
+namespace zv {
+
+void Application::startRescue() {
+    const QString routerURL = APIClient::routerURLFor(service_.baseUrl);
+
+    rescue_ = std::make_unique<RescueTranscribeService>(RescueTranscribeService::Config{routerURL});
+    auto rescueScope = std::make_shared<SharedInstance<RescueTranscribeService>::Scope>(rescue_.get());
+    started(QStringLiteral("rescue service"), [this, rescueScope]() mutable {
+        rescueScope.reset();
+        rescue_.reset();
+    });
+
+    shadowFetch_ = std::make_unique<ShadowFetchService>(ShadowFetchService::Config{routerURL});
+    auto fetchScope = std::make_shared<SharedInstance<ShadowFetchService>::Scope>(shadowFetch_.get());
+    started(QStringLiteral("comparison fetch"), [this, fetchScope]() mutable {
+        fetchScope.reset();
+        shadowFetch_.reset();
+    });
+
+    networkMonitor_ = std::make_unique<NetworkRecoveryMonitor>(*platform_.networkPath);
+    // A report already on its way to the main queue finds the application gone and does nothing.
+    auto alive = std::make_shared<int>(0);
+    networkMonitor_->onAvailabilityChange = [this, weak = std::weak_ptr<int>(alive)](bool online) {
+        if (weak.lock() && onNetworkAvailabilityChange)
+            onNetworkAvailabilityChange(online);
+    };
+    networkMonitor_->start();
+    started(QStringLiteral("network recovery monitor"), [this, alive]() mutable {
+        alive.reset();
+        networkMonitor_.reset();
+    });
+}
+
+} // namespace zv

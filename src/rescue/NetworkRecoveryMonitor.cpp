@@ -1,0 +1,76 @@
+#include "rescue/NetworkRecoveryMonitor.h"
+
+#include "foundation/DispatchQueue.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <optional>
+
+namespace zv {
+
+// Touched on the queue only, except the callback, which the owner sets before the start.
+struct NetworkRecoveryMonitor::State : std::enable_shared_from_this<State> {
+    std::weak_ptr<DispatchQueue> queue;
+    std::function<void(bool)> callback;
+    std::optional<bool> lastSatisfied;
+    Cancellable pendingOffline;
+    bool offlinePending = false;
+
+    void report(bool online) {
+        auto callback_ = callback;
+        if (!callback_)
+            return;
+        MainQueue::instance().post([callback_, online] { callback_(online); });
+    }
+
+    void handlePath(bool usable) {
+        const std::optional<bool> previous = lastSatisfied;
+        lastSatisfied = usable;
+        if (usable) {
+            if (offlinePending) {
+                pendingOffline.cancel();
+                offlinePending = false;
+            }
+            if (previous != true)
+                report(true);
+            return;
+        }
+        if (previous == false)
+            return; // an offline report is pending or made
+        auto q = queue.lock();
+        if (!q)
+            return;
+        offlinePending = true;
+        pendingOffline = Scheduler::current().after(*q, kOfflineDebounce, [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->reportOfflineIfStill();
+        });
+    }
+
+    void reportOfflineIfStill() {
+        if (lastSatisfied != false)
+            return;
+        offlinePending = false;
+        report(false);
+    }
+};
+
+NetworkRecoveryMonitor::NetworkRecoveryMonitor(NetworkPathMonitor& path)
+    : path_(path), queue_(DispatchQueue::create(kQueueLabel)), state_(std::make_shared<State>()) {
+    state_->queue = queue_;
+}
+
+NetworkRecoveryMonitor::~NetworkRecoveryMonitor() = default;
+
+void NetworkRecoveryMonitor::start() {
+    if (started_)
+        return;
+    started_ = true;
+    state_->callback = onAvailabilityChange;
+    path_.start(queue_, [weak = std::weak_ptr<State>(state_)](bool usable) {
+        if (auto state = weak.lock())
+            state->handlePath(usable);
+    });
+}
+
+} // namespace zv
