@@ -1,6 +1,9 @@
 # Shared compile settings and helpers for every target of the project.
 
 set(ZV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Winvalid-pch)
+# In a unity batch GCC 12 takes the frames of coroutines whose locals are lambdas or file-local
+# types for header types without linkage; the warning says nothing about the code then.
+list(APPEND ZV_WARNINGS -Wno-subobject-linkage)
 if(ZV_SANITIZE)
     # The sanitizers' instrumentation hides from GCC 12 which fields of an optional or variant are
     # set, so it reports -Wmaybe-uninitialized in code that is fine in the normal build (which

@@ -452,10 +452,13 @@ WebAreaContext webAreaContext(FieldTextAccessor& fx, const AXElement& e, int nb,
     const QString indexFor = QStringLiteral("AXIndexForTextMarker");
     auto sv = fx.parameterizedValue(e, indexFor, range->start);
     auto ev = fx.parameterizedValue(e, indexFor, range->end);
-    auto start = sv ? sv->number() : std::nullopt;
-    auto end = ev ? ev->number() : std::nullopt;
-    if (!start || !end)
+    const auto startIndex = sv ? sv->number() : std::nullopt;
+    const auto endIndex = ev ? ev->number() : std::nullopt;
+    if (!startIndex || !endIndex)
         return {std::nullopt, std::nullopt, QStringLiteral("marker_idx")};
+    // Plain copies: GCC 12 cannot follow the engaged checks of the optionals across the reads below.
+    const std::int64_t start = *startIndex;
+    const std::int64_t end = *endIndex;
     auto docStart = fx.attribute(e, QStringLiteral("AXStartTextMarker"));
     auto docEnd = fx.attribute(e, QStringLiteral("AXEndTextMarker"));
     std::optional<AXTextMarkerRange> whole;
@@ -466,14 +469,14 @@ WebAreaContext webAreaContext(FieldTextAccessor& fx, const AXElement& e, int nb,
     auto length = lv ? lv->number() : std::nullopt;
     if (!length)
         return {std::nullopt, std::nullopt, QStringLiteral("marker_doclen")};
-    if (*start < 0 || *end < *start || *length < *end || *length >= (std::int64_t(1) << 40))
+    if (start < 0 || end < start || *length < end || *length >= (std::int64_t(1) << 40))
         return {std::nullopt, std::nullopt, QStringLiteral("marker_domain")};
     WebAreaContext out;
-    if (nb > 0 && *start > 0)
-        out.before = markerTextBefore(fx, e, range->start, *start, nb);
-    if (na > 0 && *end < *length)
-        out.after = markerTextAfter(fx, e, range->end, *end, *length, na);
-    if (*start == 0 && *end == 0)
+    if (nb > 0 && start > 0)
+        out.before = markerTextBefore(fx, e, range->start, start, nb);
+    if (na > 0 && end < *length)
+        out.after = markerTextAfter(fx, e, range->end, end, *length, na);
+    if (start == 0 && end == 0)
         return {std::nullopt, std::nullopt, QStringLiteral("marker_phantom")};
     out.outcome = QStringLiteral("marker");
     return out;

@@ -199,7 +199,7 @@ struct RescueTranscribeService::Call : std::enable_shared_from_this<Call> {
                 const QString text = json::string(*answer, u"text").value_or(QString());
                 if (text.trimmed().isEmpty())
                     return fail(RescueError::of(RescueError::Kind::NoText));
-                return end(RescueResult{text, json::boolean(*answer, u"layer1").value_or(false)});
+                return end(RescueTranscribeResult{text, json::boolean(*answer, u"layer1").value_or(false)});
             }
             if (status == QLatin1String("error"))
                 return fail(RescueError::of(RescueError::Kind::Provider));

@@ -22,6 +22,7 @@ namespace zv {
 
 class RescueTranscribeService {
 public:
+    using Result = RescueTranscribeResult;
     struct Config {
         QString routerURL; // https, or http to this machine; .../api/v1/router.php
         Duration pollInterval{std::chrono::seconds(2)};

@@ -39,10 +39,10 @@ struct RescueSettings {
     bool operator==(const RescueSettings&) const = default;
 };
 
-struct RescueResult {
+struct RescueTranscribeResult {
     QString text; // exactly as the service returned it
     bool layer1 = false;
-    bool operator==(const RescueResult&) const = default;
+    bool operator==(const RescueTranscribeResult&) const = default;
 };
 
 struct RescueError {
@@ -82,7 +82,7 @@ struct RescueCancelled {
 };
 
 using RescueFailure = std::variant<RescueError, RescueCancelled>;
-using RescueOutcome = std::expected<RescueResult, RescueFailure>;
+using RescueOutcome = std::expected<RescueTranscribeResult, RescueFailure>;
 
 // Text for logs and tests ("server(code, 409)").
 QString describe(const RescueError& error);

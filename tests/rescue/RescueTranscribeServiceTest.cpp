@@ -165,7 +165,7 @@ TEST_F(RescueTranscribeServiceTest, UploadsPollsAndReturnsTheTextWithBodiesAndHe
     EXPECT_EQ(pollUntilEnd(p), 3);
     const RescueOutcome outcome = await(p);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(*outcome, (RescueResult{QStringLiteral("  Hallo Welt "), true}));
+    EXPECT_EQ(*outcome, (RescueTranscribeResult{QStringLiteral("  Hallo Welt "), true}));
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4);

@@ -202,8 +202,8 @@ struct AtspiAccessibility::Impl {
             return std::nullopt;
         const auto ref = detail_AtspiAccessibility::readRef(r.args[0].value<QDBusArgument>());
         if (ref.path == detail_AtspiAccessibility::kNullPath ||
-            ref.path == detail_AtspiAccessibility::kRootPath &&
-                ref.service == QStringLiteral("org.a11y.atspi.Registry"))
+            (ref.path == detail_AtspiAccessibility::kRootPath &&
+             ref.service == QStringLiteral("org.a11y.atspi.Registry")))
             return std::nullopt;
         if (ref.service == detail_AtspiAccessibility::kRegistry || ref.service.isEmpty())
             return std::nullopt;
