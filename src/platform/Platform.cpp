@@ -34,6 +34,8 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.tonePlayback = makeTonePlayback(resolve("TONES"));
     p.audioPlayback = makeAudioPlayback(resolve("AUDIOPLAYBACK"));
     p.audioFiles = makeAudioFiles(resolve("AUDIOFILE"));
+    p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
+    p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
     return p;
 }
 

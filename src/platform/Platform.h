@@ -27,6 +27,8 @@
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
+#include "platform/events/KeyEvents.h"
+#include "platform/keyboardlayout/KeyboardLayout.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
@@ -42,7 +44,7 @@ namespace zv {
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
 inline constexpr const char* kPlatformFacilities[] = {
     "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE"};
+    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE", "KEYEVENTS", "KEYBOARDLAYOUT"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;
@@ -64,6 +66,8 @@ struct Platform {
     std::shared_ptr<TonePlayback> tonePlayback;
     std::shared_ptr<AudioPlayback> audioPlayback;
     std::shared_ptr<AudioFiles> audioFiles;
+    std::shared_ptr<KeyEvents> keyEvents;
+    std::shared_ptr<KeyboardLayout> keyboardLayout;
 };
 
 // Every facility with the same choice.

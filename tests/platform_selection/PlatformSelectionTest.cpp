@@ -17,6 +17,12 @@
 #include "platform/audiofile/UnavailableAudioFiles.h"
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
 #include "platform/audiofile/sim/SimAudioFiles.h"
+#include "platform/events/UnavailableKeyEvents.h"
+#include "platform/events/linux/X11KeyEvents.h"
+#include "platform/events/sim/SimKeyEvents.h"
+#include "platform/keyboardlayout/UnavailableKeyboardLayout.h"
+#include "platform/keyboardlayout/linux/XkbKeyboardLayout.h"
+#include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/loginitems/UnavailableLoginItem.h"
@@ -81,6 +87,11 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
               is<UnavailableAudioPlayback>(p.audioPlayback))},
         {"AUDIOFILE", pick(is<FfmpegAudioFiles>(p.audioFiles), is<sim::SimAudioFiles>(p.audioFiles),
                            is<UnavailableAudioFiles>(p.audioFiles))},
+        {"KEYEVENTS", pick(is<X11KeyEvents>(p.keyEvents), is<sim::SimKeyEvents>(p.keyEvents),
+                           is<UnavailableKeyEvents>(p.keyEvents))},
+        {"KEYBOARDLAYOUT",
+         pick(is<XkbKeyboardLayout>(p.keyboardLayout), is<sim::SimKeyboardLayout>(p.keyboardLayout),
+              is<UnavailableKeyboardLayout>(p.keyboardLayout))},
     };
 }
 
