@@ -43,8 +43,8 @@ namespace zv {
 
 // The facility names as the environment spells them (ZV_PLATFORM_<name>).
 inline constexpr const char* kPlatformFacilities[] = {
-    "SYSTEMINFO",   "KEYCHAIN",    "PASTEBOARD", "LOGINITEMS",    "RELAUNCH", "MAIL",
-    "AUDIOCAPTURE", "SOUNDSERVER", "TONES",      "AUDIOPLAYBACK", "AUDIOFILE", "KEYEVENTS", "KEYBOARDLAYOUT"};
+    "SYSTEMINFO",  "KEYCHAIN", "PASTEBOARD",    "LOGINITEMS", "RELAUNCH",  "MAIL",          "AUDIOCAPTURE",
+    "SOUNDSERVER", "TONES",    "AUDIOPLAYBACK", "AUDIOFILE",  "KEYEVENTS", "KEYBOARDLAYOUT"};
 
 // The choice for one facility, by its name in kPlatformFacilities.
 using PlatformResolver = std::function<PlatformChoice(const char* facility)>;

@@ -63,6 +63,18 @@ public:
         return true;
     }
 
+    bool canPost(std::span<const KeyEvent> events) override {
+        const auto state = state_.lock();
+        if (!state)
+            return false;
+        for (KeyEvent event : events) {
+            event.userData = userData_;
+            if (state->eventRefused && state->eventRefused(event))
+                return false;
+        }
+        return true;
+    }
+
 private:
     std::weak_ptr<SimKeyEvents::State> state_;
     std::uint64_t userData_;

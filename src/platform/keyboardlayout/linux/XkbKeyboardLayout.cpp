@@ -53,7 +53,8 @@ std::shared_ptr<KeyboardLayout> XkbKeyboardLayout::fromServer() {
         return result;
     if (xcb_connection_has_error(connection) ||
         !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                     nullptr)) {
         xcb_disconnect(connection);
         return result;
     }
@@ -78,7 +79,8 @@ std::optional<QString> XkbKeyboardLayout::unmodifiedText(KeyCode code) const {
     auto* connection = static_cast<xcb_connection_t*>(connection_);
     if (!connection || !context_ || deviceId_ < 0)
         return std::nullopt;
-    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(context_, connection, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap)
         return std::nullopt;
     xkb_layout_index_t group = 0;

@@ -10,7 +10,9 @@ namespace zv::sim {
 class SimKeyboardLayout final : public KeyboardLayout {
 public:
     SimKeyboardLayout() { use(QStringLiteral("us")); }
-    void use(const QString& layout, const QString& variant = {}) { layout_ = makeNamedKeyboardLayout(layout, variant); }
+    void use(const QString& layout, const QString& variant = {}) {
+        layout_ = makeNamedKeyboardLayout(layout, variant);
+    }
     std::optional<QString> unmodifiedText(KeyCode code) const override {
         return layout_ ? layout_->unmodifiedText(code) : std::nullopt;
     }

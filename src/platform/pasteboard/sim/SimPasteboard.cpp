@@ -142,8 +142,9 @@ bool SimPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     return true;
 }
 
-std::shared_ptr<PromisedItem> SimPasteboard::makePromisedItem(std::shared_ptr<PasteboardDataProvider> provider,
-                                                              const QStringList& promised) {
+std::shared_ptr<PromisedItem>
+SimPasteboard::makePromisedItem(std::shared_ptr<PasteboardDataProvider> provider,
+                                const QStringList& promised) {
     if (providersRefused_ || !provider)
         return nullptr;
     return std::make_shared<Item>(std::move(provider), promised);

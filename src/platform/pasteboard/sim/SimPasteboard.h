@@ -31,7 +31,9 @@ public:
     void externalWrite(const QString& text);
     void externalWriteItems(const std::vector<PasteboardItem>& items);
     // A target application reads `type` of the first item, as a paste does.
-    std::optional<QByteArray> fetch(const QString& type = pasteboardtypes::kPlainText) { return data(0, type); }
+    std::optional<QByteArray> fetch(const QString& type = pasteboardtypes::kPlainText) {
+        return data(0, type);
+    }
     // The contents as stored, promised types that were never answered left out; reads nothing.
     std::vector<PasteboardItem> storedItems() const;
 
