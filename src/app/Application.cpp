@@ -300,6 +300,7 @@ void Application::start() {
     started(QStringLiteral("router"), [this] { router_.reset(); });
 
     startAudio(paths);
+    startPaste();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

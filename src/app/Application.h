@@ -38,11 +38,13 @@ class CaptureEngine;
 class DictationTones;
 class DispatchQueue;
 class HangProbe;
+class KeySynth;
 class KeychainStore;
 class MicLevelProbe;
 class MicrophoneOccupancy;
 class OtherAudioControl;
 class OtherAudioSilencer;
+class PasteboardSync;
 class SessionStore;
 class SettingsStore;
 class SettingsTelemetry;
@@ -50,6 +52,8 @@ class TelemetryBuffer;
 class TelemetryContext;
 class TelemetryMilestones;
 class TelemetryUploader;
+class TextInserter;
+class TextModuleStarter;
 class UserDefaults;
 class ZVDiag;
 
@@ -111,6 +115,13 @@ public:
     std::shared_ptr<NormalisedPlayback>
     makeNormalisedPlayback(const QString& path, std::function<void(NormalisedPlayback::Progress)> onUpdate);
 
+    // Text insertion: key synthesis, the pasteboard's save and restore, the paste path and the
+    // text-module starter.
+    KeySynth& keySynth() { return *keySynth_; }
+    PasteboardSync& pasteboardSync() { return *pasteboardSync_; }
+    TextInserter& textInserter() { return *textInserter_; }
+    TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
+
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
 
@@ -120,6 +131,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startPaste();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -155,6 +167,10 @@ private:
     std::unique_ptr<MicLevelProbe> levelProbe_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
+    std::shared_ptr<KeySynth> keySynth_;
+    std::shared_ptr<PasteboardSync> pasteboardSync_;
+    std::shared_ptr<TextInserter> textInserter_;
+    std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

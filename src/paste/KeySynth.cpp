@@ -29,14 +29,14 @@ bool isLineBreak(char32_t scalar) {
 void flushTypedText(KeyEventSource& source, QString& buffer) {
     if (buffer.isEmpty())
         return;
-    KeyEvent down;
+    RawKeyEvent down;
     down.code = 0;
     down.down = true;
     down.unicode = buffer;
-    KeyEvent up;
+    RawKeyEvent up;
     up.code = 0;
     up.down = false;
-    const KeyEvent events[] = {down, up};
+    const RawKeyEvent events[] = {down, up};
     if (!source.post(events))
         qCWarning(lcKeySynth) << "Unicode-Tipp-Event konnte nicht erstellt werden.";
     buffer.clear();
@@ -55,7 +55,7 @@ void KeySynth::postKeyChord(KeyCode key, ChordModifier modifier, int count, std:
         return;
     const EventFlags flags = flagMask(modifier);
     const auto modifierKey = modifierKeyCode(modifier);
-    std::vector<KeyEvent> chord;
+    std::vector<RawKeyEvent> chord;
     chord.reserve(static_cast<std::size_t>(count) * 2 + 2);
     if (modifierKey)
         chord.push_back({.code = *modifierKey, .down = true, .flags = flags});
@@ -105,7 +105,7 @@ std::optional<KeyCode> KeySynth::keyCodeForCharacter(const QString& character) c
     return std::nullopt;
 }
 
-std::map<QString, QString> KeySynth::eventSourceFields(const KeyEvent& event) const {
+std::map<QString, QString> KeySynth::eventSourceFields(const RawKeyEvent& event) const {
     QString process;
     if (event.sourcePid == 0 || event.sourcePid > 2147483647 || event.sourcePid < 0)
         process = QStringLiteral("-");

@@ -32,7 +32,7 @@ public:
     // The key that types `character` in the current layout without modifiers.
     std::optional<KeyCode> keyCodeForCharacter(const QString& character) const;
     // "src_pid", "src_proc" and "src_state" of an event, for diagnostic log lines.
-    std::map<QString, QString> eventSourceFields(const KeyEvent& event) const;
+    std::map<QString, QString> eventSourceFields(const RawKeyEvent& event) const;
 
     const std::shared_ptr<KeyEvents>& events() const { return events_; }
 

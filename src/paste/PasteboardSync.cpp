@@ -111,7 +111,7 @@ void PasteboardSync::postCommandChord(KeyCode key) const {
         qCWarning(lcPasteboard) << "Ereignisquelle konnte nicht erstellt werden.";
         return;
     }
-    const std::vector<KeyEvent> chord{
+    const std::vector<RawKeyEvent> chord{
         {.code = keys::Command, .down = true, .flags = eventflags::Command},
         {.code = key, .down = true, .flags = eventflags::Command},
         {.code = key, .down = false, .flags = eventflags::Command},

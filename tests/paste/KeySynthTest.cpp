@@ -102,14 +102,14 @@ TEST(KeySynth, RefusedSourceOrEventPostsNothing) {
 
     Fixture g;
     // The Shift key-up cannot be made: the whole chord stays unposted.
-    g.events->setEventRefused([](const KeyEvent& e) { return e.code == keys::Shift && !e.down; });
+    g.events->setEventRefused([](const RawKeyEvent& e) { return e.code == keys::Shift && !e.down; });
     g.synth.postKeyChord(keys::LeftArrow, ChordModifier::Shift, 2);
     EXPECT_TRUE(g.events->posted().empty());
     g.synth.typeText(u"ok"_s);
     EXPECT_EQ(g.trace(), (QStringList{u"u[ok]"_s, u"^0"_s}));
 
     Fixture h;
-    h.events->setEventRefused([](const KeyEvent& e) { return !e.unicode.isEmpty(); });
+    h.events->setEventRefused([](const RawKeyEvent& e) { return !e.unicode.isEmpty(); });
     h.synth.typeText(u"a\nb"_s);
     EXPECT_EQ(h.trace(), (QStringList{u"v56+S"_s, u"v36+S"_s, u"^36+S"_s, u"^56"_s}));
     EXPECT_TRUE(test::logged(u"Unicode-Tipp-Event konnte nicht erstellt werden."_s));
@@ -119,12 +119,12 @@ TEST(KeySynth, RefusedSourceOrEventPostsNothing) {
 // user input.
 TEST(KeySynth, MonitorsTellOwnEventsFromForgedOnes) {
     Fixture f;
-    std::vector<KeyEvent> seen;
-    const auto monitor = f.events->addGlobalMonitor([&](const KeyEvent& e) { seen.push_back(e); });
+    std::vector<RawKeyEvent> seen;
+    const auto monitor = f.events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
     f.synth.postKeyChord(keys::Tab, ChordModifier::None, 1);
-    KeyEvent forged{.code = keys::Tab, .down = true, .userData = kOwnEventMarker, .sourcePid = 4242};
+    RawKeyEvent forged{.code = keys::Tab, .down = true, .userData = kOwnEventMarker, .sourcePid = 4242};
     f.events->deliverInput(forged);
-    KeyEvent held{
+    RawKeyEvent held{
         .code = keys::Return, .userData = kReturnHoldMarker, .sourcePid = QCoreApplication::applicationPid()};
     f.events->deliverInput(held);
     test::scheduler().settle();
@@ -151,7 +151,7 @@ TEST(KeySynth, EventSourceFields) {
     Fixture f;
     f.events->setProcessName(4242, u"Text Editor"_s);
     const auto fields = [&](qint64 pid) {
-        return f.synth.eventSourceFields(KeyEvent{.sourcePid = pid, .sourceState = -1});
+        return f.synth.eventSourceFields(RawKeyEvent{.sourcePid = pid, .sourceState = -1});
     };
     EXPECT_EQ(fields(4242).at(u"src_proc"_s), u"Text_Editor"_s);
     EXPECT_EQ(fields(4242).at(u"src_pid"_s), u"4242"_s);

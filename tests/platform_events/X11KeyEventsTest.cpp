@@ -17,8 +17,8 @@ TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
     ZV_REQUIRE_DESKTOP();
     const auto events = X11KeyEvents::open();
     ASSERT_TRUE(events->isConnected());
-    std::vector<KeyEvent> seen;
-    const auto monitor = events->addGlobalMonitor([&](const KeyEvent& e) { seen.push_back(e); });
+    std::vector<RawKeyEvent> seen;
+    const auto monitor = events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
     ASSERT_TRUE(monitor);
 
     const KeySynth synth(events, nullptr);
@@ -65,8 +65,8 @@ TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
 TEST(X11KeyEvents, UnicodeTextUsesSpareKeycodes) {
     ZV_REQUIRE_DESKTOP();
     const auto events = X11KeyEvents::open();
-    std::vector<KeyEvent> seen;
-    const auto monitor = events->addGlobalMonitor([&](const KeyEvent& e) { seen.push_back(e); });
+    std::vector<RawKeyEvent> seen;
+    const auto monitor = events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
     ASSERT_TRUE(monitor);
     const KeySynth synth(events, nullptr);
     synth.typeText(QStringLiteral("Ä€ä"));

@@ -7,15 +7,15 @@
 namespace zv::sim {
 
 struct SimKeyEvents::State {
-    std::vector<KeyEvent> posted;
+    std::vector<RawKeyEvent> posted;
     bool sourcesRefused = false;
-    std::function<bool(const KeyEvent&)> eventRefused;
+    std::function<bool(const RawKeyEvent&)> eventRefused;
     std::map<int, Handler> global;
     std::map<int, Handler> local;
     int nextMonitor = 0;
     QHash<qint64, QString> names;
 
-    void deliver(const KeyEvent& event, bool ownWindow, const std::weak_ptr<State>& self) {
+    void deliver(const RawKeyEvent& event, bool ownWindow, const std::weak_ptr<State>& self) {
         // Monitors hear events on the main thread, after the poster has returned.
         MainQueue::instance().post([self, event, ownWindow] {
             const auto state = self.lock();
@@ -42,13 +42,13 @@ public:
     Source(std::weak_ptr<SimKeyEvents::State> state, std::uint64_t userData)
         : state_(std::move(state)), userData_(userData) {}
 
-    bool post(std::span<const KeyEvent> events) override {
+    bool post(std::span<const RawKeyEvent> events) override {
         const auto state = state_.lock();
         if (!state)
             return false;
-        std::vector<KeyEvent> made;
+        std::vector<RawKeyEvent> made;
         made.reserve(events.size());
-        for (KeyEvent event : events) {
+        for (RawKeyEvent event : events) {
             event.userData = userData_;
             event.sourcePid = QCoreApplication::applicationPid();
             event.sourceState = kPrivateState;
@@ -63,11 +63,11 @@ public:
         return true;
     }
 
-    bool canPost(std::span<const KeyEvent> events) override {
+    bool canPost(std::span<const RawKeyEvent> events) override {
         const auto state = state_.lock();
         if (!state)
             return false;
-        for (KeyEvent event : events) {
+        for (RawKeyEvent event : events) {
             event.userData = userData_;
             if (state->eventRefused && state->eventRefused(event))
                 return false;
@@ -124,7 +124,7 @@ std::optional<QString> SimKeyEvents::processName(qint64 pid) const {
     return std::nullopt;
 }
 
-const std::vector<KeyEvent>& SimKeyEvents::posted() const {
+const std::vector<RawKeyEvent>& SimKeyEvents::posted() const {
     return state_->posted;
 }
 
@@ -136,11 +136,11 @@ void SimKeyEvents::setSourcesRefused(bool refused) {
     state_->sourcesRefused = refused;
 }
 
-void SimKeyEvents::setEventRefused(std::function<bool(const KeyEvent&)> refused) {
+void SimKeyEvents::setEventRefused(std::function<bool(const RawKeyEvent&)> refused) {
     state_->eventRefused = std::move(refused);
 }
 
-void SimKeyEvents::deliverInput(const KeyEvent& event, bool ownWindow) {
+void SimKeyEvents::deliverInput(const RawKeyEvent& event, bool ownWindow) {
     state_->deliver(event, ownWindow, state_);
 }
 

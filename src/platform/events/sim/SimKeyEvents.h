@@ -25,14 +25,14 @@ public:
     std::optional<QString> processName(qint64 pid) const override;
 
     // The recording sink: every posted event, in order, with its source fields.
-    const std::vector<KeyEvent>& posted() const;
+    const std::vector<RawKeyEvent>& posted() const;
     void clearPosted();
     // No event source can be made while set.
     void setSourcesRefused(bool refused);
     // Events for which this answers true cannot be made (their whole post is refused).
-    void setEventRefused(std::function<bool(const KeyEvent&)> refused);
+    void setEventRefused(std::function<bool(const RawKeyEvent&)> refused);
     // Input that did not come from this program's sources; `ownWindow` also reaches local monitors.
-    void deliverInput(const KeyEvent& event, bool ownWindow = false);
+    void deliverInput(const RawKeyEvent& event, bool ownWindow = false);
     void setProcessName(qint64 pid, const QString& name);
 
     struct State;
