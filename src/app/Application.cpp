@@ -313,6 +313,7 @@ void Application::start() {
     startFields();
     startHistory(paths);
     startRescue();
+    startPaste();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -52,11 +52,13 @@ class RescueTranscribeService;
 class ShadowFetchService;
 class HangProbe;
 class HistoryStore;
+class KeySynth;
 class KeychainStore;
 class MicLevelProbe;
 class MicrophoneOccupancy;
 class OtherAudioControl;
 class OtherAudioSilencer;
+class PasteboardSync;
 class SessionStore;
 class SettingsStore;
 class SettingsTelemetry;
@@ -64,6 +66,8 @@ class TelemetryBuffer;
 class TelemetryContext;
 class TelemetryMilestones;
 class TelemetryUploader;
+class TextInserter;
+class TextModuleStarter;
 class UserDefaults;
 class ZVDiag;
 
@@ -140,6 +144,12 @@ public:
     // Dictation microphones and foot controls, and the dictation phase they follow.
     DictationDeviceController& dictationDevices() { return *devices_; }
     const std::shared_ptr<DictationPhaseFeed>& dictationPhase() const { return dictationPhase_; }
+    // Text insertion: key synthesis, the pasteboard's save and restore, the paste path and the
+    // text-module starter.
+    KeySynth& keySynth() { return *keySynth_; }
+    PasteboardSync& pasteboardSync() { return *pasteboardSync_; }
+    TextInserter& textInserter() { return *textInserter_; }
+    TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
 
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
@@ -158,6 +168,7 @@ private:
     void startFields();
     void startHistory(const ApplicationPaths& paths);
     void startRescue();
+    void startPaste();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -208,6 +219,10 @@ private:
     std::unique_ptr<FieldTextAccessor> fields_;
     std::unique_ptr<UserInputObserver> userInput_;
     std::shared_ptr<AccessibilityWaker> accessibilityWaker_;
+    std::shared_ptr<KeySynth> keySynth_;
+    std::shared_ptr<PasteboardSync> pasteboardSync_;
+    std::shared_ptr<TextInserter> textInserter_;
+    std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

@@ -54,6 +54,8 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.inputState = input == PlatformChoice::Sim ? desktop : makeInputState(input, p.accessibility);
     p.processes = proc == PlatformChoice::Sim ? desktop : makeProcessTable(proc);
     p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
+    p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
+    p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
     return p;
 }
 

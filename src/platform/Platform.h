@@ -31,6 +31,8 @@
 #include "platform/eventtap/EventTap.h"
 #include "platform/hid/HidManager.h"
 #include "platform/inputstate/InputState.h"
+#include "platform/events/KeyEvents.h"
+#include "platform/keyboardlayout/KeyboardLayout.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
@@ -71,6 +73,8 @@ inline constexpr const char* kPlatformFacilities[] = {
     "INPUTSTATE",
     "PROCESS",
     "NETWORK",
+    "KEYEVENTS",
+    "KEYBOARDLAYOUT",
 };
 // clang-format on
 
@@ -104,6 +108,8 @@ struct Platform {
     std::shared_ptr<InputState> inputState;
     std::shared_ptr<ProcessTable> processes;
     std::unique_ptr<NetworkPathMonitor> networkPath;
+    std::shared_ptr<KeyEvents> keyEvents;
+    std::shared_ptr<KeyboardLayout> keyboardLayout;
 };
 
 // Every facility with the same choice.

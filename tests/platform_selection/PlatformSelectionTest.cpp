@@ -28,6 +28,12 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/inputstate/UnavailableInputState.h"
 #include "platform/inputstate/linux/X11InputState.h"
+#include "platform/events/UnavailableKeyEvents.h"
+#include "platform/events/linux/X11KeyEvents.h"
+#include "platform/events/sim/SimKeyEvents.h"
+#include "platform/keyboardlayout/UnavailableKeyboardLayout.h"
+#include "platform/keyboardlayout/linux/XkbKeyboardLayout.h"
+#include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/lid/UnavailableLidSensor.h"
@@ -123,6 +129,11 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"NETWORK",
          pick(is<QtNetworkPathMonitor>(p.networkPath), is<sim::SimNetworkPathMonitor>(p.networkPath),
               is<UnavailableNetworkPathMonitor>(p.networkPath))},
+        {"KEYEVENTS", pick(is<X11KeyEvents>(p.keyEvents), is<sim::SimKeyEvents>(p.keyEvents),
+                           is<UnavailableKeyEvents>(p.keyEvents))},
+        {"KEYBOARDLAYOUT",
+         pick(is<XkbKeyboardLayout>(p.keyboardLayout), is<sim::SimKeyboardLayout>(p.keyboardLayout),
+              is<UnavailableKeyboardLayout>(p.keyboardLayout))},
     };
 }
 

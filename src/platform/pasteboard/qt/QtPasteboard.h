@@ -8,6 +8,7 @@ namespace zv {
 
 // The system clipboard through QClipboard. Needs a QGuiApplication; without one it refuses
 // every write and reads nothing. Changes by other programs are counted through dataChanged.
+// A promised item is a QMimeData that asks its provider when another program requests a type.
 class QtPasteboard final : public Pasteboard {
 public:
     QtPasteboard();
@@ -17,6 +18,12 @@ public:
     bool setString(const QString& text) override;
     std::optional<QString> string() const override;
     qint64 changeCount() const override { return changeCount_; }
+    std::optional<std::vector<QStringList>> itemTypes() const override;
+    std::optional<QByteArray> data(std::size_t item, const QString& type) const override;
+    bool writeItems(const std::vector<PasteboardItem>& items) override;
+    std::shared_ptr<PromisedItem> makePromisedItem(std::shared_ptr<PasteboardDataProvider> provider,
+                                                   const QStringList& promised) override;
+    bool writePromisedItem(const std::shared_ptr<PromisedItem>& item) override;
 
 private:
     QMetaObject::Connection connection_;

@@ -1,0 +1,59 @@
+#pragma once
+// The promise behind a paste: the pasteboard item carries no text until the target application
+// asks for it, and the first request proves that the target pasted.
+
+#include "platform/pasteboard/Pasteboard.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zv {
+
+// Conversion of the program's inline markup (bold, italic, underline) to plain text and HTML.
+struct InlineMarkup {
+    std::function<QString(const QString&)> plainText;
+    std::function<QString(const QString&)> html;
+    bool available() const { return plainText && html; }
+};
+
+class PastePromise final : public PasteboardDataProvider {
+public:
+    // The plain text is `text`, unless `markup` is set and the text holds "*" or "<u>": then the
+    // plain text and the HTML are the markup's conversions. Without a converter the text is
+    // pasted as it is.
+    static std::shared_ptr<PastePromise> create(const QString& text, bool markup,
+                                                const InlineMarkup& converter);
+
+    const QString plain;
+    const QString id;
+    const std::optional<QString> html;
+
+    bool didFetch() const;
+    bool timedOut() const;
+    void setTimedOut();
+    void setOnFirstFetch(std::function<void()> handler);
+    void setItem(std::shared_ptr<PromisedItem> item);
+    // Still answers data requests afterwards, but never reports a fetch.
+    void retire();
+    // Puts the text on the written item as real data, so it outlives the promise.
+    void materialize();
+
+    PasteboardItem provideData(const QString& type) override;
+    void finished() override;
+
+private:
+    PastePromise(QString plain, QString id, std::optional<QString> html);
+
+    mutable std::mutex mutex_;
+    bool didFetch_ = false;
+    bool live_ = true;
+    std::function<void()> onFirstFetch_;
+    bool timedOut_ = false;
+    std::shared_ptr<PromisedItem> item_;
+};
+
+} // namespace zv

@@ -1,0 +1,123 @@
+#include "paste/TextModuleStarter.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_TextModuleStarter {
+
+QString text(const char* source) {
+    return QCoreApplication::translate("TextModuleStarter", source);
+}
+
+bool unchanged(const UserInputSnapshot& baseline, const UserInputSnapshot& now) {
+    return baseline.observing && now.observing && baseline.keys == now.keys &&
+           baseline.clicks == now.clicks && baseline.generation == now.generation;
+}
+
+} // namespace detail_TextModuleStarter
+
+std::shared_ptr<TextModuleStarter> TextModuleStarter::create() {
+    return std::shared_ptr<TextModuleStarter>(new TextModuleStarter);
+}
+
+QString TextModuleStarter::cardTitle() {
+    return detail_TextModuleStarter::text("Textbaustein nicht eingefügt");
+}
+
+void TextModuleStarter::start(Request request) {
+    const std::int64_t generation = ++generation_;
+    openGeneration_ = generation;
+    auto shared = std::make_shared<Request>(std::move(request));
+    std::weak_ptr<TextModuleStarter> weakSelf = weak_from_this();
+    MainQueue::instance().post([weakSelf, shared, generation] {
+        if (const auto self = weakSelf.lock())
+            self->run(shared, generation);
+    });
+}
+
+void TextModuleStarter::cancel() {
+    ++generation_;
+    openGeneration_.reset();
+}
+
+void TextModuleStarter::run(const std::shared_ptr<Request>& request, std::int64_t generation) {
+    poll(request, generation, Scheduler::current().clock().uptime(), deliveryWait);
+}
+
+void TextModuleStarter::poll(const std::shared_ptr<Request>& request, std::int64_t generation,
+                             Duration waitStart, double wait) {
+    const Duration deadline = waitStart + std::chrono::round<Duration>(std::chrono::duration<double>(wait));
+    if (deliveryPending() && generation == generation_ && deadline > Scheduler::current().clock().uptime()) {
+        std::weak_ptr<TextModuleStarter> weakSelf = weak_from_this();
+        Scheduler::current().after(MainQueue::instance(), kDeliveryPoll,
+                                   [weakSelf, request, generation, waitStart, wait] {
+                                       if (const auto self = weakSelf.lock())
+                                           self->poll(request, generation, waitStart, wait);
+                                   });
+        return;
+    }
+    if (generation == generation_) {
+        if (deliveryPending()) {
+            card(*request, request->module.bodySource,
+                 detail_TextModuleStarter::text("Das vorige Diktat war noch nicht eingefügt."));
+        } else if (request->stillValid && request->stillValid()) {
+            perform(request);
+        } else {
+            card(*request, request->module.bodySource,
+                 detail_TextModuleStarter::text("Textbausteine sind gerade nicht verfügbar."));
+        }
+    }
+    if (openGeneration_ == generation)
+        openGeneration_.reset();
+}
+
+void TextModuleStarter::card(const Request& request, const QString& text, const QString& detail) {
+    presentCard(text, cardTitle(), detail, request.dictationID);
+    onFinished(request.module, Card{detail});
+}
+
+void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
+    using detail_TextModuleStarter::text;
+    const QString& body = request->module.bodySource;
+    const auto rendered = render(body);
+    if (!rendered)
+        return card(*request, body, text("Der Baustein ist beschädigt."));
+    if (rendered->size() > kMaximumLength)
+        return card(*request, body, text("Der Baustein ist zu lang."));
+    if (!request->target)
+        return card(*request, body, text("Kein Textfeld ist aktiv."));
+    const UserInputSnapshot current = inputSnapshot();
+    if (!detail_TextModuleStarter::unchanged(request->inputBaseline, current))
+        return card(*request, body, text("Die Stelle im Text hat sich geändert."));
+    if (!request->target->check || !request->target->check())
+        return card(*request, body, text("Kein Textfeld ist aktiv."));
+
+    std::weak_ptr<TextModuleStarter> weakSelf = weak_from_this();
+    auto lost = std::make_shared<bool>(false);
+    auto stillValid = [weakSelf, request, current] {
+        const auto self = weakSelf.lock();
+        if (!self || !request->stillValid || !request->stillValid())
+            return false;
+        if (!request->target->check || !request->target->check())
+            return false;
+        const UserInputSnapshot fresh = self->inputSnapshot();
+        return fresh.observing && fresh.keys == current.keys && fresh.clicks == current.clicks &&
+               fresh.generation == current.generation;
+    };
+    auto pasteLost = [weakSelf, request, lost, renderedText = *rendered] {
+        *lost = true;
+        if (const auto self = weakSelf.lock())
+            self->presentCard(renderedText, cardTitle(), std::nullopt, request->dictationID);
+    };
+    const auto outcome = insert(*rendered, request->target->app, stillValid, pasteLost);
+    if (outcome != TextInserter::Outcome::pasted)
+        return card(*request, *rendered, text("Kein Textfeld ist aktiv."));
+    if (!*lost)
+        onFinished(request->module, Inserted{});
+}
+
+} // namespace zv

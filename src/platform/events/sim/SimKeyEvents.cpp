@@ -1,0 +1,151 @@
+#include "platform/events/sim/SimKeyEvents.h"
+
+#include "foundation/MainQueue.h"
+
+#include <QCoreApplication>
+
+namespace zv::sim {
+
+struct SimKeyEvents::State {
+    std::vector<RawKeyEvent> posted;
+    bool sourcesRefused = false;
+    std::function<bool(const RawKeyEvent&)> eventRefused;
+    std::map<int, Handler> global;
+    std::map<int, Handler> local;
+    int nextMonitor = 0;
+    QHash<qint64, QString> names;
+
+    void deliver(const RawKeyEvent& event, bool ownWindow, const std::weak_ptr<State>& self) {
+        // Monitors hear events on the main thread, after the poster has returned.
+        MainQueue::instance().post([self, event, ownWindow] {
+            const auto state = self.lock();
+            if (!state)
+                return;
+            const auto global = state->global;
+            for (const auto& [id, handler] : global)
+                if (state->global.contains(id))
+                    handler(event);
+            if (!ownWindow)
+                return;
+            const auto local = state->local;
+            for (const auto& [id, handler] : local)
+                if (state->local.contains(id))
+                    handler(event);
+        });
+    }
+};
+
+namespace detail_SimKeyEvents {
+
+class Source final : public KeyEventSource {
+public:
+    Source(std::weak_ptr<SimKeyEvents::State> state, std::uint64_t userData)
+        : state_(std::move(state)), userData_(userData) {}
+
+    bool post(std::span<const RawKeyEvent> events) override {
+        const auto state = state_.lock();
+        if (!state)
+            return false;
+        std::vector<RawKeyEvent> made;
+        made.reserve(events.size());
+        for (RawKeyEvent event : events) {
+            event.userData = userData_;
+            event.sourcePid = QCoreApplication::applicationPid();
+            event.sourceState = kPrivateState;
+            if (state->eventRefused && state->eventRefused(event))
+                return false;
+            made.push_back(std::move(event));
+        }
+        for (const auto& event : made) {
+            state->posted.push_back(event);
+            state->deliver(event, false, state_);
+        }
+        return true;
+    }
+
+    bool canPost(std::span<const RawKeyEvent> events) override {
+        const auto state = state_.lock();
+        if (!state)
+            return false;
+        for (RawKeyEvent event : events) {
+            event.userData = userData_;
+            if (state->eventRefused && state->eventRefused(event))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::weak_ptr<SimKeyEvents::State> state_;
+    std::uint64_t userData_;
+};
+
+class Monitor final : public KeyMonitor {
+public:
+    Monitor(std::weak_ptr<SimKeyEvents::State> state, int id, bool global)
+        : state_(std::move(state)), id_(id), global_(global) {}
+    ~Monitor() override {
+        if (const auto state = state_.lock())
+            (global_ ? state->global : state->local).erase(id_);
+    }
+
+private:
+    std::weak_ptr<SimKeyEvents::State> state_;
+    int id_;
+    bool global_;
+};
+
+} // namespace detail_SimKeyEvents
+
+SimKeyEvents::SimKeyEvents() : state_(std::make_shared<State>()) {}
+SimKeyEvents::~SimKeyEvents() = default;
+
+std::unique_ptr<KeyEventSource> SimKeyEvents::makeSource(std::uint64_t userData) {
+    if (state_->sourcesRefused)
+        return nullptr;
+    return std::make_unique<detail_SimKeyEvents::Source>(state_, userData);
+}
+
+std::unique_ptr<KeyMonitor> SimKeyEvents::addGlobalMonitor(Handler handler) {
+    const int id = ++state_->nextMonitor;
+    state_->global.emplace(id, std::move(handler));
+    return std::make_unique<detail_SimKeyEvents::Monitor>(state_, id, true);
+}
+
+std::unique_ptr<KeyMonitor> SimKeyEvents::addLocalMonitor(Handler handler) {
+    const int id = ++state_->nextMonitor;
+    state_->local.emplace(id, std::move(handler));
+    return std::make_unique<detail_SimKeyEvents::Monitor>(state_, id, false);
+}
+
+std::optional<QString> SimKeyEvents::processName(qint64 pid) const {
+    if (const auto it = state_->names.constFind(pid); it != state_->names.cend())
+        return *it;
+    return std::nullopt;
+}
+
+const std::vector<RawKeyEvent>& SimKeyEvents::posted() const {
+    return state_->posted;
+}
+
+void SimKeyEvents::clearPosted() {
+    state_->posted.clear();
+}
+
+void SimKeyEvents::setSourcesRefused(bool refused) {
+    state_->sourcesRefused = refused;
+}
+
+void SimKeyEvents::setEventRefused(std::function<bool(const RawKeyEvent&)> refused) {
+    state_->eventRefused = std::move(refused);
+}
+
+void SimKeyEvents::deliverInput(const RawKeyEvent& event, bool ownWindow) {
+    state_->deliver(event, ownWindow, state_);
+}
+
+void SimKeyEvents::setProcessName(qint64 pid, const QString& name) {
+    state_->names.insert(pid, name);
+}
+
+} // namespace zv::sim

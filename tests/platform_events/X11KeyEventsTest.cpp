@@ -1,0 +1,84 @@
+// Key events on a real X server: what this process posts comes back to its XInput2 monitor as
+// its own; the same keys posted through XTest by another client do not.
+
+#include "platform/events/linux/X11KeyEvents.h"
+#include "paste/KeySynth.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace zv::detail_X11KeyEventsTest {
+
+TEST(X11KeyEvents, OwnChordIsOursAnotherClientsIsNot) {
+    ZV_REQUIRE_DESKTOP();
+    const auto events = X11KeyEvents::open();
+    ASSERT_TRUE(events->isConnected());
+    std::vector<RawKeyEvent> seen;
+    const auto monitor = events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
+    ASSERT_TRUE(monitor);
+
+    const KeySynth synth(events, nullptr);
+    synth.postKeyChord(keys::Tab, ChordModifier::Shift, 1);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 4; }));
+    const std::vector<std::pair<KeyCode, bool>> chord{
+        {keys::Shift, true}, {keys::Tab, true}, {keys::Tab, false}, {keys::Shift, false}};
+    for (std::size_t i = 0; i < chord.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::pair(seen[i].code, seen[i].down), chord[i]);
+        EXPECT_TRUE(isOwnEvent(seen[i]));
+        EXPECT_EQ(seen[i].userData, kOwnEventMarker);
+    }
+    EXPECT_TRUE(seen[1].flags & eventflags::Shift) << "Tab went down with Shift held";
+
+    // Another client uses XTest for the very same key.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const unsigned tab = XKeysymToKeycode(other, XK_Tab);
+    XTestFakeKeyEvent(other, tab, True, CurrentTime);
+    XTestFakeKeyEvent(other, tab, False, CurrentTime);
+    XSync(other, False);
+    XCloseDisplay(other);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 6; }));
+    for (std::size_t i = 4; i < 6; ++i) {
+        EXPECT_EQ(seen[i].code, keys::Tab);
+        EXPECT_FALSE(isOwnEvent(seen[i]));
+        EXPECT_EQ(seen[i].userData, 0U);
+    }
+
+    // Command chords by meaning: Command-V goes out as Control+V.
+    seen.clear();
+    synth.postKeyChord(keys::V, ChordModifier::Command, 1);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 4; }));
+    EXPECT_EQ(seen[0].code, keys::Control);
+    EXPECT_EQ(seen[1].code, keys::V);
+    EXPECT_TRUE(seen[1].flags & eventflags::Control);
+    for (const auto& e : seen)
+        EXPECT_TRUE(isOwnEvent(e));
+}
+
+// Typed text binds spare keycodes: after typing, the keys that went down carry the characters'
+// keysyms, and none of the events is mistaken for user input.
+TEST(X11KeyEvents, UnicodeTextUsesSpareKeycodes) {
+    ZV_REQUIRE_DESKTOP();
+    const auto events = X11KeyEvents::open();
+    std::vector<RawKeyEvent> seen;
+    const auto monitor = events->addGlobalMonitor([&](const RawKeyEvent& e) { seen.push_back(e); });
+    ASSERT_TRUE(monitor);
+    const KeySynth synth(events, nullptr);
+    synth.typeText(QStringLiteral("Ä€ä"));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return seen.size() >= 6; }));
+    for (const auto& e : seen)
+        EXPECT_TRUE(isOwnEvent(e));
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    EXPECT_NE(XKeysymToKeycode(display, 0x10020AC), 0) << "€ is bound to a key";
+    EXPECT_NE(XKeysymToKeycode(display, XK_Adiaeresis), 0);
+    XCloseDisplay(display);
+}
+
+} // namespace zv::detail_X11KeyEventsTest
