@@ -509,13 +509,13 @@ void GlobalHotkeyMonitor::resetTriggers() {
 // ---- the event callback ---------------------------------------------------------------------
 
 bool GlobalHotkeyMonitor::isOwnEvent(TapRun& run, const TapEvent& event) {
-    if (event.sourceUserData == kReturnHoldMarker && !run.reposted.empty() &&
+    if (event.sourceUserData == kTapReturnHoldMarker && !run.reposted.empty() &&
         run.reposted.front() == std::pair{event.type, event.keyCode}) {
         run.reposted.pop_front();
         return true;
     }
     // Anyone can write our marker into an event; only our own injection makes it ours.
-    if (event.sourceUserData == kOwnEventMarker && config_.isOwnInjection && config_.isOwnInjection(event))
+    if (event.sourceUserData == kTapOwnEventMarker && config_.isOwnInjection && config_.isOwnInjection(event))
         return true;
     return false;
 }
@@ -1272,7 +1272,7 @@ bool GlobalHotkeyMonitor::holdReturnKey(TapRun& run, const TapEvent& event) {
         hold.openKeys.insert(event.keyCode);
     }
     TapEvent copy = event;
-    copy.sourceUserData = kReturnHoldMarker;
+    copy.sourceUserData = kTapReturnHoldMarker;
     if (hold.events.empty())
         hold.firstHeldAt = uptimeNow();
     hold.events.push_back(copy);

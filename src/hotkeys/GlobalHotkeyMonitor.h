@@ -9,6 +9,7 @@
 
 #include "diagnostics/TelemetryEvent.h"
 #include "models/DictationShortcut.h"
+#include "platform/events/KeyEvents.h"
 #include "platform/eventtap/EventTap.h"
 
 #include "foundation/Cancellable.h"
@@ -31,9 +32,9 @@ namespace zv {
 
 class EventLoopQueue;
 
-// Markers written into the source data of events we post ourselves.
-inline constexpr std::int64_t kOwnEventMarker = 0x5A454C56414E;
-inline constexpr std::int64_t kReturnHoldMarker = 0x5A454C564152;
+// The markers of events we post ourselves, as the tap's signed source data carries them.
+inline constexpr std::int64_t kTapOwnEventMarker = std::int64_t(kOwnEventMarker);
+inline constexpr std::int64_t kTapReturnHoldMarker = std::int64_t(kReturnHoldMarker);
 
 namespace ChordHoldRelease {
 struct Release {

@@ -126,11 +126,11 @@ TEST_F(TapStages, OwnInjectedEventsPassWithoutEffectForeignMarkedOnesCountAsTypi
     marked.keyCode = key::d;
     marked.flags = key::command;
 
-    for (std::int64_t marker : {kOwnEventMarker, kReturnHoldMarker}) {
+    for (std::int64_t marker : {kTapOwnEventMarker, kTapReturnHoldMarker}) {
         ownInjection = true;
         marked.sourceUserData = marker;
         send(marked);
-        const bool own = marker == kOwnEventMarker;
+        const bool own = marker == kTapOwnEventMarker;
         // Our injection passes untouched; a Return-hold mark we never posted is the user's key.
         EXPECT_EQ(delivered().size(), own ? 1u : 0u);
         EXPECT_EQ(take(), own ? S({}) : S({"press 1"}));
@@ -143,7 +143,7 @@ TEST_F(TapStages, OwnInjectedEventsPassWithoutEffectForeignMarkedOnesCountAsTypi
     }
     // The same marker from someone else's injection is user input: matched and counted.
     ownInjection = false;
-    marked.sourceUserData = kOwnEventMarker;
+    marked.sourceUserData = kTapOwnEventMarker;
     marked.keyCode = key::a;
     marked.flags = 0;
     const int keys = userKeys;

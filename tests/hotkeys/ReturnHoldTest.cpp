@@ -58,7 +58,7 @@ TEST_F(ReturnHold, HeldReturnIsPostedAgainInOrderAfterDelivery) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].type, TapEvent::Type::keyDown);
     EXPECT_EQ(out[1].type, TapEvent::Type::keyUp);
-    EXPECT_EQ(out[0].sourceUserData, kReturnHoldMarker);
+    EXPECT_EQ(out[0].sourceUserData, kTapReturnHoldMarker);
     EXPECT_EQ(userKeys, 2) << "our own copies pass the tap untouched";
     EXPECT_FALSE(tap->returnGrabbed());
     EXPECT_EQ(lines("insert.return_held"), 1);
