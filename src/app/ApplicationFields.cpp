@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "fields/FieldAnchor.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/Interruption.h"
 #include "fields/StartField.h"
@@ -8,7 +9,8 @@ namespace zv {
 
 // The field layer over other applications: one accessor on the platform's accessibility,
 // workspace and input facilities, the user-input counters the key-event tap feeds, and the
-// registry of programs whose interface was switched on, switched off again at stop.
+// registry of programs whose interface was switched on, switched off again at stop. An anchored
+// field reads through the accessor, so it is released first.
 void Application::startFields() {
     fields_ = std::make_unique<FieldTextAccessor>(platform_.accessibility, platform_.workspace,
                                                   platform_.inputState);
@@ -17,6 +19,7 @@ void Application::startFields() {
     fields_->requestAccessibilityWake = [waker](const RunningApplication& app) { waker->request(app); };
     FieldTextAccessor::setShared(fields_.get());
     started(QStringLiteral("field access"), [this] {
+        fieldAnchor_.reset();
         FieldTextAccessor::setShared(nullptr);
         accessibilityWaker_->restoreAll();
         fields_->requestAccessibilityWake = nullptr;
