@@ -166,4 +166,44 @@ TEST(ApplicationWiring, PasteAsksTheFieldLayerAboutTheFocusedElement) {
     EXPECT_FALSE(HistoryRowModel::markupPlainText);
 }
 
+TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    HistoryStore& history = app->history();
+    ASSERT_TRUE(history.fetchComparison);
+
+    struct Answer {
+        std::vector<HistoryStore::ShadowFetchEntry> entries;
+        bool refused = false;
+    };
+    const auto fetch = [&history](Answer& answer) {
+        bool done = false;
+        history.fetchComparison(QStringLiteral("CORR-1"), QStringLiteral("tok-1"),
+                                [&](std::vector<HistoryStore::ShadowFetchEntry> entries, bool refused) {
+                                    answer = {std::move(entries), refused};
+                                    done = true;
+                                });
+        return scheduler().pumpUntil([&] { return done; });
+    };
+
+    server.queue("shadow/fetch",
+                 HttpReply::json(200,
+                                 R"({"success":true,"results":[{"route_key":"b","provider":"p2",)"
+                                 R"("model":"m","text":"Hallo","live_provider":"p1","text_pre":"hallo"}]})"));
+    Answer found;
+    ASSERT_TRUE(fetch(found));
+    ASSERT_EQ(found.entries.size(), 1u);
+    EXPECT_EQ(found.entries.front().text, QStringLiteral("Hallo"));
+    EXPECT_EQ(found.entries.front().liveProvider, QStringLiteral("p1"));
+    EXPECT_FALSE(found.refused);
+
+    server.queue("shadow/fetch", HttpReply::json(401, R"({"success":false})"));
+    Answer refused;
+    ASSERT_TRUE(fetch(refused));
+    EXPECT_TRUE(refused.entries.empty());
+    EXPECT_TRUE(refused.refused);
+
+    app->stop();
+}
+
 } // namespace zv::test
