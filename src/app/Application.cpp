@@ -308,9 +308,10 @@ void Application::start() {
     startText();
     startBridge(paths);
     startDevices();
+    // The field layer outlives the key tap, which feeds its input counters from its own thread.
+    startFields();
     startHotkeys();
     startDictationSession(paths);
-    startFields();
     startHistory(paths);
     startRescue();
     startPaste();

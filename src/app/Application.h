@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QNetworkAccessManager;
 class QObject;
 class QQmlEngine;
 class QQuickWindow;
@@ -50,6 +51,7 @@ class EditPathCache;
 class GlobalHotkeyMonitor;
 class NetworkRecoveryMonitor;
 class RescueTranscribeService;
+class ShadowCompareService;
 class ShadowFetchService;
 class HangProbe;
 class HistoryStore;
@@ -213,6 +215,8 @@ private:
     std::unique_ptr<DictationDeviceController> devices_;
     std::shared_ptr<DictationSession> dictationSession_;
     std::unique_ptr<HistoryStore> history_;
+    std::shared_ptr<QNetworkAccessManager> comparisonNetwork_;
+    std::shared_ptr<ShadowCompareService> comparison_;
     // Players are made between the start of "normalised playback" and its stop.
     bool playbackOpen_ = false;
     std::shared_ptr<GlobalHotkeyMonitor> hotkeys_;

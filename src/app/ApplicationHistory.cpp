@@ -5,11 +5,18 @@
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
+#include "history/HistoryRowModel.h"
 #include "history/HistoryStore.h"
+#include "history/ShadowCompareService.h"
+#include "networking/APIClient.h"
+#include "rescue/ShadowFetchService.h"
+#include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "text/InlineMarkupConverter.h"
 
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 
 namespace zv {
 
@@ -26,6 +33,7 @@ void Application::startHistory(const ApplicationPaths& paths) {
     setup.audioFiles = platform_.audioFiles;
     setup.defaults = defaults_;
     history_ = std::make_unique<HistoryStore>(std::move(setup));
+    HistoryRowModel::markupPlainText = &InlineMarkupConverter::plainText;
 
     // The recovery scan counts from the file queue; the count is made on the main thread while
     // the diagnostic log still exists.
@@ -38,6 +46,26 @@ void Application::startHistory(const ApplicationPaths& paths) {
     };
     history_->audioStore().scheduleLegacyCleanup();
     history_->setCleanupClient(client_.get());
+
+    // Comparison transcripts: jobs go to the service's router; results made under a dictation's
+    // correlation id come from the rescue code's fetch, looked up when asked since it starts later.
+    comparisonNetwork_ = std::make_shared<QNetworkAccessManager>();
+    comparison_ = std::make_shared<ShadowCompareService>(
+        *comparisonNetwork_, APIClient::routerURLFor(service_.baseUrl), gate_.get());
+    history_->setComparisonService(comparison_.get());
+    history_->fetchComparison =
+        [](const QString& corrID, const QString& token,
+           std::function<void(std::vector<HistoryStore::ShadowFetchEntry>, bool)> done) {
+            ShadowFetchService* fetch = ShadowFetchService::shared();
+            if (!fetch)
+                return done({}, false);
+            fetch->fetch(corrID, token, [done = std::move(done)](const ShadowFetchResult& result) {
+                std::vector<HistoryStore::ShadowFetchEntry> entries;
+                for (const ShadowEntry& e : result.entries.value_or(QList<ShadowEntry>()))
+                    entries.push_back({e.routeKey, e.provider, e.model, e.text, e.liveProvider, e.textPre});
+                done(std::move(entries), result.unauthorized);
+            });
+        };
     history_->configure(settings_.get(), session_.get());
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(app, &QGuiApplication::applicationStateChanged, history_.get(),
@@ -46,9 +74,21 @@ void Application::startHistory(const ApplicationPaths& paths) {
                                  history->applicationDidBecomeActive();
                          });
     }
+    // The dictation's temporary capture files come from the recording store while it exists.
+    if (dictationSession_ && dictationSession_->audioStore) {
+        AudioFileStore* audioStore = &history_->audioStore();
+        dictationSession_->audioStore->newCaptureURL = [audioStore](std::optional<std::int64_t> userId) {
+            return audioStore->makeCaptureURL(userId);
+        };
+    }
     started(QStringLiteral("history"), [this, alive] {
         *alive = false;
+        HistoryRowModel::markupPlainText = nullptr;
+        if (dictationSession_ && dictationSession_->audioStore)
+            dictationSession_->audioStore->newCaptureURL = nullptr;
         history_.reset();
+        comparison_.reset();
+        comparisonNetwork_.reset();
     });
 }
 

@@ -3,8 +3,12 @@
 // dictation controller, which sets them.
 
 #include "app/Application.h"
+#include "fields/FieldNavigation.h"
+#include "fields/Interruption.h"
 #include "foundation/Observe.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
+#include "platform/events/KeyEvents.h"
+#include "platform/workspace/Workspace.h"
 #include "stores/SettingsStore.h"
 
 namespace zv {
@@ -12,6 +16,22 @@ namespace zv {
 void Application::startHotkeys() {
     GlobalHotkeyMonitor::Config config;
     config.tap = platform_.eventTap;
+    // The tap keeps the physical modifiers and the user's typing counters current for the field
+    // layer, which is started first and so outlives the tap thread.
+    UserInputObserver* userInput = userInput_.get();
+    config.sinks.physicalFlags = [](std::uint64_t flags) {
+        PhysicalModifiers::shared().noteFlags(static_cast<std::uint32_t>(flags));
+    };
+    config.sinks.physicalReset = [] { PhysicalModifiers::shared().noteReset(); };
+    config.sinks.userKeyDown = [userInput] { userInput->noteKeyDown(); };
+    config.sinks.tapState = [userInput](bool active) { userInput->noteTap(active); };
+    config.isOwnInjection = [](const TapEvent& event) {
+        RawKeyEvent raw;
+        raw.userData = static_cast<std::uint64_t>(event.sourceUserData);
+        raw.sourcePid = event.sourcePid;
+        raw.sourceState = event.sourceStateId;
+        return isOwnEvent(raw);
+    };
     hotkeys_ = GlobalHotkeyMonitor::create(std::move(config));
     hotkeySubscription_ = std::make_unique<QObject>();
     const QObject* context = hotkeySubscription_.get();
@@ -48,6 +68,14 @@ void Application::startHotkeys() {
             context, [monitor](const DictationShortcut& s) {
                 monitor->setFieldShortcut(GlobalHotkeyMonitor::FieldKey::previous, s);
             });
+
+    Workspace* workspace = platform_.workspace.get();
+    QObject::connect(workspace, &Workspace::applicationActivated, context, [monitor](std::int64_t pid) {
+        monitor->noteFrontApplication(static_cast<std::int32_t>(pid));
+    });
+    QObject::connect(workspace, &Workspace::willSleep, context, [monitor] { monitor->noteWillSleep(); });
+    QObject::connect(workspace, &Workspace::screenLocked, context,
+                     [monitor] { monitor->noteScreenLocked(); });
 
     monitor->install();
     started(QStringLiteral("hotkeys"), [this] {

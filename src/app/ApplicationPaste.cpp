@@ -1,11 +1,62 @@
 #include "app/Application.h"
 
+#include "fields/FieldNavigation.h"
+#include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
 #include "paste/KeySynth.h"
 #include "paste/PasteboardSync.h"
 #include "paste/TextInserter.h"
 #include "paste/TextModuleStarter.h"
+#include "platform/events/KeyCodes.h"
+#include "platform/inputstate/InputState.h"
+#include "platform/workspace/Workspace.h"
 #include "stores/SettingsStore.h"
+#include "text/InlineMarkupConverter.h"
+
+namespace zv::detail_ApplicationPaste {
+
+// What the paste path asks of the focused field and the running applications, answered by the
+// field layer, which outlives the inserter.
+inline TextInserter::FieldAccess fieldAccess(FieldTextAccessor* fx, std::shared_ptr<InputState> input) {
+    using Verdict = TextInserter::TextTargetVerdict;
+    TextInserter::FieldAccess access;
+    access.accessibilityTrusted = [fx] { return fx->ax().isProcessTrusted(); };
+    // Without trust the focus cannot be read; secure input switched on is then the only sign.
+    access.secureTarget = [fx, input] {
+        if (!fx->ax().isProcessTrusted())
+            return input && input->isSecureEventInputEnabled();
+        const auto focused = fx->focusedElement();
+        return focused && fx->isSecureElement(fx->resolveWebAreaFocus(*focused));
+    };
+    access.focusedTarget = [fx]() -> std::optional<Verdict> {
+        const auto focused = fx->focusedElement();
+        if (!focused)
+            return std::nullopt;
+        const auto accepts = fx->acceptsText(fx->resolveWebAreaFocus(*focused));
+        if (!accepts)
+            return Verdict::unclear;
+        return *accepts ? Verdict::textTarget : Verdict::notTextTarget;
+    };
+    access.frontmostApplication = [fx]() -> std::optional<TargetApplication> {
+        if (const auto front = fx->workspace().frontmostApplication())
+            return TargetApplication{front->pid};
+        return std::nullopt;
+    };
+    access.isTerminated = [fx](const TargetApplication& target) {
+        const auto app = fx->workspace().runningApplication(target.pid);
+        return !app || fx->workspace().isTerminated(*app);
+    };
+    access.frontmostOtherApplication = [fx]() -> std::optional<TargetApplication> {
+        Workspace& workspace = fx->workspace();
+        const auto front = workspace.frontmostApplication();
+        if (!front || front->pid == workspace.ownPid() || workspace.isTerminated(*front))
+            return std::nullopt;
+        return TargetApplication{front->pid};
+    };
+    return access;
+}
+
+} // namespace zv::detail_ApplicationPaste
 
 namespace zv {
 
@@ -14,6 +65,10 @@ void Application::startPaste() {
     pasteboardSync_ = std::make_shared<PasteboardSync>(keySynth_);
     textInserter_ =
         TextInserter::create(platform_.pasteboard, pasteboardSync_, AppInfo::current().bundleIdentifier);
+    textInserter_->markup = {&InlineMarkupConverter::plainText, &InlineMarkupConverter::html};
+    if (fields_)
+        textInserter_->fieldAccess =
+            detail_ApplicationPaste::fieldAccess(fields_.get(), platform_.inputState);
     // Other pasteboard users wait while a paste still expects its first fetch.
     std::weak_ptr<TextInserter> weakInserter = textInserter_;
     pasteboardSync_->prepareForForeignUse = [weakInserter] {
@@ -53,6 +108,16 @@ void Application::startPaste() {
         textModuleStarter_->cancel();
         textModuleStarter_.reset();
     });
+
+    // Moving between fields presses Tab (Shift-Tab backwards) once, as our own event.
+    FieldNavigation::setChordPoster([weakSynth = std::weak_ptr<KeySynth>(keySynth_)](NavigationChord chord) {
+        const auto synth = weakSynth.lock();
+        return synth && synth->postKeyChord(keys::Tab,
+                                            chord == NavigationChord::shiftTab ? ChordModifier::Shift
+                                                                               : ChordModifier::None,
+                                            1);
+    });
+    started(QStringLiteral("field navigation keys"), [] { FieldNavigation::setChordPoster(nullptr); });
 }
 
 } // namespace zv

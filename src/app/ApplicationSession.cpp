@@ -4,9 +4,40 @@
 #include "app/Application.h"
 
 #include "audio/SideRecording.h"
+#include "devices/DictationPhaseFeed.h"
 #include "foundation/ApplicationPaths.h"
 #include "session/DictationSession.h"
 #include "stream/StreamingClient.h"
+#include "text/STTMarkStripper.h"
+#include "text/TextSeamRules.h"
+
+namespace zv::detail_ApplicationSession {
+
+inline DictationPhaseFeed::Phase feedPhase(DictationSession::Phase phase) {
+    using In = DictationSession::Phase;
+    using Out = DictationPhaseFeed::Phase;
+    switch (phase) {
+    case In::idle:
+        return Out::idle;
+    case In::connecting:
+        return Out::connecting;
+    case In::recording:
+        return Out::recording;
+    case In::finalizing:
+        return Out::finalizing;
+    case In::refining:
+        return Out::refining;
+    case In::assisting:
+        return Out::assisting;
+    case In::cancelling:
+        return Out::cancelling;
+    case In::rescuing:
+        return Out::rescuing;
+    }
+    return Out::idle;
+}
+
+} // namespace zv::detail_ApplicationSession
 
 namespace zv {
 
@@ -18,17 +49,34 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     deps.streamUrl = StreamingClient::streamUrl(service_.baseUrl).value_or(QUrl());
     deps.recordingQueue = audioFileQueue_;
     deps.audioFiles = platform_.audioFiles;
+    deps.continuationWords = [](const QString& language) {
+        QStringList words = TextSeamRules::continuationWords(language).values();
+        words.sort();
+        return words;
+    };
+    deps.cleanDashes = &STTMarkStripper::cleanEmDashes;
+    deps.stripMarks = [](const QString& text, const QStringList& words) {
+        const TextSeamRules::WordSet set(words.begin(), words.end());
+        return STTMarkStripper::strip(text, &set);
+    };
     dictationSession_ = DictationSession::create(std::move(deps));
 
-    // Temporary capture files belong to the recording store, which sets newCaptureURL when it is
-    // wired; until then dictations run without a recording. Raw side recordings need only the
-    // support folder.
+    // Temporary capture files belong to the history's recording store, which sets newCaptureURL
+    // while it exists; without it dictations run without a recording. Raw side recordings need
+    // only the support folder.
     DictationSession::RecordingStore store;
     store.makeRawDump = [queue = audioFileQueue_, files = platform_.audioFiles,
                          paths](const std::optional<QString>& name) {
         return SideRecording::create(queue, files, paths, name);
     };
     dictationSession_->audioStore = std::move(store);
+
+    // Connected devices show what the dictation does.
+    DictationSession* session = dictationSession_.get();
+    QObject::connect(session, &DictationSession::phaseChanged, session, [session, feed = dictationPhase_] {
+        if (feed)
+            feed->setPhase(detail_ApplicationSession::feedPhase(session->phase()));
+    });
 
     started(QStringLiteral("dictation session"), [this] {
         if (dictationSession_->phase() != DictationSession::Phase::idle)

@@ -11,6 +11,11 @@ inline const std::array<const char*, 10> kOutcomeTexts = {
 
 enum class PageState { ok, moved, pageChanged, unreadable };
 
+inline std::function<bool(NavigationChord)>& chordPoster() {
+    static std::function<bool(NavigationChord)> poster;
+    return poster;
+}
+
 // Everything a check on an accessibility queue needs, by value.
 struct Snapshot {
     FieldTextAccessor* fx;
@@ -176,10 +181,16 @@ std::unique_ptr<FieldNavigation> FieldNavigation::begin(FieldTextAccessor& fx) {
     return std::make_unique<FieldNavigation>(fx, *app, s.page, s.element, s.text);
 }
 
+void FieldNavigation::setChordPoster(std::function<bool(NavigationChord)> poster) {
+    detail_FieldNavigation::chordPoster() = std::move(poster);
+}
+
 FieldNavigation::FieldNavigation(FieldTextAccessor& fx, RunningApplication app, StartFieldPage page,
                                  AXElement origin, bool originIsText)
     : fx_(fx), app_(std::move(app)), page_(std::move(page)), origin_(origin), current_(origin),
       tapGeneration_(PhysicalModifiers::shared().resets()) {
+    if (const auto& poster = detail_FieldNavigation::chordPoster())
+        postKeyChord = poster;
     if (originIsText)
         lastText_ = origin;
     std::shared_ptr<Interruption> interruption = interruption_;

@@ -65,6 +65,8 @@ public:
     // Posts the chord to the front application; false when it could not. Refuses until the
     // key synthesiser is wired in.
     std::function<bool(NavigationChord)> postKeyChord = [](NavigationChord) { return false; };
+    // What each new navigation posts its chords with; unset, new navigations refuse. Main thread.
+    static void setChordPoster(std::function<bool(NavigationChord)> poster);
 
     FieldNavigation(FieldTextAccessor& fx, RunningApplication app, StartFieldPage page, AXElement origin,
                     bool originIsText);

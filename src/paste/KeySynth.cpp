@@ -47,12 +47,12 @@ void flushTypedText(KeyEventSource& source, QString& buffer) {
 KeySynth::KeySynth(std::shared_ptr<KeyEvents> events, std::shared_ptr<KeyboardLayout> layout)
     : events_(std::move(events)), layout_(std::move(layout)) {}
 
-void KeySynth::postKeyChord(KeyCode key, ChordModifier modifier, int count, std::uint64_t marker) const {
+bool KeySynth::postKeyChord(KeyCode key, ChordModifier modifier, int count, std::uint64_t marker) const {
     if (count < 1 || !events_)
-        return;
+        return false;
     const auto source = events_->makeSource(marker);
     if (!source)
-        return;
+        return false;
     const EventFlags flags = flagMask(modifier);
     const auto modifierKey = modifierKeyCode(modifier);
     std::vector<RawKeyEvent> chord;
@@ -65,7 +65,7 @@ void KeySynth::postKeyChord(KeyCode key, ChordModifier modifier, int count, std:
     }
     if (modifierKey)
         chord.push_back({.code = *modifierKey, .down = false, .flags = 0});
-    source->post(chord);
+    return source->post(chord);
 }
 
 void KeySynth::typeText(const QString& text) const {

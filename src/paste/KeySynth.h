@@ -24,8 +24,8 @@ public:
     KeySynth(std::shared_ptr<KeyEvents> events, std::shared_ptr<KeyboardLayout> layout);
 
     // Presses `key` `count` times with `modifier` held; the whole chord or nothing. Flags are set
-    // explicitly (the modifier's or none), whatever the user holds.
-    void postKeyChord(KeyCode key, ChordModifier modifier, int count,
+    // explicitly (the modifier's or none), whatever the user holds. False when nothing was posted.
+    bool postKeyChord(KeyCode key, ChordModifier modifier, int count,
                       std::uint64_t marker = kOwnEventMarker) const;
     // Types `text` as Unicode events; line breaks become Shift-Return.
     void typeText(const QString& text) const;

@@ -1,0 +1,209 @@
+// The connections the application object makes between subsystems built apart: key chords of
+// the field navigation, the key tap's input counters and system notices, the dictation's phase
+// and capture files, and the paste path's view of the focused field.
+
+#include "app/Application.h"
+#include "devices/DictationPhaseFeed.h"
+#include "fields/FieldNavigation.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/Interruption.h"
+#include "history/AudioFileStore.h"
+#include "history/HistoryRowModel.h"
+#include "history/HistoryStore.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "paste/TextInserter.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/events/KeyCodes.h"
+#include "platform/events/sim/SimKeyEvents.h"
+#include "platform/eventtap/sim/SimEventTap.h"
+#include "session/DictationSession.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_ApplicationWiringTest {
+
+inline std::unique_ptr<Application> simulatedApp(const ServiceFixture& server) {
+    Application::Options options;
+    options.service = ServiceConfig::fromSetting(server.baseURL());
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    return std::make_unique<Application>(std::move(options));
+}
+
+} // namespace detail_ApplicationWiringTest
+
+TEST(ApplicationWiring, FieldNavigationPressesTabOnceAsOwnEvent) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* events = dynamic_cast<sim::SimKeyEvents*>(app->platform().keyEvents.get());
+    ASSERT_NE(events, nullptr);
+    FieldTextAccessor* fx = FieldTextAccessor::shared();
+    ASSERT_NE(fx, nullptr);
+
+    struct Case {
+        NavigationChord chord;
+        std::vector<std::pair<KeyCode, bool>> strokes;
+    };
+    const std::vector<Case> cases = {
+        {NavigationChord::tab, {{keys::Tab, true}, {keys::Tab, false}}},
+        {NavigationChord::shiftTab,
+         {{keys::Shift, true}, {keys::Tab, true}, {keys::Tab, false}, {keys::Shift, false}}},
+    };
+    for (const Case& c : cases) {
+        events->clearPosted();
+        FieldNavigation nav(*fx, RunningApplication{}, StartFieldPage{}, AXElement{}, false);
+        EXPECT_TRUE(nav.postKeyChord(c.chord));
+        std::vector<std::pair<KeyCode, bool>> strokes;
+        for (const RawKeyEvent& e : events->posted()) {
+            strokes.emplace_back(e.code, e.down);
+            EXPECT_TRUE(isOwnEvent(e));
+        }
+        EXPECT_EQ(strokes, c.strokes);
+    }
+
+    // A refused event source is reported, not passed off as a move.
+    events->setSourcesRefused(true);
+    FieldNavigation refused(*fx, RunningApplication{}, StartFieldPage{}, AXElement{}, false);
+    EXPECT_FALSE(refused.postKeyChord(NavigationChord::tab));
+    events->setSourcesRefused(false);
+
+    app->stop();
+}
+
+TEST(ApplicationWiring, KeyTapFeedsTheUserInputCountersButNotWithOwnEvents) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tap = dynamic_cast<sim::SimEventTap*>(app->platform().eventTap.get());
+    ASSERT_NE(tap, nullptr);
+    UserInputObserver* input = UserInputObserver::shared();
+    ASSERT_NE(input, nullptr);
+    scheduler().settle();
+    ASSERT_TRUE(input->snapshot().observing) << "the installed tap is reported";
+
+    const auto keysBefore = input->snapshot().keys;
+    tap->inject({.type = TapEvent::Type::keyDown, .keyCode = keys::A});
+    scheduler().settle();
+    EXPECT_EQ(input->snapshot().keys, keysBefore + 1);
+
+    // The program's own typing is no user input.
+    tap->inject({.type = TapEvent::Type::keyDown,
+                 .keyCode = keys::A,
+                 .sourceUserData = kTapOwnEventMarker,
+                 .sourcePid = std::int32_t(QCoreApplication::applicationPid())});
+    scheduler().settle();
+    EXPECT_EQ(input->snapshot().keys, keysBefore + 1);
+
+    tap->inject({.type = TapEvent::Type::flagsChanged, .keyCode = keys::Shift, .flags = 0x20000});
+    scheduler().settle();
+    EXPECT_EQ(PhysicalModifiers::shared().flags(), 0x20000u);
+    tap->inject({.type = TapEvent::Type::flagsChanged, .keyCode = keys::Shift, .flags = 0});
+    scheduler().settle();
+    EXPECT_EQ(PhysicalModifiers::shared().flags(), 0u);
+
+    app->stop();
+}
+
+TEST(ApplicationWiring, DictationPhaseReachesTheDevicesAndCapturesComeFromTheRecordingStore) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    DictationSession& session = *app->dictationSession();
+
+    session.setPhase(DictationSession::Phase::recording);
+    EXPECT_EQ(app->dictationPhase()->phase(), DictationPhaseFeed::Phase::recording);
+    session.setPhase(DictationSession::Phase::idle);
+    EXPECT_EQ(app->dictationPhase()->phase(), DictationPhaseFeed::Phase::idle);
+
+    ASSERT_TRUE(session.audioStore && session.audioStore->newCaptureURL);
+    const QString url = session.audioStore->newCaptureURL(7);
+    EXPECT_FALSE(url.isEmpty());
+    EXPECT_TRUE(app->history().audioStore().dictationID(url).has_value()) << url.toStdString();
+
+    app->stop();
+}
+
+TEST(ApplicationWiring, PasteAsksTheFieldLayerAboutTheFocusedElement) {
+    using Verdict = TextInserter::TextTargetVerdict;
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_NE(desktop, nullptr);
+    const TextInserter::FieldAccess& access = app->textInserter().fieldAccess;
+
+    desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    const auto window = desktop->addWindow(100);
+    const auto text = desktop->addTextField(window, QStringLiteral("Hello"));
+    const auto secret = desktop->addTextField(window, {}, QStringLiteral("AXSecureTextField"));
+    const auto button = desktop->addElement(window, QStringLiteral("AXButton"));
+
+    EXPECT_TRUE(access.accessibilityTrusted());
+    desktop->focus(text);
+    EXPECT_FALSE(access.secureTarget());
+    EXPECT_EQ(access.focusedTarget(), Verdict::textTarget);
+    EXPECT_EQ(access.frontmostOtherApplication(), TargetApplication{100});
+    EXPECT_FALSE(access.isTerminated(TargetApplication{100}));
+
+    desktop->focus(secret);
+    EXPECT_TRUE(access.secureTarget());
+    desktop->focus(button);
+    EXPECT_EQ(access.focusedTarget(), Verdict::notTextTarget);
+
+    desktop->terminate(100);
+    EXPECT_TRUE(access.isTerminated(TargetApplication{100}));
+    EXPECT_EQ(access.frontmostOtherApplication(), std::nullopt);
+
+    // Marked-up dictations paste and show without their marks.
+    ASSERT_TRUE(app->textInserter().markup.available());
+    EXPECT_EQ(app->textInserter().markup.plainText(QStringLiteral("a **b**")), QStringLiteral("a b"));
+    ASSERT_TRUE(HistoryRowModel::markupPlainText);
+    EXPECT_EQ(HistoryRowModel::markupPlainText(QStringLiteral("*c*")), QStringLiteral("c"));
+
+    app->stop();
+    EXPECT_FALSE(HistoryRowModel::markupPlainText);
+}
+
+TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    HistoryStore& history = app->history();
+    ASSERT_TRUE(history.fetchComparison);
+
+    struct Answer {
+        std::vector<HistoryStore::ShadowFetchEntry> entries;
+        bool refused = false;
+    };
+    const auto fetch = [&history](Answer& answer) {
+        bool done = false;
+        history.fetchComparison(QStringLiteral("CORR-1"), QStringLiteral("tok-1"),
+                                [&](std::vector<HistoryStore::ShadowFetchEntry> entries, bool refused) {
+                                    answer = {std::move(entries), refused};
+                                    done = true;
+                                });
+        return scheduler().pumpUntil([&] { return done; });
+    };
+
+    server.queue("shadow/fetch",
+                 HttpReply::json(200,
+                                 R"({"success":true,"results":[{"route_key":"b","provider":"p2",)"
+                                 R"("model":"m","text":"Hallo","live_provider":"p1","text_pre":"hallo"}]})"));
+    Answer found;
+    ASSERT_TRUE(fetch(found));
+    ASSERT_EQ(found.entries.size(), 1u);
+    EXPECT_EQ(found.entries.front().text, QStringLiteral("Hallo"));
+    EXPECT_EQ(found.entries.front().liveProvider, QStringLiteral("p1"));
+    EXPECT_FALSE(found.refused);
+
+    server.queue("shadow/fetch", HttpReply::json(401, R"({"success":false})"));
+    Answer refused;
+    ASSERT_TRUE(fetch(refused));
+    EXPECT_TRUE(refused.entries.empty());
+    EXPECT_TRUE(refused.refused);
+
+    app->stop();
+}
+
+} // namespace zv::test
