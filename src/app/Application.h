@@ -34,6 +34,7 @@ class AgentSocketServer;
 class FieldTextAccessor;
 class UserInputObserver;
 class AccessibilityWaker;
+class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
@@ -219,6 +220,7 @@ private:
     std::unique_ptr<FieldTextAccessor> fields_;
     std::unique_ptr<UserInputObserver> userInput_;
     std::shared_ptr<AccessibilityWaker> accessibilityWaker_;
+    std::unique_ptr<FrontmostContextReader> frontmostContext_;
     std::shared_ptr<KeySynth> keySynth_;
     std::shared_ptr<PasteboardSync> pasteboardSync_;
     std::shared_ptr<TextInserter> textInserter_;
