@@ -125,6 +125,22 @@ TEST_F(AssistantFieldReadsTest, PlaceholderOnlyEditorReadsAsEmpty) {
     EXPECT_TRUE(draft->afterTruncated);
 }
 
+TEST_F(AssistantFieldReadsTest, WebAreaWithoutRangeReadsThroughMarkers) {
+    const auto web =
+        desktop->addTextField(window, QStringLiteral("Hello world"), QStringLiteral("AXWebArea"));
+    desktop->setMarkers(web, true);
+    desktop->setSelection(web, 5, 0);
+    desktop->setError(web, QStringLiteral("AXSelectedTextRange"), ax::kAttributeUnsupported);
+    EXPECT_EQ(draftAround(*fx, el(web), QStringLiteral("AXWebArea")),
+              (DraftAround{QStringLiteral("Hello"), false, QStringLiteral(" world"), false}));
+    // Only a web area may fall back to markers.
+    EXPECT_FALSE(draftAround(*fx, el(web), QStringLiteral("AXTextArea")));
+    // A selection outside the document is refused.
+    desktop->set(web, QStringLiteral("AXSelectedTextRange"), AXRange{20, 0});
+    desktop->setError(web, QStringLiteral("AXSelectedTextRange"), ax::kAttributeUnsupported);
+    EXPECT_FALSE(draftAround(*fx, el(web), QStringLiteral("AXWebArea")));
+}
+
 TEST(AssistantPlaceholderRule, Cases) {
     const std::optional<QString> none;
     EXPECT_FALSE(placeholderRule(QStringLiteral("  \n"), true, none));
