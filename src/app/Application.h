@@ -36,6 +36,7 @@ class FieldTextAccessor;
 class UserInputObserver;
 class AccessibilityWaker;
 class FieldAnchor;
+class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
@@ -225,6 +226,7 @@ private:
     std::unique_ptr<UserInputObserver> userInput_;
     std::shared_ptr<AccessibilityWaker> accessibilityWaker_;
     std::shared_ptr<FieldAnchor> fieldAnchor_; // the anchored field, one at a time
+    std::unique_ptr<FrontmostContextReader> frontmostContext_;
     std::shared_ptr<KeySynth> keySynth_;
     std::shared_ptr<PasteboardSync> pasteboardSync_;
     std::shared_ptr<TextInserter> textInserter_;

@@ -2,6 +2,7 @@
 
 #include "fields/FieldAnchor.h"
 #include "fields/FieldTextAccessor.h"
+#include "fields/FrontmostContext.h"
 #include "fields/Interruption.h"
 #include "fields/StartField.h"
 
@@ -18,10 +19,13 @@ void Application::startFields() {
     AccessibilityWaker* waker = accessibilityWaker_.get();
     fields_->requestAccessibilityWake = [waker](const RunningApplication& app) { waker->request(app); };
     FieldTextAccessor::setShared(fields_.get());
+    // The dictation controller asks it for the writing context and runs its prewarm and restore.
+    frontmostContext_ = std::make_unique<FrontmostContextReader>(*fields_);
     started(QStringLiteral("field access"), [this] {
         fieldAnchor_.reset();
         FieldTextAccessor::setShared(nullptr);
         accessibilityWaker_->restoreAll();
+        frontmostContext_.reset();
         fields_->requestAccessibilityWake = nullptr;
         accessibilityWaker_.reset();
         fields_.reset();

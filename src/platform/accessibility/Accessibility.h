@@ -93,7 +93,7 @@ struct AXUrl {
 struct AXValue {
     using Array = std::vector<AXValue>;
     std::variant<std::monostate, QString, std::int64_t, double, bool, AXElement, AXRange, AXPoint, AXSize,
-                 AXTextMarker, AXTextMarkerRange, AXUrl, Array>
+                 AXTextMarker, AXTextMarkerRange, AXUrl, Array, AXRect>
         v;
 
     AXValue() = default;

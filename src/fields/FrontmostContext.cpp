@@ -1,0 +1,172 @@
+#include "fields/FrontmostContext.h"
+
+#include <QUrl>
+
+namespace zv {
+
+namespace detail_FrontmostContext {
+// Programs whose interface must not be switched on by attribute: one has no such switch and
+// answers oddly to it, the other exposes its tree once its role is asked for.
+bool neverSwitched(const QString& bundleId) {
+    return bundleId == QLatin1String("com.apple.Safari");
+}
+bool roleOnly(const QString& bundleId) {
+    return bundleId == QLatin1String("org.mozilla.firefox") || bundleId == QLatin1String("firefox") ||
+           bundleId == QLatin1String("firefox-esr");
+}
+} // namespace detail_FrontmostContext
+
+FrontmostContextReader::FrontmostContextReader(FieldTextAccessor& fx, AppContextMap map)
+    : fx_(fx), map_(std::move(map)) {}
+
+FrontmostContextReader::~FrontmostContextReader() = default;
+
+const QSet<QString>& FrontmostContextReader::emailCategories() {
+    static const QSet<QString> set{QStringLiteral("email")};
+    return set;
+}
+
+AXElement FrontmostContextReader::browserElement(const AXElement& e) {
+    fx_.ax().setMessagingTimeout(e, kBrowserTimeout);
+    return e;
+}
+
+std::optional<QString> FrontmostContextReader::urlHost(const AXElement& e) {
+    const auto v = fx_.attribute(e, QStringLiteral("AXURL"));
+    if (!v)
+        return std::nullopt;
+    QUrl url;
+    if (const AXUrl* u = v->get<AXUrl>())
+        url = QUrl(u->text);
+    else if (const QString* s = v->get<QString>())
+        url = QUrl(*s, QUrl::StrictMode);
+    else
+        return std::nullopt;
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url.host();
+}
+
+std::optional<QString> FrontmostContextReader::pageHost(std::int64_t pid) {
+    if (!fx_.ax().isProcessTrusted())
+        return std::nullopt;
+    const AXElement app = browserElement(fx_.ax().application(pid));
+    const auto focused = fx_.attribute(app, QStringLiteral("AXFocusedUIElement"));
+    if (focused && focused->get<AXElement>()) {
+        AXElement current = browserElement(*focused->get<AXElement>());
+        for (int step = 0; step < 6; ++step) {
+            if (auto host = urlHost(current))
+                return host;
+            if (step == 5)
+                break;
+            const auto parent = fx_.attribute(current, QStringLiteral("AXParent"));
+            if (!parent || !parent->get<AXElement>())
+                break;
+            current = browserElement(*parent->get<AXElement>());
+        }
+    }
+    const auto window = fx_.attribute(app, QStringLiteral("AXFocusedWindow"));
+    if (!window || !window->get<AXElement>())
+        return std::nullopt;
+    return urlHost(browserElement(*window->get<AXElement>()));
+}
+
+void FrontmostContextReader::activateAccessibility(const RunningApplication& app) {
+    if (!fx_.ax().isProcessTrusted() || detail_FrontmostContext::neverSwitched(app.bundleId) ||
+        warmed_.contains(app.pid))
+        return;
+    const AXElement element = browserElement(fx_.ax().application(app.pid));
+    (void)fx_.ax().copyAttribute(element, QStringLiteral("AXRole"));
+    if (detail_FrontmostContext::roleOnly(app.bundleId))
+        return;
+    if (fx_.ax().setAttribute(element, QStringLiteral("AXEnhancedUserInterface"), true) == ax::kSuccess)
+        warmed_[app.pid] = AccessibilityActivation::enhancedUserInterface;
+    else if (fx_.ax().setAttribute(element, QStringLiteral("AXManualAccessibility"), true) == ax::kSuccess)
+        warmed_[app.pid] = AccessibilityActivation::manualAccessibility;
+}
+
+std::optional<QString> FrontmostContextReader::frontmostCategory() {
+    const auto front = fx_.workspace().frontmostApplication();
+    if (!front || front->bundleId.isEmpty())
+        return std::nullopt;
+    if (map_.browsers.contains(front->bundleId)) {
+        activateAccessibility(*front);
+        const auto host = pageHost(front->pid);
+        return host ? map_.hostCategory(*host) : std::nullopt;
+    }
+    return map_.category(front->bundleId, std::nullopt);
+}
+
+std::optional<QString> FrontmostContextReader::contextCategory(const RunningApplication& app) {
+    if (app.bundleId.isEmpty())
+        return std::nullopt;
+    if (map_.browsers.contains(app.bundleId)) {
+        const auto host = pageHost(app.pid);
+        return host ? map_.hostCategory(*host) : std::nullopt;
+    }
+    return map_.category(app.bundleId, std::nullopt);
+}
+
+std::optional<QString> FrontmostContextReader::category(const std::optional<QString>& bundleId,
+                                                        const std::optional<QString>& host) {
+    return AppContextMap::shared().category(bundleId, host);
+}
+
+std::optional<FrontmostContextReader::EditBehaviorContext> FrontmostContextReader::editBehaviorContext() {
+    const auto front = fx_.workspace().frontmostApplication();
+    if (!front || front->bundleId.isEmpty())
+        return std::nullopt;
+    EditBehaviorContext context{front->bundleId, std::nullopt};
+    if (map_.browsers.contains(front->bundleId)) {
+        activateAccessibility(*front);
+        if (auto host = pageHost(front->pid))
+            context.host = host->toLower();
+    }
+    return context;
+}
+
+void FrontmostContextReader::prewarm() {
+    for (const RunningApplication& app : fx_.workspace().runningApplications()) {
+        if (map_.browsers.contains(app.bundleId))
+            activateAccessibility(app);
+    }
+    if (const auto front = fx_.workspace().frontmostApplication()) {
+        if (fx_.requestAccessibilityWake)
+            fx_.requestAccessibilityWake(*front);
+        fx_.prewarmSafari(*front);
+    }
+    if (!observer_)
+        observer_ = connect(&fx_.workspace(), &Workspace::applicationActivated, this,
+                            &FrontmostContextReader::applicationActivated);
+}
+
+void FrontmostContextReader::applicationActivated(std::int64_t pid) {
+    const auto app = fx_.workspace().runningApplication(pid);
+    if (!app)
+        return;
+    if (fx_.requestAccessibilityWake)
+        fx_.requestAccessibilityWake(*app);
+    fx_.prewarmSafari(*app);
+    if (map_.browsers.contains(app->bundleId))
+        activateAccessibility(*app);
+}
+
+void FrontmostContextReader::restore() {
+    if (observer_) {
+        QObject::disconnect(observer_);
+        observer_ = {};
+    }
+    for (const auto& [pid, activation] : warmed_) {
+        const auto app = fx_.workspace().runningApplication(pid);
+        if (!app || fx_.workspace().isTerminated(*app))
+            continue;
+        const AXElement element = browserElement(fx_.ax().application(pid));
+        const QString attribute = activation == AccessibilityActivation::manualAccessibility
+                                      ? QStringLiteral("AXManualAccessibility")
+                                      : QStringLiteral("AXEnhancedUserInterface");
+        (void)fx_.ax().setAttribute(element, attribute, false);
+    }
+    warmed_.clear();
+}
+
+} // namespace zv
