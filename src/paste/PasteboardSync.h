@@ -5,6 +5,7 @@
 // the hook through which other pasteboard users wait for a paste in progress. Main thread only.
 
 #include "foundation/Cancellable.h"
+#include "platform/events/KeyCodes.h"
 #include "platform/pasteboard/Pasteboard.h"
 
 #include <functional>
