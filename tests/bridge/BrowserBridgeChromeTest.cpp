@@ -355,7 +355,7 @@ TEST_F(BrowserBridgeChromeTest, HandshakeVariants) {
                       {QStringLiteral("protocol"), 1},
                       {QStringLiteral("extensionVersion"), QString(65, QLatin1Char('v'))}});
     EXPECT_TRUE(longVersion.waitClosed());
-    EXPECT_TRUE(log.hasDiagnostic("malformed_frame"));
+    EXPECT_TRUE(log.waitForDiagnostic("malformed_frame"));
     EXPECT_TRUE(log.all<BrowserBridgeEvent::AnchorLost>().empty());
     EXPECT_EQ(bridge->connections().size(), 1u); // the protocol-2 connection stays
 }
