@@ -1,6 +1,8 @@
 #pragma once
 // The values a web field write and a context read speak in.
 
+#include "fields/FieldAnchor.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -44,17 +46,8 @@ struct WebWriteResult {
     bool operator==(const WebWriteResult&) const = default;
 };
 
-// Where an anchored web field lives: the connection it came through and the extension's address
-// of the field.
-struct WebFieldTarget {
-    QUuid connectionID;
-    std::uint64_t run = 0;
-    std::int64_t tabID = 0;
-    std::int64_t frameID = 0;
-    QString documentID;
-    QString token;
-    bool safari = false;
-    bool operator==(const WebFieldTarget&) const = default;
-};
+// The web field writer addresses an anchored web field by the anchor itself: the connection it
+// came through and the extension's address of the field.
+using WebFieldTarget = WebFieldAnchor;
 
 } // namespace zv

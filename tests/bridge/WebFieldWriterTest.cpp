@@ -14,7 +14,13 @@ using test::scheduler;
 namespace detail_WebFieldWriterTest {
 
 WebFieldTarget target(bool safari = false) {
-    return {QUuid::createUuid(), 7, 12, 3, QStringLiteral("doc-1"), QStringLiteral("tok"), safari};
+    return {.connectionID = QUuid::createUuid(),
+            .run = 7,
+            .tabID = 12,
+            .frameID = 3,
+            .documentID = QStringLiteral("doc-1"),
+            .token = QStringLiteral("tok"),
+            .safari = safari};
 }
 
 QJsonObject obj(const char* text) {
