@@ -25,7 +25,7 @@ protected:
 
 TEST_F(BitmaskDevice, PowerMicIIIRecordButtonAndReportIds) {
     auto d = driver(BitmaskDictationDevice::powerMicIII());
-    auto mic = bus->plug(powerMicIIISpec());
+    auto mic = bus->plug(powerMicIIIIdentity());
     settle();
     ASSERT_TRUE(d->isConnected());
     EXPECT_EQ(d->modelLabel(), QStringLiteral("PowerMic III"));
@@ -48,7 +48,7 @@ TEST_F(BitmaskDevice, PowerMicIIIRecordButtonAndReportIds) {
 
 TEST_F(BitmaskDevice, FootControlBitsInProfileOrder) {
     auto d = driver(BitmaskDictationDevice::footControl());
-    auto foot = bus->plug(footSpec(0x091A));
+    auto foot = bus->plug(footIdentity(0x091A));
     settle();
     EXPECT_EQ(d->modelLabel(), QStringLiteral("Fußschalter ACC2330"));
     EXPECT_FALSE(d->connectedProduct()->hasMicrophone);
@@ -66,7 +66,7 @@ TEST_F(BitmaskDevice, FootControlBitsInProfileOrder) {
 
 TEST_F(BitmaskDevice, ControlOffReportsPressesOnly) {
     auto d = driver(BitmaskDictationDevice::footControl());
-    auto foot = bus->plug(footSpec());
+    auto foot = bus->plug(footIdentity());
     settle();
     settings.setSpeechMikeEnabled(false);
     send(foot, bytes({0x08}));
@@ -76,7 +76,7 @@ TEST_F(BitmaskDevice, ControlOffReportsPressesOnly) {
 
 TEST_F(BitmaskDevice, PowerMicIIILightFollowsThePhase) {
     auto d = driver(BitmaskDictationDevice::powerMicIII());
-    auto mic = bus->plug(powerMicIIISpec());
+    auto mic = bus->plug(powerMicIIIIdentity());
     settle();
     // Connected while idle: the light is set off once.
     EXPECT_EQ(hexOf(mic->written()), (Hex{"00 00"}));
@@ -96,7 +96,7 @@ TEST_F(BitmaskDevice, PowerMicIIILightFollowsThePhase) {
 
 TEST_F(BitmaskDevice, UnplugWhileRecordingReleasesThenReportsTheLoss) {
     auto d = driver(BitmaskDictationDevice::footControl());
-    auto foot = bus->plug(footSpec());
+    auto foot = bus->plug(footIdentity());
     settle();
     send(foot, bytes({0x02}));
     log.take();
@@ -110,9 +110,9 @@ TEST_F(BitmaskDevice, UnplugWhileRecordingReleasesThenReportsTheLoss) {
 
 TEST_F(BitmaskDevice, ASecondDeviceOfTheClassIsIgnoredUntilReplugged) {
     auto d = driver(BitmaskDictationDevice::footControl());
-    auto first = bus->plug(footSpec());
+    auto first = bus->plug(footIdentity());
     settle();
-    auto second = bus->plug(footSpec(0x091A));
+    auto second = bus->plug(footIdentity(0x091A));
     settle();
     EXPECT_TRUE(
         logs().contains(QStringLiteral("FootControl"), QStringLiteral("Weiteres Gerät dieser Klasse")));
@@ -124,7 +124,7 @@ TEST_F(BitmaskDevice, ASecondDeviceOfTheClassIsIgnoredUntilReplugged) {
     settle();
     EXPECT_FALSE(d->isConnected()); // the second one is not adopted now
     bus->unplug(second);
-    bus->plug(footSpec(0x091A));
+    bus->plug(footIdentity(0x091A));
     settle();
     EXPECT_TRUE(d->isConnected());
 }
@@ -135,7 +135,7 @@ TEST_F(BitmaskDevice, FailedOpenIsFlaggedAndStillActivates) {
     EXPECT_TRUE(d->hidOpenFailed());
     EXPECT_TRUE(logs().contains(QStringLiteral("PowerMicIII"),
                                 QStringLiteral("IOHIDManagerOpen fehlgeschlagen: 0xe00002e2")));
-    bus->plug(powerMicIIISpec());
+    bus->plug(powerMicIIIIdentity());
     settle();
     EXPECT_TRUE(d->isConnected());
 }

@@ -75,16 +75,16 @@ protected:
     std::shared_ptr<DictationPhaseFeed> phase = std::make_shared<DictationPhaseFeed>();
 };
 
-inline sim::SimHidDevice::Spec powerMicIIISpec() {
+inline sim::SimHidDevice::Identity powerMicIIIIdentity() {
     return {0x0554, 0x1001, QStringLiteral("PowerMic III"), 1, 0};
 }
-inline sim::SimHidDevice::Spec footSpec(std::int64_t product = 0x1844) {
+inline sim::SimHidDevice::Identity footIdentity(std::int64_t product = 0x1844) {
     return {0x0911, product, QStringLiteral("Foot Control"), 1, 4};
 }
-inline sim::SimHidDevice::Spec speechMikeSpec() {
+inline sim::SimHidDevice::Identity speechMikeIdentity() {
     return {0x0911, 0x0C1C, QStringLiteral("SpeechMike Premium"), 0xFFA0, 1};
 }
-inline sim::SimHidDevice::Spec powerMicIVSpec() {
+inline sim::SimHidDevice::Identity powerMicIVIdentity() {
     return {0x0554, 0x0064, QStringLiteral("PowerMic 4"), 0xFFA0, 1};
 }
 

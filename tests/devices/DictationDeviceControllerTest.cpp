@@ -30,9 +30,9 @@ protected:
 };
 
 TEST_F(DeviceController, MergesLabelsInDriverOrderAndCountsConnectionsOnce) {
-    auto foot = bus->plug(footSpec());
+    auto foot = bus->plug(footIdentity());
     settle();
-    auto mic = bus->plug(powerMicIIISpec());
+    auto mic = bus->plug(powerMicIIIIdentity());
     settle();
     EXPECT_TRUE(controller->isConnected());
     EXPECT_EQ(controller->modelLabel(), QStringLiteral("PowerMic III, Fußschalter ACC2310/2320"));
@@ -45,7 +45,7 @@ TEST_F(DeviceController, MergesLabelsInDriverOrderAndCountsConnectionsOnce) {
     bus->unplug(mic);
     settle();
     EXPECT_EQ(controller->modelLabel(), QStringLiteral("Fußschalter ACC2310/2320"));
-    bus->plug(powerMicIIISpec());
+    bus->plug(powerMicIIIIdentity());
     settle();
     EXPECT_EQ(counters, (texts({"dev_connect_foot", "dev_connect_powermic3", "dev_connect_powermic3"})));
     bus->unplug(foot);
@@ -54,7 +54,7 @@ TEST_F(DeviceController, MergesLabelsInDriverOrderAndCountsConnectionsOnce) {
 }
 
 TEST_F(DeviceController, ModeProblemIsSentOncePerConnection) {
-    bus->plug(powerMicIVSpec()); // answers nothing: identification times out
+    bus->plug(powerMicIVIdentity()); // answers nothing: identification times out
     settle();
     scheduler().advance(SpeechMikeController::kRequestTimeout);
     settle();
@@ -79,7 +79,7 @@ TEST_F(DeviceController, PressesReachTheEntriesAndRefusalsClearTheDevice) {
     };
     int releases = 0;
     controller->onRelease = [&] { ++releases; };
-    auto mic = bus->plug(powerMicIIISpec());
+    auto mic = bus->plug(powerMicIIIIdentity());
     settle();
 
     bus->input(mic, bytes({0x00, 0x04, 0x00}));
@@ -121,8 +121,8 @@ TEST_F(DeviceController, PressesReachTheEntriesAndRefusalsClearTheDevice) {
 }
 
 TEST_F(DeviceController, UnsetEntriesStillCountAndControlOffIsReported) {
-    auto foot = bus->plug(footSpec());
-    auto mic = bus->plug(powerMicIIISpec());
+    auto foot = bus->plug(footIdentity());
+    auto mic = bus->plug(powerMicIIIIdentity());
     settle();
     counters.clear();
     // Each driver has its own queue: settle in between to keep the order.
@@ -145,7 +145,7 @@ TEST_F(DeviceController, UnsetEntriesStillCountAndControlOffIsReported) {
 }
 
 TEST_F(DeviceController, LostRecordingAndAssistantTakeOver) {
-    auto foot = bus->plug(footSpec());
+    auto foot = bus->plug(footIdentity());
     settle();
     bus->input(foot, bytes({0x02})); // hold down: recording
     settle();

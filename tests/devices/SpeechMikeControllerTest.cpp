@@ -43,8 +43,9 @@ protected:
         settle();
     }
     // Plugs a device that answers the listed request codes (report ID 0 on the wire).
-    std::shared_ptr<sim::SimHidDevice> plug(sim::SimHidDevice::Spec spec, std::map<int, QByteArray> answers) {
-        auto dev = bus->plug(std::move(spec));
+    std::shared_ptr<sim::SimHidDevice> plug(sim::SimHidDevice::Identity identity,
+                                            std::map<int, QByteArray> answers) {
+        auto dev = bus->plug(std::move(identity));
         std::weak_ptr<sim::SimHidDevice> weak = dev;
         std::weak_ptr<sim::SimHidBus> weakBus = bus;
         dev->setResponder([weak, weakBus, answers](const QByteArray& wire) {
@@ -62,9 +63,9 @@ protected:
     // A SpeechMike of the given answers for 0x83/0x87 (device code) in HID event mode.
     std::shared_ptr<sim::SimHidDevice> plugWithCode(std::uint16_t code) {
         using detail_SpeechMikeControllerTest::answer;
-        return plug(speechMikeSpec(), {{0x83, answer(0x83, {})},
-                                       {0x87, answer(0x87, {{7, code >> 8}, {8, code & 0xFF}})},
-                                       {0x8D, answer(0x8D, {})}});
+        return plug(speechMikeIdentity(), {{0x83, answer(0x83, {})},
+                                           {0x87, answer(0x87, {{7, code >> 8}, {8, code & 0xFF}})},
+                                           {0x8D, answer(0x8D, {})}});
     }
     void send(const std::shared_ptr<sim::SimHidDevice>& dev, std::uint16_t word) {
         bus->input(dev, detail_SpeechMikeControllerTest::event(word));
@@ -152,7 +153,7 @@ TEST_F(SpeechMike, IdentificationPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto dev = plug(speechMikeSpec(), c.answers);
+        auto dev = plug(speechMikeIdentity(), c.answers);
         EXPECT_EQ(driver->deviceCode(), c.code);
         EXPECT_EQ(driver->modelLabel(), QString::fromUtf8(c.label));
         EXPECT_EQ(driver->sliderMask(), c.mask);
@@ -167,7 +168,7 @@ TEST_F(SpeechMike, IdentificationPaths) {
 }
 
 TEST_F(SpeechMike, PowerMicIVWorksWithoutAnswersAndFlagsTheTimeOut) {
-    auto dev = plug(powerMicIVSpec(), {});
+    auto dev = plug(powerMicIVIdentity(), {});
     EXPECT_EQ(driver->modelLabel(), QStringLiteral("PowerMic IV"));
     send(dev, 0x0100); // buttons work from the attach on
     EXPECT_EQ(log.take(), (Events{"press"}));
@@ -186,9 +187,9 @@ TEST_F(SpeechMike, PowerMicIVWorksWithoutAnswersAndFlagsTheTimeOut) {
 
 TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
     using detail_SpeechMikeControllerTest::answer;
-    auto dev = plug(speechMikeSpec(), {{0x83, answer(0x83, {})},
-                                       {0x87, answer(0x87, {{7, 0x0D}, {8, 0xB6}})},
-                                       {0x8D, answer(0x8D, {{8, 2}})}});
+    auto dev = plug(speechMikeIdentity(), {{0x83, answer(0x83, {})},
+                                           {0x87, answer(0x87, {{7, 0x0D}, {8, 0xB6}})},
+                                           {0x8D, answer(0x8D, {{8, 2}})}});
     EXPECT_EQ(hexOf(dev->written()), (Hex{"00 83", "00 87", "00 8d", "00 0d 00 00 00 00 00 00 00 00"}));
     EXPECT_FALSE(driver->eventModeProblem());
     scheduler().advance(SpeechMikeController::kRecheckDelay);
@@ -199,9 +200,9 @@ TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
     // A device that re-enumerates after the set report: the old connection's re-check does nothing.
     bus->unplug(dev);
     settle();
-    auto again = plug(speechMikeSpec(), {{0x83, answer(0x83, {})},
-                                         {0x87, answer(0x87, {{7, 0x0D}, {8, 0xB6}})},
-                                         {0x8D, answer(0x8D, {{8, 2}})}});
+    auto again = plug(speechMikeIdentity(), {{0x83, answer(0x83, {})},
+                                             {0x87, answer(0x87, {{7, 0x0D}, {8, 0xB6}})},
+                                             {0x8D, answer(0x8D, {{8, 2}})}});
     bus->unplug(again);
     settle();
     auto fixed = plugWithCode(3510);
@@ -211,7 +212,7 @@ TEST_F(SpeechMike, EventModeIsSetOnceThenRechecked) {
 }
 
 TEST_F(SpeechMike, RequestsRefuseBusyAndStaleGenerations) {
-    auto dev = plug(speechMikeSpec(), {}); // identification waits on 0x83
+    auto dev = plug(speechMikeIdentity(), {}); // identification waits on 0x83
     std::vector<SpeechMikeController::Answer> got;
     // A made-up generation is a device that is not adopted.
     driver->request(0x87, QUuid::createUuid(), {}, std::chrono::seconds(5),
@@ -246,7 +247,7 @@ TEST_F(SpeechMike, ButtonsInTableOrderAndPowerMicGaps) {
     bus->unplug(dev);
     settle();
 
-    auto pm = plug(powerMicIVSpec(), {});
+    auto pm = plug(powerMicIVIdentity(), {});
     send(pm, 0x0200 | 0x2000 | 0x8000); // no actions on the PowerMic IV
     send(pm, 0x0020);
     EXPECT_EQ(log.take(), (Events{"assistant"}));
@@ -265,9 +266,10 @@ TEST_F(SpeechMike, SlideSwitches) {
     log.take();
 
     using detail_SpeechMikeControllerTest::answer;
-    auto stopper = plug(speechMikeSpec(), {{0x83, answer(0x83, {})},
-                                           {0x87, answer(0x87, {{7, 0x0D}, {8, 0xC0}})}, // 3520: mask 0x1E00
-                                           {0x8D, answer(0x8D, {})}});
+    auto stopper =
+        plug(speechMikeIdentity(), {{0x83, answer(0x83, {})},
+                                    {0x87, answer(0x87, {{7, 0x0D}, {8, 0xC0}})}, // 3520: mask 0x1E00
+                                    {0x8D, answer(0x8D, {})}});
     send(stopper, 0x0400); // the first report only sets the remembered position
     send(stopper, 0x0200);
     send(stopper, 0x0400);
@@ -277,7 +279,7 @@ TEST_F(SpeechMike, SlideSwitches) {
 
 TEST_F(SpeechMike, ButtonsHeldDuringIdentificationAreNotNewPresses) {
     using detail_SpeechMikeControllerTest::answer;
-    auto dev = bus->plug(speechMikeSpec());
+    auto dev = bus->plug(speechMikeIdentity());
     settle();                   // identification is waiting on 0x83
     send(dev, 0x0100 | 0x0020); // held before identification: remembered only
     EXPECT_TRUE(log.events.empty());

@@ -26,7 +26,7 @@ struct SimHidBus::Shared {
     // Under the lock.
     void offer(const std::shared_ptr<detail_SimHid::ManagerState>& m,
                const std::shared_ptr<SimHidDevice>& dev) {
-        const auto& s = dev->spec();
+        const auto& s = dev->identity();
         if (!m->active || !m->queue ||
             !hidMatches(m->matching, s.vendorID, s.productID, s.usagePage, s.usage))
             return;
@@ -83,11 +83,11 @@ private:
 } // namespace detail_SimHid
 
 std::optional<std::int64_t> SimHidDevice::vendorID() const {
-    return spec_.noVendorID ? std::nullopt : std::optional(spec_.vendorID);
+    return identity_.noVendorID ? std::nullopt : std::optional(identity_.vendorID);
 }
 
 std::optional<std::int64_t> SimHidDevice::productID() const {
-    return spec_.noProductID ? std::nullopt : std::optional(spec_.productID);
+    return identity_.noProductID ? std::nullopt : std::optional(identity_.productID);
 }
 
 HidStatus SimHidDevice::setOutputReport(std::uint8_t reportId, const QByteArray& data) {
@@ -126,8 +126,8 @@ std::unique_ptr<HidManager> SimHidBus::makeManager() {
     return std::make_unique<detail_SimHid::SimHidManager>(d);
 }
 
-std::shared_ptr<SimHidDevice> SimHidBus::plug(SimHidDevice::Spec spec) {
-    auto dev = std::make_shared<SimHidDevice>(std::move(spec));
+std::shared_ptr<SimHidDevice> SimHidBus::plug(SimHidDevice::Identity identity) {
+    auto dev = std::make_shared<SimHidDevice>(std::move(identity));
     std::lock_guard lock(d->mutex);
     d->devices.push_back(dev);
     for (const auto& m : d->managers)

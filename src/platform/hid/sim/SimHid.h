@@ -12,7 +12,7 @@ class SimHidBus;
 
 class SimHidDevice final : public HidDevice {
 public:
-    struct Spec {
+    struct Identity {
         std::int64_t vendorID = 0;
         std::int64_t productID = 0;
         std::optional<QString> product;
@@ -22,14 +22,14 @@ public:
         bool noVendorID = false;
         bool noProductID = false;
     };
-    explicit SimHidDevice(Spec spec) : spec_(std::move(spec)) {}
+    explicit SimHidDevice(Identity identity) : identity_(std::move(identity)) {}
 
     std::optional<std::int64_t> vendorID() const override;
     std::optional<std::int64_t> productID() const override;
-    std::optional<QString> product() const override { return spec_.product; }
+    std::optional<QString> product() const override { return identity_.product; }
     HidStatus setOutputReport(std::uint8_t reportId, const QByteArray& data) override;
 
-    const Spec& spec() const { return spec_; }
+    const Identity& identity() const { return identity_; }
     // Every report written so far, report ID first.
     std::vector<QByteArray> written() const;
     void clearWritten();
@@ -38,7 +38,7 @@ public:
     void setResponder(std::function<void(const QByteArray& wire)> responder);
 
 private:
-    Spec spec_;
+    Identity identity_;
     mutable std::mutex mutex_;
     std::vector<QByteArray> written_;
     std::function<void(const QByteArray&)> responder_;
@@ -50,7 +50,7 @@ public:
     ~SimHidBus() override;
     std::unique_ptr<HidManager> makeManager() override;
 
-    std::shared_ptr<SimHidDevice> plug(SimHidDevice::Spec spec);
+    std::shared_ptr<SimHidDevice> plug(SimHidDevice::Identity identity);
     void unplug(const std::shared_ptr<SimHidDevice>& device);
     // An input report as the device sends it (with its ID byte first when `reportId` is not 0).
     void input(const std::shared_ptr<SimHidDevice>& device, const QByteArray& report,
