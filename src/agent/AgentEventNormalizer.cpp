@@ -94,26 +94,26 @@ std::optional<AgentVersion> AgentVersion::parse(const QString& text) {
     while (start < rest.size() && (rest.at(start) == QLatin1Char('v') || rest.at(start) == QLatin1Char('V')))
         ++start;
     AgentVersion v;
-    const QStringList pieces = rest.mid(start).split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    for (const QString& piece : pieces) {
+    const QStringList components = rest.mid(start).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (const QString& component : components) {
         // Numeric characters of any script form the run; only ASCII digits parse.
         qsizetype n = 0;
-        while (n < piece.size() && piece.at(n).isDigit())
+        while (n < component.size() && component.at(n).isDigit())
             ++n;
         if (n == 0)
             break;
         bool ok = false;
-        const qint64 value = piece.left(n).toLongLong(&ok, 10);
+        const qint64 value = component.left(n).toLongLong(&ok, 10);
         if (!ok)
             break;
         for (qsizetype i = 0; i < n; ++i)
-            if (piece.at(i).unicode() < '0' || piece.at(i).unicode() > '9')
+            if (component.at(i).unicode() < '0' || component.at(i).unicode() > '9')
                 ok = false;
         if (!ok)
             break;
         v.components.push_back(value);
-        // A piece with a suffix ("228-beta") ends the version: what follows is a pre-release tag.
-        if (n < piece.size())
+        // A component with a suffix ("228-beta") ends the version: what follows is a pre-release tag.
+        if (n < component.size())
             break;
     }
     if (v.components.empty())

@@ -15,7 +15,7 @@ namespace zv {
 struct AgentVersion {
     std::vector<qint64> components;
 
-    // Leading "v"s skipped, split at ".", each piece's leading digits; nothing without a number.
+    // Leading "v"s skipped, split at ".", each component's leading digits; nothing without a number.
     static std::optional<AgentVersion> parse(const QString& text);
     QString text() const;
     bool operator==(const AgentVersion&) const = default;

@@ -62,7 +62,7 @@ void dictationEndFields(FieldBuilder& b, const TelemetryEvent::DictationEnd& e) 
         b.integer("postprocess_ms", e.phases->postprocessMs);
         b.boolean("keyup_stream_final", e.phases->keyupStreamFinal);
         b.boolean("keyup_text_unchanged", e.phases->keyupTextUnchanged);
-        b.enumValue("spec", e.phases->spec);
+        b.enumValue("spec", e.phases->speculativeCleanup);
     }
     b.enumValue("cap", e.capture);
     b.integer("rec_ms", e.recMs);

@@ -157,7 +157,7 @@ struct TelemetryEvent {
     };
     enum class DictationKind : std::uint8_t { dictation, command, assistant };
     enum class Degradation : std::uint8_t { clipboardOnly, clipboardNoAx, salvaged, rescued, startField };
-    enum class SpecState : std::uint8_t { off, ineligible, hit, miss, failed, followup };
+    enum class SpeculativeCleanup : std::uint8_t { off, ineligible, hit, miss, failed, followup };
     enum class CaptureSignal : std::uint8_t { signal_, silence, noData };
     enum class MicMatch : std::uint8_t { matched, unmatched, ambiguous, noMic, routingOff };
     enum class CardCause : std::uint8_t {
@@ -250,10 +250,10 @@ struct TelemetryEvent {
         bool operator==(const DictationBalance&) const = default;
     };
     struct PhaseMetrics {
-        using SpecState = TelemetryEvent::SpecState;
+        using SpeculativeCleanup = TelemetryEvent::SpeculativeCleanup;
         std::optional<std::int64_t> tailMs, sttFinalizeMs, cleanupWaitMs, postprocessMs;
         std::optional<bool> keyupStreamFinal, keyupTextUnchanged;
-        std::optional<SpecState> spec;
+        std::optional<SpeculativeCleanup> speculativeCleanup; // sent as "spec"
         bool operator==(const PhaseMetrics&) const = default;
     };
     struct DeviceTrigger {
@@ -481,7 +481,7 @@ template <> struct RawTexts<TelemetryEvent::Degradation> {
     static constexpr std::array<const char*, 5> values = {"clipboard_only", "clipboard_no_ax", "salvaged",
                                                           "rescued", "start_field"};
 };
-template <> struct RawTexts<TelemetryEvent::SpecState> {
+template <> struct RawTexts<TelemetryEvent::SpeculativeCleanup> {
     static constexpr std::array<const char*, 6> values = {"off",  "ineligible", "hit",
                                                           "miss", "failed",     "followup"};
 };

@@ -513,15 +513,15 @@ std::vector<DictationRecord> HistoryDatabase::search(const QString& expression, 
 
 QString HistoryDatabase::matchExpression(const QString& text) {
     QStringList terms;
-    QString piece;
+    QString word;
     const auto flush = [&] {
-        if (!piece.isEmpty())
-            terms << QStringLiteral("\"%1\"*").arg(piece);
-        piece.clear();
+        if (!word.isEmpty())
+            terms << QStringLiteral("\"%1\"*").arg(word);
+        word.clear();
     };
     for (char32_t c : text.toUcs4()) {
         if (detail_HistoryDatabase::isAlphanumeric(c))
-            piece += QString::fromUcs4(&c, 1);
+            word += QString::fromUcs4(&c, 1);
         else
             flush();
     }

@@ -186,7 +186,7 @@ void DictationSession::phasesAndStop(TelemetryEvent::DictationEnd& end, Telemetr
         p.keyupStreamFinal = keyupStreamFinal_;
         if (keyupStreamFinal_ == true)
             p.keyupTextUnchanged = keyupTextUnchanged_;
-        p.spec = TelemetryEvent::SpecState::off;
+        p.speculativeCleanup = TelemetryEvent::SpeculativeCleanup::off;
     }
     end.phases = p;
 }

@@ -159,7 +159,7 @@ TEST(TelemetryEvents, DictationEndWritesOnlyWhatItsConditionsAllow) {
     full.reason = E::TerminalReason::serverError; // not rescueFailed: no rescue fields
     full.abort = E::AbortSource::shortPress;      // not a user abort: no "ab"
     full.balance = E::DictationBalance{std::nullopt, 1000, 5, 20, false, false};
-    full.phases = E::PhaseMetrics{10, {}, {}, {}, true, {}, E::PhaseMetrics::SpecState::hit};
+    full.phases = E::PhaseMetrics{10, {}, {}, {}, true, {}, E::PhaseMetrics::SpeculativeCleanup::hit};
     EXPECT_EQ(packed(full),
               QStringLiteral("aud_ms=i1000;card=sreturn_failed;chk=stab_hidden;chr=i20;keyup_stream_final=b1;"
                              "kind=sassistant;mic=snone;outcome=ssuccess;proof=sfetched;pv=b0;"
