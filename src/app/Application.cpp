@@ -316,6 +316,7 @@ void Application::start() {
     startHistory(paths);
     startRescue();
     startPaste();
+    startController();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -42,6 +42,7 @@ class AppCompatibilityGate;
 class AppRouter;
 class BrowserBridge;
 class CaptureEngine;
+class DictationController;
 class DictationDeviceController;
 class DictationPhaseFeed;
 class DictationSession;
@@ -154,6 +155,8 @@ public:
     PasteboardSync& pasteboardSync() { return *pasteboardSync_; }
     TextInserter& textInserter() { return *textInserter_; }
     TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
+    // The one dictation controller of the run.
+    DictationController& dictationController() { return *controller_; }
 
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
@@ -173,6 +176,7 @@ private:
     void startHistory(const ApplicationPaths& paths);
     void startRescue();
     void startPaste();
+    void startController();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -231,6 +235,7 @@ private:
     std::shared_ptr<PasteboardSync> pasteboardSync_;
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
+    std::unique_ptr<DictationController> controller_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

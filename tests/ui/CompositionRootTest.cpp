@@ -104,9 +104,11 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     for (const char* name :
          {"defaults", "telemetry buffer", "diagnostic log", "telemetry uploader", "API client", "settings",
           "session", "account", "announcements", "account messages", "settings telemetry", "agent inbox",
-          "agent socket server", "QML engine"})
+          "agent socket server", "dictation controller", "QML engine"})
         EXPECT_TRUE(started.contains(QStringLiteral("start ") + QLatin1String(name))) << name;
     // Peers come up before the ones that use them.
+    EXPECT_LT(started.indexOf(QStringLiteral("start history")),
+              started.indexOf(QStringLiteral("start dictation controller")));
     EXPECT_LT(started.indexOf(QStringLiteral("start API client")),
               started.indexOf(QStringLiteral("start session")));
     EXPECT_LT(started.indexOf(QStringLiteral("start session")),
