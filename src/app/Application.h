@@ -42,6 +42,7 @@ class AppCompatibilityGate;
 class AppRouter;
 class BrowserBridge;
 class CaptureEngine;
+class ConfirmCenter;
 class DictationController;
 class DictationDeviceController;
 class DictationPhaseFeed;
@@ -157,6 +158,8 @@ public:
     TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
     // The one dictation controller of the run.
     DictationController& dictationController() { return *controller_; }
+    // The one confirmation dialog of the main window.
+    ConfirmCenter& confirmCenter() { return *confirmCenter_; }
 
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
@@ -235,6 +238,7 @@ private:
     std::shared_ptr<PasteboardSync> pasteboardSync_;
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
+    std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;

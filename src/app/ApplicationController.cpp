@@ -1,13 +1,17 @@
-// The dictation controller: one for the run, holding the stores weakly; it goes before them at
-// the end.
+// The dictation controller (one for the run, holding the stores weakly; it goes before them at
+// the end) and the confirmation dialog's centre.
 
 #include "app/Application.h"
 
+#include "stores/ConfirmCenter.h"
 #include "stores/DictationController.h"
 
 namespace zv {
 
 void Application::startController() {
+    confirmCenter_ = std::make_unique<ConfirmCenter>();
+    started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
+
     controller_ = std::make_unique<DictationController>();
     controller_->session = dictationSession_;
     controller_->settings = settings_.get();

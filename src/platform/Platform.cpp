@@ -56,6 +56,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
     p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
     p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
+    p.microphonePermission = makeMicrophonePermission(resolve("MICROPHONE"));
     return p;
 }
 

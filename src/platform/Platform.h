@@ -37,6 +37,7 @@
 #include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
+#include "platform/microphone/MicrophonePermission.h"
 #include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/process/ProcessTable.h"
@@ -75,6 +76,7 @@ inline constexpr const char* kPlatformFacilities[] = {
     "NETWORK",
     "KEYEVENTS",
     "KEYBOARDLAYOUT",
+    "MICROPHONE",
 };
 // clang-format on
 
@@ -110,6 +112,7 @@ struct Platform {
     std::unique_ptr<NetworkPathMonitor> networkPath;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<KeyboardLayout> keyboardLayout;
+    std::shared_ptr<MicrophonePermission> microphonePermission;
 };
 
 // Every facility with the same choice.

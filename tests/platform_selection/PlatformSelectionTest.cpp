@@ -45,6 +45,9 @@
 #include "platform/mail/UnavailableMail.h"
 #include "platform/mail/linux/XdgMail.h"
 #include "platform/mail/sim/SimMail.h"
+#include "platform/microphone/UnavailableMicrophonePermission.h"
+#include "platform/microphone/linux/LinuxMicrophonePermission.h"
+#include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "platform/network/UnavailableNetworkPath.h"
 #include "platform/network/qt/QtNetworkPath.h"
 #include "platform/network/sim/SimNetworkPath.h"
@@ -134,6 +137,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"KEYBOARDLAYOUT",
          pick(is<XkbKeyboardLayout>(p.keyboardLayout), is<sim::SimKeyboardLayout>(p.keyboardLayout),
               is<UnavailableKeyboardLayout>(p.keyboardLayout))},
+        {"MICROPHONE", pick(is<LinuxMicrophonePermission>(p.microphonePermission),
+                            is<sim::SimMicrophonePermission>(p.microphonePermission),
+                            is<UnavailableMicrophonePermission>(p.microphonePermission))},
     };
 }
 
@@ -262,6 +268,13 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     // No HID access: a manager fails to open (the drivers flag it), and the lid cannot be read.
     EXPECT_NE(p.hid->makeManager()->open(), 0);
     EXPECT_FALSE(p.lid->isLidOpen());
+
+    // No microphone can be granted.
+    EXPECT_EQ(p.microphonePermission->status(), MicrophoneAuthorization::restricted);
+    std::optional<bool> granted;
+    p.microphonePermission->requestAccess([&](bool g) { granted = g; });
+    scheduler().settle();
+    EXPECT_EQ(granted, false);
 }
 
 } // namespace zv::test
