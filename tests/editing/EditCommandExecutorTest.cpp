@@ -161,6 +161,16 @@ TEST_F(EditCommandExecutorTest, AFieldThatIgnoresSelectionsIsSteeredByKeys) {
     EXPECT_EQ(keyDowns().front().code, keys::RightArrow);
 }
 
+TEST_F(EditCommandExecutorTest, APageThatMovesTheSelectionBackFailsTheAccessibilityPath) {
+    desktop->set(field, QStringLiteral("AXDOMIdentifier"), QStringLiteral("body"));
+    setText(QStringLiteral("eins zwei drei"), 14);
+    scheduler().after(MainQueue::instance(), std::chrono::milliseconds(60),
+                      [this] { desktop->setSelection(field, 14, 0); });
+    EXPECT_EQ(run(A::selectPhrase, {QStringLiteral("zwei")}, SelectionPathOverride::ax),
+              refused(QStringLiteral("Markieren hier nicht möglich")));
+    EXPECT_EQ(desktop->selection(field), (AXRange{14, 0}));
+}
+
 TEST_F(EditCommandExecutorTest, KeyMovesHaveALimit) {
     desktop->setWriteError(field, QStringLiteral("AXSelectedTextRange"), ax::kCannotComplete);
     // 350 characters back to the phrase's end plus 60 to select it: 410 presses.
