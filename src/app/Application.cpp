@@ -316,6 +316,7 @@ void Application::start() {
     startHistory(paths);
     startRescue();
     startPaste();
+    startEditing();
     startController();
 
     // The front end last: it binds to the stores, and goes first at the end.

@@ -49,6 +49,7 @@ class DictationPhaseFeed;
 class DictationSession;
 class DictationTones;
 class DispatchQueue;
+class EditCommandExecutor;
 class EditOverrideService;
 class EditPathCache;
 class GlobalHotkeyMonitor;
@@ -121,6 +122,7 @@ public:
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
     EditPathCache& editPathCache() { return *editPathCache_; }
+    EditCommandExecutor& editExecutor() { return *editExecutor_; }
     RescueTranscribeService& rescueService() { return *rescue_; }
     ShadowFetchService& shadowFetch() { return *shadowFetch_; }
     NetworkRecoveryMonitor& networkRecoveryMonitor() { return *networkMonitor_; }
@@ -180,6 +182,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startEditing();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -240,6 +243,7 @@ private:
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<DictationController> controller_;
+    std::unique_ptr<EditCommandExecutor> editExecutor_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 
