@@ -81,6 +81,8 @@ public:
     // One running anchor attempt, step or focus; cancelling it makes its continuation stand down.
     struct AnchorWork {
         bool cancelled = false;
+        // A navigation ended while this work was inside one of its steps lives until the work ends.
+        std::unique_ptr<FieldNavigation> retired;
     };
     struct AnchorStepWatch {
         std::uint64_t generation = 0;
@@ -96,6 +98,20 @@ public:
     std::optional<SafariExtensionState> safariExtensionState() const { return safariExtensionState_; }
     void setChromeExtensionState(std::optional<ChromeExtensionState> state);
     void setSafariExtensionState(std::optional<SafariExtensionState> state);
+
+    // What the final delivery put into the field, segment by segment, for a diagnostics run.
+    struct DiagUpload {
+        struct Seg {
+            std::int64_t segIdx = 0;
+            QString inserted;
+            std::optional<QString> corrected; // left out of the JSON when absent
+            bool operator==(const Seg&) const = default;
+        };
+        QString clientReferenceID;
+        std::vector<Seg> segments;
+        bool operator==(const DiagUpload&) const = default;
+        QJsonObject toJson() const;
+    };
 
     // Anchor commands.
     bool isReadyForAnchorCommand();

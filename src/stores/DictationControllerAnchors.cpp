@@ -1,5 +1,5 @@
 // Anchoring a field: the commands that anchor, focus and release it, the move along with a field
-// step, and every way an anchor ends.
+// step, and every way an anchor ends. Also the record of delivered segments for a diagnostics run.
 
 #include "stores/DictationController.h"
 
@@ -11,6 +11,7 @@
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
 
+#include <QJsonArray>
 #include <QUuid>
 
 namespace zv {
@@ -39,6 +40,18 @@ bool sameWebTarget(const WebFieldAnchor& a, const WebFieldAnchor& b) {
 }
 
 } // namespace detail_DictationControllerAnchors
+
+QJsonObject DictationController::DiagUpload::toJson() const {
+    QJsonArray list;
+    for (const Seg& seg : segments) {
+        QJsonObject o{{QStringLiteral("seg_idx"), qint64(seg.segIdx)},
+                      {QStringLiteral("inserted"), seg.inserted}};
+        if (seg.corrected)
+            o.insert(QStringLiteral("corrected"), *seg.corrected);
+        list.append(o);
+    }
+    return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
+}
 
 QString DictationController::toRaw(AnchorReleaseReason reason) {
     switch (reason) {

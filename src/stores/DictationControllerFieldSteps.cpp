@@ -140,14 +140,15 @@ void DictationController::endFieldNavigation(bool countExpired) {
     if (fieldStepPoll)
         fieldStepPoll->cancel();
     fieldStepPoll.reset();
-    if (fieldNavigationTask)
-        fieldNavigationTask->cancelled = true;
-    fieldNavigationTask.reset();
-    if (fieldNavigation) {
-        // The step task may still be suspended inside this navigation's move: let it end first.
+    if (fieldNavigation)
         fieldNavigation->onInterrupt = nullptr;
-        fieldNavigation.release()->deleteLater();
+    if (fieldNavigationTask) {
+        // The step task may still be suspended inside this navigation's move: it keeps it.
+        fieldNavigationTask->cancelled = true;
+        fieldNavigationTask->retired = std::move(fieldNavigation);
     }
+    fieldNavigationTask.reset();
+    fieldNavigation.reset();
     navigationAnchor.reset();
 }
 

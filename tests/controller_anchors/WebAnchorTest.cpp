@@ -395,4 +395,69 @@ TEST_F(WebAnchorTest, AStepOntoASecureFieldIsRefused) {
     ASSERT_TRUE(first && second);
 }
 
+TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
+    std::vector<TelemetryCounter> counted;
+    controller->countTelemetry = [&](TelemetryCounter c) { counted.push_back(c); };
+    startBridge();
+    auto peer = readyPeer();
+    anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
+    const QString first = controller->fieldAnchor()->web->token;
+
+    controller->requestFieldStep(true);
+    controller->requestFieldStep(true);
+    controller->requestFieldStep(true);
+    const auto step1 = nextOfType(*peer, QStringLiteral("next"));
+    ASSERT_TRUE(step1);
+    EXPECT_EQ(step1->value(u"token").toString(), first);
+    EXPECT_FALSE(step1->contains(u"previous"));
+    settle();
+    EXPECT_TRUE(peer->drain().empty()); // never two steps at once
+    EXPECT_EQ(controller->pendingAnchorSteps, 2);
+    peer->send(patched(okReply(*step1), {{QStringLiteral("newToken"), step1->value(u"newToken")}}));
+
+    const auto step2 = nextOfType(*peer, QStringLiteral("next"));
+    ASSERT_TRUE(step2);
+    EXPECT_EQ(step2->value(u"token"), step1->value(u"newToken"));
+    peer->send(QJsonObject{{QStringLiteral("id"), step2->value(u"id")},
+                           {QStringLiteral("token"), step2->value(u"token")},
+                           {QStringLiteral("result"), QStringLiteral("at_last")}});
+    ASSERT_TRUE(waitAttemptDone());
+    // The last field: the anchor stays where it was and the rest of the batch is dropped.
+    EXPECT_EQ(controller->fieldAnchor()->web->token, step1->value(u"newToken").toString());
+    EXPECT_EQ(controller->fieldAnchor()->web->state, WebFieldAnchor::State::ready);
+    EXPECT_EQ(controller->pendingAnchorSteps, 0);
+    EXPECT_EQ(counted, (std::vector<TelemetryCounter>{TelemetryCounter::fieldNavOk,
+                                                      TelemetryCounter::fieldNavBoundary}));
+    EXPECT_EQ(linesWith(QStringLiteral("insert.web_next ms=0 reason=unknown result=boundary")), 1);
+    settle();
+    for (const auto& m : peer->drain())
+        EXPECT_NE(m.value(u"type").toString(), QStringLiteral("next"));
+}
+
+TEST_F(WebAnchorTest, ChromeExtensionState) {
+    controller->chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
+    startBridge();
+    controller->refreshChromeExtensionState();
+    EXPECT_EQ(controller->chromeExtensionState(), DictationController::ChromeExtensionState::disconnected);
+
+    // An extension speaking another protocol never becomes ready.
+    BridgeTestPeer old(support + QStringLiteral("/agent/browser.sock"));
+    ASSERT_TRUE(old.next() && old.next()); // hello and app state
+    old.send(QJsonObject{{QStringLiteral("event"), QStringLiteral("hello")},
+                         {QStringLiteral("protocol"), 2},
+                         {QStringLiteral("extensionVersion"), QStringLiteral("0.9")}});
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        settle();
+        return controller->chromeExtensionState() == DictationController::ChromeExtensionState::outdated;
+    }));
+    auto current = readyPeer();
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        settle();
+        return controller->chromeExtensionState() == DictationController::ChromeExtensionState::connected;
+    }));
+    controller->browserBridgeEnabled = false;
+    controller->refreshChromeExtensionState();
+    EXPECT_FALSE(controller->chromeExtensionState());
+}
+
 } // namespace zv::test
