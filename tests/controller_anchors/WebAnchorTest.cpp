@@ -434,6 +434,40 @@ TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
         EXPECT_NE(m.value(u"type").toString(), QStringLiteral("next"));
 }
 
+TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
+    startBridge();
+    auto peer = readyPeer();
+    anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
+    const QString token = controller->fieldAnchor()->web->token;
+
+    const auto focusOnce = [&](bool clickMeanwhile) {
+        controller->focusFieldAnchorCommand();
+        EXPECT_EQ(controller->fieldAnchor()->web->state, WebFieldAnchor::State::switching);
+        const auto focus = nextOfType(*peer, QStringLiteral("focus"));
+        EXPECT_TRUE(focus);
+        if (!focus)
+            return;
+        EXPECT_EQ(focus->value(u"token").toString(), token);
+        if (clickMeanwhile)
+            desktop->click();
+        peer->send(okReply(*focus));
+        EXPECT_TRUE(waitAttemptDone());
+    };
+    focusOnce(false);
+    ASSERT_TRUE(controller->fieldAnchor());
+    EXPECT_EQ(controller->fieldAnchor()->web->token, token);
+    EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor reason=none result=focused")), 1);
+
+    // The user clicked before the page answered: the anchor stays, and the user is told.
+    notices.clear();
+    focusOnce(true);
+    ASSERT_TRUE(controller->fieldAnchor());
+    EXPECT_EQ(controller->fieldAnchor()->web->state, WebFieldAnchor::State::ready);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.front().title, QStringLiteral("Verankertes Feld nicht erreichbar"));
+    EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor reason=focus_mapping result=refused")), 1);
+}
+
 TEST_F(WebAnchorTest, ChromeExtensionState) {
     controller->chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
     startBridge();
