@@ -3,6 +3,9 @@
 
 #include "app/Application.h"
 
+#include "bridge/BrowserPeerVerifier.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/AppInfo.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/DictationController.h"
 
@@ -19,6 +22,15 @@ void Application::startController() {
     controller_->history = history_.get();
     controller_->account = account_.get();
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
+
+    // Field anchoring reaches fields through the accessor and web fields through the bridge.
+    controller_->fieldAccess = fields_.get();
+    controller_->browserBridge = browserBridge_;
+    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    const QString bundle = AppInfo::current().bundleIdentifier;
+    controller_->bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
+    controller_->safariServices = platform_.safari;
+    controller_->chromeAllowedOrigins = allowedOrigins();
 }
 
 } // namespace zv
