@@ -183,6 +183,7 @@ private:
     void startPaste();
     void startController();
     void startEditing();
+    void startDelivery();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 

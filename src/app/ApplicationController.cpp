@@ -31,6 +31,7 @@ void Application::startController() {
     controller_->bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
     controller_->safariServices = platform_.safari;
     controller_->chromeAllowedOrigins = allowedOrigins();
+    startDelivery();
 }
 
 } // namespace zv

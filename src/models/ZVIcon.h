@@ -8,7 +8,7 @@
 
 namespace zv {
 
-enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic };
+enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, cursorText };
 
 inline QString toRaw(ZVIcon icon) {
     switch (icon) {
@@ -24,13 +24,16 @@ inline QString toRaw(ZVIcon icon) {
         return QStringLiteral("warn");
     case ZVIcon::mic:
         return QStringLiteral("mic");
+    case ZVIcon::cursorText:
+        return QStringLiteral("cursorText");
     }
     return {};
 }
 
 template <> struct RawCases<ZVIcon> {
     static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail,
-                                    ZVIcon::wifiOff,     ZVIcon::warn,  ZVIcon::mic};
+                                    ZVIcon::wifiOff,     ZVIcon::warn,  ZVIcon::mic,
+                                    ZVIcon::cursorText};
 };
 
 } // namespace zv
