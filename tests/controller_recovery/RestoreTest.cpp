@@ -1,4 +1,5 @@
 #include "controller_recovery/RecoveryFixture.h"
+#include "support/LogCapture.h"
 
 namespace zv {
 
@@ -70,6 +71,12 @@ struct Policy {
         c.autoRecoveryStartDelay = [] { return Duration(5s); };
     }
 };
+
+bool diagLine(const char* fields) {
+    test::scheduler().settle();
+    return test::LogCapture::instance().containsAnywhere(QStringLiteral("dictation.recovery_auto ") +
+                                                         QString::fromLatin1(fields));
+}
 
 RescueOutcome text(const char* value) {
     return RescueTranscribeResult{QString::fromUtf8(value), false};
@@ -233,6 +240,7 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     EXPECT_TRUE(f.item(older)->working);
     EXPECT_EQ(f.controller.autoRecoveryAttempt, older);
     EXPECT_EQ(policy.pending, (QStringList{third, newer}));
+    EXPECT_TRUE(diagLine("step=start waiting=2"));
 
     f.controller.autoRecoveryPolicy.schedule();
     test::scheduler().advance(30s);
@@ -242,6 +250,7 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     t.answer(text("Erster"));
     EXPECT_FALSE(f.item(older));
     EXPECT_EQ(f.history->recent().size(), 1u);
+    EXPECT_TRUE(diagLine("step=ok waiting=2"));
     EXPECT_FALSE(f.controller.autoRecoveryAttempt);
     test::scheduler().advance(5s);
     test::scheduler().settle();
@@ -253,6 +262,7 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     EXPECT_FALSE(f.item(newer)->error);
     EXPECT_FALSE(policy.proven);
     EXPECT_EQ(policy.pending, (QStringList{third, newer}));
+    EXPECT_TRUE(diagLine("step=failed waiting=2"));
     test::scheduler().advance(60s);
     test::scheduler().settle();
     EXPECT_TRUE(t.pending.empty());

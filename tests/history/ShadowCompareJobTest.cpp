@@ -26,6 +26,10 @@ struct Fixture {
     std::shared_ptr<ShadowCompareService::Job> job;
 
     Fixture() { server.on("shadow/create", test::HttpReply::json(200, R"({"success":true,"id":"J1"})")); }
+    // A withdrawal still under way keeps its request timers; the next case must not count them.
+    ~Fixture() {
+        test::scheduler().pumpUntil([] { return test::scheduler().pendingTimers() == 0; });
+    }
 
     void start(QByteArray audio = QByteArray("RIFF-audio")) {
         job = service.transcribe(
