@@ -184,6 +184,7 @@ private:
     void startController();
     void startEditing();
     void startDelivery();
+    void startRecoveryList();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
