@@ -8,7 +8,12 @@
 
 namespace zv {
 
-DictationController::DictationController() = default;
+DictationController::DictationController() {
+    reportPartialCard = [this](const PendingPartialCard& card) {
+        reportIncompleteRecording(card.audioURL, card.completionExpected,
+                                  [known = card.knownIncomplete] { return known; });
+    };
+}
 
 DictationController::~DictationController() = default;
 

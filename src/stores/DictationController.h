@@ -380,7 +380,6 @@ public:
 
     // Collaborators. Null: the instances the application object installed.
     std::shared_ptr<TextInserter> inserter;
-    FieldTextAccessor* fieldAccess = nullptr;
     APIClient* api = nullptr;
     // Where the "Kopieren" action of a not-inserted notice writes.
     std::weak_ptr<Pasteboard> pasteboard;
@@ -414,9 +413,6 @@ public:
     std::function<void(std::int64_t, const QString&, bool)> endReturnHold;
     std::function<void(double)> writeMainBeat;
     // One of the app's own floating panels holds the keyboard.
-    std::function<bool()> ownPanelIsKey;
-    std::function<bool()> isDeliveryInProgress;
-    std::function<void(const NotificationEvent&)> postNotice;
     std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
                        std::function<void(std::optional<TextInserter::Outcome>)>)>
         clickInsert;
@@ -425,7 +421,8 @@ public:
     std::function<bool(const AssistantReplacement&)> deliverAnswer;
     std::function<void(const AssistantReplacement&)> withdrawFallbackPanel;
     std::function<void(const AssistantReplacement&)> confirmCursorPaste;
-    std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
+    // The card about a partly inserted dictation (the recovery list's reportIncompleteRecording).
+    std::function<void(const PendingPartialCard&)> reportPartialCard;
     std::function<std::optional<OwnInsert>()> lastOwnInsert;
     std::function<void(const QString&)> recordOwnInsert;
     std::function<void()> clearOwnInsertStack;
@@ -612,14 +609,9 @@ public:
 
     // The notices (their reporter comes later): post, dismiss by id, the revision of what was
     // reported, and clearing the connection notices reported up to a revision.
-    std::function<void(NotificationEvent)> postNotice;
     std::function<void(const QUuid& id)> dismissNotice;
     std::function<quint64()> noticeRevision;
     std::function<void(quint64 revision)> clearConnectionNotices;
-    // "Nicht eingefügt" of the final delivery for a text, addressed to the front application.
-    std::function<void(const QString& text)> reportNotInserted;
-    // The click insertion into the front application: true when the text was pasted.
-    std::function<void(const QString& text, std::function<void(bool pasted)>)> clickInsert;
     std::function<void()> onShowHistory;
     // Last known network availability; none while unknown.
     std::function<std::optional<bool>()> networkAvailability;

@@ -449,8 +449,8 @@ void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
         return;
     if (h.replacement && c->confirmCursorPaste)
         c->confirmCursorPaste(*h.replacement);
-    if (h.partialCard && c->reportIncompleteRecording)
-        c->reportIncompleteRecording(*h.partialCard);
+    if (h.partialCard && c->reportPartialCard)
+        c->reportPartialCard(*h.partialCard);
 }
 
 // ---- indicators and the return to idle ----

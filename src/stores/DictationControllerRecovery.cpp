@@ -350,8 +350,8 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
                 }
             } else if (!quiet) {
                 if (!text.isEmpty()) {
-                    if (reportNotInserted)
-                        reportNotInserted(text);
+                    reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt);
                 } else if (postNotice) {
                     postNotice(dictationNotFinished());
                 }
@@ -400,7 +400,10 @@ void DictationController::showRecoveryItem(const QString& id) {
 void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
     if (!clickInsert)
         return done(false);
-    clickInsert(text, std::move(done));
+    clickInsert(text, false, std::nullopt,
+                [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
+                    done(outcome == TextInserter::Outcome::pasted);
+                });
 }
 
 bool DictationController::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,

@@ -315,8 +315,9 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
                             (rescueWork.isGapRecording && rescueWork.isGapRecording(url));
     if (incomplete) {
         const bool inserted = sidecar && sidecar->delivery == QStringLiteral("inserted");
-        if (!inserted && !blank(earlier) && earlier != finalText && reportNotInserted)
-            reportNotInserted(earlier);
+        if (!inserted && !blank(earlier) && earlier != finalText)
+            reportNotInserted(earlier, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                              std::nullopt);
     }
     list.update(id, [&finalText](DictationRecoveryStore::Item& entry) {
         entry.text = finalText;

@@ -69,7 +69,7 @@ TEST(PasteOutcome, DeliversItsOneOutcomeOnceWhicheverComesFirst) {
 
 TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) {
     std::vector<DictationController::PendingPartialCard> cards;
-    c.reportIncompleteRecording = [&](const DictationController::PendingPartialCard& card) {
+    c.reportPartialCard = [&](const DictationController::PendingPartialCard& card) {
         cards.push_back(card);
     };
     const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false, true};

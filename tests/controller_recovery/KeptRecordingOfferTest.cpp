@@ -93,12 +93,14 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
     EXPECT_EQ(f.item(loud)->text, QStringLiteral("Hallo"));
     ASSERT_TRUE(f.item(quiet));
     EXPECT_FALSE(f.item(quiet)->awaitingConnection);
-    ASSERT_EQ(f.notices.size(), 2u);
+    // The unusable recording with text offers that text as not inserted; the one without text says
+    // the dictation was not finished.
+    ASSERT_EQ(f.notices.size(), 3u);
     EXPECT_EQ(f.notices[0].id, QUuid(f.id(loud)));
     EXPECT_EQ(f.notices[0].title, QStringLiteral("Diktat unterbrochen"));
-    EXPECT_EQ(f.notices[1].title, QStringLiteral("Diktat nicht fertiggestellt"));
-    EXPECT_EQ(f.notices[1].lifecycle, NotificationLifecycle::terminal);
-    EXPECT_EQ(f.notInserted, QStringList{QStringLiteral(" \n")});
+    EXPECT_EQ(f.notices[1].title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_EQ(f.notices[2].title, QStringLiteral("Diktat nicht fertiggestellt"));
+    EXPECT_EQ(f.notices[2].lifecycle, NotificationLifecycle::terminal);
     EXPECT_EQ(scheduled, 4);
     EXPECT_TRUE(f.controller.recoveryOffers.isEmpty());
 

@@ -79,8 +79,7 @@ struct RecoveryFixture {
         controller.store = session.get();
         controller.settings = settings.get();
         controller.wantsEnabled = [] { return true; };
-        controller.postNotice = [this](NotificationEvent event) { notices.push_back(std::move(event)); };
-        controller.reportNotInserted = [this](const QString& text) { notInserted << text; };
+        controller.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
     }
     ~RecoveryFixture() {
         history.reset();
@@ -163,7 +162,6 @@ struct RecoveryFixture {
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
     std::vector<NotificationEvent> notices;
-    QStringList notInserted;
     DictationController controller;
 };
 
