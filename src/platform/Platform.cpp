@@ -56,6 +56,10 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
     p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
     p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
+    p.instances = makeInstances(resolve("INSTANCES"));
+    p.softwareUpdater = makeSoftwareUpdater(resolve("UPDATES"));
+    p.installLocation = makeInstallLocation(resolve("INSTALLLOCATION"));
+    p.privacy = makePrivacySettings(resolve("PRIVACY"));
     return p;
 }
 
