@@ -41,6 +41,8 @@
 #include "networking/AppCompatibilityGate.h"
 #include "networking/KeychainStore.h"
 #include "services/AnnouncementService.h"
+#include "shell/UpdatePolicyService.h"
+#include "shell/UpdaterController.h"
 #include "stores/AccountMessageStore.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
@@ -318,6 +320,8 @@ void Application::start() {
     startPaste();
     startEditing();
     startController();
+    startUpdates(paths);
+    startInstance();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -75,6 +75,8 @@ class TelemetryMilestones;
 class TelemetryUploader;
 class TextInserter;
 class TextModuleStarter;
+class UpdaterController;
+class RequiredUpdateService;
 class UserDefaults;
 class ZVDiag;
 
@@ -102,6 +104,10 @@ public:
     // Creates the main window (once) and shows it. False, with the QML errors logged, when the
     // window could not be created.
     bool showMainWindow();
+    // A URL the desktop asked this program to open (the sign-in callback), from the start's
+    // arguments or from a later start.
+    void openURL(const QUrl& url);
+    UpdaterController& updater() { return *updater_; }
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
     QQmlEngine& qmlEngine() { return *engine_; }
@@ -185,6 +191,8 @@ private:
     void startEditing();
     void startDelivery();
     void startRecoveryList();
+    void startInstance();
+    void startUpdates(const ApplicationPaths& paths);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -246,6 +254,8 @@ private:
     std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
+    std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<RequiredUpdateService> requiredUpdates_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

@@ -57,6 +57,10 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
     p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
     p.microphonePermission = makeMicrophonePermission(resolve("MICROPHONE"));
+    p.instances = makeInstances(resolve("INSTANCES"));
+    p.softwareUpdater = makeSoftwareUpdater(resolve("UPDATES"));
+    p.installLocation = makeInstallLocation(resolve("INSTALLLOCATION"));
+    p.privacy = makePrivacySettings(resolve("PRIVACY"));
     return p;
 }
 

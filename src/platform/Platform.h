@@ -32,6 +32,8 @@
 #include "platform/hid/HidManager.h"
 #include "platform/inputstate/InputState.h"
 #include "platform/events/KeyEvents.h"
+#include "platform/installlocation/InstallLocation.h"
+#include "platform/instance/Instances.h"
 #include "platform/keyboardlayout/KeyboardLayout.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/lid/LidSensor.h"
@@ -40,10 +42,12 @@
 #include "platform/microphone/MicrophonePermission.h"
 #include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
+#include "platform/privacy/PrivacySettings.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
 #include "platform/systeminfo/SystemInfo.h"
+#include "platform/updates/SoftwareUpdate.h"
 #include "platform/workspace/Workspace.h"
 
 #include <functional>
@@ -77,6 +81,10 @@ inline constexpr const char* kPlatformFacilities[] = {
     "KEYEVENTS",
     "KEYBOARDLAYOUT",
     "MICROPHONE",
+    "INSTANCES",
+    "UPDATES",
+    "INSTALLLOCATION",
+    "PRIVACY",
 };
 // clang-format on
 
@@ -113,6 +121,11 @@ struct Platform {
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<KeyboardLayout> keyboardLayout;
     std::shared_ptr<MicrophonePermission> microphonePermission;
+    std::shared_ptr<Instances> instances;
+    std::unique_ptr<SoftwareUpdater> softwareUpdater;
+    // Without the build's Applications folders: the program moves itself before this bundle exists.
+    std::unique_ptr<InstallLocation> installLocation;
+    std::unique_ptr<PrivacySettings> privacy;
 };
 
 // Every facility with the same choice.

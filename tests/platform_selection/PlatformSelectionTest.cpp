@@ -28,6 +28,12 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/inputstate/UnavailableInputState.h"
 #include "platform/inputstate/linux/X11InputState.h"
+#include "platform/installlocation/UnavailableInstallLocation.h"
+#include "platform/installlocation/linux/LinuxInstallLocation.h"
+#include "platform/installlocation/sim/SimInstallLocation.h"
+#include "platform/instance/UnavailableInstances.h"
+#include "platform/instance/linux/LocalSocketInstances.h"
+#include "platform/instance/sim/SimInstances.h"
 #include "platform/events/UnavailableKeyEvents.h"
 #include "platform/events/linux/X11KeyEvents.h"
 #include "platform/events/sim/SimKeyEvents.h"
@@ -56,6 +62,9 @@
 #include "platform/pasteboard/sim/SimPasteboard.h"
 #include "platform/process/UnavailableProcessTable.h"
 #include "platform/process/linux/ProcProcessTable.h"
+#include "platform/privacy/UnavailablePrivacySettings.h"
+#include "platform/privacy/linux/DesktopPrivacySettings.h"
+#include "platform/privacy/sim/SimPrivacySettings.h"
 #include "platform/relaunch/UnavailableRelauncher.h"
 #include "platform/relaunch/linux/LinuxRelauncher.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
@@ -65,6 +74,9 @@
 #include "platform/systeminfo/UnavailableSystemInfo.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
+#include "platform/updates/UnavailableSoftwareUpdater.h"
+#include "platform/updates/linux/FeedSoftwareUpdater.h"
+#include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "platform/workspace/UnavailableWorkspace.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "support/TestEnvironment.h"
@@ -140,6 +152,16 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"MICROPHONE", pick(is<LinuxMicrophonePermission>(p.microphonePermission),
                             is<sim::SimMicrophonePermission>(p.microphonePermission),
                             is<UnavailableMicrophonePermission>(p.microphonePermission))},
+        {"INSTANCES", pick(is<LocalSocketInstances>(p.instances), is<sim::SimInstances>(p.instances),
+                           is<UnavailableInstances>(p.instances))},
+        {"UPDATES",
+         pick(is<FeedSoftwareUpdater>(p.softwareUpdater), is<sim::SimSoftwareUpdater>(p.softwareUpdater),
+              is<UnavailableSoftwareUpdater>(p.softwareUpdater))},
+        {"INSTALLLOCATION",
+         pick(is<LinuxInstallLocation>(p.installLocation), is<sim::SimInstallLocation>(p.installLocation),
+              is<UnavailableInstallLocation>(p.installLocation))},
+        {"PRIVACY", pick(is<DesktopPrivacySettings>(p.privacy), is<sim::SimPrivacySettings>(p.privacy),
+                         is<UnavailablePrivacySettings>(p.privacy))},
     };
 }
 
