@@ -317,6 +317,7 @@ void Application::start() {
     startRescue();
     startPaste();
     startController();
+    startShell();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -7,12 +7,13 @@
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <csignal>
 
 int main(int argc, char** argv) {
-    QGuiApplication qtApp(argc, argv);
+    // A widget application: the status item is a tray icon with a widget menu.
+    QApplication qtApp(argc, argv);
     const zv::AppInfo info =
         zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO")));
     zv::AppInfo::setCurrent(info);

@@ -56,6 +56,8 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
     p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
     p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
+    p.statusItem = makeStatusItem(resolve("STATUSITEM"));
+    p.activation = makeActivation(resolve("ACTIVATION"));
     return p;
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/PlatformChoice.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/activation/Activation.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
@@ -42,6 +43,7 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
+#include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
 #include "platform/workspace/Workspace.h"
 
@@ -75,6 +77,8 @@ inline constexpr const char* kPlatformFacilities[] = {
     "NETWORK",
     "KEYEVENTS",
     "KEYBOARDLAYOUT",
+    "STATUSITEM",
+    "ACTIVATION",
 };
 // clang-format on
 
@@ -110,6 +114,8 @@ struct Platform {
     std::unique_ptr<NetworkPathMonitor> networkPath;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<KeyboardLayout> keyboardLayout;
+    std::unique_ptr<StatusItem> statusItem;
+    std::unique_ptr<Activation> activation;
 };
 
 // Every facility with the same choice.
