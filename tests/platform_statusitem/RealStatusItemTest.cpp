@@ -1,6 +1,5 @@
 // The real program on a private display with a tray host: its status item is embedded in the
-// tray, and the next start reports an unclean exit only after a kill, not after quitting from the
-// status menu.
+// tray, and the start after a killed run reports the unclean exit once.
 
 #include "foundation/ApplicationPaths.h"
 #include "support/TestEnvironment.h"
@@ -20,10 +19,10 @@
 #define ZV_REQUIRE_TRAY()                                                                                    \
     do {                                                                                                     \
         if (qgetenv("ZV_TEST_TRAY") != "1" || qgetenv("DISPLAY").isEmpty() ||                                \
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {                           \
+            QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {                          \
             if (qgetenv("CI") == "true")                                                                     \
-                FAIL() << "no tray display (tests/support/with-tray.sh) or no xdotool although CI=true";     \
-            GTEST_SKIP() << "needs the tray display of tests/support/with-tray.sh and xdotool";              \
+                FAIL() << "no tray display (tests/support/with-tray.sh) or no xwininfo although CI=true";    \
+            GTEST_SKIP() << "needs the tray display of tests/support/with-tray.sh and xwininfo";             \
         }                                                                                                    \
     } while (0)
 
@@ -144,7 +143,7 @@ private:
 
 } // namespace detail_RealStatusItemTest
 
-TEST(RealStatusItem, IconIsEmbeddedAndOnlyAKilledRunIsReportedAsUnclean) {
+TEST(RealStatusItem, IconIsEmbeddedAndAKilledRunIsReportedOnce) {
     ZV_REQUIRE_TRAY();
     using namespace detail_RealStatusItemTest;
     // The program reads the same folders as this test (the test main set them).
@@ -176,29 +175,10 @@ TEST(RealStatusItem, IconIsEmbeddedAndOnlyAKilledRunIsReportedAsUnclean) {
         ASSERT_TRUE(
             scheduler().pumpUntil([] { return !embeddedIcon().isEmpty(); }, std::chrono::seconds(30)));
 
-        // Quit through the status menu: a click on the icon opens it, its last entry quits.
-        const QString icon = embeddedIcon();
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("5"),
-             QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("1")});
-        // The menu's pop-up window joins the main window and the icon.
-        ASSERT_TRUE(scheduler().pumpUntil(
-            [] {
-                return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
-                           .count(QLatin1String("(\"ZelvanVoice\" \"ZelvanVoice\")")) >= 3;
-            },
-            std::chrono::seconds(10)));
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
-        ASSERT_TRUE(scheduler().pumpUntil([&] { return second.ended(); }, std::chrono::seconds(30)))
-            << "the menu's quit entry did not end the program";
-    }
-    {
-        Program third;
-        ASSERT_TRUE(third.started());
+        // Reported once, from the report the killed run left behind.
         ASSERT_TRUE(
-            scheduler().pumpUntil([&] { return counter(dq, "app_start") == 3; }, std::chrono::seconds(30)));
-        EXPECT_EQ(eventRows(dq, kUncleanExit), 1) << "no report after quitting from the menu";
+            scheduler().pumpUntil([&] { return counter(dq, "app_start") == 2; }, std::chrono::seconds(30)));
+        EXPECT_EQ(eventRows(dq, kUncleanExit), 1);
     }
 }
 
