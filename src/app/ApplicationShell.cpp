@@ -63,9 +63,8 @@ void Application::startShell() {
             return session->session()->token;
         return std::nullopt;
     };
-    deps.flushTelemetry = [uploader = uploader_.get()](std::optional<QString> token) {
-        uploader->flush(std::move(token));
-    };
+    // The launch and activation uploads stay off until the uploader's teardown no longer waits on an
+    // upload that needs the ended event loop: a quit during one would hang.
     // The main window's menu bar: the application, Edit and Window menus with the application's
     // own commands, kept pruned.
     mainMenuBar_ = std::make_unique<MainMenuBar>();
