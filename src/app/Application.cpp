@@ -322,6 +322,7 @@ void Application::start() {
     startController();
     startUpdates(paths);
     startInstance();
+    startShell();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

@@ -40,6 +40,12 @@ class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+class AppDelegate;
+class Bootstrap;
+class MenuBarController;
+class MainMenuBar;
+class AppMainMenuPruner;
+class AppMainMenuCommands;
 class BrowserBridge;
 class CaptureEngine;
 class ConfirmCenter;
@@ -169,6 +175,14 @@ public:
     // The one confirmation dialog of the main window.
     ConfirmCenter& confirmCenter() { return *confirmCenter_; }
 
+    // The shell: the application's delegate, the status menu and the one-time wiring of the stores.
+    AppDelegate& appDelegate() { return *appDelegate_; }
+    MenuBarController* menuController() const { return menuController_.get(); }
+    Bootstrap& bootstrap() { return *bootstrap_; }
+    MainMenuBar& mainMenuBar() { return *mainMenuBar_; }
+    // Asks the delegate whether the application may end now, and ends the event loop when it may.
+    void requestTerminate();
+
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
 
@@ -193,6 +207,7 @@ private:
     void startRecoveryList();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
+    void startShell();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -256,6 +271,13 @@ private:
     std::unique_ptr<EditCommandExecutor> editExecutor_;
     std::unique_ptr<UpdaterController> updater_;
     std::unique_ptr<RequiredUpdateService> requiredUpdates_;
+    std::unique_ptr<AppDelegate> appDelegate_;
+    std::unique_ptr<MenuBarController> menuController_;
+    std::unique_ptr<Bootstrap> bootstrap_;
+    std::unique_ptr<AppMainMenuCommands> mainMenuCommands_;
+    std::unique_ptr<MainMenuBar> mainMenuBar_;
+    std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
+    std::unique_ptr<QObject> shellSubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

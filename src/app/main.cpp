@@ -15,14 +15,13 @@
 #include "shell/AppMover.h"
 #include "shell/SingleInstance.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <csignal>
 
 int main(int argc, char** argv) {
-    QGuiApplication qtApp(argc, argv);
-    const zv::PlatformResolver resolve = zv::platformFromEnvironment();
-    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(resolve("SYSTEMINFO")));
+    "SYSTEMINFO",
+};
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);

@@ -61,6 +61,8 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.softwareUpdater = makeSoftwareUpdater(resolve("UPDATES"));
     p.installLocation = makeInstallLocation(resolve("INSTALLLOCATION"));
     p.privacy = makePrivacySettings(resolve("PRIVACY"));
+    p.statusItem = makeStatusItem(resolve("STATUSITEM"));
+    p.activation = makeActivation(resolve("ACTIVATION"));
     return p;
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/PlatformChoice.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/activation/Activation.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
@@ -46,6 +47,7 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
+#include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
 #include "platform/updates/SoftwareUpdate.h"
 #include "platform/workspace/Workspace.h"
@@ -85,6 +87,8 @@ inline constexpr const char* kPlatformFacilities[] = {
     "UPDATES",
     "INSTALLLOCATION",
     "PRIVACY",
+    "STATUSITEM",
+    "ACTIVATION",
 };
 // clang-format on
 
@@ -126,6 +130,8 @@ struct Platform {
     // Without the build's Applications folders: the program moves itself before this bundle exists.
     std::unique_ptr<InstallLocation> installLocation;
     std::unique_ptr<PrivacySettings> privacy;
+    std::unique_ptr<StatusItem> statusItem;
+    std::unique_ptr<Activation> activation;
 };
 
 // Every facility with the same choice.

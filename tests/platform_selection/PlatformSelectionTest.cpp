@@ -5,6 +5,9 @@
 #include "platform/accessibility/UnavailableAccessibility.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/activation/UnavailableActivation.h"
+#include "platform/activation/qt/QtActivation.h"
+#include "platform/activation/sim/SimActivation.h"
 #include "platform/audio/UnavailableAudioCapture.h"
 #include "platform/audio/UnavailableAudioPlayback.h"
 #include "platform/audio/UnavailableSoundServer.h"
@@ -71,6 +74,9 @@
 #include "platform/safari/UnavailableSafari.h"
 #include "platform/safari/linux/LinuxSafariServices.h"
 #include "platform/safari/sim/SimSafariServices.h"
+#include "platform/statusitem/UnavailableStatusItem.h"
+#include "platform/statusitem/qt/QtStatusItem.h"
+#include "platform/statusitem/sim/SimStatusItem.h"
 #include "platform/systeminfo/UnavailableSystemInfo.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
@@ -162,6 +168,10 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
               is<UnavailableInstallLocation>(p.installLocation))},
         {"PRIVACY", pick(is<DesktopPrivacySettings>(p.privacy), is<sim::SimPrivacySettings>(p.privacy),
                          is<UnavailablePrivacySettings>(p.privacy))},
+        {"STATUSITEM", pick(is<QtStatusItem>(p.statusItem), is<sim::SimStatusItem>(p.statusItem),
+                            is<UnavailableStatusItem>(p.statusItem))},
+        {"ACTIVATION", pick(is<QtActivation>(p.activation), is<sim::SimActivation>(p.activation),
+                            is<UnavailableActivation>(p.activation))},
     };
 }
 
