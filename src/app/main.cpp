@@ -20,8 +20,10 @@
 #include <csignal>
 
 int main(int argc, char** argv) {
-    "SYSTEMINFO",
-};
+    // A widget application: the status item is a tray icon with a widget menu.
+    QApplication qtApp(argc, argv);
+    const zv::PlatformResolver resolve = zv::platformFromEnvironment();
+    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(resolve("SYSTEMINFO")));
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);
