@@ -3,13 +3,13 @@
 // where the user grants them, and the microphone's authorisation as the platform reports it.
 
 #include "platform/PlatformChoice.h"
+#include "platform/microphone/MicrophonePermission.h"
 
 #include <memory>
 
 namespace zv {
 
 enum class PrivacyPane { accessibility, microphone };
-enum class MicrophoneAuthorization { notDetermined, restricted, denied, authorized };
 
 class PrivacySettings {
 public:
