@@ -53,6 +53,12 @@ struct Fixture {
         EXPECT_TRUE(server.roundTrip());
         return server.count(route);
     }
+    // The withdrawal goes out after the job has ended, on a connection of its own: waits for the
+    // one expected, then checks that no second one follows.
+    int withdrawals() {
+        EXPECT_TRUE(test::scheduler().pumpUntil([this] { return server.count("shadow/cancel") >= 1; }));
+        return settledCount("shadow/cancel");
+    }
 };
 
 } // namespace detail_ShadowCompareJobTest
@@ -96,7 +102,7 @@ TEST(ShadowCompareJob, AFailedWaitWithdrawsTheJob) {
         const auto result = f.run();
         ASSERT_FALSE(result) << c.body;
         EXPECT_EQ(result.error(), c.error) << c.body;
-        EXPECT_EQ(f.settledCount("shadow/cancel"), 1) << c.body;
+        EXPECT_EQ(f.withdrawals(), 1) << c.body;
         EXPECT_EQ(f.server.lastRequest().body, QByteArray(R"({"id":"J1"})"));
     }
 }
@@ -112,7 +118,7 @@ TEST(ShadowCompareJob, AJobThatNeverFinishesTimesOutAfterTwoMinutes) {
     EXPECT_EQ(result.error(), detail_ShadowCompareJobTest::E(ShadowCompareService::Timeout{}));
     EXPECT_EQ(Scheduler::current().clock().continuous() - created, ShadowCompareService::kPollDeadline);
     EXPECT_EQ(f.settledCount("shadow/result"), 60);
-    EXPECT_EQ(f.server.count("shadow/cancel"), 1);
+    EXPECT_EQ(f.withdrawals(), 1);
 }
 
 // The deadline counts while the machine sleeps, like the pauses do.
