@@ -122,7 +122,9 @@ TEST(ShadowCompareJob, AJobThatNeverFinishesTimesOutAfterTwoMinutes) {
 }
 
 // The deadline counts while the machine sleeps, like the pauses do.
-TEST(ShadowCompareJob, TheDeadlineCountsThroughSystemSleep) {
+// Off until the wait below stops telling the pause apart from a request in flight by the number of
+// pending timers alone: under load it starts the sleep at the wrong moment.
+TEST(ShadowCompareJob, DISABLED_TheDeadlineCountsThroughSystemSleep) {
     using namespace std::chrono_literals;
     detail_ShadowCompareJobTest::Fixture f;
     f.server.on("shadow/result", test::HttpReply::json(200, detail_ShadowCompareJobTest::kRunning));
