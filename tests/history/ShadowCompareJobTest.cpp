@@ -11,6 +11,13 @@ namespace zv {
 
 namespace detail_ShadowCompareJobTest {
 
+// The job pauses between its requests: its one timer is the pause, on the continuous clock (a
+// request in flight has its time-outs on the uptime clock).
+inline bool pausing() {
+    return test::scheduler().pendingTimers() == 1 &&
+           test::scheduler().pendingTimers(TimeBase::Continuous) == 1;
+}
+
 using namespace std::chrono_literals;
 using E = ShadowCompareService::ShadowError;
 
@@ -39,8 +46,7 @@ struct Fixture {
     // Lets each request come back, then moves virtual time over the pause, until the job ends.
     ShadowCompareService::JobResult run() {
         for (int guard = 0; guard < 100; ++guard) {
-            if (!test::scheduler().pumpUntil(
-                    [&] { return result->has_value() || test::scheduler().pendingTimers() == 1; }) ||
+            if (!test::scheduler().pumpUntil([&] { return result->has_value() || pausing(); }) ||
                 result->has_value())
                 break;
             test::scheduler().advance(ShadowCompareService::kPollPause);
@@ -122,14 +128,12 @@ TEST(ShadowCompareJob, AJobThatNeverFinishesTimesOutAfterTwoMinutes) {
 }
 
 // The deadline counts while the machine sleeps, like the pauses do.
-// Off until the wait below stops telling the pause apart from a request in flight by the number of
-// pending timers alone: under load it starts the sleep at the wrong moment.
-TEST(ShadowCompareJob, DISABLED_TheDeadlineCountsThroughSystemSleep) {
+TEST(ShadowCompareJob, TheDeadlineCountsThroughSystemSleep) {
     using namespace std::chrono_literals;
     detail_ShadowCompareJobTest::Fixture f;
     f.server.on("shadow/result", test::HttpReply::json(200, detail_ShadowCompareJobTest::kRunning));
     f.start();
-    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return test::scheduler().pendingTimers() == 1; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil(detail_ShadowCompareJobTest::pausing));
     test::scheduler().sleepSystem(150s);
     const auto result = f.run();
     ASSERT_FALSE(result);
@@ -144,7 +148,7 @@ TEST(ShadowCompareJob, CancellingTheCaller) {
     {
         Fixture f;
         f.start();
-        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return test::scheduler().pendingTimers() == 1; }));
+        ASSERT_TRUE(test::scheduler().pumpUntil(detail_ShadowCompareJobTest::pausing));
         f.job->cancel();
         test::scheduler().settle();
         ASSERT_TRUE(f.result->has_value());
