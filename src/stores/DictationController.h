@@ -697,7 +697,16 @@ private:
 
 public:
 
-    // ---- Triggers, admission and lifecycle ----
+    // ---- Object, configuration and lifecycle ----
+
+public:
+    // ---- Triggers, admission, start and stop ----
+
+public:
+    // ---- Session results, processing and capture problems ----
+
+public:
+    // ---- Live callbacks and the end of live delivery ----
 };
 
 } // namespace zv
