@@ -202,6 +202,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startTriggers();
     void startEditing();
     void startDelivery();
     void startRecoveryList();

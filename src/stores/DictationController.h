@@ -28,6 +28,11 @@
 #include "rescue/RescueTypes.h"
 #include "session/DictationRun.h"
 #include "session/DictationSession.h"
+#include "devices/DictationDevice.h"
+#include "diagnostics/ZVDiag.h"
+#include "fields/StartField.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "platform/microphone/MicrophonePermission.h"
 
 #include <QHash>
 #include <QObject>
@@ -701,6 +706,245 @@ public:
 
 public:
     // ---- Triggers, admission, start and stop ----
+    using Rejection = TelemetryEvent::DeviceRejection;
+    // Told the reason of a refused press; called without one when the press acted on the running
+    // dictation instead.
+    using RejectCallback = std::function<void(std::optional<Rejection>)>;
+
+    // A chord waiting for the dictation it is about to start.
+    struct PendingGriff {
+        std::int64_t id = 0;
+        bool translation = false;
+        bool operator==(const PendingGriff&) const = default;
+    };
+    struct TranslationRestart {
+        double deadline = 0; // wall seconds
+        std::optional<std::int64_t> token;
+        std::optional<Cancellable> task;
+    };
+    // A voice capture the agent loop asked for, not yet taken over by a started dictation.
+    struct AgentCaptureRequest {
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+    };
+    // The lid check's answer: record from a device (none: the system default), or do not start.
+    struct MicrophonePick {
+        bool blocked = false;
+        std::optional<QString> deviceUID;
+    };
+    // The anchored target prepared for a start.
+    struct AnchorOrder {
+        std::shared_ptr<FieldAnchor> anchor;
+        bool focused = false;
+        std::optional<StartFieldBaseline> baseline;
+        AnchorTransport transport = AnchorTransport::unavailable;
+    };
+    // A start that follows the start checks outside the admission.
+    enum class StartCheckMember {
+        devicePressWithoutAccessibility,
+        deviceAssistant,
+        assistantKey,
+        translationKey,
+        translationRestart
+    };
+
+    // Commands from the menu, the devices and the field keys.
+    void toggle();
+    void insertText(const QString& text, bool markup);
+    void deviceRecordPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
+    bool deviceAssistantPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
+    void fieldStepFromKey(bool forward);
+    void fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer);
+
+    // Admission and start.
+    bool beginDictation(bool hardwareTriggered, RejectCallback reject);
+    void handleHoldKeyPress(std::optional<std::int64_t> token);
+    void startDictation(bool forcedAssistant, bool forcedTranslation, std::optional<QString> contextKey,
+                        bool hardwareTriggered, RejectCallback reject, bool agentCapture, bool startWhileRescuing);
+    void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
+                        std::optional<QString> contextKey);
+    void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
+    std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
+    void applyCleanupContext(const std::optional<QString>& key);
+    void setOnboardingDemoUnlocked(bool unlocked);
+    TextInserter::Outcome insertAtFocus(const QString& text, bool markup, std::optional<TargetApplication> app,
+                                        std::function<bool()> targetCheck,
+                                        std::function<void()> failureContinuation);
+    // The refusal of a trigger: the key monitor's recording ended elsewhere, the upgrade windows
+    // and the chord record cleared, a pending agent capture ended.
+    void refuseTrigger();
+
+    // Release and stop.
+    void handleHoldKeyRelease(bool fromHotkey);
+    void handleDiscardKey(std::int64_t token);
+    void stop(const std::function<void()>& finalStep);
+    bool isPlainHoldKeyDictation() const;
+    void settleStyleStopContext(const std::optional<RunningApplication>& app, bool collectionStop);
+    bool isEmailStyleDictation() const;
+    int emailStopAppState();
+
+    // Secondary keys.
+    void showQuickDictionaryFromKey();
+    void handleAssistantTrigger();
+    void handleTranslationTrigger();
+    void handleTranslationChordBroken();
+    void handleChordHeldRelease(const ChordHoldRelease::Release& release);
+    void openAgentPanelFromKey();
+    void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
+    bool translationRestartPending() const;
+
+    // Agent voice capture.
+    bool canStartAgentCapture();
+    void beginAgentCapture();
+    void stopAgentCapture();
+    void endAgentCapture();
+    void displaceAgentCapture();
+    void resetAgentCapture();
+    bool hideAgentCaptureForPrompt();
+    void resumeAgentCaptureAfterPrompt(std::function<void()> done);
+    void onAgentCaptureFirstFrame(std::function<void()> callback);
+    void onAgentCaptureFailure(std::function<void()> callback);
+
+    // Collaborators.
+    std::shared_ptr<GlobalHotkeyMonitor> hotkey;
+    std::shared_ptr<MicrophonePermission> microphonePermission;
+
+    // State.
+    std::optional<std::int64_t> sessionHotkeyToken;
+    std::optional<std::int64_t> sessionKeyboardToken;
+    std::optional<std::int64_t> pendingKeyboardToken;
+    std::optional<DictationDeviceProduct> hardwareStartProduct;
+    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
+    bool sessionStoppedByHoldKey = false;
+    bool sessionPanelLiveDelivered = false;
+    bool readyToneArmed = false;
+    bool endToneReplacedByNotice = false;
+    bool pendingForcedAssistant = false;
+    bool pendingForcedTranslation = false;
+    bool sessionAssistantUpgrade = false;
+    double assistantUpgradeWindowUntil = 0;   // wall seconds
+    double translationUpgradeWindowUntil = 0; // wall seconds
+    std::optional<std::int64_t> sessionGriff;
+    std::optional<PendingGriff> pendingGriff;
+    std::int64_t griffCounter = 0;
+    std::optional<TranslationRestart> translationRestart;
+    std::optional<AgentCaptureRequest> pendingAgentCapture;
+    std::function<void()> agentCaptureOnActivity;
+    std::function<void()> agentCaptureOnEnded;
+    bool agentFunkAusgabeOffen = false;
+    bool agentCaptureHoerrunde = false;
+    bool agentCaptureWasDisplaced = false;
+    bool agentPromptLiftedMute = false;
+    std::int64_t agentCaptureGeneration = 0;
+    bool fnDemoUnlocked = false;
+    bool demoRequiresSelection = false;
+    std::optional<QString> practiceModuleSlug;
+    std::int64_t clickInsertionGeneration = 0;
+    std::optional<QString> sessionPrecedingContext;
+    std::optional<QString> sessionFollowingContext;
+    bool sessionCollectionDriftNoted = false;
+    std::optional<Cancellable> resumeOtherAudioWork;
+    std::optional<Cancellable> endSoundWork;
+    // Where the last dictation's collection and style stops looked.
+    std::optional<RunningApplication> collectionStopApplication;
+    std::optional<InsertionTarget> collectionStopTarget;
+    std::optional<RunningApplication> styleStopApplication;
+
+    // Seams to collaborators built elsewhere; unset or defaulted, each refuses or stays quiet.
+    std::function<bool(RejectCallback)> ensureNetworkAvailable = [](const RejectCallback&) { return true; };
+    std::function<void(bool requireAccessibility, RejectCallback)> handleMicrophoneAccessAuthorized;
+    std::function<void(RejectCallback)> handleMicrophoneAccessDenied;
+    std::function<void(RejectCallback)> handleMicrophonePromptAnswered;
+    std::function<MicrophonePick(SettingsStore*, bool hardwareTriggered)> resolveStartMicrophone;
+    std::function<void()> dropPendingAgentCapture;
+    std::function<std::optional<QString>()> activePracticeModuleSlug;
+    std::function<std::optional<AnchorOrder>(bool assistant, bool agentCapture,
+                                             const std::optional<QString>& practiceModule)>
+        prepareAnchorOrder = [](bool, bool, const std::optional<QString>&) { return std::optional<AnchorOrder>(); };
+    std::function<void(const std::optional<AnchorOrder>&, const std::optional<InsertionTarget>&,
+                       const std::optional<StartFieldBinding>&)>
+        bindTextModuleTarget;
+    std::function<bool()> textModulesReady = [] { return false; };
+    std::function<void(const std::shared_ptr<DictationSession>&, bool assistant)> showRecordingIndicator;
+    std::function<void(const DictationConfig&)> keepRescueConfiguration;
+    std::function<void()> silenceOtherAudioIfWanted;
+    std::function<void(DictationConfig&, SettingsStore*, const std::optional<AnchorOrder>&, bool ownInput,
+                       bool noStartField)>
+        captureFieldContext;
+    // Sets up the live-delivery coordinator of a direct dictation; true when one was set up.
+    std::function<bool(SettingsStore*, bool commandsRequested, const std::optional<AnchorOrder>&,
+                       const std::optional<InsertionTarget>&)>
+        setUpDirectCoordinator = [](SettingsStore*, bool, const std::optional<AnchorOrder>&,
+                                    const std::optional<InsertionTarget>&) { return false; };
+    std::function<void(DictationConfig&, SettingsStore*)> configureStreamMode;
+    std::function<void(const std::optional<QUuid>& dictationID, const std::optional<StartFieldBinding>&,
+                       const std::shared_ptr<FieldAnchor>& anchor)>
+        configureLiveDelivery;
+    std::function<void(const std::optional<QUuid>& dictationID, const AnchorOrder&)> configureAnchoredWebDelivery;
+    std::function<void()> cancelDeliveringCoordinators;
+    // Whether the live delivery of the running dictation typed anything or ran an inline command.
+    std::function<bool()> liveTextTyped;
+    // The text-module baseline taken before a stop; the returned step records the stop target after it.
+    std::function<std::function<void()>()> textModuleStopBaseline;
+    std::function<void()> clearTextModuleStop;
+    std::function<QString(const QString&)> stripZodiMarkers;
+    // The context category of an application (its page's for a browser); reads its interface.
+    std::function<std::optional<QString>(const RunningApplication&)> contextCategoryOf;
+    std::function<void(const QString& key)> resolveNoticeKind;
+    // The per-application override's directInsert value ("on", "off", "force-collect").
+    std::function<std::optional<QString>(const QString& bundleID, const std::optional<QString>& host)>
+        directInsertOverride;
+    std::function<bool()> upgradeRunningDictationToAssistant = [] { return false; };
+    std::function<void()> endTranslationRestart;
+    std::function<bool()> isOwnInputPanelVisible = [] { return false; };
+    std::function<void()> enable;
+    std::function<void()> disable;
+    std::function<bool()> isIdle;
+    std::function<bool()> isAnswerInputFocused = [] { return false; };
+    std::function<void()> showQuickDictionary;
+    std::function<void()> openAgentPanel;
+    // The agent panel in front with a speech-key handler takes the press; true when it did.
+    std::function<bool()> agentPanelTakesSpeechKey = [] { return false; };
+    // The focused element's selected text through the assistant's selection capture.
+    std::function<std::optional<QString>()> readSelectedText;
+    std::function<void(int kind)> reportCaptureProblem;
+    std::function<std::optional<QString>(const QString& bundleID, const std::optional<QString>& host)>
+        contextKeyForApplication;
+    std::function<std::optional<RunningApplication>()> frontmostOtherApplication;
+    std::function<bool()> isProcessTrusted = [] { return false; };
+    // Other audio around a dictation.
+    std::function<bool()> outputMuteInForce = [] { return false; };
+    std::function<void()> restoreOutput;
+    std::function<void()> muteOutput;
+    std::function<bool()> isDefaultOutputWireless = [] { return false; };
+    // The default output runs with another program's sound, is not muted and can be muted.
+    std::function<bool()> otherAudioCanBeSilenced;
+    std::function<QString()> outputRouteLabel;
+    // Input (the given device, else the default) and output are both known, wired and different.
+    std::function<bool(const std::optional<QString>& inputDevice)> captureOrderKnown;
+    // Plays the start tone now; its duration in seconds, none when it did not play.
+    std::function<std::optional<double>()> playStartTone;
+    std::function<void(bool active)> setTelemetryDictationActive;
+    std::function<void(const DictationConfig&, const std::optional<QString>& module,
+                       const std::optional<QString>& target)>
+        setTelemetryContext;
+    // The session's speech-progress times (uptime seconds) of the running dictation.
+    std::function<std::vector<double>()> speechProgressTimes;
+    std::function<DictationConfig::Inputs()> dictationInputs;
+
+private:
+    void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
+    void afterStartChecks(StartCheckMember member, RejectCallback reject, std::optional<QString> contextKey);
+    void refuseStart(const RejectCallback& reject, Rejection why);
+    bool captureUnderway(const std::shared_ptr<DictationSession>& s) const;
+    bool signedIn() const;
+    bool onboardingAllows() const;
+    double wallSeconds() const;
+    void diag(DiagCategory category, const QString& event, const DiagFields& fields = {});
+    void readCollectionStopContext(const RunningApplication& app, Duration deadline);
+
+public:
 
 public:
     // ---- Session results, processing and capture problems ----

@@ -1,0 +1,148 @@
+// The triggers of a dictation: the global keys and the dictation devices hand every press to the
+// dictation controller, which admits, starts, stops or refuses it. Each callback holds the
+// controller weakly: a press after the controller went does nothing.
+
+#include "app/Application.h"
+
+#include "devices/DictationDeviceController.h"
+#include "fields/AppActivation.h"
+#include "fields/FieldTextAccessor.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "platform/microphone/MicrophonePermission.h"
+#include "stores/DictationController.h"
+
+namespace zv {
+
+void Application::startTriggers() {
+    QPointer<DictationController> controller(controller_.get());
+    controller->hotkey = hotkeys_;
+    controller->microphonePermission = platform_.microphonePermission;
+    FieldTextAccessor* fields = fields_.get();
+    controller->frontmostOtherApplication = [fields]() -> std::optional<RunningApplication> {
+        return fields ? frontmostOtherApplication(*fields) : std::nullopt;
+    };
+    controller->isProcessTrusted = [fields] { return fields && fields->ax().isProcessTrusted(); };
+    controller->collectionStopApp = [controller]() -> std::optional<RunningApplication> {
+        return controller ? controller->collectionStopApplication : std::nullopt;
+    };
+    controller->styleStopApp = [controller]() -> std::optional<RunningApplication> {
+        return controller ? controller->styleStopApplication : std::nullopt;
+    };
+
+    if (GlobalHotkeyMonitor* keys = hotkeys_.get()) {
+        keys->onPress = [controller](std::int64_t token) {
+            if (controller)
+                controller->handleHoldKeyPress(token);
+        };
+        keys->onRelease = [controller] {
+            if (controller)
+                controller->handleHoldKeyRelease(true);
+        };
+        keys->onDiscard = [controller](std::int64_t token) {
+            if (controller)
+                controller->handleDiscardKey(token);
+        };
+        keys->onQuickTrigger = [controller] {
+            if (controller)
+                controller->showQuickDictionaryFromKey();
+        };
+        keys->onAssistantTrigger = [controller] {
+            if (controller)
+                controller->handleAssistantTrigger();
+        };
+        keys->onTranslationTrigger = [controller] {
+            if (controller)
+                controller->handleTranslationTrigger();
+        };
+        keys->onTranslationChordBroken = [controller] {
+            if (controller)
+                controller->handleTranslationChordBroken();
+        };
+        keys->onChordHeldRelease = [controller](const ChordHoldRelease::Release& release) {
+            if (controller)
+                controller->handleChordHeldRelease(release);
+        };
+        keys->onFieldKey = [controller](GlobalHotkeyMonitor::FieldKey key) {
+            if (controller)
+                controller->routeFieldKey(key);
+        };
+    }
+
+    if (DictationDeviceController* devices = devices_.get()) {
+        devices->onPress = [controller](std::optional<DictationDeviceProduct> product,
+                                        DictationDeviceController::PressCompletion answer) {
+            if (controller)
+                controller->deviceRecordPressed(product, std::move(answer));
+            else if (answer)
+                answer(TelemetryEvent::DeviceRejection::signedOut);
+        };
+        devices->onRelease = [controller] {
+            if (controller)
+                controller->handleHoldKeyRelease(false);
+        };
+        devices->onStop = [controller] {
+            if (controller)
+                controller->handleHoldKeyRelease(false);
+        };
+        devices->onAssistant = [controller, devices](std::optional<DictationDeviceProduct> product,
+                                                     DictationDeviceController::RejectCompletion answer) {
+            if (!controller) {
+                if (answer)
+                    answer(TelemetryEvent::DeviceRejection::signedOut);
+                return;
+            }
+            DictationController::RejectCallback forward =
+                [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
+                    if (why && answer)
+                        answer(*why);
+                };
+            if (controller->deviceAssistantPressed(product, std::move(forward)))
+                devices->releaseTakenOverByAssistant();
+        };
+        devices->onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->fieldStepFromDevice(true, std::move(answer));
+        };
+        devices->onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->fieldStepFromDevice(false, std::move(answer));
+        };
+        devices->onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->toggleFieldAnchorFromDevice(std::move(answer));
+        };
+        devices->onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->focusFieldAnchorFromDevice(std::move(answer));
+        };
+    }
+
+    started(QStringLiteral("dictation triggers"), [this] {
+        // The keys and devices go quiet before the controller goes.
+        if (hotkeys_) {
+            hotkeys_->onPress = {};
+            hotkeys_->onRelease = {};
+            hotkeys_->onDiscard = {};
+            hotkeys_->onQuickTrigger = {};
+            hotkeys_->onAssistantTrigger = {};
+            hotkeys_->onTranslationTrigger = {};
+            hotkeys_->onTranslationChordBroken = {};
+            hotkeys_->onChordHeldRelease = {};
+            hotkeys_->onFieldKey = {};
+        }
+        if (devices_) {
+            devices_->onPress = {};
+            devices_->onRelease = {};
+            devices_->onStop = {};
+            devices_->onAssistant = {};
+            devices_->onNextField = {};
+            devices_->onPreviousField = {};
+            devices_->onAnchorToggle = {};
+            devices_->onAnchorFocus = {};
+        }
+        if (controller_)
+            controller_->hotkey.reset();
+    });
+}
+
+} // namespace zv
