@@ -1,0 +1,173 @@
+// Main-thread cost of a press of the dictation key: from the key monitor's press callback through
+// the admission and the start to the session's start, on the simulated platform that answers at
+// once (signed in, microphone authorised, no field bound), against the development service on
+// loopback. Each iteration also times one bare accessibility snapshot read (a round trip to the
+// snapshot queue), and the press is reported as a multiple of it.
+// Reported: press_p50_us, press_p95_us, snapshot_p50_us and ratio_p50 (press p50 / snapshot p50).
+
+#include "audio/CaptureEngine.h"
+#include "devservice/DevService.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/UserDefaults.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "networking/APIClient.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "platform/microphone/sim/SimMicrophonePermission.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/StreamingClient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace zv::detail_trigger_bench {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Pred> bool spinUntil(Pred pred, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TapEvent keyEvent(bool down) {
+    TapEvent e;
+    e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
+    e.keyCode = 2;
+    e.flags = down ? 0x100000 : 0;
+    return e;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void BM_KeyPressToSessionStart(benchmark::State& state) {
+    QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
+    dev::DevService service;
+    if (!service.start())
+        return state.SkipWithError("no service");
+    QTemporaryDir dir;
+    AppCompatibilityGate gate;
+    APIClient client(service.baseUrl().toString() + QStringLiteral("/router"), &gate);
+    sim::SimKeychain keychain;
+    KeychainStore keys(keychain, QStringLiteral("svc"));
+    UserDefaults defaults(dir.path() + QStringLiteral("/d.plist"));
+    UserDefaults settingsDefaults(dir.path() + QStringLiteral("/s.plist"));
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    SessionStore sessions({.keychain = &keys, .defaults = &defaults, .client = &client});
+    bool signedIn = false;
+    sessions.persistSession({QStringLiteral("tok"), std::nullopt, {7, 1, {}, {}, {}}},
+                            [&](bool) { signedIn = true; });
+    if (!spinUntil([&] { return signedIn && sessions.session().has_value(); }))
+        return state.SkipWithError("not signed in");
+    SettingsStore settings(settingsDefaults);
+
+    auto capture = std::make_shared<sim::SimAudioCapture>();
+    sim::SimInputDevice microphone{.id = 11,
+                                   .uid = QStringLiteral("sim-mic"),
+                                   .name = QStringLiteral("Mikrofon"),
+                                   .transport = AudioTransport::builtIn,
+                                   .inputChannels = 1,
+                                   .sampleRate = 48000,
+                                   .isBuiltIn = true};
+    capture->addDevice(microphone);
+    capture->setDefaultInput(microphone.id);
+    auto engine = CaptureEngine::create(capture);
+    engine->setDiagnostics([](const QString&, const DiagFields&) {}, [](TelemetryCounter) {});
+    DictationSession::Dependencies deps;
+    deps.engine = engine;
+    deps.streamUrl = *StreamingClient::streamUrl(service.baseUrl());
+    deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
+    deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
+    deps.diagnostics.record = [](const TelemetryEvent&, const std::optional<TelemetryEnvelope>&) {};
+    deps.diagnostics.count = [](TelemetryCounter) {};
+    deps.diagnostics.reportFirstDictation = [] {};
+    deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
+    auto session = DictationSession::create(std::move(deps));
+
+    auto desktop = std::make_shared<sim::SimDesktop>(1);
+    FieldTextAccessor fields(desktop, desktop, desktop);
+
+    DictationController controller;
+    controller.session = session;
+    controller.settings = &settings;
+    controller.store = &sessions;
+    controller.defaults = &defaults;
+    controller.fieldAccess = &fields;
+    controller.microphonePermission = std::make_shared<sim::SimMicrophonePermission>();
+
+    auto tap = std::make_shared<sim::SimEventTap>();
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    controller.hotkey = monitor;
+    std::vector<double> press, snapshot;
+    bool pressed = false;
+    monitor->onPress = [&](std::int64_t token) {
+        const auto t0 = Clock::now();
+        controller.handleHoldKeyPress(token);
+        press.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        pressed = true;
+    };
+    monitor->onRelease = [&] { controller.handleHoldKeyRelease(true); };
+    monitor->setShortcuts(DictationShortcut{std::uint16_t(2), 0x100000, false, QStringLiteral("k")},
+                          std::nullopt, TriggerMode::hold);
+    monitor->install();
+    while (!tap->hasLiveSession())
+        std::this_thread::yield();
+
+    for (auto _ : state) {
+        const auto s0 = Clock::now();
+        benchmark::DoNotOptimize(fields.snapshotRead<int>(std::chrono::seconds(1), [] { return 1; }));
+        snapshot.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s0).count());
+
+        pressed = false;
+        tap->inject(keyEvent(true));
+        if (!spinUntil([&] { return pressed; }))
+            return state.SkipWithError("no press");
+        if (session->phase() != DictationSession::Phase::connecting)
+            return state.SkipWithError("the press did not start a dictation");
+        state.PauseTiming();
+        tap->inject(keyEvent(false));
+        if (!spinUntil([&] { return session->phase() == DictationSession::Phase::idle; }))
+            return state.SkipWithError("the dictation did not end");
+        state.ResumeTiming();
+    }
+    monitor->uninstall();
+    engine->shutdown();
+
+    const double p50 = percentile(press, 0.5);
+    state.counters["press_p50_us"] = p50;
+    state.counters["press_p95_us"] = percentile(press, 0.95);
+    state.counters["snapshot_p50_us"] = percentile(snapshot, 0.5);
+    state.counters["ratio_p50"] = p50 / std::max(1e-9, percentile(snapshot, 0.5));
+}
+BENCHMARK(BM_KeyPressToSessionStart)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace zv::detail_trigger_bench

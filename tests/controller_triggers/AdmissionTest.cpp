@@ -1,0 +1,192 @@
+// A press of the dictation key from the keyboard to the speech stream, and every way a press is
+// refused: the rejection code a device hears and the key monitor's recording released.
+
+#include "TriggerFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zv::test {
+
+using Phase = DictationSession::Phase;
+using Rejection = TelemetryEvent::DeviceRejection;
+
+using AdmissionTest = TriggerFixture;
+
+TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
+    key(true);
+    ASSERT_EQ(keyCalls, QStringList{QStringLiteral("press")});
+    EXPECT_EQ(session->phase(), Phase::connecting);
+    EXPECT_TRUE(c.sessionKeyboardToken.has_value());
+    EXPECT_EQ(c.sessionHotkeyToken, c.sessionKeyboardToken);
+    EXPECT_FALSE(c.pendingKeyboardToken.has_value());
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+
+    const auto connections = service.service().streamConnections();
+    ASSERT_EQ(connections.size(), 1u);
+    const QJsonObject config = QJsonDocument::fromJson(connections[0].configuration).object();
+    EXPECT_EQ(config.value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
+    EXPECT_EQ(config.value(QStringLiteral("sourceDictationId")).toString().size(), 36);
+    EXPECT_EQ(c.run.contextKey, std::optional<QString>(QStringLiteral("default")));
+    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+
+    scheduler().advance(std::chrono::seconds(3));
+    key(false);
+    EXPECT_EQ(keyCalls, (QStringList{QStringLiteral("press"), QStringLiteral("release")}));
+    EXPECT_TRUE(c.sessionStoppedByHoldKey);
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+}
+
+TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
+    key(true);
+    ASSERT_EQ(session->phase(), Phase::connecting);
+    key(false);
+    EXPECT_NE(session->phase(), Phase::connecting);
+    EXPECT_NE(session->phase(), Phase::recording);
+    EXPECT_EQ(recorderHides, 1);
+}
+
+// Every refusal answers the device with its code, and the key path lets the key monitor forget
+// its recording: the key's release then reaches nobody.
+TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
+    struct Case {
+        const char* name;
+        std::function<void(AdmissionTest&)> arrange;
+        std::optional<Rejection> code;
+    };
+    const std::vector<Case> cases{
+        {"offline", [](AdmissionTest& t) { t.online = false; }, Rejection::offline},
+        {"no accessibility", [](AdmissionTest& t) { t.c.needsAccessibility = true; }, Rejection::noAx},
+        {"microphone denied",
+         [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
+         Rejection::micDenied},
+        {"own panel", [](AdmissionTest& t) { t.c.isOwnInputPanelVisible = [] { return true; }; },
+         Rejection::panel},
+        {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
+        {"signed out", [](AdmissionTest& t) { t.c.store = nullptr; }, Rejection::signedOut},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        online = true;
+        c.needsAccessibility = false;
+        micPermission->setStatus(MicrophoneAuthorization::authorized);
+        c.isOwnInputPanelVisible = [] { return false; };
+        pick = {};
+        c.store = sessions.get();
+        k.arrange(*this);
+
+        rejections.clear();
+        c.beginDictation(true, recordRejection());
+        ASSERT_EQ(rejections.size(), 1u);
+        EXPECT_EQ(rejections[0], k.code);
+        EXPECT_EQ(session->phase(), Phase::idle);
+
+        keyCalls.clear();
+        key(true);
+        key(false);
+        EXPECT_EQ(keyCalls, QStringList{QStringLiteral("press")});
+        EXPECT_EQ(session->phase(), Phase::idle);
+    }
+}
+
+TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
+    micPermission->setStatus(MicrophoneAuthorization::notDetermined);
+    EXPECT_TRUE(c.beginDictation(true, recordRejection()));
+    EXPECT_TRUE(micPermission->promptOpen());
+    EXPECT_TRUE(rejections.empty());
+    micPermission->answerPrompt(true);
+    scheduler().settle();
+    ASSERT_EQ(rejections.size(), 1u);
+    EXPECT_EQ(rejections[0], std::optional(Rejection::micPrompt));
+    EXPECT_EQ(session->phase(), Phase::idle);
+
+    // The next press starts.
+    rejections.clear();
+    c.beginDictation(true, recordRejection());
+    EXPECT_TRUE(rejections.empty());
+    EXPECT_EQ(session->phase(), Phase::connecting);
+}
+
+TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
+    online = false;
+    c.needsAccessibility = true;
+    micPermission->setStatus(MicrophoneAuthorization::denied);
+    c.beginDictation(true, recordRejection());
+    EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::offline}));
+}
+
+TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
+    key(true);
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    c.beginDictation(true, recordRejection());
+    EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::busy}));
+
+    // A running assistant dictation is stopped by the press, which is used and not refused.
+    rejections.clear();
+    c.pendingForcedAssistant = true;
+    EXPECT_FALSE(c.beginDictation(true, recordRejection()));
+    EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+
+    // During the tail after the stop a press cuts the tail short and starts nothing.
+    rejections.clear();
+    EXPECT_FALSE(c.beginDictation(true, recordRejection()));
+    EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
+    EXPECT_EQ(session->tailOutcome(), TailOutcome::early);
+    // Once the tail is gone the session is simply busy.
+    rejections.clear();
+    c.beginDictation(true, recordRejection());
+    EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::busy}));
+}
+
+// A start that ends without a word after the admission let the press through must still release
+// the key monitor's recording; otherwise the monitor waits for a stop that never comes.
+TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
+    c.settings = nullptr; // the settings store went away: the start ends silently
+    key(true);
+    EXPECT_EQ(session->phase(), Phase::idle);
+    key(false);
+    EXPECT_EQ(keyCalls, QStringList{QStringLiteral("press")});
+
+    // And a pending agent capture hears its end.
+    int ended = 0;
+    c.pendingAgentCapture = DictationController::AgentCaptureRequest{{}, {}, [&] { ++ended; }};
+    key(true);
+    key(false);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(c.pendingAgentCapture.has_value());
+}
+
+TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
+    struct Case {
+        const char* name;
+        bool assistantWindow;
+        bool translationWindow;
+        bool assistant;
+        bool translation;
+    };
+    for (const Case& k :
+         {Case{"assistant window", true, false, true, false}, Case{"both windows", true, true, true, false},
+          Case{"translation window", false, true, false, true}}) {
+        SCOPED_TRACE(k.name);
+        const double now =
+            std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
+        c.assistantUpgradeWindowUntil = k.assistantWindow ? now + 1 : 0;
+        c.translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
+        c.pendingGriff = DictationController::PendingGriff{5, k.translation};
+        c.startDictation(false, false, std::nullopt, false, {}, false, true);
+        EXPECT_EQ(c.pendingForcedAssistant, k.assistant);
+        EXPECT_EQ(c.pendingForcedTranslation, k.translation);
+        EXPECT_EQ(c.sessionGriff, std::optional<std::int64_t>(5));
+        EXPECT_EQ(c.assistantUpgradeWindowUntil, 0);
+        EXPECT_EQ(c.translationUpgradeWindowUntil, 0);
+        EXPECT_FALSE(c.pendingGriff.has_value());
+        session->cancel(TelemetryEvent::AbortSource::quit, false);
+        scheduler().settle();
+        for (int i = 0; i < 100 && session->phase() != Phase::idle; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), Phase::idle);
+    }
+}
+
+} // namespace zv::test

@@ -1,0 +1,118 @@
+// The agent loop's voice capture: every request ends with exactly one onEnded, however it ends.
+
+#include "TriggerFixture.h"
+
+namespace zv::test {
+
+using Phase = DictationSession::Phase;
+
+class AgentCaptureTest : public TriggerFixture {
+public:
+    void request() {
+        ASSERT_TRUE(c.canStartAgentCapture());
+        c.pendingAgentCapture = DictationController::AgentCaptureRequest{
+            [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }};
+        c.agentCaptureHoerrunde = true;
+        c.beginAgentCapture();
+    }
+    QStringList texts;
+    int ended = 0;
+};
+
+TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(AgentCaptureTest&)> arrange;
+    };
+    const std::vector<Case> cases{
+        {"offline", [](AgentCaptureTest& t) { t.online = false; }},
+        {"microphone denied",
+         [](AgentCaptureTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); }},
+        {"lid closed", [](AgentCaptureTest& t) { t.pick.blocked = true; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        online = true;
+        pick = {};
+        micPermission->setStatus(MicrophoneAuthorization::authorized);
+        ended = 0;
+        k.arrange(*this);
+        ASSERT_NO_FATAL_FAILURE(request());
+        scheduler().settle();
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(c.pendingAgentCapture.has_value());
+        EXPECT_FALSE(c.sessionAgentCaptureMode);
+        EXPECT_EQ(session->phase(), Phase::idle);
+    }
+}
+
+TEST_F(AgentCaptureTest, PromptGrantedStillEndsThisRequestAndTheNextOneStarts) {
+    micPermission->setStatus(MicrophoneAuthorization::notDetermined);
+    ASSERT_NO_FATAL_FAILURE(request());
+    EXPECT_EQ(ended, 0);
+    micPermission->answerPrompt(true);
+    scheduler().settle();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(session->phase(), Phase::idle);
+
+    ASSERT_NO_FATAL_FAILURE(request());
+    EXPECT_TRUE(c.sessionAgentCaptureMode);
+    EXPECT_EQ(session->phase(), Phase::connecting);
+    EXPECT_EQ(c.run.contextKey, std::optional<QString>(QStringLiteral("default")));
+    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_FALSE(c.canStartAgentCapture());
+}
+
+TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    const std::int64_t generation = c.agentCaptureGeneration;
+    key(true);
+    EXPECT_TRUE(c.agentCaptureWasDisplaced);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(c.sessionAgentCaptureMode);
+    EXPECT_NE(c.agentCaptureGeneration, generation);
+    // Still cancelling the capture, the session refuses the user's start as busy.
+    EXPECT_EQ(keyCalls, QStringList{QStringLiteral("press")});
+    c.endAgentCapture();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
+    c.pendingAgentCapture = DictationController::AgentCaptureRequest{{}, {}, [this] { ++ended; }};
+    c.stopAgentCapture();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(c.pendingAgentCapture.has_value());
+
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    c.stopAgentCapture();
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+    // A second stop during the tail ends the tail at once.
+    c.stopAgentCapture();
+    EXPECT_EQ(session->tailOutcome(), TailOutcome::early);
+    EXPECT_EQ(ended, 1); // the capture itself ends with the dictation's end
+    c.endAgentCapture();
+    EXPECT_EQ(ended, 2);
+    c.endAgentCapture();
+    EXPECT_EQ(ended, 2);
+}
+
+TEST_F(AgentCaptureTest, ResumeAfterPromptWaitsForAFrameAndDropsAnEndedCapture) {
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    EXPECT_TRUE(c.hideAgentCaptureForPrompt());
+    int resumed = 0;
+    c.resumeAgentCaptureAfterPrompt([&] { ++resumed; });
+    scheduler().advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(resumed, 1);
+
+    c.resumeAgentCaptureAfterPrompt([&] { ++resumed; });
+    c.stopAgentCapture();
+    c.endAgentCapture();
+    scheduler().advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(ended, 1);
+}
+
+} // namespace zv::test

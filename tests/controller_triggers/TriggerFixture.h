@@ -1,0 +1,166 @@
+#pragma once
+// A dictation controller with real triggers and a real session: the key monitor on a scripted
+// keyboard, the capture engine on simulated hardware, the speech stream over loopback to the
+// development service, a signed-in session store and a scripted microphone permission. The
+// network check and the lid check are scripted as their owners answer them.
+
+#include "audio/CaptureEngine.h"
+#include "audio/DictationRecorderFiles.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/UserDefaults.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "networking/APIClient.h"
+#include "networking/AppCompatibilityGate.h"
+#include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/audiofile/AudioFile.h"
+#include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "platform/microphone/sim/SimMicrophonePermission.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/StreamingClient.h"
+#include "support/ManualScheduler.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+class TriggerFixture : public ::testing::Test {
+public:
+    static constexpr std::uint16_t kKeyD = 2;
+    static constexpr std::uint64_t kCommand = 0x100000;
+
+    void SetUp() override {
+        defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+        sessions = std::make_unique<SessionStore>(
+            SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
+        sessions->persistSession({QStringLiteral("tok-1"),
+                                  std::nullopt,
+                                  {7, 1, QStringLiteral("a@b.c"), QStringLiteral("Ada"), {}}});
+        scheduler().settle();
+        settings = std::make_unique<SettingsStore>(settingsDefaults);
+
+        sim->addDevice(microphone);
+        sim->setDefaultInput(microphone.id);
+        engine = CaptureEngine::create(sim);
+        engine->setDiagnostics([](const QString&, const DiagFields&) {}, [](TelemetryCounter) {});
+        DictationSession::Dependencies deps;
+        deps.engine = engine;
+        deps.streamUrl = *StreamingClient::streamUrl(QUrl(service.baseURL()));
+        deps.recordingQueue = io;
+        deps.audioFiles = files;
+        deps.captureBlocker = [] { return std::optional<CaptureFailure>(); };
+        deps.diagnostics.log = [](DiagCategory, const QString&, const DiagFields&) {};
+        deps.diagnostics.record = [](const TelemetryEvent&, const std::optional<TelemetryEnvelope>&) {};
+        deps.diagnostics.count = [](TelemetryCounter) {};
+        deps.diagnostics.reportFirstDictation = [] {};
+        deps.diagnostics.envelope = [] { return TelemetryEnvelope{}; };
+        session = DictationSession::create(std::move(deps));
+
+        GlobalHotkeyMonitor::Config config;
+        config.tap = tap;
+        config.telemetry = [](const TelemetryEvent&) {};
+        monitor = GlobalHotkeyMonitor::create(config);
+        monitor->onPress = [this](std::int64_t token) {
+            keyCalls << QStringLiteral("press");
+            c.handleHoldKeyPress(token);
+        };
+        monitor->onRelease = [this] {
+            keyCalls << QStringLiteral("release");
+            c.handleHoldKeyRelease(true);
+        };
+        monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
+                              TriggerMode::hold);
+        ASSERT_TRUE(monitor->install());
+        scheduler().settle();
+
+        c.session = session;
+        c.settings = settings.get();
+        c.store = sessions.get();
+        c.defaults = &defaults;
+        c.hotkey = monitor;
+        c.microphonePermission = micPermission;
+        c.hideRecorder = [this] { ++recorderHides; };
+        // The network check as its owner answers it: offline refuses the trigger.
+        c.ensureNetworkAvailable = [this](const DictationController::RejectCallback& reject) {
+            if (online)
+                return true;
+            if (reject)
+                reject(TelemetryEvent::DeviceRejection::offline);
+            c.refuseTrigger();
+            return false;
+        };
+        c.resolveStartMicrophone = [this](SettingsStore*, bool) { return pick; };
+    }
+
+    void TearDown() override {
+        monitor->uninstall();
+        if (session->phase() != DictationSession::Phase::idle)
+            session->cancel(TelemetryEvent::AbortSource::quit, false);
+        scheduler().settle();
+        session.reset();
+        engine->shutdown();
+        scheduler().settle();
+    }
+
+    void key(bool down) {
+        TapEvent e;
+        e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
+        e.keyCode = kKeyD;
+        e.flags = down ? kCommand : 0;
+        tap->inject(e);
+        scheduler().settle();
+    }
+    // Lets capture run until the session records and its configuration is on the stream.
+    void untilStreaming() {
+        for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
+        ASSERT_TRUE(scheduler().pumpUntil(
+            [&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+    }
+    DictationController::RejectCallback recordRejection() {
+        return [this](std::optional<TelemetryEvent::DeviceRejection> why) { rejections.push_back(why); };
+    }
+
+    ServiceFixture service;
+    AppCompatibilityGate gate;
+    APIClient client{service.routerURL(), &gate};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("svc")};
+    UserDefaults defaults{makeTempDir() + QStringLiteral("/d.plist")};
+    UserDefaults settingsDefaults{makeTempDir() + QStringLiteral("/s.plist")};
+    std::unique_ptr<SessionStore> sessions;
+    std::unique_ptr<SettingsStore> settings;
+
+    sim::SimInputDevice microphone{.id = 11,
+                                   .uid = QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"),
+                                   .name = QStringLiteral("Eingebautes Mikrofon"),
+                                   .transport = AudioTransport::builtIn,
+                                   .inputChannels = 1,
+                                   .sampleRate = 48000,
+                                   .isBuiltIn = true};
+    std::shared_ptr<sim::SimAudioCapture> sim = std::make_shared<sim::SimAudioCapture>();
+    std::shared_ptr<CaptureEngine> engine;
+    std::shared_ptr<DispatchQueue> io = DispatchQueue::create(QString::fromLatin1(kAudioIoQueueLabel));
+    std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
+    std::shared_ptr<DictationSession> session;
+
+    std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
+    std::shared_ptr<GlobalHotkeyMonitor> monitor;
+    std::shared_ptr<sim::SimMicrophonePermission> micPermission =
+        std::make_shared<sim::SimMicrophonePermission>();
+
+    DictationController c;
+    bool online = true;
+    DictationController::MicrophonePick pick;
+    QStringList keyCalls;
+    std::vector<std::optional<TelemetryEvent::DeviceRejection>> rejections;
+    int recorderHides = 0;
+};
+
+} // namespace zv::test
