@@ -768,6 +768,11 @@ public:
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
+    // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
+    static std::optional<std::pair<QString, std::optional<QString>>>
+    pasteOutcomeNoticeText(bool unconfirmed, bool anchorUnreachable, bool partial);
+    void offerFeedbackPrompt(WallTime now);
+    bool openFeedbackFromPrompt();
     TextInserter::Outcome insertAtFocus(const QString& text, bool markup, std::optional<TargetApplication> app,
                                         std::function<bool()> targetCheck,
                                         std::function<void()> failureContinuation);
@@ -903,6 +908,7 @@ public:
     std::function<bool()> isIdle;
     std::function<bool()> isAnswerInputFocused = [] { return false; };
     std::function<void()> showQuickDictionary;
+    std::function<void()> showFeedbackPanel;
     std::function<void()> openAgentPanel;
     // The agent panel in front with a speech-key handler takes the press; true when it did.
     std::function<bool()> agentPanelTakesSpeechKey = [] { return false; };

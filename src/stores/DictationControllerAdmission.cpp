@@ -8,10 +8,13 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "models/FeedbackPromptPolicy.h"
+
 #include "models/WritingStyle.h"
 #include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include <QTimeZone>
 
 namespace zv {
 
@@ -367,6 +370,60 @@ void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
     const auto& next = signedIn() && onboardingAllows() ? enable : disable;
     if (next)
         next();
+}
+
+} // namespace zv
+
+namespace zv {
+
+std::optional<std::pair<QString, std::optional<QString>>>
+DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchorUnreachable, bool partial) {
+    using Text = std::pair<QString, std::optional<QString>>;
+    if (unconfirmed)
+        return Text{QStringLiteral("Einfügen nicht bestätigt"),
+                    QStringLiteral("Prüfe, ob der Text im Feld steht.")};
+    if (anchorUnreachable)
+        return Text{QStringLiteral("Nicht eingefügt"),
+                    QStringLiteral("Das verankerte Feld war nicht erreichbar.")};
+    if (partial)
+        return Text{QStringLiteral("Rest nicht eingefügt"), std::nullopt};
+    return std::nullopt;
+}
+
+void DictationController::offerFeedbackPrompt(WallTime now) {
+    if (!signedIn() || !defaults ||
+        !defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
+        return;
+    if (const auto paused = defaults->dateValue(QStringLiteral("feedbackPrompt.pausedUntil"));
+        paused && now < WallTime(std::chrono::milliseconds(paused->toMSecsSinceEpoch())))
+        return;
+    const QString day = FeedbackPromptPolicy::dayKey(now, QTimeZone::systemTimeZone());
+    if (defaults->stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
+        return;
+    defaults->setString(QStringLiteral("feedbackPrompt.lastShownDay"), day);
+    QPointer<DictationController> self(this);
+    NotificationEvent notice = NotificationEvent::feedbackPrompt(
+        [self] { return self && self->openFeedbackFromPrompt(); },
+        [self] {
+            if (!self || !self->defaults)
+                return;
+            const WallTime until = Scheduler::current().clock().wall() + std::chrono::seconds(604800);
+            self->defaults->set(
+                QStringLiteral("feedbackPrompt.pausedUntil"),
+                QDateTime::fromMSecsSinceEpoch(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count(),
+                    QTimeZone::utc()));
+        });
+    if (postNotice)
+        postNotice(notice);
+}
+
+bool DictationController::openFeedbackFromPrompt() {
+    if (!isIdle || !isIdle())
+        return false;
+    if (showFeedbackPanel)
+        showFeedbackPanel();
+    return true;
 }
 
 } // namespace zv

@@ -1,0 +1,64 @@
+// The discard key and the translation chord on a running dictation.
+
+#include "TriggerFixture.h"
+
+namespace zv::test {
+
+using Phase = DictationSession::Phase;
+using ReleaseAndChordTest = TriggerFixture;
+
+TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
+    key(true);
+    ASSERT_EQ(session->phase(), Phase::connecting);
+    ASSERT_TRUE(c.sessionKeyboardToken.has_value());
+    c.handleDiscardKey(*c.sessionKeyboardToken + 1);
+    EXPECT_EQ(session->phase(), Phase::connecting);
+    c.handleDiscardKey(*c.sessionKeyboardToken);
+    EXPECT_NE(session->phase(), Phase::connecting);
+    EXPECT_EQ(recorderHides, 1);
+}
+
+TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
+    key(true);
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    c.sessionPanelLiveDelivered = true;
+    c.handleDiscardKey(*c.sessionKeyboardToken);
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+    EXPECT_EQ(recorderHides, 0);
+}
+
+TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
+    struct Case {
+        const char* name;
+        double age;
+        bool restarts;
+    };
+    for (const Case& k : {Case{"young", 1.2, true}, Case{"too old", 1.6, false}}) {
+        SCOPED_TRACE(k.name);
+        c.translationRestart.reset();
+        key(true);
+        ASSERT_NO_FATAL_FAILURE(untilStreaming());
+        c.run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
+        const double now =
+            std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
+        c.handleTranslationTrigger();
+        EXPECT_EQ(c.translationRestart.has_value(), k.restarts);
+        EXPECT_EQ(session->phase() == Phase::recording, !k.restarts);
+        if (k.restarts) {
+            EXPECT_DOUBLE_EQ(c.translationRestart->deadline, now + 10);
+            ASSERT_TRUE(c.pendingGriff.has_value());
+            EXPECT_TRUE(c.pendingGriff->translation);
+            // Pressed again while the restart is pending, the chord drops it.
+            c.handleTranslationTrigger();
+            EXPECT_FALSE(c.translationRestart.has_value());
+        }
+        key(false);
+        if (session->phase() != Phase::idle)
+            session->cancel(TelemetryEvent::AbortSource::quit, false);
+        for (int i = 0; i < 100 && session->phase() != Phase::idle; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), Phase::idle);
+    }
+}
+
+} // namespace zv::test
