@@ -28,6 +28,26 @@ void Application::startTriggers() {
     controller->styleStopApp = [controller]() -> std::optional<RunningApplication> {
         return controller ? controller->styleStopApplication : std::nullopt;
     };
+    controller->styleStopTargetState = [controller] {
+        return controller ? controller->emailStopAppState() : 0;
+    };
+    controller->noteCollectionTargetDrift = [controller] {
+        if (controller)
+            controller->noteCollectionDrift();
+    };
+    controller->clickInsert = [controller,
+                               fields](const QString& text, bool rich, std::optional<TargetApplication> app,
+                                       std::function<void(std::optional<TextInserter::Outcome>)> done) {
+        if (!controller || !fields) {
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        std::optional<RunningApplication> stored;
+        if (app)
+            stored = fields->workspace().runningApplication(app->pid);
+        controller->insertAfterClick(text, rich, std::move(stored), std::move(done));
+    };
 
     if (GlobalHotkeyMonitor* keys = hotkeys_.get()) {
         keys->onPress = [controller](std::int64_t token) {

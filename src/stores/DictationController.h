@@ -788,6 +788,10 @@ public:
     void settleStyleStopContext(const std::optional<RunningApplication>& app, bool collectionStop);
     bool isEmailStyleDictation() const;
     int emailStopAppState();
+    void noteCollectionDrift();
+    // Click-to-insert: nothing when it gave up before inserting.
+    void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
+                          std::function<void(std::optional<TextInserter::Outcome>)> done);
 
     // Secondary keys.
     void showQuickDictionaryFromKey();
@@ -949,6 +953,10 @@ private:
     double wallSeconds() const;
     void diag(DiagCategory category, const QString& event, const DiagFields& fields = {});
     void readCollectionStopContext(const RunningApplication& app, Duration deadline);
+    bool liveDeliveryRunning() const;
+    Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
+                               std::function<void(std::optional<TextInserter::Outcome>)> done);
+    TaskScope triggerTasks_;
 
 public:
 
