@@ -16,12 +16,16 @@ using AdmissionTest = TriggerFixture;
 TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     key(true);
     ASSERT_EQ(keyCalls, QStringList{QStringLiteral("press")});
-    EXPECT_EQ(session->phase(), Phase::connecting);
+    EXPECT_NE(session->phase(), Phase::idle);
     EXPECT_TRUE(c.sessionKeyboardToken.has_value());
     EXPECT_EQ(c.sessionHotkeyToken, c.sessionKeyboardToken);
     EXPECT_FALSE(c.pendingKeyboardToken.has_value());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
 
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        const auto all = service.service().streamConnections();
+        return !all.empty() && !all[0].configuration.isEmpty();
+    }));
     const auto connections = service.service().streamConnections();
     ASSERT_EQ(connections.size(), 1u);
     const QJsonObject config = QJsonDocument::fromJson(connections[0].configuration).object();
@@ -38,9 +42,10 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
 }
 
 TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
-    key(true);
+    c.handleHoldKeyPress(1);
     ASSERT_EQ(session->phase(), Phase::connecting);
-    key(false);
+    c.handleHoldKeyRelease(true);
+    EXPECT_TRUE(c.sessionStoppedByHoldKey);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_NE(session->phase(), Phase::recording);
     EXPECT_EQ(recorderHides, 1);

@@ -72,8 +72,10 @@ TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(c.sessionAgentCaptureMode);
     EXPECT_NE(c.agentCaptureGeneration, generation);
-    // Still cancelling the capture, the session refuses the user's start as busy.
-    EXPECT_EQ(keyCalls, QStringList{QStringLiteral("press")});
+    // The user's own dictation takes the microphone.
+    EXPECT_TRUE(session->phase() == Phase::connecting || session->phase() == Phase::recording);
+    EXPECT_TRUE(c.sessionKeyboardToken.has_value());
+    EXPECT_FALSE(c.sessionAgentCaptureMode);
     c.endAgentCapture();
     EXPECT_EQ(ended, 1);
 }

@@ -8,9 +8,9 @@ using Phase = DictationSession::Phase;
 using ReleaseAndChordTest = TriggerFixture;
 
 TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
-    key(true);
+    c.handleHoldKeyPress(42);
     ASSERT_EQ(session->phase(), Phase::connecting);
-    ASSERT_TRUE(c.sessionKeyboardToken.has_value());
+    ASSERT_EQ(c.sessionKeyboardToken, std::optional<std::int64_t>(42));
     c.handleDiscardKey(*c.sessionKeyboardToken + 1);
     EXPECT_EQ(session->phase(), Phase::connecting);
     c.handleDiscardKey(*c.sessionKeyboardToken);
