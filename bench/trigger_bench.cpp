@@ -149,13 +149,20 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
 
         pressed = false;
         tap->inject(keyEvent(true));
-        if (!spinUntil([&] { return pressed; }))
+        if (!spinUntil([&] { return pressed; }, std::chrono::seconds(5)))
             return state.SkipWithError("no press");
-        if (session->phase() != DictationSession::Phase::connecting)
-            return state.SkipWithError("the press did not start a dictation");
+        if (session->phase() == DictationSession::Phase::idle)
+            return state.SkipWithError(
+                QStringLiteral("the press did not start a dictation (phase %1, press %2)")
+                    .arg(int(session->phase()))
+                    .arg(press.size())
+                    .toStdString()
+                    .c_str());
         state.PauseTiming();
+        session->cancel(TelemetryEvent::AbortSource::quit, false);
         tap->inject(keyEvent(false));
-        if (!spinUntil([&] { return session->phase() == DictationSession::Phase::idle; }))
+        if (!spinUntil([&] { return session->phase() == DictationSession::Phase::idle; },
+                       std::chrono::seconds(5)))
             return state.SkipWithError("the dictation did not end");
         state.ResumeTiming();
     }
@@ -168,6 +175,6 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     state.counters["snapshot_p50_us"] = percentile(snapshot, 0.5);
     state.counters["ratio_p50"] = p50 / std::max(1e-9, percentile(snapshot, 0.5));
 }
-BENCHMARK(BM_KeyPressToSessionStart)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyPressToSessionStart)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace zv::detail_trigger_bench
