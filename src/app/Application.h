@@ -204,6 +204,7 @@ private:
     void startController();
     void startEditing();
     void startDelivery();
+    void startLiveDelivery();
     void startRecoveryList();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);

@@ -13,7 +13,12 @@
 #include "bridge/WebFieldTypes.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
+#include "delivery/LiveDeliveryTypes.h"
+#include "editing/EditOverrideRule.h"
+#include "editing/FieldCapability.h"
+#include "fields/AnchorFocusReturn.h"
 #include "fields/FieldAnchor.h"
+#include "fields/StartFieldReturn.h"
 #include "fields/FieldNavigation.h"
 #include "fields/Interruption.h"
 #include "foundation/Cancellable.h"
@@ -53,6 +58,10 @@ class SafariServices;
 class FieldTextAccessor;
 class DictationRecorder;
 class DictationSession;
+class DirectDictationCoordinator;
+class EditCommandExecutor;
+class KeySynth;
+class WebFieldWriter;
 class HistoryStore;
 class SessionStore;
 class SettingsStore;
@@ -229,7 +238,9 @@ public:
     std::function<bool()> ownPanelIsKey;
     std::function<void()> clearEditInsertStack;
     // Serial numbers of the live-delivery coordinators that have not finished delivering.
-    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials;
+    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
+        return liveCoordinatorSerials();
+    };
     std::function<void(bool countExpired)> cancelFieldNavigation = [this](bool countExpired) {
         endFieldNavigation(countExpired);
     };
@@ -242,6 +253,211 @@ public:
         };
     std::function<void(TelemetryEvent::FieldNavResult, std::optional<bool>, bool, int)> recordFieldNavFailed;
     std::function<void(TelemetryCounter)> countTelemetry;
+
+    // ---- Start of a dictation: field context, anchor order, live delivery ----
+    struct AnchorOrder; // defined after the class: it names the transport of the delivery block
+    // The return to the start field of one live delivery: the running restore, where to send the
+    // focus back after an anchored delivery, and the flag that stops a return in progress.
+    struct RestoreTask {
+        std::unique_ptr<StartFieldReturn> startFieldReturn;
+        TaskScope task; // the restore and confirm tasks; cancelling it stops them for good
+        bool restoring = false;
+        std::shared_ptr<AnchorFocusReturn> focusReturn;
+        std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
+        std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
+    };
+    struct TranslationRestart {
+        Duration deadline{};
+        std::optional<std::uint64_t> token;
+        std::optional<Cancellable> task;
+    };
+    struct PendingGriff {
+        QUuid id;
+        bool translation = false;
+    };
+    struct PendingAgentCapture {
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+    };
+    // The lid check's answer: record from this device (none: the system default) or refuse.
+    struct MicrophonePick {
+        bool blocked = false;
+        std::optional<QString> deviceUID;
+        bool operator==(const MicrophonePick&) const = default;
+    };
+    enum class ClamshellResolution { notApplicable, noCandidate, ambiguous, switched };
+    struct ClamshellAnswer {
+        ClamshellResolution resolution = ClamshellResolution::notApplicable;
+        QString deviceUID;
+        QString label;
+    };
+    // What a live edit command did to the field (the executor's answer, synchronously).
+    struct LiveCommandOutcome {
+        enum class Kind { done, refused, fieldUnclear };
+        Kind kind = Kind::done;
+        QString title;
+        std::optional<QString> detail;
+    };
+
+    // Field context at the start.
+    void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
+                             bool noStartField);
+    std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before, int after,
+                                                 Duration budget);
+    static TelemetryCounter fieldContextCounter(const QString& stage);
+    std::optional<QString> sessionPrecedingContext;
+    std::optional<QString> sessionFollowingContext;
+
+    // Anchor order.
+    std::optional<AnchorOrder> prepareAnchorOrder(bool assistant, bool agentCapture,
+                                                  const std::optional<QString>& practiceModule);
+    AnchorOrder buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor);
+
+    // Live delivery set-up.
+    void configureStreamMode(DictationConfig& config);
+    std::shared_ptr<DirectDictationCoordinator>
+    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                           std::optional<InsertionTarget> target);
+    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                               const std::optional<QString>& dictationID,
+                               const std::optional<StartFieldBinding>& startBinding,
+                               const std::shared_ptr<FieldAnchor>& anchor);
+    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                                      const std::optional<QString>& dictationID, const AnchorOrder& order);
+    std::vector<std::uint64_t> liveCoordinatorSerials();
+    live::InlineResult runLiveEditCommand(const EditCommandRequest& request);
+    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
+    bool isInlineCandidate(const QString& text, bool commandsActive) const;
+
+    // Focus return and paste confirmation.
+    void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
+    void confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix, QString rest,
+                                   std::function<void(bool, bool)> completion);
+    live::PasteStart pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text, bool rich,
+                                    std::function<void()> onFetched,
+                                    std::function<std::optional<QString>()> textProvider,
+                                    std::optional<QString> dictationID);
+    void confirmPasteOutcome(std::uint64_t serial, int epoch,
+                             const std::function<std::optional<QString>()>& textProvider,
+                             const std::optional<QString>& dictationID, std::optional<TargetApplication> target);
+    void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
+                          const std::shared_ptr<FieldAnchor>& anchor, const std::optional<QString>& dictationID);
+    std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
+
+    // Web-anchor delivery.
+    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web, const QString& text,
+                         WebWritePath path, bool amend);
+
+    // Start preparations and notices before a start.
+    void dropPendingAgentCapture();
+    std::optional<MicrophonePick> resolveStartMicrophone(bool deviceStarted);
+    MicrophonePick reportClamshellMicrophone(const std::optional<QString>& preferredUID, std::optional<bool> lidOpen);
+    void reportMicrophoneAccessMissing();
+    void reportAccessibilityMissing();
+    bool ensureNetworkAvailable(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
+    static void handleMicrophoneAccessAuthorized(QPointer<DictationController> owner, bool requireAccessibility,
+                                                 std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    static void handleMicrophoneAccessDenied(QPointer<DictationController> owner,
+                                             std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    static void handleMicrophonePromptAnswered(std::function<void(TelemetryEvent::DeviceRejection)> reject,
+                                               QPointer<DictationController> owner);
+    void refuseTrigger();
+    void playRefusalTone();
+    std::optional<QString> activePracticeModuleSlug() const;
+    void bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor, const std::optional<InsertionTarget>& target,
+                              const std::optional<StartFieldBinding>& binding);
+    void silenceOtherAudioIfWanted();
+    void keepRescueConfiguration(const DictationConfig& config);
+
+    // Assistant upgrade and translation restart.
+    std::optional<std::optional<qsizetype>> upgradeRunningDictationToAssistant();
+    void openAssistantStage();
+    bool openAssistantCursorStage(bool listening, bool panelAllowed);
+    bool assistantFieldContextAllowed() const;
+    void applyTranslationRestart();
+
+    // The live coordinator of the running dictation, and every one that may still deliver, by a
+    // serial number of this controller (never an address that a later coordinator could reuse).
+    std::shared_ptr<DirectDictationCoordinator> directCoordinator;
+    std::uint64_t directCoordinatorSerial = 0;
+    std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
+    std::uint64_t nextCoordinatorSerial = 1;
+    std::shared_ptr<KeySynth> keySynth;
+    EditCommandExecutor* editExecutor = nullptr;
+    std::optional<EditOverrideRule> runEditOverride;
+    std::optional<FieldCapability> runFieldCapability;
+    std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
+    std::optional<QString> clamshellAnnouncedUID;
+    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
+    // The class of the dictation device that started the dictation, when its product is known.
+    std::optional<TelemetryEvent::DeviceClass> hardwareStartDevice;
+    std::optional<QString> practiceModuleSlug;
+    bool fnDemoUnlocked = false;
+    bool demoRequiresSelection = false;
+    std::optional<PendingAgentCapture> pendingAgentCapture;
+    std::optional<PendingGriff> pendingGriff;
+    std::optional<TranslationRestart> translationRestart;
+    double assistantUpgradeWindowUntil = 0;
+    double translationUpgradeWindowUntil = 0;
+    bool sessionAssistantUpgrade = false;
+    bool endToneReplacedByNotice = false;
+    std::optional<Cancellable> endSoundWork;
+    std::unique_ptr<StartFieldReturn> sessionTextModuleTarget;
+    std::function<bool()> sessionTextModuleAnchorGuard;
+    std::function<void()> onShowMicrophoneSettings;
+
+    // Seams to collaborators built elsewhere (each answers its empty value until wired).
+    std::function<std::optional<QString>(const QString& text, bool keepEnd, int limit)> stripZodiMarkers;
+    std::function<std::optional<EditCommandRequest>(const QString& text, const QStringList& pending)>
+        resolveEditCommand;
+    std::function<std::optional<LiveCommandOutcome>(const EditCommandRequest&, const std::optional<QString>& pathKey,
+                                                    std::optional<SelectionPathOverride>,
+                                                    std::optional<FieldCapability>)>
+        executeLiveEditCommand;
+    std::function<std::optional<FieldCapability>()> classifyFocusedField;
+    std::function<QStringList()> pendingEpochSegments;
+    std::function<void(const QString& text, std::int64_t pid, const QString& dictationID, const QString& language)>
+        beginLearning;
+    std::function<std::optional<QString>()> learningObservationID;
+    std::function<void(const QString& reason)> closeLearning;
+    std::function<std::optional<QString>()> signedInUserID;
+    std::function<bool()> ownInputPanelVisible;
+    std::function<bool()> answerInputFocused;
+    std::function<bool()> applicationActive;
+    std::function<std::optional<bool>()> isLidOpen;
+    std::function<ClamshellAnswer(const std::optional<QString>& preferredUID, std::optional<bool> lidOpen)>
+        resolveClamshell;
+    std::function<bool()> isDefaultOutputWireless;
+    std::function<void()> playRefusalSoundEffect;
+    std::function<void()> noteExternalEnd;
+    std::function<void()> resetAgentCapture;
+    std::function<void()> openMicrophonePrivacySettings;
+    std::function<void()> openAccessibilityPrivacySettings;
+    std::function<void(const TelemetryEvent&)> recordTelemetry;
+    // The icon set has no information symbol yet; the refusal and switched-microphone notices use
+    // the warning symbol until it does.
+    static constexpr ZVIcon kInfoIcon = ZVIcon::warn;
+    struct DeviceMicMatch {
+        TelemetryEvent::MicMatch match = TelemetryEvent::MicMatch::noMic;
+        std::optional<QString> deviceUID;
+    };
+    std::function<DeviceMicMatch()> matchDictationMic;
+    std::function<QStringList()> connectedInputDeviceUIDs;
+    std::function<bool()> otherAudioMutesOutput;
+    std::function<void()> muteOtherOutput;
+    std::function<void()> advanceTextModuleGeneration;
+    std::function<void()> resetAssistantConversation;
+    std::function<void()> clearAnswerDraft;
+    std::function<bool()> hasCursorRequest;
+    std::function<void(bool fieldContextAllowed)> captureCursorRequest;
+    std::function<bool()> answerPanelOpen;
+    std::function<bool()> answerPanelOpenedByCapture;
+    std::function<bool()> conversationHasSpecialtyContext;
+    std::function<bool(bool listening)> openCursorStage;
+    std::function<bool(bool listening)> openCursorPanelStage;
+    std::function<void()> startTranslationDictation;
+    std::function<void(std::optional<std::uint64_t> token)> noteExternalEndForToken;
 
 Q_SIGNALS:
     void fieldAnchorChanged();
@@ -285,6 +501,14 @@ private:
     void countFieldNav(TelemetryCounter counter);
     void sendFieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored, bool forward,
                             int strokes);
+    // The frames live in the restore task's scope, which the coordinator's closures own, so they
+    // hold the controller and the task weakly.
+    static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
+                             std::function<void(bool)> completion, int epoch, bool focusReturn);
+    static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore, QString prefix,
+                             QString rest, std::function<void(bool, bool)> completion);
+    void notifyRefusal(const NotificationEvent& event);
+    TaskScope liveTasks_;
 
     std::shared_ptr<FieldAnchor> fieldAnchor_;
     std::optional<ChromeExtensionState> chromeExtensionState_;
@@ -707,6 +931,17 @@ public:
 
 public:
     // ---- Live callbacks and the end of live delivery ----
+};
+
+// The anchored target of a starting dictation: how this dictation reaches the anchored field and
+// what the field held when the order was made.
+struct DictationController::AnchorOrder {
+    std::shared_ptr<FieldAnchor> anchor;
+    bool focused = false;
+    std::optional<StartFieldBaseline> baseline;
+    AnchorTransport transport = AnchorTransport::paste;
+    std::shared_ptr<WebFieldWriter> writer;
+    std::optional<WebContext> webContext;
 };
 
 } // namespace zv
