@@ -303,8 +303,8 @@ public:
     // Field context at the start.
     void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
                              bool noStartField);
-    std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before, int after,
-                                                 Duration budget);
+    std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before,
+                                                 int after, Duration budget);
     static TelemetryCounter fieldContextCounter(const QString& stage);
     std::optional<QString> sessionPrecedingContext;
     std::optional<QString> sessionFollowingContext;
@@ -340,23 +340,27 @@ public:
                                     std::optional<QString> dictationID);
     void confirmPasteOutcome(std::uint64_t serial, int epoch,
                              const std::function<std::optional<QString>()>& textProvider,
-                             const std::optional<QString>& dictationID, std::optional<TargetApplication> target);
+                             const std::optional<QString>& dictationID,
+                             std::optional<TargetApplication> target);
     void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
-                          const std::shared_ptr<FieldAnchor>& anchor, const std::optional<QString>& dictationID);
+                          const std::shared_ptr<FieldAnchor>& anchor,
+                          const std::optional<QString>& dictationID);
     std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
 
     // Web-anchor delivery.
-    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web, const QString& text,
-                         WebWritePath path, bool amend);
+    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
+                         const QString& text, WebWritePath path, bool amend);
 
     // Start preparations and notices before a start.
     void dropPendingAgentCapture();
     std::optional<MicrophonePick> resolveStartMicrophone(bool deviceStarted);
-    MicrophonePick reportClamshellMicrophone(const std::optional<QString>& preferredUID, std::optional<bool> lidOpen);
+    MicrophonePick reportClamshellMicrophone(const std::optional<QString>& preferredUID,
+                                             std::optional<bool> lidOpen);
     void reportMicrophoneAccessMissing();
     void reportAccessibilityMissing();
     bool ensureNetworkAvailable(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
-    static void handleMicrophoneAccessAuthorized(QPointer<DictationController> owner, bool requireAccessibility,
+    static void handleMicrophoneAccessAuthorized(QPointer<DictationController> owner,
+                                                 bool requireAccessibility,
                                                  std::function<void(TelemetryEvent::DeviceRejection)> reject);
     static void handleMicrophoneAccessDenied(QPointer<DictationController> owner,
                                              std::function<void(TelemetryEvent::DeviceRejection)> reject);
@@ -365,7 +369,8 @@ public:
     void refuseTrigger();
     void playRefusalTone();
     std::optional<QString> activePracticeModuleSlug() const;
-    void bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor, const std::optional<InsertionTarget>& target,
+    void bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
+                              const std::optional<InsertionTarget>& target,
                               const std::optional<StartFieldBinding>& binding);
     void silenceOtherAudioIfWanted();
     void keepRescueConfiguration(const DictationConfig& config);
@@ -411,13 +416,14 @@ public:
     std::function<std::optional<QString>(const QString& text, bool keepEnd, int limit)> stripZodiMarkers;
     std::function<std::optional<EditCommandRequest>(const QString& text, const QStringList& pending)>
         resolveEditCommand;
-    std::function<std::optional<LiveCommandOutcome>(const EditCommandRequest&, const std::optional<QString>& pathKey,
-                                                    std::optional<SelectionPathOverride>,
-                                                    std::optional<FieldCapability>)>
+    std::function<std::optional<LiveCommandOutcome>(
+        const EditCommandRequest&, const std::optional<QString>& pathKey,
+        std::optional<SelectionPathOverride>, std::optional<FieldCapability>)>
         executeLiveEditCommand;
     std::function<std::optional<FieldCapability>()> classifyFocusedField;
     std::function<QStringList()> pendingEpochSegments;
-    std::function<void(const QString& text, std::int64_t pid, const QString& dictationID, const QString& language)>
+    std::function<void(const QString& text, std::int64_t pid, const QString& dictationID,
+                       const QString& language)>
         beginLearning;
     std::function<std::optional<QString>()> learningObservationID;
     std::function<void(const QString& reason)> closeLearning;
@@ -505,8 +511,8 @@ private:
     // hold the controller and the task weakly.
     static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
                              std::function<void(bool)> completion, int epoch, bool focusReturn);
-    static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore, QString prefix,
-                             QString rest, std::function<void(bool, bool)> completion);
+    static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
+                             QString prefix, QString rest, std::function<void(bool, bool)> completion);
     void notifyRefusal(const NotificationEvent& event);
     TaskScope liveTasks_;
 
