@@ -231,7 +231,7 @@ public:
 
     // Seams to collaborators built elsewhere; each refuses or stays quiet until wired.
     std::function<void(const NotificationEvent&)> postNotice;
-    std::function<void()> playRefusalSound;
+    std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
     std::function<void()> ensureAccessibilityAccess;
     std::function<bool()> isDeliveryInProgress;
     std::function<bool()> isPasteOpen;

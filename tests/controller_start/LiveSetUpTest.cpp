@@ -66,6 +66,45 @@ TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordina
     EXPECT_EQ(c.deliveringCoordinators.count(c.directCoordinatorSerial), 1u);
 }
 
+TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
+    setField(u"Liebe Anna,"_s);
+    startLive();
+    ASSERT_TRUE(coordinator->startFieldReturn);
+    coordinator->submitSegment(u"danke"_s, 0, false);
+    advance(3.0);
+    EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
+    desktop->focus(otherField); // the user went to another application
+    coordinator->submitSegment(u"für alles"_s, 1, false);
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.startFieldPending);
+    for (int i = 0; i < 40 && !coordinator->deliveryCompleted; ++i)
+        advance(0.1);
+    EXPECT_EQ(value(), u"Liebe Anna, danke für alles"_s);
+    EXPECT_EQ(desktop->value(otherField), QString());
+    const QString restored = diag.lines(u"insert.start_field_restored"_s).join(u'\n');
+    EXPECT_TRUE(restored.contains(u"check=ok"_s)) << restored.toStdString();
+    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
+    EXPECT_TRUE(notices.empty()) << "both parts were confirmed: no notice";
+}
+
+TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
+    setField(u"Text"_s);
+    startLive();
+    ASSERT_TRUE(coordinator->startFieldReturn);
+    desktop->focus(otherField);
+    std::optional<bool> restored;
+    coordinator->startFieldReturn->restore([&](bool ok) { restored = ok; });
+    ++c.insertCallbackEpoch;
+    for (int i = 0; i < 20 && !restored; ++i)
+        advance(0.1);
+    ASSERT_TRUE(restored);
+    EXPECT_FALSE(*restored);
+    EXPECT_FALSE(diag.lines(u"insert.start_field_restore_failed"_s).isEmpty());
+    // Cancelling twice changes nothing.
+    coordinator->startFieldReturn->cancel();
+    coordinator->startFieldReturn->cancel();
+}
+
 TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
     setField(QString());
     startLive();
