@@ -325,6 +325,7 @@ void Application::start() {
     startPaste();
     startEditing();
     startController();
+    routeBridgeEventsToController();
     startUpdates(paths);
     startInstance();
     startShell();

@@ -194,6 +194,8 @@ private:
     void startAudio(const ApplicationPaths& paths);
     void startText();
     void startBridge(const ApplicationPaths& paths);
+    // Hands the bridge's events to the dictation controller once it exists.
+    void routeBridgeEventsToController();
     void startDevices();
     void startHotkeys();
     void startDictationSession(const ApplicationPaths& paths);
@@ -241,6 +243,8 @@ private:
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;
+    struct BridgeEventRoute;
+    std::shared_ptr<BridgeEventRoute> bridgeEvents_;
     std::unique_ptr<AudioInputDevices> inputDevices_;
     std::unique_ptr<DictationTones> tones_;
     std::unique_ptr<OtherAudioControl> otherAudioControl_;
