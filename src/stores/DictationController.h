@@ -587,7 +587,7 @@ public:
     // An add-to-dictionary command was taken out of the live text; the final delivery opens the
     // quick-dictionary panel.
     bool pendingEpochDictionaryPanel = false;
-    std::shared_ptr<EditCommandExecutor> editExecutor;
+    EditCommandExecutor* editExecutor = nullptr; // none: no own inserts are tracked
 
     // Closes live output: true when the dictation is to be written to the history.
     bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,

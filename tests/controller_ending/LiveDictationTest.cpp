@@ -1,7 +1,7 @@
-// Voice commands in the live stream of a real dictation on the development service: the
-// controller decides each marked segment strictly in sequence order and answers "keep" or
-// "consume" on the stream; a rescue takes back what is still undecided without a word to the
-// service.
+// A real dictation on the development service typed live into the simulated field. Voice
+// commands in the live stream are decided strictly in sequence order with "keep" or "consume" on
+// the stream, and a rescue takes back what is still undecided without a word to the service; the
+// end record of a live delivery waits for its last paste.
 
 #include "../delivery/LiveFixture.h"
 #include "../session/SessionFixture.h"
@@ -130,6 +130,7 @@ protected:
 } // namespace detail_LiveEpochBarrierTest
 
 using EpochBarriers = detail_LiveEpochBarrierTest::Fixture;
+using LiveDictation = detail_LiveEpochBarrierTest::Fixture;
 using namespace Qt::StringLiterals;
 
 TEST_F(EpochBarriers, CommandsAreDecidedStrictlyInOrderOnceTheTextBeforeThemIsIn) {
@@ -180,6 +181,28 @@ TEST_F(EpochBarriers, ARescueTakesBackPendingDecisionsWithoutAnswerToTheService)
     runOut();
     EXPECT_TRUE(executed.isEmpty());
     EXPECT_EQ(decisions().size(), 3);
+}
+
+TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    // The page takes its time to show the last words: the paste is still being proven when the
+    // dictation closes.
+    target->insertDelay = std::chrono::milliseconds(200);
+    auto coordinator = c.directCoordinator;
+    coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
+    EXPECT_TRUE(c.deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
+    ASSERT_FALSE(coordinator->deliveryCompleted);
+    EXPECT_TRUE(endRecords().empty()) << "the outcome is not known yet";
+
+    runOut();
+    EXPECT_EQ(desktop->value(field), u"Hallo Welt "_s) << "with the closing space";
+    ASSERT_EQ(endRecords().size(), 1u);
+    EXPECT_EQ(endRecords()[0].outcome, TelemetryEvent::DictationOutcome::success);
+
+    // A later ending of the same dictation writes nothing more.
+    c.emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    session->cancel(TelemetryEvent::AbortSource::quit, false);
+    EXPECT_EQ(endRecords().size(), 1u);
 }
 
 } // namespace zv
