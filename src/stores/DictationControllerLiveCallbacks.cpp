@@ -276,7 +276,9 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
 }
 
 void DictationController::handleMicLive() {
-    readyToneArmed = false;
+    // The start arms one ready tone; only the first live report of the dictation spends it.
+    if (!std::exchange(readyToneArmed, false))
+        return;
     if (!settings || !settings->dictationStartSound())
         return;
     const bool played = playReadyTone && playReadyTone();

@@ -133,11 +133,25 @@ TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAll
     EXPECT_EQ(c.commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed) << "no live coordinator";
 }
 
-TEST_F(LiveCommands, EndTonePlaysAfterTheCaptureClosedOrGivesWayToANotice) {
+TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrAsNotice) {
     settings->setDictationStartSound(true);
     QStringList played;
     c.playEndToneSound = [&] { played << u"end"_s; };
     c.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
+    c.playReadyTone = [&] {
+        played << u"ready"_s;
+        return true;
+    };
+    c.readyToneArmed = true;
+    c.handleMicLive();
+    c.handleMicLive();
+    EXPECT_EQ(played, QStringList{u"ready"_s});
+    const QStringList ready = diag.lines(u"audio.ready_tone"_s);
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_TRUE(ready[0].contains(u"played=1"_s) && ready[0].contains(u"out=none"_s))
+        << ready[0].toStdString();
+    played.clear();
+
     c.handleCaptureClosed();
     test::scheduler().advance(std::chrono::milliseconds(299));
     EXPECT_TRUE(played.isEmpty());

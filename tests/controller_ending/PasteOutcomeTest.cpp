@@ -69,7 +69,9 @@ TEST(PasteOutcome, DeliversItsOneOutcomeOnceWhicheverComesFirst) {
 
 TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) {
     std::vector<DictationController::PendingPartialCard> cards;
-    c.reportPartialCard = [&](const DictationController::PendingPartialCard& card) { cards.push_back(card); };
+    c.reportPartialCard = [&](const DictationController::PendingPartialCard& card) {
+        cards.push_back(card);
+    };
     const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false, true};
     setField(QStringLiteral("Gruß"));
     c.composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, card, false);
