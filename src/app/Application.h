@@ -206,6 +206,7 @@ private:
     void startController();
     void startEditing();
     void startDelivery();
+    void startLiveCallbacks();
     void startRecoveryList();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);

@@ -384,6 +384,11 @@ void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {
     client_->sendProbeDecision(cmdSeq, consume ? ProbeOutcome::Consume : ProbeOutcome::Keep);
 }
 
+void DictationSession::setEpochSegmentState(qint64 cmdSeq, LiveEpochLedger::SegmentState state) {
+    if (epochLedger_)
+        epochLedger_->setState(cmdSeq, state);
+}
+
 std::optional<CaptureTimings> DictationSession::captureTimings() const {
     if (!recordingStartedUptime_)
         return std::nullopt;

@@ -193,6 +193,10 @@ public:
     // Cuts the tail after a stop short (a second press, the end of an agent capture).
     void cutTailShort();
     void resolveEpochBarrier(qint64 cmdSeq, bool consume);
+    // The owner took a live segment over as a command: it counts as a first result, and its
+    // ledger entry is being executed.
+    void markFirstResultSeen() { firstResultSeen_ = true; }
+    void setEpochSegmentState(qint64 cmdSeq, LiveEpochLedger::SegmentState state);
     void markAssisting();
     void markCleanupStarted();
     void markCleanupFinished();

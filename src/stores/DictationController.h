@@ -28,6 +28,12 @@
 #include "rescue/RescueTypes.h"
 #include "session/DictationRun.h"
 #include "session/DictationSession.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "editing/EditCommandExecutor.h"
+#include "editing/EditOverrideRule.h"
+#include "editing/FieldCapability.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,6 +45,8 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <deque>
+#include <set>
 #include <functional>
 #include <map>
 #include <memory>
@@ -461,7 +469,6 @@ public:
     // Ends the assistant's capture stage; true when it was active.
     std::function<bool()> endAssistantCaptureStage;
     std::function<void()> clearAnswerTransientState;
-    std::function<void()> cancelLiveDelivery;
     std::function<void()> resetStageFlags;
     std::function<void()> flushPendingAgentCapture;
     std::function<void()> armDetachedFallback;
@@ -554,6 +561,94 @@ private:
     void discardRecording(const QString& audioURL);
     void discardDictationRecording(const QString& audioURL);
     QString preparedSalvageTail() const;
+
+public:
+    // Final delivery after live output.
+    enum class HeldCommandResult { executed, refused, fieldUnclear };
+    // Why a voice edit command could not be carried out; kind 0 refused, 1 field unclear, any
+    // other kind is no refusal.
+    struct CommandRefusal {
+        QString title;
+        std::optional<QString> detail;
+        int kind = 0;
+    };
+    // The end-of-dictation record still open while a live delivery finishes, and the live-end
+    // measurement taken at the close.
+    struct LiveEndMeasurement {
+        LiveEndAnchors anchors;
+        TelemetryEnvelope envelope;
+    };
+    using DeliveryReport = std::function<void(
+        TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
+        std::optional<TelemetryEvent::Degradation>, std::optional<TelemetryEvent::DeliveryDetail>)>;
+
+    // The live-delivery coordinator of the current dictation, set by the live set-up.
+    std::shared_ptr<DirectDictationCoordinator> directCoordinator;
+    // An add-to-dictionary command was taken out of the live text; the final delivery opens the
+    // quick-dictionary panel.
+    bool pendingEpochDictionaryPanel = false;
+    EditCommandExecutor* editExecutor = nullptr; // none: no own inserts are tracked
+
+    // Closes live output: true when the dictation is to be written to the history.
+    bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
+                          std::optional<PendingPartialCard> partialCard,
+                          const std::optional<QString>& audioURL);
+    void runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                        std::function<void(HeldCommandResult)> done);
+    // (title, detail) of the notice about text that did not reach its field.
+    static std::pair<std::optional<QString>, std::optional<QString>>
+    pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
+
+    // Seams to collaborators built elsewhere; unset, each refuses or does nothing.
+    // Carries out a held command on the field and answers its refusal (none: done).
+    std::function<void(EditCommandAction, const QStringList&, const DictationRun&,
+                       std::function<void(std::optional<CommandRefusal>)>)>
+        reportCommandRefusal;
+    std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
+        postCommandRefusal;
+    std::function<void()> showQuickDictionary;
+
+    // Indicators, observers and teardown.
+    std::int64_t agentCaptureGeneration = 0;
+    bool agentPromptLiftedMute = false;
+    std::optional<Cancellable> resumeOtherAudioWork;
+    std::optional<Cancellable> translationRestartWork;
+
+    void resetAgentCapture();
+    // The reveal handed to an agent capture at its start: (capture generation, activity callback).
+    std::function<void(std::int64_t, std::function<void()>)> agentCaptureReveal();
+    void resumeOtherAudio();
+    void permissionPollTick();
+    void activationHealthCheck();
+    void scheduleTranslationRestart();
+    // Runs `method` on the controller if it is still there; true when it was gone.
+    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
+                                 void (DictationController::*method)());
+    template <class A>
+    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
+                                 void (DictationController::*method)(A), A argument) {
+        if (!self)
+            return true;
+        (self.data()->*method)(std::move(argument));
+        return false;
+    }
+    // A main-queue trampoline for a controller timer: holds the controller weakly.
+    static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
+
+    std::function<void()> restoreOtherAudioOutput;
+    std::function<void()> retryHotkeyInstall;
+    std::function<void()> startPermissionPolling;
+    std::function<void()> stopPermissionPolling;
+    std::function<bool()> accessibilityTrusted;
+    std::function<void()> prewarmFrontmostContext;
+    // Read under the hotkey monitor's lock: its event tap exists and is enabled.
+    std::function<bool()> hotkeyTapEnabled;
+    std::function<bool()> installHotkeyTap;
+    std::function<void()> runTranslationRestart;
+
+private:
+    void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
+                             bool anchoredAllowed);
 
 public:
     // ---- Rescue after a stream loss ----
@@ -707,6 +802,110 @@ public:
 
 public:
     // ---- Live callbacks and the end of live delivery ----
+
+    // A candidate voice command of the live stream, decided strictly in sequence order.
+    struct EpochBarrier {
+        qint64 cmdSeq = 0;
+        QString l1;
+        QString raw;
+        UserInputSnapshot baseline;
+        std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
+        std::function<bool()> stillValid;
+    };
+    std::deque<EpochBarrier> epochBarrierQueue;
+    // cmdSeq -> token of a decision the live coordinator still holds.
+    std::map<qint64, std::int64_t> epochDecisionTokens;
+    std::set<qint64> epochTextModuleSeqs;
+    std::int64_t liveDecisionGeneration = 0;
+    std::int64_t textModuleGateGeneration = 0;
+    // Identifies the current run for the closures handed out during it; the start bumps it.
+    std::uint64_t runSerial = 0;
+    // The field's command capability, classified at most once per run.
+    std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
+    // The per-application override found for the run's target, if any.
+    std::optional<EditOverrideRule> runEditOverride;
+
+    std::optional<TextModuleStarter::StartField> sessionTextModuleTarget;
+    std::function<bool()> sessionTextModuleAnchorGuard;
+    std::shared_ptr<TextModuleStarter> textModuleStarter;
+    std::function<void()> agentCaptureOnActivity;
+    bool agentCaptureHoerrunde = false;
+    bool sessionPanelLiveDelivered = false;
+    bool readyToneArmed = false;
+    std::optional<Cancellable> endSoundWork;
+    bool endToneReplacedByNotice = false;
+
+    // Voice edit commands and barrier decisions.
+    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
+    bool isLiveEditCommand(const QString& l1, const QString& raw) const;
+    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
+    void decideEpochBarrier();
+    void cancelEpochDecisions();
+    // Closures handed out: a main-queue hop to the barrier decision (true: the controller was
+    // gone), the live coordinator's command resolver, a forwarder of decision tokens and the
+    // stop of a still-recording session.
+    std::function<bool()> epochDecisionHop();
+    std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
+    static std::function<void(std::int64_t)>
+    decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
+    std::function<void()> stopRecordingSessionOnMain();
+
+    // Live callbacks of the session.
+    void installLiveCallbacks(DictationSession& session);
+    void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
+    void handleSpeechProgress();
+    std::function<void()> handleCommandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                             std::function<void(bool)> completion);
+    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
+    EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
+    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
+    void handleMicLive();
+    void handleCaptureClosed();
+    void playEndTone();
+    void cancelOtherAudioResume();
+    std::optional<TextModuleCommand> matchTextModuleCommand(const std::optional<QString>& text,
+                                                            const std::optional<QString>& before);
+    void handleTextModuleCommand(const TextModuleCommand& command,
+                                 std::optional<TextModuleStarter::Request> request,
+                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
+
+    // The end of a live delivery: its report, the live-end event, the partial card, the trace
+    // upload and the quick-dictionary panel.
+    struct LiveDeliveryReport {
+        TelemetryEvent::DictationOutcome outcome = TelemetryEvent::DictationOutcome::success;
+        std::optional<TelemetryEvent::TerminalReason> reason;
+        std::optional<TelemetryEvent::Degradation> degradation;
+        bool operator==(const LiveDeliveryReport&) const = default;
+    };
+    static LiveDeliveryReport liveDeliveryReport(const DirectDictationCoordinator* coordinator, bool failure);
+    static void finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
+                                     bool failure, std::weak_ptr<DirectDictationCoordinator> coordinator,
+                                     std::optional<LiveEndMeasurement> measurement,
+                                     QPointer<DictationController> controller, bool mayReportIncomplete,
+                                     std::optional<PendingPartialCard> partialCard,
+                                     DiagnosticsContext context, bool panelWanted);
+
+    // Seams to collaborators built elsewhere; unset, each refuses or stays quiet.
+    std::function<std::function<void()>(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                        std::function<void(bool)> completion)>
+        decideCommandProbe;
+    std::function<bool()> textModulesUsable;
+    // The text-module matcher over the switched-on modules (text, text before it, language).
+    std::function<std::optional<TextModuleCommand>(const QString&, const std::optional<QString>&,
+                                                   const QString&)>
+        textModuleMatcher;
+    std::function<void(const QString& title, const std::optional<QString>& detail)> postCommandRefusalNotice;
+    std::function<UserInputSnapshot()> inputSnapshot;
+    // The ready tone: loads the chosen tones and plays the start tone; true when it played.
+    std::function<bool()> playReadyTone;
+    std::function<void(std::function<void(QString)>)> outputRouteLabel;
+    std::function<void()> playEndToneSound;
+    std::function<void()> playRefusalSoundFromStart;
+    std::function<bool()> outputMutedForDictation;
+    std::function<void()> scheduleOtherAudioResume;
+
+private:
+    live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
 };
 
 } // namespace zv
