@@ -23,12 +23,12 @@ ApplicationWindow {
                     menu.addItem(separatorComponent.createObject(appMenuBar));
                     continue;
                 }
-                menu.addAction(actionComponent.createObject(menu, {
+                const action = actionComponent.createObject(menu, {
                     "text": items[i].title,
-                    "shortcut": items[i].shortcut,
-                    "menuIndex": m,
-                    "itemIndex": i
-                }));
+                    "shortcut": items[i].shortcut
+                });
+                action.triggered.connect(() => window.mainMenu.trigger(m, i, window));
+                menu.addAction(action);
             }
             appMenuBar.addMenu(menu);
         }
@@ -69,10 +69,6 @@ ApplicationWindow {
         id: actionComponent
 
         Action {
-            property int menuIndex: -1
-            property int itemIndex: -1
-
-            onTriggered: window.mainMenu.trigger(menuIndex, itemIndex, window)
         }
     }
 
