@@ -44,6 +44,7 @@ class AppDelegate;
 class Bootstrap;
 class MenuBarController;
 class MainMenuBar;
+class MainMenuModel;
 class AppMainMenuPruner;
 class AppMainMenuCommands;
 class BrowserBridge;
@@ -110,10 +111,15 @@ public:
     // Creates the main window (once) and shows it. False, with the QML errors logged, when the
     // window could not be created.
     bool showMainWindow();
+    // The start's window: shown once the update launch gate has passed, at once when it has.
+    bool showMainWindowAtLaunch();
     // A URL the desktop asked this program to open (the sign-in callback), from the start's
     // arguments or from a later start.
     void openURL(const QUrl& url);
     UpdaterController& updater() { return *updater_; }
+    // The dictation controller's busy answers the update gates ask; unset they answer busy.
+    std::function<bool()> controllerHasPendingHistoryOrDelivery, controllerHasUnfinishedWork,
+        controllerBlocksAutomaticInstall;
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
     QQmlEngine& qmlEngine() { return *engine_; }
@@ -211,6 +217,7 @@ private:
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();
+    std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -281,11 +288,13 @@ private:
     std::unique_ptr<Bootstrap> bootstrap_;
     std::unique_ptr<AppMainMenuCommands> mainMenuCommands_;
     std::unique_ptr<MainMenuBar> mainMenuBar_;
+    std::unique_ptr<MainMenuModel> mainMenuModel_;
     std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
     std::unique_ptr<QObject> shellSubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 
+    bool windowAwaitsLaunchGate_ = false;
     QStringList lifecycle_;
     std::vector<std::pair<QString, std::function<void()>>> teardown_;
 };
