@@ -789,6 +789,7 @@ public:
     std::function<void(const QString& extensionIdentifier)> showSafariExtensionPreferences;
     // The service answered: automatic recovery of kept recordings may run.
     std::function<void()> markAutoRecoveryProven;
+    // The user's input counters now; unset: the installed UserInputObserver's.
     std::function<UserInputSnapshot()> userInputSnapshot;
     std::function<std::optional<CaptureFailure>()> microphoneCaptureBlocker = [] {
         return zv::microphoneCaptureBlocker();

@@ -170,8 +170,12 @@ bool DictationController::decideProcessing(const QString& text) {
                     request.inputBaseline = sessionTextModuleStop->inputBaseline;
                     request.stillValid = sessionTextModuleStop->stillValid;
                 } else {
-                    if (userInputSnapshot)
+                    if (userInputSnapshot) {
                         request.inputBaseline = userInputSnapshot();
+                    } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
+                        const UserInputObserver::Snapshot now = observer->snapshot();
+                        request.inputBaseline = {now.keys, now.clicks, now.generation, now.observing};
+                    }
                     request.stillValid = [] { return false; };
                 }
                 request.dictationID = s ? s->currentDictationID() : std::nullopt;
