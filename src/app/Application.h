@@ -214,6 +214,7 @@ private:
     void startDelivery();
     void startLiveCallbacks();
     void startRecoveryList();
+    void startControllerResults();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();

@@ -8,7 +8,7 @@
 
 namespace zv {
 
-enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, cursorText };
+enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, cursorText, info };
 
 inline QString toRaw(ZVIcon icon) {
     switch (icon) {
@@ -26,6 +26,8 @@ inline QString toRaw(ZVIcon icon) {
         return QStringLiteral("mic");
     case ZVIcon::cursorText:
         return QStringLiteral("cursorText");
+    case ZVIcon::info:
+        return QStringLiteral("info");
     }
     return {};
 }
@@ -33,7 +35,7 @@ inline QString toRaw(ZVIcon icon) {
 template <> struct RawCases<ZVIcon> {
     static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail,
                                     ZVIcon::wifiOff,     ZVIcon::warn,  ZVIcon::mic,
-                                    ZVIcon::cursorText};
+                                    ZVIcon::cursorText,  ZVIcon::info};
 };
 
 } // namespace zv

@@ -115,6 +115,7 @@ public:
     const ClipboardSettlePolicy& settlePolicy() const { return settlePolicy_; }
     const ClipboardEcho& clipboardEcho() const { return clipboardEcho_; }
     const std::shared_ptr<PastePromise>& pendingPromise() const { return pendingPromise_; }
+    bool hasPendingGraceFlush() const { return pendingGraceFlush_.has_value(); }
     const std::optional<QString>& restoredCopyText() const { return restoredCopyText_; }
 
 private:

@@ -350,6 +350,19 @@ void DictationSession::markCleanupStarted() {
         cleanupStartedAt_ = now();
 }
 
+CaptureEvidence::Signal DictationSession::captureSignal() const {
+    if (!captureStartRequested_ || !engine_)
+        return CaptureEvidence::Signal::noData;
+    return engine_->sessionEvidence().signal;
+}
+
+std::optional<double> DictationSession::speechLevelDb() const {
+    const auto b = balance();
+    if (!b || !b->levels || !b->levels->speechDb)
+        return std::nullopt;
+    return double(*b->levels->speechDb);
+}
+
 void DictationSession::markCleanupFinished() {
     if (cleanupStartedAt_ && !cleanupFinishedAt_)
         cleanupFinishedAt_ = now();

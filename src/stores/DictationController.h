@@ -28,6 +28,8 @@
 #include "rescue/RescueTypes.h"
 #include "session/DictationRun.h"
 #include "session/DictationSession.h"
+#include "audio/CaptureBlocker.h"
+#include "audio/CaptureFailure.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "editing/EditCommandExecutor.h"
 #include "editing/EditOverrideRule.h"
@@ -51,11 +53,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zv {
 
 class APIClient;
+class AudioInputDevices;
+class DirectDictationCoordinator;
+struct APIError;
 class AccountStore;
 class SafariServices;
 class FieldTextAccessor;
@@ -799,6 +805,121 @@ public:
 
 public:
     // ---- Session results, processing and capture problems ----
+    // The assistant's side of a dictation; an unset member refuses (nothing focused, no answer).
+    struct AssistantSeam {
+        using Done = std::function<void(DictationProcessOutcome)>;
+        std::function<bool()> isAnswerInputFocused;
+        std::function<void(const QString& question, const QString& token,
+                           const std::optional<QString>& moduleSlug, Done done)>
+            respondToRequest;
+        std::function<void(const QString& question, const QString& token,
+                           const std::optional<QString>& moduleSlug, Done done)>
+            askInPanel;
+        // Shows the answer of a dictated question, ending the cursor stage first.
+        std::function<void(const QString& answer)> presentDictatedAnswer;
+    };
+    // The closures the assistant session controller calls back into this controller.
+    struct AssistantCallbacks {
+        std::function<void()> markAssisting;
+        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
+            reportError;
+        std::function<std::optional<QString>()> tokenProvider;
+        std::function<void(const NotificationEvent&)> notify;
+        std::function<std::optional<QUuid>()> currentDictationID;
+        std::function<void()> onResultPresented;
+    };
+    // What the stop knew about the start field for a spoken text module.
+    struct TextModuleStop {
+        std::optional<TextModuleStarter::StartField> target;
+        UserInputSnapshot inputBaseline;
+        std::function<bool()> stillValid;
+    };
+
+    // Counts dictations in a row without sound, for the whole run of the app.
+    CaptureNoticePolicy captureNoticePolicy;
+    std::optional<PendingPartialCard> pendingPartialCard;
+    bool pendingForcedAssistant = false;
+    bool sessionAssistantUpgrade = false;
+    bool fnDemoUnlocked = false;
+    bool demoRequiresSelection = false;
+    std::optional<QString> sessionPrecedingContext;
+    std::optional<QString> sessionFollowingContext;
+    std::optional<TextModuleStop> sessionTextModuleStop;
+    AssistantSeam assistant;
+    // The input devices, for the microphone's label in a notice; none: no label.
+    AudioInputDevices* audioInputs = nullptr;
+
+    // Seams to operations of other concerns; unset, each refuses or does nothing.
+    // 0 ran, 1 refused, 2 field unclear.
+    std::function<int(const EditCommandRequest&)> runEditCommand;
+    std::function<bool()> isPlainHoldKeyDictation;
+    std::function<bool()> openAssistantCursorStage;
+    std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
+    std::function<bool()> hasPendingHistoryOrDelivery;
+    std::function<bool()> hasUnfinishedWork;
+    std::function<bool()> relaunchApp;
+    std::function<bool()> beginDictation;
+    std::function<void()> onShowTranslation;
+    std::function<void()> onShowMicrophoneSettings;
+    std::function<void(const std::optional<QUuid>&)> reportDictationReset;
+    std::function<void(const std::optional<QUuid>&)> reportDictationEnded;
+    // Marks a text module used now and saves the library.
+    std::function<void(const QUuid& moduleID, WallTime usedAt)> recordTextModuleUse;
+    std::function<void(const QString& extensionIdentifier)> showSafariExtensionPreferences;
+    // The service answered: automatic recovery of kept recordings may run.
+    std::function<void()> markAutoRecoveryProven;
+    // The user's input counters now; unset: the installed UserInputObserver's.
+    std::function<UserInputSnapshot()> userInputSnapshot;
+    std::function<std::optional<CaptureFailure>()> microphoneCaptureBlocker = [] {
+        return zv::microphoneCaptureBlocker();
+    };
+
+    // Helpers.
+    std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
+                                             std::function<void(bool)> answer);
+    static QString seamCharacterClass(const std::optional<QString>& character);
+    static std::optional<QString>
+    microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
+    void clearTelemetryContext();
+    void openSafariExtensionSettings();
+    bool moduleForcesLiveStyle() const;
+    bool moduleForcesEnhancement() const;
+
+    // Processing of the final text and the routing of the result.
+    bool decideProcessing(const QString& text);
+    void processResult(const QString& text, AssistantSeam::Done done);
+    std::optional<EditCommandRequest> editCommandForText(const QString& text);
+    void handleSessionResult(const QString& text);
+    std::function<void(const QString&)> keptRecordingOffer();
+    void handleSessionAnswer(const QString& text);
+    void reportAssistantError(const APIError& error, const QString& message,
+                              const std::optional<QString>& token);
+
+    // Capture problems.
+    void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
+    std::optional<QString> microphoneNameForNotice();
+    void relaunchWhenIdle(std::function<void(bool)> done);
+
+    // Callbacks handed to the session, the assistant and the text-module starter.
+    void installResultCallbacks(DictationSession& target);
+    AssistantCallbacks makeAssistantCallbacks();
+    void installTextModuleCallbacks(TextModuleStarter& starter);
+    bool isTextModuleDeliveryPending();
+    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
+                                              std::function<bool()> stillValid, std::function<void()> lost);
+    void presentTextModuleCard(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
+    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
+
+private:
+    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
+    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+                    AssistantSeam::Done done);
+    void plainProcessingRecord(const QString& text);
+    void routeStandardResult(const QString& text, bool rescued,
+                             const std::optional<PendingPartialCard>& partial,
+                             const std::optional<QString>& tempURL, bool posthoc);
+    void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
 public:
     // ---- Live callbacks and the end of live delivery ----
@@ -886,9 +1007,6 @@ public:
                                      DiagnosticsContext context, bool panelWanted);
 
     // Seams to collaborators built elsewhere; unset, each refuses or stays quiet.
-    std::function<std::function<void()>(const QString& l1, const QString& raw, qint64 cmdSeq,
-                                        std::function<void(bool)> completion)>
-        decideCommandProbe;
     std::function<bool()> textModulesUsable;
     // The text-module matcher over the switched-on modules (text, text before it, language).
     std::function<std::optional<TextModuleCommand>(const QString&, const std::optional<QString>&,

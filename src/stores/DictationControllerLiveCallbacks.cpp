@@ -116,16 +116,9 @@ void DictationController::handleSpeechProgress() {
 std::function<void()> DictationController::handleCommandProbe(const QString& l1, const QString& raw,
                                                               qint64 cmdSeq,
                                                               std::function<void(bool)> completion) {
-    if (!decideCommandProbe) {
-        // Without the probe decision the segment stays text.
-        if (completion)
-            completion(false);
-        return {};
-    }
-    std::function<void()> cancel = decideCommandProbe(l1, raw, cmdSeq, std::move(completion));
-    if (!cancel)
-        return {};
-    return [cancel] { cancel(); };
+    // The decision does not depend on the command's sequence number; the barrier queue keeps it.
+    (void)cmdSeq;
+    return decideCommandProbe(l1, raw, std::move(completion));
 }
 
 std::optional<TextModuleCommand>
