@@ -63,7 +63,7 @@ public:
     // `background` (the delivery was deferred), unless it was cancelled; `closing` runs last in
     // every case. Started once.
     template <class R>
-    static void start(std::shared_ptr<RescueDelivery> delivery, Task<R> work,
+    static void start(std::shared_ptr<RescueDelivery> delivery, std::function<Task<R>()> work,
                       std::function<void(R)> foreground, std::function<Task<>(R)> background,
                       std::function<void()> closing) {
         delivery->task = std::make_shared<TaskScope>();
@@ -76,16 +76,19 @@ private:
     bool taskCancelled() const { return task && task->isCancelled(); }
 
     template <class R>
-    static Task<> run(std::shared_ptr<RescueDelivery> self, Task<R> work, std::function<void(R)> foreground,
-                      std::function<Task<>(R)> background, std::function<void()> closing) {
-        R result = co_await std::move(work);
+    static Task<> run(std::shared_ptr<RescueDelivery> self, std::function<Task<R>()> work,
+                      std::function<void(R)> foreground, std::function<Task<>(R)> background,
+                      std::function<void()> closing) {
+        R result = co_await work();
         if (!self->taskCancelled() && self->state != State::cancelled) {
             self->timer.cancel();
             self->timer = Cancellable();
             const State was = std::exchange(self->state, State::finished);
             if (was == State::background) {
-                if (background)
-                    co_await background(std::move(result));
+                if (background) {
+                    Task<> handler = background(std::move(result));
+                    co_await handler;
+                }
             } else if (foreground) {
                 foreground(std::move(result));
             }

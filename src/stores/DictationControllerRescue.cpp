@@ -70,8 +70,11 @@ void DictationController::scheduleAutoRecovery() {
 
 Task<> DictationController::waitForAutoRecovery(Duration delay, Cancellable token) {
     QPointer<DictationController> self(this);
-    if (delay > Duration::zero() && !co_await zv::sleep(delay))
-        co_return;
+    if (delay > Duration::zero()) {
+        const bool slept = co_await zv::sleep(delay);
+        if (!slept)
+            co_return;
+    }
     if (!self || token.isCancelled())
         co_return;
     autoRecoveryDelay.reset();

@@ -77,6 +77,10 @@ Task<> nothingToDeliver() {
     co_return;
 }
 
+Task<std::optional<RescueResult>> nothingRescued() {
+    co_return std::nullopt;
+}
+
 } // namespace detail_DictationControllerRescueFlow
 
 bool DictationController::salvageTextQualifies(bool writeFailed, std::optional<double> remainder,
@@ -254,7 +258,10 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         if (self)
             self->endRescueJob(url, weakDelivery.lock());
     };
-    RescueDelivery::start<std::optional<RescueResult>>(delivery, runRescueJob(job), std::move(onForeground),
+    std::function<Task<std::optional<RescueResult>>()> work = [self, job] {
+        return self ? self->runRescueJob(job) : nothingRescued();
+    };
+    RescueDelivery::start<std::optional<RescueResult>>(delivery, std::move(work), std::move(onForeground),
                                                        std::move(onBackground), std::move(closing));
     if (networkAvailable == false) {
         MainQueue::instance().post([weakDelivery] {
@@ -317,7 +324,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
 
     auto closed = std::make_shared<PendingWork>();
     job->recorder->closeAndWait([closed] { closed->finish(); });
-    if (!co_await PendingWork::wait(closed) || !self || !rescueSessionHolds(*job))
+    const bool isClosed = co_await PendingWork::wait(closed);
+    if (!isClosed || !self || !rescueSessionHolds(*job))
         co_return std::nullopt;
 
     const DictationRecorder::State recorderState = job->recorder->state();
@@ -370,7 +378,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
         *outcome = RescueOutcome(std::unexpect, RescueError::transport());
         transcribed->finish();
     }
-    if (!co_await PendingWork::wait(transcribed)) {
+    const bool isTranscribed = co_await PendingWork::wait(transcribed);
+    if (!isTranscribed) {
         transcribed->cancel();
         co_return std::nullopt;
     }
@@ -416,15 +425,18 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
     auto delivery = job->delivery.lock();
     if (!delivery || delivery->state != RescueDelivery::State::foreground) {
         delivery.reset();
-        if (!co_await PendingWork::wait(call.work)) {
+        const bool cleanedUp = co_await PendingWork::wait(call.work);
+        if (!cleanedUp) {
             call.work->cancel();
             co_return std::nullopt;
         }
     } else {
         delivery.reset();
         const double left = job->deliveryDeadline - uptimeSeconds();
-        if (left > 0)
-            co_await runWithDeadline(left, call.work, call.text);
+        if (left > 0) {
+            const std::optional<QString> raced = co_await runWithDeadline(left, call.work, call.text);
+            Q_UNUSED(raced);
+        }
         if (!call.work->isDone()) {
             call.work->cancel();
             const auto current = job->delivery.lock();
@@ -567,7 +579,8 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
     }
     if (auto it = recoveryOffers.find(url); it != recoveryOffers.end()) {
         auto offer = it->second;
-        if (!co_await PendingWork::wait(offer) || !self || !recoveryGenerationHolds(*job)) {
+        const bool offered = co_await PendingWork::wait(offer);
+        if (!offered || !self || !recoveryGenerationHolds(*job)) {
             reportRescueEnd(*job, true);
             co_return;
         }
@@ -610,7 +623,8 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         input.dictationIdentifier = id;
         auto stored = std::make_shared<PendingWork>();
         history->recordDictation(input, [stored](bool ok) { stored->finish(ok); });
-        if (!co_await PendingWork::wait(stored) || !holds()) {
+        const bool written = co_await PendingWork::wait(stored);
+        if (!written || !holds()) {
             reportRescueEnd(*job, true);
             co_return;
         }
