@@ -94,7 +94,7 @@ void DictationController::requestUsageProof() {
 }
 
 void DictationController::handleUsageRefreshEnded(double startedAt, bool succeeded) {
-    if (succeeded && startedAt > lastRecoveryNoteAt && startedAt > lastProofRevokedAt &&
+    if (succeeded && startedAt >= lastRecoveryNoteAt && startedAt > lastProofRevokedAt &&
         !autoRecovery.pending.empty()) {
         autoRecovery.proven = true;
         scheduleAutoRecovery();

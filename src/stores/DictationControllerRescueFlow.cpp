@@ -208,11 +208,15 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
             const std::optional<QString> partial =
                 job->salvageText.isEmpty() ? std::nullopt
                                            : std::optional(DictationMarkers::replace(job->salvageText));
-            const RescueContext::Processing processing = *snapshot;
-            writeSidecar(url, [processing, partial](RescueContext& context) {
-                context.processing = processing;
-                context.partial = partial;
-            });
+            // A fresh sidecar: the job id, delivery and gap marks of an earlier rescue do not apply.
+            RescueContext seed;
+            seed.processing = *snapshot;
+            seed.partial = partial;
+            if (history)
+                history->audioStore().writeRescueContext(url, seed, [seed](RescueContext& context) {
+                    context.processing = seed.processing;
+                    context.partial = seed.partial;
+                });
         }
         lastInterruption = url;
     }

@@ -1,0 +1,351 @@
+#include "stores/DictationController.h"
+
+#include "audio/DictationRecorder.h"
+#include "foundation/SharedInstance.h"
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "networking/APIClient.h"
+#include "networking/AccountTypes.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/audiofile/sim/SimAudioFiles.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "rescue/RescueTranscribeService.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stores/StoreWiring.h"
+#include "support/ServiceFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_RescueFlowTest {
+
+using namespace std::chrono_literals;
+using Cause = TelemetryEvent::RescueCause;
+using Failure = TelemetryEvent::RescueFailure;
+using Outcome = TelemetryEvent::DictationOutcome;
+
+const QByteArray kCreated = R"({"success":true,"id":"JOB-1"})";
+const QByteArray kUsage = R"({"email":"a@b.c","display_name":"Ada","uplink_codec":"opus","plan":"x"})";
+const QByteArray kQueued = R"({"success":true,"status":"queued"})";
+
+QByteArray complete(const char* text, bool layer1) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
+                                     {QStringLiteral("status"), QStringLiteral("complete")},
+                                     {QStringLiteral("text"), QString::fromUtf8(text)},
+                                     {QStringLiteral("layer1"), layer1}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// What the dictation session hears of one rescue.
+struct SessionSide {
+    std::optional<std::optional<RescueResult>> result;
+    std::optional<Failure> failure;
+    int deferred = 0;
+    std::vector<std::pair<Outcome, std::optional<std::int64_t>>> ends;
+};
+
+struct Fixture : ::testing::Test {
+    Fixture() {
+        settings = std::make_unique<SettingsStore>(*defaults);
+        SessionStore::Dependencies deps;
+        deps.keychain = &keys;
+        deps.defaults = defaults.get();
+        deps.client = &client;
+        deps.openURL = [](const QUrl&) { return true; };
+        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
+        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
+        session = std::make_unique<SessionStore>(deps);
+        session->restore();
+        test::scheduler().settle();
+        const auto reply = decodeAuthResponse(
+            R"({"token":"tok-1","expires_at":"2099-01-01T00:00:00Z","user":{"id":7,"organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})");
+        EXPECT_TRUE(reply);
+        test::awaitCall<bool>([&](auto done) { session->persistSession(*reply, done); });
+
+        HistoryStore::Setup setup;
+        setup.databaseFile = test::makeTempDir() + QStringLiteral("/history.sqlite");
+        setup.folders = {test::makeTempDir(), QStringLiteral("at.qelto.test"), std::nullopt,
+                         test::makeTempDir()};
+        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
+        setup.audioFiles = files;
+        setup.defaults = defaults;
+        history = std::make_unique<HistoryStore>(std::move(setup));
+        history->configure(settings.get(), session.get());
+        test::scheduler().settle();
+
+        controller.store = session.get();
+        controller.history = history.get();
+        controller.settings = settings.get();
+        controller.rescueService = &service;
+        controller.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
+            return client.cleanupTranscript(r, std::move(done));
+        };
+        controller.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        controller.run.editLangMain = QStringLiteral("de");
+    }
+    ~Fixture() override {
+        controller.resetRescueWork();
+        test::scheduler().settle();
+        history.reset();
+        session.reset();
+    }
+
+    // A closed capture of `frames` frames, tagged with the signed-in user.
+    std::shared_ptr<DictationRecorder> record(int frames) {
+        auto recorder = std::make_shared<DictationRecorder>(history->audioStore().ioQueue(), files);
+        recorder->open(history->audioStore().makeCaptureURL(7));
+        recorder->write(QByteArray(frames * 2, '\x01'));
+        return recorder;
+    }
+    std::shared_ptr<RescueDelivery> rescue(std::shared_ptr<DictationRecorder> recorder) {
+        auto delivery = controller.prepareRescue(
+            std::move(recorder),
+            [this](std::optional<RescueResult> r, std::optional<Failure> f) {
+                side.result = std::move(r);
+                side.failure = f;
+            },
+            [this]() -> RescueEndEmitter {
+                ++side.deferred;
+                return [this](Outcome o, std::optional<TelemetryEvent::TerminalReason>,
+                              std::optional<Failure> f, std::optional<std::int64_t> chars) {
+                    // Like the session, only the first report of a dictation counts.
+                    if (!side.ends.empty())
+                        return;
+                    side.ends.emplace_back(o, chars);
+                    side.failure = f;
+                };
+            });
+        test::scheduler().settle();
+        return delivery;
+    }
+    // Real I/O runs between small steps of virtual time until `done`.
+    static void drive(const std::function<bool()>& done) {
+        using namespace std::chrono_literals;
+        for (int step = 0; step < 400 && !done(); ++step) {
+            test::scheduler().pumpUntil(done, 20ms);
+            if (!done())
+                test::scheduler().advance(250ms);
+        }
+        EXPECT_TRUE(done());
+    }
+    std::optional<RescueContext> sidecar(const QString& url) {
+        AudioFileStore* files = &history->audioStore();
+        test::scheduler().settle();
+        return *history->audioStore().ioQueue()->sync([files, url] { return files->readRescueContext(url); });
+    }
+
+    test::ServiceFixture server;
+    AppCompatibilityGate gate;
+    SharedInstance<AppCompatibilityGate>::Scope gateScope{&gate};
+    APIClient client{server.routerURL(), &gate};
+    RescueTranscribeService service{{server.routerURL()}};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
+    std::shared_ptr<sim::SimAudioFiles> files = std::make_shared<sim::SimAudioFiles>();
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(test::makeTempDir() + QStringLiteral("/defaults.json"));
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SessionStore> session;
+    std::unique_ptr<HistoryStore> history;
+    DictationController controller;
+    SessionSide side;
+    std::vector<NotificationEvent> notices;
+};
+
+} // namespace detail_RescueFlowTest
+
+using RescueFlowTest = detail_RescueFlowTest::Fixture;
+using detail_RescueFlowTest::Cause;
+using detail_RescueFlowTest::complete;
+using detail_RescueFlowTest::Failure;
+using detail_RescueFlowTest::kCreated;
+using detail_RescueFlowTest::kQueued;
+using detail_RescueFlowTest::kUsage;
+using detail_RescueFlowTest::Outcome;
+
+TEST_F(RescueFlowTest, ATextWithinTheBudgetReachesTheWaitingSessionOnly) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("\nHallo Welt", false)));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    test::scheduler().settle();
+
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("\nHallo Welt"));
+    EXPECT_TRUE((*side.result)->usedRawFallback) << "the service did not process it";
+    EXPECT_EQ((*side.result)->enhancement, EnhancementLevel::none);
+    EXPECT_FALSE(side.failure);
+    EXPECT_EQ(side.deferred, 0);
+    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(controller.lastInterruption, url);
+    const auto context = sidecar(url);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->jobID, QStringLiteral("JOB-1"));
+    EXPECT_EQ(context->processing.mainLanguage, QStringLiteral("de"));
+    EXPECT_EQ(context->processing.punctuationMode, QStringLiteral("keep"));
+}
+
+TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANotice) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    for (int i = 0; i < 8; ++i)
+        server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    const Duration start = Scheduler::current().uptime();
+    rescue(recorder);
+    drive([&] { return side.deferred == 1; });
+    EXPECT_EQ(Scheduler::current().uptime(), start + 8s) << "the foreground budget";
+    EXPECT_FALSE(side.result);
+    // Outside the direct mode the salvage (here empty) stands in the field; a card will follow.
+    EXPECT_EQ(sidecar(url)->delivery, QStringLiteral("inserted"));
+    ASSERT_TRUE(controller.pendingPartialCard);
+    EXPECT_EQ(controller.pendingPartialCard->audioURL, url);
+    EXPECT_TRUE(controller.pendingPartialCard->completionExpected);
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Später da.", true)));
+    server.on("llm", test::HttpReply::json(200, R"({"text":"Später da."})"));
+    drive([&] { return !side.ends.empty(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !side.ends.empty(); }));
+    test::scheduler().settle();
+
+    EXPECT_FALSE(side.result) << "the session let the dictation go";
+    ASSERT_EQ(side.ends.size(), 1u);
+    EXPECT_EQ(side.ends[0].first, Outcome::success);
+    EXPECT_EQ(side.ends[0].second, 10);
+    ASSERT_EQ(notices.size(), 1u) << "not in the recovery list: the not-inserted notice";
+    EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{QStringLiteral("Später da.")}));
+    EXPECT_TRUE(std::holds_alternative<NotificationUntilAction>(notices[0].persistence));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
+    EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Später da."));
+    EXPECT_TRUE(controller.rescueJobs.empty());
+}
+
+TEST_F(RescueFlowTest, AResetCancelsARunningRescueWithoutAnOutcome) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.on("rescue/result", test::HttpReply::json(200, kQueued));
+    auto delivery = rescue(record(4000));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("rescue/result") == 1; }));
+    test::scheduler().settle();
+    controller.resetRescueWork();
+    test::scheduler().advance(20s);
+    EXPECT_EQ(delivery->state, RescueDelivery::State::cancelled);
+    EXPECT_FALSE(side.result);
+    EXPECT_EQ(side.deferred, 0);
+    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(server.roundTrip());
+    EXPECT_EQ(server.count("rescue/result"), 1) << "polling stopped";
+}
+
+TEST_F(RescueFlowTest, ChecksBeforeTheUploadEndWithTheirCause) {
+    using namespace std::chrono_literals;
+    // A few hundred bytes are not worth sending; nothing goes to the service.
+    auto delivery = rescue(record(100));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    EXPECT_FALSE(*side.result);
+    EXPECT_EQ(side.failure, (Failure{Cause::short_, {}}));
+    EXPECT_TRUE(server.roundTrip());
+    EXPECT_EQ(server.count("rescue/create"), 0);
+    EXPECT_TRUE(controller.autoRecovery.pending.empty()) << "a short recording does not come back";
+}
+
+TEST_F(RescueFlowTest, ANetworkFailureWaitsForAProofAndIsRetriedOldestFirstOneAtATime) {
+    using namespace std::chrono_literals;
+    server.on("usage", test::HttpReply::json(200, kUsage));
+    AccountStore account(client, *defaults);
+    account.attach(accountSessionHooks(*session));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
+    std::vector<bool> refreshes;
+    account.onUsageRefreshEnded = [this, &refreshes](double startedAt, bool ok) {
+        refreshes.push_back(ok);
+        controller.handleUsageRefreshEnded(startedAt, ok);
+    };
+    controller.account = &account;
+    controller.autoRecoveryStartDelay = [] { return Duration(5s); };
+    std::vector<QString> attempts;
+    controller.runAutoRecoveryAttempt = [&] {
+        if (controller.autoRecoveryAttempt)
+            return;
+        const auto chosen =
+            controller.autoRecovery.next([&](const QString& url) -> AutoRecoveryPolicy::Availability {
+                return AutoRecoveryPolicy::Ready{
+                    url, WallTime(std::chrono::seconds(url.endsWith(QLatin1String("a")) ? 2 : 1))};
+            });
+        if (!chosen)
+            return;
+        controller.autoRecovery.remove(chosen->first);
+        controller.autoRecoveryAttempt = chosen->first;
+        attempts.push_back(chosen->first);
+    };
+    const int usageBefore = server.count("usage");
+
+    server.queue("rescue/create", test::HttpReply::json(503, R"({"success":false})"));
+    auto recorder = record(4000);
+    const QString first = *recorder->tempURL();
+    rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    test::scheduler().settle();
+    ASSERT_TRUE(side.failure);
+    EXPECT_EQ(side.failure->cause, Cause::server);
+    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{first});
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return controller.autoRecovery.proven; }))
+        << "a usage refresh started after the note proves the service";
+    EXPECT_EQ(refreshes, std::vector<bool>{true});
+    EXPECT_EQ(server.count("usage"), usageBefore + 1);
+    EXPECT_TRUE(controller.autoRecoveryDelay);
+
+    // Noted while the delay runs: the two wait together.
+    const QString second = first.left(first.size() - 4) + QStringLiteral("a.m4a");
+    controller.autoRecovery.note(second, Failure{Cause::network, {}});
+    test::scheduler().advance(4s);
+    EXPECT_TRUE(attempts.empty());
+    test::scheduler().advance(1s);
+    ASSERT_EQ(attempts.size(), 1u);
+    EXPECT_EQ(attempts[0], first) << "the older recording first";
+    controller.scheduleAutoRecovery();
+    test::scheduler().advance(30s);
+    EXPECT_EQ(attempts.size(), 1u) << "one attempt at a time";
+
+    controller.autoRecoveryAttempt.reset();
+    controller.scheduleAutoRecovery();
+    test::scheduler().advance(5s);
+    EXPECT_EQ(attempts, (std::vector<QString>{first, second}));
+}
+
+TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkReturns) {
+    using namespace std::chrono_literals;
+    server.on("usage", test::HttpReply::json(200, kUsage));
+    AccountStore account(client, *defaults);
+    account.attach(accountSessionHooks(*session));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
+    controller.account = &account;
+    const int usageBefore = server.count("usage");
+    controller.handleNetworkAvailability(false);
+    const QString url = history->audioStore().makeCaptureURL(7);
+    controller.noteRescueOutcome(url, Failure{Cause::network, {}}, true);
+    controller.noteRescueOutcome(url, Failure{Cause::network, {}}, true);
+    EXPECT_TRUE(server.roundTrip());
+    EXPECT_EQ(server.count("usage"), usageBefore);
+    controller.handleNetworkAvailability(true);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("usage") == usageBefore + 1; }));
+
+    // A capture without an owner would be retried for whoever signs in next.
+    controller.noteRescueOutcome(history->audioStore().makeCaptureURL(std::nullopt),
+                                 Failure{Cause::network, {}}, true);
+    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
+}
+
+} // namespace zv
