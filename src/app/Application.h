@@ -177,6 +177,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startControllerRescue();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 

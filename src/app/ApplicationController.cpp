@@ -15,6 +15,7 @@ void Application::startController() {
     controller_->history = history_.get();
     controller_->account = account_.get();
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
+    startControllerRescue();
 }
 
 } // namespace zv

@@ -136,6 +136,7 @@ public:
     std::function<bool(const QUuid& dictationID, NotificationRootCause cause)> hasNotice;
     std::function<int()> noticeRevision;
     std::function<void(int upToRevision)> clearConnectionNotices;
+    std::function<void()> resolveOfflineNotices;
     std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
     std::function<void(const APIError&, const QString& text)> handleExpiredSignIn;
     std::function<std::shared_ptr<PendingWork>(const RecoveryOfferRequest&)> offerRecovery;

@@ -110,8 +110,8 @@ void DictationController::markServiceProven() {
 void DictationController::handleNetworkAvailability(bool online) {
     networkAvailable = online;
     if (online) {
-        if (clearConnectionNotices)
-            clearConnectionNotices(std::numeric_limits<int>::max());
+        if (resolveOfflineNotices)
+            resolveOfflineNotices();
         if (!autoRecovery.pending.empty())
             requestUsageProof();
         return;
@@ -284,7 +284,7 @@ Task<std::optional<QString>>
 DictationController::runWithDeadline(double seconds, std::shared_ptr<PendingWork> operation,
                                      std::shared_ptr<std::optional<QString>> value) {
     // The operation finishes its work item; the limit finishes a second one that stands for the
-    // sleeping child. Whichever finishes first decides, the other is stopped.
+    // sleeping child. Whichever finishes first decides.
     auto race = std::make_shared<PendingWork>();
     auto limitHit = std::make_shared<bool>(false);
     QObject::connect(operation.get(), &PendingWork::finished, race.get(), [race] { race->finish(true); });
@@ -301,10 +301,10 @@ DictationController::runWithDeadline(double seconds, std::shared_ptr<PendingWork
         TimeBase::Continuous);
     const bool ended = co_await PendingWork::wait(race);
     limit.cancel();
-    if (!ended || *limitHit) {
-        operation->cancel();
+    // The caller stops an operation that lost: stopping it here could make it finish with an
+    // error before the caller has seen that the time ran out.
+    if (!ended || *limitHit)
         co_return std::nullopt;
-    }
     co_return *value;
 }
 

@@ -172,8 +172,6 @@ TEST(RescueDeadlineRace, TheFirstToFinishDecides) {
          {Case{std::chrono::milliseconds(200), QStringLiteral("fertig")}, Case{2s, std::nullopt}}) {
         auto operation = std::make_shared<PendingWork>();
         auto value = std::make_shared<std::optional<QString>>();
-        bool stopped = false;
-        operation->stopWork = [&] { stopped = true; };
         Scheduler::current().after(MainQueue::instance(), c.work, [operation, value] {
             *value = QStringLiteral("fertig");
             operation->finish();
@@ -190,7 +188,6 @@ TEST(RescueDeadlineRace, TheFirstToFinishDecides) {
         test::scheduler().advance(3s);
         ASSERT_TRUE(answer->has_value());
         EXPECT_EQ(**answer, c.answer);
-        EXPECT_EQ(stopped, !c.answer.has_value());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "stores/DictationController.h"
 
 #include "audio/DictationRecorder.h"
+#include "diagnostics/ZVDiag.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
@@ -17,6 +18,7 @@
 #include "stores/StoreWiring.h"
 #include "support/ServiceFixture.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -346,6 +348,142 @@ TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkRetu
     controller.noteRescueOutcome(history->audioStore().makeCaptureURL(std::nullopt),
                                  Failure{Cause::network, {}}, true);
     EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
+}
+
+} // namespace zv
+
+namespace zv {
+
+namespace detail_RescueFlowTest {
+
+// The real diagnostic log in a temporary folder.
+struct DiagFile {
+    QString folder = test::makeTempDir(QStringLiteral("diag"));
+    ZVDiag diag{ZVDiag::Config{[f = folder] { return f; }}};
+    SharedInstance<ZVDiag>::Scope installed{&diag};
+    QStringList lines() const {
+        test::scheduler().settle();
+        QFile file(folder + QStringLiteral("/diag.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    int count(const QString& event) const {
+        int n = 0;
+        for (const QString& line : lines())
+            n += line.contains(QStringLiteral("dictation.") + event) ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace detail_RescueFlowTest
+
+using detail_RescueFlowTest::DiagFile;
+
+TEST_F(RescueFlowTest, ACompletedRescueShowsOneCardForTheLatestInterruptionOnly) {
+    DiagFile log;
+    const QString url = history->audioStore().makeCaptureURL(7);
+    const QString older = history->audioStore().makeCaptureURL(7);
+    controller.lastInterruption = url;
+    controller.showCompletionCard(url, QStringLiteral(" Fertig.\n"));
+    controller.showCompletionCard(url, QStringLiteral("Fertig."));
+    controller.showCompletionCard(older, QStringLiteral("Älter."));
+    controller.lastInterruption = older;
+    controller.showCompletionCard(older, QStringLiteral("  \n"));
+
+    ASSERT_EQ(notices.size(), 1u);
+    const NotificationEvent& card = notices[0];
+    EXPECT_EQ(card.title, QStringLiteral("Diktat vollständig"));
+    EXPECT_EQ(card.rootCause, NotificationRootCause::dictationCompleted);
+    EXPECT_EQ(card.dictationID, QUuid::fromString(*history->audioStore().dictationID(url)));
+    EXPECT_EQ(card.persistence, NotificationPersistence(NotificationAutoDismiss{8.0}));
+    EXPECT_EQ(card.payload, NotificationPayload(NotificationBodyText{QStringLiteral("Fertig.")}));
+    EXPECT_TRUE(card.dataAtRisk);
+    ASSERT_EQ(card.actions.size(), 2u);
+    EXPECT_EQ(log.count(QStringLiteral("completion_card")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("completion_quiet")), 1);
+}
+
+TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromisedMore) {
+    auto makeKept = [&] {
+        auto recorder = record(100);
+        const QString url = *recorder->tempURL();
+        recorder->close();
+        history->audioStore().writeRescueContext(url, RescueContext{}, {});
+        test::scheduler().settle();
+        return url;
+    };
+    const QString promised = makeKept();
+    const QString quiet = makeKept();
+    std::vector<DictationController::PendingPartialCard> cards;
+    controller.reportIncompleteRecording = [&](const DictationController::PendingPartialCard& c) {
+        cards.push_back(c);
+    };
+    const QUuid shown = QUuid::fromString(*history->audioStore().dictationID(promised));
+    controller.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
+        return id == shown && cause == NotificationRootCause::partialInserted;
+    };
+    controller.partialCardsPromising = {promised};
+
+    controller.reportPartialRecording(promised);
+    controller.reportPartialRecording(promised);
+    controller.reportPartialRecording(quiet);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].audioURL, promised);
+    EXPECT_FALSE(cards[0].completionExpected);
+    EXPECT_EQ(sidecar(promised)->recordingIncomplete, true);
+    EXPECT_EQ(sidecar(quiet)->recordingIncomplete, true);
+    EXPECT_TRUE(controller.partialCardsPromising.isEmpty());
+}
+
+TEST_F(RescueFlowTest, AFailedProcessingStepTellsTheUserUnlessTheSignInExpired) {
+    std::vector<QString> expired;
+    controller.handleExpiredSignIn = [&](const APIError&, const QString& text) { expired.push_back(text); };
+    controller.handleProcessingFailure(APIError::unauthorized(), QStringLiteral("roh"));
+    EXPECT_EQ(expired, std::vector<QString>{QStringLiteral("roh")});
+    EXPECT_TRUE(notices.empty());
+    controller.handleProcessingFailure(APIError{}, QStringLiteral("roh"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Text blieb unbearbeitet"));
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::cleanupDegraded);
+    EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{5.0}));
+    EXPECT_FALSE(notices[0].dictationID) << "no session";
+}
+
+TEST_F(RescueFlowTest, TheCleanUpKeepsLineBreaksAroundTheTextAndGivesWayToTheDeadline) {
+    using namespace std::chrono_literals;
+    DiagFile log;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("\n\n hallo welt\n", true)));
+    server.queue("llm", test::HttpReply::json(200, R"({"text":"Hallo Welt."})"));
+    rescue(record(4000));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("\n\nHallo Welt.\n"));
+    EXPECT_EQ((*side.result)->rawText, QStringLiteral("\n\n hallo welt\n"));
+    EXPECT_EQ((*side.result)->enhancement, EnhancementLevel::full);
+    EXPECT_FALSE((*side.result)->usedRawFallback);
+    EXPECT_TRUE(server.lastRequest().body.contains("hallo welt"));
+    EXPECT_FALSE(server.lastRequest().body.contains("\\n\\n hallo")) << "line breaks stay out";
+
+    // The clean-up that does not answer within the foreground budget is dropped.
+    side = {};
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("noch roh", true)));
+    server.queue("llm",
+                 test::HttpReply::heldUntilReleased(200, R"({"text":"Zu spät."})", QStringLiteral("llm")));
+    const int cleanups = server.count("llm");
+    rescue(record(4000));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("llm") == cleanups + 1; }));
+    test::scheduler().settle();
+    test::scheduler().advance(7500ms);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("noch roh"));
+    EXPECT_TRUE((*side.result)->usedRawFallback);
+    EXPECT_EQ(side.deferred, 0);
+    EXPECT_EQ(log.count(QStringLiteral("rescue_cleanup_deadline")), 1);
+    server.release(QStringLiteral("llm"));
 }
 
 } // namespace zv
