@@ -40,7 +40,14 @@
 #include "networking/ApiTelemetry.h"
 #include "networking/AppCompatibilityGate.h"
 #include "networking/KeychainStore.h"
+#include "rescue/NetworkRecoveryMonitor.h"
 #include "services/AnnouncementService.h"
+#include "shell/AppDelegate.h"
+#include "shell/Bootstrap.h"
+#include "shell/MainMenu.h"
+#include "shell/StatusMenu.h"
+#include "shell/UpdatePolicyService.h"
+#include "shell/UpdaterController.h"
 #include "stores/AccountMessageStore.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
@@ -316,7 +323,11 @@ void Application::start() {
     startHistory(paths);
     startRescue();
     startPaste();
+    startEditing();
     startController();
+    startUpdates(paths);
+    startInstance();
+    startShell();
 
     // The front end last: it binds to the stores, and goes first at the end.
     engine_ = std::make_unique<QQmlEngine>();

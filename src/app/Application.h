@@ -40,14 +40,22 @@ class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+class AppDelegate;
+class Bootstrap;
+class MenuBarController;
+class MainMenuBar;
+class AppMainMenuPruner;
+class AppMainMenuCommands;
 class BrowserBridge;
 class CaptureEngine;
+class ConfirmCenter;
 class DictationController;
 class DictationDeviceController;
 class DictationPhaseFeed;
 class DictationSession;
 class DictationTones;
 class DispatchQueue;
+class EditCommandExecutor;
 class EditOverrideService;
 class EditPathCache;
 class GlobalHotkeyMonitor;
@@ -73,6 +81,8 @@ class TelemetryMilestones;
 class TelemetryUploader;
 class TextInserter;
 class TextModuleStarter;
+class UpdaterController;
+class RequiredUpdateService;
 class UserDefaults;
 class ZVDiag;
 
@@ -100,6 +110,10 @@ public:
     // Creates the main window (once) and shows it. False, with the QML errors logged, when the
     // window could not be created.
     bool showMainWindow();
+    // A URL the desktop asked this program to open (the sign-in callback), from the start's
+    // arguments or from a later start.
+    void openURL(const QUrl& url);
+    UpdaterController& updater() { return *updater_; }
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
     QQmlEngine& qmlEngine() { return *engine_; }
@@ -120,6 +134,7 @@ public:
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
     EditPathCache& editPathCache() { return *editPathCache_; }
+    EditCommandExecutor& editExecutor() { return *editExecutor_; }
     RescueTranscribeService& rescueService() { return *rescue_; }
     ShadowFetchService& shadowFetch() { return *shadowFetch_; }
     NetworkRecoveryMonitor& networkRecoveryMonitor() { return *networkMonitor_; }
@@ -157,6 +172,16 @@ public:
     TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
     // The one dictation controller of the run.
     DictationController& dictationController() { return *controller_; }
+    // The one confirmation dialog of the main window.
+    ConfirmCenter& confirmCenter() { return *confirmCenter_; }
+
+    // The shell: the application's delegate, the status menu and the one-time wiring of the stores.
+    AppDelegate& appDelegate() { return *appDelegate_; }
+    MenuBarController* menuController() const { return menuController_.get(); }
+    Bootstrap& bootstrap() { return *bootstrap_; }
+    MainMenuBar& mainMenuBar() { return *mainMenuBar_; }
+    // Asks the delegate whether the application may end now, and ends the event loop when it may.
+    void requestTerminate();
 
     // "start <name>" and "stop <name>" for every component, in the order they happened.
     const QStringList& lifecycle() const { return lifecycle_; }
@@ -178,6 +203,12 @@ private:
     void startPaste();
     void startController();
     void startControllerRescue();
+    void startEditing();
+    void startDelivery();
+    void startRecoveryList();
+    void startInstance();
+    void startUpdates(const ApplicationPaths& paths);
+    void startShell();
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -236,7 +267,18 @@ private:
     std::shared_ptr<PasteboardSync> pasteboardSync_;
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
+    std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<DictationController> controller_;
+    std::unique_ptr<EditCommandExecutor> editExecutor_;
+    std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<RequiredUpdateService> requiredUpdates_;
+    std::unique_ptr<AppDelegate> appDelegate_;
+    std::unique_ptr<MenuBarController> menuController_;
+    std::unique_ptr<Bootstrap> bootstrap_;
+    std::unique_ptr<AppMainMenuCommands> mainMenuCommands_;
+    std::unique_ptr<MainMenuBar> mainMenuBar_;
+    std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
+    std::unique_ptr<QObject> shellSubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 

@@ -53,6 +53,14 @@ void Application::startHistory(const ApplicationPaths& paths) {
     comparison_ = std::make_shared<ShadowCompareService>(
         *comparisonNetwork_, APIClient::routerURLFor(service_.baseUrl), gate_.get());
     history_->setComparisonService(comparison_.get());
+    history_->pollComparisonResult = [comparison = std::weak_ptr(comparison_)](
+                                         const QString& jobID, const QString& token,
+                                         std::function<void(HistoryStore::PollResult)> done) {
+        if (auto service = comparison.lock())
+            service->awaitResult(jobID, token, std::move(done));
+        else
+            done(std::unexpected(ShadowCompareService::ShadowError(ShadowCompareService::Transport{})));
+    };
     history_->fetchComparison =
         [](const QString& corrID, const QString& token,
            std::function<void(std::vector<HistoryStore::ShadowFetchEntry>, bool)> done) {

@@ -1,20 +1,29 @@
-// The ZelvanVoice program: builds the application object, shows the main window and runs the
-// event loop until the user quits or SIGINT/SIGTERM arrives.
+// The ZelvanVoice program. Before anything is wired it makes sure that it is the one copy of the
+// user's session (a later start hands over its sign-in callback URL or a show-window request and
+// ends) and that it runs from the Applications folder; then it builds the application object,
+// shows the main window and runs the event loop until the user quits or SIGINT/SIGTERM arrives.
 
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
 #include "app/SignalBridge.h"
+#include "app/UpdateSettings.h"
+#include "diagnostics/ZVDiag.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/MainQueue.h"
+#include "networking/BrowserSignIn.h"
+#include "shell/AppMover.h"
+#include "shell/SingleInstance.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <csignal>
 
 int main(int argc, char** argv) {
-    QGuiApplication qtApp(argc, argv);
-    const zv::AppInfo info =
-        zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO")));
+    // A widget application: the status item is a tray icon with a widget menu.
+    QApplication qtApp(argc, argv);
+    const zv::PlatformResolver resolve = zv::platformFromEnvironment();
+    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(resolve("SYSTEMINFO")));
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);
@@ -23,14 +32,41 @@ int main(int argc, char** argv) {
     zv::SignalBridge signalBridge({SIGINT, SIGTERM});
     QObject::connect(&signalBridge, &zv::SignalBridge::received, &qtApp, &QCoreApplication::quit);
 
-    auto application = std::make_unique<zv::Application>();
-    int result = 1;
-    if (application->showMainWindow())
-        result = QGuiApplication::exec();
+    const std::optional<QUrl> callbackURL = zv::callbackURLFromArguments(QCoreApplication::arguments());
+    zv::SingleInstance single(zv::makeInstances(resolve("INSTANCES")));
+    const std::unique_ptr<zv::InstallLocation> location = zv::makeInstallLocation(
+        resolve("INSTALLLOCATION"),
+        QString::fromUtf8(zv::build::kApplicationsFolders).split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    zv::AppMover mover(*location, QCoreApplication::applicationPid());
+
+    std::unique_ptr<zv::Application> application;
+    auto launch = [&](const std::optional<zv::DiagFields>& takeoverLog) {
+        application = std::make_unique<zv::Application>();
+        if (takeoverLog)
+            zv::ZVDiag::shared().log(zv::DiagCategory::app, QStringLiteral("instance_takeover"),
+                                     *takeoverLog);
+        if (callbackURL)
+            application->openURL(*callbackURL);
+        if (!application->showMainWindow())
+            QCoreApplication::exit(1);
+    };
+    zv::MainQueue::instance().post([&] {
+        single.start(callbackURL, [&](zv::SingleInstance::Outcome outcome) {
+            if (outcome.giveWay)
+                return QCoreApplication::exit(0);
+            mover.moveIfNeeded([&, log = outcome.takeoverLog](zv::AppMover::Outcome moved) {
+                if (moved != zv::AppMover::Outcome::stay)
+                    return QCoreApplication::exit(0);
+                launch(log);
+            });
+        });
+    });
+    const int result = QGuiApplication::exec();
 
     // Stopping writes what is still pending (defaults, inbox, log) while the queues still run;
     // then the queue threads end, before the objects whose jobs they run.
-    application->stop();
+    if (application)
+        application->stop();
     zv::DispatchQueue::shutdownAll();
     application.reset();
     return result;

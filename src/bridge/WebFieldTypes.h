@@ -21,6 +21,9 @@ struct WebContext {
 
 enum class WebWritePath { execCommand, setRangeText };
 
+// How the writes of one dictation into a web field ended, settled when live delivery completes.
+enum class WebResult { delivered, unconfirmed, failed };
+
 struct WebWriteResult {
     // The page took the text; `before` is the text before the caret afterwards.
     struct Confirmed {

@@ -1,5 +1,6 @@
 #include "devices/BitmaskDictationDevice.h"
 
+#include "devices/HidActiveDevice.h"
 #include "devices/Log.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
@@ -10,12 +11,7 @@
 
 namespace zv {
 
-// HID-queue state: only jobs on `queue` touch `active` and `generation`.
-struct BitmaskDictationDevice::HidSide {
-    std::shared_ptr<DispatchQueue> queue;
-    std::shared_ptr<HidDevice> active;
-    std::optional<QUuid> generation;
-};
+struct BitmaskDictationDevice::HidSide : HidActiveDevice {};
 
 namespace detail_BitmaskDictationDevice {
 
@@ -150,44 +146,37 @@ void BitmaskDictationDevice::start() {
     const QLoggingCategory& (*category)() = profile_.category ? profile_.category : &lcFootControl;
     HidManager::Callbacks callbacks;
     callbacks.matched = [side, weak, category](std::shared_ptr<HidDevice> device) {
-        if (side->active) {
+        const std::optional<QUuid> generation = side->adopt(device);
+        if (!generation) {
             qCInfo(category)
                 << "Weiteres Gerät dieser Klasse verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
             return;
         }
-        side->active = device;
-        const QUuid generation = QUuid::createUuid();
-        side->generation = generation;
         const std::int64_t productID = device->productID().value_or(0);
         const std::optional<QString> name = device->product();
-        MainQueue::instance().post([weak, generation, productID, name] {
+        MainQueue::instance().post([weak, generation = *generation, productID, name] {
             if (auto self = weak.lock())
                 self->connected(generation, productID, name);
         });
     };
     callbacks.removed = [side, weak](std::shared_ptr<HidDevice> device) {
-        if (device != side->active || !side->generation)
-            return;
-        const QUuid generation = *side->generation;
-        side->active.reset();
-        side->generation.reset();
-        MainQueue::instance().post([weak, generation] {
-            if (auto self = weak.lock())
-                self->disconnected(generation);
-        });
+        if (const std::optional<QUuid> generation = side->release(device))
+            MainQueue::instance().post([weak, generation = *generation] {
+                if (auto self = weak.lock())
+                    self->disconnected(generation);
+            });
     };
     callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId,
                                    QByteArray report) {
-        if (reportId != 0 && !report.isEmpty())
-            report.remove(0, 1);
-        if (!side->active || !side->generation || device != side->active)
+        const std::optional<QUuid> generation = side->generationOf(device);
+        if (!generation)
             return;
-        const QUuid generation = *side->generation;
-        MainQueue::instance().post([weak, generation, report] {
-            auto self = weak.lock();
-            if (self && self->activeGeneration_ == generation)
-                self->decode(report);
-        });
+        MainQueue::instance().post(
+            [weak, generation = *generation, report = HidActiveDevice::payload(reportId, std::move(report))] {
+                auto self = weak.lock();
+                if (self && self->activeGeneration_ == generation)
+                    self->decode(report);
+            });
     };
 
     const auto made = side_->queue->sync([this, matching, callbacks, category] {

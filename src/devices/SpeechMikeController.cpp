@@ -1,5 +1,6 @@
 #include "devices/SpeechMikeController.h"
 
+#include "devices/HidActiveDevice.h"
 #include "devices/Log.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
@@ -8,12 +9,7 @@
 
 namespace zv {
 
-// HID-queue state: only jobs on `queue` touch `active` and `generation`.
-struct SpeechMikeController::HidSide {
-    std::shared_ptr<DispatchQueue> queue;
-    std::shared_ptr<HidDevice> active;
-    std::optional<QUuid> generation;
-
+struct SpeechMikeController::HidSide : HidActiveDevice {
     void write(const QByteArray& bytes, const QUuid& stamp) const {
         if (generation == stamp && active)
             active->setOutputReport(0, bytes);
@@ -82,45 +78,38 @@ void SpeechMikeController::start() {
     const std::weak_ptr<SpeechMikeController> weak = weak_from_this();
     HidManager::Callbacks callbacks;
     callbacks.matched = [side, weak](std::shared_ptr<HidDevice> device) {
-        if (side->active) {
+        const std::optional<QUuid> generation = side->adopt(device);
+        if (!generation) {
             qCInfo(lcSpeechMike)
                 << "Weiteres Diktiermikrofon verbunden – ignoriert (erstes Gerät bleibt aktiv, §A.5).";
             return;
         }
-        side->active = device;
-        const QUuid generation = QUuid::createUuid();
-        side->generation = generation;
         const std::int64_t vendor = device->vendorID().value_or(0);
         const std::int64_t product = device->productID().value_or(0);
         const std::optional<QString> name = device->product();
-        MainQueue::instance().post([weak, generation, vendor, product, name] {
+        MainQueue::instance().post([weak, generation = *generation, vendor, product, name] {
             if (auto self = weak.lock())
                 self->attach(generation, vendor, product, name);
         });
     };
     callbacks.removed = [side, weak](std::shared_ptr<HidDevice> device) {
-        if (device != side->active || !side->generation)
-            return;
-        const QUuid generation = *side->generation;
-        side->active.reset();
-        side->generation.reset();
-        MainQueue::instance().post([weak, generation] {
-            if (auto self = weak.lock())
-                self->detach(generation);
-        });
+        if (const std::optional<QUuid> generation = side->release(device))
+            MainQueue::instance().post([weak, generation = *generation] {
+                if (auto self = weak.lock())
+                    self->detach(generation);
+            });
     };
     callbacks.input = [side, weak](std::shared_ptr<HidDevice> device, std::uint8_t reportId,
                                    QByteArray report) {
-        if (reportId != 0 && !report.isEmpty())
-            report.remove(0, 1);
-        if (!side->active || !side->generation || device != side->active)
+        const std::optional<QUuid> generation = side->generationOf(device);
+        if (!generation)
             return;
-        const QUuid generation = *side->generation;
-        MainQueue::instance().post([weak, generation, report] {
-            auto self = weak.lock();
-            if (self && self->activeGeneration_ == generation)
-                self->handleReport(report);
-        });
+        MainQueue::instance().post(
+            [weak, generation = *generation, report = HidActiveDevice::payload(reportId, std::move(report))] {
+                auto self = weak.lock();
+                if (self && self->activeGeneration_ == generation)
+                    self->handleReport(report);
+            });
     };
     const std::vector<HidMatch> matching = {{kVendor, std::nullopt, kUsagePage, std::nullopt},
                                             {kPowerMicVendor, kPowerMicProduct, kUsagePage, std::nullopt}};

@@ -253,7 +253,8 @@ struct TelemetryEvent {
         using SpeculativeCleanup = TelemetryEvent::SpeculativeCleanup;
         std::optional<std::int64_t> tailMs, sttFinalizeMs, cleanupWaitMs, postprocessMs;
         std::optional<bool> keyupStreamFinal, keyupTextUnchanged;
-        std::optional<SpeculativeCleanup> speculativeCleanup; // sent as "spec"
+        // On the wire under the service's short key for "speculative".
+        std::optional<SpeculativeCleanup> speculativeCleanup;
         bool operator==(const PhaseMetrics&) const = default;
     };
     struct DeviceTrigger {

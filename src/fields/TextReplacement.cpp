@@ -15,6 +15,12 @@ inline bool isWordChar(char32_t c) {
     return QChar::isLetterOrNumber(c);
 }
 
+inline bool isCombiningMark(char32_t c) {
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
 // The text between two document offsets of a marker editor.
 inline std::optional<QString> markerText(FieldTextAccessor& fx, const AXElement& e, std::int64_t a,
                                          std::int64_t b) {
@@ -47,7 +53,8 @@ QStringList phraseWords(const QString& phrase) {
     QStringList out;
     QString word;
     for (char32_t c : detail_TextReplacement::folded(phrase).toUcs4()) {
-        if (detail_TextReplacement::isWordChar(c)) {
+        if (detail_TextReplacement::isWordChar(c) ||
+            (!word.isEmpty() && detail_TextReplacement::isCombiningMark(c))) {
             word += QString::fromUcs4(&c, 1);
         } else if (!word.isEmpty()) {
             out << word;
@@ -73,7 +80,10 @@ std::vector<TextWord> textWords(const QString& text) {
         const bool pair =
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
-        if (detail_TextReplacement::isWordChar(c)) {
+        // A combining mark belongs to the letter before it: a decomposed accent composes into
+        // the word it stands in.
+        if (detail_TextReplacement::isWordChar(c) ||
+            (start >= 0 && detail_TextReplacement::isCombiningMark(c))) {
             if (start < 0)
                 start = i;
         } else {
@@ -159,9 +169,10 @@ bool supportsTextOperation(FieldTextAccessor& fx, const AXElement& e) {
     return std::find(list->begin(), list->end(), AXValue(QStringLiteral("AXTextOperation"))) != list->end();
 }
 
-EditResult replaceViaTextOperation(FieldTextAccessor& fx, const AXElement& e, std::int64_t a, std::int64_t b,
-                                   const QString& expected, const QString& r, std::int64_t length,
-                                   LiveWriteGuard& guard) {
+std::variant<EditResult, SentTextOperation> sendTextOperation(FieldTextAccessor& fx, const AXElement& e,
+                                                              std::int64_t a, std::int64_t b,
+                                                              const QString& expected, const QString& r,
+                                                              std::int64_t length, LiveWriteGuard& guard) {
     if (b < a || a < 0 || length < b)
         return edit::Refused{QStringLiteral("replace_domain")};
     auto ma = fx.marker(e, a);
@@ -191,21 +202,39 @@ EditResult replaceViaTextOperation(FieldTextAccessor& fx, const AXElement& e, st
     const auto* list = answer ? answer->get<AXValue::Array>() : nullptr;
     const QString reason =
         list && list->size() == 1 ? QStringLiteral("replace_verify") : QStringLiteral("replace_call");
-    const std::int64_t newEnd = a + r.size();
-    const std::int64_t newLength = length + r.size() - (b - a);
+    return SentTextOperation{a, a + r.size(), length + r.size() - (b - a), reason};
+}
+
+bool textOperationShows(FieldTextAccessor& fx, const AXElement& e, const SentTextOperation& sent,
+                        const QString& r) {
+    auto sel = fx.markerSelection(e);
+    if (sel && sel->start == sent.start && sel->end == sent.newEnd && (r.isEmpty() || sel->text == r))
+        return true;
+    auto caret = fx.markerCaretAndLength(e);
+    if (auto* ok = std::get_if<std::pair<MarkerOffset, MarkerOffset>>(&caret);
+        ok && ok->second.raw == sent.newLength && sent.start <= sent.newEnd && sent.newEnd <= sent.newLength)
+        return detail_TextReplacement::markerText(fx, e, sent.start, sent.newEnd) == r;
+    return false;
+}
+
+std::optional<QString> markerText(FieldTextAccessor& fx, const AXElement& e, std::int64_t start,
+                                  std::int64_t end) {
+    return detail_TextReplacement::markerText(fx, e, start, end);
+}
+
+EditResult replaceViaTextOperation(FieldTextAccessor& fx, const AXElement& e, std::int64_t a, std::int64_t b,
+                                   const QString& expected, const QString& r, std::int64_t length,
+                                   LiveWriteGuard& guard) {
+    auto sent = sendTextOperation(fx, e, a, b, expected, r, length, guard);
+    if (auto* result = std::get_if<EditResult>(&sent))
+        return *result;
+    const SentTextOperation operation = std::get<SentTextOperation>(sent);
     const Duration deadline = Scheduler::current().uptime() + std::chrono::milliseconds(400);
     for (;;) {
-        auto sel = fx.markerSelection(e);
-        if (sel && sel->start == a && sel->end == newEnd && (r.isEmpty() || sel->text == r))
+        if (textOperationShows(fx, e, operation, r))
             return edit::Done{r};
-        auto caret = fx.markerCaretAndLength(e);
-        if (auto* ok = std::get_if<std::pair<MarkerOffset, MarkerOffset>>(&caret);
-            ok && ok->second.raw == newLength && a <= newEnd && newEnd <= newLength) {
-            if (detail_TextReplacement::markerText(fx, e, a, newEnd) == r)
-                return edit::Done{r};
-        }
         if (Scheduler::current().uptime() >= deadline)
-            return edit::Changed{reason};
+            return edit::Changed{operation.reason};
         Latch never;
         Scheduler::current().wait(never, std::chrono::milliseconds(20));
     }

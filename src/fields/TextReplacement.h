@@ -75,6 +75,25 @@ std::optional<PhraseMatch> findPhrase(const QString& phrase, const QString& text
 SearchResult searchNearCaret(FieldTextAccessor& fx, const QString& phrase, const AXElement& e,
                              std::int64_t caret, std::int64_t documentLength);
 bool supportsTextOperation(FieldTextAccessor& fx, const AXElement& e);
+// The text operation of a replacement, sent and not yet confirmed: where the replacement must
+// show and how long the document must become.
+struct SentTextOperation {
+    std::int64_t start = 0;
+    std::int64_t newEnd = 0;
+    std::int64_t newLength = 0;
+    QString reason; // the stage when it never shows
+};
+// Checks and sends the operation; a result when it was refused, else what confirms it.
+std::variant<EditResult, SentTextOperation>
+sendTextOperation(FieldTextAccessor& fx, const AXElement& e, std::int64_t start, std::int64_t end,
+                  const QString& expected, const QString& replacement, std::int64_t documentLength,
+                  LiveWriteGuard& guard);
+// Whether the field shows the replacement of a sent operation now.
+bool textOperationShows(FieldTextAccessor& fx, const AXElement& e, const SentTextOperation& sent,
+                        const QString& replacement);
+// The text between two document offsets of a marker editor; none when a read fails.
+std::optional<QString> markerText(FieldTextAccessor& fx, const AXElement& e, std::int64_t start,
+                                  std::int64_t end);
 EditResult replaceViaTextOperation(FieldTextAccessor& fx, const AXElement& e, std::int64_t start,
                                    std::int64_t end, const QString& expected, const QString& replacement,
                                    std::int64_t documentLength, LiveWriteGuard& guard);

@@ -18,6 +18,33 @@ void DictationRecoveryStore::setClearing(bool clearing) {
     Q_EMIT isClearingChanged();
 }
 
+void DictationRecoveryStore::setSelectedID(const std::optional<QString>& id) {
+    if (selectedID_ == id)
+        return;
+    selectedID_ = id;
+    Q_EMIT selectedIDChanged();
+}
+
+void DictationRecoveryStore::setOnline(bool online) {
+    if (online_ == online)
+        return;
+    online_ = online;
+    Q_EMIT onlineChanged();
+}
+
+void DictationRecoveryStore::setDictationIdle(bool idle) {
+    if (dictationIdle_ == idle)
+        return;
+    dictationIdle_ = idle;
+    Q_EMIT dictationIdleChanged();
+}
+
+const DictationRecoveryStore::Item* DictationRecoveryStore::item(const QString& id) const {
+    const auto it =
+        std::find_if(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id; });
+    return it == items_.end() ? nullptr : &*it;
+}
+
 void DictationRecoveryStore::add(const AudioFileStore::RecoveryCandidate& candidate, const QString& id,
                                  const QString& text, bool working) {
     if (std::any_of(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id; }))
@@ -75,15 +102,59 @@ void DictationRecoveryStore::invalidateWork() {
         Q_EMIT itemsChanged();
 }
 
-void DictationRecoveryStore::setWorking(const QString& id, bool working) {
+void DictationRecoveryStore::update(const QString& id, const std::function<void(Item&)>& mutation) {
     const auto it =
         std::find_if(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id; });
-    if (it == items_.end() || it->working == working)
+    if (it == items_.end())
         return;
-    it->working = working;
+    const Item before = *it;
+    mutation(*it);
+    if (*it == before)
+        return;
+    const bool released = before.working && !it->working;
     Q_EMIT itemsChanged();
-    if (!working && onRelease)
+    if (released && onRelease)
         onRelease();
+}
+
+void DictationRecoveryStore::markStarted(const QString& id) {
+    update(id, [](Item& item) {
+        item.working = true;
+        item.error.reset();
+    });
+}
+
+void DictationRecoveryStore::setWorking(const QString& id, bool working) {
+    update(id, [working](Item& item) { item.working = working; });
+}
+
+void DictationRecoveryStore::stopWorking(const QString& id, bool awaitingConnection) {
+    update(id, [awaitingConnection](Item& item) {
+        item.working = false;
+        item.awaitingConnection = awaitingConnection;
+    });
+}
+
+void DictationRecoveryStore::setAwaitingConnection(const QString& id, bool value) {
+    update(id, [value](Item& item) { item.awaitingConnection = value; });
+}
+
+void DictationRecoveryStore::markCompleted(const QString& id, const QString& text) {
+    update(id, [&text](Item& item) {
+        item.text = text;
+        item.completed = true;
+    });
+}
+
+void DictationRecoveryStore::markNoTextRecognized(const QString& id) {
+    update(id, [](Item& item) { item.error = tr("Kein Text erkannt."); });
+}
+
+void DictationRecoveryStore::markDeleteFailed(const QString& id) {
+    update(id, [](Item& item) {
+        item.working = false;
+        item.error = tr("Die Aufnahme konnte nicht gelöscht werden.");
+    });
 }
 
 void DictationRecoveryStore::reconcile(const QStringList& removedFileNames) {

@@ -18,6 +18,8 @@ namespace zv {
 class DictationRecoveryStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isClearing READ isClearing WRITE setClearing NOTIFY isClearingChanged)
+    Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY onlineChanged)
+    Q_PROPERTY(bool dictationIdle READ dictationIdle WRITE setDictationIdle NOTIFY dictationIdleChanged)
 
 public:
     struct Item {
@@ -39,6 +41,13 @@ public:
     const QString& generation() const { return generation_; }
     bool isClearing() const { return isClearing_; }
     void setClearing(bool clearing);
+    void setSelectedID(const std::optional<QString>& id);
+    bool online() const { return online_; }
+    void setOnline(bool online);
+    bool dictationIdle() const { return dictationIdle_; }
+    void setDictationIdle(bool idle);
+    // The first item with the id, or null.
+    const Item* item(const QString& id) const;
 
     std::function<void(const QString& id)> onRestore;
     std::function<void(const QString& id)> onRemove;
@@ -53,9 +62,20 @@ public:
     void removeAll();
     // A fresh generation; no item keeps working.
     void invalidateWork();
+    // Changes the first item with the id in place. Whenever an item stops working, onRelease is
+    // told once, after the change is visible.
+    void update(const QString& id, const std::function<void(Item&)>& mutation);
+    void markStarted(const QString& id);
     void markWorking(const QString& id) { setWorking(id, true); }
     void clearWorking(const QString& id) { setWorking(id, false); }
     void setWorking(const QString& id, bool working);
+    void stopWorking(const QString& id, bool awaitingConnection);
+    void setAwaitingConnection(const QString& id, bool value);
+    void markAwaitingConnection(const QString& id) { setAwaitingConnection(id, true); }
+    void clearAwaitingConnection(const QString& id) { setAwaitingConnection(id, false); }
+    void markCompleted(const QString& id, const QString& text);
+    void markNoTextRecognized(const QString& id);
+    void markDeleteFailed(const QString& id);
     // Forgets the separate audio copies of completed items whose file names were removed.
     void reconcile(const QStringList& removedFileNames);
 
@@ -64,12 +84,16 @@ Q_SIGNALS:
     void selectedIDChanged();
     void generationChanged();
     void isClearingChanged();
+    void onlineChanged();
+    void dictationIdleChanged();
 
 private:
     std::vector<Item> items_;
     std::optional<QString> selectedID_;
     QString generation_;
     bool isClearing_ = false;
+    bool online_ = true;
+    bool dictationIdle_ = true;
 };
 
 } // namespace zv

@@ -18,6 +18,9 @@ QString describe(const ShadowCompareService::ShadowError& error) {
         QString operator()(const ShadowCompareService::Unauthorized&) const {
             return QStringLiteral("unauthorized");
         }
+        QString operator()(const ShadowCompareService::Cancelled&) const {
+            return QStringLiteral("cancelled");
+        }
     };
     return std::visit(Visitor{}, error);
 }

@@ -36,6 +36,26 @@ double seconds(Duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+QString describe(const ShadowCompareService::ShadowError& error) {
+    struct Visitor {
+        QString operator()(const ShadowCompareService::ServerError& e) const {
+            return QStringLiteral("server(%1)").arg(e.code);
+        }
+        QString operator()(const ShadowCompareService::Timeout&) const { return QStringLiteral("timeout"); }
+        QString operator()(const ShadowCompareService::Transport&) const {
+            return QStringLiteral("transport");
+        }
+        QString operator()(const ShadowCompareService::TooLarge&) const { return QStringLiteral("tooLarge"); }
+        QString operator()(const ShadowCompareService::Unauthorized&) const {
+            return QStringLiteral("unauthorized");
+        }
+        QString operator()(const ShadowCompareService::Cancelled&) const {
+            return QStringLiteral("cancelled");
+        }
+    };
+    return std::visit(Visitor{}, error);
+}
+
 } // namespace detail_ShadowCompareService
 
 QJsonObject ShadowCompareService::CreateBody::toJson() const {
@@ -69,6 +89,120 @@ ShadowCompareService::CancelResponse::fromJson(const QJsonObject& o) {
     if (!success)
         return std::nullopt;
     return CancelResponse{*success};
+}
+
+void ShadowCompareService::Job::cancel() {
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    pause_.cancel();
+    if (auto during = std::exchange(onCancelDuringPause_, {}))
+        during();
+}
+
+std::shared_ptr<ShadowCompareService::Job>
+ShadowCompareService::transcribe(const QByteArray& audio, const Request& request, const QString& token,
+                                 std::function<void(JobResult)> done) {
+    auto job = std::make_shared<Job>();
+    const auto finish = [done](JobResult result) {
+        MainQueue::instance().post([done, result = std::move(result)] { done(result); });
+    };
+    if (audio.size() > 5'767'168) {
+        finish(std::unexpected(ShadowError(TooLarge{})));
+        return job;
+    }
+    const CreateBody body{QString::fromLatin1(audio.toBase64()), request.context, request.mainLanguage,
+                          request.multilingual, request.terms};
+    post<CreateResponse>(QStringLiteral("create"), body.toJson(), token,
+                         [this, life = std::weak_ptr(life_), token, job,
+                          done](std::expected<CreateResponse, ShadowError> created) {
+                             if (life.expired())
+                                 return;
+                             // A job cancelled while its create request ran ends like a failed request, and
+                             // there is no job to withdraw.
+                             if (!created || job->isCancelled())
+                                 return done(
+                                     std::unexpected(created ? ShadowError(Transport{}) : created.error()));
+                             if (!created->success || !created->id || created->id->isEmpty())
+                                 return done(std::unexpected(ShadowError(Transport{})));
+                             const QString id = *created->id;
+                             awaitResult(
+                                 id, token,
+                                 [this, life, id, token, done](JobResult result) {
+                                     if (!result && !life.expired())
+                                         cancel(id, token);
+                                     done(std::move(result));
+                                 },
+                                 job);
+                         });
+    return job;
+}
+
+void ShadowCompareService::awaitResult(const QString& id, const QString& token,
+                                       std::function<void(JobResult)> done, std::shared_ptr<Job> job) {
+    if (!job)
+        job = std::make_shared<Job>();
+    const Duration deadline = Scheduler::current().clock().continuous() + kPollDeadline;
+    pollOnce(id, token, deadline, std::move(job), std::move(done));
+}
+
+void ShadowCompareService::pollOnce(QString id, QString token, Duration deadline, std::shared_ptr<Job> job,
+                                    std::function<void(JobResult)> done) {
+    if (job->isCancelled())
+        return done(std::unexpected(ShadowError(Cancelled{})));
+    if (Scheduler::current().clock().continuous() >= deadline)
+        return done(std::unexpected(ShadowError(Timeout{})));
+    // The pause ends either by its timer or by the caller's cancel, whichever comes first.
+    auto once = std::make_shared<std::function<void(bool)>>();
+    *once = [this, life = std::weak_ptr(life_), id, token, deadline, job, done, once](bool cancelled) {
+        const auto self = std::exchange(*once, {});
+        if (!self || life.expired())
+            return;
+        job->onCancelDuringPause_ = {};
+        if (cancelled)
+            return done(std::unexpected(ShadowError(Cancelled{})));
+        post<ResultResponse>(
+            QStringLiteral("result"), idBody(id), token,
+            [this, life, id, token, deadline, job, done](std::expected<ResultResponse, ShadowError> answer) {
+                if (life.expired())
+                    return;
+                if (job->isCancelled())
+                    return done(std::unexpected(ShadowError(Cancelled{})));
+                if (!answer) {
+                    if (std::holds_alternative<Transport>(answer.error()))
+                        return pollOnce(id, token, deadline, job, done);
+                    return done(std::unexpected(answer.error()));
+                }
+                const QString status = answer->status.value_or(QString());
+                if (status == QLatin1String("complete"))
+                    return done(answer->text.value_or(QString()));
+                if (status == QLatin1String("error"))
+                    return done(std::unexpected(ShadowError(
+                        ServerError{answer->message.value_or(QStringLiteral("provider_error"))})));
+                pollOnce(id, token, deadline, job, done);
+            });
+    };
+    job->onCancelDuringPause_ = [once] {
+        if (*once)
+            (*once)(true);
+    };
+    job->pause_ = Scheduler::current().after(
+        MainQueue::instance(), kPollPause,
+        [once] {
+            if (*once)
+                (*once)(false);
+        },
+        TimeBase::Continuous);
+}
+
+void ShadowCompareService::cancel(const QString& id, const QString& token) {
+    post<CancelResponse>(QStringLiteral("cancel"), idBody(id), token,
+                         [](std::expected<CancelResponse, ShadowError> answer) {
+                             if (!answer)
+                                 qCInfo(lcShadowCompare).noquote()
+                                     << QStringLiteral("Shadow-Cancel fehlgeschlagen (Sweep räumt nach): %1")
+                                            .arg(detail_ShadowCompareService::describe(answer.error()));
+                         });
 }
 
 ShadowCompareService::ShadowCompareService(QNetworkAccessManager& network, QString baseURL,

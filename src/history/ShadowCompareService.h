@@ -7,6 +7,7 @@
 // 180 s in all, is aborted by scheduler timers.
 
 #include "base/Clock.h"
+#include "foundation/Cancellable.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -16,6 +17,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -46,7 +48,37 @@ public:
     struct Unauthorized {
         bool operator==(const Unauthorized&) const = default;
     };
-    using ShadowError = std::variant<ServerError, Timeout, Transport, TooLarge, Unauthorized>;
+    // The caller stopped waiting (Job::cancel during a pause or a poll).
+    struct Cancelled {
+        bool operator==(const Cancelled&) const = default;
+    };
+    using ShadowError = std::variant<ServerError, Timeout, Transport, TooLarge, Unauthorized, Cancelled>;
+    using JobResult = std::expected<QString, ShadowError>;
+
+    static constexpr Duration kPollPause = std::chrono::seconds(2);
+    static constexpr Duration kPollDeadline = std::chrono::seconds(120);
+
+    // What a comparison job is told about the dictation besides its audio.
+    struct Request {
+        QString context;
+        QString mainLanguage;
+        bool multilingual = false;
+        QStringList terms;
+    };
+
+    // The caller's handle on a running job: cancel() ends a pause between polls at once with
+    // Cancelled; a request in flight ends the job when it returns.
+    class Job {
+    public:
+        void cancel();
+        bool isCancelled() const { return cancelled_; }
+
+    private:
+        friend class ShadowCompareService;
+        bool cancelled_ = false;
+        Cancellable pause_;
+        std::function<void()> onCancelDuringPause_;
+    };
 
     struct CreateBody {
         QString audioB64;
@@ -97,12 +129,27 @@ public:
 
     const QString& baseURL() const { return baseURL_; }
 
+    // The whole comparison job: size check, create, polling, and a withdrawal of the job when
+    // the wait failed (sent without waiting for it). `done` runs once on the main queue.
+    std::shared_ptr<Job> transcribe(const QByteArray& audio, const Request& request, const QString& token,
+                                    std::function<void(JobResult)> done);
+    // Polls one job every 2 s until it is final or 120 s (continuous clock, like the pauses)
+    // have passed; failed requests are polled through.
+    void awaitResult(const QString& id, const QString& token, std::function<void(JobResult)> done,
+                     std::shared_ptr<Job> job = {});
+    // Withdraws one job; never fails (the service's sweep removes what it misses).
+    void cancel(const QString& id, const QString& token);
+
 private:
+    void pollOnce(QString id, QString token, Duration deadline, std::shared_ptr<Job> job,
+                  std::function<void(JobResult)> done);
     void postRaw(const QString& action, const QJsonObject& body, const QString& token,
                  std::function<void(std::expected<QJsonObject, ShadowError>)> done);
 
     QNetworkAccessManager& network_;
     QString baseURL_;
+    // Timers and answers that outlive the service find it gone through this.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     QPointer<QObject> gate_;
 };
 

@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "networking/APIError.h"
 #include "networking/AccountTypes.h"
+#include "networking/DiagTraceTypes.h"
 #include "networking/DictionaryTypes.h"
 #include "networking/LLMTypes.h"
 
@@ -124,6 +125,10 @@ public:
     CallHandle sendFeedback(const QString& text, FeedbackContext context, const InstallationFacts& facts,
                             const QString& token, Completion<void> done);
 
+    // Delivery traces of a dictation run with a diagnostics client reference; answer bodies are
+    // not read.
+    CallHandle uploadDiagTrace(const QString& clientReference, const QList<DiagTraceSegment>& segments,
+                               const QString& token, Completion<void> done);
     // Language model.
     CallHandle askAssistant(const QString& question, const std::optional<QString>& contextBlocks,
                             const std::optional<QString>& context,

@@ -56,6 +56,13 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
     p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
     p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));
+    p.microphonePermission = makeMicrophonePermission(resolve("MICROPHONE"));
+    p.instances = makeInstances(resolve("INSTANCES"));
+    p.softwareUpdater = makeSoftwareUpdater(resolve("UPDATES"));
+    p.installLocation = makeInstallLocation(resolve("INSTALLLOCATION"));
+    p.privacy = makePrivacySettings(resolve("PRIVACY"));
+    p.statusItem = makeStatusItem(resolve("STATUSITEM"));
+    p.activation = makeActivation(resolve("ACTIVATION"));
     return p;
 }
 

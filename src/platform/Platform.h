@@ -23,6 +23,7 @@
 
 #include "platform/PlatformChoice.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/activation/Activation.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
@@ -32,17 +33,23 @@
 #include "platform/hid/HidManager.h"
 #include "platform/inputstate/InputState.h"
 #include "platform/events/KeyEvents.h"
+#include "platform/installlocation/InstallLocation.h"
+#include "platform/instance/Instances.h"
 #include "platform/keyboardlayout/KeyboardLayout.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
+#include "platform/microphone/MicrophonePermission.h"
 #include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
+#include "platform/privacy/PrivacySettings.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
+#include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
+#include "platform/updates/SoftwareUpdate.h"
 #include "platform/workspace/Workspace.h"
 
 #include <functional>
@@ -75,6 +82,13 @@ inline constexpr const char* kPlatformFacilities[] = {
     "NETWORK",
     "KEYEVENTS",
     "KEYBOARDLAYOUT",
+    "MICROPHONE",
+    "INSTANCES",
+    "UPDATES",
+    "INSTALLLOCATION",
+    "PRIVACY",
+    "STATUSITEM",
+    "ACTIVATION",
 };
 // clang-format on
 
@@ -110,6 +124,14 @@ struct Platform {
     std::unique_ptr<NetworkPathMonitor> networkPath;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<KeyboardLayout> keyboardLayout;
+    std::shared_ptr<MicrophonePermission> microphonePermission;
+    std::shared_ptr<Instances> instances;
+    std::unique_ptr<SoftwareUpdater> softwareUpdater;
+    // Without the build's Applications folders: the program moves itself before this bundle exists.
+    std::unique_ptr<InstallLocation> installLocation;
+    std::unique_ptr<PrivacySettings> privacy;
+    std::unique_ptr<StatusItem> statusItem;
+    std::unique_ptr<Activation> activation;
 };
 
 // Every facility with the same choice.

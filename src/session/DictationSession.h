@@ -210,6 +210,9 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     const std::optional<QString>& noticeMessage() const { return noticeMessage_; }
+    // The recorder panel's error and notice lines; the controller writes them too.
+    void setErrorMessage(std::optional<QString> text);
+    void setNoticeMessage(std::optional<QString> text);
     QString noticeMessageText() const { return noticeMessage_.value_or(QString()); }
     bool micLive() const { return micLive_; }
     bool micSilent() const { return micSilent_; }
@@ -235,6 +238,7 @@ public:
     bool directMode() const { return directMode_; }
     bool firstResultSeen() const { return firstResultSeen_; }
     bool diagActive() const { return diagActive_; }
+    const QString& sourceDictationId() const { return sourceDictationId_; }
     const std::optional<QString>& diagClientRef() const { return diagClientRef_; }
     bool lastMultilingualDetected() const { return lastMultilingualDetected_; }
     int pendingRecordingClosures() const { return pendingRecordingClosures_; }
@@ -306,8 +310,6 @@ private:
     // phases and published state
     void changePhase(Phase phase);
     void phaseDidSet();
-    void setErrorMessage(std::optional<QString> text);
-    void setNoticeMessage(std::optional<QString> text);
     void setLastResult(std::optional<QString> text);
     void setMicLive(bool live);
     void setMicSilent(bool silent);

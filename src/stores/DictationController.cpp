@@ -8,7 +8,9 @@
 
 namespace zv {
 
-DictationController::DictationController() = default;
+DictationController::DictationController() {
+    reportPartialCard = [this](const PendingPartialCard& card) { reportIncompleteRecording(card); };
+}
 
 DictationController::~DictationController() = default;
 

@@ -13,8 +13,6 @@
 
 #include <QFileInfo>
 
-#include <random>
-
 namespace zv {
 
 namespace detail_DictationControllerRescue {
@@ -38,12 +36,6 @@ bool hasVisibleText(const QString& text) {
 
 // ---- Automatic recovery ----
 
-Duration DictationController::defaultAutoRecoveryStartDelay() {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_real_distribution<double> seconds(0.0, std::nextafter(20.0, 21.0));
-    return fromSeconds(std::min(20.0, seconds(generator)));
-}
-
 void DictationController::noteRescueOutcome(const QString& url,
                                             const std::optional<TelemetryEvent::RescueFailure>& failure,
                                             bool schedule) {
@@ -62,24 +54,7 @@ void DictationController::noteRescueOutcome(const QString& url,
 void DictationController::scheduleAutoRecovery() {
     if (!autoRecovery.proven || autoRecovery.pending.empty() || autoRecoveryAttempt || autoRecoveryDelay)
         return;
-    const Duration delay = autoRecoveryStartDelay ? autoRecoveryStartDelay() : Duration::zero();
-    Cancellable token;
-    autoRecoveryDelay = token;
-    rescueTasks_.start(waitForAutoRecovery(delay, token));
-}
-
-Task<> DictationController::waitForAutoRecovery(Duration delay, Cancellable token) {
-    QPointer<DictationController> self(this);
-    if (delay > Duration::zero()) {
-        const bool slept = co_await zv::sleep(delay);
-        if (!slept)
-            co_return;
-    }
-    if (!self || token.isCancelled())
-        co_return;
-    autoRecoveryDelay.reset();
-    if (runAutoRecoveryAttempt)
-        runAutoRecoveryAttempt();
+    startAutoRecoveryWait();
 }
 
 void DictationController::requestUsageProof() {
@@ -130,16 +105,36 @@ void DictationController::revokeRecoveryProof() {
     lastInterruption.reset();
 }
 
-void DictationController::resetRescueWork() {
-    for (const auto& [url, offer] : std::exchange(recoveryOffers, {}))
-        offer->cancel();
+QStringList DictationController::resetRescueWork() {
+    QStringList inUse = recoveryOffers.keys();
+    for (const auto& [url, delivery] : rescueJobs)
+        inUse << url;
+    for (const auto& [url, persistence] : rescuePersistenceTasks)
+        inUse << url;
+    const auto running = session.lock();
+    const bool rescuing = running && running->phase() == DictationSession::Phase::rescuing;
+    if (rescuing && running->lastAudioTempURL())
+        inUse << *running->lastAudioTempURL();
+    inUse.removeDuplicates();
+
+    // Copies: a cancelled delivery's handlers may edit the tables.
     for (const auto& [url, delivery] : std::exchange(rescueJobs, {}))
         delivery->cancel();
+    for (const auto& [url, persistence] : std::exchange(rescuePersistenceTasks, {}))
+        persistence->cancel();
+    // Each offer takes its own entry out when it ends.
+    for (const RecoveryTask& offer : QList<RecoveryTask>(recoveryOffers.values()))
+        offer->cancel();
+    if (crashRecoveryTask)
+        crashRecoveryTask->cancel();
+    if (const auto delay = std::exchange(autoRecoveryDelay, nullptr))
+        delay->cancel();
     autoRecovery = AutoRecoveryPolicy();
     autoRecoveryAttempt.reset();
-    if (auto delay = std::exchange(autoRecoveryDelay, std::nullopt))
-        delay->cancel();
     usageProofFollowUp = false;
+    if (rescuing)
+        running->cancel(TelemetryEvent::AbortSource::recovery, true);
+    return inUse;
 }
 
 // ---- Text for processing and failed processing ----
@@ -209,7 +204,7 @@ void DictationController::reportPartialRecording(const QString& url) {
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull())
         return;
-    if (hasNotice && hasNotice(uuid, NotificationRootCause::partialInserted) && reportIncompleteRecording)
+    if (hasNotice && hasNotice(uuid, NotificationRootCause::partialInserted))
         reportIncompleteRecording(PendingPartialCard{url, false, {}});
 }
 
@@ -310,14 +305,15 @@ DictationController::runWithDeadline(double seconds, std::shared_ptr<PendingWork
 
 void DictationController::followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
                                                   std::optional<QString> token,
-                                                  std::optional<QString> generation, bool retain) {
+                                                  std::optional<QString> generation, bool retain,
+                                                  QString text) {
     rescueTasks_.start(followPersistence(std::move(url), std::move(persistence), std::move(token),
-                                         std::move(generation), retain));
+                                         std::move(generation), retain, std::move(text)));
 }
 
 Task<> DictationController::followPersistence(QString url, std::shared_ptr<PendingWork> persistence,
                                               std::optional<QString> token, std::optional<QString> generation,
-                                              bool retain) {
+                                              bool retain, QString text) {
     QPointer<DictationController> self(this);
     const bool waited = co_await PendingWork::wait(persistence);
     if (!self)
@@ -334,8 +330,8 @@ Task<> DictationController::followPersistence(QString url, std::shared_ptr<Pendi
         history ? std::optional(history->recovery().generation()) : std::nullopt;
     if (currentGeneration != generation)
         co_return;
-    if (waited && persistence->answer() && !retain && registerKeptRecording)
-        registerKeptRecording(url);
+    if (waited && persistence->answer() && !retain)
+        listRescuedText(url, text, token, generation);
 }
 
 // ---- Notices of a completed rescue ----
@@ -367,8 +363,8 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
     card.payload = NotificationBodyText{text.trimmed()};
     card.actions = NotificationAction::insertAndCopy(text,
                                                      [self, text](std::function<void(bool)> done) {
-                                                         if (self && self->insertCompletedText)
-                                                             self->insertCompletedText(text, std::move(done));
+                                                         if (self)
+                                                             self->pasteRecoveredText(text, std::move(done));
                                                          else if (done)
                                                              done(false);
                                                      },
@@ -379,40 +375,6 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
     card.title = tr("Diktat vollständig");
     if (postNotice)
         postNotice(card);
-}
-
-void DictationController::postNotInsertedNotice(const std::optional<QUuid>& dictationID,
-                                                const QString& text) {
-    if (closeReturnHoldAfterFailedDelivery)
-        closeReturnHoldAfterFailedDelivery();
-    const std::optional<QString> application =
-        frontmostOtherApplication ? frontmostOtherApplication() : std::nullopt;
-    QPointer<DictationController> self(this);
-    NotificationEvent notice;
-    notice.id = QUuid::createUuid();
-    notice.dictationID = dictationID;
-    notice.rootCause = NotificationRootCause::insertUnconfirmed;
-    notice.kind = NotificationKind::generic;
-    notice.severity = NotificationSeverity::warning;
-    notice.lifecycle = NotificationLifecycle::actionRequired;
-    notice.persistence = NotificationUntilAction{};
-    notice.dataAtRisk = true;
-    notice.payload = NotificationBodyText{text.trimmed()};
-    notice.actions =
-        NotificationAction::insertAndCopy(text,
-                                          [self, text, application](std::function<void(bool)> done) {
-                                              if (self && self->insertFromNotice)
-                                                  self->insertFromNotice(text, application, std::move(done));
-                                              else if (done)
-                                                  done(false);
-                                          },
-                                          {});
-    notice.surface = NotificationSurface::manager;
-    notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    notice.iconName = ZVIcon::cursorText;
-    notice.title = tr("Nicht eingefügt");
-    if (postNotice)
-        postNotice(notice);
 }
 
 } // namespace zv

@@ -83,15 +83,16 @@ Task<std::optional<RescueResult>> nothingRescued() {
 
 } // namespace detail_DictationControllerRescueFlow
 
-bool DictationController::salvageTextQualifies(bool writeFailed, std::optional<double> remainder,
-                                               const QString& salvage) {
+bool DictationController::rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                                     const QString& salvage) {
     return writeFailed && detail_DictationControllerRescueFlow::hasVisibleText(salvage) &&
            (!remainder || *remainder < detail_DictationControllerRescueFlow::kSalvageRemainderLimit);
 }
 
 bool DictationController::rescueSalvageQualifies(const RescueJob& job) {
     const bool failed = job.recorder && job.recorder->state().failed;
-    return salvageTextQualifies(failed, job.remainder ? job.remainder() : std::nullopt, job.salvageText);
+    return rescueSalvageTextQualifies(failed, job.remainder ? job.remainder() : std::nullopt,
+                                      job.salvageText);
 }
 
 std::optional<TelemetryEvent::RescueFailure>
@@ -335,8 +336,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
     const DictationRecorder::State recorderState = job->recorder->state();
     if (recorderState.failed && job->audioURL)
         markGapRecording(url);
-    if (salvageTextQualifies(recorderState.failed, job->remainder ? job->remainder() : std::nullopt,
-                             job->salvageText)) {
+    if (rescueSalvageTextQualifies(recorderState.failed, job->remainder ? job->remainder() : std::nullopt,
+                                   job->salvageText)) {
         job->failure = TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::incomplete, std::nullopt};
         diag(QStringLiteral("rescue_recording_incomplete"));
         if (job->audioURL)
@@ -486,11 +487,10 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
                                                         : Mode::none;
         if (job->audioURL)
             setDetachedDelivery(mode, url);
-        if (history && job->audioURL && offerRecovery) {
-            if (auto offer = offerRecovery({url, job->token, job->recoveryGeneration, job->partialInserted,
-                                            job->salvageText, false}))
-                recoveryOffers[url] = offer;
-        }
+        if (history && job->audioURL)
+            job->offerEnded = offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
+                                                        job->recoveryGeneration.value_or(QString()),
+                                                        job->partialInserted, job->salvageText, false);
         if (job->audioURL)
             noteRescueOutcome(url, job->failure, true);
         if (job->partialInserted && job->audioURL) {
@@ -500,8 +500,7 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
     }
     const DictationOutputMode mode = sessionOutputMode;
     if (result && job->recorder && job->recorder->state().failed) {
-        if (closeReturnHold)
-            closeReturnHold(QStringLiteral("incomplete"));
+        closeReturnHold(QStringLiteral("incomplete"), true);
         returnHoldUsed = true;
     }
     if (job->foreground)
@@ -535,10 +534,10 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
     }
     if (job->audioURL)
         setDetachedDelivery(mode, url);
-    if (history && job->audioURL && offerRecovery) {
-        if (auto offer = offerRecovery({url, job->token, job->recoveryGeneration, keepHold, text, true}))
-            recoveryOffers[url] = offer;
-    }
+    if (history && job->audioURL)
+        job->offerEnded =
+            offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
+                                      job->recoveryGeneration.value_or(QString()), keepHold, text, true);
     const DictationOutputMode outputMode = sessionOutputMode;
     const bool survives = mode == Mode::inserted && keepHold;
     returnHoldSurvivesRescueRelease = survives;
@@ -551,8 +550,8 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
         returnHoldUsed = true;
     auto s = session.lock();
     if (!job->deferredEnd && (!s || s->phase() != DictationSession::Phase::idle)) {
-        if (survives && closeReturnHold)
-            closeReturnHold(QStringLiteral("not_delivered"));
+        if (survives)
+            closeReturnHold(QStringLiteral("not_delivered"), true);
         return;
     }
     const bool qualifies = rescueSalvageQualifies(*job);
@@ -581,9 +580,8 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         reportRescueEnd(*job, false);
         co_return;
     }
-    if (auto it = recoveryOffers.find(url); it != recoveryOffers.end()) {
-        auto offer = it->second;
-        const bool offered = co_await PendingWork::wait(offer);
+    if (recoveryOffers.contains(url) && job->offerEnded) {
+        const bool offered = co_await PendingWork::wait(job->offerEnded);
         if (!offered || !self || !recoveryGenerationHolds(*job)) {
             reportRescueEnd(*job, true);
             co_return;
@@ -603,11 +601,11 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         for (const DictationRecoveryStore::Item& item : history->recovery().items())
             if (item.id == *id)
                 createdAt = item.candidate.createdAt;
-        if (completeRecoveryItem)
-            completeRecoveryItem(*id, text);
+        history->recovery().markCompleted(*id, text);
         const bool writeFailed = job->recorder && job->recorder->state().failed;
         if (!listed)
-            postNotInsertedNotice(QUuid::fromString(*id), text);
+            reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, QUuid::fromString(*id),
+                              std::nullopt);
         else if (!writeFailed)
             showCompletionCard(url, text);
         if (job->deferredEnd)
@@ -645,12 +643,14 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
             return std::nullopt;
         };
         auto where = co_await zv::onQueue(files->ioQueue(), std::move(look));
-        if (where && holds() && updateRecoveryItem)
-            updateRecoveryItem(*id, false, *where);
+        if (where && holds())
+            history->recovery().update(*id, [&where](DictationRecoveryStore::Item& item) {
+                item.working = false;
+                item.audioURL = *where;
+            });
     } else if (id) {
         noteRescueOutcome(url, job->failure, true);
-        if (markRecoveryItemUnfinished)
-            markRecoveryItemUnfinished(*id, autoRecovery.isPending(url));
+        history->recovery().stopWorking(*id, autoRecovery.isPending(url));
     }
     if (self)
         reportRescueEnd(*job, false);

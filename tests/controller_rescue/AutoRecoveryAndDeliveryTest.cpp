@@ -219,11 +219,11 @@ TEST(RescueFailureMapping, ServiceErrorsBecomeRescueCauses) {
 TEST(RescueSalvage, AShortMissingTailIsCoveredByTheSalvageText) {
     using namespace std::chrono_literals;
     const QString word = QStringLiteral("Hallo");
-    EXPECT_TRUE(DictationController::salvageTextQualifies(true, 1.9, word));
-    EXPECT_FALSE(DictationController::salvageTextQualifies(true, 2.0, word));
-    EXPECT_TRUE(DictationController::salvageTextQualifies(true, std::nullopt, word));
-    EXPECT_FALSE(DictationController::salvageTextQualifies(true, 0.5, QStringLiteral(" \n")));
-    EXPECT_FALSE(DictationController::salvageTextQualifies(false, 0.5, word));
+    EXPECT_TRUE(DictationController::rescueSalvageTextQualifies(true, 1.9, word));
+    EXPECT_FALSE(DictationController::rescueSalvageTextQualifies(true, 2.0, word));
+    EXPECT_TRUE(DictationController::rescueSalvageTextQualifies(true, std::nullopt, word));
+    EXPECT_FALSE(DictationController::rescueSalvageTextQualifies(true, 0.5, QStringLiteral(" \n")));
+    EXPECT_FALSE(DictationController::rescueSalvageTextQualifies(false, 0.5, word));
 }
 
 } // namespace zv

@@ -45,6 +45,26 @@ QByteArray complete(const char* text, bool layer1) {
         .toJson(QJsonDocument::Compact);
 }
 
+// The real diagnostic log in a temporary folder.
+struct DiagFile {
+    QString folder = test::makeTempDir(QStringLiteral("diag"));
+    ZVDiag diag{ZVDiag::Config{[f = folder] { return f; }}};
+    SharedInstance<ZVDiag>::Scope installed{&diag};
+    QStringList lines() const {
+        test::scheduler().settle();
+        QFile file(folder + QStringLiteral("/diag.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    int count(const QString& event) const {
+        int n = 0;
+        for (const QString& line : lines())
+            n += line.contains(QStringLiteral("dictation.") + event) ? 1 : 0;
+        return n;
+    }
+};
+
 // What the dictation session hears of one rescue.
 struct SessionSide {
     std::optional<std::optional<RescueResult>> result;
@@ -167,6 +187,7 @@ struct Fixture : ::testing::Test {
 using RescueFlowTest = detail_RescueFlowTest::Fixture;
 using detail_RescueFlowTest::Cause;
 using detail_RescueFlowTest::complete;
+using detail_RescueFlowTest::DiagFile;
 using detail_RescueFlowTest::Failure;
 using detail_RescueFlowTest::kCreated;
 using detail_RescueFlowTest::kQueued;
@@ -216,6 +237,14 @@ TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANoti
     ASSERT_TRUE(controller.pendingPartialCard);
     EXPECT_EQ(controller.pendingPartialCard->audioURL, url);
     EXPECT_TRUE(controller.pendingPartialCard->completionExpected);
+    // The deferred rescue is listed as working, with its notice; the user removes the item.
+    const QString id = *history->audioStore().dictationID(url);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return history->recovery().item(id) != nullptr; }));
+    EXPECT_TRUE(history->recovery().item(id)->working);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Diktat unterbrochen"));
+    history->recovery().remove(id, false);
+    notices.clear();
     server.queue("rescue/result", test::HttpReply::json(200, complete("Später da.", true)));
     server.on("llm", test::HttpReply::json(200, R"({"text":"Später da."})"));
     drive([&] { return !side.ends.empty(); });
@@ -252,6 +281,36 @@ TEST_F(RescueFlowTest, AResetCancelsARunningRescueWithoutAnOutcome) {
     EXPECT_EQ(server.count("rescue/result"), 1) << "polling stopped";
 }
 
+// A second rescue of the same recording replaces the first: the first delivers nothing, and its
+// end leaves the second one's entry in place.
+TEST_F(RescueFlowTest, ANewerRescueOfTheSameRecordingReplacesTheOlder) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    auto older = rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("rescue/result") == 1; }));
+    test::scheduler().settle();
+
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    auto newer = rescue(recorder);
+    EXPECT_EQ(older->state, RescueDelivery::State::cancelled);
+    test::scheduler().settle();
+    ASSERT_EQ(controller.rescueJobs.count(url), 1u) << "the older rescue's end leaves the entry";
+    EXPECT_EQ(controller.rescueJobs.at(url), newer);
+    EXPECT_FALSE(older->task) << "the older rescue has ended";
+
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Neu.", false)));
+    drive([&] { return side.result.has_value(); });
+    test::scheduler().settle();
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("Neu."));
+    EXPECT_EQ(newer->state, RescueDelivery::State::finished);
+    EXPECT_TRUE(controller.rescueJobs.empty());
+}
+
 TEST_F(RescueFlowTest, ChecksBeforeTheUploadEndWithTheirCause) {
     using namespace std::chrono_literals;
     // A few hundred bytes are not worth sending; nothing goes to the service.
@@ -264,8 +323,11 @@ TEST_F(RescueFlowTest, ChecksBeforeTheUploadEndWithTheirCause) {
     EXPECT_TRUE(controller.autoRecovery.pending.empty()) << "a short recording does not come back";
 }
 
-TEST_F(RescueFlowTest, ANetworkFailureWaitsForAProofAndIsRetriedOldestFirstOneAtATime) {
+// A rescue that failed for a passing reason waits in the recovery list for a proof that the
+// service answers again; then one automatic attempt restores it over the rescue route.
+TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomatically) {
     using namespace std::chrono_literals;
+    DiagFile log;
     server.on("usage", test::HttpReply::json(200, kUsage));
     AccountStore account(client, *defaults);
     account.attach(accountSessionHooks(*session));
@@ -277,54 +339,60 @@ TEST_F(RescueFlowTest, ANetworkFailureWaitsForAProofAndIsRetriedOldestFirstOneAt
     };
     controller.account = &account;
     controller.autoRecoveryStartDelay = [] { return Duration(5s); };
-    std::vector<QString> attempts;
-    controller.runAutoRecoveryAttempt = [&] {
-        if (controller.autoRecoveryAttempt)
-            return;
-        const auto chosen =
-            controller.autoRecovery.next([&](const QString& url) -> AutoRecoveryPolicy::Availability {
-                return AutoRecoveryPolicy::Ready{
-                    url, WallTime(std::chrono::seconds(url.endsWith(QLatin1String("a")) ? 2 : 1))};
-            });
-        if (!chosen)
-            return;
-        controller.autoRecovery.remove(chosen->first);
-        controller.autoRecoveryAttempt = chosen->first;
-        attempts.push_back(chosen->first);
+    controller.transcribeKeptRecording = [this](DictationController::KeptTranscription job,
+                                                std::function<void(RescueOutcome)> done) {
+        service.transcribe(job.audio, job.settings, job.token, std::move(done));
     };
     const int usageBefore = server.count("usage");
 
     server.queue("rescue/create", test::HttpReply::json(503, R"({"success":false})"));
     auto recorder = record(4000);
-    const QString first = *recorder->tempURL();
+    const QString url = *recorder->tempURL();
+    const QString id = *history->audioStore().dictationID(url);
     rescue(recorder);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
     test::scheduler().settle();
     ASSERT_TRUE(side.failure);
     EXPECT_EQ(side.failure->cause, Cause::server);
-    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{first});
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return history->recovery().item(id) != nullptr; }))
+        << "the recovery offer lists the recording";
+    EXPECT_EQ(notices.size(), 1u) << "Diktat unterbrochen";
+    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return controller.autoRecovery.proven; }))
         << "a usage refresh started after the note proves the service";
     EXPECT_EQ(refreshes, std::vector<bool>{true});
     EXPECT_EQ(server.count("usage"), usageBefore + 1);
     EXPECT_TRUE(controller.autoRecoveryDelay);
 
-    // Noted while the delay runs: the two wait together.
-    const QString second = first.left(first.size() - 4) + QStringLiteral("a.m4a");
-    controller.autoRecovery.note(second, Failure{Cause::network, {}});
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Wieder da.", false)));
+    const int creates = server.count("rescue/create");
     test::scheduler().advance(4s);
-    EXPECT_TRUE(attempts.empty());
+    EXPECT_FALSE(controller.autoRecoveryAttempt);
     test::scheduler().advance(1s);
-    ASSERT_EQ(attempts.size(), 1u);
-    EXPECT_EQ(attempts[0], first) << "the older recording first";
+    test::scheduler().settle();
+    EXPECT_EQ(controller.autoRecoveryAttempt, url);
+    EXPECT_TRUE(controller.autoRecovery.pending.empty());
+    ASSERT_TRUE(history->recovery().item(id));
+    EXPECT_TRUE(history->recovery().item(id)->working);
+    // One attempt at a time: scheduling again while it runs starts nothing.
     controller.scheduleAutoRecovery();
-    test::scheduler().advance(30s);
-    EXPECT_EQ(attempts.size(), 1u) << "one attempt at a time";
+    EXPECT_FALSE(controller.autoRecoveryDelay);
 
-    controller.autoRecoveryAttempt.reset();
-    controller.scheduleAutoRecovery();
-    test::scheduler().advance(5s);
-    EXPECT_EQ(attempts, (std::vector<QString>{first, second}));
+    drive([&] { return !controller.autoRecoveryAttempt; });
+    EXPECT_EQ(server.count("rescue/create"), creates + 1);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
+    EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Wieder da."));
+    EXPECT_FALSE(history->recovery().item(id)) << "the settled item leaves the list";
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, QStringLiteral("Diktat vollständig"));
+    const QStringList lines = log.lines().filter(QStringLiteral("dictation.recovery_auto"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("dictation.recovery_auto step=start waiting=0")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("dictation.recovery_auto step=ok waiting=0")))
+        << lines[1].toStdString();
 }
 
 TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkReturns) {
@@ -349,36 +417,6 @@ TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkRetu
                                  Failure{Cause::network, {}}, true);
     EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
 }
-
-} // namespace zv
-
-namespace zv {
-
-namespace detail_RescueFlowTest {
-
-// The real diagnostic log in a temporary folder.
-struct DiagFile {
-    QString folder = test::makeTempDir(QStringLiteral("diag"));
-    ZVDiag diag{ZVDiag::Config{[f = folder] { return f; }}};
-    SharedInstance<ZVDiag>::Scope installed{&diag};
-    QStringList lines() const {
-        test::scheduler().settle();
-        QFile file(folder + QStringLiteral("/diag.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    int count(const QString& event) const {
-        int n = 0;
-        for (const QString& line : lines())
-            n += line.contains(QStringLiteral("dictation.") + event) ? 1 : 0;
-        return n;
-    }
-};
-
-} // namespace detail_RescueFlowTest
-
-using detail_RescueFlowTest::DiagFile;
 
 TEST_F(RescueFlowTest, ACompletedRescueShowsOneCardForTheLatestInterruptionOnly) {
     DiagFile log;
@@ -415,10 +453,6 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
     };
     const QString promised = makeKept();
     const QString quiet = makeKept();
-    std::vector<DictationController::PendingPartialCard> cards;
-    controller.reportIncompleteRecording = [&](const DictationController::PendingPartialCard& c) {
-        cards.push_back(c);
-    };
     const QUuid shown = QUuid::fromString(*history->audioStore().dictationID(promised));
     controller.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
         return id == shown && cause == NotificationRootCause::partialInserted;
@@ -428,9 +462,10 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
     controller.reportPartialRecording(promised);
     controller.reportPartialRecording(promised);
     controller.reportPartialRecording(quiet);
-    ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(cards[0].audioURL, promised);
-    EXPECT_FALSE(cards[0].completionExpected);
+    // The card again, now without the promise of more.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::partialInserted);
+    EXPECT_EQ(notices[0].id, shown);
     EXPECT_EQ(sidecar(promised)->recordingIncomplete, true);
     EXPECT_EQ(sidecar(quiet)->recordingIncomplete, true);
     EXPECT_TRUE(controller.partialCardsPromising.isEmpty());

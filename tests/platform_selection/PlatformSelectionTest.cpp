@@ -5,6 +5,9 @@
 #include "platform/accessibility/UnavailableAccessibility.h"
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/activation/UnavailableActivation.h"
+#include "platform/activation/qt/QtActivation.h"
+#include "platform/activation/sim/SimActivation.h"
 #include "platform/audio/UnavailableAudioCapture.h"
 #include "platform/audio/UnavailableAudioPlayback.h"
 #include "platform/audio/UnavailableSoundServer.h"
@@ -28,6 +31,12 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/inputstate/UnavailableInputState.h"
 #include "platform/inputstate/linux/X11InputState.h"
+#include "platform/installlocation/UnavailableInstallLocation.h"
+#include "platform/installlocation/linux/LinuxInstallLocation.h"
+#include "platform/installlocation/sim/SimInstallLocation.h"
+#include "platform/instance/UnavailableInstances.h"
+#include "platform/instance/linux/LocalSocketInstances.h"
+#include "platform/instance/sim/SimInstances.h"
 #include "platform/events/UnavailableKeyEvents.h"
 #include "platform/events/linux/X11KeyEvents.h"
 #include "platform/events/sim/SimKeyEvents.h"
@@ -45,6 +54,9 @@
 #include "platform/mail/UnavailableMail.h"
 #include "platform/mail/linux/XdgMail.h"
 #include "platform/mail/sim/SimMail.h"
+#include "platform/microphone/UnavailableMicrophonePermission.h"
+#include "platform/microphone/linux/LinuxMicrophonePermission.h"
+#include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "platform/network/UnavailableNetworkPath.h"
 #include "platform/network/qt/QtNetworkPath.h"
 #include "platform/network/sim/SimNetworkPath.h"
@@ -53,15 +65,24 @@
 #include "platform/pasteboard/sim/SimPasteboard.h"
 #include "platform/process/UnavailableProcessTable.h"
 #include "platform/process/linux/ProcProcessTable.h"
+#include "platform/privacy/UnavailablePrivacySettings.h"
+#include "platform/privacy/linux/DesktopPrivacySettings.h"
+#include "platform/privacy/sim/SimPrivacySettings.h"
 #include "platform/relaunch/UnavailableRelauncher.h"
 #include "platform/relaunch/linux/LinuxRelauncher.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
 #include "platform/safari/UnavailableSafari.h"
 #include "platform/safari/linux/LinuxSafariServices.h"
 #include "platform/safari/sim/SimSafariServices.h"
+#include "platform/statusitem/UnavailableStatusItem.h"
+#include "platform/statusitem/qt/QtStatusItem.h"
+#include "platform/statusitem/sim/SimStatusItem.h"
 #include "platform/systeminfo/UnavailableSystemInfo.h"
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
+#include "platform/updates/UnavailableSoftwareUpdater.h"
+#include "platform/updates/linux/FeedSoftwareUpdater.h"
+#include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "platform/workspace/UnavailableWorkspace.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "support/TestEnvironment.h"
@@ -134,6 +155,23 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"KEYBOARDLAYOUT",
          pick(is<XkbKeyboardLayout>(p.keyboardLayout), is<sim::SimKeyboardLayout>(p.keyboardLayout),
               is<UnavailableKeyboardLayout>(p.keyboardLayout))},
+        {"MICROPHONE", pick(is<LinuxMicrophonePermission>(p.microphonePermission),
+                            is<sim::SimMicrophonePermission>(p.microphonePermission),
+                            is<UnavailableMicrophonePermission>(p.microphonePermission))},
+        {"INSTANCES", pick(is<LocalSocketInstances>(p.instances), is<sim::SimInstances>(p.instances),
+                           is<UnavailableInstances>(p.instances))},
+        {"UPDATES",
+         pick(is<FeedSoftwareUpdater>(p.softwareUpdater), is<sim::SimSoftwareUpdater>(p.softwareUpdater),
+              is<UnavailableSoftwareUpdater>(p.softwareUpdater))},
+        {"INSTALLLOCATION",
+         pick(is<LinuxInstallLocation>(p.installLocation), is<sim::SimInstallLocation>(p.installLocation),
+              is<UnavailableInstallLocation>(p.installLocation))},
+        {"PRIVACY", pick(is<DesktopPrivacySettings>(p.privacy), is<sim::SimPrivacySettings>(p.privacy),
+                         is<UnavailablePrivacySettings>(p.privacy))},
+        {"STATUSITEM", pick(is<QtStatusItem>(p.statusItem), is<sim::SimStatusItem>(p.statusItem),
+                            is<UnavailableStatusItem>(p.statusItem))},
+        {"ACTIVATION", pick(is<QtActivation>(p.activation), is<sim::SimActivation>(p.activation),
+                            is<UnavailableActivation>(p.activation))},
     };
 }
 
@@ -262,6 +300,13 @@ TEST(PlatformSelection, UnavailableFacilitiesRefuseInsteadOfPretending) {
     // No HID access: a manager fails to open (the drivers flag it), and the lid cannot be read.
     EXPECT_NE(p.hid->makeManager()->open(), 0);
     EXPECT_FALSE(p.lid->isLidOpen());
+
+    // No microphone can be granted.
+    EXPECT_EQ(p.microphonePermission->status(), MicrophoneAuthorization::restricted);
+    std::optional<bool> granted;
+    p.microphonePermission->requestAccess([&](bool g) { granted = g; });
+    scheduler().settle();
+    EXPECT_EQ(granted, false);
 }
 
 } // namespace zv::test

@@ -272,4 +272,11 @@ std::size_t ManualScheduler::pendingTimers() const {
                                      [](const Entry& e) { return !e.latch && !e.handle.isCancelled(); }));
 }
 
+std::size_t ManualScheduler::pendingTimers(TimeBase base) const {
+    std::lock_guard lock(mutex_);
+    return std::size_t(std::count_if(entries_.begin(), entries_.end(), [base](const Entry& e) {
+        return !e.latch && !e.handle.isCancelled() && e.base == base;
+    }));
+}
+
 } // namespace zv::test

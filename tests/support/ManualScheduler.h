@@ -52,6 +52,8 @@ public:
     void sleepSystem(Duration d);
 
     std::size_t pendingTimers() const;
+    // Only the timers on one clock: a pause on the continuous clock apart from request time-outs.
+    std::size_t pendingTimers(TimeBase base) const;
 
 private:
     struct Entry {

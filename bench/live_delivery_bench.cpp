@@ -1,0 +1,84 @@
+// One long dictation of 500 segments through live delivery into a simulated field: intake, the
+// blocker and seam reads of the field layer, the seam rules and a paste on the simulated
+// pasteboard that the field fetches at once. The main thread's time per segment over the last
+// 100 segments must stay within twice that over the first 100 (no growth with length); the
+// counters give both in microseconds.
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/pasteboard/sim/SimPasteboard.h"
+
+#include <QLoggingCategory>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace zv::detail_live_delivery_bench {
+
+QString segment(int i) {
+    static const QString words[] = {QStringLiteral("und dann"),      QStringLiteral("haben wir"),
+                                    QStringLiteral("das Protokoll"), QStringLiteral("noch einmal,"),
+                                    QStringLiteral("gelesen."),      QStringLiteral("Danach")};
+    return words[i % std::size(words)];
+}
+
+void oneLongDictation(benchmark::State& state) {
+    constexpr int kSegments = 500;
+    // One diagnostic line per paste would measure the terminal, not the delivery.
+    QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        auto desktop = std::make_shared<sim::SimDesktop>(1);
+        FieldTextAccessor fx(desktop, desktop, desktop);
+        desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+        const auto field = desktop->addTextField(desktop->addWindow(100), QString());
+        desktop->focus(field);
+        auto board = std::make_shared<sim::SimPasteboard>();
+
+        auto c = DirectDictationCoordinator::create(&fx, nullptr);
+        c->targetBinding = captureInsertionTarget(fx, std::nullopt);
+        c->targetPasteElement = c->targetBinding->pasteElement;
+        c->sessionMainLanguage = QStringLiteral("de");
+        // The field takes the text from the pasteboard the moment the paste is posted.
+        c->livePaste = [board, desktop,
+                        field](const QString& text, bool, bool, std::function<bool()> stillValid,
+                               std::function<void()> onFetched, std::function<std::optional<QString>()>) {
+            if (!stillValid())
+                return live::PasteStart::refused(live::EndReason::focusLost);
+            board->setString(text);
+            const QString value =
+                desktop->value(field) + QString::fromUtf8(board->fetch().value_or(QByteArray()));
+            desktop->setValue(field, value);
+            desktop->setSelection(field, value.size(), 0);
+            onFetched();
+            return live::PasteStart::postedNow();
+        };
+        std::vector<double> perSegment;
+        perSegment.reserve(kSegments);
+        for (int i = 0; i < kSegments; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            c->submitSegment(segment(i), i, false);
+            perSegment.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (c->endReason != live::EndReason::normal || c->sentBlocks.size() != std::size_t(kSegments))
+            state.SkipWithError("live delivery ended early");
+        double a = 0, b = 0;
+        for (int i = 0; i < 100; ++i) {
+            a += perSegment[std::size_t(i)];
+            b += perSegment[std::size_t(kSegments - 100 + i)];
+        }
+        first = a / 100;
+        last = b / 100;
+        c->cancel(false);
+    }
+    state.counters["first100_us"] = first;
+    state.counters["last100_us"] = last;
+    state.counters["ratio"] = first > 0 ? last / first : 0;
+}
+BENCHMARK(oneLongDictation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace zv::detail_live_delivery_bench

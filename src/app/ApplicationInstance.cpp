@@ -1,0 +1,29 @@
+// This copy in the user's session: later starts hand it their sign-in callback URL or a request
+// to show the main window, and an updated copy asks it to quit.
+
+#include "app/Application.h"
+
+#include "app/Log.h"
+#include "stores/SessionStore.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+void Application::startInstance() {
+    Instances::Handlers handlers;
+    handlers.quit = [] { QCoreApplication::quit(); };
+    handlers.showMainWindow = [this] { showMainWindow(); };
+    handlers.openURL = [this](const QUrl& url) { openURL(url); };
+    if (!platform_.instances->listen(std::move(handlers)))
+        qCWarning(lcApp).noquote()
+            << "Instanz-Registrierung nicht möglich – spätere Starts finden diese Instanz nicht.";
+    started(QStringLiteral("single instance"), [this] { platform_.instances->stopListening(); });
+}
+
+void Application::openURL(const QUrl& url) {
+    if (session_)
+        session_->handleOpenURL(url, [this] { showMainWindow(); });
+}
+
+} // namespace zv

@@ -1,0 +1,263 @@
+// The shell: the application's delegate with its status item, the status menu, and the one-time
+// wiring of the stores that runs once the event loop is up. The launch steps of the delegate run
+// there too, so a window, a menu or a termination question always meets wired stores.
+
+#include "app/Application.h"
+
+#include "agent/AgentInboxStore.h"
+#include "audio/AudioInputDevices.h"
+#include "diagnostics/HangProbe.h"
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Observe.h"
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "services/AnnouncementService.h"
+#include "session/DictationSession.h"
+#include "shell/AppDelegate.h"
+#include "shell/Bootstrap.h"
+#include "shell/MainMenu.h"
+#include "shell/StatusMenu.h"
+#include "stores/AccountStore.h"
+#include "stores/AppRouter.h"
+#include "stores/DictationController.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+namespace zv {
+
+void Application::requestTerminate() {
+    if (appDelegate_ && !appDelegate_->shouldTerminate())
+        return;
+    QCoreApplication::quit();
+}
+
+void Application::startShell() {
+    AppDelegate::Dependencies deps;
+    deps.defaults = defaults_.get();
+    deps.statusItem = platform_.statusItem.get();
+    deps.activation = platform_.activation.get();
+    deps.menuBarIconPath = QStringLiteral(":/app/BrandSymbol.svg");
+    deps.menuBarIconAsset = QSize(20, 16);
+    deps.log = [](const QString& event, const DiagFields& fields) {
+        ZVDiag::shared().log(DiagCategory::app, event, fields);
+    };
+    deps.record = [diag = diag_.get()](const TelemetryEvent& event, std::function<void()> stored) {
+        diag->record(event, std::nullopt, std::move(stored));
+    };
+    deps.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
+    deps.startHangProbe = [probe = hangProbe_.get()] { probe->startIfEnabled(); };
+    deps.wipeLogs = [diag = diag_.get()] { diag->clear(); };
+    deps.wipeTelemetryBuffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {
+        const std::shared_ptr<TelemetryBuffer> buffer = weak.lock();
+        return buffer && buffer->wipe();
+    };
+    deps.storedSessionToken = [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
+        if (session && session->session())
+            return session->session()->token;
+        return std::nullopt;
+    };
+    // The launch and activation uploads stay off until the uploader's teardown no longer waits on an
+    // upload that needs the ended event loop: a quit during one would hang.
+    // The main window's menu bar: the application, Edit and Window menus with the application's
+    // own commands, kept pruned.
+    mainMenuBar_ = std::make_unique<MainMenuBar>();
+    {
+        auto menuOf = [](const QString& title) {
+            auto item = std::make_shared<MainMenuItem>();
+            item->title = title;
+            item->submenu = std::make_shared<MainMenu>();
+            return item;
+        };
+        auto action = [](const QString& title, const QString& name, const QString& key, int modifiers) {
+            auto item = std::make_shared<MainMenuItem>();
+            item->title = title;
+            item->action = name;
+            item->keyEquivalent = key;
+            item->modifiers = modifiers;
+            return item;
+        };
+        MainMenuItemPtr app = menuOf(QStringLiteral("ZelvanVoice"));
+        MainMenuItemPtr edit = menuOf(QObject::tr("Bearbeiten"));
+        for (auto [title, name, key] : {std::tuple{QObject::tr("Widerrufen"), "undo:", "z"},
+                                        std::tuple{QObject::tr("Ausschneiden"), "cut:", "x"},
+                                        std::tuple{QObject::tr("Kopieren"), "copy:", "c"},
+                                        std::tuple{QObject::tr("Einsetzen"), "paste:", "v"},
+                                        std::tuple{QObject::tr("Löschen"), "delete:", ""},
+                                        std::tuple{QObject::tr("Alles auswählen"), "selectAll:", "a"}})
+            edit->submenu->items.push_back(action(title, QString::fromLatin1(name), QString::fromLatin1(key),
+                                                  QString::fromLatin1(key).isEmpty() ? 0 : int(Command)));
+        MainMenuItemPtr window = menuOf(QObject::tr("Fenster"));
+        window->submenu->items.push_back(action(
+            QObject::tr("Minimieren"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"), Command));
+        window->submenu->items.push_back(
+            action(QObject::tr("Alle nach vorne bringen"), QStringLiteral("arrangeInFront:"), {}, 0));
+        mainMenuBar_->menu->items = {app, edit, window};
+        mainMenuBar_->windowMenu = window->submenu;
+    }
+    mainMenuPruner_ = std::make_unique<AppMainMenuPruner>(*mainMenuBar_);
+    deps.installMainMenuPruner = [pruner = mainMenuPruner_.get()] { pruner->install(); };
+    deps.refreshMainMenuPruner = [pruner = mainMenuPruner_.get()] { pruner->refresh(); };
+
+    appDelegate_ = std::make_unique<AppDelegate>(std::move(deps));
+
+    mainMenuCommands_ = std::make_unique<AppMainMenuCommands>();
+    mainMenuCommands_->router = router_.get();
+    mainMenuCommands_->appDelegate = appDelegate_.get();
+    mainMenuCommands_->terminate = [this] { requestTerminate(); };
+    mainMenuCommands_->hideApplication = [this] {
+        if (mainWindow_)
+            mainWindow_->hide();
+    };
+    mainMenuCommands_->toggleFullScreenOfKeyWindow = [this] {
+        if (mainWindow_ && mainWindow_->isActive())
+            mainWindow_->setWindowStates(mainWindow_->windowStates() ^ Qt::WindowFullScreen);
+    };
+    mainMenuCommands_->closeKeyWindow = [this] {
+        if (mainWindow_ && mainWindow_->isActive())
+            mainWindow_->close();
+    };
+    mainMenuCommands_->installInto(*mainMenuBar_);
+    appDelegate_->openMainWindow = [this] {
+        if (!showMainWindow())
+            return;
+        if (mainWindow_ && !shellSubscription_) {
+            // The window reports its own visibility; the presence in the task bar follows it.
+            shellSubscription_ = std::make_unique<QObject>();
+            QObject::connect(mainWindow_.get(), &QWindow::visibleChanged, shellSubscription_.get(),
+                             [delegate = QPointer<AppDelegate>(appDelegate_.get())](bool visible) {
+                                 if (!delegate)
+                                     return;
+                                 delegate->windowVisible = visible;
+                                 delegate->applyActivationPolicy(false);
+                             });
+        }
+    };
+
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Closing the last window ends the run only when the delegate says so.
+        gui->setQuitOnLastWindowClosed(false);
+        QObject::connect(gui, &QGuiApplication::lastWindowClosed, appDelegate_.get(), [this] {
+            if (appDelegate_->shouldTerminateAfterLastWindowClosed())
+                requestTerminate();
+        });
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, appDelegate_.get(),
+                         [this](Qt::ApplicationState state) {
+                             if (state != Qt::ApplicationActive)
+                                 return;
+                             appDelegate_->didBecomeActive();
+                             account_->handleDidBecomeActive();
+                             announcements_->refreshIfStale();
+                         });
+        QObject::connect(gui, &QCoreApplication::aboutToQuit, appDelegate_.get(),
+                         [delegate = appDelegate_.get()] { delegate->willTerminate(); });
+    }
+
+    bootstrap_ = std::make_unique<Bootstrap>();
+    Bootstrap& boot = *bootstrap_;
+    QPointer<SessionStore> session(session_.get());
+    QPointer<AccountStore> account(account_.get());
+    QPointer<SettingsStore> settings(settings_.get());
+    QPointer<AppRouter> router(router_.get());
+    QPointer<AppDelegate> delegate(appDelegate_.get());
+    std::weak_ptr<DictationSession> dictation(dictationSession_);
+
+    boot.add(QStringLiteral("session expiry"), [dictation, session] {
+        if (auto live = dictation.lock())
+            live->onAuthExpired = [session] {
+                if (session)
+                    session->handleUnauthorized(std::nullopt);
+            };
+    });
+    boot.add(QStringLiteral("controller configuration"), {});
+    boot.add(QStringLiteral("navigation requests"), {});
+    boot.add(QStringLiteral("panel openers"), {});
+    boot.add(QStringLiteral("store bindings"), [settings, session] {
+        if (!settings)
+            return;
+        TesterAccessInputs tester;
+        tester.observeSession = [session](QObject* context,
+                                          std::function<void(const std::optional<Session>&)> deliver) {
+            if (session)
+                observe(session.data(), &SessionStore::session, &SessionStore::sessionChanged, context,
+                        std::move(deliver));
+        };
+        // The account publishes no tester entitlement yet: the gate opens through the session alone.
+        tester.observeTesterEntitled = [](QObject*, std::function<void(bool)> deliver) { deliver(false); };
+        settings->bindTesterAccess(std::move(tester));
+    });
+    boot.add(QStringLiteral("confirmed account deletion"), [session, delegate] {
+        auto complete = [session] {
+            if (session)
+                session->completeAccountDeletion(AccountDeletionSignal::Launch{}, std::nullopt);
+        };
+        if (delegate)
+            delegate->runAfterLaunch(std::move(complete));
+    });
+    boot.add(QStringLiteral("status menu"), [this, session, account, settings, router, delegate, dictation] {
+        if (!delegate || delegate->menuController())
+            return;
+        menuController_ = std::make_unique<MenuBarController>();
+        MenuBarController& menu = *menuController_;
+        menu.session = session;
+        menu.account = account;
+        menu.settings = settings;
+        menu.dictation = dictation;
+        menu.controller = controller_.get();
+        menu.history = history_.get();
+        menu.router = router;
+        menu.appDelegate = delegate;
+        menu.defaults = defaults_.get();
+        menu.inputDevices = inputDevices_.get();
+        menu.refreshAccount = [account] {
+            if (account)
+                account->refreshUsage();
+        };
+        menu.terminate = [this] { requestTerminate(); };
+        menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(agentInbox_.get())] {
+            return inbox && inbox->pausiert();
+        };
+        delegate->setMenuController(&menu);
+    });
+    boot.add(QStringLiteral("dictation devices"), {});
+    boot.add(QStringLiteral("device quit clean-up"), {});
+    boot.add(QStringLiteral("agent mode"), {});
+    boot.add(QStringLiteral("agent panel settings"), {});
+    boot.add(QStringLiteral("update gates"), {});
+    // The compatibility recheck and the announcements are installed while the stores are built.
+    boot.add(QStringLiteral("required updates"), {});
+    boot.add(QStringLiteral("launch gate"), {});
+    boot.add(QStringLiteral("update launch gate"), {});
+    boot.add(QStringLiteral("main-menu pruning"), [pruner = mainMenuPruner_.get()] { pruner->refresh(); });
+
+    appDelegate_->willFinishLaunching();
+    // Both run once the event loop is up, the launch steps first; either order is allowed.
+    MainQueue::instance().post([delegate] {
+        if (delegate)
+            delegate->finishLaunching();
+    });
+    MainQueue::instance().post([boot = &boot, delegate] {
+        if (delegate)
+            boot->run();
+    });
+
+    started(QStringLiteral("shell"), [this] {
+        if (platform_.statusItem)
+            platform_.statusItem->setMenuDelegate({});
+        shellSubscription_.reset();
+        bootstrap_.reset();
+        menuController_.reset();
+        mainMenuPruner_.reset();
+        mainMenuCommands_.reset();
+        appDelegate_.reset();
+        mainMenuBar_.reset();
+    });
+}
+
+} // namespace zv

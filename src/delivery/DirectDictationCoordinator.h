@@ -1,0 +1,372 @@
+#pragma once
+// Writes recognised text into the field where a dictation started while the user still speaks,
+// and hands back at the end what could not be delivered. One coordinator per dictation, never
+// reused, main thread only.
+//
+// Everything it does is a queue of steps worked off strictly in order by `drain`. A step either
+// runs to completion at once or starts an asynchronous write (a synthesised paste awaiting its
+// fetch and acceptance, a web write, the return to the start field) during which the queue stands
+// still. Once a step finds the field can no longer be written, the end reason is recorded and all
+// later text is collected instead of typed.
+//
+// Two paths are chosen once, at creation: the native path (pastes into an accessibility text
+// field) and the web path (writes through the owner's `webWrite`, present only for web fields).
+
+#include "delivery/LiveDeliveryTypes.h"
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "fields/FieldTypes.h"
+#include "foundation/Task.h"
+#include "stream/LiveEpochLedger.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace zv {
+
+class FieldTextAccessor;
+class KeySynth;
+
+class DirectDictationCoordinator : public std::enable_shared_from_this<DirectDictationCoordinator> {
+public:
+    using EndReason = live::EndReason;
+    using DeliveryOutcome = live::DeliveryOutcome;
+    using StartFieldPhase = live::StartFieldPhase;
+    using StartFieldResult = live::StartFieldResult;
+    using PasteStart = live::PasteStart;
+    using AcceptanceProbe = live::AcceptanceProbe;
+    using SentBlock = live::SentBlock;
+    using Decision = live::Decision;
+    using CommandResolution = live::CommandResolution;
+    using DecisionOutcome = live::DecisionOutcome;
+    using InlineResult = live::InlineResult;
+    using DiagS4 = live::DiagS4;
+    using StartFieldReturnAction = live::StartFieldReturnAction;
+    using WebOperation = live::WebOperation;
+    using Summary = live::Summary;
+    using Proof = TelemetryEvent::DeliveryProof;
+
+    // The queue's elements.
+    struct BlockRun {
+        QStringList parts; // text, or one line-break character
+        std::optional<QString> learning;
+    };
+    struct SegmentStep {
+        QString text;
+        std::optional<std::int64_t> segIdx;
+        bool waited = false;
+        bool literal = false;
+    };
+    struct EpochBlockStep {
+        QString text;
+        std::optional<std::int64_t> segIdx;
+        bool allowRich = false;
+    };
+    struct SalvageTailStep {
+        QString text;
+    };
+    struct RunStep {
+        BlockRun run;
+    };
+    struct DecisionStep {
+        std::shared_ptr<Decision> decision;
+    };
+    struct FinishStep {
+        bool appendSpace = false;
+    };
+    struct EndSpaceStep {
+        bool appendSpace = false;
+    };
+    using Step = std::variant<SegmentStep, EpochBlockStep, SalvageTailStep, RunStep, DecisionStep, FinishStep,
+                              EndSpaceStep>;
+
+    struct HeldCommand {
+        QString text;
+        EditCommandRequest request;
+        std::optional<std::int64_t> segIdx;
+    };
+
+    using PasteClosure = std::function<PasteStart(
+        const QString& text, bool rich, bool isEndSpace, std::function<bool()> stillValid,
+        std::function<void()> onFetched, std::function<std::optional<QString>()> onNotFetched)>;
+    using WebWriteClosure =
+        std::function<void(const QString& text, const std::optional<WebContext>& context, bool optional,
+                           std::function<void(WebWriteResult)> completion)>;
+
+    // Field accesses go through `fields` (bounded reads); line breaks through `keys`.
+    static std::shared_ptr<DirectDictationCoordinator> create(FieldTextAccessor* fields,
+                                                              std::shared_ptr<KeySynth> keys);
+    ~DirectDictationCoordinator();
+    DirectDictationCoordinator(const DirectDictationCoordinator&) = delete;
+    DirectDictationCoordinator& operator=(const DirectDictationCoordinator&) = delete;
+
+    // ---- Collaborators fixed by the owner at creation ----
+    std::function<std::optional<EditCommandRequest>(const QString&)> commandMatcher;
+    std::function<InlineResult(const QString&)> inlineCommandHandler;
+    std::function<InlineResult(const EditCommandRequest&)> probeCommandExecutor;
+    std::function<bool(const QString&)> assistantTriggerMatcher;
+    std::function<void(const QString&)> recordInsert;
+    std::function<void(const QString&)> amendInsert;
+    std::function<std::optional<live::LastInsert>()> lastInsertSnapshot;
+    WebWriteClosure webWrite; // present only on the web path
+    bool webSingleLine = false;
+
+    // ---- Web write state ----
+    std::optional<WebContext> webContext;
+    bool webContextNeedsRefresh = false;
+    QString webUnsentTail;
+    std::optional<WebWritePath> lastWebWritePath;
+    std::function<void(std::function<void(std::optional<WebContext>)>)> webReadContext;
+    std::function<std::optional<QString>(const QString&, const std::optional<WebContext>&)> webFittingPrefix;
+    std::function<void(const QString&, WebWritePath)> webRecordInsert;
+    std::function<void(const QString&, WebWritePath)> webAmendInsert;
+    std::function<void()> webAnchorInvalidated;
+    std::function<void()> onWebDeliveryTerminal;
+    std::optional<WebResult> webResult;
+    bool webUnclearSeen = false;
+    bool webCancelOffersRecovery = false;
+    std::shared_ptr<WebOperation> webPending;
+
+    // ---- Paste and acceptance configuration ----
+    std::function<std::optional<AcceptanceProbe>(const QString&)> acceptanceProbe;
+    std::function<bool()> followUpWriteSettled;
+    PasteClosure livePaste;
+
+    // ---- Learning hand-off ----
+    std::function<void(const QString&)> learningInsert;
+    std::function<bool()> learningEnabled;
+    std::function<void()> learningOwnMutation;
+
+    // ---- Delivered text ----
+    std::vector<SentBlock> sentBlocks;
+    QStringList typedBlocks;
+    bool typedAnything = false;
+    bool typedAnythingEver = false;
+    std::optional<QString> lastRecordText;
+    std::vector<DiagS4> diagS4;
+    bool executedInlineCommand = false;
+    bool startedAtOwnChainEnd = false;
+
+    // ---- Run flags ----
+    bool deliveryCancelled = false;
+    bool recoveryReported = false;
+    bool endSpaceSent = false;
+    bool deliveryAbandoned = false;
+    bool deliveryInterrupted = false;
+    bool deliveryCompleted = false;
+    bool finished = false;
+    bool finishing = false;
+    bool draining = false;
+    bool finishAppendSpace = false;
+    bool partialBlockDropped = false;
+    bool collectedHasRich = false;
+
+    // ---- Telemetry ----
+    std::optional<QString> telemetryID;
+    std::optional<TelemetryEnvelope> outputEnvelope;
+    std::optional<Proof> weakestProof;
+    bool notAcceptedSeen = false;
+
+    // ---- Output-field tracking ----
+    bool fieldDriftReported = false;
+    bool fieldDriftObserving = false;
+    std::optional<LiveOutputField> lastOutputField;
+    std::optional<AXElement> startOutputField;
+    bool startFromFirstOutput = false;
+    bool outputLeftStartField = false;
+    bool pageChanged = false;
+
+    // ---- Start-field return ----
+    std::optional<StartFieldReturnAction> startFieldReturn;
+    std::function<std::optional<bool>()> pageGuard;
+    std::function<bool()> anchorGuard;
+    bool explicitTarget = false;
+    StartFieldPhase startFieldPhase = StartFieldPhase::idle;
+    int startFieldGeneration = 0;
+    QString startFieldDeliveredText;
+    int startFieldPrefixCount = 0;
+    std::optional<StartFieldResult> startFieldResult;
+    bool startFieldCancelled = false;
+    struct Evidence {
+        bool prefix = false;
+        bool rest = false;
+    };
+    std::optional<Evidence> startFieldEvidence;
+
+    // ---- Completion callbacks ----
+    std::function<void(const QString&, bool someUnconfirmed)> lateRescue;
+    std::function<void(DeliveryOutcome)> onDeliveryComplete;
+
+    // ---- Commands ----
+    std::function<bool(const QString&)> inlineCandidate;
+    std::int64_t decisionCounter = 0;
+    bool waitingForPredecessor = false;
+    int waitGeneration = 0;
+    std::optional<HeldCommand> held;
+
+    // ---- Queue ----
+    std::deque<Step> steps;
+    bool firstSegmentPending = true;
+    bool assistantCollecting = false;
+    QString collected;
+    EndReason endReason = EndReason::normal;
+
+    // ---- Paste state ----
+    bool pasteOutstanding = false;
+    int pasteAttempt = 0;
+    bool outstandingIsEndSpace = false;
+    std::optional<AcceptanceProbe> outstandingProbe;
+    bool acceptancePending = false;
+    int acceptanceGeneration = 0;
+    std::optional<QString> pendingEndSpaceRecord;
+    std::optional<QString> outstandingLearning;
+    Duration pasteStartedAt{0};
+    int pasteQueueAtStart = 0;
+
+    // ---- Settle wait ----
+    bool settlePollArmed = false;
+    std::optional<Duration> settleWaitStartedAt;
+
+    // ---- Target ----
+    std::optional<AXElement> targetPasteElement;
+    std::optional<InsertionTarget> targetBinding;
+    std::optional<QString> sessionMainLanguage;
+
+    // ---- Intake (the owner's calls) ----
+    EpochTakeover submitSegment(const QString& text, std::optional<std::int64_t> segIdx, bool allowRich);
+    // A final segment from the speech stream, while not finished.
+    void submitStreamSegment(const QString& text, std::optional<std::int64_t> segIdx, bool literal = false);
+    bool beginAssistantCollecting();
+    void submitFinalText(const QString& text);
+    Summary finish(bool appendSpace);
+    std::optional<std::int64_t> enqueueDecision(std::function<CommandResolution()> resolve,
+                                                std::function<void(DecisionOutcome)> completion);
+    std::optional<std::int64_t> enqueueDecision(std::function<CommandResolution()> resolve,
+                                                std::function<void(bool)> completion);
+    bool resolveDecision(std::int64_t token);
+    bool executeCommandNow(const EditCommandRequest& request);
+    void releaseWebForAssistant();
+    void cancel(bool offerRecovery);
+
+    // ---- Queue and state ----
+    void drain();
+    bool isIdle() const;
+    Summary makeSummary(std::optional<EditCommandRequest> heldCommand);
+    TelemetryEvent::DeliveryDetail liveOutcome() const;
+    std::optional<EndReason> currentBlocker();
+    std::optional<EndReason> currentBlockerGated();
+    QString recoverableText() const;
+    QStringList pendingStepTexts() const;
+    void setCollected(const QString& text);
+    void checkCompletion();
+
+    // ---- Paste, acceptance and read-back ----
+    bool pasteText(const QString& text, bool rich, bool isEndSpace);
+    void sweepReadbacks();
+    void scratchSentText(const QString& text);
+
+    // ---- Output field and start field ----
+    std::optional<LiveOutputField> focusedOutputElement();
+    bool isLastOutputFieldAlive(const std::optional<AXElement>& element);
+    void trackOutputField(const std::optional<LiveOutputField>& field);
+    bool shouldRestoreStartField();
+    void restoreStartField();
+    void confirmStartField();
+    void restoreFinished(bool succeeded, int generation);
+    void confirmFinished(bool prefixOK, bool restOK, const QString& delivered);
+
+    // ---- Web path ----
+    void startWebWrite(QString text, std::optional<std::int64_t> segIdx, bool optional);
+
+    // String rules of the seam.
+    static QStringList splitLines(const QString& text);
+    static QString joinTexts(const QStringList& texts);
+    static qsizetype markupPrefixEnd(const QString& text);
+
+    // Timing (seconds) of the paste proofs.
+    static constexpr double kFetchDeadline = 2.5;
+    static constexpr double kAcceptanceChecks[5] = {0.04, 0.12, 0.25, 0.45, 0.7};
+    static constexpr double kAcceptanceGrace = 0.15;
+    static constexpr double kProbeBudget = 0.15;
+    static constexpr double kSettlePoll = 0.02;
+    static constexpr double kPredecessorPoll = 0.05;
+    static constexpr double kPredecessorLimit = 0.5;
+    static constexpr double kBusyRetry = 0.3;
+
+private:
+    DirectDictationCoordinator(FieldTextAccessor* fields, std::shared_ptr<KeySynth> keys);
+
+    bool isWeb() const { return bool(webWrite); }
+    bool startFieldGateClosed() const;
+    void armSettlePoll();
+    void observeFieldDrift();
+    static Task<void> driftTask(std::weak_ptr<DirectDictationCoordinator> weak, Task<bool> check);
+    void lowerProof(Proof proof);
+    void handLearning(const std::optional<QString>& text);
+    void completeQueuedDecisions(DecisionOutcome outcome);
+    void finishCancelledWeb();
+    void settleWebResult();
+    bool anyUnconfirmed() const;
+    bool isWebPendingOptional() const { return webPending && webPending->optional; }
+
+    // Paste internals.
+    bool stillValid(bool isEndSpace);
+    void pasteFetched(int attempt);
+    std::optional<QString> pasteNotFetched(int attempt);
+    void fetchDeadline(int attempt);
+    void beginAcceptanceWindow(AcceptanceProbe probe);
+    void acceptanceCheck(int generation, int index, Duration t0, AcceptanceProbe probe);
+    void closeAcceptance(AcceptanceProbe::Observation outcome, Duration t0);
+    void pasteNotAccepted(std::int64_t ms);
+    std::pair<std::function<InsertionReadback::Observation()>, std::optional<QString>>
+    prepareReadback(const QString& text);
+
+    // Step runners.
+    void runSegmentStep(SegmentStep step);
+    void runBlockRun(BlockRun run);
+    void runDecisionStep(std::shared_ptr<Decision> decision);
+    void runFinishStep(bool appendSpace);
+    void runEndSpaceStep(bool appendSpace);
+    bool awaitPredecessor(Step step);
+    void pollPredecessor(int generation, Duration start, Duration deadline);
+    bool applyInlineResult(InlineResult result);
+    void completeDecision(const std::shared_ptr<Decision>& decision, DecisionOutcome outcome);
+
+    // Intake internals.
+    void deliverBlock(QString text, std::optional<std::int64_t> segIdx, bool allowRich);
+    void collect(QString text, bool rich);
+    bool checkAssistantTrigger(const QString& text);
+    void recordTypedBlock(const QString& text);
+    bool postLineBreak();
+    std::optional<CaretContext> readCaretContext();
+
+    // Web internals.
+    void deliverToStartField();
+    void refreshWebContext(const std::shared_ptr<WebOperation>& op, bool retry);
+    void webContextArrived(std::optional<WebContext> context, const std::shared_ptr<WebOperation>& op,
+                           std::int64_t attempt, bool retry);
+    void performWebWrite(const std::shared_ptr<WebOperation>& op);
+    QString prepareWebText(const QString& source);
+    void webWriteFinished(WebWriteResult result, const std::shared_ptr<WebOperation>& op,
+                          std::int64_t attempt);
+    void endWebOperation(const std::shared_ptr<WebOperation>& op, bool keepCurrent);
+    void recordWebDiag(const WebOperation& op);
+    void scheduleBusyRetry(const std::shared_ptr<WebOperation>& op);
+
+    void schedule(double seconds, std::function<void(DirectDictationCoordinator&)> job);
+    // Runs `job` on the main queue after what is queued there now.
+    void post(std::function<void(DirectDictationCoordinator&)> job);
+
+    FieldTextAccessor* fields_;
+    std::shared_ptr<KeySynth> keys_;
+    TaskScope tasks_;
+};
+
+} // namespace zv

@@ -1,0 +1,33 @@
+#pragma once
+// Binds the field layer's return to the start field to the closures live delivery asks for:
+// restore (with its proof that the focus is back), gate, cancel, confirm and the last check.
+// Main thread only; the closures hold the binding weakly.
+
+#include "delivery/LiveDeliveryTypes.h"
+#include "fields/StartFieldReturn.h"
+#include "foundation/Task.h"
+
+#include <memory>
+
+namespace zv {
+
+class StartFieldReturnBinding : public std::enable_shared_from_this<StartFieldReturnBinding> {
+public:
+    static std::shared_ptr<StartFieldReturnBinding>
+    create(std::unique_ptr<StartFieldReturn> startFieldReturn);
+    ~StartFieldReturnBinding();
+
+    live::StartFieldReturnAction action();
+    StartFieldReturn& startFieldReturn() const { return *return_; }
+
+private:
+    explicit StartFieldReturnBinding(std::unique_ptr<StartFieldReturn> startFieldReturn);
+    static Task<void> runRestore(std::weak_ptr<StartFieldReturnBinding> weak, std::function<void(bool)> done);
+    static Task<void> runConfirm(std::weak_ptr<StartFieldReturnBinding> weak, QString prefix, QString rest,
+                                 std::function<void(bool, bool)> done);
+
+    std::unique_ptr<StartFieldReturn> return_;
+    TaskScope tasks_;
+};
+
+} // namespace zv

@@ -1,0 +1,305 @@
+#include "shell/AppDelegate.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "platform/statusitem/StatusItem.h"
+#include "shell/AppNotifications.h"
+#include "shell/StatusMenu.h"
+
+#include <cmath>
+
+namespace zv {
+
+namespace detail_AppDelegate {
+
+const QString kCleanShutdown = QStringLiteral("diagnostics.cleanShutdown");
+const QString kInstallReported = QStringLiteral("diagnostics.installReported");
+const QString kHangProbe = QStringLiteral("dev.hangProbe.enabled");
+const QString kMenuBarIconVisible = QStringLiteral("settings.menuBarIconVisible");
+const QString kHideDockIcon = QStringLiteral("settings.hideDockIcon");
+const QString kOnboarded = QStringLiteral("hasCompletedOnboarding");
+
+QString policyWord(ActivationPolicy policy) {
+    switch (policy) {
+    case ActivationPolicy::regular:
+        return QStringLiteral("regular");
+    case ActivationPolicy::accessory:
+        return QStringLiteral("accessory");
+    case ActivationPolicy::prohibited:
+        return QStringLiteral("prohibited");
+    case ActivationPolicy::unknown:
+        break;
+    }
+    return QStringLiteral("unbekannt");
+}
+
+// The command names of the desktop's notification processes: a reopen they send is the click on a
+// notification, which has its own handling.
+bool isNotificationProcess(const QString& name) {
+    return name == QLatin1String("usernoted") || name == QLatin1String("usernotification") ||
+           name == QLatin1String("NotificationCent");
+}
+
+} // namespace detail_AppDelegate
+
+AppDelegate::AppDelegate(Dependencies deps) : deps_(std::move(deps)) {}
+
+AppDelegate::~AppDelegate() {
+    if (authClearObserver_)
+        NotificationCenter::defaultCenter().removeObserver(*authClearObserver_);
+}
+
+void AppDelegate::log(const QString& event, const DiagFields& fields) {
+    if (deps_.log)
+        deps_.log(event, fields);
+}
+
+void AppDelegate::runAfterLaunch(std::function<void()> work) {
+    if (launchFinished_)
+        work();
+    else
+        launchWaiters_.push_back(std::move(work));
+}
+
+void AppDelegate::willFinishLaunching() {
+    if (deps_.takeOverOlderInstances)
+        deps_.takeOverOlderInstances();
+    if (deps_.moveToApplicationsIfNeeded)
+        deps_.moveToApplicationsIfNeeded();
+}
+
+void AppDelegate::finishLaunching() {
+    using namespace detail_AppDelegate;
+    reconcileDockIconSetting();
+    installStatusItem();
+
+    if (deps_.escalatorSetOnOpen) {
+        const bool pending = deps_.escalatorSetOnOpen([self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->handleDictationNoticeClick();
+        });
+        if (pending)
+            handleDictationNoticeClick();
+    }
+    if (deps_.escalatorSetAgentItemHandler)
+        deps_.escalatorSetAgentItemHandler([self = QPointer<AppDelegate>(this)](QUuid item) {
+            if (self)
+                self->handleAgentNoticeClick(item);
+        });
+    if (deps_.agentLoopAttachAndStart)
+        deps_.agentLoopAttachAndStart();
+
+    UserDefaults* defaults = deps_.defaults;
+    if (defaults && defaults->boolValue(kHangProbe).value_or(false) && deps_.startHangProbe)
+        deps_.startHangProbe();
+
+    // A run that ended without its orderly termination left the flag false. A first launch has none.
+    if (defaults) {
+        const QVariant stored = defaults->value(kCleanShutdown);
+        if (stored.isValid() && stored.typeId() == QMetaType::Bool && !stored.toBool() && deps_.record)
+            deps_.record(TelemetryEvent(TelemetryEvent::UncleanExit{}), {});
+        defaults->setBool(kCleanShutdown, false);
+
+        // The flag is written only once the milestone is stored, so a lost one is sent again.
+        if (!defaults->boolValue(kInstallReported).value_or(false) && deps_.record)
+            deps_.record(TelemetryEvent(TelemetryEvent::MsInstall{}),
+                         [defaults = QPointer<UserDefaults>(defaults)] {
+                             MainQueue::instance().post([defaults] {
+                                 if (defaults)
+                                     defaults->setBool(kInstallReported, true);
+                             });
+                         });
+    }
+    if (deps_.count) {
+        deps_.count(TelemetryCounter::appStart);
+        deps_.count(TelemetryCounter::versionSeen);
+    }
+    if (deps_.flushTelemetry)
+        deps_.flushTelemetry(deps_.storedSessionToken ? deps_.storedSessionToken() : std::nullopt);
+
+    if (authClearObserver_)
+        NotificationCenter::defaultCenter().removeObserver(*authClearObserver_);
+    authClearObserver_ = NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::kAuthDidClear, this, [this](const QVariantMap& info) { handleAuthCleared(info); });
+
+    if (deps_.installMainMenuPruner)
+        deps_.installMainMenuPruner();
+
+    launchFinished_ = true;
+    auto waiters = std::exchange(launchWaiters_, {});
+    for (auto& waiter : waiters)
+        waiter();
+}
+
+void AppDelegate::handleDictationNoticeClick() {
+    log(QStringLiteral("notif_click_diktat"));
+    showMainWindow();
+}
+
+void AppDelegate::handleAgentNoticeClick(QUuid item) {
+    log(QStringLiteral("notif_click_agent"));
+    if (deps_.agentLoopOpenPanel)
+        deps_.agentLoopOpenPanel(item);
+}
+
+void AppDelegate::handleAuthCleared(const QVariantMap& userInfo) {
+    const QString reason = userInfo.value(QStringLiteral("reason")).toString();
+    if (reason == toRaw(AuthClearReason::AccountDeleted)) {
+        if (deps_.wipeLogs)
+            deps_.wipeLogs();
+        if (deps_.wipeTelemetryBuffer && !deps_.wipeTelemetryBuffer() && deps_.record)
+            deps_.record(TelemetryEvent(TelemetryEvent::WipeIncomplete{}), {});
+    }
+    if (!windowVisible)
+        showMainWindow();
+}
+
+void AppDelegate::handleShowMainWindowRequest() {
+    if (!launchGateActive)
+        showMainWindow();
+}
+
+void AppDelegate::showMainWindow() {
+    if (launchGateActive)
+        return;
+    windowVisible = true;
+    statusMenuTransient = false;
+    if (menuController_)
+        menuController_->cancelPendingReopen();
+    applyActivationPolicy(false);
+    if (openMainWindow)
+        openMainWindow();
+    else
+        reopenOwnBundle();
+    if (deps_.activation)
+        deps_.activation->activateIgnoringOtherApps();
+}
+
+void AppDelegate::reopenOwnBundle() {
+    const Duration now = Scheduler::current().clock().uptime();
+    if (now - lastSyntheticReopen_ <= kSyntheticReopenSpacing)
+        return;
+    lastSyntheticReopen_ = now;
+    if (deps_.openOwnBundle)
+        deps_.openOwnBundle();
+}
+
+bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const std::optional<QString>& sender) {
+    using namespace detail_AppDelegate;
+    if (sender && isNotificationProcess(*sender)) {
+        log(QStringLiteral("reopen_suppressed"), {{QStringLiteral("sender"), *sender}});
+        return false;
+    }
+    log(QStringLiteral("reopen"),
+        {{QStringLiteral("sender"), sender.value_or(QStringLiteral("nil"))},
+         {QStringLiteral("sichtbar"), hasVisibleWindows ? QStringLiteral("1") : QStringLiteral("0")}});
+    if (!hasVisibleWindows && !launchGateActive)
+        showMainWindow();
+    return true;
+}
+
+QSize AppDelegate::menuBarIconSize(QSize asset) {
+    if (asset.height() <= 0)
+        return {21, 16};
+    return {int(std::lround(double(asset.width()) / asset.height() * 16.0)), 16};
+}
+
+void AppDelegate::installStatusItem() {
+    StatusItem* item = deps_.statusItem;
+    if (!item)
+        return;
+    if (!statusItemCreated_) {
+        statusItemCreated_ = true;
+        item->create();
+        if (item->hasButton()) {
+            const QSize size = menuBarIconSize(deps_.menuBarIconAsset);
+            item->setIcon(deps_.menuBarIconAsset.isEmpty() ? QString() : deps_.menuBarIconPath, size.width(),
+                          size.height());
+        }
+        if (menuController_)
+            menuController_->attach(*item);
+    }
+    item->setVisible(menuBarIconVisibleSetting());
+}
+
+void AppDelegate::setMenuController(MenuBarController* controller) {
+    menuController_ = controller;
+    if (controller && statusItemCreated_ && deps_.statusItem)
+        controller->attach(*deps_.statusItem);
+}
+
+bool AppDelegate::menuBarIconVisibleSetting() const {
+    if (!deps_.defaults)
+        return true;
+    return deps_.defaults->boolValue(detail_AppDelegate::kMenuBarIconVisible).value_or(true);
+}
+
+void AppDelegate::reconcileDockIconSetting() {
+    using namespace detail_AppDelegate;
+    if (deps_.defaults && deps_.defaults->boolValue(kHideDockIcon).value_or(false) &&
+        !menuBarIconVisibleSetting())
+        deps_.defaults->setBool(kHideDockIcon, false);
+}
+
+void AppDelegate::applyActivationPolicy(bool isRetry) {
+    using namespace detail_AppDelegate;
+    Activation* activation = deps_.activation;
+    if (!activation)
+        return;
+    const bool icon = menuBarIconVisibleSetting();
+    const bool hide = deps_.defaults && deps_.defaults->boolValue(kHideDockIcon).value_or(false);
+    const bool wantsAccessory = icon && (statusMenuTransient || (hide && !windowVisible));
+    const ActivationPolicy wanted = wantsAccessory ? ActivationPolicy::accessory : ActivationPolicy::regular;
+
+    const ActivationPolicy before = activation->policy();
+    const bool set = activation->setPolicy(wanted);
+    const ActivationPolicy after = activation->policy();
+    if (after == wanted && (set || before == wanted))
+        return;
+    log(QStringLiteral("policy_set_failed"),
+        {{QStringLiteral("soll"), policyWord(wanted)},
+         {QStringLiteral("ist"), policyWord(after)},
+         {QStringLiteral("nachversuch"), isRetry ? QStringLiteral("1") : QStringLiteral("0")}});
+    if (!isRetry)
+        Scheduler::current().after(MainQueue::instance(), kPolicyRetryDelay,
+                                   [self = QPointer<AppDelegate>(this)] {
+                                       if (self)
+                                           self->applyActivationPolicy(true);
+                                   });
+}
+
+void AppDelegate::didBecomeActive() {
+    if (deps_.flushTelemetry)
+        deps_.flushTelemetry(deps_.storedSessionToken ? deps_.storedSessionToken() : std::nullopt);
+    if (deps_.refreshMainMenuPruner)
+        deps_.refreshMainMenuPruner();
+}
+
+bool AppDelegate::shouldTerminate() {
+    return allowsUpdateTermination ? allowsUpdateTermination() : true;
+}
+
+bool AppDelegate::keepsRunningWithoutWindows() const {
+    const bool signedIn = deps_.storedSessionToken && deps_.storedSessionToken().has_value();
+    return signedIn && deps_.defaults &&
+           deps_.defaults->boolValue(detail_AppDelegate::kOnboarded).value_or(false);
+}
+
+bool AppDelegate::shouldTerminateAfterLastWindowClosed() const {
+    if (keepsRunningWithoutWindows())
+        return false;
+    return !launchGateActive;
+}
+
+void AppDelegate::willTerminate() {
+    if (deps_.defaults) {
+        deps_.defaults->setBool(detail_AppDelegate::kCleanShutdown, true);
+        deps_.defaults->flush();
+    }
+    if (deps_.agentLoopShutdown)
+        deps_.agentLoopShutdown();
+}
+
+} // namespace zv

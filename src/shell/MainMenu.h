@@ -1,0 +1,127 @@
+#pragma once
+// The main window's menu bar: a model of menus and items that the window shows, the application's
+// own commands in it, and the pruner that keeps it down to the application, Edit and Window menus.
+
+#include "models/Notification.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class AppDelegate;
+class AppRouter;
+
+struct MainMenu;
+
+enum MenuModifier : int { Shift = 1, Control = 2, Option = 4, Command = 8, Function = 16 };
+
+// One item of a menu; items are compared by identity (the same shared object).
+struct MainMenuItem {
+    QString title;
+    QString action; // the selector's name, e.g. "copy:"; empty for a submenu holder
+    QString keyEquivalent;
+    int modifiers = 0;
+    bool separator = false;
+    bool hidden = false;
+    std::shared_ptr<MainMenu> submenu;
+    std::function<void()> perform;
+};
+using MainMenuItemPtr = std::shared_ptr<MainMenuItem>;
+
+struct MainMenu {
+    QString title;
+    std::vector<MainMenuItemPtr> items;
+};
+
+// The menu bar of the main window. Changes made through it are reported, as the platform reports
+// added and changed items.
+class MainMenuBar : public QObject {
+    Q_OBJECT
+
+public:
+    std::shared_ptr<MainMenu> menu = std::make_shared<MainMenu>();
+    std::shared_ptr<MainMenu> windowMenu;
+
+    void addItem(MainMenu& target, MainMenuItemPtr item);
+    void insertItem(MainMenu& target, std::size_t index, MainMenuItemPtr item);
+    void removeItem(MainMenu& target, const MainMenuItemPtr& item);
+    void setHidden(MainMenuItem& item, bool hidden);
+
+Q_SIGNALS:
+    void didAddItem();
+    void didChangeItem();
+};
+
+// Keeps the menu bar down to the application menu, the Edit menu (without its delete items) and
+// the Window menu, reduced to minimize and close, then bring-all-to-front, full screen and hide.
+class AppMainMenuPruner {
+public:
+    explicit AppMainMenuPruner(MainMenuBar& bar);
+    ~AppMainMenuPruner();
+
+    // Observes the bar's changes (once) and refreshes.
+    void install();
+    // Queues one pruning pass on the main queue unless one is queued or running.
+    void refresh();
+    void prune();
+    int passes() const { return passes_; }
+
+    static std::shared_ptr<MainMenu> findEditMenu(const MainMenu& bar);
+    static MainMenuItemPtr findItem(const MainMenu& menu, const std::optional<QString>& action,
+                                    const std::optional<QString>& key, int modifiers);
+
+private:
+    void hideDeleteItems(MainMenu& edit);
+    void arrangeWindowMenu(MainMenu& window);
+
+    QPointer<MainMenuBar> bar_;
+    std::unique_ptr<QObject> observers_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool pruneScheduled_ = false;
+    bool pruneRunning_ = false;
+    int passes_ = 0;
+};
+
+// The results of an update check started from the main menu.
+struct AppMenuCheckResult {
+    enum class Kind { foundDownloading, failed, upToDate, alreadyInProgress, updateReady };
+    Kind kind = Kind::upToDate;
+    std::optional<QString> version; // foundDownloading
+    QString message;                // failed
+};
+
+// The application's own main-menu commands.
+class AppMainMenuCommands {
+public:
+    QPointer<AppRouter> router;
+    QPointer<AppDelegate> appDelegate;
+    // The update controller's menu check; completes with its result.
+    std::function<void(std::function<void(AppMenuCheckResult)> done)> checkFromAppMenu;
+    // The dictation controller's notice reporter, selecting the notice; unset while the controller
+    // has no notification escalator.
+    std::function<void(const NotificationEvent&)> reportNotice;
+    std::function<void()> showAboutPanel;
+    std::function<void()> terminate;
+    // The key window's close and full-screen commands; nothing happens without a key window.
+    std::function<void()> closeKeyWindow;
+    std::function<void()> toggleFullScreenOfKeyWindow;
+    std::function<void()> hideApplication;
+    QString appDisplayName = QStringLiteral("ZelvanVoice");
+
+    // Adds the commands to the bar: the application menu's about, settings and update-check items
+    // and its quit item, and the window commands after the Window menu's own items.
+    void installInto(MainMenuBar& bar) const;
+
+    void openSettings() const;
+    void checkForUpdatesFromMenu() const;
+    void handleCheckResult(const AppMenuCheckResult& result) const;
+};
+
+} // namespace zv

@@ -1,0 +1,129 @@
+#pragma once
+// The status item's menu: rebuilt from the stores each time it is about to be shown, with the
+// dictation, field-anchor, audio, agent and window commands, the live-translation, dictation-mode
+// and microphone submenus, and a watch over its openings that reopens a menu that opened without
+// being visible.
+
+#include "base/Clock.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/Cancellable.h"
+#include "platform/statusitem/StatusItem.h"
+#include "stores/AppRouter.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class AccountStore;
+class AppDelegate;
+class AudioInputDevices;
+class DictationController;
+class DictationSession;
+class HistoryStore;
+class SessionStore;
+class SettingsStore;
+class UserDefaults;
+
+// What the menu asks of the dictation controller.
+struct DictationControllerCommands {
+    std::function<void()> toggle;
+    std::function<void()> toggleFieldAnchor;
+    std::function<void()> focusFieldAnchorCommand;
+    // Releases the anchor for the user, with its notice.
+    std::function<void()> releaseFieldAnchor;
+    std::function<void(const QString& text, bool markup)> insertText;
+    // The anchored field's label; none while no field is anchored.
+    std::function<std::optional<QString>()> fieldAnchorLabel;
+};
+
+// What the menu asks of agent mode (the loop manager, its inbox and its panel).
+struct AgentLoopManagerCommands {
+    std::function<bool()> eingangAktiv;
+    std::function<int()> wartendeAnzahl;
+    std::function<bool()> inboxPausiert;
+    std::function<void()> pauseBeenden;
+    std::function<void()> pauseUmschaltenManuell;
+    std::function<void()> panelOeffnen;
+};
+
+class MenuBarController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Duration kDelayedCommand = std::chrono::milliseconds(500);
+    static constexpr Duration kProbeDelay = std::chrono::milliseconds(150);
+    static constexpr Duration kCloseCheckDelay = std::chrono::seconds(1);
+    static constexpr Duration kReopenDelay = std::chrono::milliseconds(50);
+    static constexpr Duration kReopenCheckDelay = std::chrono::seconds(1);
+
+    MenuBarController();
+    ~MenuBarController() override;
+
+    // ---- References, all held weakly ----
+    QPointer<SessionStore> session;
+    QPointer<AccountStore> account;
+    QPointer<SettingsStore> settings;
+    std::weak_ptr<DictationSession> dictation;
+    QPointer<DictationController> controller;
+    QPointer<HistoryStore> history;
+    QPointer<AppRouter> router;
+    QPointer<AppDelegate> appDelegate;
+    QPointer<UserDefaults> defaults;
+    // The input catalogue; it outlives this controller.
+    AudioInputDevices* inputDevices = nullptr;
+    DictationControllerCommands commands;
+    AgentLoopManagerCommands agent;
+    std::function<void()> refreshAccount;
+    // Log lines of the category app; the shared diagnostic log when unset.
+    std::function<void(const QString& event, const DiagFields& fields)> log;
+    std::function<void()> terminate;
+    QString appDisplayName = QStringLiteral("ZelvanVoice");
+
+    // ---- Opening watch ----
+    bool menueOffen = false;
+    int oeffnungsNummer = 0;
+    bool neuOeffnenAnstehend = false;
+    bool zweiterVersuch = false;
+    int versuchsNummer = 0;
+
+    // Makes this controller the delegate of the status item's menu.
+    void attach(StatusItem& item);
+
+    bool isReady() const;
+    MenuModel rebuild() const;
+    // Runs the action of a chosen entry.
+    void perform(const QString& action, const std::optional<QString>& represented);
+    void openPage(MainDestination page);
+
+    // The menu's opening and closing reports.
+    void menuWillOpen();
+    void menuDidEndTracking();
+    void handleMenuClosed();
+    void probeMenuVisibility();
+    // Showing the main window ends a reopen that is still pending.
+    void cancelPendingReopen();
+
+    static QString languageName(const QString& code);
+
+private:
+    MenuEntry translationItem(bool ready) const;
+    MenuEntry translationSourceItem(bool ready, const QString& main, const QString& source,
+                                    bool followsMain) const;
+    MenuEntry dictationModeItem(bool ready) const;
+    MenuEntry microphoneItem(bool ready) const;
+    void runLater(std::function<void(MenuBarController&)> work);
+    void attemptReopen(int attempt);
+    void checkReopenHappened(int attempt);
+    void endTransient();
+    bool isStatusMenu() const;
+    void logApp(const QString& event, const DiagFields& fields = {}) const;
+
+    std::optional<Cancellable> pruefTimer_;
+};
+
+} // namespace zv

@@ -1,0 +1,223 @@
+#include "shell/UpdatePolicyService.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "shell/UpdaterController.h"
+#include "stores/SessionStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+namespace zv {
+
+namespace detail_UpdatePolicyService {
+Duration continuousNow() {
+    return Scheduler::current().clock().continuous();
+}
+
+// The policy of a 200 answer, or nothing when the answer lets none through. The outer optional
+// is empty when the body is unusable.
+std::optional<std::optional<RequiredUpdatePolicy>> decodePayload(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (!o.value(u"success").isBool())
+        return std::nullopt;
+    if (!o.value(u"success").toBool())
+        return std::nullopt;
+    const QJsonValue policy = o.value(u"policy");
+    if (policy.isUndefined() || policy.isNull())
+        return std::optional<RequiredUpdatePolicy>();
+    if (!policy.isObject())
+        return std::nullopt;
+    auto decoded = RequiredUpdatePolicy::fromJson(policy.toObject());
+    if (!decoded)
+        return std::nullopt;
+    return std::optional(*decoded);
+}
+} // namespace detail_UpdatePolicyService
+
+RequiredUpdateService::RequiredUpdateService(Config config, QObject* parent)
+    : QObject(parent), config_(std::move(config)) {
+    if (!config_.transport) {
+        config_.transport = std::make_shared<QNetworkAccessManager>();
+        config_.transport->setCookieJar(nullptr);
+    }
+}
+
+RequiredUpdateService::~RequiredUpdateService() {
+    pollTimer_.cancel();
+    requestTimeout_.cancel();
+    if (inFlight_) {
+        // Its answer must not reach a service that is going away.
+        QObject::disconnect(inFlight_, nullptr, this, nullptr);
+        inFlight_->abort();
+    }
+}
+
+void RequiredUpdateService::start(SessionStore& account, UpdaterController& updater) {
+    if (started_)
+        return;
+    started_ = true;
+    account_ = &account;
+    updater_ = &updater;
+    connect(&account, &SessionStore::sessionChanged, this, [this] {
+        // Only a change of the token counts: a profile update is the same session.
+        if (lastToken_ && *lastToken_ == currentToken())
+            return;
+        sessionChanged();
+    });
+    sessionChanged();
+    pollLoop();
+}
+
+std::optional<QString> RequiredUpdateService::currentToken() const {
+    if (account_ && account_->session())
+        return account_->session()->token;
+    return std::nullopt;
+}
+
+void RequiredUpdateService::handOn(std::optional<RequiredUpdatePolicy> policy) {
+    if (deliver)
+        return deliver(std::move(policy));
+    if (updater_)
+        updater_->setRequiredPolicy(std::move(policy));
+}
+
+void RequiredUpdateService::sessionChanged() {
+    lastToken_ = currentToken();
+    ++generation_;
+    handOn(std::nullopt);
+    lastAttempt_.reset();
+    QPointer<RequiredUpdateService> self(this);
+    MainQueue::instance().post([self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+void RequiredUpdateService::willSleep() {
+    sleeping_ = true;
+    ++generation_;
+    handOn(std::nullopt);
+}
+
+void RequiredUpdateService::didWake() {
+    sleeping_ = false;
+    ++generation_;
+    handOn(std::nullopt);
+    lastAttempt_.reset();
+    QPointer<RequiredUpdateService> self(this);
+    MainQueue::instance().post([self] {
+        if (self)
+            self->refresh();
+    });
+}
+
+void RequiredUpdateService::refresh(std::function<void()> ended) {
+    const Duration now = detail_UpdatePolicyService::continuousNow();
+    if (sleeping_ || fetching_ || (lastAttempt_ && now - *lastAttempt_ < kMinimumInterval)) {
+        if (ended)
+            ended();
+        return;
+    }
+    fetching_ = true;
+    lastAttempt_ = now;
+    const std::optional<QString> token = currentToken();
+    send(token.has_value(), generation_, token, std::move(ended));
+}
+
+void RequiredUpdateService::send(bool withToken, int generation, std::optional<QString> token,
+                                 std::function<void()> ended) {
+    QUrl url(config_.routerURL);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("r"), QStringLiteral("update_policy"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Qt's limit is only a backstop; the scheduler's 15 s abort bounds the request.
+    request.setTransferTimeout(60000);
+    if (config_.installationID)
+        request.setRawHeader("X-Installation-ID", config_.installationID().toUtf8());
+    if (withToken && token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (config_.appVersion)
+        request.setRawHeader("X-App-Version", config_.appVersion().toUtf8());
+
+    QNetworkReply* reply = config_.transport->get(request);
+    inFlight_ = reply;
+    QPointer<QNetworkReply> guard(reply);
+    requestTimeout_ = Scheduler::current().after(MainQueue::instance(), kResourceTimeout, [guard] {
+        if (guard)
+            guard->abort();
+    });
+    QPointer<RequiredUpdateService> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply, withToken, generation, token, ended] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        self->requestTimeout_.cancel();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0) {
+            // Sending failed.
+            if (self->generation_ == generation)
+                self->handOn(std::nullopt);
+            return self->finishAttempt(generation, ended);
+        }
+        if (self->sleeping_ || self->generation_ != generation || self->currentToken() != token)
+            return self->finishAttempt(generation, ended);
+        if (status == 401 && withToken)
+            return self->send(false, generation, token, ended);
+        std::optional<RequiredUpdatePolicy> policy;
+        if (status == 200) {
+            const QByteArray body = reply->read(kMaxBody + 1);
+            if (body.size() <= kMaxBody)
+                if (auto decoded = detail_UpdatePolicyService::decodePayload(body))
+                    policy = *decoded;
+        }
+        self->handOn(std::move(policy));
+        self->finishAttempt(generation, ended);
+    });
+}
+
+void RequiredUpdateService::finishAttempt(int generation, std::function<void()> ended) {
+    fetching_ = false;
+    if (generation_ != generation) {
+        QPointer<RequiredUpdateService> self(this);
+        MainQueue::instance().post([self] {
+            if (self)
+                self->refresh();
+        });
+    }
+    if (ended)
+        ended();
+}
+
+void RequiredUpdateService::pollLoop() {
+    QPointer<RequiredUpdateService> self(this);
+    refresh([self] {
+        if (!self)
+            return;
+        Duration wait = kMinimumInterval;
+        if (!self->sleeping_ && self->lastAttempt_) {
+            wait = kMinimumInterval - (detail_UpdatePolicyService::continuousNow() - *self->lastAttempt_);
+            wait = std::max<Duration>(wait, std::chrono::seconds(1));
+        }
+        self->pollTimer_ = Scheduler::current().after(
+            MainQueue::instance(), wait,
+            [self] {
+                if (self)
+                    self->pollLoop();
+            },
+            TimeBase::Continuous);
+    });
+}
+
+} // namespace zv

@@ -1,0 +1,82 @@
+#pragma once
+// Keeps the update controller supplied with the service's required-update policy: fetched at most
+// every 300 s while the computer is awake, at once after the signed-in account changes and after
+// a wake. An account change, sleep, wake and every failed fetch hand on "none" at once, so the
+// controller only ever holds a policy that the latest answer for the current account confirmed.
+
+#include "base/Clock.h"
+#include "foundation/Cancellable.h"
+#include "services/RequiredUpdatePolicy.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace zv {
+
+class SessionStore;
+class UpdaterController;
+
+class RequiredUpdateService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Duration kMinimumInterval = std::chrono::seconds(300);
+    static constexpr Duration kResourceTimeout = std::chrono::seconds(15);
+    static constexpr qint64 kMaxBody = 16384;
+
+    struct Config {
+        QString routerURL; // …/api/v1/router.php, https or http to this machine
+        std::function<QString()> installationID;
+        std::function<QString()> appVersion;
+        // Default: a session of its own without cache.
+        std::shared_ptr<QNetworkAccessManager> transport;
+    };
+
+    explicit RequiredUpdateService(Config config, QObject* parent = nullptr);
+    ~RequiredUpdateService() override;
+
+    // Starts once; later calls change nothing.
+    void start(SessionStore& account, UpdaterController& updater);
+    // The policy (or none) goes here; default: the update controller given to start().
+    std::function<void(std::optional<RequiredUpdatePolicy>)> deliver;
+
+    void willSleep();
+    void didWake();
+
+    bool isSleeping() const { return sleeping_; }
+    bool isFetching() const { return fetching_; }
+
+private:
+    void sessionChanged();
+    void refresh(std::function<void()> ended = {});
+    void send(bool withToken, int generation, std::optional<QString> token, std::function<void()> ended);
+    void finishAttempt(int generation, std::function<void()> ended);
+    void handOn(std::optional<RequiredUpdatePolicy> policy);
+    void pollLoop();
+    std::optional<QString> currentToken() const;
+
+    Config config_;
+    QPointer<SessionStore> account_;
+    QPointer<UpdaterController> updater_;
+    bool started_ = false;
+    bool sleeping_ = false;
+    bool fetching_ = false;
+    int generation_ = 0;
+    // On the continuous clock, so that a changed wall clock neither stops nor floods the polls.
+    std::optional<Duration> lastAttempt_;
+    std::optional<std::optional<QString>> lastToken_; // the session token last seen
+    Cancellable pollTimer_;
+    Cancellable requestTimeout_;
+    QPointer<QNetworkReply> inFlight_;
+};
+
+} // namespace zv

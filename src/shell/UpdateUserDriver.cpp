@@ -1,0 +1,87 @@
+#include "shell/UpdateUserDriver.h"
+
+namespace zv {
+
+std::optional<qint64> UpdaterUserDriver::parseBuild(const QString& version) {
+    if (version.isEmpty())
+        return std::nullopt;
+    const qsizetype digitsFrom = (version[0] == QLatin1Char('+') || version[0] == QLatin1Char('-')) ? 1 : 0;
+    if (digitsFrom == version.size())
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < version.size(); ++i)
+        if (version[i] < QLatin1Char('0') || version[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = version.toLongLong(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+void UpdaterUserDriver::showUpdatePermissionRequest(std::function<void(bool, bool)> reply) {
+    if (reply)
+        reply(true, false);
+}
+
+void UpdaterUserDriver::showUpdateFound(const FoundUpdate& item, const FoundUpdateState& state,
+                                        std::function<void(UpdateChoice)> reply) {
+    latestVersion = item.displayVersion;
+    latestBuild = parseBuild(item.version);
+    if (state.stage == UpdateStage::installing) {
+        // Already downloaded and staged: the controller answers once it has decided.
+        if (onUpdateReadyToInstall)
+            onUpdateReadyToInstall(latestVersion, std::move(reply));
+        return;
+    }
+    if (state.userInitiated && onCheckFoundUpdate)
+        onCheckFoundUpdate(item.displayVersion);
+    // Every update found is downloaded; asking happens once it is ready.
+    if (reply)
+        reply(UpdateChoice::install);
+}
+
+void UpdaterUserDriver::showUpdateNotFound(const QString&, std::function<void()> acknowledgement) {
+    if (onCheckNoUpdate)
+        onCheckNoUpdate();
+    if (acknowledgement)
+        acknowledgement();
+}
+
+void UpdaterUserDriver::showUpdaterError(const QString& message, std::function<void()> acknowledgement) {
+    isDownloading = false;
+    if (onUpdaterError)
+        onUpdaterError(message);
+    if (acknowledgement)
+        acknowledgement();
+    if (onDismiss)
+        onDismiss();
+}
+
+void UpdaterUserDriver::showDownloadInitiated() {
+    isDownloading = true;
+    if (onDownloadStarted)
+        onDownloadStarted();
+}
+
+void UpdaterUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
+    isDownloading = false;
+    if (onUpdateReadyToInstall)
+        onUpdateReadyToInstall(latestVersion, std::move(reply));
+}
+
+void UpdaterUserDriver::showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) {
+    if (!applicationTerminated && onTerminationPending)
+        onTerminationPending(std::move(retry));
+}
+
+void UpdaterUserDriver::showUpdateInstalledAndRelaunched(bool, std::function<void()> acknowledgement) {
+    if (acknowledgement)
+        acknowledgement();
+}
+
+void UpdaterUserDriver::dismissUpdateInstallation() {
+    isDownloading = false;
+    latestBuild.reset();
+    if (onDismiss)
+        onDismiss();
+}
+
+} // namespace zv

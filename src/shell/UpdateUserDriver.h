@@ -1,0 +1,46 @@
+#pragma once
+// The update machinery's user driver. It shows nothing itself: it answers what can be answered at
+// once (permission, automatic download, acknowledgements), remembers the update in hand, and hands
+// the decisive moments to the update controller through the closures below, which the controller
+// sets before it starts the machinery.
+
+#include "platform/updates/SoftwareUpdate.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class UpdaterUserDriver final : public UpdateUserDriver {
+public:
+    std::function<void(std::optional<QString> displayVersion, std::function<void(UpdateChoice)> reply)>
+        onUpdateReadyToInstall;
+    std::function<void()> onDismiss;
+    std::function<void(std::optional<QString> displayVersion)> onCheckFoundUpdate;
+    std::function<void()> onCheckNoUpdate;
+    std::function<void(QString message)> onUpdaterError;
+    std::function<void()> onDownloadStarted;
+    std::function<void(std::function<void()> retry)> onTerminationPending;
+
+    bool isDownloading = false;
+    std::optional<QString> latestVersion;
+    std::optional<qint64> latestBuild;
+
+    // A build number: decimal digits with an optional leading sign; nothing for anything else.
+    static std::optional<qint64> parseBuild(const QString& version);
+
+    void showUpdatePermissionRequest(std::function<void(bool, bool)> reply) override;
+    void showUpdateFound(const FoundUpdate& item, const FoundUpdateState& state,
+                         std::function<void(UpdateChoice)> reply) override;
+    void showUpdateNotFound(const QString& reason, std::function<void()> acknowledgement) override;
+    void showUpdaterError(const QString& message, std::function<void()> acknowledgement) override;
+    void showDownloadInitiated() override;
+    void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) override;
+    void showInstallingUpdate(bool applicationTerminated, std::function<void()> retry) override;
+    void showUpdateInstalledAndRelaunched(bool relaunched, std::function<void()> acknowledgement) override;
+    void dismissUpdateInstallation() override;
+};
+
+} // namespace zv

@@ -1,0 +1,470 @@
+#include "shell/UpdaterController.h"
+
+#include "foundation/AppInfo.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <chrono>
+
+namespace zv {
+
+Q_LOGGING_CATEGORY(lcUpdater, "at.qelto.zelvan.zodi.Updater")
+
+namespace detail_UpdaterController {
+double wallSeconds() {
+    return std::chrono::duration<double>(Scheduler::current().wallNow().time_since_epoch()).count();
+}
+Duration continuousNow() {
+    return Scheduler::current().clock().continuous();
+}
+} // namespace detail_UpdaterController
+
+QString UpdaterController::notConfigured() {
+    return QCoreApplication::translate("UpdaterController", "Updater nicht konfiguriert");
+}
+
+qint64 UpdaterController::buildFromVersionText(const QString& text) {
+    return UpdaterUserDriver::parseBuild(text).value_or(0);
+}
+
+UpdaterController::UpdaterController(SoftwareUpdater& machinery, UpdateConfig config,
+                                     std::optional<qint64> build, QObject* parent)
+    : QObject(parent), machinery_(machinery), config_(std::move(config)),
+      currentBuild_(build ? *build : buildFromVersionText(AppInfo::current().buildNumber)) {
+    config_.currentBuild = currentBuild_;
+}
+
+UpdaterController::~UpdaterController() {
+    requiredTask_.cancel();
+    terminationRetryTask_.cancel();
+    launchGateTimeout_.cancel();
+    forcedTimeout_.cancel();
+}
+
+Cancellable UpdaterController::after(Duration delay, std::function<void(UpdaterController&)> job) {
+    QPointer<UpdaterController> self(this);
+    return Scheduler::current().after(MainQueue::instance(), delay, [self, job = std::move(job)] {
+        if (self)
+            job(*self);
+    });
+}
+
+void UpdaterController::start() {
+    if (started_)
+        return;
+    QPointer<UpdaterController> self(this);
+    driver_.onUpdateReadyToInstall = [self](std::optional<QString> version,
+                                            std::function<void(UpdateChoice)> reply) {
+        if (self)
+            self->handleReadyToInstall(std::move(version), std::move(reply));
+    };
+    driver_.onTerminationPending = [self](std::function<void()> retry) {
+        if (self)
+            self->handleTerminationPending(std::move(retry));
+    };
+    driver_.onCheckFoundUpdate = [self](std::optional<QString> version) {
+        if (self)
+            self->handleUpdateFound(std::move(version));
+    };
+    driver_.onDownloadStarted = [self] {
+        if (self)
+            self->handleDownloadStarted();
+    };
+    driver_.onCheckNoUpdate = [self] {
+        if (self)
+            self->handleNoUpdateFound();
+    };
+    driver_.onUpdaterError = [self](const QString& message) {
+        if (self)
+            self->handleUpdaterError(message);
+    };
+    driver_.onDismiss = [self] {
+        if (self)
+            self->handleDismiss();
+    };
+    if (auto result = machinery_.start(driver_, config_); !result) {
+        qCWarning(lcUpdater).noquote() << "Updater-Start fehlgeschlagen:" << result.error();
+        setManualCheck(ManualCheck::Failed{notConfigured()});
+        return;
+    }
+    started_ = true;
+}
+
+void UpdaterController::setManualCheck(ManualCheckState state) {
+    ++manualResetToken_;
+    const bool changed = !(manualCheck_ == state);
+    manualCheck_ = std::move(state);
+    if (changed)
+        Q_EMIT manualCheckChanged();
+    if (std::holds_alternative<ManualCheck::Failed>(manualCheck_) ||
+        std::holds_alternative<ManualCheck::UpToDate>(manualCheck_)) {
+        const int token = manualResetToken_;
+        after(kManualResultShown, [token](UpdaterController& self) {
+            if (self.manualResetToken_ != token)
+                return;
+            self.manualCheck_ = ManualCheck::Idle{};
+            Q_EMIT self.manualCheckChanged();
+        });
+    }
+}
+
+void UpdaterController::setUpdateReady(bool ready, std::optional<QString> version) {
+    if (readyVersion_ != version) {
+        readyVersion_ = std::move(version);
+        Q_EMIT readyVersionChanged();
+    }
+    if (updateReady_ != ready) {
+        updateReady_ = ready;
+        Q_EMIT updateReadyChanged();
+    }
+}
+
+void UpdaterController::checkForUpdates() {
+    if (!started_)
+        return setManualCheck(ManualCheck::Failed{notConfigured()});
+    if (machinery_.sessionInProgress())
+        return;
+    setManualCheck(ManualCheck::Checking{});
+    machinery_.checkForUpdates();
+}
+
+void UpdaterController::checkFromAppMenu(std::function<void(AppMenuCheckResult)> completion) {
+    if (!started_) {
+        setManualCheck(ManualCheck::Failed{notConfigured()});
+        if (completion)
+            completion(AppMenuResult::Failed{notConfigured()});
+        return;
+    }
+    if (updateReady_) {
+        if (completion)
+            completion(AppMenuResult::UpdateReady{});
+        return;
+    }
+    if (machinery_.sessionInProgress()) {
+        if (completion)
+            completion(AppMenuResult::AlreadyInProgress{});
+        return;
+    }
+    pendingAppMenuResult_ = std::move(completion);
+    setManualCheck(ManualCheck::Checking{});
+    machinery_.checkForUpdates();
+}
+
+void UpdaterController::beginLaunchGate() {
+    if (launchGatePassed_ || launchGateActive_)
+        return;
+    if (!started_)
+        return passLaunchGate();
+    launchGateActive_ = true;
+    pendingForcedInstall_ = true;
+    launchGateTimeout_.cancel();
+    launchGateTimeout_ = after(kLaunchGateWait, [](UpdaterController& self) { self.passLaunchGate(); });
+    machinery_.checkForUpdates();
+}
+
+void UpdaterController::passLaunchGate() {
+    launchGateTimeout_.cancel();
+    launchGateTimeout_ = {};
+    launchGateActive_ = false;
+    pendingForcedInstall_ = false;
+    if (!launchGatePassed_) {
+        launchGatePassed_ = true;
+        Q_EMIT launchGatePassedChanged();
+    }
+}
+
+void UpdaterController::extendWaitDeadlines() {
+    if (launchGateActive_) {
+        launchGateTimeout_.cancel();
+        launchGateTimeout_ = after(kExtendedWait, [](UpdaterController& self) { self.passLaunchGate(); });
+    }
+    if (forcedFallback_) {
+        forcedTimeout_.cancel();
+        forcedTimeout_ = after(kExtendedWait, [](UpdaterController& self) { self.runForcedFallback(); });
+    }
+}
+
+void UpdaterController::handleUpdateFound(std::optional<QString> version) {
+    extendWaitDeadlines();
+    if (launchGateActive_)
+        return;
+    setManualCheck(ManualCheck::FoundDownloading{version});
+    if (auto completion = std::exchange(pendingAppMenuResult_, {}))
+        completion(AppMenuResult::FoundDownloading{version});
+}
+
+void UpdaterController::handleDownloadStarted() {
+    extendWaitDeadlines();
+}
+
+void UpdaterController::handleNoUpdateFound() {
+    if (launchGateActive_)
+        return passLaunchGate();
+    setManualCheck(ManualCheck::UpToDate{});
+    if (forcedFallback_)
+        runForcedFallback();
+    if (auto completion = std::exchange(pendingAppMenuResult_, {}))
+        completion(AppMenuResult::UpToDate{});
+}
+
+void UpdaterController::handleUpdaterError(const QString& message) {
+    endInstallHandover();
+    if (launchGateActive_)
+        return passLaunchGate();
+    if (forcedFallback_)
+        return runForcedFallback();
+    if (std::holds_alternative<ManualCheck::Idle>(manualCheck_))
+        return;
+    setManualCheck(ManualCheck::Failed{message});
+    if (auto completion = std::exchange(pendingAppMenuResult_, {}))
+        completion(AppMenuResult::Failed{message});
+}
+
+void UpdaterController::handleDismiss() {
+    endInstallHandover();
+    parkedReply_ = {};
+    setUpdateReady(false, std::nullopt);
+    if (launchGateActive_)
+        passLaunchGate();
+}
+
+void UpdaterController::handleTerminationPending(std::function<void()> retry) {
+    if (installHandover_ == UpdateHandover::none)
+        return;
+    retryTermination_ = std::move(retry);
+    if (terminationDeferred_)
+        scheduleTerminationRetry();
+}
+
+void UpdaterController::handleReadyToInstall(std::optional<QString> version,
+                                             std::function<void(UpdateChoice)> reply) {
+    if (!pendingForcedInstall_) {
+        parkedReply_ = std::move(reply);
+        setUpdateReady(true, std::move(version));
+        setManualCheck(ManualCheck::Idle{});
+        evaluateRequiredPolicy();
+        return;
+    }
+    const UpdateHandover kind = forcedFallback_ ? UpdateHandover::userRequested : UpdateHandover::automatic;
+    pendingForcedInstall_ = false;
+    forcedTimeout_.cancel();
+    forcedTimeout_ = {};
+    launchGateTimeout_.cancel();
+    launchGateTimeout_ = {};
+    if (canInstall(kind, false)) {
+        if (launchGateActive_)
+            launchGateTimeout_ = after(launchHandoverVisibilityDeadline_,
+                                       [](UpdaterController& self) { self.passLaunchGate(); });
+        setManualCheck(ManualCheck::Idle{});
+        installHandover_ = kind;
+        if (reply)
+            reply(UpdateChoice::install);
+        return;
+    }
+    forcedFallback_ = {};
+    parkedReply_ = std::move(reply);
+    setUpdateReady(true, std::move(version));
+    setManualCheck(ManualCheck::Idle{});
+    if (launchGateActive_)
+        passLaunchGate();
+    if (auto notice = std::exchange(forcedBlockedNotice_, {}))
+        notice();
+}
+
+bool UpdaterController::canInstall(UpdateHandover kind, bool requireDeliveryComplete) const {
+    switch (kind) {
+    case UpdateHandover::none:
+        return true;
+    case UpdateHandover::automatic:
+        return isSafeToAutomaticallyInstall && isSafeToAutomaticallyInstall();
+    case UpdateHandover::userRequested:
+        if (isSafeToInstall && !isSafeToInstall())
+            return false;
+        if (!requireDeliveryComplete)
+            return true;
+        return !isDictationDeliveryComplete || isDictationDeliveryComplete();
+    }
+    return false;
+}
+
+void UpdaterController::installReadyUpdate() {
+    if (isSafeToInstall && !isSafeToInstall())
+        return;
+    if (auto reply = std::exchange(parkedReply_, {})) {
+        installHandover_ = UpdateHandover::userRequested;
+        reply(UpdateChoice::install);
+    }
+}
+
+void UpdaterController::installRequiredUpdateNow(std::function<void()> fallback,
+                                                 std::function<void()> blockedNotice) {
+    if (!started_) {
+        if (fallback)
+            fallback();
+        return;
+    }
+    if (parkedReply_) {
+        if (isSafeToInstall && !isSafeToInstall()) {
+            if (blockedNotice)
+                blockedNotice();
+            return;
+        }
+        auto reply = std::exchange(parkedReply_, {});
+        setUpdateReady(false, std::nullopt);
+        setManualCheck(ManualCheck::Idle{});
+        installHandover_ = UpdateHandover::userRequested;
+        forcedFallback_ = std::move(fallback);
+        reply(UpdateChoice::install);
+        return;
+    }
+    pendingForcedInstall_ = true;
+    forcedFallback_ = std::move(fallback);
+    forcedBlockedNotice_ = std::move(blockedNotice);
+    setManualCheck(ManualCheck::Checking{});
+    forcedTimeout_.cancel();
+    forcedTimeout_ = after(driver_.isDownloading ? kExtendedWait : kForcedInstallWait,
+                           [](UpdaterController& self) { self.runForcedFallback(); });
+    if (!machinery_.sessionInProgress())
+        machinery_.checkForUpdates();
+}
+
+void UpdaterController::runForcedFallback() {
+    forcedTimeout_.cancel();
+    forcedTimeout_ = {};
+    pendingForcedInstall_ = false;
+    forcedBlockedNotice_ = {};
+    if (auto fallback = std::exchange(forcedFallback_, {}))
+        fallback();
+}
+
+void UpdaterController::endInstallHandover() {
+    const UpdateHandover old = std::exchange(installHandover_, UpdateHandover::none);
+    retryTermination_ = {};
+    terminationDeferred_ = false;
+    terminationRetryTask_.cancel();
+    terminationRetryTask_ = {};
+    terminationRetryRunning_ = false;
+    if (old == UpdateHandover::none)
+        return;
+    nextRequiredCheck_ = detail_UpdaterController::continuousNow() + kRequiredCheckInterval;
+    if (forcedFallback_)
+        runForcedFallback();
+}
+
+void UpdaterController::setRequiredPolicy(std::optional<RequiredUpdatePolicy> policy) {
+    if (policy && !policy->applies(currentBuild_, detail_UpdaterController::wallSeconds()))
+        policy.reset();
+    if (policy != requiredPolicy_)
+        nextRequiredCheck_ = Duration::min();
+    requiredPolicy_ = std::move(policy);
+    policyReceivedAt_ = detail_UpdaterController::continuousNow();
+    if (!requiredPolicy_) {
+        requiredTask_.cancel();
+        requiredTask_ = {};
+        requiredTaskRunning_ = false;
+        return;
+    }
+    if (!requiredTaskRunning_) {
+        requiredTaskRunning_ = true;
+        scheduleRequiredEvaluation();
+    }
+    evaluateRequiredPolicy();
+}
+
+void UpdaterController::scheduleRequiredEvaluation() {
+    requiredTask_ = after(kPolicyEvaluationPeriod, [](UpdaterController& self) {
+        if (!self.requiredTaskRunning_)
+            return;
+        self.evaluateRequiredPolicy();
+        self.scheduleRequiredEvaluation();
+    });
+}
+
+void UpdaterController::evaluateRequiredPolicy() {
+    if (installHandover_ != UpdateHandover::none || !launchGatePassed_ || !started_ || !requiredPolicy_)
+        return;
+    const Duration now = detail_UpdaterController::continuousNow();
+    if (!policyReceivedAt_ || now - *policyReceivedAt_ >= kPolicyFreshness)
+        return;
+    const double wall = detail_UpdaterController::wallSeconds();
+    if (!requiredPolicy_->applies(currentBuild_, wall))
+        return;
+    if (parkedReply_) {
+        const std::optional<qint64> build = driver_.latestBuild;
+        if (!build || *build < requiredPolicy_->minimumBuild) {
+            // The waiting update cannot satisfy the policy: drop it so that a newer one is fetched.
+            auto reply = std::exchange(parkedReply_, {});
+            setUpdateReady(false, std::nullopt);
+            reply(UpdateChoice::skip);
+            return;
+        }
+        if (requiredPolicy_->installDue(currentBuild_, build, wall) && isSafeToAutomaticallyInstall &&
+            isSafeToAutomaticallyInstall()) {
+            installHandover_ = UpdateHandover::automatic;
+            auto reply = std::exchange(parkedReply_, {});
+            reply(UpdateChoice::install);
+        }
+        return;
+    }
+    if (machinery_.sessionInProgress())
+        return;
+    if (now >= nextRequiredCheck_) {
+        nextRequiredCheck_ = now + kRequiredCheckInterval;
+        machinery_.checkForUpdates();
+    }
+}
+
+bool UpdaterController::terminationGatePasses(UpdateHandover kind) const {
+    switch (kind) {
+    case UpdateHandover::none:
+        return true;
+    case UpdateHandover::automatic:
+        return isSafeToAutomaticallyInstall && isSafeToAutomaticallyInstall();
+    case UpdateHandover::userRequested:
+        return (!isSafeToInstall || isSafeToInstall()) &&
+               (!isDictationDeliveryComplete || isDictationDeliveryComplete());
+    }
+    return false;
+}
+
+bool UpdaterController::allowsTermination() {
+    if (terminationGatePasses(installHandover_))
+        return true;
+    terminationDeferred_ = true;
+    if (launchGateActive_)
+        passLaunchGate();
+    scheduleTerminationRetry();
+    return false;
+}
+
+void UpdaterController::scheduleTerminationRetry() {
+    if (terminationRetryRunning_)
+        return;
+    terminationRetryRunning_ = true;
+    terminationRetryTask_ =
+        after(kTerminationRetry, [](UpdaterController& self) { self.terminationRetryTick(); });
+}
+
+void UpdaterController::terminationRetryTick() {
+    if (installHandover_ == UpdateHandover::none || !terminationDeferred_) {
+        terminationRetryRunning_ = false;
+        terminationRetryTask_ = {};
+        return;
+    }
+    if (retryTermination_ && terminationGatePasses(installHandover_)) {
+        terminationDeferred_ = false;
+        terminationRetryRunning_ = false;
+        terminationRetryTask_ = {};
+        auto retry = retryTermination_;
+        retry();
+        return;
+    }
+    terminationRetryTask_ =
+        after(kTerminationRetry, [](UpdaterController& self) { self.terminationRetryTick(); });
+}
+
+} // namespace zv

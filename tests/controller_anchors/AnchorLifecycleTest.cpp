@@ -1,0 +1,200 @@
+// Anchoring a field of another application on the simulated desktop: commands, refusals, notices,
+// log lines and every way an anchor ends.
+
+#include "fields/FieldTextAccessor.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+class AnchorLifecycleTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        desktop = std::make_shared<sim::SimDesktop>(1);
+        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
+        desktop->addApplication(100, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
+        const auto window = desktop->addWindow(100, QStringLiteral("Notes"));
+        field = desktop->addTextField(window, QStringLiteral("Hello"));
+        desktop->set(field, QStringLiteral("AXDescription"), QStringLiteral("Body"));
+        desktop->focus(field);
+        desktop->addApplication(200, QStringLiteral("org.example.Other"), QStringLiteral("Other"));
+
+        session = DictationSession::create(DictationSession::Dependencies{});
+        controller = std::make_unique<DictationController>();
+        controller->fieldAccess = fx.get();
+        controller->session = session;
+        controller->wantEnabled = true;
+        controller->postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        controller->playRefusalSound = [this] { ++refusalSounds; };
+        controller->ensureAccessibilityAccess = [this] { ++accessibilityAsks; };
+        LogCapture::instance().clear();
+    }
+    void TearDown() override {
+        controller.reset();
+        scheduler().advance(std::chrono::seconds(5));
+        fx.reset();
+    }
+
+    static int linesWith(const QString& fragment) {
+        ZVDiag::shared().waitForIo();
+        int n = 0;
+        for (const auto& line : LogCapture::instance().lines())
+            n += line.message.contains(fragment);
+        return n;
+    }
+    QString lastTitle() const {
+        return notices.empty() ? QString() : notices.back().title.value_or(QString());
+    }
+    std::optional<QString> lastDetail() const {
+        return notices.empty() ? std::nullopt : notices.back().detail;
+    }
+    // A browser (pid 300) in front with a page field focused.
+    void browserInFront(const QString& bundle) {
+        desktop->addApplication(300, bundle, QStringLiteral("Browser"));
+        const auto window = desktop->addWindow(300, QStringLiteral("Page"));
+        const auto area =
+            desktop->addWebArea(window, QStringLiteral("https://site.example/"), QStringLiteral("Site"));
+        const auto input = desktop->addTextField(area, QStringLiteral("x"), QStringLiteral("AXTextArea"));
+        desktop->focus(input);
+    }
+
+    std::shared_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<FieldTextAccessor> fx;
+    std::shared_ptr<DictationSession> session;
+    std::unique_ptr<DictationController> controller;
+    sim::SimDesktop::Id field = 0;
+    std::vector<NotificationEvent> notices;
+    int refusalSounds = 0;
+    int accessibilityAsks = 0;
+};
+
+TEST_F(AnchorLifecycleTest, AnchorToggleAndTheAnchoredApplicationQuitting) {
+    controller->toggleFieldAnchor();
+    const auto anchor = controller->fieldAnchor();
+    ASSERT_TRUE(anchor);
+    EXPECT_EQ(lastTitle(), QStringLiteral("Feld verankert: ") + anchor->label());
+    EXPECT_FALSE(lastDetail());
+    EXPECT_EQ(std::get<NotificationAutoDismiss>(notices.back().persistence).seconds, 3.0);
+    EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldAnchor);
+    EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_set web=0")), 1);
+
+    // The same field again: released by the user.
+    controller->toggleFieldAnchor();
+    EXPECT_FALSE(controller->fieldAnchor());
+    EXPECT_EQ(lastTitle(), QStringLiteral("Verankerung gelöst"));
+    EXPECT_FALSE(lastDetail());
+    EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_release reason=user")), 1);
+    EXPECT_EQ(refusalSounds, 0);
+
+    // Another application quitting changes nothing; the anchored one releases the anchor.
+    controller->toggleFieldAnchor();
+    ASSERT_TRUE(controller->fieldAnchor());
+    desktop->terminate(200);
+    scheduler().settle();
+    EXPECT_TRUE(controller->fieldAnchor());
+    desktop->terminate(100);
+    scheduler().settle();
+    EXPECT_FALSE(controller->fieldAnchor());
+    EXPECT_EQ(lastTitle(), QStringLiteral("Verankerung gelöst"));
+    EXPECT_EQ(lastDetail(), QStringLiteral("Das Feld ist nicht mehr verfügbar."));
+    EXPECT_EQ(refusalSounds, 1); // no dictation runs: a failure
+    EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_lost reason=app_ended")), 1);
+}
+
+TEST_F(AnchorLifecycleTest, SignOutReleasesQuietly) {
+    controller->toggleFieldAnchor();
+    ASSERT_TRUE(controller->fieldAnchor());
+    const auto before = notices.size();
+    controller->releaseFieldAnchor(DictationController::AnchorReleaseReason::signedOut, true);
+    EXPECT_FALSE(controller->fieldAnchor());
+    EXPECT_EQ(notices.size(), before);
+    EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_lost reason=signed_out")), 1);
+}
+
+TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
+    using R = TelemetryEvent::DeviceRejection;
+    std::vector<R> rejected;
+    const auto reject = [&](R r) { rejected.push_back(r); };
+
+    session->setPhase(DictationSession::Phase::recording);
+    controller->toggleFieldAnchorFromDevice(reject);
+    EXPECT_EQ(lastTitle(), QStringLiteral("Erst nach dem Einfügen möglich"));
+    EXPECT_EQ(std::get<NotificationAutoDismiss>(notices.back().persistence).seconds, 6.0);
+    session->setPhase(DictationSession::Phase::idle);
+
+    controller->needsAccessibility = true;
+    controller->toggleFieldAnchorFromDevice(reject);
+    EXPECT_EQ(accessibilityAsks, 1);
+    controller->needsAccessibility = false;
+
+    desktop->set(field, QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField"));
+    controller->toggleFieldAnchorFromDevice(reject);
+    EXPECT_EQ(lastTitle(), QStringLiteral("Feld nicht verankerbar"));
+    EXPECT_EQ(lastDetail(), QStringLiteral("Klicken Sie in ein Textfeld."));
+    EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_refused reason=secure")), 1);
+    EXPECT_FALSE(controller->fieldAnchor());
+
+    controller->focusFieldAnchorFromDevice(reject);
+    EXPECT_EQ(lastTitle(), QStringLiteral("Kein Feld verankert"));
+
+    EXPECT_EQ(rejected, (std::vector<R>{R::busy, R::noAx})); // a missing anchor reports nothing
+    EXPECT_EQ(refusalSounds, 3);
+}
+
+TEST_F(AnchorLifecycleTest, BrowsersWithoutAReadyExtension) {
+    // Chrome with no connection: the field stays anchored through accessibility.
+    browserInFront(QStringLiteral("com.google.Chrome"));
+    controller->toggleFieldAnchor();
+    ASSERT_TRUE(controller->fieldAnchor());
+    EXPECT_EQ(linesWith(QStringLiteral("insert.web_anchor_refused reason=no_connection")), 1);
+    EXPECT_EQ(linesWith(QStringLiteral("insert.anchor_set web=1")), 1);
+    EXPECT_FALSE(lastDetail());
+    controller->releaseFieldAnchor(DictationController::AnchorReleaseReason::signedOut, false);
+
+    // Safari with its extension switched off: the hint once per run.
+    desktop->setApplicationInfo(
+        300, [](RunningApplication& a) { a.bundleId = QStringLiteral("com.apple.Safari"); });
+    controller->setSafariExtensionState(DictationController::SafariExtensionState::disabled);
+    controller->toggleFieldAnchor();
+    ASSERT_TRUE(lastDetail());
+    EXPECT_TRUE(lastDetail()->startsWith(QStringLiteral("Damit Safari im Hintergrund bleibt, schalten Sie")));
+    controller->releaseFieldAnchor(DictationController::AnchorReleaseReason::signedOut, false);
+    controller->toggleFieldAnchor();
+    EXPECT_TRUE(lastTitle().startsWith(QStringLiteral("Feld verankert: ")));
+    EXPECT_FALSE(lastDetail());
+}
+
+TEST_F(AnchorLifecycleTest, AnchorStepsQueuedWhileRecordingAreDropped) {
+    controller->toggleFieldAnchor();
+    ASSERT_TRUE(controller->fieldAnchor());
+    const auto before = notices.size();
+    session->setPhase(DictationSession::Phase::recording);
+    controller->requestFieldStep(true);
+    EXPECT_EQ(controller->pendingAnchorSteps, 0);
+    EXPECT_FALSE(controller->anchorStepWatch);
+    EXPECT_FALSE(controller->anchorTask);
+    EXPECT_EQ(notices.size(), before);
+}
+
+TEST_F(AnchorLifecycleTest, LogTextFromOutsideIsCleaned) {
+    EXPECT_EQ(DictationController::cleanLogText(QStringLiteral("Route → failed (tab 3)!")),
+              QStringLiteral("Route  failed (tab 3)"));
+    EXPECT_EQ(DictationController::cleanLogText(QStringLiteral("a=b\nc") + QString(200, u'x')).size(), 118);
+}
+
+TEST(DiagUploadRecord, SegmentsKeepTheirOrderAndLeaveOutAMissingCorrection) {
+    DictationController::DiagUpload upload{
+        QStringLiteral("REF-1"),
+        {{0, QStringLiteral("Hallo"), std::nullopt}, {1, QStringLiteral("Welt"), QStringLiteral("Welt.")}}};
+    EXPECT_EQ(QJsonDocument(upload.toJson()).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"client_reference_id":"REF-1","segments":[{"inserted":"Hallo","seg_idx":0},)"
+                         R"({"corrected":"Welt.","inserted":"Welt","seg_idx":1}]})"));
+}
+
+} // namespace zv::test

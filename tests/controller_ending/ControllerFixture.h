@@ -1,0 +1,127 @@
+#pragma once
+// A dictation controller on a simulated desktop (the mail application, pid 100, in front with a
+// text field), the real paste path on the simulated pasteboard, and the real diagnostic log and
+// telemetry buffer in a temporary folder. Seams to collaborators built elsewhere record calls.
+
+#include "../paste/PasteFixture.h"
+
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/ZVDiag.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/SharedInstance.h"
+#include "foundation/UserDefaults.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "stores/DictationController.h"
+#include "stores/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+struct DiagFolder {
+    QString dir = makeTempDir(QStringLiteral("diag"));
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(dir + QStringLiteral("/defaults"));
+    std::shared_ptr<TelemetryBuffer> buffer = [this] {
+        TelemetryBuffer::Config c;
+        c.path = [d = dir] { return d + QStringLiteral("/dq.sqlite"); };
+        c.defaults = defaults;
+        c.appVersion = QStringLiteral("1.0");
+        return TelemetryBuffer::create(std::move(c));
+    }();
+    ZVDiag diag{[this] {
+        ZVDiag::Config c;
+        c.folder = [d = dir] { return d; };
+        c.buffer = [b = buffer] { return b; };
+        return c;
+    }()};
+    SharedInstance<ZVDiag>::Scope installed{&diag};
+
+    // The lines of diag.log whose body starts with `prefix` ("insert.boundary_probe").
+    QStringList lines(const QString& prefix) {
+        diag.waitForIo();
+        QFile f(dir + QStringLiteral("/diag.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const qsizetype body = line.indexOf(QStringLiteral("] "));
+            if (body >= 0 && line.mid(body + 2).startsWith(prefix))
+                out << line.mid(body + 2);
+        }
+        return out;
+    }
+    std::vector<TelemetryBuffer::Row> rows() {
+        return buffer->sync([b = buffer] { return b->fetchEvents(100); }).value();
+    }
+};
+
+class ControllerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop = std::make_shared<sim::SimDesktop>(1);
+        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
+        desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+        desktop->addApplication(200, QStringLiteral("org.example.Notes"));
+        window = desktop->addWindow(100, QStringLiteral("Inbox"));
+        field = desktop->addTextField(window, QString());
+        otherField = desktop->addTextField(desktop->addWindow(200, QStringLiteral("Notes")), QString());
+        desktop->focus(field);
+
+        auto& access = paste.inserter->fieldAccess;
+        access.frontmostApplication = [this] {
+            const auto pid = desktop->frontmostPid();
+            return pid ? std::optional(TargetApplication{*pid}) : std::nullopt;
+        };
+        access.frontmostOtherApplication = access.frontmostApplication;
+
+        c.fieldAccess = fx.get();
+        c.inserter = paste.inserter;
+        c.pasteboard = paste.board;
+        c.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        c.clearOwnInsertStack = [this] { ++stackClears; };
+        c.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
+    }
+    void TearDown() override {
+        scheduler().advance(std::chrono::seconds(15));
+        fx.reset();
+    }
+
+    // The field's text with the caret at `caret` (its end when negative).
+    void setField(const QString& value, qsizetype caret = -1, std::optional<sim::SimDesktop::Id> id = {}) {
+        const auto target = id.value_or(field);
+        desktop->setValue(target, value);
+        desktop->setSelection(target, caret < 0 ? value.size() : caret, 0);
+        desktop->focus(target);
+    }
+    void makeSettings() {
+        settingsDefaults = std::make_unique<UserDefaults>(makeTempDir(QStringLiteral("settings")) +
+                                                          QStringLiteral("/defaults"));
+        settings = std::make_unique<SettingsStore>(*settingsDefaults);
+        c.settings = settings.get();
+    }
+    // The text the target application gets when it reads the paste.
+    QString fetchPaste() {
+        const QByteArray data = paste.board->fetch().value_or(QByteArray());
+        scheduler().settle();
+        return QString::fromUtf8(data);
+    }
+
+    DiagFolder diag;
+    std::shared_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<FieldTextAccessor> fx;
+    sim::SimDesktop::Id window = 0, field = 0, otherField = 0;
+    PasteFixture paste;
+    std::unique_ptr<UserDefaults> settingsDefaults;
+    std::unique_ptr<SettingsStore> settings;
+    DictationController c;
+
+    std::vector<NotificationEvent> notices;
+    int stackClears = 0;
+    QStringList ownInserts;
+};
+
+} // namespace zv::test

@@ -1,0 +1,175 @@
+// What a finished dictation hands to the history, and what becomes of its recording.
+
+#include "foundation/DispatchQueue.h"
+#include "foundation/UserDefaults.h"
+#include "history/AudioFileStore.h"
+#include "history/HistoryStore.h"
+#include "platform/audiofile/AudioFile.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+#include "stores/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_HistoryHandoverTest {
+
+struct Fixture {
+    Fixture() {
+        HistoryStore::Setup setup;
+        setup.databaseFile = support + QStringLiteral("/history.sqlite");
+        setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, test::makeTempDir()};
+        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
+        setup.audioFiles = makeAudioFiles(PlatformChoice::Real);
+        setup.defaults = defaults;
+        setup.busyTimeoutMs = 0;
+        history = std::make_unique<HistoryStore>(std::move(setup));
+        c.history = history.get();
+        // The store never answers: a persistence task that is followed up stays registered.
+        c.storeHistoryRecord = [this](const DictationController::HistoryHandover& h,
+                                      std::function<void(bool)>) { handovers.push_back(h); };
+    }
+    QString recording() {
+        const QString url = history->audioStore().makeCaptureURL(std::nullopt);
+        QFile f(url);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("audio");
+        return url;
+    }
+
+    QString support = test::makeTempDir(QStringLiteral("support"));
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(
+        test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/d.json"));
+    std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
+    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::unique_ptr<HistoryStore> history;
+    DictationController c;
+    std::vector<DictationController::HistoryHandover> handovers;
+};
+
+} // namespace detail_HistoryHandoverTest
+
+TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
+    using R = HistoryRetention;
+    struct Case {
+        const char* name;
+        std::function<void(DictationRun&)> run;
+        QString text;
+        bool partial;
+        bool rescued;
+        std::optional<R> retention; // none: no settings store
+        bool stored;
+        bool keep;
+        bool followUp;
+        bool recordingStays;
+    };
+    const auto plain = [](DictationRun&) {};
+    const Case cases[] = {
+        {"assistant answer", [](DictationRun& r) { r.wasAssistant = true; }, QStringLiteral("Antwort"), false,
+         false, R::unlimited, false, false, false, false},
+        {"field dictation", [](DictationRun& r) { r.wasFieldDictation = true; }, QStringLiteral("Text"),
+         false, false, R::unlimited, false, false, false, false},
+        {"partial result", plain, QStringLiteral("Teil"), true, false, R::unlimited, false, false, false,
+         false},
+        {"empty text", plain, QStringLiteral(" \n"), false, false, R::unlimited, false, false, false, false},
+        {"unlimited", plain, QStringLiteral("Text"), false, false, R::unlimited, true, true, true, true},
+        {"unlimited, rescued", plain, QStringLiteral("Text"), false, true, R::unlimited, true, true, true,
+         true},
+        {"seven days, rescued", plain, QStringLiteral("Text"), false, true, R::sevenDays, true, true, true,
+         true},
+        {"immediate", plain, QStringLiteral("Text"), false, false, R::immediate, true, false, false, false},
+        {"immediate, rescued", plain, QStringLiteral("Text"), false, true, R::immediate, true, false, true,
+         true},
+        {"no settings", plain, QStringLiteral("Text"), false, false, std::nullopt, true, false, false, false},
+        {"no settings, rescued", plain, QStringLiteral("Text"), false, true, std::nullopt, true, true, true,
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        detail_HistoryHandoverTest::Fixture f;
+        k.run(f.c.run);
+        if (k.retention) {
+            f.settings->setTranscriptRetention(*k.retention);
+            f.c.settings = f.settings.get();
+        }
+        const QString url = f.recording();
+        f.c.saveToHistory(k.text, k.rescued, k.partial, url);
+        test::scheduler().settle();
+        ASSERT_EQ(f.handovers.size(), k.stored ? 1u : 0u);
+        if (k.stored) {
+            const auto& h = f.handovers[0];
+            EXPECT_EQ(h.keep, k.keep);
+            EXPECT_EQ(h.rescued, k.rescued);
+            EXPECT_EQ(h.input.finalText, k.text);
+            EXPECT_EQ(h.input.sourceRecording, url);
+            EXPECT_EQ(h.input.fromRecovery, k.rescued);
+        }
+        EXPECT_EQ(f.c.rescuePersistenceTasks.count(url), k.followUp ? 1u : 0u);
+        EXPECT_EQ(QFile::exists(url), k.recordingStays);
+    }
+}
+
+TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
+    detail_HistoryHandoverTest::Fixture f;
+    f.c.settings = f.settings.get();
+    f.settings->setMainLanguage(QStringLiteral("de"));
+    f.c.run.rawResult = QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
+    f.c.run.appliedEnhancement = EnhancementLevel::light;
+    f.c.run.module = QStringLiteral("medical");
+    f.c.run.shadowActive = true;
+    f.c.run.shadowTerms = {QStringLiteral("Stent")};
+    f.c.run.fanoutCorrId = QStringLiteral("corr-1");
+    f.c.run.recordingDuration = 2.5;
+    f.c.defaults = f.defaults.get();
+    f.c.session = f.session;
+    std::vector<NotificationEvent> notices;
+    f.c.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    QStringList setups;
+    f.c.onShowModuleSetup = [&](const QString& slug) { setups << slug; };
+    const QString url = f.recording();
+    f.c.saveToHistory(QStringLiteral("Hallo Welt."), false, false, url);
+    ASSERT_EQ(f.handovers.size(), 1u);
+    const HistoryStore::DictationInput& in = f.handovers[0].input;
+    EXPECT_EQ(in.rawText, QStringLiteral("hallo welt."));
+    EXPECT_EQ(in.enhancement, EnhancementLevel::light);
+    EXPECT_DOUBLE_EQ(in.durationSeconds, 2.5);
+    EXPECT_EQ(in.moduleSlug, QStringLiteral("medical"));
+    ASSERT_TRUE(in.comparison);
+    EXPECT_EQ(in.comparison->audioTempURL, url);
+    EXPECT_EQ(in.comparison->context, QStringLiteral("default"));
+    EXPECT_EQ(in.comparison->mainLanguage, QStringLiteral("de"));
+    EXPECT_EQ(in.comparison->terms, QStringList{QStringLiteral("Stent")});
+    EXPECT_EQ(in.fanoutCorrId, QStringLiteral("corr-1"));
+    EXPECT_EQ(in.liveProvider, QStringLiteral("stt_a"));
+
+    // The setup offer, once; while the welcome was never shown no retention line.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::moduleSetupOffer);
+    EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{12}));
+    ASSERT_EQ(notices[0].actions.size(), 1u);
+    notices[0].actions[0].perform([](bool) {});
+    EXPECT_EQ(setups, QStringList{QStringLiteral("medical")});
+    f.c.saveToHistory(QStringLiteral("Noch einmal."), false, false, std::nullopt);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(f.session->noticeMessage());
+
+    // After the welcome: the retention line, once, and only when the recorder has no other line.
+    f.defaults->setBool(QStringLiteral("welcomeShown.medical"), true);
+    f.session->setNoticeMessage(QStringLiteral("Anderer Hinweis"));
+    f.c.saveToHistory(QStringLiteral("Drei."), false, false, std::nullopt);
+    EXPECT_EQ(f.session->noticeMessage(), QStringLiteral("Anderer Hinweis"));
+    f.session->setNoticeMessage(std::nullopt);
+    f.c.saveToHistory(QStringLiteral("Vier."), false, false, std::nullopt);
+    ASSERT_TRUE(f.session->noticeMessage());
+    EXPECT_TRUE(f.session->noticeMessage()->contains(QStringLiteral("begrenzt aufbewahrt")));
+    f.session->setNoticeMessage(std::nullopt);
+    f.c.saveToHistory(QStringLiteral("Fünf."), false, false, std::nullopt);
+    EXPECT_FALSE(f.session->noticeMessage());
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+} // namespace zv

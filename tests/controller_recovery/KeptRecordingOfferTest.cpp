@@ -1,0 +1,156 @@
+#include "audio/DictationRecorder.h"
+#include "controller_recovery/RecoveryFixture.h"
+#include "foundation/Latch.h"
+
+namespace zv {
+
+namespace detail_KeptRecordingOfferTest {
+
+QString garbage(test::RecoveryFixture& f) {
+    const QString url = f.history->audioStore().makeCaptureURL(test::RecoveryFixture::kUser);
+    QFile file(url);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kein Audio");
+    return url;
+}
+
+} // namespace detail_KeptRecordingOfferTest
+
+// A readable recording is listed for the session that kept it; an unreadable one, one offered
+// while signed out and one tagged for another account are not. Every offer leaves the table.
+TEST(KeptRecordingOffer, ListsOnlyReadableRecordingsOfTheSignedInUser) {
+    using namespace detail_KeptRecordingOfferTest;
+    test::RecoveryFixture f;
+    const QString generation = f.history->recovery().generation();
+    const QString good = f.capture();
+    const QString bad = garbage(f);
+    const QString signedOut = f.capture();
+    const QString foreign = f.capture(9);
+    f.controller.offerKeptRecording(good, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+                                    generation);
+    f.controller.offerKeptRecording(bad, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+                                    generation);
+    f.controller.offerKeptRecording(signedOut, std::nullopt, std::nullopt, generation);
+    f.controller.offerKeptRecording(foreign, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+                                    generation);
+    EXPECT_TRUE(f.controller.recordingInUse(good));
+    EXPECT_TRUE(f.controller.recordingInUse(bad));
+    test::scheduler().settle();
+    EXPECT_EQ(f.listedIDs(), QStringList{f.id(good)});
+    EXPECT_TRUE(f.controller.recoveryOffers.isEmpty());
+    EXPECT_TRUE(f.notices.empty());
+}
+
+// A later offer for the same recording takes the entry over: the end of the first one leaves it.
+TEST(KeptRecordingOffer, TheEndOfAReplacedOfferLeavesTheNewEntry) {
+    test::RecoveryFixture f;
+    const QString url = f.capture();
+    auto recorderQueue = DispatchQueue::create(QStringLiteral("test.recorder"));
+    auto recorder = std::make_shared<DictationRecorder>(recorderQueue, f.files);
+    Latch hold(1);
+    recorderQueue->post([&hold] { Scheduler::current().wait(hold, std::chrono::hours(1)); });
+    const QString generation = f.history->recovery().generation();
+
+    f.controller.offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+                                    generation);
+    f.controller.offerInterruptedRecording(recorder, url, test::RecoveryFixture::kToken, generation, true,
+                                           QString(), true);
+    test::scheduler().settle();
+    EXPECT_EQ(f.listedIDs(), QStringList{f.id(url)});
+    EXPECT_TRUE(f.controller.recoveryOffers.contains(url));
+    EXPECT_TRUE(f.controller.recordingInUse(url));
+
+    hold.countDown();
+    test::scheduler().settle();
+    EXPECT_FALSE(f.controller.recoveryOffers.contains(url));
+}
+
+// After a stream loss: a readable recording is listed (working, marked when it waits for the
+// connection) with its notice unless quiet; an unreadable one turns into the not-inserted notice
+// for any recognised text, even blank, or "Diktat nicht fertiggestellt" without text.
+TEST(KeptRecordingOffer, AfterAStreamLoss) {
+    using namespace detail_KeptRecordingOfferTest;
+    test::RecoveryFixture f;
+    const QString generation = f.history->recovery().generation();
+    const QString loud = f.capture();
+    const QString quiet = f.capture();
+    // Pending and proven: the end of an offer schedules the automatic attempt.
+    f.controller.autoRecovery.pending = {loud};
+    f.controller.autoRecovery.proven = true;
+    f.controller.offerInterruptedRecording(nullptr, loud, test::RecoveryFixture::kToken, generation, false,
+                                           QStringLiteral("Hallo"), true);
+    f.controller.offerInterruptedRecording(nullptr, quiet, test::RecoveryFixture::kToken, generation, true,
+                                           QStringLiteral("Still"), true);
+    f.controller.offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken, generation,
+                                           false, QStringLiteral(" \n"), false);
+    f.controller.offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken, generation,
+                                           false, QString(), false);
+    test::scheduler().settle();
+
+    ASSERT_TRUE(f.item(loud));
+    EXPECT_TRUE(f.item(loud)->working);
+    EXPECT_TRUE(f.item(loud)->awaitingConnection);
+    EXPECT_EQ(f.item(loud)->text, QStringLiteral("Hallo"));
+    ASSERT_TRUE(f.item(quiet));
+    EXPECT_FALSE(f.item(quiet)->awaitingConnection);
+    // The unusable recording with text offers that text as not inserted; the one without text says
+    // the dictation was not finished.
+    ASSERT_EQ(f.notices.size(), 3u);
+    EXPECT_EQ(f.notices[0].id, QUuid(f.id(loud)));
+    EXPECT_EQ(f.notices[0].title, QStringLiteral("Diktat unterbrochen"));
+    EXPECT_EQ(f.notices[1].title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_EQ(f.notices[2].title, QStringLiteral("Diktat nicht fertiggestellt"));
+    EXPECT_EQ(f.notices[2].lifecycle, NotificationLifecycle::terminal);
+    EXPECT_TRUE(f.controller.autoRecoveryDelay);
+    EXPECT_TRUE(f.controller.recoveryOffers.isEmpty());
+
+    // The notice's action reveals the item.
+    bool shown = false;
+    f.controller.onShowHistory = [&] { shown = true; };
+    ASSERT_FALSE(f.notices[0].actions.empty());
+    f.notices[0].actions[0].perform([](bool) {});
+    EXPECT_EQ(f.history->recovery().selectedID(), f.id(loud));
+    EXPECT_TRUE(shown);
+}
+
+// The partial card promises the rest only while something will still deliver it.
+TEST(KeptRecordingOffer, PartialCardPromisesTheRestOnlyWhenItWillCome) {
+    test::RecoveryFixture f;
+    const QString url = f.capture();
+    using Card = DictationController::PendingPartialCard;
+    f.controller.reportIncompleteRecording(Card{url, true, {}});
+    ASSERT_EQ(f.notices.size(), 1u);
+    EXPECT_TRUE(f.notices.back().actions.empty());
+    EXPECT_TRUE(f.controller.partialCardsPromising.contains(url));
+
+    f.controller.reportIncompleteRecording(Card{url, true, [] { return std::optional(true); }});
+    ASSERT_EQ(f.notices.size(), 2u);
+    EXPECT_FALSE(f.notices.back().actions.empty());
+    EXPECT_FALSE(f.controller.partialCardsPromising.contains(url));
+    EXPECT_TRUE(f.controller.incompleteRecordings.contains(url));
+
+    f.controller.completionCardShown.insert(f.id(url));
+    f.controller.reportIncompleteRecording(Card{url, true, {}});
+    EXPECT_EQ(f.notices.size(), 2u);
+}
+
+TEST(KeptRecordingOffer, SalvageTextQualifies) {
+    struct Case {
+        bool enabled;
+        double seconds;
+        bool override;
+        const char* text;
+        bool qualifies;
+    };
+    const Case cases[] = {
+        {true, 2.0, false, "Wort", false}, {true, 1.99, false, "Wort", true}, {true, 30, true, "Wort", true},
+        {true, 1.0, false, " \n ", false}, {false, 1.0, true, "Wort", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DictationController::salvageTextQualifies(c.enabled, c.seconds, c.override,
+                                                            QString::fromUtf8(c.text)),
+                  c.qualifies)
+            << c.seconds << " " << c.text;
+}
+
+} // namespace zv

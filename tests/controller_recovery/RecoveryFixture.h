@@ -1,0 +1,168 @@
+#pragma once
+// A dictation controller over real stores: a real history database and recording folders in a
+// temporary folder, a signed-in session (user 7), the settings. Virtual wall time is moved close
+// to the real creation time of files, so that a capture's age is set by moving virtual time.
+
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "networking/APIClient.h"
+#include "networking/AccountTypes.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/audiofile/AudioFile.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "stores/DictationController.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "support/ServiceFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+struct RecoveryFixture {
+    static constexpr qint64 kUser = 7;
+    static inline const QString kToken = QStringLiteral("tok-1");
+
+    // `age`: how old the captures made by this fixture are (virtual now minus their creation).
+    // Virtual time only moves forward: fixtures made one after another in a test must not get
+    // younger.
+    explicit RecoveryFixture(Duration age = std::chrono::hours(1), bool openableHistory = true) {
+        QFile probe(makeTempDir() + QStringLiteral("/probe"));
+        EXPECT_TRUE(probe.open(QIODevice::WriteOnly));
+        probe.close();
+        QFileInfo info(probe.fileName());
+        const QDateTime born = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+        const WallTime created{std::chrono::milliseconds(born.toMSecsSinceEpoch())};
+        scheduler().sleepSystem(created - Scheduler::current().clock().wall() + age);
+
+        settings = std::make_unique<SettingsStore>(*defaults);
+        SessionStore::Dependencies deps;
+        deps.keychain = &keys;
+        deps.defaults = defaults.get();
+        deps.client = &client;
+        deps.openURL = [](const QUrl&) { return true; };
+        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
+        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
+        session = std::make_unique<SessionStore>(deps);
+        session->restore();
+        scheduler().settle();
+        signIn(kToken, kUser);
+
+        HistoryStore::Setup setup;
+        setup.databaseFile = openableHistory ? support + QStringLiteral("/history.sqlite")
+                                             : support + QStringLiteral("/blocker/history.sqlite");
+        if (!openableHistory) {
+            QFile blocker(support + QStringLiteral("/blocker"));
+            EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, makeTempDir()};
+        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
+        setup.audioFiles = files;
+        setup.defaults = defaults;
+        setup.busyTimeoutMs = 0;
+        history = std::make_unique<HistoryStore>(std::move(setup));
+        history->configure(settings.get(), session.get());
+        scheduler().settle();
+
+        controller.history = history.get();
+        controller.store = session.get();
+        controller.settings = settings.get();
+        controller.wantsEnabled = [] { return true; };
+        controller.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
+    }
+    ~RecoveryFixture() {
+        history.reset();
+        session.reset();
+    }
+
+    void signIn(const QString& token, qint64 user) {
+        const auto reply = decodeAuthResponse(
+            QStringLiteral(R"({"token":"%1","expires_at":"2099-01-01T00:00:00Z","user":{"id":%2,)"
+                           R"("organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})")
+                .arg(token)
+                .arg(user)
+                .toUtf8());
+        EXPECT_TRUE(reply);
+        awaitCall<bool>([&](auto done) { session->persistSession(*reply, done); });
+    }
+
+    // A readable capture of `frames` samples, tagged for `user` (none: untagged).
+    QString capture(std::optional<qint64> user = kUser, int frames = 8000) {
+        const QString url = history->audioStore().makeCaptureURL(user);
+        auto writer = files->createForWriting(url, AudioFileSettings{});
+        EXPECT_TRUE(writer);
+        std::vector<float> samples(std::size_t(frames), 0.1f);
+        EXPECT_TRUE((*writer)->write(samples.data(), frames));
+        return url;
+    }
+    QString id(const QString& url) { return history->audioStore().dictationID(url).value_or(QString()); }
+    void sidecar(const QString& url, const QString& partial,
+                 std::optional<QString> moduleSlug = std::nullopt) {
+        RescueContext context;
+        context.processing.context = QStringLiteral("default");
+        context.processing.mainLanguage = QStringLiteral("de");
+        context.processing.moduleSlug = std::move(moduleSlug);
+        context.partial = partial;
+        QFile file(AudioFileStore::sidecarURL(url));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(encodeRescueContext(context)).toJson());
+    }
+    // Sets the file's modification time to `ago` before virtual now.
+    void touch(const QString& url, Duration ago) {
+        const auto at = Scheduler::current().clock().wall() - ago;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+        const timespec t{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+        const timespec times[2] = {t, t};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(url).constData(), times, 0), 0);
+    }
+    void putInHistory(const QString& url) {
+        DictationRecord record;
+        record.id = id(url);
+        record.createdAt = Scheduler::current().clock().wall();
+        record.finalText = QStringLiteral("Schon gespeichert.");
+        record.rawText = record.finalText;
+        HistoryDatabase* db = history->database();
+        ASSERT_TRUE(db);
+        const auto inserted = db->queue()->sync(
+            [&] { return db->insert(record, std::nullopt, std::nullopt, std::nullopt, false); });
+        EXPECT_TRUE(inserted.value_or(false));
+    }
+    QStringList listedIDs() const {
+        QStringList out;
+        for (const auto& item : history->recovery().items())
+            out << item.id;
+        return out;
+    }
+    const DictationRecoveryStore::Item* item(const QString& url) { return history->recovery().item(id(url)); }
+    QString keptCopy(const QString& url) {
+        return support + QStringLiteral("/audio/") + id(url) + QStringLiteral(".m4a");
+    }
+
+    ServiceFixture server;
+    AppCompatibilityGate gate;
+    APIClient client{server.routerURL(), &gate};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
+    QString support = makeTempDir(QStringLiteral("support"));
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(makeTempDir() + QStringLiteral("/defaults.json"));
+    std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SessionStore> session;
+    std::unique_ptr<HistoryStore> history;
+    std::vector<NotificationEvent> notices;
+    DictationController controller;
+};
+
+} // namespace zv::test

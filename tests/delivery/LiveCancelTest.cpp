@@ -1,0 +1,149 @@
+// Cancelling live delivery in each of its waiting phases.
+
+#include "LiveFixture.h"
+
+namespace zv::test {
+
+using namespace Qt::StringLiterals;
+using Done = live::DeliveryOutcome;
+
+class LiveCancel : public LiveFixture {
+protected:
+    // A paste path whose fetch the test reports by hand.
+    void holdPastes() {
+        coordinator->livePaste = [this](const QString&, bool, bool isEndSpace, std::function<bool()>,
+                                        std::function<void()> onFetched,
+                                        std::function<std::optional<QString>()>) {
+            fetch = std::move(onFetched);
+            lastWasEndSpace = isEndSpace;
+            return live::PasteStart::postedNow();
+        };
+    }
+    std::function<void()> fetch;
+    bool lastWasEndSpace = false;
+};
+
+TEST_F(LiveCancel, WhileAPasteIsOutstandingTheTextGoesToTheRescueOnce) {
+    coordinator = makeCoordinator();
+    holdPastes();
+    coordinator->submitSegment(u"eins"_s, 0, false);
+    coordinator->submitSegment(u"zwei"_s, 1, false);
+    coordinator->cancel(true);
+    EXPECT_EQ(rescues, QStringList{u"eins zwei"_s});
+    EXPECT_TRUE(rescueUnconfirmed);
+    EXPECT_EQ(outcomes, std::vector{Done::cancelled});
+    EXPECT_EQ(coordinator->liveOutcome().card, TelemetryEvent::CardCause::interrupted);
+    fetch(); // late
+    advance(3.0);
+    coordinator->cancel(true);
+    EXPECT_EQ(rescues.size(), 1);
+    EXPECT_EQ(outcomes.size(), 1U);
+    EXPECT_EQ(paste.pastes(), 0);
+}
+
+TEST_F(LiveCancel, WithoutRecoveryLiveWorkIsAbandonedButALoneEndSpaceIsNot) {
+    coordinator = makeCoordinator();
+    holdPastes();
+    coordinator->submitSegment(u"eins"_s, 0, false);
+    coordinator->cancel(false);
+    EXPECT_TRUE(coordinator->deliveryAbandoned);
+    EXPECT_TRUE(rescues.isEmpty());
+    EXPECT_EQ(outcomes, std::vector{Done::cancelled});
+
+    outcomes.clear();
+    coordinator = makeCoordinator();
+    holdPastes();
+    coordinator->submitSegment(u"eins"_s, 0, false);
+    fetch();
+    coordinator->finish(true);
+    ASSERT_TRUE(lastWasEndSpace) << "the end space is in flight";
+    coordinator->cancel(false);
+    EXPECT_FALSE(coordinator->deliveryAbandoned);
+    EXPECT_EQ(outcomes, std::vector{Done::cancelled});
+}
+
+TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing) {
+    coordinator = makeCoordinator();
+    holdPastes();
+    int observed = 0;
+    coordinator->acceptanceProbe = [&](const QString&) {
+        return std::optional(live::AcceptanceProbe{[&](Duration) {
+            ++observed;
+            return live::AcceptanceProbe::Observation::unchanged;
+        }});
+    };
+    coordinator->submitSegment(u"eins"_s, 0, false);
+    fetch();
+    advance(0.05);
+    EXPECT_EQ(observed, 1);
+    coordinator->cancel(false);
+    advance(1.0);
+    EXPECT_EQ(observed, 1);
+    EXPECT_FALSE(logged(u"live_paste_not_accepted"_s));
+
+    coordinator = makeCoordinator();
+    coordinator->followUpWriteSettled = [] { return true; };
+    target->insertDelay = std::chrono::seconds(5);
+    std::vector<live::DecisionOutcome> decided;
+    int resolved = 0;
+    coordinator->submitSegment(u"zwei"_s, 0, false);
+    coordinator->enqueueDecision(
+        [&] {
+            ++resolved;
+            return live::CommandResolution::consumedWithoutFieldAction();
+        },
+        [&](live::DecisionOutcome o) { decided.push_back(o); });
+    advance(0.2);
+    ASSERT_TRUE(coordinator->waitingForPredecessor);
+    coordinator->cancel(false);
+    EXPECT_EQ(decided, std::vector{live::DecisionOutcome::notCommand});
+    advance(1.0);
+    EXPECT_EQ(resolved, 0);
+    EXPECT_FALSE(logged(u"cmd_predecessor_"_s));
+}
+
+TEST_F(LiveCancel, DuringTheStartFieldReturnTheReturnIsAbandoned) {
+    coordinator = makeCoordinator();
+    int cancelled = 0;
+    std::function<void(bool)> restored;
+    live::StartFieldReturnAction action;
+    action.restore = [&](std::function<void(bool)> done) { restored = std::move(done); };
+    action.gate = [] { return true; };
+    action.cancel = [&] { ++cancelled; };
+    action.check = [] { return std::optional(StartFieldCheck::ok); };
+    coordinator->startFieldReturn = action;
+    coordinator->submitSegment(u"eins"_s, 0, false);
+    runOut();
+    focusOtherApplication();
+    coordinator->submitSegment(u"zwei"_s, 1, false);
+    EXPECT_TRUE(coordinator->finish(false).startFieldPending);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(coordinator->startFieldPhase, live::StartFieldPhase::restoring);
+    coordinator->cancel(true);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(rescues, QStringList{u"zwei"_s});
+    restored(true); // too late
+    EXPECT_EQ(desktop->value(field), u"eins"_s);
+    EXPECT_EQ(coordinator->liveOutcome().card, TelemetryEvent::CardCause::returnCancelled);
+}
+
+TEST_F(LiveCancel, RefusedReturnEndsWithTheCollectedTextInTheRescue) {
+    coordinator = makeCoordinator();
+    live::StartFieldReturnAction action;
+    action.restore = [](std::function<void(bool)> done) { done(false); };
+    action.check = [] { return std::optional(StartFieldCheck::focusElsewhere); };
+    coordinator->startFieldReturn = action;
+    coordinator->submitSegment(u"eins"_s, 0, false);
+    runOut();
+    focusOtherApplication();
+    coordinator->submitSegment(u"zwei"_s, 1, false);
+    coordinator->finish(false);
+    EXPECT_TRUE(logged(u"start_field_refused"_s));
+    EXPECT_EQ(rescues, QStringList{u"zwei"_s});
+    EXPECT_EQ(outcomes, std::vector{Done::completed});
+    const auto detail = coordinator->liveOutcome();
+    EXPECT_EQ(detail.card, TelemetryEvent::CardCause::returnFailed);
+    EXPECT_EQ(detail.check, TelemetryEvent::ReturnCheck::focusElsewhere);
+}
+
+} // namespace zv::test

@@ -1,0 +1,359 @@
+// Live delivery into a native field of the simulated desktop through the real text inserter.
+
+#include "LiveFixture.h"
+
+#include "delivery/LiveAcceptanceProbe.h"
+#include "delivery/StartFieldReturnBinding.h"
+#include "fields/StartField.h"
+#include "fields/StartFieldReturn.h"
+
+namespace zv::test {
+
+using namespace Qt::StringLiterals;
+using Card = TelemetryEvent::CardCause;
+
+class LiveNative : public LiveFixture {};
+
+TEST_F(LiveNative, SegmentsArriveWithSpacingAndCasingAtTheSeamAndAreRecorded) {
+    coordinator = makeCoordinator();
+    for (const QString& segment : {u"Hallo"_s, u"Welt"_s, u"Und weiter"_s, u"."_s, u"Dann"_s}) {
+        EXPECT_EQ(coordinator->submitSegment(segment, std::nullopt, false), EpochTakeover::Inserted);
+        runOut();
+    }
+    EXPECT_EQ(value(), u"Hallo Welt und weiter. Dann"_s);
+    // The lone period extends the record before it instead of starting a new one.
+    EXPECT_EQ(records, (QStringList{u"record:Hallo"_s, u"record: Welt"_s, u"record: und weiter"_s,
+                                    u"amend: und weiter."_s, u"record: Dann"_s}));
+    coordinator->sweepReadbacks();
+    for (const auto& block : coordinator->sentBlocks)
+        EXPECT_TRUE(block.confirmed) << block.text.toStdString();
+
+    // The caret stands at the end of the field: the end space follows and amends the record.
+    const auto summary = coordinator->finish(true);
+    runOut();
+    EXPECT_EQ(value(), u"Hallo Welt und weiter. Dann "_s);
+    EXPECT_EQ(records.last(), u"amend: Dann "_s);
+    EXPECT_TRUE(coordinator->endSpaceSent);
+    EXPECT_TRUE(summary.typedAnything);
+    EXPECT_TRUE(summary.collected.isEmpty());
+    EXPECT_EQ(summary.endReason, EndReason::normal);
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    const auto outcome = coordinator->liveOutcome();
+    EXPECT_FALSE(outcome.card);
+    EXPECT_EQ(outcome.proof, TelemetryEvent::DeliveryProof::fetched) << "a fetch alone proves the paste";
+}
+
+TEST_F(LiveNative, SeamAgainstTheTextAlreadyInTheField) {
+    struct Case {
+        QString before;
+        QString segment;
+        bool webArea;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"Text,"_s, u"Schwierig"_s, false, u"Text, schwierig"_s}, // German comma rule
+        {u"Ende."_s, u"Und"_s, false, u"Ende. Und"_s},             // a new sentence keeps its capital
+        {u"und"_s, u"Dann"_s, false, u"und dann"_s},               // continuation word
+        {u"Zeile\n"_s, u"Neu"_s, false, u"Zeile\nNeu"_s},          // start of a line
+        {u"Hallo"_s, u"."_s, false, u"Hallo."_s},                  // closing punctuation attaches
+    };
+    for (const Case& c : cases) {
+        desktop->setValue(field, c.before);
+        desktop->setSelection(field, c.before.size(), 0);
+        coordinator = makeCoordinator();
+        coordinator->submitSegment(c.segment, std::nullopt, false);
+        runOut();
+        EXPECT_EQ(value(), c.expected) << c.before.toStdString();
+        coordinator->cancel(false);
+    }
+}
+
+TEST_F(LiveNative, LineBreaksGoOutAsReturnBetweenPastes) {
+    coordinator = makeCoordinator();
+    coordinator->submitSegment(u"eins\nzwei"_s, 0, false);
+    runOut();
+    EXPECT_EQ(value(), u"eins\nzwei"_s);
+    int returns = 0;
+    for (const auto& e : paste.events->posted())
+        returns += e.code == keys::Return && e.down && !(e.flags & eventflags::Command) ? 1 : 0;
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(paste.pastes(), 2);
+    ASSERT_EQ(coordinator->diagS4.size(), 1U);
+    EXPECT_EQ(coordinator->diagS4[0].inserted, u"eins\nzwei"_s);
+}
+
+TEST_F(LiveNative, TextWaitsForThePasteboardToSettleAndLogsTheWait) {
+    coordinator = makeCoordinator();
+    bool settled = true;
+    coordinator->followUpWriteSettled = [&] { return settled; };
+    coordinator->submitSegment(u"eins"_s, std::nullopt, false);
+    advance(0.2);
+    ASSERT_EQ(value(), u"eins"_s);
+    settled = false;
+    coordinator->submitSegment(u"zwei"_s, std::nullopt, false);
+    advance(0.3);
+    EXPECT_EQ(value(), u"eins"_s) << "the second paste waits";
+    settled = true;
+    advance(0.5);
+    EXPECT_EQ(value(), u"eins zwei"_s);
+    EXPECT_TRUE(logged(u"live_settle_wait ms=320"_s));
+}
+
+TEST_F(LiveNative, FocusLostCollectsTheRestAndTheSummaryCarriesIt) {
+    coordinator = makeCoordinator();
+    coordinator->startFieldReturn.reset();
+    coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
+    runOut();
+    focusOtherApplication();
+    EXPECT_EQ(coordinator->submitSegment(u"Welt"_s, std::nullopt, false),
+              EpochTakeover::CollectedForRecovery);
+    EXPECT_EQ(coordinator->submitSegment(u"."_s, std::nullopt, false), EpochTakeover::CollectedForRecovery);
+    EXPECT_EQ(coordinator->endReason, EndReason::focusLost);
+    EXPECT_EQ(coordinator->collected, u"Welt."_s);
+    const auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.collected, u"Welt."_s);
+    EXPECT_FALSE(summary.startFieldPending);
+    EXPECT_TRUE(rescues.isEmpty()) << "the summary took the text";
+    EXPECT_EQ(coordinator->liveOutcome().card, Card::appChangedUnbound);
+    EXPECT_EQ(desktop->value(other), QString());
+}
+
+TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
+    desktop->setApplicationInfo(100, [](RunningApplication& a) { a.bundleId = u"chromium"_s; });
+    // A visible page field.
+    desktop->set(window, u"AXPosition"_s, AXPoint{0, 0});
+    desktop->set(window, u"AXSize"_s, AXSize{800, 600});
+    desktop->set(field, u"AXPosition"_s, AXPoint{100, 100});
+    desktop->set(field, u"AXSize"_s, AXSize{300, 20});
+    coordinator = makeCoordinator();
+    std::vector<double> checks;
+    const Duration start = scheduler().uptime();
+    FieldTextAccessor* fields = fx.get();
+    coordinator->acceptanceProbe = [&, fields](const QString& text) -> std::optional<live::AcceptanceProbe> {
+        auto probe = makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
+                                         [] { return std::optional<std::int64_t>(0); });
+        if (!probe)
+            return probe;
+        auto observe = probe->observe;
+        probe->observe = [&checks, start, observe](Duration budget) {
+            checks.push_back(std::chrono::duration<double>(scheduler().uptime() - start).count());
+            return observe(budget);
+        };
+        return probe;
+    };
+    // The page fetches the paste but its field never changes.
+    target->inserts = false;
+    coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
+    advance(0.2);
+    ASSERT_FALSE(checks.empty()) << "the window opened after the fetch";
+    const double opened = checks.front() - 0.04;
+    advance(1.0);
+    ASSERT_EQ(checks.size(), 5U);
+    const double expected[] = {0.04, 0.12, 0.25, 0.45, 0.7};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(checks[i] - opened, expected[i], 1e-6) << i;
+    EXPECT_TRUE(logged(u"live_paste_not_accepted ms=700"_s));
+    EXPECT_EQ(coordinator->endReason, EndReason::notFetched);
+    EXPECT_EQ(coordinator->submitSegment(u"Welt"_s, std::nullopt, false),
+              EpochTakeover::CollectedForRecovery);
+    EXPECT_EQ(coordinator->liveOutcome().card, Card::notAccepted);
+
+    // A field that takes the paste is accepted at the first check.
+    desktop->setValue(field, QString());
+    target->inserts = true;
+    checks.clear();
+    coordinator = makeCoordinator();
+    coordinator->acceptanceProbe = [fields, this](const QString& text) {
+        return makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
+                                   [] { return std::optional<std::int64_t>(0); });
+    };
+    coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
+    runOut();
+    EXPECT_EQ(coordinator->weakestProof, TelemetryEvent::DeliveryProof::valueChanged);
+    EXPECT_EQ(coordinator->endReason, EndReason::normal);
+}
+
+TEST_F(LiveNative, UnfetchedPasteHitsTheDeadlineAndGoesToTheLateRescue) {
+    coordinator = makeCoordinator();
+    // A paste path that posts and never hears back.
+    coordinator->livePaste = [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
+                                std::function<std::optional<QString>()>) {
+        return live::PasteStart::postedNow();
+    };
+    coordinator->submitSegment(u"eins"_s, std::nullopt, false);
+    coordinator->submitSegment(u"zwei"_s, std::nullopt, false);
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.collected.isEmpty()) << "still in flight";
+    advance(2.49);
+    EXPECT_TRUE(coordinator->pasteOutstanding);
+    EXPECT_TRUE(outcomes.empty());
+    advance(0.01);
+    EXPECT_FALSE(coordinator->pasteOutstanding);
+    EXPECT_TRUE(logged(u"live_paste_not_fetched"_s));
+    EXPECT_EQ(rescues, QStringList{u"eins zwei"_s});
+    EXPECT_TRUE(rescueUnconfirmed);
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(coordinator->liveOutcome().card, Card::notFetched);
+}
+
+TEST_F(LiveNative, RefusedPasteEndsLiveDeliveryWithItsReason) {
+    coordinator = makeCoordinator();
+    coordinator->livePaste = nullptr;
+    EXPECT_EQ(coordinator->submitSegment(u"eins"_s, std::nullopt, false),
+              EpochTakeover::CollectedForRecovery);
+    EXPECT_EQ(coordinator->endReason, EndReason::targetUnclear);
+    EXPECT_EQ(coordinator->collected, u"eins"_s);
+}
+
+TEST_F(LiveNative, ScratchedTextLeavesTheSentBlocksAndTheRecord) {
+    coordinator = makeCoordinator();
+    coordinator->inlineCommandHandler = [this](const QString& text) {
+        if (text != u"streichen"_s)
+            return live::InlineResult::notCommand;
+        desktop->setValue(field, u"Hallo"_s);
+        return live::InlineResult::scratched;
+    };
+    coordinator->submitStreamSegment(u"Hallo"_s, 0);
+    runOut();
+    coordinator->submitStreamSegment(u"Welt"_s, 1);
+    runOut();
+    coordinator->submitStreamSegment(u"streichen"_s, 2);
+    runOut();
+    ASSERT_EQ(coordinator->sentBlocks.size(), 1U);
+    EXPECT_EQ(coordinator->sentBlocks[0].text, u"Hallo"_s);
+    EXPECT_EQ(coordinator->typedBlocks, QStringList{u"Hallo"_s});
+    EXPECT_TRUE(coordinator->executedInlineCommand);
+    EXPECT_EQ(coordinator->diagS4.back().corrected, u"scratched"_s);
+    coordinator->submitStreamSegment(u"Leute"_s, 3);
+    runOut();
+    EXPECT_EQ(value(), u"Hallo Leute"_s);
+}
+
+TEST(LiveScratch, TrimsTheEndsOfTheSentBlocksOrNothing) {
+    struct Case {
+        QString scratched;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {u" Welt"_s, {u"Hallo"_s}},
+        {u"lo Welt"_s, {u"Hal"_s}},
+        {u"Hallo Welt"_s, {}},
+        {u"Wald"_s, {u"Hallo"_s, u" Welt"_s}},
+        {u"xHallo Welt"_s, {u"Hallo"_s, u" Welt"_s}},
+        {u"ü"_s, {u"Hallo"_s, u" Welt"_s}},
+    };
+    for (const Case& c : cases) {
+        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+        coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s,
+                                    [] { return InsertionReadback::Observation::unchanged; }, false},
+                                   {QUuid::createUuid(), QString(), nullptr, false},
+                                   {QUuid::createUuid(), u" Welt"_s, nullptr, false}};
+        coordinator->scratchSentText(c.scratched);
+        QStringList texts;
+        for (const auto& b : coordinator->sentBlocks)
+            if (!b.text.isEmpty())
+                texts << b.text;
+        EXPECT_EQ(texts, c.after) << c.scratched.toStdString();
+    }
+}
+
+TEST_F(LiveNative, LoneCommandIsHeldAndFollowedBySpeechItIsTyped) {
+    coordinator = makeCoordinator();
+    const EditCommandRequest request{EditCommandAction::undo, {}};
+    coordinator->commandMatcher = [request](const QString& text) -> std::optional<EditCommandRequest> {
+        if (text == u"rückgängig"_s)
+            return request;
+        return std::nullopt;
+    };
+    coordinator->submitStreamSegment(u"rückgängig"_s, 0);
+    runOut();
+    EXPECT_EQ(value(), QString());
+    auto summary = coordinator->finish(false);
+    EXPECT_EQ(summary.heldCommand, request);
+    EXPECT_FALSE(summary.typedAnything);
+    EXPECT_EQ(value(), QString());
+
+    desktop->setValue(field, QString());
+    coordinator = makeCoordinator();
+    coordinator->commandMatcher = [request](const QString&) { return std::optional(request); };
+    coordinator->submitStreamSegment(u"rückgängig"_s, 0);
+    coordinator->submitStreamSegment(u"bitte"_s, 1);
+    runOut();
+    EXPECT_EQ(value(), u"rückgängig bitte"_s);
+    summary = coordinator->finish(false);
+    EXPECT_FALSE(summary.heldCommand);
+}
+
+TEST_F(LiveNative, AssistantTriggerSwallowsTheDictation) {
+    coordinator = makeCoordinator();
+    coordinator->assistantTriggerMatcher = [](const QString& t) { return t.startsWith(u"Assistent"_s); };
+    EXPECT_EQ(coordinator->submitSegment(u"Assistent, hilf"_s, 0, false), EpochTakeover::AssistantCaptured);
+    EXPECT_EQ(coordinator->submitSegment(u"mir"_s, 1, false), EpochTakeover::AssistantCaptured);
+    runOut();
+    EXPECT_EQ(value(), QString());
+}
+
+TEST_F(LiveNative, StartFieldIsRestoredDeliveredAndConfirmed) {
+    desktop->setValue(field, u"Liebe Anna,"_s);
+    desktop->setSelection(field, 11, 0);
+    coordinator = makeCoordinator();
+    auto binding = captureStartFieldBinding(*fx, *coordinator->targetBinding);
+    ASSERT_TRUE(binding);
+    auto startField = StartFieldReturnBinding::create(
+        StartFieldReturn::fromTarget(*fx, *coordinator->targetBinding, *binding));
+    coordinator->startFieldReturn = startField->action();
+
+    coordinator->submitSegment(u"danke"_s, 0, false);
+    runOut();
+    EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
+    focusOtherApplication();
+    coordinator->submitSegment(u"für alles"_s, 1, false);
+    EXPECT_EQ(coordinator->endReason, EndReason::focusLost);
+
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.startFieldPending);
+    EXPECT_TRUE(summary.collected.isEmpty());
+    EXPECT_TRUE(logged(u"start_field_restore"_s));
+    for (int i = 0; i < 40 && outcomes.empty(); ++i)
+        advance(0.1);
+    EXPECT_EQ(desktop->frontmostPid(), 100);
+    EXPECT_EQ(value(), u"Liebe Anna, danke für alles"_s);
+    EXPECT_EQ(desktop->value(other), QString());
+    EXPECT_TRUE(logged(u"start_field_confirmed prefix=1 rest=1"_s));
+    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
+    EXPECT_TRUE(rescues.isEmpty()) << "both parts were confirmed: no spurious rescue";
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_FALSE(coordinator->liveOutcome().card);
+    EXPECT_EQ(coordinator->liveOutcome().proof, TelemetryEvent::DeliveryProof::valueChanged);
+}
+
+TEST_F(LiveNative, StartFieldConfirmationHandsUnconfirmedTextToTheRescue) {
+    coordinator = C::create(nullptr, nullptr);
+    coordinator->lateRescue = [this](const QString& t, bool) { rescues << t; };
+    coordinator->onDeliveryComplete = [this](live::DeliveryOutcome o) { outcomes.push_back(o); };
+    std::function<void(bool, bool)> confirmDone;
+    QStringList asked;
+    live::StartFieldReturnAction action;
+    action.confirm = [&](QString prefix, QString rest, std::function<void(bool, bool)> done) {
+        asked << prefix << rest;
+        confirmDone = std::move(done);
+    };
+    coordinator->startFieldReturn = action;
+    coordinator->sentBlocks = {{QUuid::createUuid(), u"Hallo"_s, nullptr, true}};
+    coordinator->startFieldPrefixCount = 1;
+    coordinator->startFieldDeliveredText = u" zwei drei "_s;
+    coordinator->startFieldPhase = live::StartFieldPhase::delivering;
+    coordinator->finished = true;
+    coordinator->checkCompletion();
+    ASSERT_TRUE(confirmDone);
+    EXPECT_EQ(asked, (QStringList{u"Hallo"_s, QString()}));
+    confirmDone(true, false);
+    EXPECT_EQ(rescues, QStringList{u"zwei drei"_s});
+    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::unconfirmed);
+    EXPECT_EQ(coordinator->liveOutcome().card, Card::unconfirmedRest);
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    confirmDone(true, true);
+    EXPECT_EQ(rescues.size(), 1) << "a second answer changes nothing";
+}
+
+} // namespace zv::test

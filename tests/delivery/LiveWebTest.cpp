@@ -1,0 +1,198 @@
+// Live delivery into a web field through the owner's web writer, answered by a scripted page.
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "foundation/MainQueue.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace zv::test {
+
+using namespace Qt::StringLiterals;
+
+namespace detail_LiveWebTest {
+
+// A page field: writes land in `value` unless an answer is scripted for them; answers arrive on
+// the main queue like the bridge's.
+struct ScriptedPage {
+    QString value;
+    QString after;
+    std::deque<WebWriteResult> script;
+    QStringList writes;
+    int contextReads = 0;
+
+    void attach(DirectDictationCoordinator& c) {
+        c.webWrite = [this](const QString& text, const std::optional<WebContext>&, bool,
+                            std::function<void(WebWriteResult)> done) {
+            writes << text;
+            std::optional<WebWriteResult> answer;
+            if (!script.empty()) {
+                answer = script.front();
+                script.pop_front();
+            } else {
+                value += text;
+                answer = WebWriteResult{WebWriteResult::Confirmed{value, WebWritePath::execCommand}};
+            }
+            MainQueue::instance().post([done, answer] { done(*answer); });
+        };
+        c.webReadContext = [this](std::function<void(std::optional<WebContext>)> done) {
+            ++contextReads;
+            const WebContext context{value, after, 0};
+            MainQueue::instance().post([done, context] { done(context); });
+        };
+        c.webContext = WebContext{value, after, 0};
+    }
+};
+
+WebWriteResult notSent(const QString& reason) {
+    return WebWriteResult{WebWriteResult::NotSent{reason}};
+}
+
+} // namespace detail_LiveWebTest
+
+using detail_LiveWebTest::notSent;
+using detail_LiveWebTest::ScriptedPage;
+
+class LiveWeb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+        page.attach(*coordinator);
+        coordinator->lateRescue = [this](const QString& t, bool) { rescues << t; };
+        coordinator->onDeliveryComplete = [this](live::DeliveryOutcome o) { outcomes.push_back(o); };
+        coordinator->webRecordInsert = [this](const QString& t, WebWritePath) { records << t; };
+    }
+    static void advance(double seconds) {
+        scheduler().advance(std::chrono::round<Duration>(std::chrono::duration<double>(seconds)));
+    }
+
+    ScriptedPage page;
+    std::shared_ptr<DirectDictationCoordinator> coordinator;
+    QStringList rescues;
+    QStringList records;
+    std::vector<live::DeliveryOutcome> outcomes;
+};
+
+TEST_F(LiveWeb, LongBlockGoesInFittingPiecesIntoOneTypedBlock) {
+    coordinator->webFittingPrefix = [](const QString& text, const std::optional<WebContext>&) {
+        return std::optional(text.left(10));
+    };
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    scheduler().settle();
+    const QString longBlock = u"abcdefghij klmnopqrstuvwx"_s; // 25 characters, 26 with the space
+    coordinator->submitSegment(longBlock, 1, false);
+    scheduler().settle();
+    EXPECT_EQ(page.value, u"Hallo abcdefghij klmnopqrstuvwx"_s);
+    EXPECT_EQ(page.writes, (QStringList{u"Hallo"_s, u" abcdefghi"_s, u"j klmnopqr"_s, u"stuvwx"_s}));
+    EXPECT_EQ(coordinator->typedBlocks, (QStringList{u"Hallo"_s, u" abcdefghij klmnopqrstuvwx"_s}));
+    ASSERT_EQ(coordinator->diagS4.size(), 2U);
+    EXPECT_EQ(coordinator->diagS4[1].inserted, u" abcdefghij klmnopqrstuvwx"_s);
+
+    // The end space is an optional write that adds no typed block.
+    const auto summary = coordinator->finish(true);
+    scheduler().settle();
+    EXPECT_EQ(page.value, u"Hallo abcdefghij klmnopqrstuvwx "_s);
+    EXPECT_TRUE(coordinator->endSpaceSent);
+    EXPECT_EQ(coordinator->typedBlocks.size(), 2);
+    EXPECT_EQ(coordinator->webResult, WebResult::delivered);
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_TRUE(summary.collected.isEmpty());
+}
+
+TEST_F(LiveWeb, BusyPageIsAskedAgainOnceAfterAContextReread) {
+    page.script = {notSent(u"busy"_s)};
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    scheduler().settle();
+    EXPECT_EQ(page.value, QString());
+    advance(0.29);
+    EXPECT_EQ(page.contextReads, 0);
+    advance(0.01);
+    EXPECT_EQ(page.contextReads, 1);
+    EXPECT_EQ(page.value, u"Hallo"_s);
+    EXPECT_EQ(coordinator->endReason, live::EndReason::normal);
+
+    // Busy twice: delivery ends, the piece and the rest wait for the final delivery.
+    coordinator->webFittingPrefix = [](const QString& text, const std::optional<WebContext>&) {
+        return std::optional(text.left(4));
+    };
+    page.script = {notSent(u"busy"_s), notSent(u"busy"_s)};
+    coordinator->submitSegment(u"Welt da"_s, 1, false);
+    advance(0.5);
+    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
+    EXPECT_EQ(coordinator->webUnsentTail, u" Welt da"_s);
+    EXPECT_EQ(coordinator->finish(false).collected, u" Welt da"_s);
+}
+
+TEST_F(LiveWeb, ExpiredWriteIsResentOnceAtOnce) {
+    page.script = {notSent(u"expired"_s)};
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    scheduler().settle();
+    EXPECT_EQ(page.writes, (QStringList{u"Hallo"_s, u"Hallo"_s}));
+    EXPECT_EQ(page.value, u"Hallo"_s);
+    page.script = {notSent(u"expired"_s), notSent(u"expired"_s)};
+    coordinator->submitSegment(u"Welt"_s, 1, false);
+    scheduler().settle();
+    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
+    EXPECT_EQ(coordinator->webUnsentTail, u" Welt"_s);
+}
+
+TEST_F(LiveWeb, SingleLineFieldJoinsLines) {
+    coordinator->webSingleLine = true;
+    coordinator->submitSegment(u"eins\n  zwei"_s, 0, false);
+    scheduler().settle();
+    EXPECT_EQ(page.value, u"eins zwei"_s);
+}
+
+TEST_F(LiveWeb, InvalidAndUnclearAnswersEndDelivery) {
+    int invalidated = 0;
+    coordinator->webAnchorInvalidated = [&] { ++invalidated; };
+    page.script = {WebWriteResult{WebWriteResult::Invalid{u"gone"_s}}};
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    scheduler().settle();
+    EXPECT_EQ(invalidated, 1);
+    EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
+    EXPECT_EQ(coordinator->finish(false).collected, u"Hallo"_s);
+
+    SetUp();
+    page = {};
+    page.attach(*coordinator);
+    page.script = {WebWriteResult{WebWriteResult::Unclear{}}};
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    scheduler().settle();
+    EXPECT_EQ(coordinator->endReason, live::EndReason::notFetched);
+    coordinator->finish(false);
+    EXPECT_EQ(coordinator->webResult, WebResult::unconfirmed);
+}
+
+TEST_F(LiveWeb, CancelDuringAWriteWaitsForItsAnswer) {
+    std::function<void(WebWriteResult)> pending;
+    coordinator->webWrite = [&](const QString&, const std::optional<WebContext>&, bool,
+                                std::function<void(WebWriteResult)> done) { pending = std::move(done); };
+    coordinator->submitSegment(u"Hallo"_s, 0, false);
+    coordinator->submitSegment(u"Welt"_s, 1, false);
+    ASSERT_TRUE(pending);
+    coordinator->cancel(true);
+    EXPECT_TRUE(outcomes.empty()) << "the write in flight decides";
+    pending(notSent(u"closed"_s));
+    EXPECT_EQ(rescues, QStringList{u"Hallo Welt"_s});
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::cancelled});
+    coordinator->cancel(true);
+    EXPECT_EQ(outcomes.size(), 1U);
+}
+
+TEST(LiveWebTypes, ResultsCompareByCaseAndValuesAndOptionalWritesOweNothing) {
+    const WebWriteResult a{WebWriteResult::Confirmed{u"x"_s, WebWritePath::execCommand}};
+    EXPECT_EQ(a, (WebWriteResult{WebWriteResult::Confirmed{u"x"_s, WebWritePath::execCommand}}));
+    EXPECT_NE(a, (WebWriteResult{WebWriteResult::Confirmed{u"x"_s, WebWritePath::setRangeText}}));
+    EXPECT_NE(WebWriteResult{WebWriteResult::NotSent{u"busy"_s}},
+              WebWriteResult{WebWriteResult::Invalid{u"busy"_s}});
+    live::WebOperation op;
+    op.source = u"Hallo"_s;
+    EXPECT_EQ(op.undeliveredText(), u"Hallo"_s);
+    op.optional = true;
+    EXPECT_EQ(op.undeliveredText(), QString());
+}
+
+} // namespace zv::test

@@ -1,0 +1,119 @@
+// One dictation's segments pasted live into a real application's field on the private desktop:
+// the real text inserter on the X clipboard, Control+V through XTest, the field read back over
+// the accessibility bus.
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "paste/KeySynth.h"
+#include "paste/PasteboardSync.h"
+#include "paste/TextInserter.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/events/KeyEvents.h"
+#include "platform/inputstate/InputState.h"
+#include "platform/keyboardlayout/KeyboardLayout.h"
+#include "platform/pasteboard/Pasteboard.h"
+#include "platform/workspace/Workspace.h"
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+using namespace Qt::StringLiterals;
+
+TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
+    ZV_REQUIRE_DESKTOP();
+    auto ax = makeAccessibility(PlatformChoice::Real);
+    auto workspace = makeWorkspace(PlatformChoice::Real);
+    auto input = makeInputState(PlatformChoice::Real, ax);
+    auto events = makeKeyEvents(PlatformChoice::Real);
+    auto keys = std::make_shared<KeySynth>(events, makeKeyboardLayout(PlatformChoice::Real));
+    auto board = makePasteboard(PlatformChoice::Real);
+    FieldTextAccessor fx(ax, workspace, input);
+
+    QProcess window;
+    window.setProgram(QStringLiteral(ZV_FIELD_WINDOW));
+    window.setArguments({u"Brief"_s, u"Liebe Anna,"_s});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    window.setProcessEnvironment(env);
+    window.start();
+    auto stop = qScopeGuard([&] {
+        window.kill();
+        scheduler().pumpUntil([&] { return window.state() == QProcess::NotRunning; });
+    });
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        auto front = workspace->frontmostApplication();
+        auto focused = fx.focusedElement();
+        return front && front->pid == window.processId() && focused && fx.value(*focused) == u"Liebe Anna,"_s;
+    })) << "the window's field never had the focus";
+
+    auto inserter =
+        TextInserter::create(board, std::make_shared<PasteboardSync>(keys), u"at.qelto.zelvan.zodi"_s);
+    inserter->fieldAccess.secureTarget = [] { return false; };
+    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
+    inserter->fieldAccess.focusedTarget = [] {
+        return std::optional(TextInserter::TextTargetVerdict::textTarget);
+    };
+    inserter->fieldAccess.frontmostApplication = [&] {
+        auto front = workspace->frontmostApplication();
+        return front ? std::optional(TargetApplication{front->pid}) : std::nullopt;
+    };
+    inserter->fieldAccess.isTerminated = [](const TargetApplication&) { return false; };
+    inserter->fieldAccess.frontmostOtherApplication = inserter->fieldAccess.frontmostApplication;
+
+    auto coordinator = DirectDictationCoordinator::create(&fx, keys);
+    coordinator->targetBinding = captureInsertionTarget(fx, std::nullopt);
+    ASSERT_TRUE(coordinator->targetBinding);
+    coordinator->targetPasteElement = coordinator->targetBinding->pasteElement;
+    coordinator->sessionMainLanguage = u"de"_s;
+    coordinator->livePaste = [inserter](const QString& text, bool rich, bool,
+                                        std::function<bool()> stillValid, std::function<void()> onFetched,
+                                        std::function<std::optional<QString>()> onNotFetched) {
+        if (!stillValid())
+            return live::PasteStart::refused(live::EndReason::focusLost);
+        TextInserter::Request r;
+        r.text = text;
+        r.markup = rich;
+        r.onFetched = onFetched;
+        r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
+        return inserter->insert(r) == TextInserter::Outcome::pasted
+                   ? live::PasteStart::postedNow()
+                   : live::PasteStart::refused(live::EndReason::targetUnclear);
+    };
+    coordinator->followUpWriteSettled = [inserter] { return inserter->isPasteboardSettled(); };
+    std::vector<live::DeliveryOutcome> outcomes;
+    coordinator->onDeliveryComplete = [&](live::DeliveryOutcome o) { outcomes.push_back(o); };
+
+    // The window fetches the promise in real time; virtual time moves the coordinator's own
+    // waits (settle poll, deadlines) once the real side has come to rest.
+    auto deliver = [&](const QString& segment, std::optional<std::int64_t> index) {
+        EXPECT_EQ(coordinator->submitSegment(segment, index, false), EpochTakeover::Inserted);
+        for (int i = 0; i < 200 && !coordinator->isIdle(); ++i) {
+            scheduler().pumpUntil([&] { return !coordinator->pasteOutstanding; },
+                                  std::chrono::milliseconds(50));
+            scheduler().advance(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(coordinator->isIdle()) << segment.toStdString();
+    };
+    deliver(u"danke"_s, 0);
+    deliver(u"für alles"_s, 1);
+    deliver(u"."_s, 2);
+
+    const auto focused = fx.focusedElement();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(fx.value(*focused), u"Liebe Anna, danke für alles."_s);
+    coordinator->sweepReadbacks();
+    ASSERT_EQ(coordinator->sentBlocks.size(), 3U);
+    EXPECT_TRUE(coordinator->sentBlocks.back().confirmed) << "the last block reads back from the field";
+    EXPECT_EQ(coordinator->endReason, live::EndReason::normal);
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.collected.isEmpty());
+    EXPECT_EQ(outcomes, std::vector{live::DeliveryOutcome::completed});
+    EXPECT_EQ(coordinator->liveOutcome().proof, TelemetryEvent::DeliveryProof::fetched);
+}
+
+} // namespace zv::test

@@ -1,0 +1,171 @@
+// The main menu bar: the pruner that keeps it to three menus and orders the Window menu, and the
+// application's own commands with the notices of an update check.
+
+#include "shell/MainMenu.h"
+#include "shell/AppDelegate.h"
+#include "stores/AppRouter.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_MainMenuTest {
+
+MainMenuItemPtr item(const QString& title, const QString& action = {}, const QString& key = {},
+                     int modifiers = 0) {
+    auto i = std::make_shared<MainMenuItem>();
+    i->title = title;
+    i->action = action;
+    i->keyEquivalent = key;
+    i->modifiers = modifiers;
+    return i;
+}
+
+MainMenuItemPtr holder(const QString& title, std::shared_ptr<MainMenu> submenu) {
+    auto i = item(title);
+    i->submenu = std::move(submenu);
+    return i;
+}
+
+QStringList visibleTitles(const MainMenu& menu) {
+    QStringList out;
+    for (const MainMenuItemPtr& i : menu.items)
+        if (!i->hidden)
+            out << (i->separator ? QStringLiteral("---") : i->title);
+    return out;
+}
+
+} // namespace detail_MainMenuTest
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using namespace detail_MainMenuTest;
+        app = std::make_shared<MainMenu>();
+        edit = std::make_shared<MainMenu>();
+        for (const char* action :
+             {"undo:", "cut:", "copy:", "paste:", "delete:", "selectAll:", "deleteBackward:"})
+            edit->items.push_back(item(QString::fromLatin1(action), QString::fromLatin1(action)));
+        view = std::make_shared<MainMenu>();
+        bar.windowMenu = std::make_shared<MainMenu>();
+        bar.windowMenu->items = {item(QStringLiteral("Zoom"), QStringLiteral("performZoom:")),
+                                 item(QStringLiteral("Alle nach vorne"), QStringLiteral("arrangeInFront:")),
+                                 item(QStringLiteral("Minimieren"), QStringLiteral("performMiniaturize:"))};
+        bar.menu->items = {holder(QStringLiteral("App"), app), item(QStringLiteral("Loose")),
+                           holder(QStringLiteral("Bearbeiten"), edit),
+                           holder(QStringLiteral("Ansicht"), view),
+                           holder(QStringLiteral("Fenster"), bar.windowMenu)};
+    }
+
+    MainMenuBar bar;
+    std::shared_ptr<MainMenu> app, edit, view;
+};
+
+TEST_F(MainMenuTest, PrunesToThreeMenusAndArrangesTheWindowMenu) {
+    using detail_MainMenuTest::visibleTitles;
+    AppMainMenuCommands commands;
+    commands.installInto(bar); // adds close, full screen and hide
+    AppMainMenuPruner pruner(bar);
+    pruner.install();
+    scheduler().settle();
+    EXPECT_EQ(pruner.passes(), 1) << "the commands' additions and the pass's own changes make one pass";
+    EXPECT_EQ(visibleTitles(*bar.menu),
+              (QStringList{QStringLiteral("App"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
+    EXPECT_EQ(visibleTitles(*edit).filter(QStringLiteral("delete")), QStringList{});
+    EXPECT_EQ(visibleTitles(*bar.windowMenu),
+              (QStringList{QStringLiteral("Minimieren"), QStringLiteral("Schließen"), QStringLiteral("---"),
+                           QStringLiteral("Alle nach vorne"), QStringLiteral("Vollbild ein-/ausschalten"),
+                           QStringLiteral("ZelvanVoice ausblenden")}));
+    EXPECT_EQ(bar.windowMenu->items.size(), 7u) << "a separator was appended";
+
+    // A pruned bar is left as it is: no further change, no further pass.
+    const auto before = bar.windowMenu->items;
+    pruner.refresh();
+    scheduler().settle();
+    EXPECT_EQ(bar.windowMenu->items, before);
+    EXPECT_EQ(pruner.passes(), 2);
+    pruner.install();
+    bar.addItem(*view, detail_MainMenuTest::item(QStringLiteral("x")));
+    bar.addItem(*view, detail_MainMenuTest::item(QStringLiteral("y")));
+    scheduler().settle();
+    EXPECT_EQ(pruner.passes(), 3)
+        << "a second install adds no observers; changes while a pass is queued add none";
+}
+
+TEST_F(MainMenuTest, WithoutEditMenuNothingChangesAndOneGroupNeedsNoSeparator) {
+    using detail_MainMenuTest::visibleTitles;
+    std::erase_if(edit->items, [](const MainMenuItemPtr& i) { return i->action == QLatin1String("paste:"); });
+    AppMainMenuPruner pruner(bar);
+    pruner.prune();
+    EXPECT_EQ(visibleTitles(*bar.menu).size(), 5);
+
+    edit->items.push_back(detail_MainMenuTest::item(QStringLiteral("paste:"), QStringLiteral("paste:")));
+    std::erase_if(bar.windowMenu->items,
+                  [](const MainMenuItemPtr& i) { return i->action == QLatin1String("arrangeInFront:"); });
+    pruner.prune();
+    EXPECT_EQ(visibleTitles(*bar.windowMenu), QStringList{QStringLiteral("Minimieren")});
+}
+
+TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
+    std::vector<NotificationEvent> notices;
+    AppMainMenuCommands commands;
+    commands.reportNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    commands.checkForUpdatesFromMenu(); // no update controller
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Updateprüfung fehlgeschlagen"));
+    EXPECT_EQ(notices[0].detail, QStringLiteral("Updater nicht konfiguriert"));
+    EXPECT_EQ(notices[0].severity, NotificationSeverity::warning);
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::updateCheck);
+    EXPECT_EQ(notices[0].lifecycle, NotificationLifecycle::terminal);
+    EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{6.0}));
+
+    using Kind = AppMenuCheckResult::Kind;
+    struct Case {
+        AppMenuCheckResult result;
+        const char* title;
+    };
+    const Case cases[] = {
+        {{Kind::foundDownloading, QStringLiteral("2.4"), {}}, "Update 2.4 wird geladen"},
+        {{Kind::foundDownloading, std::nullopt, {}}, "Update wird geladen"},
+        {{Kind::upToDate, std::nullopt, {}}, "Du nutzt die neueste Version"},
+        {{Kind::alreadyInProgress, std::nullopt, {}}, "Updateprüfung läuft bereits"},
+    };
+    for (const Case& c : cases) {
+        commands.checkFromAppMenu = [&](std::function<void(AppMenuCheckResult)> done) { done(c.result); };
+        commands.checkForUpdatesFromMenu();
+        EXPECT_EQ(notices.back().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(notices.back().severity, NotificationSeverity::info);
+    }
+
+    AppDelegate delegate({});
+    int opened = 0;
+    delegate.openMainWindow = [&] { ++opened; };
+    commands.appDelegate = &delegate;
+    const std::size_t before = notices.size();
+    commands.handleCheckResult({Kind::updateReady, std::nullopt, {}});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(notices.size(), before);
+
+    commands.reportNotice = {};
+    commands.handleCheckResult({Kind::upToDate, std::nullopt, {}});
+    EXPECT_EQ(notices.size(), before) << "without a reporter the result is dropped";
+}
+
+TEST_F(MainMenuTest, SettingsCommandOpensTheGeneralCategoryEveryTime) {
+    AppRouter router;
+    AppDelegate delegate({});
+    int opened = 0;
+    delegate.openMainWindow = [&] { ++opened; };
+    AppMainMenuCommands commands;
+    commands.router = &router;
+    commands.appDelegate = &delegate;
+    commands.openSettings();
+    router.setSettingsCategory(SettingsCategory{SettingsCategory::Kind::tester, {}});
+    commands.openSettings();
+    EXPECT_EQ(router.settingsOpenCount(), 2);
+    EXPECT_EQ(router.settingsCategory(), SettingsCategory{});
+    EXPECT_EQ(opened, 2);
+}
+
+} // namespace zv::test
