@@ -33,6 +33,15 @@ void Application::startControllerRescue() {
             if (rescuer)
                 rescuer->markServiceProven();
         };
+        dictationSession_->onStreamDetached = [rescuer] {
+            if (rescuer)
+                rescuer->handleStreamDetached();
+        };
+        dictationSession_->makeKeptRecordingOffer = [rescuer]() -> std::function<void(const QString&)> {
+            if (rescuer && rescuer->makeKeptRecordingOffer)
+                return rescuer->makeKeptRecordingOffer();
+            return [](const QString&) {};
+        };
     }
     started(QStringLiteral("dictation rescue"), [this] {
         onNetworkAvailabilityChange = {};
@@ -41,6 +50,8 @@ void Application::startControllerRescue() {
         if (dictationSession_) {
             dictationSession_->onRescue = {};
             dictationSession_->onServerFinished = {};
+            dictationSession_->onStreamDetached = {};
+            dictationSession_->makeKeptRecordingOffer = {};
         }
         if (controller_)
             controller_->resetRescueWork();

@@ -622,6 +622,14 @@ public:
     std::function<void()> resolveOfflineNotices;
     std::function<void(const APIError&, const QString& text)> handleExpiredSignIn;
     std::function<bool()> rescueDeferredForNewDictation;
+    std::function<void()> clearEpochBarriers;
+
+    // The session's stream was detached from the visible dictation: the maximum duration is armed
+    // and the recording's sidecar written.
+    void handleStreamDetached();
+    // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
+    // only where the module's transcripts may be kept.
+    void writeDetachedRescueContext(const QString& url, const QString& salvage);
 
     // Automatic recovery of kept recordings.
     void noteRescueOutcome(const QString& url, const std::optional<TelemetryEvent::RescueFailure>& failure,

@@ -147,7 +147,11 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
     std::function<RescueEndEmitter()> deferred) {
     using namespace detail_DictationControllerRescueFlow;
-    if (!recorder)
+    if (clearEpochBarriers)
+        clearEpochBarriers();
+    // Without a signed-in session, the stores or a recording file there is nothing to rescue:
+    // the session ends the dictation as failed.
+    if (!recorder || !store || !store->session() || !history || !settings || !recorder->tempURL())
         return nullptr;
     auto s = session.lock();
     auto job = std::make_shared<RescueJob>();
@@ -205,21 +209,8 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
 
     const QString url = job->audioURL.value_or(QString());
     if (job->audioURL) {
-        if (snapshot) {
-            const std::optional<QString> partial =
-                job->salvageText.isEmpty() ? std::nullopt
-                                           : std::optional(DictationMarkers::replace(job->salvageText));
-            // A fresh sidecar: the job id, delivery and gap marks of an earlier rescue do not apply.
-            RescueContext seed;
-            seed.processing = *snapshot;
-            seed.partial = partial;
-            if (history)
-                history->audioStore().writeRescueContext(url, seed, [seed](RescueContext& context) {
-                    context.processing = seed.processing;
-                    context.partial = seed.partial;
-                });
-        }
         lastInterruption = url;
+        writeDetachedRescueContext(url, job->salvageText);
     }
 
     auto delivery = std::make_shared<RescueDelivery>();
@@ -246,10 +237,15 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
             self->rescueCancelled(job);
     };
     std::weak_ptr<RescueDelivery> weakDelivery = delivery;
-    delivery->timer = Scheduler::current().after(MainQueue::instance(), fromSeconds(budget), [weakDelivery] {
-        if (auto d = weakDelivery.lock())
-            d->deferToBackground();
-    });
+    // Whole milliseconds on the continuous clock: a machine asleep through the budget has waited.
+    const auto budgetMs = std::chrono::milliseconds(std::int64_t(budget * 1000.0));
+    delivery->timer = Scheduler::current().after(
+        MainQueue::instance(), budgetMs,
+        [weakDelivery] {
+            if (auto d = weakDelivery.lock())
+                d->deferToBackground();
+        },
+        TimeBase::Continuous);
     std::function<void(std::optional<RescueResult>)> onForeground =
         [self, job](std::optional<RescueResult> result) {
             if (self)
@@ -275,6 +271,34 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         });
     }
     return delivery;
+}
+
+void DictationController::handleStreamDetached() {
+    if (armDetachedFallback)
+        armDetachedFallback();
+    const auto s = session.lock();
+    const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
+    if (url)
+        writeDetachedRescueContext(*url, s->rescueSalvageText());
+}
+
+void DictationController::writeDetachedRescueContext(const QString& url, const QString& salvage) {
+    if (!history || !settings)
+        return;
+    const std::optional<RescueContext::Processing> processing = makeRescueProcessing();
+    if (!processing)
+        return;
+    std::optional<QString> partial;
+    if (!salvage.isEmpty() && settings->effectiveRetention(run.module) != HistoryRetention::immediate)
+        partial = DictationMarkers::replace(salvage);
+    RescueContext context;
+    context.processing = *processing;
+    context.partial = partial;
+    // The job id, delivery and gap marks of an existing sidecar keep their values.
+    history->audioStore().writeRescueContext(url, context, [context](RescueContext& existing) {
+        existing.processing = context.processing;
+        existing.partial = context.partial;
+    });
 }
 
 void DictationController::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {

@@ -311,6 +311,64 @@ TEST_F(RescueFlowTest, ANewerRescueOfTheSameRecordingReplacesTheOlder) {
     EXPECT_TRUE(controller.rescueJobs.empty());
 }
 
+// Without a signed-in session, the stores or a recording file the controller refuses the rescue;
+// the ending dictation's epoch barriers are cleared in every case.
+TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
+    struct Case {
+        const char* name;
+        std::function<void(RescueFlowTest&)> change;
+        bool recording;
+    };
+    const Case cases[] = {
+        {"no settings", [](RescueFlowTest& f) { f.controller.settings = nullptr; }, true},
+        {"no history", [](RescueFlowTest& f) { f.controller.history = nullptr; }, true},
+        {"signed out", [](RescueFlowTest& f) { f.controller.store = nullptr; }, true},
+        {"no recording file", [](RescueFlowTest&) {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto recorder = k.recording
+                            ? record(4000)
+                            : std::make_shared<DictationRecorder>(history->audioStore().ioQueue(), files);
+        QPointer<SettingsStore> settingsBefore = controller.settings;
+        QPointer<HistoryStore> historyBefore = controller.history;
+        QPointer<SessionStore> storeBefore = controller.store;
+        int cleared = 0;
+        controller.clearEpochBarriers = [&] { ++cleared; };
+        k.change(*this);
+        EXPECT_FALSE(rescue(recorder));
+        EXPECT_EQ(cleared, 1);
+        EXPECT_TRUE(controller.rescueJobs.empty());
+        controller.settings = settingsBefore;
+        controller.history = historyBefore;
+        controller.store = storeBefore;
+    }
+}
+
+// The sidecar of a detached stream keeps its salvage text only where the module's transcripts may
+// be kept; what an earlier rescue recorded there stays.
+TEST_F(RescueFlowTest, TheDetachedSidecarKeepsTextOnlyWhereTranscriptsMayBeKept) {
+    auto recorder = record(100);
+    const QString url = *recorder->tempURL();
+    recorder->close();
+    RescueContext earlier;
+    earlier.jobID = QStringLiteral("JOB-0");
+    history->audioStore().writeRescueContext(url, earlier, {});
+    controller.writeDetachedRescueContext(url, QStringLiteral("Hallo Welt"));
+    auto context = sidecar(url);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->partial, QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(context->jobID, QStringLiteral("JOB-0"));
+    EXPECT_EQ(context->processing.mainLanguage, QStringLiteral("de"));
+
+    settings->setTranscriptRetention(HistoryRetention::immediate);
+    controller.writeDetachedRescueContext(url, QStringLiteral("Geheim"));
+    context = sidecar(url);
+    ASSERT_TRUE(context);
+    EXPECT_FALSE(context->partial);
+    EXPECT_EQ(context->jobID, QStringLiteral("JOB-0"));
+}
+
 TEST_F(RescueFlowTest, ChecksBeforeTheUploadEndWithTheirCause) {
     using namespace std::chrono_literals;
     // A few hundred bytes are not worth sending; nothing goes to the service.
