@@ -210,6 +210,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startControllerRescue();
     void startEditing();
     void startDelivery();
     void startLiveCallbacks();

@@ -37,6 +37,7 @@ void Application::startController() {
     startDelivery();
     startRecoveryList();
     startControllerResults();
+    startControllerRescue();
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery

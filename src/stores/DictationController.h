@@ -15,16 +15,17 @@
 #include "diagnostics/TelemetryEvent.h"
 #include "fields/FieldAnchor.h"
 #include "fields/FieldNavigation.h"
+#include "fields/InsertionTarget.h"
 #include "fields/Interruption.h"
 #include "foundation/Cancellable.h"
 #include "foundation/Task.h"
-#include "models/Notification.h"
-#include "fields/InsertionTarget.h"
-#include "history/HistoryStore.h"
-#include "networking/DiagTraceTypes.h"
-#include "paste/TextInserter.h"
 #include "history/AudioFileStore.h"
+#include "history/HistoryStore.h"
+#include "models/Notification.h"
+#include "networking/DiagTraceTypes.h"
 #include "networking/LLMTypes.h"
+#include "paste/TextInserter.h"
+#include "rescue/RescueControllerTypes.h"
 #include "rescue/RescueTypes.h"
 #include "session/DictationRun.h"
 #include "session/DictationSession.h"
@@ -338,8 +339,9 @@ public:
     struct PendingPartialCard {
         QString audioURL;
         bool completionExpected = false;
-        bool knownIncomplete = false;
-        bool operator==(const PendingPartialCard&) const = default;
+        // Asked when the card is shown whether the recording is known to be incomplete; none
+        // when the rescue that could tell is gone.
+        std::function<std::optional<bool>()> knownIncomplete;
     };
     // An assistant answer meant to replace the selection or land at the cursor.
     struct AssistantReplacement {
@@ -451,9 +453,9 @@ public:
     std::function<std::optional<RunningApplication>()> collectionStopApp;
     // The stop application of a result the clean-up restyled.
     std::function<std::optional<RunningApplication>()> styleStopApp;
-    std::function<void(const HistoryHandover&)> storeHistoryRecord;
+    // Stores the record; `done` answers whether it was stored.
+    std::function<void(const HistoryHandover&, std::function<void(bool)> done)> storeHistoryRecord;
     std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
-    std::function<void(const QString& audioURL, bool retain, const QString& text)> followRescuePersistence;
     // Indicators around a dictation.
     std::optional<Cancellable> hideWork;
     bool sessionAssistantStage = false;
@@ -486,7 +488,6 @@ public:
     // The answer panel's question draft; unset while no answer panel exists.
     std::function<void(const QString&)> appendToQuestion;
     std::function<void(bool followUp)> endLiveDictation;
-    std::function<void()> reportTextLeftUnprocessed;
     // Where the once-per-module hints remember that they were given.
     UserDefaults* defaults = nullptr;
     std::function<void(const QString& slug)> onShowModuleSetup;
@@ -658,64 +659,155 @@ private:
 
 public:
     // ---- Rescue after a stream loss ----
+public:
+    // What one rescue fixed at its start and what its work found out, shared by its handlers.
+    struct RescueJob {
+        std::shared_ptr<DictationRecorder> recorder;
+        std::optional<QString> audioURL;
+        std::optional<QString> token; // of the session signed in at the start
+        std::optional<QString> recoveryGeneration;
+        RescueSettings processing;
+        bool cleanupWanted = false;
+        bool assistantRoute = false;
+        EnhancementLevel enhancement = EnhancementLevel::none;
+        StyleFlags style;
+        std::optional<QString> cleanupCategory;
+        std::optional<QString> precedingText;
+        std::optional<QString> followingText;
+        std::optional<QString> sourceDictationID;
+        std::optional<QString> moduleSlug;
+        double recordingSeconds = 0;
+        double deliveryDeadline = 0; // uptime, s
+        QString salvageText;
+        std::function<std::optional<double>()> remainder;
+        bool partialInserted = false;
+        bool salvageInsertable = false;
+        quint64 reportRevision = 0;
+        std::weak_ptr<RescueDelivery> delivery;
+        // Finishes when the recovery offer this rescue started has ended.
+        std::shared_ptr<PendingWork> offerEnded;
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground;
+        std::function<RescueEndEmitter()> deferred;
+        // Written by the work and the handlers.
+        std::optional<TelemetryEvent::RescueFailure> failure;
+        std::optional<QString> recognizedText;
+        RescueEndEmitter deferredEnd;
+    };
+    // A clean-up request in flight: finishes with its text or its error.
+    struct RescueCleanupCall {
+        std::shared_ptr<PendingWork> work = std::make_shared<PendingWork>();
+        std::shared_ptr<std::optional<QString>> text = std::make_shared<std::optional<QString>>();
+        std::shared_ptr<std::optional<APIError>> error = std::make_shared<std::optional<APIError>>();
+    };
+
+    std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;
+    std::map<QString, std::shared_ptr<PendingWork>> rescuePersistenceTasks;
+    QSet<QString> gapRecordings;
+    QSet<QString> incompleteRecordings;
+    QSet<QString> partialCardsPromising;
+    std::optional<PendingPartialCard> pendingPartialCard;
+    std::optional<QString> lastInterruption;
+    QSet<QString> completionCardShown;
+    AutoRecoveryPolicy autoRecovery;
+    double lastRecoveryNoteAt = 0;
+    double lastProofRevokedAt = 0;
+    bool usageProofFollowUp = false;
+    std::optional<bool> networkAvailable;
+    // The rescue service; the installed shared one unless replaced.
+    RescueTranscribeService* rescueService = nullptr;
+    // Sends the clean-up of a rescued text; the shared API client unless replaced.
+    std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
+
+    // Seams to collaborators built elsewhere; each refuses or does nothing until it is set.
+    std::function<bool(const QUuid& dictationID, NotificationRootCause cause)> hasNotice;
+    std::function<void()> resolveOfflineNotices;
+    std::function<void(const APIError&, const QString& text)> handleExpiredSignIn;
+    std::function<bool()> rescueDeferredForNewDictation;
+    std::function<void()> clearEpochBarriers;
+
+    // The session's stream was detached from the visible dictation: the maximum duration is armed
+    // and the recording's sidecar written.
+    void handleStreamDetached();
+    // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
+    // only where the module's transcripts may be kept.
+    void writeDetachedRescueContext(const QString& url, const QString& salvage);
+
+    // Automatic recovery of kept recordings.
+    void noteRescueOutcome(const QString& url, const std::optional<TelemetryEvent::RescueFailure>& failure,
+                           bool schedule);
+    void scheduleAutoRecovery();
+    void requestUsageProof();
+    void handleUsageRefreshEnded(double startedAt, bool succeeded);
+    void markServiceProven();
+    void handleNetworkAvailability(bool online);
+    // A new dictation started: the service must prove itself again.
+    void revokeRecoveryProof();
+    // Sign-out, teardown and a reset of the recovery list: every rescue, recovery offer,
+    // restore and automatic attempt stops. Answers the recordings that work still held.
+    QStringList resetRescueWork();
+
+    // Text for processing and failed processing.
+    QString textForProcessing(const DictationRun& run, const QString& text) const;
+    void handleProcessingFailure(const APIError& error, const QString& text);
+    void reportTextLeftUnprocessed();
+
+    // Gap recordings and partial cards.
+    void markGapRecording(const QString& url);
+    void reportPartialRecording(const QString& url);
+
+    // Context snapshot, sidecar updates and the deadline race.
+    std::optional<RescueContext::Processing> makeRescueProcessing() const;
+    void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
+    void persistRescueJobID(const QString& jobID, const QString& url, std::function<void(bool skipped)> done = {});
+    static std::function<std::optional<double>()> rescueAudioGauge(double mark, bool noRecorder,
+                                                                  std::shared_ptr<DictationRecorder> recorder);
+    static Task<std::optional<QString>> runWithDeadline(double seconds, std::shared_ptr<PendingWork> operation,
+                                                         std::shared_ptr<std::optional<QString>> value);
+    void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                                 std::optional<QString> token, std::optional<QString> generation, bool retain,
+                                 QString text);
+
+    // The rescue itself and its outcome.
+    std::shared_ptr<RescueDelivery> prepareRescue(
+        std::shared_ptr<DictationRecorder> recorder,
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
+        std::function<RescueEndEmitter()> deferred);
+    Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
+    void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void deferRescue(std::shared_ptr<RescueJob> job);
+    Task<> finishRescueInBackground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void rescueCancelled(std::shared_ptr<RescueJob> job);
+    void endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery);
+    static void reportRescueEnd(const RescueJob& job, bool cancelled);
+    static bool rescueSalvageQualifies(const RescueJob& job);
+    static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                           const QString& salvage);
+    static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
+    RescueCleanupCall cleanupRescuedText(const RescueJob& job, const QString& core, const QString& level,
+                                         bool dropFinalPeriod);
+    void showCompletionCard(const QString& url, const QString& text);
+
+private:
+    bool rescueSessionHolds(const RescueJob& job) const;
+    bool recoveryGenerationHolds(const RescueJob& job) const;
+    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence, std::optional<QString> token,
+                             std::optional<QString> generation, bool retain, QString text);
+    void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
+    TaskScope rescueTasks_;
+
+public:
 
     // ---- Recovery list ----
     // A task of this block. Cancelling it makes its waits answer "cancelled"; dropping or
     // replacing a handle leaves the task running (the controller keeps it alive).
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
-    // How a recording that waits for an automatic attempt stands right now.
-    struct KeptRecordingAvailability {
-        enum class Kind { ready, busy, gone };
-        Kind kind = Kind::gone;
-        QString id;
-        WallTime recordedAt;
-        bool operator==(const KeptRecordingAvailability&) const = default;
-    };
-    // The automatic recovery's policy (pending recordings and the proof that the service works
-    // again), kept by the rescue code. Unset members answer "nothing pending, not proven".
-    struct AutoRecoveryPolicySeam {
-        // The next recording to try (url, item id), judged by `availability`; drops gone ones.
-        std::function<std::optional<std::pair<QString, QString>>(
-            const std::function<KeptRecordingAvailability(const QString& url)>& availability)>
-            next;
-        std::function<void(const QString& url)> markAttempted;
-        std::function<bool(const QString& url)> isPending;
-        std::function<int()> pendingCount;
-        // proven = false, the revocation stamped now.
-        std::function<void()> revokeProof;
-        // Empty and not proven; no usage follow-up.
-        std::function<void()> reset;
-        // Starts the waiting task (startAutoRecoveryWait) when proven, pending, and idle.
-        std::function<void()> schedule;
-        std::function<void(const QString& url, int status)> noteServerFailure;
-    };
-    AutoRecoveryPolicySeam autoRecoveryPolicy;
-
-    // Rescue work in progress, kept by the rescue code: deliveries and persistence tasks by
-    // recording, recordings with a gap or known to be incomplete, completion cards shown.
-    struct RescueWorkSeam {
-        std::function<bool(const QString& url)> holds; // a delivery or a persistence task
-        std::function<bool(const QString& url)> hasJob; // a delivery
-        std::function<QStringList()> recordings;
-        // Cancels every rescue delivery; their tasks take their own entries out.
-        std::function<void()> cancelAll;
-        std::function<bool(const QString& url)> isGapRecording;
-        std::function<bool(const QString& url)> isIncomplete;
-        std::function<void(const QString& url)> markIncomplete;
-        std::function<bool(const QString& dictationID)> completionCardShown;
-        std::function<void(const QString& url, const QString& text)> offerCompletionCard;
-    };
-    RescueWorkSeam rescueWork;
-
-    // The notices (their reporter comes later): post, dismiss by id, the revision of what was
-    // reported, and clearing the connection notices reported up to a revision.
+    // The notices (their reporter comes later): dismiss by id, the revision of what was reported,
+    // and clearing the connection notices reported up to a revision.
     std::function<void(const QUuid& id)> dismissNotice;
     std::function<quint64()> noticeRevision;
     std::function<void(quint64 revision)> clearConnectionNotices;
     std::function<void()> onShowHistory;
-    // Last known network availability; none while unknown.
-    std::function<std::optional<bool>()> networkAvailability;
     // Whether the controller is configured and wants to be enabled.
     std::function<bool()> wantsEnabled;
 
@@ -740,25 +832,24 @@ public:
     bool didAttemptCrashRecovery = false;
     RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore
     QHash<QString, RecoveryTask> recoveryOffers;
-    QStringList partialCardsPromising;
     std::optional<QString> autoRecoveryAttempt;
     RecoveryTask autoRecoveryDelay;
 
     void startCrashRecovery();
     void dismissRecoveryNotice(const QString& id);
     bool recordingInUse(const QString& url) const;
-    QStringList resetRecoveryWork();
 
     void offerKeptRecording(const QString& url, const std::optional<QString>& token,
                             const std::optional<qint64>& userID, const std::optional<QString>& generation);
     bool keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
                                    const std::optional<qint64>& userID,
                                    const std::optional<QString>& generation) const;
-    void offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder, const QString& url,
-                                   const QString& token, const QString& generation, bool quiet,
-                                   const QString& text, bool working);
-    void reportIncompleteRecording(const QString& url, bool completionExpected,
-                                   const std::function<bool()>& knownIncomplete);
+    // The answer finishes once the offer has ended.
+    std::shared_ptr<PendingWork> offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder,
+                                                           const QString& url, const QString& token,
+                                                           const QString& generation, bool quiet,
+                                                           const QString& text, bool working);
+    void reportIncompleteRecording(const PendingPartialCard& card);
     void showRecoveryItem(const QString& id);
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override, const QString& text);
@@ -767,7 +858,7 @@ public:
 
     void startAutoRecoveryWait();
     void runAutoRecovery();
-    KeptRecordingAvailability autoRecoveryAvailability(const QString& url) const;
+    AutoRecoveryPolicy::Availability autoRecoveryAvailability(const QString& url) const;
     void finishRestore(const QString& url, bool generationUnchanged);
 
     void listRescuedText(const QString& url, const QString& text, const std::optional<QString>& token,
@@ -787,7 +878,7 @@ private:
                                  std::optional<QString> generation, std::weak_ptr<TaskScope> self);
     Task<> runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url, QString token,
                                QString generation, bool quiet, QString text, bool working,
-                               std::weak_ptr<TaskScope> self);
+                               std::shared_ptr<PendingWork> ended, std::weak_ptr<TaskScope> self);
     Task<> runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
     Task<bool> restoreBody(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
     Task<> waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self);
@@ -837,7 +928,6 @@ public:
 
     // Counts dictations in a row without sound, for the whole run of the app.
     CaptureNoticePolicy captureNoticePolicy;
-    std::optional<PendingPartialCard> pendingPartialCard;
     bool pendingForcedAssistant = false;
     bool sessionAssistantUpgrade = false;
     bool fnDemoUnlocked = false;

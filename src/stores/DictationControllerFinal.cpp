@@ -196,7 +196,7 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
 
     // 6. A text dictation.
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
-        s->epochCleanupPieces() == s->epochCleanupFallbacks() && reportTextLeftUnprocessed)
+        s->epochCleanupPieces() == s->epochCleanupFallbacks())
         reportTextLeftUnprocessed();
     LiveDeliveryEnd end;
     end.endReason = LiveDeliveryEnd::EndReason(int(summary.endReason));

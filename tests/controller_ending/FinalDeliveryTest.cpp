@@ -254,7 +254,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
     c.wantEnabled = true;
-    const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false, true};
+    const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false, [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};
     struct Case {
         const char* name;
