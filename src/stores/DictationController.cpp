@@ -27,6 +27,12 @@ DictationController::DictationController() {
                 self->offerKeptRecording(url, token, userID, generation);
         };
     };
+    // Operations of one concern that another concern's code calls by name.
+    clearEpochBarriers = [this] { cancelEpochDecisions(); };
+    markAutoRecoveryProven = [this] { markServiceProven(); };
+    reportCleanupFailure = [this](const APIError& error, const QString& rawText) {
+        handleProcessingFailure(error, rawText);
+    };
 }
 
 DictationController::~DictationController() = default;
