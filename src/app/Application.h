@@ -205,6 +205,7 @@ private:
     void startEditing();
     void startDelivery();
     void startRecoveryList();
+    void startControllerCore();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();

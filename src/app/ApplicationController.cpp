@@ -36,6 +36,7 @@ void Application::startController() {
     controller_->chromeAllowedOrigins = allowedOrigins();
     startDelivery();
     startRecoveryList();
+    startControllerCore();
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery
