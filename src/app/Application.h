@@ -216,6 +216,7 @@ private:
     void startLiveCallbacks();
     void startRecoveryList();
     void startControllerResults();
+    void startControllerCore();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();

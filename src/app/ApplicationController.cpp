@@ -38,6 +38,7 @@ void Application::startController() {
     startRecoveryList();
     startControllerResults();
     startControllerRescue();
+    startControllerCore();
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery

@@ -69,7 +69,6 @@ void Application::startLiveCallbacks() {
         player->play();
         return true;
     };
-    c.playReadyTone = [play] { return play(true); };
     c.playEndToneSound = [play] { play(false); };
     c.inputSnapshot = [] {
         UserInputObserver* observer = UserInputObserver::shared();
@@ -82,12 +81,6 @@ void Application::startLiveCallbacks() {
     c.restoreOtherAudioOutput = [audio] {
         if (audio)
             audio->restoreOutput();
-    };
-    c.outputRouteLabel = [audio](std::function<void(QString)> done) {
-        if (audio)
-            audio->outputRouteLabel(std::move(done));
-        else
-            done(QStringLiteral("none"));
     };
     std::weak_ptr<GlobalHotkeyMonitor> monitor = hotkeys_;
     c.hotkeyTapEnabled = [monitor] {

@@ -33,8 +33,24 @@ DictationController::DictationController() {
     reportCleanupFailure = [this](const APIError& error, const QString& rawText) {
         handleProcessingFailure(error, rawText);
     };
+    // Until admission exists, a press owns no recording: the key monitor hears so at once, so
+    // that no recording stays open in it.
+    handleHoldKeyPress = [this](std::int64_t token) {
+        if (auto monitor = hotkey.lock())
+            monitor->noteExternalEnd(token);
+    };
+    isDeliveryInProgress = [this] { return deliveryInProgressNow(); };
+    isPasteOpen = [this] { return pasteGraceOpen(); };
 }
 
-DictationController::~DictationController() = default;
+DictationController::~DictationController() {
+    // The observers hold the controller weakly, but their tokens would outlive it otherwise.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (const auto& token : {onboardingObserver, onboardingResetObserver, authClearObserver})
+        if (token)
+            center.removeObserver(*token);
+    if (permTimer)
+        permTimer->cancel();
+}
 
 } // namespace zv

@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "devices/DictationDevice.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "fields/FieldAnchor.h"
@@ -18,8 +19,15 @@
 #include "fields/InsertionTarget.h"
 #include "fields/Interruption.h"
 #include "foundation/Cancellable.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Task.h"
 #include "history/AudioFileStore.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "models/DisplayEnums.h"
+#include "models/EditCommand.h"
+#include "models/FeedbackPromptPolicy.h"
+#include "models/Notification.h"
+#include "fields/InsertionTarget.h"
 #include "history/HistoryStore.h"
 #include "models/Notification.h"
 #include "networking/DiagTraceTypes.h"
@@ -68,9 +76,13 @@ class SafariServices;
 class FieldTextAccessor;
 class DictationRecorder;
 class DictationSession;
+class DirectDictationCoordinator;
+class EditCommandExecutor;
 class HistoryStore;
 class SessionStore;
 class SettingsStore;
+class StartFieldReturn;
+class TextModuleStarter;
 class UserDefaults;
 
 class DictationController : public QObject {
@@ -890,6 +902,232 @@ private:
 public:
 
     // ---- Object, configuration and lifecycle ----
+public:
+    // Wires the controller to the stores and every collaborator's callbacks to its handlers.
+    // Once: a second call changes nothing. Ends by enabling when enable was asked for before.
+    void configure(std::shared_ptr<DictationSession> session, SettingsStore* settings, SessionStore* store,
+                   HistoryStore* history, AccountStore* account);
+    // Enabled: the key tap is installed and triggers start dictations. Disabled: everything that
+    // could still act on the user's fields is torn down. Both may be called in any order.
+    void enable();
+    void disable();
+    // Enabled while someone is signed in and onboarding is complete (or its practice unlocked
+    // dictation); otherwise disabled.
+    void applyEnableRule();
+    void checkAccessibility();
+    void startPermissionWatch();
+    void stopPermissionWatch();
+    void startNetworkWatch();
+    // The application became active: the permission watch and the tap health check run.
+    void applicationDidBecomeActive();
+    // The system switched the key tap off while the controller was enabled.
+    void handleTapDisabled();
+    // The network monitor's report; forwarded once the network watch runs.
+    void noteNetworkAvailability(bool online);
+    void setNeedsAccessibility(bool value);
+    void incrementAssistantResultTick();
+
+    // Busy and idle; plain reads, main thread.
+    bool isIdle() const;
+    bool deliveryInProgressNow() const; // what isDeliveryInProgress answers
+    bool hasPendingHistoryOrDelivery() const;
+    bool isInsertionPending() const;
+    bool hasUnfinishedWork() const;
+    bool isBusyForAutomaticUpdate() const;
+    bool isOwnInputPanelVisible() const;
+    bool translationRestartPending() const;
+    bool pasteGraceOpen() const; // a grace flush is scheduled and the paste was not fetched
+    static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
+
+    // After-session handling.
+    void handlePhaseChange(DictationSession::Phase phase);
+    void invalidateMaxDurationTimers();
+    void scheduleOtherAudioResume();
+
+    // Settings and observer sinks.
+    void applyDictationShortcuts();
+    void applyFieldShortcuts();
+    void applyAgentShortcut();
+    void setBrowserBridgeEnabled(bool enabled);
+    void handleSignedInSessionChanged();
+    static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
+    QSet<std::uint64_t> dictationShortcutSignatures() const;
+    NotificationPosition noticePosition() const;
+    double noticeBottomInset() const;
+    std::optional<QString> feedbackToken() const;
+
+    // Markers, feedback prompt and field snapshots.
+    static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit);
+    std::shared_ptr<StartFieldReturn> captureStopFieldReturn();
+    void pauseFeedbackPrompt();
+    double recordedSeconds() const;
+    static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
+    static bool isRescueStartTargetStillValid(const RescueStartTarget& target, FieldTextAccessor& fields);
+    QStringList replacementsEndingWithPeriod() const;
+    static const std::set<EditCommandAction>& fieldEditActions();
+    void playReadyTone();
+    // The feedback prompt follows the end of every dictation.
+    void noteDictationEndForFeedback(const TelemetryEvent& event);
+
+    // Termination: the clipboard, open pastes, the running dictation, deliveries, audio and the
+    // other applications' accessibility are put right before the process ends.
+    void handleWillTerminate();
+
+    // Lifecycle state.
+    bool configured = false;
+    bool didWarmAudio = false;
+    std::optional<Cancellable> permTimer;
+    bool activeObserver = false; // the permission watch listens to activations
+    bool healthObserver = false; // activations re-check the key tap
+    std::optional<NotificationCenter::Token> onboardingObserver;
+    std::optional<NotificationCenter::Token> onboardingResetObserver;
+    std::optional<NotificationCenter::Token> authClearObserver;
+    // Settings and session subscriptions; they end with the controller.
+    std::vector<QMetaObject::Connection> cancellables;
+    bool networkWatchStarted = false;
+    std::optional<bool> lastNetworkReport;
+
+    // Collaborators the application object owns and hands in before configure.
+    std::weak_ptr<GlobalHotkeyMonitor> hotkey;
+    std::weak_ptr<TextModuleStarter> textModuleStarter;
+    FeedbackPromptPolicy feedbackPrompt;
+
+    // Onboarding.
+    bool fnDemoUnlocked = false;
+    bool demoRequiresSelection = false;
+    std::optional<QString> practiceModuleSlug;
+
+    // Per dictation.
+    std::vector<std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
+    std::optional<DictationDeviceProduct> hardwareStartProduct;
+    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
+    std::optional<std::int64_t> sessionHotkeyToken;
+    std::optional<std::int64_t> sessionKeyboardToken;
+    std::optional<std::int64_t> pendingKeyboardToken;
+    bool sessionCollectionDriftNoted = false;
+    std::optional<QString> sessionPrecedingContext;
+    std::optional<QString> sessionFollowingContext;
+    bool sessionPanelLiveDelivered = false;
+    bool sessionStoppedByHoldKey = false;
+    bool readyToneArmed = false;
+    bool endToneReplacedByNotice = false;
+    int textModuleGateGeneration = 0;
+    std::optional<WallTime> detachedFallbackDeadline;
+    std::optional<Cancellable> maxDurationTimer;
+    std::optional<Cancellable> maxDurationWarnTimer;
+    int liveDecisionGeneration = 0;
+    std::optional<QString> clamshellAnnouncedUID;
+
+    // Assistant, translation and chords.
+    struct PendingGriff {
+        std::int64_t id = 0;
+        bool translation = false;
+        bool operator==(const PendingGriff&) const = default;
+    };
+    struct TranslationRestart {
+        double deadline = 0; // wall seconds
+        std::optional<std::int64_t> token;
+        std::optional<Cancellable> task;
+    };
+    bool pendingForcedAssistant = false;
+    bool sessionAssistantUpgrade = false;
+    double assistantUpgradeWindowUntil = 0;
+    std::optional<std::int64_t> sessionGriff;
+    std::optional<PendingGriff> pendingGriff;
+    std::int64_t griffCounter = 0;
+    bool pendingForcedTranslation = false;
+    double translationUpgradeWindowUntil = 0;
+    std::optional<TranslationRestart> translationRestart;
+
+    // Agent voice capture.
+    struct PendingAgentCapture {
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+    };
+    std::function<void()> agentCaptureOnActivity;
+    std::function<void()> agentCaptureOnEnded;
+    std::optional<PendingAgentCapture> pendingAgentCapture;
+    bool agentFunkAusgabeOffen = false;
+    bool agentCaptureHoerrunde = false;
+    bool agentCaptureWasDisplaced = false;
+
+    // The end of a dictation.
+    Duration otherAudioResumeDelay = std::chrono::seconds(1);
+    std::optional<Cancellable> endSoundWork;
+    Duration endSoundDelay = std::chrono::milliseconds(300);
+    int clickInsertionGeneration = 0;
+    int userActivityCount = 0;
+
+    // Navigation the application object installs.
+    std::function<void()> onShowLogin;
+    std::function<void()> onShowAccount;
+    std::function<void()> onShowMicrophoneSettings;
+    std::function<void()> onShowTranslation;
+    // Releases the dictation devices when the program quits.
+    std::function<void()> quitDeviceCleanup;
+
+    // Seams to collaborators built elsewhere. Each defaults to doing nothing, answering "not
+    // busy", or refusing: a key press nobody handles is reported back as ended.
+    std::function<void(std::int64_t token)> handleHoldKeyPress; // unset: the press is ended at once
+    std::function<void(bool fromKey)> handleHoldKeyRelease = [](bool) {};
+    std::function<void(std::int64_t token)> handleDiscardKey = [](std::int64_t) {};
+    std::function<void()> handleAssistantTrigger = [] {};
+    std::function<void()> handleTranslationTrigger = [] {};
+    std::function<void()> handleTranslationChordBroken = [] {};
+    std::function<void(const ChordHoldRelease::Release&)> handleChordHeldRelease =
+        [](const ChordHoldRelease::Release&) {};
+    std::function<void(bool forward)> fieldStepFromKey = [](bool) {};
+    std::function<void()> openAgentPanelFromKey = [] {};
+    std::function<bool()> agentModeActive = [] { return false; };
+    std::function<bool()> retryDictation = [] { return false; };
+    // The notice reporter.
+    std::function<void(const QString& kindKey)> resolveNoticeKind = [](const QString&) {};
+    std::function<void()> resetNoticeActions = [] {};
+    std::function<void(const std::optional<QUuid>&)> noticeDictationReset = [](const std::optional<QUuid>&) {};
+    std::function<void(const std::optional<QUuid>&)> noticeDictationEnded = [](const std::optional<QUuid>&) {};
+    // A notice says that a text may not have arrived; false until the reporter exists.
+    std::function<bool()> hasUnconfirmedInsertNotice = [] { return false; };
+    // Panels around a dictation.
+    std::function<void()> closeQuickDictionaryPanel = [] {};
+    std::function<bool()> quickDictionaryPanelVisible = [] { return false; };
+    std::function<void()> hideFeedbackPanel = [] {};
+    std::function<bool()> feedbackPanelVisible = [] { return false; };
+    std::function<bool()> answerPanelExists = [] { return false; };
+    std::function<bool()> livePillVisible = [] { return false; };
+    std::function<double()> cursorPanelReservedHeight = [] { return 0.0; };
+    std::function<void()> offerFeedbackPrompt = [] {};
+    // The assistant session: cancel ends its capture stage, bumps its generation and hides its
+    // answer panel.
+    std::function<void()> cancelAssistant = [] {};
+    std::function<void()> cancelCursorRequestFetch = [] {};
+    // Auto-learning and the dictionary.
+    std::function<void()> cancelAutoDictionary = [] {};
+    std::function<void()> resetDictionaryLearning = [] {};
+    std::function<void(bool editingKey, bool plainReturn)> autoDictionaryUserActivity = [](bool, bool) {};
+    std::function<void(const QString& reason)> closeAutoDictionaryObservation = [](const QString&) {};
+    // The enabled replacement rules' replacement texts, in their order.
+    std::function<QStringList()> enabledReplacements = [] { return QStringList(); };
+    // Start and end of a dictation.
+    std::function<void()> warmUpAudio = [] {};
+    std::function<void()> endAgentCapture = [] {};
+    std::function<void()> applyTranslationRestart = [] {};
+    std::function<void()> startMaxDurationTimers = [] {};
+    std::function<bool()> sessionTailRunning = [] { return false; };
+    // Platform-facing work of the application object's collaborators.
+    std::function<void()> prewarmContext = [] {};
+    std::function<void()> releaseContextWarmup = [] {};
+    std::function<void()> restoreWokenApps = [] {};
+    std::function<void()> otherAudioRestoreOutput = [] {};
+    std::function<bool()> otherAudioMuted = [] { return false; };
+    // Plays the start tone for the ready signal; true when playing started.
+    std::function<bool()> playStartTone = [] { return false; };
+    std::function<QString()> outputRouteLabel = [] { return QStringLiteral("none"); };
+
+Q_SIGNALS:
+    void needsAccessibilityChanged();
+    void assistantResultTickChanged();
+
 
 public:
     // ---- Triggers, admission, start and stop ----
@@ -928,12 +1166,6 @@ public:
 
     // Counts dictations in a row without sound, for the whole run of the app.
     CaptureNoticePolicy captureNoticePolicy;
-    bool pendingForcedAssistant = false;
-    bool sessionAssistantUpgrade = false;
-    bool fnDemoUnlocked = false;
-    bool demoRequiresSelection = false;
-    std::optional<QString> sessionPrecedingContext;
-    std::optional<QString> sessionFollowingContext;
     std::optional<TextModuleStop> sessionTextModuleStop;
     AssistantSeam assistant;
     // The input devices, for the microphone's label in a notice; none: no label.
@@ -945,12 +1177,8 @@ public:
     std::function<bool()> isPlainHoldKeyDictation;
     std::function<bool()> openAssistantCursorStage;
     std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
-    std::function<bool()> hasPendingHistoryOrDelivery;
-    std::function<bool()> hasUnfinishedWork;
     std::function<bool()> relaunchApp;
     std::function<bool()> beginDictation;
-    std::function<void()> onShowTranslation;
-    std::function<void()> onShowMicrophoneSettings;
     std::function<void(const std::optional<QUuid>&)> reportDictationReset;
     std::function<void(const std::optional<QUuid>&)> reportDictationEnded;
     // Marks a text module used now and saves the library.
@@ -1027,8 +1255,6 @@ public:
     // cmdSeq -> token of a decision the live coordinator still holds.
     std::map<qint64, std::int64_t> epochDecisionTokens;
     std::set<qint64> epochTextModuleSeqs;
-    std::int64_t liveDecisionGeneration = 0;
-    std::int64_t textModuleGateGeneration = 0;
     // Identifies the current run for the closures handed out during it; the start bumps it.
     std::uint64_t runSerial = 0;
     // The field's command capability, classified at most once per run.
@@ -1038,13 +1264,6 @@ public:
 
     std::optional<TextModuleStarter::StartField> sessionTextModuleTarget;
     std::function<bool()> sessionTextModuleAnchorGuard;
-    std::shared_ptr<TextModuleStarter> textModuleStarter;
-    std::function<void()> agentCaptureOnActivity;
-    bool agentCaptureHoerrunde = false;
-    bool sessionPanelLiveDelivered = false;
-    bool readyToneArmed = false;
-    std::optional<Cancellable> endSoundWork;
-    bool endToneReplacedByNotice = false;
 
     // Voice edit commands and barrier decisions.
     std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
@@ -1105,12 +1324,9 @@ public:
     std::function<void(const QString& title, const std::optional<QString>& detail)> postCommandRefusalNotice;
     std::function<UserInputSnapshot()> inputSnapshot;
     // The ready tone: loads the chosen tones and plays the start tone; true when it played.
-    std::function<bool()> playReadyTone;
-    std::function<void(std::function<void(QString)>)> outputRouteLabel;
     std::function<void()> playEndToneSound;
     std::function<void()> playRefusalSoundFromStart;
     std::function<bool()> outputMutedForDictation;
-    std::function<void()> scheduleOtherAudioResume;
 
 private:
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);

@@ -166,8 +166,8 @@ void DictationController::handleTextModuleCommand(const TextModuleCommand& comma
     }
     if (sessionOutputMode == DictationOutputMode::direct)
         stopRecordingSessionOnMain()();
-    if (textModuleStarter)
-        textModuleStarter->start(std::move(*request));
+    if (const auto starter = textModuleStarter.lock())
+        starter->start(std::move(*request));
 }
 
 bool DictationController::queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq) {
@@ -270,28 +270,14 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
 
 void DictationController::handleMicLive() {
     // The start arms one ready tone; only the first live report of the dictation spends it.
-    if (!std::exchange(readyToneArmed, false))
-        return;
-    if (!settings || !settings->dictationStartSound())
-        return;
-    const bool played = playReadyTone && playReadyTone();
-    const auto log = [played](const QString& route) {
-        ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("ready_tone"),
-                             {{QStringLiteral("played"), played ? QStringLiteral("1") : QStringLiteral("0")},
-                              {QStringLiteral("out"), route}});
-    };
-    if (outputRouteLabel)
-        outputRouteLabel(log);
-    else
-        log(QStringLiteral("none"));
+    playReadyTone();
 }
 
 void DictationController::handleCaptureClosed() {
     using namespace detail_DictationControllerLiveCallbacks;
     if (!settings)
         return;
-    if (outputMutedForDictation && outputMutedForDictation() && !resumeOtherAudioWork &&
-        scheduleOtherAudioResume)
+    if (outputMutedForDictation && outputMutedForDictation() && !resumeOtherAudioWork)
         scheduleOtherAudioResume();
     if (!settings->dictationStartSound() || (sessionAgentCaptureMode && agentCaptureHoerrunde))
         return;

@@ -138,7 +138,7 @@ TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrA
     QStringList played;
     c.playEndToneSound = [&] { played << u"end"_s; };
     c.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
-    c.playReadyTone = [&] {
+    c.playStartTone = [&] {
         played << u"ready"_s;
         return true;
     };

@@ -86,19 +86,25 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     int relaunches = 0;
     bool busy = true;
     c.relaunchApp = [&] { return ++relaunches, true; };
-    c.hasUnfinishedWork = [&] { return busy; };
+    const auto setBusy = [&c](bool on) {
+        if (on)
+            c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
+        else
+            c.openPasteOutcomes.clear();
+    };
+    setBusy(busy);
 
     std::optional<bool> answer;
     c.relaunchWhenIdle([&](bool ok) { answer = ok; });
     test::scheduler().advance(1s);
     EXPECT_FALSE(answer);
-    busy = false;
+    setBusy(false);
     test::scheduler().advance(200ms);
     EXPECT_EQ(answer, true);
     EXPECT_EQ(relaunches, 1);
 
     // Work that never drains: after 20 seconds the app keeps running.
-    busy = true;
+    setBusy(true);
     answer.reset();
     c.relaunchWhenIdle([&](bool ok) { answer = ok; });
     test::scheduler().advance(19800ms);
@@ -109,7 +115,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
 
     // The controller going away cancels the wait.
     auto gone = std::make_unique<DictationController>();
-    gone->hasUnfinishedWork = [] { return true; };
+    gone->openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
     answer.reset();
     gone->relaunchWhenIdle([&](bool ok) { answer = ok; });
     gone.reset();
