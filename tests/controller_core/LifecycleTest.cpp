@@ -150,14 +150,12 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
 
 TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
     configure();
-    c.networkAvailable = true;
     c.noteNetworkAvailability(false);
-    EXPECT_TRUE(c.networkAvailable) << "not before the watch runs";
+    EXPECT_EQ(c.networkAvailable, std::nullopt) << "not before the watch runs";
     c.enable();
-    c.noteNetworkAvailability(false);
-    EXPECT_FALSE(c.networkAvailable);
+    EXPECT_EQ(c.networkAvailable, false) << "the last report counts when the watch starts";
     c.noteNetworkAvailability(true);
-    EXPECT_TRUE(c.networkAvailable);
+    EXPECT_EQ(c.networkAvailable, true);
 }
 
 TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
