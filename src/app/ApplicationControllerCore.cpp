@@ -67,6 +67,12 @@ void Application::startControllerCore() {
 
     c->configure(dictationSession_, settings_.get(), session_.get(), history_.get(), account_.get());
     c->applyEnableRule();
+
+    // The update gates ask the controller; a controller already gone counts as busy.
+    const QPointer<DictationController> gate(c);
+    controllerHasPendingHistoryOrDelivery = [gate] { return !gate || gate->hasPendingHistoryOrDelivery(); };
+    controllerHasUnfinishedWork = [gate] { return !gate || gate->hasUnfinishedWork(); };
+    controllerBlocksAutomaticInstall = [gate] { return !gate || gate->isBusyForAutomaticUpdate(); };
     started(QStringLiteral("dictation controller wiring"), [this, activation] {
         QObject::disconnect(*activation);
         onNetworkAvailabilityChange = nullptr;

@@ -109,7 +109,8 @@ void DictationController::relaunchPoll(Duration deadline, std::function<void(boo
     using namespace detail_DictationControllerCaptureNotices;
     if (const auto s = session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return done(false);
-    const bool busy = hasPendingHistoryOrDelivery() || hasUnfinishedWork() || (history && history->hasPendingWork());
+    const bool busy =
+        hasPendingHistoryOrDelivery() || hasUnfinishedWork() || (history && history->hasPendingWork());
     if (!busy)
         return done(relaunchApp && relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)

@@ -175,9 +175,8 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     takeSeams();
 
     c.disable();
-    EXPECT_EQ(takeSeams(),
-              S({"release warmup", "restore woken", "hide recorder",
-                 "hide pill", "cancel assistant", "end agent capture", "restore output"}));
+    EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
+                              "cancel assistant", "end agent capture", "restore output"}));
     EXPECT_NE(session->phase(), P::recording);
     EXPECT_FALSE(c.translationRestart);
     EXPECT_TRUE(restartTask.isCancelled());

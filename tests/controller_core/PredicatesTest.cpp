@@ -1,5 +1,5 @@
-#include "rescue/PendingWork.h"
 #include "CoreFixture.h"
+#include "rescue/PendingWork.h"
 
 #include "../paste/PasteFixture.h"
 

@@ -145,7 +145,9 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     ASSERT_TRUE(app->appDelegate().allowsUpdateTermination);
     EXPECT_TRUE(app->appDelegate().shouldTerminate()) << "no install handed over";
 
-    // The safety gates read the live dictation; the controller's own answers count as busy until bound.
+    // The safety gates read the live dictation and the controller's own answers.
+    EXPECT_TRUE(app->updater().isSafeToInstall());
+    app->controllerHasPendingHistoryOrDelivery = [] { return true; };
     EXPECT_FALSE(app->updater().isSafeToInstall());
     app->controllerHasPendingHistoryOrDelivery = [] { return false; };
     EXPECT_TRUE(app->updater().isSafeToInstall());
