@@ -115,12 +115,7 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
 
     // Command and insert callbacks.
     QPointer<DictationController> self(this);
-    auto resolve = [self](const QString& text) -> std::optional<EditCommandRequest> {
-        if (!self || !self->resolveEditCommand)
-            return std::nullopt;
-        return self->resolveEditCommand(text, self->pendingEpochSegments ? self->pendingEpochSegments()
-                                                                         : QStringList());
-    };
+    auto resolve = liveCommandResolver();
     if (commandsActive) {
         c->commandMatcher = [resolve](const QString& text) -> std::optional<EditCommandRequest> {
             auto request = resolve(text);
@@ -484,11 +479,14 @@ live::InlineResult DictationController::runLiveEditCommand(const EditCommandRequ
     }
     const std::optional<SelectionPathOverride> mode =
         runEditOverride ? runEditOverride->selectionPath() : std::nullopt;
-    if (!runFieldCapability && classifyFocusedField)
-        runFieldCapability = classifyFocusedField();
-    const auto outcome = executeLiveEditCommand
-                             ? executeLiveEditCommand(request, pathKey, mode, runFieldCapability)
-                             : std::nullopt;
+    if (!runFieldCapability || runFieldCapability->first != runSerial)
+        if (FieldTextAccessor* fx = fields())
+            runFieldCapability = std::pair{runSerial, FieldCapability::classify(*fx)};
+    std::optional<FieldCapability> capability;
+    if (runFieldCapability && runFieldCapability->first == runSerial)
+        capability = runFieldCapability->second;
+    const auto outcome =
+        executeLiveEditCommand ? executeLiveEditCommand(request, pathKey, mode, capability) : std::nullopt;
     if (!outcome)
         return live::InlineResult::notCommand;
     switch (outcome->kind) {

@@ -42,13 +42,8 @@ QString flag(bool value) {
 
 // Dictation markers out, white space collapsed, then at most `limit` characters from the end
 // (keepEnd) or from the start; none when nothing is left.
-std::optional<QString> normalise(const DictationController& c, const QString& text, bool keepEnd, int limit) {
-    if (c.stripZodiMarkers)
-        return c.stripZodiMarkers(text, keepEnd, limit);
-    const QString simple = text.simplified();
-    if (simple.isEmpty())
-        return std::nullopt;
-    return keepEnd ? simple.right(limit) : simple.left(limit);
+std::optional<QString> normalise(const QString& text, bool keepEnd, int limit) {
+    return DictationController::stripZodiMarkers(text, keepEnd, limit);
 }
 
 bool confirmsFocus(const std::shared_ptr<FieldAnchor>& anchor) {
@@ -111,8 +106,8 @@ void DictationController::captureFieldContext(DictationConfig& config,
     if (order && order->transport == AnchorTransport::web) {
         if (!enabled || !wanted || !order->webContext)
             return;
-        const auto preceding = normalise(*this, order->webContext->before, true, kWebWindow);
-        const auto following = normalise(*this, order->webContext->after, false, kWebWindow);
+        const auto preceding = normalise(order->webContext->before, true, kWebWindow);
+        const auto following = normalise(order->webContext->after, false, kWebWindow);
         config.precedingContext = sessionPrecedingContext = preceding;
         config.followingContext = sessionFollowingContext = following;
         return;
@@ -156,9 +151,9 @@ void DictationController::captureFieldContext(DictationConfig& config,
     std::optional<QString> preceding;
     std::optional<QString> following;
     if (read->before)
-        preceding = normalise(*this, *read->before, true, kLongBefore);
+        preceding = normalise(*read->before, true, kLongBefore);
     if (read->after)
-        following = normalise(*this, *read->after, false, kLongAfter);
+        following = normalise(*read->after, false, kLongAfter);
     if (preceding && !preceding->isEmpty()) {
         sessionPrecedingContext = preceding;
         config.precedingContext = preceding->right(kServiceWindow);
@@ -260,8 +255,7 @@ void DictationController::dropPendingAgentCapture() {
         return;
     const std::function<void()> onEnded = pendingAgentCapture->onEnded;
     pendingAgentCapture.reset();
-    if (resetAgentCapture)
-        resetAgentCapture();
+    resetAgentCapture();
     if (onEnded)
         onEnded();
 }
@@ -277,14 +271,22 @@ void DictationController::bindTextModuleTarget(const std::shared_ptr<FieldAnchor
                                                const std::optional<StartFieldBinding>& binding) {
     sessionTextModuleTarget.reset();
     sessionTextModuleAnchorGuard = nullptr;
+    // The module starter checks the field with the start-field return's own check.
+    const auto bind = [this](std::unique_ptr<StartFieldReturn> ret, std::int64_t pid) {
+        if (!ret)
+            return;
+        std::shared_ptr<StartFieldReturn> shared = std::move(ret);
+        sessionTextModuleTarget =
+            TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }};
+    };
     if (anchor) {
         if (anchor->axCurrent)
-            sessionTextModuleTarget =
-                StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
-                                             anchor->invalidation(), std::nullopt, nullptr);
+            bind(StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
+                                              anchor->invalidation(), std::nullopt, nullptr),
+                 anchor->app().pid);
         sessionTextModuleAnchorGuard = anchor->focusGuard();
     } else if (target && binding) {
-        sessionTextModuleTarget = StartFieldReturn::fromTarget(fx(), *target, *binding);
+        bind(StartFieldReturn::fromTarget(fx(), *target, *binding), target->app.pid);
     }
     if (advanceTextModuleGeneration)
         advanceTextModuleGeneration();
@@ -446,8 +448,8 @@ void DictationController::reportAccessibilityMissing() {
 }
 
 void DictationController::refuseTrigger() {
-    if (noteExternalEnd)
-        noteExternalEnd();
+    if (const auto monitor = hotkey.lock())
+        monitor->noteExternalEnd();
     assistantUpgradeWindowUntil = 0;
     translationUpgradeWindowUntil = 0;
     pendingGriff.reset();
@@ -457,7 +459,7 @@ void DictationController::refuseTrigger() {
 bool DictationController::ensureNetworkAvailable(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     using namespace detail_DictationControllerStart;
-    const std::optional<bool> available = networkAvailability ? networkAvailability() : std::nullopt;
+    const std::optional<bool> available = networkAvailable;
     if (available.value_or(true))
         return true;
     if (reject)
@@ -593,7 +595,7 @@ bool DictationController::assistantFieldContextAllowed() const {
 void DictationController::applyTranslationRestart() {
     if (!translationRestart)
         return;
-    const std::optional<std::uint64_t> token = translationRestart->token;
+    const std::optional<std::int64_t> token = translationRestart->token;
     if (translationRestart->task)
         translationRestart->task->cancel();
     translationRestart.reset();
@@ -605,8 +607,8 @@ void DictationController::applyTranslationRestart() {
         startTranslationDictation();
         return;
     }
-    if (noteExternalEndForToken)
-        noteExternalEndForToken(token);
+    if (const auto monitor = hotkey.lock())
+        monitor->noteExternalEnd(token);
     if (pendingGriff && pendingGriff->translation)
         pendingGriff.reset();
 }

@@ -173,9 +173,6 @@ TEST_F(LiveSetUp, LateRescueTexts) {
 
 TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     setField(QString());
-    c.resolveEditCommand = [](const QString&, const QStringList&) {
-        return std::optional(EditCommandRequest{EditCommandAction::scratchThat, {}});
-    };
     c.runEditOverride = EditOverrideRule{};
     c.runEditOverride->editCommandsRaw = u"off"_s;
     coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);

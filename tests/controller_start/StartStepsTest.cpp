@@ -142,18 +142,15 @@ TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
 
 TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     int ended = 0;
-    int externalEnds = 0;
     std::vector<TelemetryEvent::DeviceRejection> rejections;
-    c.noteExternalEnd = [&] { ++externalEnds; };
     c.pendingAgentCapture = DictationController::PendingAgentCapture{nullptr, nullptr, [&] { ++ended; }};
     c.assistantUpgradeWindowUntil = 5;
     // Not known yet: not refused.
     EXPECT_TRUE(c.ensureNetworkAvailable(nullptr));
-    c.networkAvailability = [] { return std::optional(false); };
+    c.networkAvailable = false;
     EXPECT_FALSE(
         c.ensureNetworkAvailable([&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
     EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});
-    EXPECT_EQ(externalEnds, 1);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(c.pendingAgentCapture);
     EXPECT_EQ(c.assistantUpgradeWindowUntil, 0);
