@@ -48,6 +48,7 @@
 #include "shell/StatusMenu.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
+#include "views/MainMenuModel.h"
 #include "stores/AccountMessageStore.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
@@ -223,10 +224,6 @@ void Application::start() {
             if (session && account)
                 account->attach(accountSessionHooks(*session));
         });
-    installCompatibilityRecheck(
-        *gate_,
-        [session = QPointer<SessionStore>(session_.get())] { return session && session->isSignedIn(); },
-        *account_, *client_);
     started(QStringLiteral("account"), [this] {
         gate_->setRecheck({});
         account_.reset();
@@ -239,9 +236,6 @@ void Application::start() {
         return toRaw(settings->uiLanguage());
     };
     announcements_ = std::make_unique<AnnouncementService>(*defaults_, std::move(announcementConfig));
-    announcements_->start([settings = settings_.get()] {
-        return settings->testerUIActive() && settings->testerShowLiveAnnouncements();
-    });
     for (auto signal :
          {&SettingsStore::testerUIActiveChanged, &SettingsStore::testerShowLiveAnnouncementsChanged})
         QObject::connect(settings_.get(), signal, announcements_.get(),
@@ -325,6 +319,7 @@ void Application::start() {
     startPaste();
     startEditing();
     startController();
+    routeBridgeEventsToController();
     startUpdates(paths);
     startInstance();
     startShell();
@@ -411,7 +406,9 @@ Application::makeNormalisedPlayback(const QString& path,
                                       platform_.audioPlayback);
 }
 
-QVariantMap Application::viewProperties(const QString&) const {
+QVariantMap Application::viewProperties(const QString& viewFile) const {
+    if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
+        return {{QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))}};
     return {};
 }
 
@@ -421,7 +418,9 @@ bool Application::showMainWindow() {
     if (!mainWindow_) {
         const QString file = QStringLiteral("MainWindow.qml");
         QQmlComponent component(engine_.get(), viewUrl(file));
-        QObject* object = component.createWithInitialProperties(viewProperties(file));
+        // Qt 6.4 crashes when asked to create from a component that failed to load.
+        QObject* object =
+            component.isReady() ? component.createWithInitialProperties(viewProperties(file)) : nullptr;
         auto* window = qobject_cast<QQuickWindow*>(object);
         if (!window) {
             delete object;

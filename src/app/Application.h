@@ -44,6 +44,7 @@ class AppDelegate;
 class Bootstrap;
 class MenuBarController;
 class MainMenuBar;
+class MainMenuModel;
 class AppMainMenuPruner;
 class AppMainMenuCommands;
 class BrowserBridge;
@@ -110,10 +111,15 @@ public:
     // Creates the main window (once) and shows it. False, with the QML errors logged, when the
     // window could not be created.
     bool showMainWindow();
+    // The start's window: shown once the update launch gate has passed, at once when it has.
+    bool showMainWindowAtLaunch();
     // A URL the desktop asked this program to open (the sign-in callback), from the start's
     // arguments or from a later start.
     void openURL(const QUrl& url);
     UpdaterController& updater() { return *updater_; }
+    // The dictation controller's busy answers the update gates ask; unset they answer busy.
+    std::function<bool()> controllerHasPendingHistoryOrDelivery, controllerHasUnfinishedWork,
+        controllerBlocksAutomaticInstall;
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
     QQmlEngine& qmlEngine() { return *engine_; }
@@ -194,6 +200,8 @@ private:
     void startAudio(const ApplicationPaths& paths);
     void startText();
     void startBridge(const ApplicationPaths& paths);
+    // Hands the bridge's events to the dictation controller once it exists.
+    void routeBridgeEventsToController();
     void startDevices();
     void startHotkeys();
     void startDictationSession(const ApplicationPaths& paths);
@@ -203,12 +211,18 @@ private:
     void startPaste();
     void startController();
     void startTriggers();
+    void startControllerRescue();
     void startEditing();
     void startDelivery();
+    void startLiveDelivery();
+    void startLiveCallbacks();
     void startRecoveryList();
+    void startControllerResults();
+    void startControllerCore();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();
+    std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
 
@@ -242,6 +256,8 @@ private:
     std::shared_ptr<DispatchQueue> audioFileQueue_;
     std::shared_ptr<CaptureEngine> captureEngine_;
     std::shared_ptr<BrowserBridge> browserBridge_;
+    struct BridgeEventRoute;
+    std::shared_ptr<BridgeEventRoute> bridgeEvents_;
     std::unique_ptr<AudioInputDevices> inputDevices_;
     std::unique_ptr<DictationTones> tones_;
     std::unique_ptr<OtherAudioControl> otherAudioControl_;
@@ -277,11 +293,13 @@ private:
     std::unique_ptr<Bootstrap> bootstrap_;
     std::unique_ptr<AppMainMenuCommands> mainMenuCommands_;
     std::unique_ptr<MainMenuBar> mainMenuBar_;
+    std::unique_ptr<MainMenuModel> mainMenuModel_;
     std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
     std::unique_ptr<QObject> shellSubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
 
+    bool windowAwaitsLaunchGate_ = false;
     QStringList lifecycle_;
     std::vector<std::pair<QString, std::function<void()>>> teardown_;
 };

@@ -1,6 +1,7 @@
 // The browser bridge: the Chrome listener when an extension id is built in (after its host
 // manifest is in place), the Safari relay listener in the app-group container when this build
-// has a Safari extension. The bridge's diagnostics go to the diagnostic log.
+// has a Safari extension. The bridge's events go to the dictation controller, which anchors
+// web fields by them; until it exists, only the bridge's diagnostics are logged.
 
 #include "app/Application.h"
 #include "app/Log.h"
@@ -9,11 +10,14 @@
 #include "bridge/BrowserPeerVerifier.h"
 #include "bridge/SafariExtensionAccess.h"
 #include "diagnostics/ZVDiag.h"
+#include "stores/DictationController.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+
+#include <mutex>
 
 namespace zv {
 
@@ -40,6 +44,31 @@ void logStartError(const char* which, const BrowserBridgeStartError& e) {
 
 } // namespace detail_ApplicationBridge
 
+// Events arrive on the bridge's own queue; the handler is set on the main thread.
+struct Application::BridgeEventRoute {
+    std::mutex mutex;
+    BrowserBridge::EventHandler handler;
+
+    void deliver(const BrowserBridgeEvent& event) {
+        BrowserBridge::EventHandler current;
+        {
+            std::lock_guard lock(mutex);
+            current = handler;
+        }
+        if (current)
+            current(event);
+        else
+            detail_ApplicationBridge::logBridgeEvent(event);
+    }
+};
+
+void Application::routeBridgeEventsToController() {
+    if (!bridgeEvents_ || !controller_)
+        return;
+    std::lock_guard lock(bridgeEvents_->mutex);
+    bridgeEvents_->handler = controller_->browserBridgeEventHandler();
+}
+
 void Application::startBridge(const ApplicationPaths& paths) {
     using namespace detail_ApplicationBridge;
     const QString bundle = AppInfo::current().bundleIdentifier;
@@ -48,11 +77,15 @@ void Application::startBridge(const ApplicationPaths& paths) {
     BrowserBridge::Config config;
     config.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
     config.applicationSupport = paths.applicationSupport();
-    config.onEvent = &logBridgeEvent;
+    bridgeEvents_ = std::make_shared<BridgeEventRoute>();
+    config.onEvent = [route = bridgeEvents_](const BrowserBridgeEvent& event) { route->deliver(event); };
     if (safariExtension)
         config.safariSend = SafariExtensionAccess::sendOperation(platform_.safari);
     browserBridge_ = std::make_shared<BrowserBridge>(std::move(config));
-    started(QStringLiteral("browser bridge"), [this] { browserBridge_.reset(); });
+    started(QStringLiteral("browser bridge"), [this] {
+        browserBridge_.reset();
+        bridgeEvents_.reset();
+    });
 
     const QStringList origins = allowedOrigins();
     if (!origins.isEmpty()) {

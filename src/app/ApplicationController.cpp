@@ -6,9 +6,9 @@
 #include "bridge/BrowserPeerVerifier.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
-#include "stores/ConfirmCenter.h"
 #include "networking/APIClient.h"
 #include "rescue/RescueTranscribeService.h"
+#include "stores/ConfirmCenter.h"
 #include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 
@@ -36,15 +36,17 @@ void Application::startController() {
     controller_->chromeAllowedOrigins = allowedOrigins();
     startDelivery();
     startRecoveryList();
+    startLiveDelivery();
+    startControllerResults();
+    startControllerRescue();
+    startControllerCore();
     startTriggers();
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery
-// runs once the session is signed in (the controller counts as enabled until its own
-// enabling takes this over).
+// runs when the controller is enabled.
 void Application::startRecoveryList() {
     DictationController* controller = controller_.get();
-    controller->wantsEnabled = [] { return true; };
     controller->transcribeKeptRecording = [](DictationController::KeptTranscription job,
                                              std::function<void(RescueOutcome)> done) {
         RescueTranscribeService* rescue = RescueTranscribeService::shared();
@@ -69,11 +71,6 @@ void Application::startRecoveryList() {
                 done({Answer::Kind::failed, result.error().errorDescription()});
             });
         };
-    if (!session_)
-        return;
-    QObject::connect(session_.get(), &SessionStore::sessionChanged, controller,
-                     [controller] { controller->startCrashRecovery(); });
-    controller->startCrashRecovery();
 }
 
 } // namespace zv

@@ -1,7 +1,14 @@
 // The dictation controller's delivery at the end of a dictation: the paste path, the field layer,
-// the service client and the hotkey monitor's Return hold.
+// the service client and the hotkey monitor's Return hold; the session's live reports, other
+// applications' audio, text modules and the event tap's health.
 
 #include "app/Application.h"
+
+#include "audio/OtherAudioControl.h"
+#include "audio/Tones.h"
+#include "editing/EditCommandExecutor.h"
+#include "fields/FrontmostContext.h"
+#include "fields/Interruption.h"
 
 #include "fields/FieldTextAccessor.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
@@ -40,6 +47,54 @@ void Application::startDelivery() {
         if (!store || !store->session())
             return std::nullopt;
         return store->session()->token;
+    };
+    startLiveCallbacks();
+}
+
+void Application::startLiveCallbacks() {
+    DictationController& c = *controller_;
+    if (dictationSession_)
+        c.installLiveCallbacks(*dictationSession_);
+    c.textModuleStarter = textModuleStarter_;
+    c.editExecutor = editExecutor_.get();
+    DictationTones* tones = tones_.get();
+    const auto play = [tones](bool start) {
+        if (!tones)
+            return false;
+        tones->loadChosenSound();
+        TonePlayer* player = start ? tones->startPlayer() : tones->endPlayer();
+        if (!player)
+            return false;
+        player->rewind();
+        player->play();
+        return true;
+    };
+    c.playEndToneSound = [play] { play(false); };
+    c.inputSnapshot = [] {
+        UserInputObserver* observer = UserInputObserver::shared();
+        if (!observer)
+            return UserInputSnapshot{};
+        const UserInputObserver::Snapshot s = observer->snapshot();
+        return UserInputSnapshot{s.keys, s.clicks, s.generation, s.observing};
+    };
+    QPointer<OtherAudioControl> audio = otherAudioControl_.get();
+    c.restoreOtherAudioOutput = [audio] {
+        if (audio)
+            audio->restoreOutput();
+    };
+    std::weak_ptr<GlobalHotkeyMonitor> monitor = hotkeys_;
+    c.hotkeyTapEnabled = [monitor] {
+        const auto m = monitor.lock();
+        return m && m->hasTapThread();
+    };
+    c.installHotkeyTap = [monitor] {
+        const auto m = monitor.lock();
+        return m && m->install();
+    };
+    QPointer<FrontmostContextReader> context = frontmostContext_.get();
+    c.prewarmFrontmostContext = [context] {
+        if (context)
+            context->prewarm();
     };
 }
 

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 
 #include "app/Log.h"
+#include "shell/AppDelegate.h"
 #include "stores/SessionStore.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,11 @@ namespace zv {
 void Application::startInstance() {
     Instances::Handlers handlers;
     handlers.quit = [] { QCoreApplication::quit(); };
-    handlers.showMainWindow = [this] { showMainWindow(); };
+    // A later start asks for the window like any other request: not while the launch gate holds it.
+    handlers.showMainWindow = [this] {
+        if (appDelegate_)
+            appDelegate_->handleShowMainWindowRequest();
+    };
     handlers.openURL = [this](const QUrl& url) { openURL(url); };
     if (!platform_.instances->listen(std::move(handlers)))
         qCWarning(lcApp).noquote()
@@ -23,7 +28,10 @@ void Application::startInstance() {
 
 void Application::openURL(const QUrl& url) {
     if (session_)
-        session_->handleOpenURL(url, [this] { showMainWindow(); });
+        session_->handleOpenURL(url, [this] {
+            if (appDelegate_)
+                appDelegate_->showMainWindow();
+        });
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 // audio start, talking to the configured service's speech stream.
 
 #include "app/Application.h"
+#include "shell/PrivacyPanes.h"
 
 #include "audio/SideRecording.h"
 #include "devices/DictationPhaseFeed.h"
@@ -49,6 +50,12 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
     deps.streamUrl = StreamingClient::streamUrl(service_.baseUrl).value_or(QUrl());
     deps.recordingQueue = audioFileQueue_;
     deps.audioFiles = platform_.audioFiles;
+    // The microphone's permission notice opens the desktop's privacy settings; a replaced program
+    // file or a denied microphone blocks every capture.
+    deps.captureBlocker = [privacy = platform_.privacy.get()] { return microphoneCaptureBlocker(*privacy); };
+    deps.openMicrophonePrivacySettings = [privacy = platform_.privacy.get()] {
+        openMicrophonePrivacySettings(*privacy);
+    };
     deps.continuationWords = [](const QString& language) {
         QStringList words = TextSeamRules::continuationWords(language).values();
         words.sort();

@@ -6,6 +6,7 @@
 
 #include "agent/AgentInboxStore.h"
 #include "audio/AudioInputDevices.h"
+#include "devices/DictationDeviceController.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryUploader.h"
@@ -14,17 +15,20 @@
 #include "foundation/Observe.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
+#include "networking/AppCompatibilityGate.h"
 #include "services/AnnouncementService.h"
 #include "session/DictationSession.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"
 #include "shell/StatusMenu.h"
+#include "shell/UpdaterController.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
 #include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "views/MainMenuModel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -36,6 +40,16 @@ void Application::requestTerminate() {
     if (appDelegate_ && !appDelegate_->shouldTerminate())
         return;
     QCoreApplication::quit();
+}
+
+bool Application::showMainWindowAtLaunch() {
+    if (!engine_)
+        return false;
+    if (!appDelegate_ || !updater_ || updater_->launchGatePassed())
+        return showMainWindow();
+    // The launch gate's first update check may still replace this copy: the window waits for it.
+    windowAwaitsLaunchGate_ = true;
+    return true;
 }
 
 void Application::startShell() {
@@ -101,6 +115,7 @@ void Application::startShell() {
         mainMenuBar_->menu->items = {app, edit, window};
         mainMenuBar_->windowMenu = window->submenu;
     }
+    mainMenuModel_ = std::make_unique<MainMenuModel>(*mainMenuBar_);
     mainMenuPruner_ = std::make_unique<AppMainMenuPruner>(*mainMenuBar_);
     deps.installMainMenuPruner = [pruner = mainMenuPruner_.get()] { pruner->install(); };
     deps.refreshMainMenuPruner = [pruner = mainMenuPruner_.get()] { pruner->refresh(); };
@@ -175,8 +190,29 @@ void Application::startShell() {
                     session->handleUnauthorized(std::nullopt);
             };
     });
+    // The controller configures itself with its stores where it is created; its enabling follows
+    // its own configuration.
     boot.add(QStringLiteral("controller configuration"), {});
-    boot.add(QStringLiteral("navigation requests"), {});
+    boot.add(QStringLiteral("navigation requests"), [this, router, delegate] {
+        if (!controller_)
+            return;
+        auto show = [delegate] {
+            if (delegate)
+                delegate->showMainWindow();
+        };
+        controller_->onShowHistory = [router, show] {
+            if (router)
+                router->showPage(MainDestination::start);
+            show();
+        };
+        controller_->onShowModuleSetup = [router, show](const QString& slug) {
+            if (router)
+                router->setUpModule(slug);
+            show();
+        };
+    });
+    // The quick dictionary and the feedback panel are not part of this build: the delegate's
+    // openers stay empty.
     boot.add(QStringLiteral("panel openers"), {});
     boot.add(QStringLiteral("store bindings"), [settings, session] {
         if (!settings)
@@ -225,15 +261,38 @@ void Application::startShell() {
         };
         delegate->setMenuController(&menu);
     });
-    boot.add(QStringLiteral("dictation devices"), {});
+    boot.add(QStringLiteral("dictation devices"), [this] {
+        if (!devices_)
+            return;
+        DictationDeviceController& devices = *devices_;
+        QPointer<DictationController> controller(controller_.get());
+        devices.onAnchorToggle = [controller](DictationDeviceController::RejectCompletion reject) {
+            if (controller)
+                controller->toggleFieldAnchorFromDevice(std::move(reject));
+        };
+        devices.onAnchorFocus = [controller](DictationDeviceController::RejectCompletion reject) {
+            if (controller)
+                controller->focusFieldAnchorFromDevice(std::move(reject));
+        };
+    });
     boot.add(QStringLiteral("device quit clean-up"), {});
+    // Agent mode runs with its inbox only; its loop and read-aloud are not part of this build.
     boot.add(QStringLiteral("agent mode"), {});
     boot.add(QStringLiteral("agent panel settings"), {});
-    boot.add(QStringLiteral("update gates"), {});
-    // The compatibility recheck and the announcements are installed while the stores are built.
-    boot.add(QStringLiteral("required updates"), {});
-    boot.add(QStringLiteral("launch gate"), {});
-    boot.add(QStringLiteral("update launch gate"), {});
+    boot.add(QStringLiteral("update gates"), updatesBootstrapStep(QStringLiteral("update gates")));
+    boot.add(QStringLiteral("compatibility recheck"), [this, session, account] {
+        installCompatibilityRecheck(
+            *gate_, [session] { return session && session->isSignedIn(); }, *account_, *client_);
+    });
+    boot.add(QStringLiteral("required updates"), updatesBootstrapStep(QStringLiteral("required updates")));
+    boot.add(QStringLiteral("launch gate"), updatesBootstrapStep(QStringLiteral("launch gate")));
+    boot.add(QStringLiteral("update launch gate"),
+             updatesBootstrapStep(QStringLiteral("update launch gate")));
+    boot.add(QStringLiteral("announcements"), [this] {
+        announcements_->start([settings = settings_.get()] {
+            return settings->testerUIActive() && settings->testerShowLiveAnnouncements();
+        });
+    });
     boot.add(QStringLiteral("main-menu pruning"), [pruner = mainMenuPruner_.get()] { pruner->refresh(); });
 
     appDelegate_->willFinishLaunching();
@@ -255,6 +314,7 @@ void Application::startShell() {
         menuController_.reset();
         mainMenuPruner_.reset();
         mainMenuCommands_.reset();
+        mainMenuModel_.reset();
         appDelegate_.reset();
         mainMenuBar_.reset();
     });

@@ -49,44 +49,7 @@ void Application::startTriggers() {
         controller->insertAfterClick(text, rich, std::move(stored), std::move(done));
     };
 
-    if (GlobalHotkeyMonitor* keys = hotkeys_.get()) {
-        keys->onPress = [controller](std::int64_t token) {
-            if (controller)
-                controller->handleHoldKeyPress(token);
-        };
-        keys->onRelease = [controller] {
-            if (controller)
-                controller->handleHoldKeyRelease(true);
-        };
-        keys->onDiscard = [controller](std::int64_t token) {
-            if (controller)
-                controller->handleDiscardKey(token);
-        };
-        keys->onQuickTrigger = [controller] {
-            if (controller)
-                controller->showQuickDictionaryFromKey();
-        };
-        keys->onAssistantTrigger = [controller] {
-            if (controller)
-                controller->handleAssistantTrigger();
-        };
-        keys->onTranslationTrigger = [controller] {
-            if (controller)
-                controller->handleTranslationTrigger();
-        };
-        keys->onTranslationChordBroken = [controller] {
-            if (controller)
-                controller->handleTranslationChordBroken();
-        };
-        keys->onChordHeldRelease = [controller](const ChordHoldRelease::Release& release) {
-            if (controller)
-                controller->handleChordHeldRelease(release);
-        };
-        keys->onFieldKey = [controller](GlobalHotkeyMonitor::FieldKey key) {
-            if (controller)
-                controller->routeFieldKey(key);
-        };
-    }
+    // The global keys reach the controller through the callbacks its configuration installs.
 
     if (DictationDeviceController* devices = devices_.get()) {
         devices->onPress = [controller](std::optional<DictationDeviceProduct> product,

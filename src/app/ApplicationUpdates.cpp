@@ -1,18 +1,29 @@
 // Updates: the update controller on the platform's update machinery, with the feed and the
-// signing key of the build, and the poller of the service's required-update policy.
+// signing key of the build, and the poller of the service's required-update policy. The controller
+// is built here; it is started, given its safety gates and its launch gate by the one-time wiring
+// of the stores, in that wiring's order.
 
 #include "app/Application.h"
 
 #include "app/UpdateSettings.h"
 #include "diagnostics/TelemetryContext.h"
 #include "foundation/ApplicationPaths.h"
+#include "foundation/Observe.h"
+#include "history/HistoryStore.h"
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
+#include "platform/workspace/Workspace.h"
+#include "session/DictationSession.h"
+#include "shell/AppDelegate.h"
+#include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
+#include "stores/DictationController.h"
+#include "stores/SessionStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace zv {
 
@@ -23,15 +34,15 @@ void Application::startUpdates(const ApplicationPaths& paths) {
     config.installationFolder = QCoreApplication::applicationDirPath();
     config.executableName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     config.stagingFolder = paths.supportSubfolder(QStringLiteral("Updates"));
+    // The machinery's quit for an install is an ordinary termination: the delegate asks the
+    // update controller's termination gate, which holds it back while a dictation delivers.
     config.requestTermination = [this] {
-        if (!updater_ || !updater_->allowsTermination())
+        if (appDelegate_ && !appDelegate_->shouldTerminate())
             return false;
         QCoreApplication::quit();
         return true;
     };
     updater_ = std::make_unique<UpdaterController>(*platform_.softwareUpdater, std::move(config));
-    updater_->start();
-    updater_->beginLaunchGate();
     started(QStringLiteral("updater"), [this] {
         // A verified update staged for this quit goes to the installer now.
         platform_.softwareUpdater->installIfStaged();
@@ -42,9 +53,90 @@ void Application::startUpdates(const ApplicationPaths& paths) {
     policyConfig.routerURL = APIClient::routerURLFor(service_.baseUrl);
     policyConfig.installationID = [] { return TelemetryEnvelope::current().installID; };
     policyConfig.appVersion = [] { return AppCompatibilityGate::currentAppVersion(); };
+    policyConfig.workspace = platform_.workspace;
     requiredUpdates_ = std::make_unique<RequiredUpdateService>(std::move(policyConfig));
-    requiredUpdates_->start(*session_, *updater_);
     started(QStringLiteral("required updates"), [this] { requiredUpdates_.reset(); });
+}
+
+std::function<void()> Application::updatesBootstrapStep(const QString& name) {
+    QPointer<AppDelegate> delegate(appDelegate_.get());
+    QPointer<UpdaterController> updater(updater_.get());
+    if (name == QLatin1String("update gates"))
+        return [this, delegate, updater] {
+            if (!updater)
+                return;
+            updater->start();
+            UpdateGateInputs in;
+            std::weak_ptr<DictationSession> dictation(dictationSession_);
+            in.dictationPhase = [dictation]() -> std::optional<DictationSession::Phase> {
+                if (auto live = dictation.lock())
+                    return live->phase();
+                return std::nullopt;
+            };
+            in.pendingRecordingClosures = [dictation]() -> std::optional<int> {
+                if (auto live = dictation.lock())
+                    return live->pendingRecordingClosures();
+                return std::nullopt;
+            };
+            in.controllerAlive = [controller = QPointer<DictationController>(controller_.get())] {
+                return !controller.isNull();
+            };
+            // The controller's own answers; unbound they count as busy.
+            in.hasPendingHistoryOrDelivery = [this] {
+                return !controllerHasPendingHistoryOrDelivery || controllerHasPendingHistoryOrDelivery();
+            };
+            in.hasUnfinishedWork = [this] {
+                return !controllerHasUnfinishedWork || controllerHasUnfinishedWork();
+            };
+            in.blocksAutomaticInstall = [this] {
+                return !controllerBlocksAutomaticInstall || controllerBlocksAutomaticInstall();
+            };
+            in.isRedeeming = [session = QPointer<SessionStore>(session_.get())]() -> std::optional<bool> {
+                if (session)
+                    return session->isRedeeming();
+                return std::nullopt;
+            };
+            in.historyHasPendingWork = [history =
+                                            QPointer<HistoryStore>(history_.get())]() -> std::optional<bool> {
+                if (history)
+                    return history->hasPendingWork();
+                return std::nullopt;
+            };
+            UpdateGates::install(*updater, std::move(in));
+            if (delegate)
+                delegate->allowsUpdateTermination = [updater] {
+                    return !updater || updater->allowsTermination();
+                };
+        };
+    if (name == QLatin1String("required updates"))
+        return [this, updater] {
+            if (updater && session_ && requiredUpdates_)
+                requiredUpdates_->start(*session_, *updater);
+        };
+    if (name == QLatin1String("launch gate"))
+        return [this, delegate, updater] {
+            if (!updater || !delegate)
+                return;
+            observe(updater.data(), &UpdaterController::launchGatePassed,
+                    &UpdaterController::launchGatePassedChanged, delegate.data(),
+                    [this, delegate](bool passed) {
+                        if (!delegate)
+                            return;
+                        delegate->launchGateActive = !passed;
+                        // The window the start asked for comes up once the gate has passed.
+                        if (!passed || !std::exchange(windowAwaitsLaunchGate_, false))
+                            return;
+                        delegate->showMainWindow();
+                        if (!mainWindow_)
+                            QCoreApplication::exit(1); // its errors are in the log
+                    });
+        };
+    if (name == QLatin1String("update launch gate"))
+        return [updater] {
+            if (updater)
+                updater->beginLaunchGate();
+        };
+    return {};
 }
 
 } // namespace zv

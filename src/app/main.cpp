@@ -9,8 +9,11 @@
 #include "app/UpdateSettings.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
+#include "foundation/UserDefaults.h"
+#include "models/Language.h"
 #include "networking/BrowserSignIn.h"
 #include "shell/AppMover.h"
 #include "shell/SingleInstance.h"
@@ -41,13 +44,20 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<zv::Application> application;
     auto launch = [&](const std::optional<zv::DiagFields>& takeoverLog) {
+        {
+            // The interface language is settled before anything is built. Only the copy that
+            // stays writes the defaults: one that gave way leaves them to the running one.
+            zv::UserDefaults defaults(zv::ApplicationPaths(info.bundleIdentifier).defaultsFile());
+            zv::UILanguage::applyAtLaunch(defaults, zv::LanguageEnvironment::fromSystem());
+            defaults.flush();
+        }
         application = std::make_unique<zv::Application>();
         if (takeoverLog)
             zv::ZVDiag::shared().log(zv::DiagCategory::app, QStringLiteral("instance_takeover"),
                                      *takeoverLog);
         if (callbackURL)
             application->openURL(*callbackURL);
-        if (!application->showMainWindow())
+        if (!application->showMainWindowAtLaunch())
             QCoreApplication::exit(1);
     };
     zv::MainQueue::instance().post([&] {

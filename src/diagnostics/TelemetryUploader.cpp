@@ -31,11 +31,29 @@ QNetworkAccessManager& network() {
     return *manager;
 }
 
-struct ReplyBox {
+} // namespace detail_TelemetryUploader
+
+// The answer to one request, handed from the main thread to the upload queue. Settled once: by
+// the reply, or as failed when the uploader closes while the request is still out.
+struct TelemetryUploader::PendingReply {
     Latch latch;
     std::mutex mutex;
+    bool settled = false;
     UploadOutcome outcome = UploadFailed{};
+
+    void settle(UploadOutcome answer) {
+        {
+            std::lock_guard lock(mutex);
+            if (settled)
+                return;
+            settled = true;
+            outcome = std::move(answer);
+        }
+        latch.countDown();
+    }
 };
+
+namespace detail_TelemetryUploader {
 
 struct ReplyTimers {
     Cancellable overall;
@@ -81,6 +99,14 @@ TelemetryUploader::TelemetryUploader(Config config)
 }
 
 TelemetryUploader::~TelemetryUploader() {
+    // At quit the main event loop has ended, so a request still out never completes: settle it as
+    // failed (its rows stay for the next launch) instead of holding the quit for its time-out.
+    {
+        std::lock_guard lock(pendingMutex_);
+        closing_ = true;
+        for (const auto& reply : pending_)
+            reply->settle(UploadFailed{});
+    }
     queue_->sync([] {});
 }
 
@@ -315,7 +341,13 @@ UploadOutcome TelemetryUploader::send(const QByteArray& body, const std::optiona
     const QString appVersion = config_.appVersion;
     const Duration requestTimeout = config_.requestTimeout;
     const Duration idleTimeout = config_.idleTimeout;
-    auto box = std::make_shared<ReplyBox>();
+    auto box = std::make_shared<PendingReply>();
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (closing_)
+            return UploadFailed{};
+        pending_.insert(box);
+    }
 
     MainQueue::instance().post(
         [box, url, body, appVersion, requestTimeout, idleTimeout,
@@ -361,17 +393,19 @@ UploadOutcome TelemetryUploader::send(const QByteArray& body, const std::optiona
                         outcome = UploadRejected{code};
                     }
                 }
-                {
-                    std::lock_guard lock(box->mutex);
-                    box->outcome = std::move(outcome);
-                }
-                box->latch.countDown();
+                box->settle(std::move(outcome));
                 reply->deleteLater();
             });
         });
 
     // The request's own timers end it; this bound only keeps a lost completion from parking the queue.
-    if (!Scheduler::current().wait(box->latch, requestTimeout * 2 + std::chrono::seconds(10)))
+    const bool answered =
+        Scheduler::current().wait(box->latch, requestTimeout * 2 + std::chrono::seconds(10));
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.erase(box);
+    }
+    if (!answered)
         return UploadFailed{};
     std::lock_guard lock(box->mutex);
     return box->outcome;

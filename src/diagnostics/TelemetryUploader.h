@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <variant>
 
 namespace zv {
@@ -89,6 +90,8 @@ private:
     UploadOutcome send(const QByteArray& body, const std::optional<QString>& token);
     QString installationID() const;
 
+    struct PendingReply;
+
     Config config_;
     std::shared_ptr<DispatchQueue> queue_;
     mutable std::mutex configMutex_;
@@ -104,6 +107,10 @@ private:
     std::int64_t rejectedSettingsHeadLastID_ = 0;
     int rejectedSettingsHeadCount_ = 0;
     std::atomic<std::uint64_t> completedCycles_{0};
+    // Requests out on the main thread, settled as failed when the uploader closes.
+    std::mutex pendingMutex_;
+    bool closing_ = false;
+    std::set<std::shared_ptr<PendingReply>> pending_;
 };
 
 } // namespace zv

@@ -2,7 +2,8 @@
 // Main-thread coroutines for async flows.
 //
 //   zv::Task<std::optional<Words>> Sync::fetch(QString user) {     // parameters by value
-//       if (!co_await zv::sleep(2s))                               // false: cancelled
+//       const bool slept = co_await zv::sleep(2s);                 // false: cancelled
+//       if (!slept)
 //           co_return std::nullopt;
 //       std::unique_ptr<QNetworkReply> reply(network_->get(request(user)));
 //       const Cancellable deadline = abortAfter(reply.get(), 10s);   // a time-out is a scheduler
@@ -16,7 +17,8 @@
 //   }
 //   zv::Task<> Sync::run() {
 //       auto words = co_await fetch(user_);                        // tasks await tasks
-//       if (auto ready = co_await zv::nextSignal(store_, &Store::ready)) ...
+//       auto ready = co_await zv::nextSignal(store_, &Store::ready);
+//       if (ready) ...
 //   }
 //   scope_.start(run());                                           // a TaskScope member starts it
 //
@@ -26,11 +28,15 @@
 // resuming it; timers, connections and queue jobs the awaits set up are stopped or find the
 // frame gone and do nothing.
 //
-// Rules (GCC 12 miscompiles the alternatives):
+// Rules (GCC 12 miscompiles the alternatives; some crash at run time with SIGILL):
 // - coroutine parameters by value, never references or views of the caller's data;
+// - never a Task as a coroutine parameter: such a task is never resumed; pass what it needs
+//   and start or await it inside;
 // - no lambda coroutines;
 // - no capturing lambda inside a co_await expression: build the job before, in a named
-//   variable or a helper function, and pass that.
+//   variable or a helper function, and pass that;
+// - a co_await result goes into a named local first: never `if (!co_await …)`, never a
+//   co_await inside `&&`, `||` or `?:`.
 // Tasks start lazily and run on the main thread only; start them only through a TaskScope
 // member of the object whose state they use, so they die with it.
 

@@ -8,7 +8,7 @@
 
 namespace zv {
 
-enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, cursorText };
+enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, info, check, cursorText };
 
 inline QString toRaw(ZVIcon icon) {
     switch (icon) {
@@ -24,6 +24,10 @@ inline QString toRaw(ZVIcon icon) {
         return QStringLiteral("warn");
     case ZVIcon::mic:
         return QStringLiteral("mic");
+    case ZVIcon::info:
+        return QStringLiteral("info");
+    case ZVIcon::check:
+        return QStringLiteral("check");
     case ZVIcon::cursorText:
         return QStringLiteral("cursorText");
     }
@@ -31,8 +35,8 @@ inline QString toRaw(ZVIcon icon) {
 }
 
 template <> struct RawCases<ZVIcon> {
-    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail,
-                                    ZVIcon::wifiOff,     ZVIcon::warn,  ZVIcon::mic,
+    static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail, ZVIcon::wifiOff,
+                                    ZVIcon::warn,        ZVIcon::mic,   ZVIcon::info, ZVIcon::check,
                                     ZVIcon::cursorText};
 };
 

@@ -115,7 +115,12 @@ public:
     const ClipboardSettlePolicy& settlePolicy() const { return settlePolicy_; }
     const ClipboardEcho& clipboardEcho() const { return clipboardEcho_; }
     const std::shared_ptr<PastePromise>& pendingPromise() const { return pendingPromise_; }
+    bool hasPendingGraceFlush() const { return pendingGraceFlush_.has_value(); }
     const std::optional<QString>& restoredCopyText() const { return restoredCopyText_; }
+    // Clipboard work still scheduled: the restore, the fetch watch and the grace flush.
+    bool restoreScheduled() const { return pendingRestore_.has_value(); }
+    bool fetchTimeoutScheduled() const { return pendingFetchTimeout_.has_value(); }
+    bool graceFlushScheduled() const { return pendingGraceFlush_.has_value(); }
 
 private:
     TextInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<PasteboardSync> sync,

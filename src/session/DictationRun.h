@@ -3,7 +3,11 @@
 // was known at its start, what a later rescue must repeat, and what processing decided.
 
 #include "base/Clock.h"
+#include "editing/EditOverrideRule.h"
+#include "models/EditCommand.h"
 #include "models/ModuleMode.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
 #include "stream/DictationConfig.h"
 
 #include <QString>
@@ -58,6 +62,12 @@ struct DictationRun {
     bool pendingDiagPosthocS4 = false;
     std::optional<QString> cleanupContextKey;
     std::optional<QString> cleanupWireContext;
+    // What the processing decided the final text is; the result routing takes each once.
+    std::optional<EditCommandRequest> editCommand;
+    std::optional<TextModuleCommand> textModuleCommand;
+    std::optional<TextModuleStarter::Request> textModuleRequest;
+    // The front application's edit-command rule, when one applies.
+    std::optional<EditOverrideRule> editOverride;
 
     // The rescue parameters and the clean-up copies from the configuration the stream was started
     // with, so a rescue asks the service exactly as the live stream did.

@@ -350,6 +350,19 @@ void DictationSession::markCleanupStarted() {
         cleanupStartedAt_ = now();
 }
 
+CaptureEvidence::Signal DictationSession::captureSignal() const {
+    if (!captureStartRequested_ || !engine_)
+        return CaptureEvidence::Signal::noData;
+    return engine_->sessionEvidence().signal;
+}
+
+std::optional<double> DictationSession::speechLevelDb() const {
+    const auto b = balance();
+    if (!b || !b->levels || !b->levels->speechDb)
+        return std::nullopt;
+    return double(*b->levels->speechDb);
+}
+
 void DictationSession::markCleanupFinished() {
     if (cleanupStartedAt_ && !cleanupFinishedAt_)
         cleanupFinishedAt_ = now();
@@ -382,6 +395,11 @@ void DictationSession::resolveEpochBarrier(qint64 cmdSeq, bool consume) {
         epochLedger_->setState(cmdSeq, consume ? LiveEpochLedger::SegmentState::Consumed
                                                : LiveEpochLedger::SegmentState::Keep);
     client_->sendProbeDecision(cmdSeq, consume ? ProbeOutcome::Consume : ProbeOutcome::Keep);
+}
+
+void DictationSession::setEpochSegmentState(qint64 cmdSeq, LiveEpochLedger::SegmentState state) {
+    if (epochLedger_)
+        epochLedger_->setState(cmdSeq, state);
 }
 
 std::optional<CaptureTimings> DictationSession::captureTimings() const {

@@ -193,9 +193,22 @@ public:
     // Cuts the tail after a stop short (a second press, the end of an agent capture).
     void cutTailShort();
     void resolveEpochBarrier(qint64 cmdSeq, bool consume);
+    // The owner took a live segment over as a command: it counts as a first result, and its
+    // ledger entry is being executed.
+    void markFirstResultSeen() { firstResultSeen_ = true; }
+    void setEpochSegmentState(qint64 cmdSeq, LiveEpochLedger::SegmentState state);
     void markAssisting();
     void markCleanupStarted();
     void markCleanupFinished();
+    // The owner's result routing: what the capture engine heard, a blocker it found for the
+    // microphone, and whether a rescued text goes to the assistant.
+    bool captureStartRequested() const { return captureStartRequested_; }
+    CaptureEvidence::Signal captureSignal() const;
+    std::optional<double> speechLevelDb() const;
+    void noteCaptureFailure(CaptureFailure failure) { captureFailure_ = failure; }
+    void setRescueRouteIsAssistant(bool assistant) { rescueRouteIsAssistant_ = assistant; }
+    // The running processing's cancel flag (true once cancelled); none while nothing is processed.
+    std::shared_ptr<const bool> processingCancelFlag() const { return processTask_; }
     void onNextFrame(std::function<void()> hook);
     bool hadLiveAudioWithin(double seconds) const;
 

@@ -2,10 +2,17 @@
 // The delivery of a rescued dictation: shown in the foreground while the user waits, or moved to
 // the background where its text is kept for later. The rescue side runs it; the dictation session
 // only holds the one it was given, moves it to the background and cancels it.
+//
+// Main thread only. The rescue work runs in the delivery's own task scope, so that cancelling one
+// delivery answers every await of its work "cancelled" without touching other rescues.
 
 #include "foundation/Cancellable.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Task.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace zv {
 
@@ -14,22 +21,32 @@ public:
     enum class State { foreground, background, finished, cancelled };
 
     State state = State::foreground;
-    Cancellable task;
+    // The scope running the rescue work and then the delivery; none before start and after the end.
+    std::shared_ptr<TaskScope> task;
+    // Moves the delivery to the background when the foreground budget runs out.
     Cancellable timer;
     std::function<void()> onDeferred;
     std::function<void()> onCancelled;
 
-    // Once: cancelled, onCancelled runs, the timer and the task stop, onDeferred is dropped.
+    // Once: cancelled, onCancelled runs, the timer and the task stop, onDeferred is dropped. A
+    // delivery that already finished keeps its state and only stops its task: its handler ran, and
+    // reporting a cancellation after that would end the dictation twice.
     void cancel() {
         if (state == State::cancelled)
             return;
+        if (state == State::finished) {
+            if (task)
+                task->cancel();
+            return;
+        }
         state = State::cancelled;
         if (auto cancelled = std::exchange(onCancelled, {}))
             cancelled();
         timer.cancel();
         timer = Cancellable();
         onDeferred = {};
-        task.cancel();
+        if (task)
+            task->cancel();
     }
     // From the foreground only: background, the timer stops, onDeferred runs once.
     void deferToBackground() {
@@ -40,6 +57,51 @@ public:
         timer = Cancellable();
         if (auto deferred = std::exchange(onDeferred, {}))
             deferred();
+    }
+
+    // Runs `work`, then hands its result to `foreground` (the user still waits) or awaits
+    // `background` (the delivery was deferred), unless it was cancelled; `closing` runs last in
+    // every case. Started once.
+    template <class R>
+    static void start(std::shared_ptr<RescueDelivery> delivery, std::function<Task<R>()> work,
+                      std::function<void(R)> foreground, std::function<Task<>(R)> background,
+                      std::function<void()> closing) {
+        delivery->task = std::make_shared<TaskScope>();
+        auto scope = delivery->task;
+        scope->start(run<R>(std::move(delivery), std::move(work), std::move(foreground),
+                            std::move(background), std::move(closing)));
+    }
+
+private:
+    bool taskCancelled() const { return task && task->isCancelled(); }
+
+    template <class R>
+    static Task<> run(std::shared_ptr<RescueDelivery> self, std::function<Task<R>()> work,
+                      std::function<void(R)> foreground, std::function<Task<>(R)> background,
+                      std::function<void()> closing) {
+        R result = co_await work();
+        if (!self->taskCancelled() && self->state != State::cancelled) {
+            self->timer.cancel();
+            self->timer = Cancellable();
+            const State was = std::exchange(self->state, State::finished);
+            if (was == State::background) {
+                if (background) {
+                    Task<> handler = background(std::move(result));
+                    co_await handler;
+                }
+            } else if (foreground) {
+                foreground(std::move(result));
+            }
+        }
+        self->timer.cancel();
+        self->timer = Cancellable();
+        self->onDeferred = {};
+        self->onCancelled = {};
+        // This frame still runs inside the scope: let it go only after the frame has ended.
+        if (auto scope = std::exchange(self->task, nullptr))
+            MainQueue::instance().post([scope] {});
+        if (closing)
+            closing();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "platform/workspace/Workspace.h"
 #include "shell/UpdaterController.h"
 #include "stores/SessionStore.h"
 
@@ -74,6 +75,10 @@ void RequiredUpdateService::start(SessionStore& account, UpdaterController& upda
         sessionChanged();
     });
     sessionChanged();
+    if (Workspace* workspace = config_.workspace.get()) {
+        connect(workspace, &Workspace::willSleep, this, &RequiredUpdateService::willSleep);
+        connect(workspace, &Workspace::didWake, this, &RequiredUpdateService::didWake);
+    }
     pollLoop();
 }
 

@@ -25,6 +25,7 @@ namespace zv {
 
 class SessionStore;
 class UpdaterController;
+class Workspace;
 
 class RequiredUpdateService : public QObject {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
         std::function<QString()> appVersion;
         // Default: a session of its own without cache.
         std::shared_ptr<QNetworkAccessManager> transport;
+        // The desktop whose sleep pauses the polls and whose wake starts a fetch at once; none:
+        // the service is never told.
+        std::shared_ptr<Workspace> workspace;
     };
 
     explicit RequiredUpdateService(Config config, QObject* parent = nullptr);

@@ -11,20 +11,32 @@
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "devices/DictationDevice.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
+#include "delivery/LiveDeliveryTypes.h"
+#include "editing/EditOverrideRule.h"
+#include "editing/FieldCapability.h"
+#include "fields/AnchorFocusReturn.h"
 #include "fields/FieldAnchor.h"
+#include "fields/StartFieldReturn.h"
 #include "fields/FieldNavigation.h"
+#include "fields/InsertionTarget.h"
 #include "fields/Interruption.h"
 #include "foundation/Cancellable.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Task.h"
+#include "history/AudioFileStore.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "models/DisplayEnums.h"
+#include "models/EditCommand.h"
+#include "models/FeedbackPromptPolicy.h"
 #include "models/Notification.h"
-#include "fields/InsertionTarget.h"
 #include "history/HistoryStore.h"
 #include "networking/DiagTraceTypes.h"
-#include "paste/TextInserter.h"
-#include "history/AudioFileStore.h"
 #include "networking/LLMTypes.h"
+#include "paste/TextInserter.h"
+#include "rescue/RescueControllerTypes.h"
 #include "rescue/RescueTypes.h"
 #include "session/DictationRun.h"
 #include "session/DictationSession.h"
@@ -33,6 +45,12 @@
 #include "fields/StartField.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/microphone/MicrophonePermission.h"
+#include "audio/CaptureBlocker.h"
+#include "audio/CaptureFailure.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "editing/EditCommandExecutor.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
 
 #include <QHash>
 #include <QObject>
@@ -40,10 +58,11 @@
 #include <QStringList>
 
 #include <QJsonObject>
-#include <QStringList>
 #include <QUuid>
 
 #include <cstdint>
+#include <deque>
+#include <set>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,14 +72,22 @@
 namespace zv {
 
 class APIClient;
+class AudioInputDevices;
+class DirectDictationCoordinator;
+struct APIError;
 class AccountStore;
 class SafariServices;
 class FieldTextAccessor;
 class DictationRecorder;
 class DictationSession;
+class EditCommandExecutor;
+class KeySynth;
+class WebFieldWriter;
 class HistoryStore;
 class SessionStore;
 class SettingsStore;
+class StartFieldReturn;
+class TextModuleStarter;
 class UserDefaults;
 
 class DictationController : public QObject {
@@ -227,14 +254,16 @@ public:
 
     // Seams to collaborators built elsewhere; each refuses or stays quiet until wired.
     std::function<void(const NotificationEvent&)> postNotice;
-    std::function<void()> playRefusalSound;
+    std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
     std::function<void()> ensureAccessibilityAccess;
     std::function<bool()> isDeliveryInProgress;
     std::function<bool()> isPasteOpen;
     std::function<bool()> ownPanelIsKey;
     std::function<void()> clearEditInsertStack;
     // Serial numbers of the live-delivery coordinators that have not finished delivering.
-    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials;
+    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
+        return liveCoordinatorSerials();
+    };
     std::function<void(bool countExpired)> cancelFieldNavigation = [this](bool countExpired) {
         endFieldNavigation(countExpired);
     };
@@ -247,6 +276,174 @@ public:
         };
     std::function<void(TelemetryEvent::FieldNavResult, std::optional<bool>, bool, int)> recordFieldNavFailed;
     std::function<void(TelemetryCounter)> countTelemetry;
+
+    // ---- Start of a dictation: field context, anchor order, live delivery ----
+    struct AnchorOrder; // defined after the class: it names the transport of the delivery block
+    // The return to the start field of one live delivery: the running restore, where to send the
+    // focus back after an anchored delivery, and the flag that stops a return in progress.
+    struct RestoreTask {
+        std::unique_ptr<StartFieldReturn> startFieldReturn;
+        TaskScope task; // the restore and confirm tasks; cancelling it stops them for good
+        bool restoring = false;
+        std::shared_ptr<AnchorFocusReturn> focusReturn;
+        std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
+        std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
+    };
+    // The lid check's answer: record from this device (none: the system default) or refuse.
+    struct MicrophonePick {
+        bool blocked = false;
+        std::optional<QString> deviceUID;
+        bool operator==(const MicrophonePick&) const = default;
+    };
+    enum class ClamshellResolution { notApplicable, noCandidate, ambiguous, switched };
+    struct ClamshellAnswer {
+        ClamshellResolution resolution = ClamshellResolution::notApplicable;
+        QString deviceUID;
+        QString label;
+    };
+    // What a live edit command did to the field (the executor's answer, synchronously).
+    struct LiveCommandOutcome {
+        enum class Kind { done, refused, fieldUnclear };
+        Kind kind = Kind::done;
+        QString title;
+        std::optional<QString> detail;
+    };
+
+    // Field context at the start.
+    void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
+                             bool noStartField);
+    std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before,
+                                                 int after, Duration budget);
+    static TelemetryCounter fieldContextCounter(const QString& stage);
+
+    // Anchor order.
+    std::optional<AnchorOrder> prepareAnchorOrder(bool assistant, bool agentCapture,
+                                                  const std::optional<QString>& practiceModule);
+    AnchorOrder buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor);
+
+    // Live delivery set-up.
+    void configureStreamMode(DictationConfig& config);
+    std::shared_ptr<DirectDictationCoordinator>
+    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                           std::optional<InsertionTarget> target);
+    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                               const std::optional<QString>& dictationID,
+                               const std::optional<StartFieldBinding>& startBinding,
+                               const std::shared_ptr<FieldAnchor>& anchor);
+    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                                      const std::optional<QString>& dictationID, const AnchorOrder& order);
+    std::vector<std::uint64_t> liveCoordinatorSerials();
+    live::InlineResult runLiveEditCommand(const EditCommandRequest& request);
+    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
+    bool isInlineCandidate(const QString& text, bool commandsActive) const;
+
+    // Focus return and paste confirmation.
+    void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
+    void confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix, QString rest,
+                                   std::function<void(bool, bool)> completion);
+    live::PasteStart pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text, bool rich,
+                                    std::function<void()> onFetched,
+                                    std::function<std::optional<QString>()> textProvider,
+                                    std::optional<QString> dictationID);
+    void confirmPasteOutcome(std::uint64_t serial, int epoch,
+                             const std::function<std::optional<QString>()>& textProvider,
+                             const std::optional<QString>& dictationID,
+                             std::optional<TargetApplication> target);
+    void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
+                          const std::shared_ptr<FieldAnchor>& anchor,
+                          const std::optional<QString>& dictationID);
+    std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
+
+    // Web-anchor delivery.
+    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
+                         const QString& text, WebWritePath path, bool amend);
+
+    // Start preparations and notices before a start.
+    void dropPendingAgentCapture();
+    std::optional<MicrophonePick> resolveStartMicrophone(bool deviceStarted);
+    MicrophonePick reportClamshellMicrophone(const std::optional<QString>& preferredUID,
+                                             std::optional<bool> lidOpen);
+    void reportMicrophoneAccessMissing();
+    void reportAccessibilityMissing();
+    bool ensureNetworkAvailable(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
+    static void handleMicrophoneAccessAuthorized(QPointer<DictationController> owner,
+                                                 bool requireAccessibility,
+                                                 std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    static void handleMicrophoneAccessDenied(QPointer<DictationController> owner,
+                                             std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    static void handleMicrophonePromptAnswered(std::function<void(TelemetryEvent::DeviceRejection)> reject,
+                                               QPointer<DictationController> owner);
+    void refuseTrigger();
+    void playRefusalTone();
+    std::optional<QString> activePracticeModuleSlug() const;
+    void bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
+                              const std::optional<InsertionTarget>& target,
+                              const std::optional<StartFieldBinding>& binding);
+    void silenceOtherAudioIfWanted();
+    void keepRescueConfiguration(const DictationConfig& config);
+
+    // Assistant upgrade and translation restart.
+    std::optional<std::optional<qsizetype>> upgradeRunningDictationToAssistant();
+    void openAssistantStage();
+    bool openAssistantCursorStage(bool listening, bool panelAllowed);
+    bool assistantFieldContextAllowed() const;
+    void applyTranslationRestart();
+
+    // The live coordinator of the running dictation, and every one that may still deliver, by a
+    // serial number of this controller (never an address that a later coordinator could reuse).
+    std::uint64_t directCoordinatorSerial = 0;
+    std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
+    std::uint64_t nextCoordinatorSerial = 1;
+    std::shared_ptr<KeySynth> keySynth;
+    std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
+    // The class of the dictation device that started the dictation, when its product is known.
+    std::optional<TelemetryEvent::DeviceClass> hardwareStartDevice;
+
+    // Seams to collaborators built elsewhere (each answers its empty value until wired).
+    std::function<std::optional<LiveCommandOutcome>(
+        const EditCommandRequest&, const std::optional<QString>& pathKey,
+        std::optional<SelectionPathOverride>, std::optional<FieldCapability>)>
+        executeLiveEditCommand;
+    std::function<QStringList()> pendingEpochSegments;
+    std::function<void(const QString& text, std::int64_t pid, const QString& dictationID,
+                       const QString& language)>
+        beginLearning;
+    std::function<std::optional<QString>()> learningObservationID;
+    std::function<void(const QString& reason)> closeLearning;
+    std::function<std::optional<QString>()> signedInUserID;
+    std::function<bool()> ownInputPanelVisible;
+    std::function<bool()> answerInputFocused;
+    std::function<bool()> applicationActive;
+    std::function<std::optional<bool>()> isLidOpen;
+    std::function<ClamshellAnswer(const std::optional<QString>& preferredUID, std::optional<bool> lidOpen)>
+        resolveClamshell;
+    std::function<bool()> isDefaultOutputWireless;
+    std::function<void()> playRefusalSoundEffect;
+    std::function<void()> openMicrophonePrivacySettings;
+    std::function<void()> openAccessibilityPrivacySettings;
+    std::function<void(const TelemetryEvent&)> recordTelemetry;
+    // The icon set has no information symbol yet; the refusal and switched-microphone notices use
+    // the warning symbol until it does.
+    static constexpr ZVIcon kInfoIcon = ZVIcon::warn;
+    struct DeviceMicMatch {
+        TelemetryEvent::MicMatch match = TelemetryEvent::MicMatch::noMic;
+        std::optional<QString> deviceUID;
+    };
+    std::function<DeviceMicMatch()> matchDictationMic;
+    std::function<QStringList()> connectedInputDeviceUIDs;
+    std::function<bool()> otherAudioMutesOutput;
+    std::function<void()> muteOtherOutput;
+    std::function<void()> advanceTextModuleGeneration;
+    std::function<void()> resetAssistantConversation;
+    std::function<void()> clearAnswerDraft;
+    std::function<bool()> hasCursorRequest;
+    std::function<void(bool fieldContextAllowed)> captureCursorRequest;
+    std::function<bool()> answerPanelOpen;
+    std::function<bool()> answerPanelOpenedByCapture;
+    std::function<bool()> conversationHasSpecialtyContext;
+    std::function<bool(bool listening)> openCursorStage;
+    std::function<bool(bool listening)> openCursorPanelStage;
+    std::function<void()> startTranslationDictation;
 
 Q_SIGNALS:
     void fieldAnchorChanged();
@@ -290,6 +487,14 @@ private:
     void countFieldNav(TelemetryCounter counter);
     void sendFieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored, bool forward,
                             int strokes);
+    // The frames live in the restore task's scope, which the coordinator's closures own, so they
+    // hold the controller and the task weakly.
+    static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
+                             std::function<void(bool)> completion, int epoch, bool focusReturn);
+    static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
+                             QString prefix, QString rest, std::function<void(bool, bool)> completion);
+    void notifyRefusal(const NotificationEvent& event);
+    TaskScope liveTasks_;
 
     std::shared_ptr<FieldAnchor> fieldAnchor_;
     std::optional<ChromeExtensionState> chromeExtensionState_;
@@ -329,8 +534,9 @@ public:
     struct PendingPartialCard {
         QString audioURL;
         bool completionExpected = false;
-        bool knownIncomplete = false;
-        bool operator==(const PendingPartialCard&) const = default;
+        // Asked when the card is shown whether the recording is known to be incomplete; none
+        // when the rescue that could tell is gone.
+        std::function<std::optional<bool>()> knownIncomplete;
     };
     // An assistant answer meant to replace the selection or land at the cursor.
     struct AssistantReplacement {
@@ -442,9 +648,9 @@ public:
     std::function<std::optional<RunningApplication>()> collectionStopApp;
     // The stop application of a result the clean-up restyled.
     std::function<std::optional<RunningApplication>()> styleStopApp;
-    std::function<void(const HistoryHandover&)> storeHistoryRecord;
+    // Stores the record; `done` answers whether it was stored.
+    std::function<void(const HistoryHandover&, std::function<void(bool)> done)> storeHistoryRecord;
     std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
-    std::function<void(const QString& audioURL, bool retain, const QString& text)> followRescuePersistence;
     // Indicators around a dictation.
     std::optional<Cancellable> hideWork;
     bool sessionAssistantStage = false;
@@ -466,7 +672,6 @@ public:
     // Ends the assistant's capture stage; true when it was active.
     std::function<bool()> endAssistantCaptureStage;
     std::function<void()> clearAnswerTransientState;
-    std::function<void()> cancelLiveDelivery;
     std::function<void()> resetStageFlags;
     std::function<void()> flushPendingAgentCapture;
     std::function<void()> armDetachedFallback;
@@ -478,7 +683,6 @@ public:
     // The answer panel's question draft; unset while no answer panel exists.
     std::function<void(const QString&)> appendToQuestion;
     std::function<void(bool followUp)> endLiveDictation;
-    std::function<void()> reportTextLeftUnprocessed;
     // Where the once-per-module hints remember that they were given.
     UserDefaults* defaults = nullptr;
     std::function<void(const QString& slug)> onShowModuleSetup;
@@ -561,65 +765,244 @@ private:
     QString preparedSalvageTail() const;
 
 public:
+    // Final delivery after live output.
+    enum class HeldCommandResult { executed, refused, fieldUnclear };
+    // Why a voice edit command could not be carried out; kind 0 refused, 1 field unclear, any
+    // other kind is no refusal.
+    struct CommandRefusal {
+        QString title;
+        std::optional<QString> detail;
+        int kind = 0;
+    };
+    // The end-of-dictation record still open while a live delivery finishes, and the live-end
+    // measurement taken at the close.
+    struct LiveEndMeasurement {
+        LiveEndAnchors anchors;
+        TelemetryEnvelope envelope;
+    };
+    using DeliveryReport = std::function<void(
+        TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
+        std::optional<TelemetryEvent::Degradation>, std::optional<TelemetryEvent::DeliveryDetail>)>;
+
+    // The live-delivery coordinator of the current dictation, set by the live set-up.
+    std::shared_ptr<DirectDictationCoordinator> directCoordinator;
+    // An add-to-dictionary command was taken out of the live text; the final delivery opens the
+    // quick-dictionary panel.
+    bool pendingEpochDictionaryPanel = false;
+    EditCommandExecutor* editExecutor = nullptr; // none: no own inserts are tracked
+
+    // Closes live output: true when the dictation is to be written to the history.
+    bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
+                          std::optional<PendingPartialCard> partialCard,
+                          const std::optional<QString>& audioURL);
+    void runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                        std::function<void(HeldCommandResult)> done);
+    // (title, detail) of the notice about text that did not reach its field.
+    static std::pair<std::optional<QString>, std::optional<QString>>
+    pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
+
+    // Seams to collaborators built elsewhere; unset, each refuses or does nothing.
+    // Carries out a held command on the field and answers its refusal (none: done).
+    std::function<void(EditCommandAction, const QStringList&, const DictationRun&,
+                       std::function<void(std::optional<CommandRefusal>)>)>
+        reportCommandRefusal;
+    std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
+        postCommandRefusal;
+    std::function<void()> showQuickDictionary;
+
+    // Indicators, observers and teardown.
+    std::int64_t agentCaptureGeneration = 0;
+    bool agentPromptLiftedMute = false;
+    std::optional<Cancellable> resumeOtherAudioWork;
+    std::optional<Cancellable> translationRestartWork;
+
+    void resetAgentCapture();
+    // The reveal handed to an agent capture at its start: (capture generation, activity callback).
+    std::function<void(std::int64_t, std::function<void()>)> agentCaptureReveal();
+    void resumeOtherAudio();
+    void permissionPollTick();
+    void activationHealthCheck();
+    void scheduleTranslationRestart();
+    // Runs `method` on the controller if it is still there; true when it was gone.
+    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
+                                 void (DictationController::*method)());
+    template <class A>
+    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
+                                 void (DictationController::*method)(A), A argument) {
+        if (!self)
+            return true;
+        (self.data()->*method)(std::move(argument));
+        return false;
+    }
+    // A main-queue trampoline for a controller timer: holds the controller weakly.
+    static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
+
+    std::function<void()> restoreOtherAudioOutput;
+    std::function<void()> retryHotkeyInstall;
+    std::function<void()> startPermissionPolling;
+    std::function<void()> stopPermissionPolling;
+    std::function<bool()> accessibilityTrusted;
+    std::function<void()> prewarmFrontmostContext;
+    // Read under the hotkey monitor's lock: its event tap exists and is enabled.
+    std::function<bool()> hotkeyTapEnabled;
+    std::function<bool()> installHotkeyTap;
+    std::function<void()> runTranslationRestart;
+
+private:
+    void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
+                             bool anchoredAllowed);
+
+public:
     // ---- Rescue after a stream loss ----
+public:
+    // What one rescue fixed at its start and what its work found out, shared by its handlers.
+    struct RescueJob {
+        std::shared_ptr<DictationRecorder> recorder;
+        std::optional<QString> audioURL;
+        std::optional<QString> token; // of the session signed in at the start
+        std::optional<QString> recoveryGeneration;
+        RescueSettings processing;
+        bool cleanupWanted = false;
+        bool assistantRoute = false;
+        EnhancementLevel enhancement = EnhancementLevel::none;
+        StyleFlags style;
+        std::optional<QString> cleanupCategory;
+        std::optional<QString> precedingText;
+        std::optional<QString> followingText;
+        std::optional<QString> sourceDictationID;
+        std::optional<QString> moduleSlug;
+        double recordingSeconds = 0;
+        double deliveryDeadline = 0; // uptime, s
+        QString salvageText;
+        std::function<std::optional<double>()> remainder;
+        bool partialInserted = false;
+        bool salvageInsertable = false;
+        quint64 reportRevision = 0;
+        std::weak_ptr<RescueDelivery> delivery;
+        // Finishes when the recovery offer this rescue started has ended.
+        std::shared_ptr<PendingWork> offerEnded;
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground;
+        std::function<RescueEndEmitter()> deferred;
+        // Written by the work and the handlers.
+        std::optional<TelemetryEvent::RescueFailure> failure;
+        std::optional<QString> recognizedText;
+        RescueEndEmitter deferredEnd;
+    };
+    // A clean-up request in flight: finishes with its text or its error.
+    struct RescueCleanupCall {
+        std::shared_ptr<PendingWork> work = std::make_shared<PendingWork>();
+        std::shared_ptr<std::optional<QString>> text = std::make_shared<std::optional<QString>>();
+        std::shared_ptr<std::optional<APIError>> error = std::make_shared<std::optional<APIError>>();
+    };
+
+    std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;
+    std::map<QString, std::shared_ptr<PendingWork>> rescuePersistenceTasks;
+    QSet<QString> gapRecordings;
+    QSet<QString> incompleteRecordings;
+    QSet<QString> partialCardsPromising;
+    std::optional<PendingPartialCard> pendingPartialCard;
+    std::optional<QString> lastInterruption;
+    QSet<QString> completionCardShown;
+    AutoRecoveryPolicy autoRecovery;
+    double lastRecoveryNoteAt = 0;
+    double lastProofRevokedAt = 0;
+    bool usageProofFollowUp = false;
+    std::optional<bool> networkAvailable;
+    // The rescue service; the installed shared one unless replaced.
+    RescueTranscribeService* rescueService = nullptr;
+    // Sends the clean-up of a rescued text; the shared API client unless replaced.
+    std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
+
+    // Seams to collaborators built elsewhere; each refuses or does nothing until it is set.
+    std::function<bool(const QUuid& dictationID, NotificationRootCause cause)> hasNotice;
+    std::function<void()> resolveOfflineNotices;
+    std::function<void(const APIError&, const QString& text)> handleExpiredSignIn;
+    std::function<bool()> rescueDeferredForNewDictation;
+    std::function<void()> clearEpochBarriers;
+
+    // The session's stream was detached from the visible dictation: the maximum duration is armed
+    // and the recording's sidecar written.
+    void handleStreamDetached();
+    // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
+    // only where the module's transcripts may be kept.
+    void writeDetachedRescueContext(const QString& url, const QString& salvage);
+
+    // Automatic recovery of kept recordings.
+    void noteRescueOutcome(const QString& url, const std::optional<TelemetryEvent::RescueFailure>& failure,
+                           bool schedule);
+    void scheduleAutoRecovery();
+    void requestUsageProof();
+    void handleUsageRefreshEnded(double startedAt, bool succeeded);
+    void markServiceProven();
+    void handleNetworkAvailability(bool online);
+    // A new dictation started: the service must prove itself again.
+    void revokeRecoveryProof();
+    // Sign-out, teardown and a reset of the recovery list: every rescue, recovery offer,
+    // restore and automatic attempt stops. Answers the recordings that work still held.
+    QStringList resetRescueWork();
+
+    // Text for processing and failed processing.
+    QString textForProcessing(const DictationRun& run, const QString& text) const;
+    void handleProcessingFailure(const APIError& error, const QString& text);
+    void reportTextLeftUnprocessed();
+
+    // Gap recordings and partial cards.
+    void markGapRecording(const QString& url);
+    void reportPartialRecording(const QString& url);
+
+    // Context snapshot, sidecar updates and the deadline race.
+    std::optional<RescueContext::Processing> makeRescueProcessing() const;
+    void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
+    void persistRescueJobID(const QString& jobID, const QString& url, std::function<void(bool skipped)> done = {});
+    static std::function<std::optional<double>()> rescueAudioGauge(double mark, bool noRecorder,
+                                                                  std::shared_ptr<DictationRecorder> recorder);
+    static Task<std::optional<QString>> runWithDeadline(double seconds, std::shared_ptr<PendingWork> operation,
+                                                         std::shared_ptr<std::optional<QString>> value);
+    void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                                 std::optional<QString> token, std::optional<QString> generation, bool retain,
+                                 QString text);
+
+    // The rescue itself and its outcome.
+    std::shared_ptr<RescueDelivery> prepareRescue(
+        std::shared_ptr<DictationRecorder> recorder,
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
+        std::function<RescueEndEmitter()> deferred);
+    Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
+    void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void deferRescue(std::shared_ptr<RescueJob> job);
+    Task<> finishRescueInBackground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void rescueCancelled(std::shared_ptr<RescueJob> job);
+    void endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery);
+    static void reportRescueEnd(const RescueJob& job, bool cancelled);
+    static bool rescueSalvageQualifies(const RescueJob& job);
+    static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                           const QString& salvage);
+    static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
+    RescueCleanupCall cleanupRescuedText(const RescueJob& job, const QString& core, const QString& level,
+                                         bool dropFinalPeriod);
+    void showCompletionCard(const QString& url, const QString& text);
+
+private:
+    bool rescueSessionHolds(const RescueJob& job) const;
+    bool recoveryGenerationHolds(const RescueJob& job) const;
+    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence, std::optional<QString> token,
+                             std::optional<QString> generation, bool retain, QString text);
+    void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
+    TaskScope rescueTasks_;
+
+public:
 
     // ---- Recovery list ----
     // A task of this block. Cancelling it makes its waits answer "cancelled"; dropping or
     // replacing a handle leaves the task running (the controller keeps it alive).
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
-    // How a recording that waits for an automatic attempt stands right now.
-    struct KeptRecordingAvailability {
-        enum class Kind { ready, busy, gone };
-        Kind kind = Kind::gone;
-        QString id;
-        WallTime recordedAt;
-        bool operator==(const KeptRecordingAvailability&) const = default;
-    };
-    // The automatic recovery's policy (pending recordings and the proof that the service works
-    // again), kept by the rescue code. Unset members answer "nothing pending, not proven".
-    struct AutoRecoveryPolicySeam {
-        // The next recording to try (url, item id), judged by `availability`; drops gone ones.
-        std::function<std::optional<std::pair<QString, QString>>(
-            const std::function<KeptRecordingAvailability(const QString& url)>& availability)>
-            next;
-        std::function<void(const QString& url)> markAttempted;
-        std::function<bool(const QString& url)> isPending;
-        std::function<int()> pendingCount;
-        // proven = false, the revocation stamped now.
-        std::function<void()> revokeProof;
-        // Empty and not proven; no usage follow-up.
-        std::function<void()> reset;
-        // Starts the waiting task (startAutoRecoveryWait) when proven, pending, and idle.
-        std::function<void()> schedule;
-        std::function<void(const QString& url, int status)> noteServerFailure;
-    };
-    AutoRecoveryPolicySeam autoRecoveryPolicy;
-
-    // Rescue work in progress, kept by the rescue code: deliveries and persistence tasks by
-    // recording, recordings with a gap or known to be incomplete, completion cards shown.
-    struct RescueWorkSeam {
-        std::function<bool(const QString& url)> holds; // a delivery or a persistence task
-        std::function<bool(const QString& url)> hasJob; // a delivery
-        std::function<QStringList()> recordings;
-        // Cancels every rescue delivery; their tasks take their own entries out.
-        std::function<void()> cancelAll;
-        std::function<bool(const QString& url)> isGapRecording;
-        std::function<bool(const QString& url)> isIncomplete;
-        std::function<void(const QString& url)> markIncomplete;
-        std::function<bool(const QString& dictationID)> completionCardShown;
-        std::function<void(const QString& url, const QString& text)> offerCompletionCard;
-    };
-    RescueWorkSeam rescueWork;
-
-    // The notices (their reporter comes later): post, dismiss by id, the revision of what was
-    // reported, and clearing the connection notices reported up to a revision.
+    // The notices (their reporter comes later): dismiss by id, the revision of what was reported,
+    // and clearing the connection notices reported up to a revision.
     std::function<void(const QUuid& id)> dismissNotice;
     std::function<quint64()> noticeRevision;
     std::function<void(quint64 revision)> clearConnectionNotices;
     std::function<void()> onShowHistory;
-    // Last known network availability; none while unknown.
-    std::function<std::optional<bool>()> networkAvailability;
     // Whether the controller is configured and wants to be enabled.
     std::function<bool()> wantsEnabled;
 
@@ -644,25 +1027,24 @@ public:
     bool didAttemptCrashRecovery = false;
     RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore
     QHash<QString, RecoveryTask> recoveryOffers;
-    QStringList partialCardsPromising;
     std::optional<QString> autoRecoveryAttempt;
     RecoveryTask autoRecoveryDelay;
 
     void startCrashRecovery();
     void dismissRecoveryNotice(const QString& id);
     bool recordingInUse(const QString& url) const;
-    QStringList resetRecoveryWork();
 
     void offerKeptRecording(const QString& url, const std::optional<QString>& token,
                             const std::optional<qint64>& userID, const std::optional<QString>& generation);
     bool keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
                                    const std::optional<qint64>& userID,
                                    const std::optional<QString>& generation) const;
-    void offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder, const QString& url,
-                                   const QString& token, const QString& generation, bool quiet,
-                                   const QString& text, bool working);
-    void reportIncompleteRecording(const QString& url, bool completionExpected,
-                                   const std::function<bool()>& knownIncomplete);
+    // The answer finishes once the offer has ended.
+    std::shared_ptr<PendingWork> offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder,
+                                                           const QString& url, const QString& token,
+                                                           const QString& generation, bool quiet,
+                                                           const QString& text, bool working);
+    void reportIncompleteRecording(const PendingPartialCard& card);
     void showRecoveryItem(const QString& id);
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override, const QString& text);
@@ -671,7 +1053,7 @@ public:
 
     void startAutoRecoveryWait();
     void runAutoRecovery();
-    KeptRecordingAvailability autoRecoveryAvailability(const QString& url) const;
+    AutoRecoveryPolicy::Availability autoRecoveryAvailability(const QString& url) const;
     void finishRestore(const QString& url, bool generationUnchanged);
 
     void listRescuedText(const QString& url, const QString& text, const std::optional<QString>& token,
@@ -691,7 +1073,7 @@ private:
                                  std::optional<QString> generation, std::weak_ptr<TaskScope> self);
     Task<> runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url, QString token,
                                QString generation, bool quiet, QString text, bool working,
-                               std::weak_ptr<TaskScope> self);
+                               std::shared_ptr<PendingWork> ended, std::weak_ptr<TaskScope> self);
     Task<> runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
     Task<bool> restoreBody(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
     Task<> waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self);
@@ -703,15 +1085,122 @@ private:
 public:
 
     // ---- Object, configuration and lifecycle ----
-
 public:
-    // ---- Triggers, admission, start and stop ----
-    using Rejection = TelemetryEvent::DeviceRejection;
-    // Told the reason of a refused press; called without one when the press acted on the running
-    // dictation instead.
-    using RejectCallback = std::function<void(std::optional<Rejection>)>;
+    // Wires the controller to the stores and every collaborator's callbacks to its handlers.
+    // Once: a second call changes nothing. Ends by enabling when enable was asked for before.
+    void configure(std::shared_ptr<DictationSession> session, SettingsStore* settings, SessionStore* store,
+                   HistoryStore* history, AccountStore* account);
+    // Enabled: the key tap is installed and triggers start dictations. Disabled: everything that
+    // could still act on the user's fields is torn down. Both may be called in any order.
+    void enable();
+    void disable();
+    // Enabled while someone is signed in and onboarding is complete (or its practice unlocked
+    // dictation); otherwise disabled.
+    void applyEnableRule();
+    void checkAccessibility();
+    void startPermissionWatch();
+    void stopPermissionWatch();
+    void startNetworkWatch();
+    // The application became active: the permission watch and the tap health check run.
+    void applicationDidBecomeActive();
+    // The system switched the key tap off while the controller was enabled.
+    void handleTapDisabled();
+    // The network monitor's report; forwarded once the network watch runs.
+    void noteNetworkAvailability(bool online);
+    void setNeedsAccessibility(bool value);
+    void incrementAssistantResultTick();
 
-    // A chord waiting for the dictation it is about to start.
+    // Busy and idle; plain reads, main thread.
+    bool isIdle() const;
+    bool deliveryInProgressNow() const; // what isDeliveryInProgress answers
+    bool hasPendingHistoryOrDelivery() const;
+    bool isInsertionPending() const;
+    bool hasUnfinishedWork() const;
+    bool isBusyForAutomaticUpdate() const;
+    bool isOwnInputPanelVisible() const;
+    bool translationRestartPending() const;
+    bool pasteGraceOpen() const; // a grace flush is scheduled and the paste was not fetched
+    static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
+
+    // After-session handling.
+    void handlePhaseChange(DictationSession::Phase phase);
+    void invalidateMaxDurationTimers();
+    void scheduleOtherAudioResume();
+
+    // Settings and observer sinks.
+    void applyDictationShortcuts();
+    void applyFieldShortcuts();
+    void applyAgentShortcut();
+    void setBrowserBridgeEnabled(bool enabled);
+    void handleSignedInSessionChanged();
+    static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
+    QSet<std::uint64_t> dictationShortcutSignatures() const;
+    NotificationPosition noticePosition() const;
+    double noticeBottomInset() const;
+    std::optional<QString> feedbackToken() const;
+
+    // Markers, feedback prompt and field snapshots.
+    static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit);
+    std::shared_ptr<StartFieldReturn> captureStopFieldReturn();
+    void pauseFeedbackPrompt();
+    double recordedSeconds() const;
+    static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
+    static bool isRescueStartTargetStillValid(const RescueStartTarget& target, FieldTextAccessor& fields);
+    QStringList replacementsEndingWithPeriod() const;
+    static const std::set<EditCommandAction>& fieldEditActions();
+    void playReadyTone();
+    // The feedback prompt follows the end of every dictation.
+    void noteDictationEndForFeedback(const TelemetryEvent& event);
+
+    // Termination: the clipboard, open pastes, the running dictation, deliveries, audio and the
+    // other applications' accessibility are put right before the process ends.
+    void handleWillTerminate();
+
+    // Lifecycle state.
+    bool configured = false;
+    bool didWarmAudio = false;
+    std::optional<Cancellable> permTimer;
+    bool activeObserver = false; // the permission watch listens to activations
+    bool healthObserver = false; // activations re-check the key tap
+    std::optional<NotificationCenter::Token> onboardingObserver;
+    std::optional<NotificationCenter::Token> onboardingResetObserver;
+    std::optional<NotificationCenter::Token> authClearObserver;
+    // Settings and session subscriptions; they end with the controller.
+    std::vector<QMetaObject::Connection> cancellables;
+    bool networkWatchStarted = false;
+    std::optional<bool> lastNetworkReport;
+
+    // Collaborators the application object owns and hands in before configure.
+    std::weak_ptr<GlobalHotkeyMonitor> hotkey;
+    std::weak_ptr<TextModuleStarter> textModuleStarter;
+    FeedbackPromptPolicy feedbackPrompt;
+
+    // Onboarding.
+    bool fnDemoUnlocked = false;
+    bool demoRequiresSelection = false;
+    std::optional<QString> practiceModuleSlug;
+
+    // Per dictation.
+    std::optional<DictationDeviceProduct> hardwareStartProduct;
+    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
+    std::optional<std::int64_t> sessionHotkeyToken;
+    std::optional<std::int64_t> sessionKeyboardToken;
+    std::optional<std::int64_t> pendingKeyboardToken;
+    bool sessionCollectionDriftNoted = false;
+    std::optional<QString> sessionPrecedingContext;
+    std::optional<QString> sessionFollowingContext;
+    bool sessionPanelLiveDelivered = false;
+    bool sessionStoppedByHoldKey = false;
+    bool readyToneArmed = false;
+    bool endToneReplacedByNotice = false;
+    int textModuleGateGeneration = 0;
+    std::optional<WallTime> detachedFallbackDeadline;
+    std::optional<Cancellable> maxDurationTimer;
+    std::optional<Cancellable> maxDurationWarnTimer;
+    int liveDecisionGeneration = 0;
+    std::optional<QString> clamshellAnnouncedUID;
+
+    // Assistant, translation and chords.
     struct PendingGriff {
         std::int64_t id = 0;
         bool translation = false;
@@ -722,24 +1211,100 @@ public:
         std::optional<std::int64_t> token;
         std::optional<Cancellable> task;
     };
-    // A voice capture the agent loop asked for, not yet taken over by a started dictation.
-    struct AgentCaptureRequest {
+    bool pendingForcedAssistant = false;
+    bool sessionAssistantUpgrade = false;
+    double assistantUpgradeWindowUntil = 0;
+    std::optional<std::int64_t> sessionGriff;
+    std::optional<PendingGriff> pendingGriff;
+    std::int64_t griffCounter = 0;
+    bool pendingForcedTranslation = false;
+    double translationUpgradeWindowUntil = 0;
+    std::optional<TranslationRestart> translationRestart;
+
+    // Agent voice capture.
+    struct PendingAgentCapture {
         std::function<void(const QString&)> onText;
         std::function<void()> onActivity;
         std::function<void()> onEnded;
     };
-    // The lid check's answer: record from a device (none: the system default), or do not start.
-    struct MicrophonePick {
-        bool blocked = false;
-        std::optional<QString> deviceUID;
-    };
-    // The anchored target prepared for a start.
-    struct AnchorOrder {
-        std::shared_ptr<FieldAnchor> anchor;
-        bool focused = false;
-        std::optional<StartFieldBaseline> baseline;
-        AnchorTransport transport = AnchorTransport::unavailable;
-    };
+    std::function<void()> agentCaptureOnActivity;
+    std::function<void()> agentCaptureOnEnded;
+    std::optional<PendingAgentCapture> pendingAgentCapture;
+    bool agentFunkAusgabeOffen = false;
+    bool agentCaptureHoerrunde = false;
+    bool agentCaptureWasDisplaced = false;
+
+    // The end of a dictation.
+    Duration otherAudioResumeDelay = std::chrono::seconds(1);
+    std::optional<Cancellable> endSoundWork;
+    Duration endSoundDelay = std::chrono::milliseconds(300);
+    int clickInsertionGeneration = 0;
+    int userActivityCount = 0;
+
+    // Navigation the application object installs.
+    std::function<void()> onShowLogin;
+    std::function<void()> onShowAccount;
+    std::function<void()> onShowMicrophoneSettings;
+    std::function<void()> onShowTranslation;
+    // Releases the dictation devices when the program quits.
+    std::function<void()> quitDeviceCleanup;
+
+    // Seams to collaborators built elsewhere. Each defaults to doing nothing, answering "not
+    // busy", or refusing: a key press nobody handles is reported back as ended.
+    std::function<bool()> agentModeActive = [] { return false; };
+    std::function<bool()> retryDictation = [] { return false; };
+    // The notice reporter.
+    std::function<void(const QString& kindKey)> resolveNoticeKind = [](const QString&) {};
+    std::function<void()> resetNoticeActions = [] {};
+    std::function<void(const std::optional<QUuid>&)> noticeDictationReset = [](const std::optional<QUuid>&) {};
+    std::function<void(const std::optional<QUuid>&)> noticeDictationEnded = [](const std::optional<QUuid>&) {};
+    // A notice says that a text may not have arrived; false until the reporter exists.
+    std::function<bool()> hasUnconfirmedInsertNotice = [] { return false; };
+    // Panels around a dictation.
+    std::function<void()> closeQuickDictionaryPanel = [] {};
+    std::function<bool()> quickDictionaryPanelVisible = [] { return false; };
+    std::function<void()> hideFeedbackPanel = [] {};
+    std::function<bool()> feedbackPanelVisible = [] { return false; };
+    std::function<bool()> answerPanelExists = [] { return false; };
+    std::function<bool()> livePillVisible = [] { return false; };
+    std::function<double()> cursorPanelReservedHeight = [] { return 0.0; };
+    // The assistant session: cancel ends its capture stage, bumps its generation and hides its
+    // answer panel.
+    std::function<void()> cancelAssistant = [] {};
+    std::function<void()> cancelCursorRequestFetch = [] {};
+    // Auto-learning and the dictionary.
+    std::function<void()> cancelAutoDictionary = [] {};
+    std::function<void()> resetDictionaryLearning = [] {};
+    std::function<void(bool editingKey, bool plainReturn)> autoDictionaryUserActivity = [](bool, bool) {};
+    std::function<void(const QString& reason)> closeAutoDictionaryObservation = [](const QString&) {};
+    // The enabled replacement rules' replacement texts, in their order.
+    std::function<QStringList()> enabledReplacements = [] { return QStringList(); };
+    // Start and end of a dictation.
+    std::function<void()> warmUpAudio = [] {};
+    std::function<void()> startMaxDurationTimers = [] {};
+    std::function<bool()> sessionTailRunning = [] { return false; };
+    // Platform-facing work of the application object's collaborators.
+    std::function<void()> prewarmContext = [] {};
+    std::function<void()> releaseContextWarmup = [] {};
+    std::function<void()> restoreWokenApps = [] {};
+    std::function<void()> otherAudioRestoreOutput = [] {};
+    std::function<bool()> otherAudioMuted = [] { return false; };
+    // Plays the start tone for the ready signal; true when playing started.
+    std::function<std::optional<double>()> playStartTone = [] { return std::optional<double>(); };
+    std::function<QString()> outputRouteLabel = [] { return QStringLiteral("none"); };
+
+Q_SIGNALS:
+    void needsAccessibilityChanged();
+    void assistantResultTickChanged();
+
+
+public:
+    // ---- Triggers, admission, start and stop ----
+    using Rejection = TelemetryEvent::DeviceRejection;
+    // Told the reason of a refused press; called without one when the press acted on the running
+    // dictation instead.
+    using RejectCallback = std::function<void(std::optional<Rejection>)>;
+
     // A start that follows the start checks outside the admission.
     enum class StartCheckMember {
         devicePressWithoutAccessibility,
@@ -769,8 +1334,6 @@ public:
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
-    static std::optional<std::pair<QString, std::optional<QString>>>
-    pasteOutcomeNoticeText(bool unconfirmed, bool anchorUnreachable, bool partial);
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();
     TextInserter::Outcome insertAtFocus(const QString& text, bool markup, std::optional<TargetApplication> app,
@@ -778,7 +1341,6 @@ public:
                                         std::function<void()> failureContinuation);
     // The refusal of a trigger: the key monitor's recording ended elsewhere, the upgrade windows
     // and the chord record cleared, a pending agent capture ended.
-    void refuseTrigger();
 
     // Release and stop.
     void handleHoldKeyRelease(bool fromHotkey);
@@ -801,7 +1363,6 @@ public:
     void handleChordHeldRelease(const ChordHoldRelease::Release& release);
     void openAgentPanelFromKey();
     void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
-    bool translationRestartPending() const;
 
     // Agent voice capture.
     bool canStartAgentCapture();
@@ -809,116 +1370,41 @@ public:
     void stopAgentCapture();
     void endAgentCapture();
     void displaceAgentCapture();
-    void resetAgentCapture();
     bool hideAgentCaptureForPrompt();
     void resumeAgentCaptureAfterPrompt(std::function<void()> done);
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
 
     // Collaborators.
-    std::shared_ptr<GlobalHotkeyMonitor> hotkey;
     std::shared_ptr<MicrophonePermission> microphonePermission;
 
     // State.
-    std::optional<std::int64_t> sessionHotkeyToken;
-    std::optional<std::int64_t> sessionKeyboardToken;
-    std::optional<std::int64_t> pendingKeyboardToken;
-    std::optional<DictationDeviceProduct> hardwareStartProduct;
-    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
-    bool sessionStoppedByHoldKey = false;
-    bool sessionPanelLiveDelivered = false;
-    bool readyToneArmed = false;
-    bool endToneReplacedByNotice = false;
-    bool pendingForcedAssistant = false;
-    bool pendingForcedTranslation = false;
-    bool sessionAssistantUpgrade = false;
-    double assistantUpgradeWindowUntil = 0;   // wall seconds
-    double translationUpgradeWindowUntil = 0; // wall seconds
-    std::optional<std::int64_t> sessionGriff;
-    std::optional<PendingGriff> pendingGriff;
-    std::int64_t griffCounter = 0;
-    std::optional<TranslationRestart> translationRestart;
-    std::optional<AgentCaptureRequest> pendingAgentCapture;
-    std::function<void()> agentCaptureOnActivity;
-    std::function<void()> agentCaptureOnEnded;
-    bool agentFunkAusgabeOffen = false;
-    bool agentCaptureHoerrunde = false;
-    bool agentCaptureWasDisplaced = false;
-    bool agentPromptLiftedMute = false;
-    std::int64_t agentCaptureGeneration = 0;
-    bool fnDemoUnlocked = false;
-    bool demoRequiresSelection = false;
-    std::optional<QString> practiceModuleSlug;
-    std::int64_t clickInsertionGeneration = 0;
-    std::optional<QString> sessionPrecedingContext;
-    std::optional<QString> sessionFollowingContext;
-    bool sessionCollectionDriftNoted = false;
-    std::optional<Cancellable> resumeOtherAudioWork;
-    std::optional<Cancellable> endSoundWork;
     // Where the last dictation's collection and style stops looked.
     std::optional<RunningApplication> collectionStopApplication;
     std::optional<InsertionTarget> collectionStopTarget;
     std::optional<RunningApplication> styleStopApplication;
 
-    // Seams to collaborators built elsewhere; unset or defaulted, each refuses or stays quiet.
-    std::function<bool(RejectCallback)> ensureNetworkAvailable = [](const RejectCallback&) { return true; };
-    std::function<void(bool requireAccessibility, RejectCallback)> handleMicrophoneAccessAuthorized;
-    std::function<void(RejectCallback)> handleMicrophoneAccessDenied;
-    std::function<void(RejectCallback)> handleMicrophonePromptAnswered;
-    std::function<MicrophonePick(SettingsStore*, bool hardwareTriggered)> resolveStartMicrophone;
-    std::function<void()> dropPendingAgentCapture;
-    std::function<std::optional<QString>()> activePracticeModuleSlug;
-    std::function<std::optional<AnchorOrder>(bool assistant, bool agentCapture,
-                                             const std::optional<QString>& practiceModule)>
-        prepareAnchorOrder = [](bool, bool, const std::optional<QString>&) { return std::optional<AnchorOrder>(); };
-    std::function<void(const std::optional<AnchorOrder>&, const std::optional<InsertionTarget>&,
-                       const std::optional<StartFieldBinding>&)>
-        bindTextModuleTarget;
     std::function<bool()> textModulesReady = [] { return false; };
     std::function<void(const std::shared_ptr<DictationSession>&, bool assistant)> showRecordingIndicator;
-    std::function<void(const DictationConfig&)> keepRescueConfiguration;
-    std::function<void()> silenceOtherAudioIfWanted;
-    std::function<void(DictationConfig&, SettingsStore*, const std::optional<AnchorOrder>&, bool ownInput,
-                       bool noStartField)>
-        captureFieldContext;
-    // Sets up the live-delivery coordinator of a direct dictation; true when one was set up.
-    std::function<bool(SettingsStore*, bool commandsRequested, const std::optional<AnchorOrder>&,
-                       const std::optional<InsertionTarget>&)>
-        setUpDirectCoordinator = [](SettingsStore*, bool, const std::optional<AnchorOrder>&,
-                                    const std::optional<InsertionTarget>&) { return false; };
-    std::function<void(DictationConfig&, SettingsStore*)> configureStreamMode;
-    std::function<void(const std::optional<QUuid>& dictationID, const std::optional<StartFieldBinding>&,
-                       const std::shared_ptr<FieldAnchor>& anchor)>
-        configureLiveDelivery;
-    std::function<void(const std::optional<QUuid>& dictationID, const AnchorOrder&)> configureAnchoredWebDelivery;
     std::function<void()> cancelDeliveringCoordinators;
     // Whether the live delivery of the running dictation typed anything or ran an inline command.
     std::function<bool()> liveTextTyped;
     // The text-module baseline taken before a stop; the returned step records the stop target after it.
     std::function<std::function<void()>()> textModuleStopBaseline;
     std::function<void()> clearTextModuleStop;
-    std::function<QString(const QString&)> stripZodiMarkers;
     // The context category of an application (its page's for a browser); reads its interface.
     std::function<std::optional<QString>(const RunningApplication&)> contextCategoryOf;
-    std::function<void(const QString& key)> resolveNoticeKind;
     // The per-application override's directInsert value ("on", "off", "force-collect").
     std::function<std::optional<QString>(const QString& bundleID, const std::optional<QString>& host)>
         directInsertOverride;
-    std::function<bool()> upgradeRunningDictationToAssistant = [] { return false; };
     std::function<void()> endTranslationRestart;
-    std::function<bool()> isOwnInputPanelVisible = [] { return false; };
-    std::function<void()> enable;
-    std::function<void()> disable;
-    std::function<bool()> isIdle;
     std::function<bool()> isAnswerInputFocused = [] { return false; };
-    std::function<void()> showQuickDictionary;
     std::function<void()> showFeedbackPanel;
     std::function<void()> openAgentPanel;
     // The agent panel in front with a speech-key handler takes the press; true when it did.
     std::function<bool()> agentPanelTakesSpeechKey = [] { return false; };
     // The focused element's selected text through the assistant's selection capture.
     std::function<std::optional<QString>()> readSelectedText;
-    std::function<void(int kind)> reportCaptureProblem;
     std::function<std::optional<QString>(const QString& bundleID, const std::optional<QString>& host)>
         contextKeyForApplication;
     std::function<std::optional<RunningApplication>()> frontmostOtherApplication;
@@ -927,14 +1413,10 @@ public:
     std::function<bool()> outputMuteInForce = [] { return false; };
     std::function<void()> restoreOutput;
     std::function<void()> muteOutput;
-    std::function<bool()> isDefaultOutputWireless = [] { return false; };
     // The default output runs with another program's sound, is not muted and can be muted.
     std::function<bool()> otherAudioCanBeSilenced;
-    std::function<QString()> outputRouteLabel;
     // Input (the given device, else the default) and output are both known, wired and different.
     std::function<bool(const std::optional<QString>& inputDevice)> captureOrderKnown;
-    // Plays the start tone now; its duration in seconds, none when it did not play.
-    std::function<std::optional<double>()> playStartTone;
     std::function<void(bool active)> setTelemetryDictationActive;
     std::function<void(const DictationConfig&, const std::optional<QString>& module,
                        const std::optional<QString>& target)>
@@ -947,11 +1429,13 @@ private:
     void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
     void afterStartChecks(StartCheckMember member, RejectCallback reject, std::optional<QString> contextKey);
     void refuseStart(const RejectCallback& reject, Rejection why);
+    // The start checks' refusal callback in the form the permission answers take.
+    static std::function<void(Rejection)> rejectionSink(RejectCallback reject);
     bool captureUnderway(const std::shared_ptr<DictationSession>& s) const;
     bool signedIn() const;
     bool onboardingAllows() const;
     double wallSeconds() const;
-    void diag(DiagCategory category, const QString& event, const DiagFields& fields = {});
+    void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {});
     void readCollectionStopContext(const RunningApplication& app, Duration deadline);
     bool liveDeliveryRunning() const;
     Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
@@ -962,9 +1446,209 @@ public:
 
 public:
     // ---- Session results, processing and capture problems ----
+    // The assistant's side of a dictation; an unset member refuses (nothing focused, no answer).
+    struct AssistantSeam {
+        using Done = std::function<void(DictationProcessOutcome)>;
+        std::function<bool()> isAnswerInputFocused;
+        std::function<void(const QString& question, const QString& token,
+                           const std::optional<QString>& moduleSlug, Done done)>
+            respondToRequest;
+        std::function<void(const QString& question, const QString& token,
+                           const std::optional<QString>& moduleSlug, Done done)>
+            askInPanel;
+        // Shows the answer of a dictated question, ending the cursor stage first.
+        std::function<void(const QString& answer)> presentDictatedAnswer;
+    };
+    // The closures the assistant session controller calls back into this controller.
+    struct AssistantCallbacks {
+        std::function<void()> markAssisting;
+        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
+            reportError;
+        std::function<std::optional<QString>()> tokenProvider;
+        std::function<void(const NotificationEvent&)> notify;
+        std::function<std::optional<QUuid>()> currentDictationID;
+        std::function<void()> onResultPresented;
+    };
+    // What the stop knew about the start field for a spoken text module.
+    struct TextModuleStop {
+        std::optional<TextModuleStarter::StartField> target;
+        UserInputSnapshot inputBaseline;
+        std::function<bool()> stillValid;
+    };
+
+    // Counts dictations in a row without sound, for the whole run of the app.
+    CaptureNoticePolicy captureNoticePolicy;
+    std::optional<TextModuleStop> sessionTextModuleStop;
+    AssistantSeam assistant;
+    // The input devices, for the microphone's label in a notice; none: no label.
+    AudioInputDevices* audioInputs = nullptr;
+
+    // Seams to operations of other concerns; unset, each refuses or does nothing.
+    // 0 ran, 1 refused, 2 field unclear.
+    std::function<int(const EditCommandRequest&)> runEditCommand;
+    std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
+    std::function<bool()> relaunchApp;
+    std::function<void(const std::optional<QUuid>&)> reportDictationReset;
+    std::function<void(const std::optional<QUuid>&)> reportDictationEnded;
+    // Marks a text module used now and saves the library.
+    std::function<void(const QUuid& moduleID, WallTime usedAt)> recordTextModuleUse;
+    std::function<void(const QString& extensionIdentifier)> showSafariExtensionPreferences;
+    // The service answered: automatic recovery of kept recordings may run.
+    std::function<void()> markAutoRecoveryProven;
+    // The user's input counters now; unset: the installed UserInputObserver's.
+    std::function<UserInputSnapshot()> userInputSnapshot;
+    std::function<std::optional<CaptureFailure>()> microphoneCaptureBlocker = [] {
+        return zv::microphoneCaptureBlocker();
+    };
+
+    // Helpers.
+    std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
+                                             std::function<void(bool)> answer);
+    static QString seamCharacterClass(const std::optional<QString>& character);
+    static std::optional<QString>
+    microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
+    void clearTelemetryContext();
+    void openSafariExtensionSettings();
+    bool moduleForcesLiveStyle() const;
+    bool moduleForcesEnhancement() const;
+
+    // Processing of the final text and the routing of the result.
+    bool decideProcessing(const QString& text);
+    void processResult(const QString& text, AssistantSeam::Done done);
+    std::optional<EditCommandRequest> editCommandForText(const QString& text);
+    void handleSessionResult(const QString& text);
+    std::function<void(const QString&)> keptRecordingOffer();
+    void handleSessionAnswer(const QString& text);
+    void reportAssistantError(const APIError& error, const QString& message,
+                              const std::optional<QString>& token);
+
+    // Capture problems.
+    void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
+    std::optional<QString> microphoneNameForNotice();
+    void relaunchWhenIdle(std::function<void(bool)> done);
+
+    // Callbacks handed to the session, the assistant and the text-module starter.
+    void installResultCallbacks(DictationSession& target);
+    AssistantCallbacks makeAssistantCallbacks();
+    void installTextModuleCallbacks(TextModuleStarter& starter);
+    bool isTextModuleDeliveryPending();
+    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
+                                              std::function<bool()> stillValid, std::function<void()> lost);
+    void presentTextModuleCard(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
+    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
+
+private:
+    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
+    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+                    AssistantSeam::Done done);
+    void plainProcessingRecord(const QString& text);
+    void routeStandardResult(const QString& text, bool rescued,
+                             const std::optional<PendingPartialCard>& partial,
+                             const std::optional<QString>& tempURL, bool posthoc);
+    void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
 public:
     // ---- Live callbacks and the end of live delivery ----
+
+    // A candidate voice command of the live stream, decided strictly in sequence order.
+    struct EpochBarrier {
+        qint64 cmdSeq = 0;
+        QString l1;
+        QString raw;
+        UserInputSnapshot baseline;
+        std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
+        std::function<bool()> stillValid;
+    };
+    std::deque<EpochBarrier> epochBarrierQueue;
+    // cmdSeq -> token of a decision the live coordinator still holds.
+    std::map<qint64, std::int64_t> epochDecisionTokens;
+    std::set<qint64> epochTextModuleSeqs;
+    // Identifies the current run for the closures handed out during it; the start bumps it.
+    std::uint64_t runSerial = 0;
+    // The field's command capability, classified at most once per run.
+    std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
+    // The per-application override found for the run's target, if any.
+    std::optional<EditOverrideRule> runEditOverride;
+
+    std::optional<TextModuleStarter::StartField> sessionTextModuleTarget;
+    std::function<bool()> sessionTextModuleAnchorGuard;
+
+    // Voice edit commands and barrier decisions.
+    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
+    bool isLiveEditCommand(const QString& l1, const QString& raw) const;
+    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
+    void decideEpochBarrier();
+    void cancelEpochDecisions();
+    // Closures handed out: a main-queue hop to the barrier decision (true: the controller was
+    // gone), the live coordinator's command resolver, a forwarder of decision tokens and the
+    // stop of a still-recording session.
+    std::function<bool()> epochDecisionHop();
+    std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
+    static std::function<void(std::int64_t)>
+    decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
+    std::function<void()> stopRecordingSessionOnMain();
+
+    // Live callbacks of the session.
+    void installLiveCallbacks(DictationSession& session);
+    void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
+    void handleSpeechProgress();
+    std::function<void()> handleCommandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                             std::function<void(bool)> completion);
+    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
+    EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
+    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
+    void handleMicLive();
+    void handleCaptureClosed();
+    void playEndTone();
+    void cancelOtherAudioResume();
+    std::optional<TextModuleCommand> matchTextModuleCommand(const std::optional<QString>& text,
+                                                            const std::optional<QString>& before);
+    void handleTextModuleCommand(const TextModuleCommand& command,
+                                 std::optional<TextModuleStarter::Request> request,
+                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
+
+    // The end of a live delivery: its report, the live-end event, the partial card, the trace
+    // upload and the quick-dictionary panel.
+    struct LiveDeliveryReport {
+        TelemetryEvent::DictationOutcome outcome = TelemetryEvent::DictationOutcome::success;
+        std::optional<TelemetryEvent::TerminalReason> reason;
+        std::optional<TelemetryEvent::Degradation> degradation;
+        bool operator==(const LiveDeliveryReport&) const = default;
+    };
+    static LiveDeliveryReport liveDeliveryReport(const DirectDictationCoordinator* coordinator, bool failure);
+    static void finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
+                                     bool failure, std::weak_ptr<DirectDictationCoordinator> coordinator,
+                                     std::optional<LiveEndMeasurement> measurement,
+                                     QPointer<DictationController> controller, bool mayReportIncomplete,
+                                     std::optional<PendingPartialCard> partialCard,
+                                     DiagnosticsContext context, bool panelWanted);
+
+    // Seams to collaborators built elsewhere; unset, each refuses or stays quiet.
+    std::function<bool()> textModulesUsable;
+    // The text-module matcher over the switched-on modules (text, text before it, language).
+    std::function<std::optional<TextModuleCommand>(const QString&, const std::optional<QString>&,
+                                                   const QString&)>
+        textModuleMatcher;
+    std::function<UserInputSnapshot()> inputSnapshot;
+    // The ready tone: loads the chosen tones and plays the start tone; true when it played.
+    std::function<void()> playEndToneSound;
+    std::function<void()> playRefusalSoundFromStart;
+    std::function<bool()> outputMutedForDictation;
+
+private:
+    live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
+};
+
+// The anchored target of a starting dictation: how this dictation reaches the anchored field and
+// what the field held when the order was made.
+struct DictationController::AnchorOrder {
+    std::shared_ptr<FieldAnchor> anchor;
+    bool focused = false;
+    std::optional<StartFieldBaseline> baseline;
+    AnchorTransport transport = AnchorTransport::paste;
+    std::shared_ptr<WebFieldWriter> writer;
+    std::optional<WebContext> webContext;
 };
 
 } // namespace zv

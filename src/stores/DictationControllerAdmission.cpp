@@ -27,7 +27,6 @@ inline bool idleOrRescuing(Phase p) {
 }
 
 constexpr double kShortPressSeconds = 2.5;
-constexpr int kCaptureProblemTooShort = 3;
 
 } // namespace detail_DictationControllerAdmission
 
@@ -36,7 +35,7 @@ double DictationController::wallSeconds() const {
     return std::chrono::duration<double>(wall.time_since_epoch()).count();
 }
 
-void DictationController::diag(DiagCategory category, const QString& event, const DiagFields& fields) {
+void DictationController::logDiag(DiagCategory category, const QString& event, const DiagFields& fields) {
     ZVDiag::shared().log(category, event, fields);
 }
 
@@ -56,19 +55,10 @@ bool DictationController::captureUnderway(const std::shared_ptr<DictationSession
     return s && s->isStopDuringStart();
 }
 
-void DictationController::refuseTrigger() {
-    if (hotkey)
-        hotkey->noteExternalEnd();
-    assistantUpgradeWindowUntil = 0;
-    translationUpgradeWindowUntil = 0;
-    pendingGriff.reset();
-    if (dropPendingAgentCapture)
-        dropPendingAgentCapture();
-    else if (auto request = std::exchange(pendingAgentCapture, std::nullopt)) {
-        resetAgentCapture();
-        if (request->onEnded)
-            request->onEnded();
-    }
+std::function<void(TelemetryEvent::DeviceRejection)> DictationController::rejectionSink(RejectCallback reject) {
+    if (!reject)
+        return nullptr;
+    return [reject = std::move(reject)](Rejection why) { reject(why); };
 }
 
 void DictationController::refuseStart(const RejectCallback& reject, Rejection why) {
@@ -80,8 +70,8 @@ void DictationController::refuseStart(const RejectCallback& reject, Rejection wh
 void DictationController::handleHoldKeyPress(std::optional<std::int64_t> token) {
     pendingKeyboardToken = token;
     const bool started = beginDictation(false, {});
-    if (!started && hotkey)
-        hotkey->noteExternalEnd(token);
+    if (!started && !hotkey.expired())
+        hotkey.lock()->noteExternalEnd(token);
     pendingKeyboardToken.reset();
 }
 
@@ -155,7 +145,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         answer(Rejection::busy);
         return false;
     }
-    if (isOwnInputPanelVisible && isOwnInputPanelVisible()) {
+    if (isOwnInputPanelVisible()) {
         answer(Rejection::panel);
         return false;
     }
@@ -169,7 +159,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         }
     }
     const std::optional<QString> contextKey = resolveContextKey();
-    if (!ensureNetworkAvailable || !ensureNetworkAvailable(reject))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
     if (needsAccessibility && ensureAccessibilityAccess)
         ensureAccessibilityAccess();
@@ -188,24 +178,16 @@ void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback
             if (!self)
                 return;
             if (granted) {
-                if (self->handleMicrophonePromptAnswered)
-                    self->handleMicrophonePromptAnswered(reject);
-                else
-                    self->refuseStart(reject, Rejection::micPrompt);
-            } else if (self->handleMicrophoneAccessDenied) {
-                self->handleMicrophoneAccessDenied(reject);
+                handleMicrophonePromptAnswered(rejectionSink(reject), self);
             } else {
-                self->refuseStart(reject, Rejection::micDenied);
+                handleMicrophoneAccessDenied(self, rejectionSink(reject));
             }
         });
         return;
     }
     case MicrophoneAuthorization::restricted:
     case MicrophoneAuthorization::denied:
-        if (handleMicrophoneAccessDenied)
-            handleMicrophoneAccessDenied(reject);
-        else
-            refuseStart(reject, Rejection::micDenied);
+        handleMicrophoneAccessDenied(this, rejectionSink(reject));
         return;
     case MicrophoneAuthorization::authorized:
         break;
@@ -214,14 +196,14 @@ void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback
         refuseStart(reject, Rejection::noAx);
         return;
     }
-    if (!ensureNetworkAvailable || !ensureNetworkAvailable(reject))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
 }
 
 void DictationController::runStartChecks(bool requireAccessibility, RejectCallback reject,
                                          StartCheckMember member, std::optional<QString> contextKey) {
-    if (!ensureNetworkAvailable || !ensureNetworkAvailable(reject))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     if (requireAccessibility && needsAccessibility && ensureAccessibilityAccess)
         ensureAccessibilityAccess();
@@ -233,37 +215,26 @@ void DictationController::runStartChecks(bool requireAccessibility, RejectCallba
             if (!self)
                 return;
             if (granted) {
-                if (self->handleMicrophonePromptAnswered)
-                    self->handleMicrophonePromptAnswered(reject);
-                else
-                    self->refuseStart(reject, Rejection::micPrompt);
-            } else if (self->handleMicrophoneAccessDenied) {
-                self->handleMicrophoneAccessDenied(reject);
+                handleMicrophonePromptAnswered(rejectionSink(reject), self);
             } else {
-                self->refuseStart(reject, Rejection::micDenied);
+                handleMicrophoneAccessDenied(self, rejectionSink(reject));
             }
         });
         return;
     }
     if (status != MicrophoneAuthorization::authorized) {
-        if (handleMicrophoneAccessDenied)
-            handleMicrophoneAccessDenied(reject);
-        else
-            refuseStart(reject, Rejection::micDenied);
+        handleMicrophoneAccessDenied(this, rejectionSink(reject));
         return;
     }
     if (member == StartCheckMember::devicePressWithoutAccessibility) {
-        if (handleMicrophoneAccessAuthorized)
-            handleMicrophoneAccessAuthorized(true, reject);
-        else if (needsAccessibility)
-            refuseStart(reject, Rejection::noAx);
+        handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
         return;
     }
     if (requireAccessibility && needsAccessibility) {
         refuseStart(reject, Rejection::noAx);
         return;
     }
-    if (!ensureNetworkAvailable(reject))
+    if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     afterStartChecks(member, std::move(reject), std::move(contextKey));
 }
@@ -341,16 +312,16 @@ void DictationController::abortConnectingStart(const std::shared_ptr<DictationSe
             stop([s] { s->stop(); });
         return;
     }
-    std::optional<int> notice;
+    std::optional<CaptureNoticePolicy::Notice> notice;
     if (isPlainHoldKeyDictation()) {
         const auto timings = s->captureTimings();
         if (timings && timings->liveSeconds && timings->recordingSeconds < kShortPressSeconds)
-            notice = kCaptureProblemTooShort;
+            notice = CaptureNoticePolicy::Notice::tooShort;
     }
     s->cancel(TelemetryEvent::AbortSource::shortPress, false);
     if (hideRecorder)
         hideRecorder();
-    if (notice && reportCaptureProblem)
+    if (notice)
         reportCaptureProblem(*notice);
 }
 
@@ -367,28 +338,15 @@ void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
         return;
     fnDemoUnlocked = unlocked;
     // Enabling and disabling belong to the lifecycle; they follow the same rule there.
-    const auto& next = signedIn() && onboardingAllows() ? enable : disable;
-    if (next)
-        next();
+    if (signedIn() && onboardingAllows())
+        enable();
+    else
+        disable();
 }
 
 } // namespace zv
 
 namespace zv {
-
-std::optional<std::pair<QString, std::optional<QString>>>
-DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchorUnreachable, bool partial) {
-    using Text = std::pair<QString, std::optional<QString>>;
-    if (unconfirmed)
-        return Text{QStringLiteral("Einfügen nicht bestätigt"),
-                    QStringLiteral("Prüfe, ob der Text im Feld steht.")};
-    if (anchorUnreachable)
-        return Text{QStringLiteral("Nicht eingefügt"),
-                    QStringLiteral("Das verankerte Feld war nicht erreichbar.")};
-    if (partial)
-        return Text{QStringLiteral("Rest nicht eingefügt"), std::nullopt};
-    return std::nullopt;
-}
 
 void DictationController::offerFeedbackPrompt(WallTime now) {
     if (!signedIn() || !defaults ||
@@ -419,7 +377,7 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
 }
 
 bool DictationController::openFeedbackFromPrompt() {
-    if (!isIdle || !isIdle())
+    if (!isIdle())
         return false;
     if (showFeedbackPanel)
         showFeedbackPanel();

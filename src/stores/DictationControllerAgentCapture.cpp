@@ -17,13 +17,6 @@ constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 
 } // namespace detail_DictationControllerAgentCapture
 
-void DictationController::resetAgentCapture() {
-    ++agentCaptureGeneration;
-    agentFunkAusgabeOffen = false;
-    agentCaptureHoerrunde = false;
-    agentPromptLiftedMute = false;
-}
-
 bool DictationController::canStartAgentCapture() {
     auto s = session.lock();
     return s && s->phase() == DictationSession::Phase::idle && !sessionAgentCaptureMode &&
@@ -38,7 +31,7 @@ void DictationController::beginAgentCapture() {
                 request->onEnded();
         }
     };
-    if (!ensureNetworkAvailable || !ensureNetworkAvailable({})) {
+    if (!ensureNetworkAvailable(nullptr)) {
         // The network check refuses the trigger itself; a request it left behind ends here.
         endPending();
         return;
@@ -50,29 +43,20 @@ void DictationController::beginAgentCapture() {
         microphonePermission->requestAccess([self, endPending](bool granted) {
             if (!self)
                 return;
-            if (granted) {
-                if (self->handleMicrophonePromptAnswered)
-                    self->handleMicrophonePromptAnswered({});
-                else
-                    self->refuseTrigger();
-            } else if (self->handleMicrophoneAccessDenied) {
-                self->handleMicrophoneAccessDenied({});
-            } else {
-                self->refuseTrigger();
-            }
+            if (granted)
+                handleMicrophonePromptAnswered(nullptr, self);
+            else
+                handleMicrophoneAccessDenied(self, nullptr);
             endPending();
         });
         return;
     }
     if (status != MicrophoneAuthorization::authorized) {
-        if (handleMicrophoneAccessDenied)
-            handleMicrophoneAccessDenied({});
-        else
-            refuseTrigger();
+        handleMicrophoneAccessDenied(this, nullptr);
         endPending();
         return;
     }
-    if (!ensureNetworkAvailable({})) {
+    if (!ensureNetworkAvailable(nullptr)) {
         endPending();
         return;
     }

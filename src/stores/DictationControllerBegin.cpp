@@ -47,18 +47,17 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         refuseTrigger();
         return;
     }
-    if (isOwnInputPanelVisible && isOwnInputPanelVisible()) {
+    if (isOwnInputPanelVisible()) {
         refuseStart(reject, Rejection::panel);
         return;
     }
     std::optional<QString> inputDevice;
-    if (resolveStartMicrophone) {
-        const MicrophonePick pick = resolveStartMicrophone(settings.data(), hardwareTriggered);
-        if (pick.blocked) {
+    if (const std::optional<MicrophonePick> pick = resolveStartMicrophone(hardwareTriggered)) {
+        if (pick->blocked) {
             refuseStart(reject, Rejection::clamshell);
             return;
         }
-        inputDevice = pick.deviceUID;
+        inputDevice = pick->deviceUID;
     }
     if (startWhileRescuing) {
         s->yieldRescueForNewDictation();
@@ -109,7 +108,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     pendingForcedAssistant = assistant;
     pendingForcedTranslation = translation;
     std::optional<QString> practice;
-    if (!agentCapture && activePracticeModuleSlug)
+    if (!agentCapture)
         practice = activePracticeModuleSlug();
     run.practiceModule = practice;
     run.isExercise = practice.has_value() || fnDemoUnlocked || demoRequiresSelection;
@@ -143,7 +142,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
 
     // D. Start-field binding.
     const bool answerFocused = isAnswerInputFocused && isAnswerInputFocused();
-    const bool ownPanel = isOwnInputPanelVisible && isOwnInputPanelVisible();
+    const bool ownPanel = isOwnInputPanelVisible();
     std::optional<InsertionTarget> target;
     std::optional<StartFieldBinding> binding;
     bool wanted = false;
@@ -169,15 +168,14 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
                     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                         Scheduler::current().uptime() - t0)
                                         .count();
-                    diag(DiagCategory::insert, QStringLiteral("start_field_bind"),
+                    logDiag(DiagCategory::insert, QStringLiteral("start_field_bind"),
                          {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
                           {QStringLiteral("ms"), QString::number(ms)}});
                 }
             }
         }
     }
-    if (bindTextModuleTarget)
-        bindTextModuleTarget(order, target, binding);
+    bindTextModuleTarget(order ? order->anchor : nullptr, target, binding);
     const bool noStartField = wanted && !target && !(order && order->anchor);
 
     // E. Context and module of the run.
@@ -191,8 +189,8 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         run.module = module->slug;
     run.hardwareTriggered = hardwareTriggered;
     sessionHotkeyToken = pendingKeyboardToken;
-    if (!sessionHotkeyToken && hotkey)
-        sessionHotkeyToken = hotkey->recordingToken();
+    if (!sessionHotkeyToken && !hotkey.expired())
+        sessionHotkeyToken = hotkey.lock()->recordingToken();
     sessionKeyboardToken = pendingKeyboardToken;
     run.shadowActive = settings->testerUIActive() && settings->testerShadowCompare() && !assistant &&
                        settings->effectiveRetention(run.module) != HistoryRetention::immediate;
@@ -220,8 +218,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     if (agentCapture)
         config.context = QStringLiteral("default");
     const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
-    if (captureFieldContext)
-        captureFieldContext(config, settings.data(), order, ownInput, noStartField);
+    captureFieldContext(config, order, ownInput, noStartField);
     run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
     run.editLangMain = config.language.main;
     run.editLangAdditional = config.language.additional;
@@ -251,7 +248,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         sessionOutputMode = DictationOutputMode::standard;
     } else {
         sessionOutputMode = noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
-        diag(DiagCategory::dictation, QStringLiteral("live_start_target"),
+        logDiag(DiagCategory::dictation, QStringLiteral("live_start_target"),
              {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
               {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
     }
@@ -271,7 +268,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     const bool muted = outputMuteInForce();
     const bool silence = (settings->pauseOtherAudioWhileDictating() || sessionAgentCaptureMode) &&
                          (muted || (otherAudioCanBeSilenced && otherAudioCanBeSilenced()));
-    const bool wireless = isDefaultOutputWireless();
+    const bool wireless = isDefaultOutputWireless && isDefaultOutputWireless();
     bool toneNow = false;
     if (settings->dictationStartSound())
         toneNow = agentCapture && wireless ? agentFunkAusgabeOffen : !wireless;
@@ -279,7 +276,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         restoreOutput();
     std::optional<Duration> toneEnd;
     bool tonePlayed = false;
-    if (toneNow && playStartTone) {
+    if (toneNow) {
         if (const std::optional<double> duration = playStartTone()) {
             tonePlayed = true;
             toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
@@ -288,25 +285,22 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     readyToneArmed = settings->dictationStartSound() && !tonePlayed && wireless && !silence;
     run.startToneAudible = tonePlayed || readyToneArmed;
     if (settings->dictationStartSound())
-        diag(DiagCategory::audio, QStringLiteral("start_tone"),
+        logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
              {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
-              {QStringLiteral("out"), outputRouteLabel ? outputRouteLabel() : QStringLiteral("none")},
+              {QStringLiteral("out"), outputRouteLabel()},
               {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
                                        : tonePlayed ? QStringLiteral("after_tone")
                                                     : QStringLiteral("before_capture")}});
 
     // I. Session start.
     run.commandsActive = false;
-    const bool coordinator = sessionOutputMode == DictationOutputMode::direct &&
-                             setUpDirectCoordinator(settings.data(), commandsRequested, order, target);
-    if (configureStreamMode)
-        configureStreamMode(config, settings.data());
+    const std::shared_ptr<DirectDictationCoordinator> coordinator =
+        sessionOutputMode == DictationOutputMode::direct ? setUpDirectCoordinator(commandsRequested, order, target)
+                                                         : nullptr;
+    configureStreamMode(config);
     if (settings->testerUIActive() && settings->testerKeepEngineMarks())
         config.keepEngineMarks = true;
-    if (keepRescueConfiguration)
-        keepRescueConfiguration(config);
-    else
-        run.takeParameters(config);
+    keepRescueConfiguration(config);
     if (setTelemetryContext)
         setTelemetryContext(config, run.module, run.contextKey);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -323,7 +317,10 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     request.direct = deliversLive(sessionOutputMode) || agentCapture;
     request.toneEndUptime = toneEnd;
     if (silence)
-        request.onCaptureStarted = silenceOtherAudioIfWanted;
+        request.onCaptureStarted = [self = QPointer<DictationController>(this)] {
+            if (self)
+                self->silenceOtherAudioIfWanted();
+        };
     request.captureDuringTone = silence && tonePlayed && captureOrderKnown && captureOrderKnown(inputDevice);
     request.measured = !ownInput && !fnDemoUnlocked && !demoRequiresSelection;
     s->rawDumpEnabled =
@@ -337,14 +334,14 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
 
     // J. Live delivery.
     if (coordinator) {
-        if (order && order->transport != AnchorTransport::paste) {
-            if (configureAnchoredWebDelivery)
-                configureAnchoredWebDelivery(s->currentDictationID(), *order);
-        } else if (configureLiveDelivery) {
-            configureLiveDelivery(s->currentDictationID(), binding,
-                                  order && order->transport == AnchorTransport::paste ? order->anchor
-                                                                                      : nullptr);
-        }
+        const std::optional<QUuid> uuid = s->currentDictationID();
+        const std::optional<QString> dictationID =
+            uuid ? std::optional(uuid->toString(QUuid::WithoutBraces)) : std::nullopt;
+        if (order && order->transport != AnchorTransport::paste)
+            configureAnchoredWebDelivery(coordinator, dictationID, *order);
+        else
+            configureLiveDelivery(coordinator, dictationID, binding,
+                                  order && order->transport == AnchorTransport::paste ? order->anchor : nullptr);
     }
 }
 

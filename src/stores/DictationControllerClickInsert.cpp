@@ -77,7 +77,7 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
     else if (usable(stored))
         target = stored;
     const auto refuse = [&] {
-        diag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
+        logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
              {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
               {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
         if (countTelemetry)
@@ -102,7 +102,7 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
     }
     const bool focusedPath = front && front->pid == target->pid;
     const QString path = focusedPath ? QStringLiteral("focused") : QStringLiteral("stored_fallback");
-    diag(DiagCategory::insert, QStringLiteral("click_insert_target"), {{QStringLiteral("path"), path}});
+    logDiag(DiagCategory::insert, QStringLiteral("click_insert_target"), {{QStringLiteral("path"), path}});
     std::function<bool()> check;
     if (focusedPath && focused)
         check = [fa, element = *focused] {
@@ -111,7 +111,7 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
         };
     const TextInserter::Outcome outcome =
         insertAtFocus(text, markup, TargetApplication{target->pid}, std::move(check), {});
-    diag(DiagCategory::insert, QStringLiteral("click_insert_result"),
+    logDiag(DiagCategory::insert, QStringLiteral("click_insert_result"),
          {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
     answer(outcome);
 }

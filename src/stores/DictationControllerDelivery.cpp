@@ -14,6 +14,7 @@
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "session/DictationSession.h"
+#include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationMarkers.h"
 #include "text/Characters.h"
@@ -486,7 +487,7 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
         }
     }
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
-        s->epochCleanupPieces() == s->epochCleanupFallbacks() && reportTextLeftUnprocessed)
+        s->epochCleanupPieces() == s->epochCleanupFallbacks())
         reportTextLeftUnprocessed();
     if (endLiveDictation)
         endLiveDictation(true);
@@ -569,6 +570,9 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
 
     // 7.–10.
     bool storeStarted = false;
+    auto persistence = std::make_shared<PendingWork>();
+    const std::optional<QString> generation =
+        history ? std::optional(history->recovery().generation()) : std::nullopt;
     if (history) {
         HistoryHandover handover;
         HistoryStore::DictationInput& in = handover.input;
@@ -599,17 +603,22 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
         handover.keep = retention ? *retention != HistoryRetention::immediate : rescued;
         if (retention && rescued && *retention != HistoryRetention::immediate)
             handover.keep = true; // the store checks the age against the retention interval
+        auto stored = [persistence](bool ok) { persistence->finish(ok); };
         if (storeHistoryRecord)
-            storeHistoryRecord(handover);
+            storeHistoryRecord(handover, std::move(stored));
         else
-            history->recordDictation(std::move(handover.input));
+            history->recordDictation(std::move(handover.input), std::move(stored));
         storeStarted = true;
     }
 
     // 11. Recording follow-up.
     if (rescued || retain) {
-        if (audioURL && storeStarted && followRescuePersistence)
-            followRescuePersistence(*audioURL, retain, text);
+        if (audioURL && storeStarted) {
+            rescuePersistenceTasks[*audioURL] = persistence;
+            const std::optional<QString> token =
+                store && store->session() ? std::optional(store->session()->token) : std::nullopt;
+            followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
+        }
     } else if (!comparison && !recordingKept && audioURL) {
         discardRecording(*audioURL);
     }

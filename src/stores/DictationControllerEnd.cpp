@@ -91,6 +91,8 @@ bool DictationController::deliveryInProgress() const {
 }
 
 void DictationController::emptyOwnInsertStack() {
+    if (editExecutor)
+        editExecutor->clearInsertStack();
     if (clearOwnInsertStack)
         clearOwnInsertStack();
 }
@@ -549,8 +551,8 @@ void DictationController::finishIdle() {
         hideLivePill();
     if (answerLiveDictation && answerLiveDictation() != A::idle && setAnswerLiveDictation)
         setAnswerLiveDictation(A::idle);
-    if (cancelLiveDelivery)
-        cancelLiveDelivery();
+    if (directCoordinator && !directCoordinator->finished)
+        directCoordinator->cancel(false);
     const auto s = session.lock();
     if ((deliversLive(sessionOutputMode) || sessionOutputMode == DictationOutputMode::liveCollection ||
          sessionAgentCaptureMode || sessionAssistantStage || sessionCursorStage) &&

@@ -90,7 +90,7 @@ QString DictationController::recoveryGeneration() const {
 }
 
 bool DictationController::recordingInUse(const QString& url) const {
-    if (recoveryOffers.contains(url) || (rescueWork.holds && rescueWork.holds(url)))
+    if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
         return true;
     // The running dictation's capture: its recorder writes there until the session is idle again.
     if (const auto running = session.lock(); running && running->phase() != DictationSession::Phase::idle)
@@ -104,33 +104,6 @@ void DictationController::dismissRecoveryNotice(const QString& id) {
         dismissNotice(uuid);
 }
 
-QStringList DictationController::resetRecoveryWork() {
-    QStringList inUse = recoveryOffers.keys();
-    if (rescueWork.recordings)
-        inUse += rescueWork.recordings();
-    const auto running = session.lock();
-    const bool rescuing = running && running->phase() == DictationSession::Phase::rescuing;
-    if (rescuing && running->lastAudioTempURL())
-        inUse << *running->lastAudioTempURL();
-    inUse.removeDuplicates();
-
-    if (crashRecoveryTask)
-        crashRecoveryTask->cancel();
-    if (autoRecoveryPolicy.reset)
-        autoRecoveryPolicy.reset();
-    autoRecoveryAttempt.reset();
-    if (const auto delay = std::exchange(autoRecoveryDelay, nullptr))
-        delay->cancel();
-    if (rescuing)
-        running->cancel(TelemetryEvent::AbortSource::recovery, true);
-    if (rescueWork.cancelAll)
-        rescueWork.cancelAll();
-    // Each offer takes its own entry out when it ends.
-    for (const RecoveryTask& offer : std::as_const(recoveryOffers))
-        offer->cancel();
-    return inUse;
-}
-
 // ---- crash recovery ----
 
 void DictationController::startCrashRecovery() {
@@ -141,8 +114,7 @@ void DictationController::startCrashRecovery() {
     didAttemptCrashRecovery = true;
     DictationRecoveryStore& list = history->recovery();
     const QString generation = list.generation();
-    const std::optional<bool> network = networkAvailability ? networkAvailability() : std::nullopt;
-    list.setOnline(network.value_or(true));
+    list.setOnline(networkAvailable.value_or(true));
 
     QPointer<DictationController> self(this);
     list.onRemove = [self](const QString& id) {
@@ -154,11 +126,11 @@ void DictationController::startCrashRecovery() {
             self->restoreRecording(id);
     };
     list.onRelease = [self] {
-        if (self && self->autoRecoveryPolicy.schedule)
-            self->autoRecoveryPolicy.schedule();
+        if (self)
+            self->scheduleAutoRecovery();
     };
     history->isRecoverySourceBusy = [self](const QString& url) { return self && self->recordingInUse(url); };
-    list.onReset = [self] { return self ? self->resetRecoveryWork() : QStringList(); };
+    list.onReset = [self] { return self ? self->resetRescueWork() : QStringList(); };
 
     const Session signedIn = *store->session();
     const QString token = signedIn.token;
@@ -184,7 +156,8 @@ Task<> DictationController::recoverKeptRecordings(QString token, std::optional<q
     if (!found)
         co_return;
     if (found->skippedRecent) {
-        if (!co_await continuousSleep(kRecentCaptureWait))
+        const bool waited = co_await continuousSleep(kRecentCaptureWait);
+        if (!waited)
             co_return;
         auto again = co_await onQueue(files->ioQueue(), scan);
         if (!again)
@@ -304,21 +277,23 @@ void DictationController::finishRecoveryOffer(const QString& url, const std::wea
         recoveryOffers.erase(it);
 }
 
-void DictationController::offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder,
-                                                    const QString& url, const QString& token,
-                                                    const QString& generation, bool quiet,
-                                                    const QString& text, bool working) {
+std::shared_ptr<PendingWork> DictationController::offerInterruptedRecording(
+    std::shared_ptr<DictationRecorder> recorder, const QString& url, const QString& token,
+    const QString& generation, bool quiet, const QString& text, bool working) {
+    auto ended = std::make_shared<PendingWork>();
     startRecoveryTask(
-        [this, recorder, url, token, generation, quiet, text, working](std::weak_ptr<TaskScope> task) {
-            return runInterruptedOffer(recorder, url, token, generation, quiet, text, working,
+        [this, recorder, url, token, generation, quiet, text, working, ended](std::weak_ptr<TaskScope> task) {
+            return runInterruptedOffer(recorder, url, token, generation, quiet, text, working, ended,
                                        std::move(task));
         },
         [this, url](const RecoveryTask& task) { recoveryOffers.insert(url, task); });
+    return ended;
 }
 
 Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url,
                                                 QString token, QString generation, bool quiet, QString text,
-                                                bool working, std::weak_ptr<TaskScope> self) {
+                                                bool working, std::shared_ptr<PendingWork> ended,
+                                                std::weak_ptr<TaskScope> self) {
     using namespace detail_DictationControllerRecovery;
     auto close = [recorder](std::function<void(bool)> done) {
         if (!recorder)
@@ -338,8 +313,7 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
             if (candidate && *candidate && id) {
                 DictationRecoveryStore& list = history->recovery();
                 list.add(**candidate, *id, DictationMarkers::replace(text), working);
-                list.setAwaitingConnection(*id,
-                                           autoRecoveryPolicy.isPending && autoRecoveryPolicy.isPending(url));
+                list.setAwaitingConnection(*id, autoRecovery.isPending(url));
                 if (!quiet && postNotice) {
                     QPointer<DictationController> controller(this);
                     const QString itemID = *id;
@@ -359,27 +333,26 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
         }
     }
     finishRecoveryOffer(url, self);
-    if (autoRecoveryPolicy.schedule)
-        autoRecoveryPolicy.schedule();
+    ended->finish(alive(self));
+    scheduleAutoRecovery();
 }
 
-void DictationController::reportIncompleteRecording(const QString& url, bool completionExpected,
-                                                    const std::function<bool()>& knownIncomplete) {
+void DictationController::reportIncompleteRecording(const PendingPartialCard& card) {
     if (!history)
         return;
+    const QString& url = card.audioURL;
     const auto id = history->audioStore().dictationID(url);
-    if (!id || (rescueWork.completionCardShown && rescueWork.completionCardShown(*id)))
+    if (!id || completionCardShown.contains(*id))
         return;
-    if (knownIncomplete && knownIncomplete() && rescueWork.markIncomplete)
-        rescueWork.markIncomplete(url);
-    const bool incomplete = rescueWork.isIncomplete && rescueWork.isIncomplete(url);
+    if (card.knownIncomplete && card.knownIncomplete() == true)
+        incompleteRecordings.insert(url);
     const bool promising =
-        !incomplete &&
-        (completionExpected || (autoRecoveryPolicy.isPending && autoRecoveryPolicy.isPending(url)) ||
-         (rescueWork.hasJob && rescueWork.hasJob(url)));
-    partialCardsPromising.removeAll(url);
+        !incompleteRecordings.contains(url) &&
+        (card.completionExpected || autoRecovery.isPending(url) || rescueJobs.contains(url));
     if (promising)
-        partialCardsPromising << url;
+        partialCardsPromising.insert(url);
+    else
+        partialCardsPromising.remove(url);
     if (!postNotice)
         return;
     QPointer<DictationController> controller(this);
@@ -479,45 +452,42 @@ Task<> DictationController::waitForAutoRecovery(Duration delay, std::weak_ptr<Ta
     runAutoRecovery();
 }
 
-DictationController::KeptRecordingAvailability
-DictationController::autoRecoveryAvailability(const QString& url) const {
-    using Kind = KeptRecordingAvailability::Kind;
+AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(const QString& url) const {
     if (history) {
         for (const DictationRecoveryStore::Item& item : history->recovery().items()) {
             if (item.candidate.url != url)
                 continue;
             if (item.completed)
-                return {Kind::gone, {}, {}};
+                return AutoRecoveryPolicy::Gone{};
             if (item.working)
-                return {Kind::busy, {}, {}};
+                return AutoRecoveryPolicy::Busy{};
             // A capture without an owner tag is restored only by the user's own hand.
             if (!history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
-                return {Kind::gone, {}, {}};
-            return {Kind::ready, item.id, item.candidate.createdAt};
+                return AutoRecoveryPolicy::Gone{};
+            return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
         }
     }
-    if (recoveryOffers.contains(url) || (rescueWork.holds && rescueWork.holds(url)))
-        return {Kind::busy, {}, {}};
-    return {Kind::gone, {}, {}};
+    if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
+        return AutoRecoveryPolicy::Busy{};
+    return AutoRecoveryPolicy::Gone{};
 }
 
 void DictationController::runAutoRecovery() {
-    if (autoRecoveryAttempt || !history || !autoRecoveryPolicy.next)
+    if (autoRecoveryAttempt || !history)
         return;
     const auto chosen =
-        autoRecoveryPolicy.next([this](const QString& url) { return autoRecoveryAvailability(url); });
+        autoRecovery.next([this](const QString& url) { return autoRecoveryAvailability(url); });
     if (!chosen)
         return;
     const auto& [url, id] = *chosen;
     if (!restoreRecording(id))
         return;
-    if (autoRecoveryPolicy.markAttempted)
-        autoRecoveryPolicy.markAttempted(url);
+    autoRecovery.remove(url);
     autoRecoveryAttempt = url;
     if (history)
         history->recovery().clearAwaitingConnection(id);
-    detail_DictationControllerRecovery::logAutoRecovery(
-        QStringLiteral("start"), autoRecoveryPolicy.pendingCount ? autoRecoveryPolicy.pendingCount() : 0);
+    detail_DictationControllerRecovery::logAutoRecovery(QStringLiteral("start"),
+                                                        int(autoRecovery.pending.size()));
 }
 
 void DictationController::finishRestore(const QString& url, bool generationUnchanged) {
@@ -530,16 +500,17 @@ void DictationController::finishRestore(const QString& url, bool generationUncha
             }
         }
     }
-    if (!success && autoRecoveryPolicy.revokeProof)
-        autoRecoveryPolicy.revokeProof();
+    if (!success) {
+        // The service has to prove itself again before the next automatic attempt.
+        autoRecovery.proven = false;
+        lastProofRevokedAt = toSeconds(Scheduler::current().uptime());
+    }
     if (autoRecoveryAttempt == url) {
         autoRecoveryAttempt.reset();
         detail_DictationControllerRecovery::logAutoRecovery(
-            success ? QStringLiteral("ok") : QStringLiteral("failed"),
-            autoRecoveryPolicy.pendingCount ? autoRecoveryPolicy.pendingCount() : 0);
+            success ? QStringLiteral("ok") : QStringLiteral("failed"), int(autoRecovery.pending.size()));
     }
-    if (autoRecoveryPolicy.schedule)
-        autoRecoveryPolicy.schedule();
+    scheduleAutoRecovery();
 }
 
 } // namespace zv

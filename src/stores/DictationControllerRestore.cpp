@@ -119,12 +119,12 @@ QString cleanupStyle(const RestoreParameters& p) {
 bool DictationController::restoreRecording(const QString& id) {
     if (!history || !settings || !store || !store->session())
         return false;
-    if (networkAvailability && networkAvailability() == false)
+    if (networkAvailable == false)
         return false;
     if (const auto running = session.lock(); running && running->phase() != DictationSession::Phase::idle)
         return false;
     DictationRecoveryStore& list = history->recovery();
-    if (list.isClearing() || (rescueWork.recordings && !rescueWork.recordings().isEmpty()))
+    if (list.isClearing() || !rescueJobs.empty() || !rescuePersistenceTasks.empty())
         return false;
     if (std::any_of(list.items().begin(), list.items().end(),
                     [](const DictationRecoveryStore::Item& item) { return item.working; }))
@@ -247,11 +247,11 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
             (error->kind == RescueError::Kind::Transport || error->kind == RescueError::Kind::Server) &&
             error->status && *error->status >= 500;
         if (autoRecoveryAttempt == url && serverSide) {
-            if (autoRecoveryPolicy.noteServerFailure)
-                autoRecoveryPolicy.noteServerFailure(url, *error->status);
+            autoRecovery.note(url, TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::server,
+                                                                 std::int64_t(*error->status)});
             list.markAwaitingConnection(id);
         } else {
-            const bool offline = networkAvailability && networkAvailability() == false;
+            const bool offline = networkAvailable == false;
             const QString text = offline
                                      ? tr("Keine Internetverbindung.")
                                      : tr("Text konnte nicht erkannt werden. Die Aufnahme bleibt verfügbar.");
@@ -311,8 +311,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
     DictationRecoveryStore& list = history->recovery();
     const DictationRecoveryStore::Item* item = list.item(id);
     const QString earlier = item ? item->text : QString();
-    const bool incomplete = (sidecar && sidecar->recordingIncomplete == true) ||
-                            (rescueWork.isGapRecording && rescueWork.isGapRecording(url));
+    const bool incomplete = (sidecar && sidecar->recordingIncomplete == true) || gapRecordings.contains(url);
     if (incomplete) {
         const bool inserted = sidecar && sidecar->delivery == QStringLiteral("inserted");
         if (!inserted && !blank(earlier) && earlier != finalText)
@@ -323,8 +322,8 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         entry.text = finalText;
         entry.completed = true;
     });
-    if (!incomplete && autoRecoveryAttempt == url && rescueWork.offerCompletionCard)
-        rescueWork.offerCompletionCard(url, finalText);
+    if (!incomplete && autoRecoveryAttempt == url)
+        showCompletionCard(url, finalText);
 
     HistoryStore::DictationInput input;
     input.rawText = raw;

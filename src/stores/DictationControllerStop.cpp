@@ -27,10 +27,6 @@ inline bool singleLineSensitive(const std::optional<QString>& category) {
 
 } // namespace detail_DictationControllerStop
 
-bool DictationController::translationRestartPending() const {
-    return translationRestart && (translationRestart->task || wallSeconds() < translationRestart->deadline);
-}
-
 void DictationController::handleHoldKeyRelease(bool fromHotkey) {
     using Phase = DictationSession::Phase;
     auto s = session.lock();
@@ -175,7 +171,7 @@ void DictationController::readCollectionStopContext(const RunningApplication& ap
                               int limit) -> std::optional<QString> {
         if (!text)
             return std::nullopt;
-        QString cleaned = stripZodiMarkers ? stripZodiMarkers(*text) : *text;
+        QString cleaned = stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
         cleaned = keepEnd ? cleaned.right(limit) : cleaned.left(limit);
         if (cleaned.isEmpty())
             return std::nullopt;
@@ -191,7 +187,7 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
     if (!settings || run.module)
         return;
     if ((isAnswerInputFocused && isAnswerInputFocused()) ||
-        (isOwnInputPanelVisible && isOwnInputPanelVisible())) {
+        (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }

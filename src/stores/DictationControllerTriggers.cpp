@@ -65,12 +65,12 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
                                                          std::function<void()> failureContinuation) {
     using Outcome = TextInserter::Outcome;
     if (deliveringCoordinatorSerials && !deliveringCoordinatorSerials().empty()) {
-        diag(DiagCategory::insert, QStringLiteral("insert_refused"),
+        logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
              {{QStringLiteral("reason"), QStringLiteral("live_delivery")}});
         return Outcome::recoveryRequiredClipboard;
     }
-    if (isOwnInputPanelVisible && isOwnInputPanelVisible()) {
-        diag(DiagCategory::insert, QStringLiteral("insert_refused"),
+    if (isOwnInputPanelVisible()) {
+        logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
              {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return Outcome::recoveryRequiredClipboard;
     }
@@ -138,7 +138,7 @@ bool DictationController::deviceAssistantPressed(std::optional<DictationDevicePr
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
-        if (isOwnInputPanelVisible && isOwnInputPanelVisible())
+        if (isOwnInputPanelVisible())
             return refuse(Rejection::panel);
         assistantUpgradeWindowUntil = wallSeconds() + kUpgradeWindowSeconds;
         hardwareStartProduct = product;
@@ -152,7 +152,7 @@ bool DictationController::deviceAssistantPressed(std::optional<DictationDevicePr
     }
     case Phase::connecting:
         if (!alreadyAssistant)
-            return upgradeRunningDictationToAssistant();
+            return upgradeRunningDictationToAssistant().has_value();
         if (captureUnderway(s)) {
             s->stop();
         } else {
@@ -166,7 +166,7 @@ bool DictationController::deviceAssistantPressed(std::optional<DictationDevicePr
             s->stop();
             return false;
         }
-        return upgradeRunningDictationToAssistant();
+        return upgradeRunningDictationToAssistant().has_value();
     default:
         return refuse(Rejection::busy);
     }
@@ -203,7 +203,7 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
         FieldTextAccessor* fa = fields();
         fieldNavigation = fa ? FieldNavigation::begin(*fa) : nullptr;
         if (!fieldNavigation) {
-            diag(DiagCategory::insert, QStringLiteral("field_nav"),
+            logDiag(DiagCategory::insert, QStringLiteral("field_nav"),
                  {{QStringLiteral("result"), QStringLiteral("unreadable")},
                   {QStringLiteral("strokes"), QStringLiteral("0")}});
             if (countTelemetry)
@@ -225,19 +225,19 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
 }
 
 void DictationController::showQuickDictionaryFromKey() {
-    if (wantEnabled && isIdle && isIdle() && showQuickDictionary)
+    if (wantEnabled && isIdle() && showQuickDictionary)
         showQuickDictionary();
 }
 
 void DictationController::handleAssistantTrigger() {
     using namespace detail_DictationControllerTriggers;
     const auto refuse = [this] {
-        if (hotkey)
-            hotkey->resolveChordOwnership(false, std::nullopt, false);
+        if (!hotkey.expired())
+            hotkey.lock()->resolveChordOwnership(false, std::nullopt, false);
     };
     const auto accept = [this](std::int64_t griff) {
-        if (hotkey)
-            hotkey->resolveChordOwnership(true, griff, false);
+        if (!hotkey.expired())
+            hotkey.lock()->resolveChordOwnership(true, griff, false);
     };
     auto s = session.lock();
     if (!s || !signedIn())
@@ -253,7 +253,7 @@ void DictationController::handleAssistantTrigger() {
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
-        if (isOwnInputPanelVisible && isOwnInputPanelVisible())
+        if (isOwnInputPanelVisible())
             return refuse();
         if (translationRestart) {
             if (translationRestart->task)
@@ -294,14 +294,14 @@ void DictationController::handleAssistantTrigger() {
 void DictationController::handleTranslationTrigger() {
     using namespace detail_DictationControllerTriggers;
     const auto refuse = [this] {
-        if (hotkey)
-            hotkey->resolveChordOwnership(false, std::nullopt, true);
+        if (!hotkey.expired())
+            hotkey.lock()->resolveChordOwnership(false, std::nullopt, true);
     };
     const auto acceptNew = [this] {
         const std::int64_t griff = ++griffCounter;
         pendingGriff = PendingGriff{griff, true};
-        if (hotkey)
-            hotkey->resolveChordOwnership(true, griff, true);
+        if (!hotkey.expired())
+            hotkey.lock()->resolveChordOwnership(true, griff, true);
     };
     auto s = session.lock();
     if (!s || !signedIn())
@@ -317,7 +317,7 @@ void DictationController::handleTranslationTrigger() {
     const bool translating = pendingForcedTranslation || run.translationActive;
     const Phase effective = s->effectivePhase();
     if (effective == Phase::idle || effective == Phase::rescuing) {
-        if (isOwnInputPanelVisible && isOwnInputPanelVisible())
+        if (isOwnInputPanelVisible())
             return refuse();
         translationUpgradeWindowUntil = wallSeconds() + kUpgradeWindowSeconds;
         acceptNew();
@@ -347,7 +347,7 @@ void DictationController::handleTranslationTrigger() {
         sessionOutputMode == DictationOutputMode::panelLive ||
         sessionOutputMode == DictationOutputMode::direct ||
         (isAnswerInputFocused && isAnswerInputFocused()) ||
-        (isOwnInputPanelVisible && isOwnInputPanelVisible()))
+        (isOwnInputPanelVisible()))
         return refuse();
     translationRestart =
         TranslationRestart{wallSeconds() + kTranslationRestartSeconds, sessionHotkeyToken, std::nullopt};
@@ -368,8 +368,8 @@ void DictationController::handleTranslationChordBroken() {
         translationRestart.reset();
         if (pendingGriff && pendingGriff->translation)
             pendingGriff.reset();
-        if (hadTask && hotkey)
-            hotkey->noteExternalEnd(token);
+        if (hadTask && !hotkey.expired())
+            hotkey.lock()->noteExternalEnd(token);
         return;
     }
     auto s = session.lock();
@@ -406,8 +406,8 @@ void DictationController::handleChordHeldRelease(const ChordHoldRelease::Release
         s->stop();
     else if (s->phase() == Phase::recording || captureUnderway(s))
         stop([s] { s->stop(); });
-    if (hotkey)
-        hotkey->noteExternalEnd(sessionHotkeyToken);
+    if (!hotkey.expired())
+        hotkey.lock()->noteExternalEnd(sessionHotkeyToken);
 }
 
 void DictationController::openAgentPanelFromKey() {

@@ -29,12 +29,9 @@ struct Fixture {
         setup.busyTimeoutMs = 0;
         history = std::make_unique<HistoryStore>(std::move(setup));
         c.history = history.get();
-        c.storeHistoryRecord = [this](const DictationController::HistoryHandover& h) {
-            handovers.push_back(h);
-        };
-        c.followRescuePersistence = [this](const QString& url, bool retain, const QString&) {
-            followUps.push_back({url, retain});
-        };
+        // The store never answers: a persistence task that is followed up stays registered.
+        c.storeHistoryRecord = [this](const DictationController::HistoryHandover& h,
+                                      std::function<void(bool)>) { handovers.push_back(h); };
     }
     QString recording() {
         const QString url = history->audioStore().makeCaptureURL(std::nullopt);
@@ -52,7 +49,6 @@ struct Fixture {
     std::unique_ptr<HistoryStore> history;
     DictationController c;
     std::vector<DictationController::HistoryHandover> handovers;
-    std::vector<std::pair<QString, bool>> followUps;
 };
 
 } // namespace detail_HistoryHandoverTest
@@ -112,7 +108,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
             EXPECT_EQ(h.input.sourceRecording, url);
             EXPECT_EQ(h.input.fromRecovery, k.rescued);
         }
-        EXPECT_EQ(f.followUps.size(), k.followUp ? 1u : 0u);
+        EXPECT_EQ(f.c.rescuePersistenceTasks.count(url), k.followUp ? 1u : 0u);
         EXPECT_EQ(QFile::exists(url), k.recordingStays);
     }
 }

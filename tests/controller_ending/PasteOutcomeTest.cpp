@@ -69,15 +69,18 @@ TEST(PasteOutcome, DeliversItsOneOutcomeOnceWhicheverComesFirst) {
 
 TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) {
     std::vector<DictationController::PendingPartialCard> cards;
-    c.reportPartialCard = [&](const DictationController::PendingPartialCard& card) {
-        cards.push_back(card);
-    };
-    const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false, true};
+    c.reportPartialCard = [&](const DictationController::PendingPartialCard& card) { cards.push_back(card); };
+    const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
+                                                       [] { return std::optional(true); }};
     setField(QStringLiteral("Gruß"));
     c.composeInsertion(QStringLiteral("Und dann"), std::nullopt, false, card, false);
     test::scheduler().advance(std::chrono::milliseconds(300));
     EXPECT_EQ(fetchPaste(), QStringLiteral(" und dann"));
-    EXPECT_EQ(cards, std::vector{card});
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].audioURL, card.audioURL);
+    EXPECT_FALSE(cards[0].completionExpected);
+    ASSERT_TRUE(cards[0].knownIncomplete);
+    EXPECT_EQ(cards[0].knownIncomplete(), std::optional(true));
     EXPECT_EQ(ownInserts, QStringList{QStringLiteral(" und dann")});
     test::scheduler().advance(std::chrono::seconds(2));
     EXPECT_TRUE(notices.empty());

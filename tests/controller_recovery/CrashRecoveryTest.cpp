@@ -135,10 +135,11 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     f.controller.startCrashRecovery();
     test::scheduler().settle();
     bool rescuesCancelled = false;
-    f.controller.rescueWork.recordings = [] { return QStringList{QStringLiteral("/rescue.m4a")}; };
-    f.controller.rescueWork.cancelAll = [&] { rescuesCancelled = true; };
-    bool policyReset = false;
-    f.controller.autoRecoveryPolicy.reset = [&] { policyReset = true; };
+    auto rescue = std::make_shared<RescueDelivery>();
+    rescue->onCancelled = [&] { rescuesCancelled = true; };
+    f.controller.rescueJobs[QStringLiteral("/rescue.m4a")] = rescue;
+    f.controller.autoRecovery.pending = {url};
+    f.controller.autoRecovery.proven = true;
     f.controller.offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
                                     f.history->recovery().generation());
     ASSERT_TRUE(f.controller.recordingInUse(url));
@@ -147,7 +148,9 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     inUse.sort();
     EXPECT_EQ(inUse, (QStringList{QStringLiteral("/rescue.m4a"), url}));
     EXPECT_TRUE(rescuesCancelled);
-    EXPECT_TRUE(policyReset);
+    EXPECT_EQ(rescue->state, RescueDelivery::State::cancelled);
+    EXPECT_TRUE(f.controller.rescueJobs.empty());
+    EXPECT_EQ(f.controller.autoRecovery, AutoRecoveryPolicy());
     test::scheduler().settle();
     EXPECT_FALSE(f.controller.recordingInUse(url));
 }

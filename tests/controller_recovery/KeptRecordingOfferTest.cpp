@@ -74,9 +74,9 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
     const QString generation = f.history->recovery().generation();
     const QString loud = f.capture();
     const QString quiet = f.capture();
-    int scheduled = 0;
-    f.controller.autoRecoveryPolicy.isPending = [&](const QString& url) { return url == loud; };
-    f.controller.autoRecoveryPolicy.schedule = [&] { ++scheduled; };
+    // Pending and proven: the end of an offer schedules the automatic attempt.
+    f.controller.autoRecovery.pending = {loud};
+    f.controller.autoRecovery.proven = true;
     f.controller.offerInterruptedRecording(nullptr, loud, test::RecoveryFixture::kToken, generation, false,
                                            QStringLiteral("Hallo"), true);
     f.controller.offerInterruptedRecording(nullptr, quiet, test::RecoveryFixture::kToken, generation, true,
@@ -101,7 +101,7 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
     EXPECT_EQ(f.notices[1].title, QStringLiteral("Nicht eingefügt"));
     EXPECT_EQ(f.notices[2].title, QStringLiteral("Diktat nicht fertiggestellt"));
     EXPECT_EQ(f.notices[2].lifecycle, NotificationLifecycle::terminal);
-    EXPECT_EQ(scheduled, 4);
+    EXPECT_TRUE(f.controller.autoRecoveryDelay);
     EXPECT_TRUE(f.controller.recoveryOffers.isEmpty());
 
     // The notice's action reveals the item.
@@ -117,24 +117,20 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
 TEST(KeptRecordingOffer, PartialCardPromisesTheRestOnlyWhenItWillCome) {
     test::RecoveryFixture f;
     const QString url = f.capture();
-    bool incomplete = false;
-    bool cardShown = false;
-    f.controller.rescueWork.isIncomplete = [&](const QString&) { return incomplete; };
-    f.controller.rescueWork.markIncomplete = [&](const QString&) { incomplete = true; };
-    f.controller.rescueWork.completionCardShown = [&](const QString&) { return cardShown; };
-
-    f.controller.reportIncompleteRecording(url, true, {});
+    using Card = DictationController::PendingPartialCard;
+    f.controller.reportIncompleteRecording(Card{url, true, {}});
     ASSERT_EQ(f.notices.size(), 1u);
     EXPECT_TRUE(f.notices.back().actions.empty());
     EXPECT_TRUE(f.controller.partialCardsPromising.contains(url));
 
-    f.controller.reportIncompleteRecording(url, true, [] { return true; });
+    f.controller.reportIncompleteRecording(Card{url, true, [] { return std::optional(true); }});
     ASSERT_EQ(f.notices.size(), 2u);
     EXPECT_FALSE(f.notices.back().actions.empty());
     EXPECT_FALSE(f.controller.partialCardsPromising.contains(url));
+    EXPECT_TRUE(f.controller.incompleteRecordings.contains(url));
 
-    cardShown = true;
-    f.controller.reportIncompleteRecording(url, true, {});
+    f.controller.completionCardShown.insert(f.id(url));
+    f.controller.reportIncompleteRecording(Card{url, true, {}});
     EXPECT_EQ(f.notices.size(), 2u);
 }
 

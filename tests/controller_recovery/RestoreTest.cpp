@@ -27,50 +27,12 @@ struct Transcriptions {
     }
 };
 
-// The automatic recovery's policy as the rescue code keeps it: pending in the order noted, the
-// oldest ready recording first, nothing while one is busy, and only with a proof.
-struct Policy {
-    QStringList pending;
-    bool proven = false;
-    void install(DictationController& c) {
-        auto& p = c.autoRecoveryPolicy;
-        p.next = [this](const auto& availability) -> std::optional<std::pair<QString, QString>> {
-            if (!proven)
-                return std::nullopt;
-            std::optional<std::pair<QString, QString>> best;
-            WallTime bestAt;
-            bool busy = false;
-            QStringList kept;
-            for (const QString& url : std::as_const(pending)) {
-                const auto a = availability(url);
-                using Kind = DictationController::KeptRecordingAvailability::Kind;
-                if (a.kind == Kind::gone)
-                    continue;
-                kept << url;
-                busy = busy || a.kind == Kind::busy;
-                if (a.kind == Kind::ready && (!best || a.recordedAt < bestAt)) {
-                    best = std::pair{url, a.id};
-                    bestAt = a.recordedAt;
-                }
-            }
-            pending = kept;
-            return busy ? std::nullopt : best;
-        };
-        p.markAttempted = [this](const QString& url) { pending.removeAll(url); };
-        p.isPending = [this](const QString& url) { return pending.contains(url); };
-        p.pendingCount = [this] { return int(pending.size()); };
-        p.revokeProof = [this] { proven = false; };
-        p.noteServerFailure = [this](const QString& url, int) {
-            if (!pending.contains(url))
-                pending << url;
-        };
-        p.schedule = [this, &c] {
-            if (proven && !pending.isEmpty() && !c.autoRecoveryAttempt && !c.autoRecoveryDelay)
-                c.startAutoRecoveryWait();
-        };
-        c.autoRecoveryStartDelay = [] { return Duration(5s); };
-    }
-};
+// Pending recordings with a proof, and a fixed delay before each automatic attempt.
+void prove(DictationController& c, std::vector<QString> pending) {
+    c.autoRecovery.pending = std::move(pending);
+    c.autoRecovery.proven = true;
+    c.autoRecoveryStartDelay = [] { return Duration(5s); };
+}
 
 bool diagLine(const char* fields) {
     test::scheduler().settle();
@@ -170,9 +132,9 @@ TEST(Restore, StartChecks) {
         dismissed << id.toString(QUuid::WithoutBraces).toUpper();
     };
 
-    f.controller.networkAvailability = [] { return std::optional(false); };
+    f.controller.networkAvailable = false;
     EXPECT_FALSE(f.controller.restoreRecording(f.id(own)));
-    f.controller.networkAvailability = [] { return std::optional<bool>(); };
+    f.controller.networkAvailable.reset();
     EXPECT_FALSE(f.controller.restoreRecording(QStringLiteral("unbekannt")));
 
     ASSERT_TRUE(f.controller.restoreRecording(f.id(saved)));
@@ -220,8 +182,6 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     test::RecoveryFixture f;
     Transcriptions t;
     t.install(f.controller);
-    Policy policy;
-    policy.install(f.controller);
     const QString older = f.capture();
     const QString newer = f.capture();
     const QString third = f.capture();
@@ -229,9 +189,8 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     test::scheduler().settle();
     ASSERT_LT(f.item(older)->candidate.createdAt, f.item(newer)->candidate.createdAt);
 
-    policy.pending = {third, newer, older};
-    policy.proven = true;
-    f.controller.autoRecoveryPolicy.schedule();
+    prove(f.controller, {third, newer, older});
+    f.controller.scheduleAutoRecovery();
     test::scheduler().advance(4s);
     EXPECT_TRUE(t.pending.empty());
     test::scheduler().advance(1s);
@@ -239,10 +198,10 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     ASSERT_EQ(t.pending.size(), 1u);
     EXPECT_TRUE(f.item(older)->working);
     EXPECT_EQ(f.controller.autoRecoveryAttempt, older);
-    EXPECT_EQ(policy.pending, (QStringList{third, newer}));
+    EXPECT_EQ(f.controller.autoRecovery.pending, (std::vector<QString>{third, newer}));
     EXPECT_TRUE(diagLine("step=start waiting=2"));
 
-    f.controller.autoRecoveryPolicy.schedule();
+    f.controller.scheduleAutoRecovery();
     test::scheduler().advance(30s);
     test::scheduler().settle();
     EXPECT_EQ(t.pending.size(), 1u);
@@ -260,8 +219,8 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     t.answer(failure(RescueError::transport(503)));
     EXPECT_TRUE(f.item(newer)->awaitingConnection);
     EXPECT_FALSE(f.item(newer)->error);
-    EXPECT_FALSE(policy.proven);
-    EXPECT_EQ(policy.pending, (QStringList{third, newer}));
+    EXPECT_FALSE(f.controller.autoRecovery.proven);
+    EXPECT_EQ(f.controller.autoRecovery.pending, (std::vector<QString>{third, newer}));
     EXPECT_TRUE(diagLine("step=failed waiting=2"));
     test::scheduler().advance(60s);
     test::scheduler().settle();
@@ -275,8 +234,6 @@ TEST(AutomaticRecovery, AvailabilityOfPendingRecordings) {
     test::RecoveryFixture f;
     Transcriptions t;
     t.install(f.controller);
-    Policy policy;
-    policy.install(f.controller);
     const QString busy = f.capture();
     const QString ready = f.capture();
     const QString done = f.capture();
@@ -286,11 +243,10 @@ TEST(AutomaticRecovery, AvailabilityOfPendingRecordings) {
     f.history->recovery().markWorking(f.id(busy));
     f.history->recovery().markCompleted(f.id(done), QStringLiteral("fertig"));
 
-    policy.pending = {busy, ready, done, untagged, QStringLiteral("/weg.m4a")};
-    policy.proven = true;
+    prove(f.controller, {busy, ready, done, untagged, QStringLiteral("/weg.m4a")});
     f.controller.runAutoRecovery();
     EXPECT_FALSE(f.controller.autoRecoveryAttempt);
-    EXPECT_EQ(policy.pending, (QStringList{busy, ready}));
+    EXPECT_EQ(f.controller.autoRecovery.pending, (std::vector<QString>{busy, ready}));
 
     f.history->recovery().clearWorking(f.id(busy));
     test::scheduler().advance(5s);

@@ -60,22 +60,22 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         std::optional<Rejection> code;
     };
     const std::vector<Case> cases{
-        {"offline", [](AdmissionTest& t) { t.online = false; }, Rejection::offline},
+        {"offline", [](AdmissionTest& t) { t.c.networkAvailable = false; }, Rejection::offline},
         {"no accessibility", [](AdmissionTest& t) { t.c.needsAccessibility = true; }, Rejection::noAx},
         {"microphone denied",
          [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
          Rejection::micDenied},
-        {"own panel", [](AdmissionTest& t) { t.c.isOwnInputPanelVisible = [] { return true; }; },
+        {"own panel", [](AdmissionTest& t) { t.c.feedbackPanelVisible = [] { return true; }; },
          Rejection::panel},
         {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
         {"signed out", [](AdmissionTest& t) { t.c.store = nullptr; }, Rejection::signedOut},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        online = true;
+        c.networkAvailable = true;
         c.needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
-        c.isOwnInputPanelVisible = [] { return false; };
+        c.feedbackPanelVisible = [] { return false; };
         pick = {};
         c.store = sessions.get();
         k.arrange(*this);
@@ -113,7 +113,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 }
 
 TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
-    online = false;
+    c.networkAvailable = false;
     c.needsAccessibility = true;
     micPermission->setStatus(MicrophoneAuthorization::denied);
     c.beginDictation(true, recordRejection());
@@ -155,7 +155,7 @@ TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
 
     // And a pending agent capture hears its end.
     int ended = 0;
-    c.pendingAgentCapture = DictationController::AgentCaptureRequest{{}, {}, [&] { ++ended; }};
+    c.pendingAgentCapture = DictationController::PendingAgentCapture{{}, {}, [&] { ++ended; }};
     key(true);
     key(false);
     EXPECT_EQ(ended, 1);

@@ -10,7 +10,7 @@ class AgentCaptureTest : public TriggerFixture {
 public:
     void request() {
         ASSERT_TRUE(c.canStartAgentCapture());
-        c.pendingAgentCapture = DictationController::AgentCaptureRequest{
+        c.pendingAgentCapture = DictationController::PendingAgentCapture{
             [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }};
         c.agentCaptureHoerrunde = true;
         c.beginAgentCapture();
@@ -25,14 +25,14 @@ TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
         std::function<void(AgentCaptureTest&)> arrange;
     };
     const std::vector<Case> cases{
-        {"offline", [](AgentCaptureTest& t) { t.online = false; }},
+        {"offline", [](AgentCaptureTest& t) { t.c.networkAvailable = false; }},
         {"microphone denied",
          [](AgentCaptureTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); }},
         {"lid closed", [](AgentCaptureTest& t) { t.pick.blocked = true; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        online = true;
+        c.networkAvailable = true;
         pick = {};
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         ended = 0;
@@ -81,7 +81,7 @@ TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
 }
 
 TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
-    c.pendingAgentCapture = DictationController::AgentCaptureRequest{{}, {}, [this] { ++ended; }};
+    c.pendingAgentCapture = DictationController::PendingAgentCapture{{}, {}, [this] { ++ended; }};
     c.stopAgentCapture();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(c.pendingAgentCapture.has_value());

@@ -85,16 +85,13 @@ public:
         c.hotkey = monitor;
         c.microphonePermission = micPermission;
         c.hideRecorder = [this] { ++recorderHides; };
-        // The network check as its owner answers it: offline refuses the trigger.
-        c.ensureNetworkAvailable = [this](const DictationController::RejectCallback& reject) {
-            if (online)
-                return true;
-            if (reject)
-                reject(TelemetryEvent::DeviceRejection::offline);
-            c.refuseTrigger();
-            return false;
+        // A closed lid with no other microphone blocks the start.
+        c.resolveClamshell = [this](const std::optional<QString>&, std::optional<bool>) {
+            return DictationController::ClamshellAnswer{
+                pick.blocked ? DictationController::ClamshellResolution::noCandidate
+                             : DictationController::ClamshellResolution::notApplicable,
+                QString(), QString()};
         };
-        c.resolveStartMicrophone = [this](SettingsStore*, bool) { return pick; };
     }
 
     void TearDown() override {
@@ -156,7 +153,6 @@ public:
         std::make_shared<sim::SimMicrophonePermission>();
 
     DictationController c;
-    bool online = true;
     DictationController::MicrophonePick pick;
     QStringList keyCalls;
     std::vector<std::optional<TelemetryEvent::DeviceRejection>> rejections;

@@ -264,6 +264,17 @@ TEST_F(UploaderFixture, AStalledRequestIsAbortedByItsTimeout) {
     EXPECT_EQ(events(), 0);
 }
 
+TEST_F(UploaderFixture, ClosingWhileARequestIsOutEndsAtOnceAndKeepsTheRows) {
+    // As at quit: the main loop no longer runs, so the request out on it can never complete.
+    // Neither the stall nor the clock ends it here; only the close does.
+    addEvents(1);
+    service.script(QStringLiteral("diag"), {}, {.stall = true});
+    uploader->flush(std::nullopt);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return diagRequests().size() == 1; }));
+    uploader.reset();
+    EXPECT_EQ(events(), 1);
+}
+
 TEST_F(UploaderFixture, HoldsBackDuringADictationAndMergesIdleFlushes) {
     addEvents(1);
     uploader->setDictationActive(true);

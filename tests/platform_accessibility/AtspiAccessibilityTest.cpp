@@ -138,6 +138,9 @@ TEST_F(AtspiTest, FieldLayerCapturesAndProvesAWrite) {
 
 TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
     ZV_REQUIRE_DESKTOP();
+    // Declared before the workspace: the windows' destructors pump events, and an activation
+    // arriving then must still find the list alive.
+    std::vector<std::int64_t> activated;
     X11Workspace workspace;
     FieldWindow first(QStringLiteral("First"));
     ASSERT_TRUE(waitForFocus(first.pid()));
@@ -147,7 +150,6 @@ TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
         auto front = workspace.frontmostApplication();
         return front && front->pid == second.pid();
     }));
-    std::vector<std::int64_t> activated;
     QObject::connect(&workspace, &Workspace::applicationActivated, &workspace,
                      [&](std::int64_t pid) { activated.push_back(pid); });
     auto app = workspace.runningApplication(first.pid());

@@ -131,16 +131,16 @@ TEST_F(ShadowFetchServiceTest, NothingByTheDeadlineEndsAfterOneLastAttempt) {
 
 // Off for now: the simulated sleep fires the pause at its own deadline inside the sleep and lets
 // replies arrive meanwhile, so how many attempts fit before the deadline varies from run to run.
-TEST_F(ShadowFetchServiceTest, DISABLED_DeadlineCountsTimeAsleep) {
+TEST_F(ShadowFetchServiceTest, DeadlineCountsTimeAsleep) {
     using namespace std::chrono_literals;
     server.on("shadow/fetch", test::HttpReply::json(200, R"({"success":true,"results":[]})"));
     start();
     ASSERT_TRUE(test::scheduler().pumpUntil(detail_ShadowFetchServiceTest::pausing));
-    // The machine sleeps through the deadline during the first pause: the pause ends in the
-    // sleep, and the attempt after it is the last one (on the uptime clock there would be eight).
+    // The machine sleeps through the deadline during the first pause: the pause ends at the
+    // wake, and the attempt after it is the last one (on the uptime clock there would be eight).
     test::scheduler().sleepSystem(30s);
     EXPECT_EQ(run(), (ShadowFetchResult{std::nullopt, false}));
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "stores/AppRouter.h"
 #include "support/TestEnvironment.h"
+#include "views/MainMenuModel.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,53 @@ TEST_F(MainMenuTest, PrunesToThreeMenusAndArrangesTheWindowMenu) {
     scheduler().settle();
     EXPECT_EQ(pruner.passes(), 3)
         << "a second install adds no observers; changes while a pass is queued add none";
+}
+
+TEST_F(MainMenuTest, WindowModelShowsWhatPruningLeftAndRunsItsItems) {
+    bool hidden = false;
+    AppMainMenuCommands commands;
+    commands.hideApplication = [&] { hidden = true; };
+    commands.installInto(bar);
+    MainMenuModel model(bar);
+    AppMainMenuPruner pruner(bar);
+    pruner.install();
+    scheduler().settle();
+
+    QStringList menus;
+    for (const QVariant& menu : model.menus())
+        menus << menu.toMap().value(QStringLiteral("title")).toString();
+    EXPECT_EQ(menus,
+              (QStringList{QStringLiteral("App"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
+    const QVariantList window = model.menus().at(2).toMap().value(QStringLiteral("items")).toList();
+    QStringList titles, shortcuts;
+    for (const QVariant& item : window) {
+        titles << item.toMap().value(QStringLiteral("title")).toString();
+        shortcuts << item.toMap().value(QStringLiteral("shortcut")).toString();
+    }
+    ASSERT_EQ(titles.size(), 6) << titles.join(u'|').toStdString();
+    EXPECT_EQ(titles.last(), QStringLiteral("ZelvanVoice ausblenden"));
+    EXPECT_EQ(shortcuts.at(1), QStringLiteral("Ctrl+W"));
+    EXPECT_EQ(shortcuts.at(4), QStringLiteral("Meta+Ctrl+F"));
+    EXPECT_TRUE(window.at(2).toMap().value(QStringLiteral("separator")).toBool());
+
+    EXPECT_TRUE(model.trigger(2, 5, nullptr));
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(model.trigger(2, 2, nullptr)) << "a separator does nothing";
+    EXPECT_FALSE(model.trigger(3, 0, nullptr));
+    EXPECT_FALSE(model.trigger(2, 1, nullptr)) << "no close routine given here";
+}
+
+TEST(MainMenuModel, ShortcutTexts) {
+    const std::vector<std::tuple<QString, int, QString>> cases{
+        {QStringLiteral("q"), Command, QStringLiteral("Ctrl+Q")},
+        {QStringLiteral(","), Command, QStringLiteral("Ctrl+,")},
+        {QStringLiteral("f"), Command | Control, QStringLiteral("Meta+Ctrl+F")},
+        {QStringLiteral("h"), Command | Option, QStringLiteral("Ctrl+Alt+H")},
+        {QStringLiteral("Z"), Command, QStringLiteral("Ctrl+Shift+Z")},
+        {QString(), Command, QString()},
+    };
+    for (const auto& [key, modifiers, text] : cases)
+        EXPECT_EQ(MainMenuModel::shortcutText(key, modifiers), text) << key.toStdString();
 }
 
 TEST_F(MainMenuTest, WithoutEditMenuNothingChangesAndOneGroupNeedsNoSeparator) {

@@ -5,12 +5,16 @@
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
+#include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "session/DictationSession.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/StatusMenu.h"
+#include "shell/UpdaterController.h"
 #include "stores/SessionStore.h"
 #include "support/TestEnvironment.h"
+
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +46,13 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
     for (const char* step :
          {"session expiry", "controller configuration", "navigation requests", "panel openers",
           "store bindings", "confirmed account deletion", "status menu", "dictation devices",
-          "device quit clean-up", "agent mode", "agent panel settings", "update gates", "required updates",
-          "launch gate", "update launch gate", "main-menu pruning"})
+          "device quit clean-up", "agent mode", "agent panel settings", "update gates",
+          "compatibility recheck", "required updates", "launch gate", "update launch gate", "announcements",
+          "main-menu pruning"})
         expected << QString::fromLatin1(step);
     EXPECT_EQ(app->bootstrap().stepsRun(), expected);
     EXPECT_FALSE(app->bootstrap().run()) << "a second run does nothing";
-    EXPECT_EQ(app->bootstrap().stepsRun().size(), 16);
+    EXPECT_EQ(app->bootstrap().stepsRun().size(), 18);
     ASSERT_TRUE(app->menuController());
     EXPECT_EQ(app->appDelegate().menuController(), app->menuController());
 
@@ -110,6 +115,46 @@ TEST(ShellApplication, OrderlyQuitLeavesTheCleanShutdownFlag) {
     EXPECT_EQ(app->userDefaults().boolValue(QStringLiteral("diagnostics.cleanShutdown")), false);
     app->appDelegate().willTerminate();
     EXPECT_EQ(app->userDefaults().boolValue(QStringLiteral("diagnostics.cleanShutdown")), true);
+}
+
+TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    auto* machinery = dynamic_cast<sim::SimSoftwareUpdater*>(app->platform().softwareUpdater.get());
+    ASSERT_TRUE(machinery);
+    ASSERT_TRUE(app->showMainWindowAtLaunch());
+    scheduler().settle();
+    ASSERT_TRUE(app->updater().hasUpdater()) << "started by the bootstrap";
+    EXPECT_EQ(machinery->checks, 1) << "the launch gate's check";
+    EXPECT_TRUE(app->appDelegate().launchGateActive);
+    EXPECT_TRUE(!app->mainWindow() || !app->mainWindow()->isVisible()) << "hidden while the gate holds";
+    // A later start's request to show the window waits too.
+    app->appDelegate().handleShowMainWindowRequest();
+    EXPECT_TRUE(!app->mainWindow() || !app->mainWindow()->isVisible());
+
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    EXPECT_FALSE(app->appDelegate().launchGateActive);
+    ASSERT_TRUE(app->mainWindow());
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    // Its menu bar shows the pruned main menu: the application, Edit and Window menus.
+    const auto* menuBar = app->mainWindow()->findChild<QObject*>(QStringLiteral("MainMenuBar"));
+    ASSERT_TRUE(menuBar);
+    EXPECT_EQ(menuBar->property("count").toInt(), 3);
+
+    // The machinery's quit for an install goes through the delegate's termination question.
+    ASSERT_TRUE(machinery->config && machinery->config->requestTermination);
+    ASSERT_TRUE(app->appDelegate().allowsUpdateTermination);
+    EXPECT_TRUE(app->appDelegate().shouldTerminate()) << "no install handed over";
+
+    // The safety gates read the live dictation and the controller's own answers.
+    EXPECT_TRUE(app->updater().isSafeToInstall());
+    app->controllerHasPendingHistoryOrDelivery = [] { return true; };
+    EXPECT_FALSE(app->updater().isSafeToInstall());
+    app->controllerHasPendingHistoryOrDelivery = [] { return false; };
+    EXPECT_TRUE(app->updater().isSafeToInstall());
+    app->dictationSession()->setPhase(DictationSession::Phase::recording);
+    EXPECT_FALSE(app->updater().isSafeToInstall());
+    app->dictationSession()->setPhase(DictationSession::Phase::idle);
+    app->stop();
 }
 
 } // namespace zv::test

@@ -6,6 +6,7 @@
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
 #include "networking/KeychainStore.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "shell/UpdaterController.h"
@@ -32,6 +33,7 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<SessionStore> session;
     sim::SimSoftwareUpdater machinery;
     UpdaterController updater{machinery, UpdateConfig{}, 100};
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>();
     std::unique_ptr<RequiredUpdateService> service;
     // What reached the update controller: "none" or the policy's id.
     QStringList delivered;
@@ -54,6 +56,7 @@ struct Fixture : ::testing::Test {
         config.routerURL = server.routerURL();
         config.installationID = [] { return QStringLiteral("IID-1"); };
         config.appVersion = [] { return QStringLiteral("1.2.3"); };
+        config.workspace = desktop;
         auto s = std::make_unique<RequiredUpdateService>(std::move(config));
         s->deliver = [this](std::optional<RequiredUpdatePolicy> policy) {
             if (policy) {
@@ -184,7 +187,9 @@ TEST_F(UpdatePolicyServiceTest, AsleepNothingIsAskedAndWakeAsksAtOnce) {
     scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(1));
 
-    service->willSleep();
+    // The desktop announces the sleep and later the wake.
+    Q_EMIT desktop->willSleep();
+    EXPECT_TRUE(service->isSleeping());
     server.release(QStringLiteral("first"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !service->isFetching(); }));
     scheduler().settle();
@@ -195,7 +200,8 @@ TEST_F(UpdatePolicyServiceTest, AsleepNothingIsAskedAndWakeAsksAtOnce) {
     ASSERT_TRUE(server.roundTrip());
     EXPECT_EQ(server.count("update_policy"), 1);
 
-    service->didWake();
+    Q_EMIT desktop->didWake();
+    EXPECT_FALSE(service->isSleeping());
     scheduler().settle();
     ASSERT_TRUE(server.waitForRequests(2));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return delivered.size() == 4 && !service->isFetching(); }));

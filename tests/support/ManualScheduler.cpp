@@ -134,7 +134,8 @@ bool ManualScheduler::fireNextDue(Duration remainingAwake, bool awake) {
                 continue;
             if (!awake && it->base == TimeBase::Uptime)
                 continue; // uptime stands still while the machine sleeps
-            const Duration offset = std::max(it->deadline - clock_.now(it->base), Duration::zero());
+            // Overdue timers (after a sleep) keep their deadline order.
+            const Duration offset = it->deadline - clock_.now(it->base);
             if (offset > remainingAwake)
                 continue;
             if (best == entries_.end() || offset < bestOffset ||
@@ -145,10 +146,11 @@ bool ManualScheduler::fireNextDue(Duration remainingAwake, bool awake) {
         }
         if (best == entries_.end())
             return false;
+        const Duration step = std::max(bestOffset, Duration::zero());
         if (awake)
-            clock_.move(bestOffset, Duration::zero());
+            clock_.move(step, Duration::zero());
         else
-            clock_.move(Duration::zero(), bestOffset);
+            clock_.move(Duration::zero(), step);
         if (best->latch) {
             Latch* latch = best->latch;
             std::lock_guard l(latch->mutex());
@@ -200,16 +202,15 @@ void ManualScheduler::advance(Duration d) {
 
 void ManualScheduler::sleepSystem(Duration d) {
     settle();
-    const Duration target = clock_.continuous() + d;
-    for (;;) {
-        const Duration remaining = target - clock_.continuous();
-        if (!fireNextDue(remaining, false))
-            break;
-        settle();
+    // Nothing runs while the machine sleeps: the clocks jump to the wake, and every wall and
+    // continuous timer that fell due meanwhile fires then, in deadline order; a periodic one
+    // ticks once, the rest of its missed ticks are skipped as its previous tick still waits.
+    {
+        std::lock_guard lock(mutex_);
+        clock_.move(Duration::zero(), d);
     }
-    const Duration rest = target - clock_.continuous();
-    if (rest > Duration::zero())
-        clock_.move(Duration::zero(), rest);
+    while (fireNextDue(Duration::zero(), false)) {
+    }
     settle();
 }
 

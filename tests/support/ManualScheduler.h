@@ -5,7 +5,8 @@
 //   settle()       runs queued jobs until every queue (DispatchQueue, EventLoopQueue, main) is
 //                  idle or parked in a bounded wait;
 //   pumpUntil(p)   runs Qt's event loop for real I/O until p() holds; virtual time stands still;
-//   sleepSystem(d) moves wall and continuous time, not uptime (a machine asleep).
+//   sleepSystem(d) moves wall and continuous time, not uptime (a machine asleep); the wall and
+//                  continuous timers that fell due fire at the wake.
 
 #include "foundation/Scheduler.h"
 

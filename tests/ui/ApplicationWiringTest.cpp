@@ -17,6 +17,7 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "session/DictationSession.h"
+#include "stores/DictationController.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -82,6 +83,8 @@ TEST(ApplicationWiring, KeyTapFeedsTheUserInputCountersButNotWithOwnEvents) {
     ASSERT_NE(tap, nullptr);
     UserInputObserver* input = UserInputObserver::shared();
     ASSERT_NE(input, nullptr);
+    // The tap runs while dictation is switched on (signed in and onboarded).
+    app->dictationController().enable();
     scheduler().settle();
     ASSERT_TRUE(input->snapshot().observing) << "the installed tap is reported";
 

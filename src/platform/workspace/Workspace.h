@@ -40,6 +40,8 @@ public:
 
 Q_SIGNALS:
     void willSleep();
+    // The computer is awake again after a sleep that willSleep announced.
+    void didWake();
     void screensDidSleep();
     void sessionDidResignActive();
     void screenLocked();

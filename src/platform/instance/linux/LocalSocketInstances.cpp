@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,6 +53,34 @@ int connectTo(const QString& path) {
         return -1;
     }
     return fd;
+}
+
+// The running copy's answer once it has checked the asking process and read its request. The
+// asking process stays alive until then: a process that is gone can no longer be checked, and
+// its request would be dropped.
+const QByteArray kTaken = QByteArrayLiteral("ok\n");
+constexpr int kAnswerPollMs = 100;
+
+bool awaitTaken(int fd) {
+    // Bounded by the polls themselves (the same 2 s the running copy gives a request).
+    const int polls =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout).count() / kAnswerPollMs);
+    QByteArray answer;
+    for (int i = 0; i < polls && answer.size() < kTaken.size(); ++i) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, kAnswerPollMs);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0) {
+            char buffer[8];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return false;
+            if (n > 0)
+                answer.append(buffer, qsizetype(n));
+        }
+    }
+    return answer.startsWith(kTaken);
 }
 
 } // namespace detail_LocalSocketInstances
@@ -194,6 +223,9 @@ void LocalSocketInstances::serve(QLocalSocket* socket) {
             return;
         }
         const QByteArray line = socket->readLine(detail_LocalSocketInstances::kMaxLine).trimmed();
+        // The asking copy waits for this answer: it must not end before it was checked here.
+        socket->write(detail_LocalSocketInstances::kTaken);
+        socket->flush();
         socket->disconnectFromServer();
         if (line == "quit") {
             if (handlers_.quit)
@@ -250,7 +282,8 @@ bool LocalSocketInstances::send(const InstancePeer& peer, const QByteArray& line
     bool sent = false;
     if (verified && verified->pid == peer.pid && verified->startTime == peer.startTime) {
         const QByteArray data = line + '\n';
-        sent = ::send(fd, data.constData(), std::size_t(data.size()), MSG_NOSIGNAL) == data.size();
+        sent = ::send(fd, data.constData(), std::size_t(data.size()), MSG_NOSIGNAL) == data.size() &&
+               detail_LocalSocketInstances::awaitTaken(fd);
     }
     ::close(fd);
     return sent;

@@ -213,8 +213,11 @@ std::int64_t X11Workspace::ownPid() const {
 }
 
 void X11Workspace::onPrepareForSleep(bool start) {
+    // logind sends the same signal before the sleep (true) and after the wake (false).
     if (start)
         Q_EMIT willSleep();
+    else
+        Q_EMIT didWake();
 }
 void X11Workspace::onSessionLock() {
     Q_EMIT screenLocked();

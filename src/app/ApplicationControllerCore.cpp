@@ -1,0 +1,84 @@
+// The dictation controller's own wiring: the collaborators the application object owns, the
+// platform-facing work they do for it, and the one configure call that joins the controller to
+// the stores. The controller then decides from the sign-in and the onboarding whether it runs.
+
+#include "app/Application.h"
+
+#include "audio/OtherAudioControl.h"
+#include "audio/Tones.h"
+#include "fields/FrontmostContext.h"
+#include "fields/StartField.h"
+#include "networking/APIClient.h"
+#include "networking/ApiTelemetry.h"
+#include "platform/audio/TonePlayer.h"
+#include "stores/DictationController.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace zv {
+
+void Application::startControllerCore() {
+    DictationController* c = controller_.get();
+    c->hotkey = hotkeys_;
+    c->editExecutor = editExecutor_.get();
+    c->textModuleStarter = textModuleStarter_;
+
+    FrontmostContextReader* context = frontmostContext_.get();
+    c->prewarmContext = [context] {
+        if (context)
+            context->prewarm();
+    };
+    c->releaseContextWarmup = [context] {
+        if (context)
+            context->restore();
+    };
+    c->restoreWokenApps = [waker = std::weak_ptr<AccessibilityWaker>(accessibilityWaker_)] {
+        if (auto w = waker.lock())
+            w->restoreAll();
+    };
+    OtherAudioControl* audio = otherAudioControl_.get();
+    c->otherAudioRestoreOutput = [audio] { audio->restoreOutput(); };
+    c->otherAudioMuted = [audio] { return audio->mutedDevice().has_value() || audio->isMuteInFlight(); };
+    c->outputRouteLabel = [audio] { return audio->lastRouteLabel(); };
+    c->playStartTone = [tones = tones_.get()]() -> std::optional<double> {
+        tones->loadChosenSound();
+        TonePlayer* player = tones->startPlayer();
+        if (!player)
+            return std::nullopt;
+        player->rewind();
+        player->play();
+        return toSeconds(player->duration());
+    };
+
+    // Crash recovery and the network follow the controller's enabling from now on.
+    c->wantsEnabled = [c] { return c->configured && c->wantEnabled; };
+    onNetworkAvailabilityChange = [c](bool online) { c->noteNetworkAvailability(online); };
+    // Clean-up requests report their outcome to the diagnostic log.
+    client_->setCleanupTelemetry(diagnosticsCleanupTelemetry());
+
+    auto activation = std::make_shared<QMetaObject::Connection>();
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        *activation = QObject::connect(gui, &QGuiApplication::applicationStateChanged, c,
+                                       [c](Qt::ApplicationState state) {
+                                           if (state == Qt::ApplicationActive)
+                                               c->applicationDidBecomeActive();
+                                       });
+
+    c->configure(dictationSession_, settings_.get(), session_.get(), history_.get(), account_.get());
+    c->applyEnableRule();
+
+    // The update gates ask the controller; a controller already gone counts as busy.
+    const QPointer<DictationController> gate(c);
+    controllerHasPendingHistoryOrDelivery = [gate] { return !gate || gate->hasPendingHistoryOrDelivery(); };
+    controllerHasUnfinishedWork = [gate] { return !gate || gate->hasUnfinishedWork(); };
+    controllerBlocksAutomaticInstall = [gate] { return !gate || gate->isBusyForAutomaticUpdate(); };
+    started(QStringLiteral("dictation controller wiring"), [this, activation] {
+        QObject::disconnect(*activation);
+        onNetworkAvailabilityChange = nullptr;
+        if (client_)
+            client_->setCleanupTelemetry({});
+    });
+}
+
+} // namespace zv

@@ -1,0 +1,33 @@
+// What becomes of a dictation's final text: the controller's processing and result routing on
+// the session, its callbacks on the text-module starter, and the restart the capture notices
+// offer.
+
+#include "app/Application.h"
+
+#include "audio/AudioInputDevices.h"
+#include "models/Language.h"
+#include "networking/APIClient.h"
+#include "paste/TextModuleStarter.h"
+#include "platform/relaunch/Relauncher.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+void Application::startControllerResults() {
+    DictationController* controller = controller_.get();
+    controller->api = client_.get();
+    controller->audioInputs = inputDevices_.get();
+    controller->relaunchApp = [this] {
+        return platform_.relauncher &&
+               UILanguage::relaunchApp(*platform_.relauncher, [] { QCoreApplication::quit(); });
+    };
+    if (dictationSession_)
+        controller->installResultCallbacks(*dictationSession_);
+    if (textModuleStarter_)
+        controller->installTextModuleCallbacks(*textModuleStarter_);
+}
+
+} // namespace zv

@@ -1,0 +1,125 @@
+#include "views/MainMenuModel.h"
+
+#include "shell/MainMenu.h"
+
+#include <QHash>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariantMap>
+
+namespace zv {
+
+namespace detail_MainMenuModel {
+
+std::vector<MainMenuItemPtr> visibleItems(const MainMenu& menu) {
+    std::vector<MainMenuItemPtr> items;
+    for (const MainMenuItemPtr& item : menu.items)
+        if (item && !item->hidden)
+            items.push_back(item);
+    return items;
+}
+
+// The visible items of the bar that hold a menu, in order.
+std::vector<MainMenuItemPtr> visibleMenus(const MainMenuBar& bar) {
+    std::vector<MainMenuItemPtr> menus;
+    if (!bar.menu)
+        return menus;
+    for (const MainMenuItemPtr& item : visibleItems(*bar.menu))
+        if (item->submenu)
+            menus.push_back(item);
+    return menus;
+}
+
+// The standard commands without a routine of their own act on the window: the edit commands on
+// the item with the keyboard focus, the window commands on the window itself.
+bool performStandard(const QString& action, QQuickWindow* window) {
+    if (!window)
+        return false;
+    if (action == QLatin1String("performMiniaturize:")) {
+        window->showMinimized();
+        return true;
+    }
+    if (action == QLatin1String("arrangeInFront:")) {
+        window->raise();
+        window->requestActivate();
+        return true;
+    }
+    static const QHash<QString, const char*> editing{
+        {QStringLiteral("undo:"), "undo"},   {QStringLiteral("redo:"), "redo"},
+        {QStringLiteral("cut:"), "cut"},     {QStringLiteral("copy:"), "copy"},
+        {QStringLiteral("paste:"), "paste"}, {QStringLiteral("selectAll:"), "selectAll"}};
+    const auto method = editing.constFind(action);
+    QQuickItem* focus = window->activeFocusItem();
+    if (method == editing.constEnd() || !focus)
+        return false;
+    return QMetaObject::invokeMethod(focus, *method);
+}
+
+} // namespace detail_MainMenuModel
+
+MainMenuModel::MainMenuModel(MainMenuBar& bar, QObject* parent) : QObject(parent), bar_(&bar) {
+    connect(&bar, &MainMenuBar::didAddItem, this, &MainMenuModel::rebuild);
+    connect(&bar, &MainMenuBar::didChangeItem, this, &MainMenuModel::rebuild);
+    rebuild();
+}
+
+QString MainMenuModel::shortcutText(const QString& key, int modifiers) {
+    if (key.isEmpty())
+        return {};
+    QStringList parts;
+    if (modifiers & Control)
+        parts << QStringLiteral("Meta");
+    if (modifiers & Command)
+        parts << QStringLiteral("Ctrl");
+    if (modifiers & Option)
+        parts << QStringLiteral("Alt");
+    if (modifiers & Shift)
+        parts << QStringLiteral("Shift");
+    // A capital letter stands for the letter with Shift.
+    const bool capital = key.size() == 1 && key.at(0).isUpper();
+    if (capital && !(modifiers & Shift))
+        parts << QStringLiteral("Shift");
+    parts << (key == QLatin1String(",") ? QStringLiteral(",") : key.toUpper());
+    return parts.join(QLatin1Char('+'));
+}
+
+void MainMenuModel::rebuild() {
+    QVariantList menus;
+    if (bar_) {
+        for (const MainMenuItemPtr& holder : detail_MainMenuModel::visibleMenus(*bar_)) {
+            QVariantList items;
+            for (const MainMenuItemPtr& item : detail_MainMenuModel::visibleItems(*holder->submenu))
+                items.append(QVariantMap{
+                    {QStringLiteral("title"), item->title},
+                    {QStringLiteral("separator"), item->separator},
+                    {QStringLiteral("shortcut"), shortcutText(item->keyEquivalent, item->modifiers)}});
+            menus.append(
+                QVariantMap{{QStringLiteral("title"), holder->title}, {QStringLiteral("items"), items}});
+        }
+    }
+    if (menus == menus_)
+        return;
+    menus_ = std::move(menus);
+    Q_EMIT menusChanged();
+}
+
+bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window) {
+    if (!bar_)
+        return false;
+    const auto menus = detail_MainMenuModel::visibleMenus(*bar_);
+    if (menu < 0 || std::size_t(menu) >= menus.size())
+        return false;
+    const auto items = detail_MainMenuModel::visibleItems(*menus[std::size_t(menu)]->submenu);
+    if (item < 0 || std::size_t(item) >= items.size())
+        return false;
+    const MainMenuItemPtr chosen = items[std::size_t(item)];
+    if (chosen->separator)
+        return false;
+    if (chosen->perform) {
+        chosen->perform();
+        return true;
+    }
+    return detail_MainMenuModel::performStandard(chosen->action, window);
+}
+
+} // namespace zv

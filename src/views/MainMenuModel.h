@@ -1,0 +1,45 @@
+#pragma once
+// The main window's menu bar as QML shows it: the visible menus of the application's menu-bar
+// model with their visible items, rebuilt whenever the model reports a change (the pruner's passes
+// included), so the window shows exactly what is left after pruning.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+class MainMenuBar;
+
+class MainMenuModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application object provides the main menu")
+    // [{title, items: [{title, separator, shortcut}]}]; items and menus keep their model order.
+    Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
+
+public:
+    explicit MainMenuModel(MainMenuBar& bar, QObject* parent = nullptr);
+
+    const QVariantList& menus() const { return menus_; }
+    // Runs the item at that place of `menus`; `window` is the window the menu belongs to, where the
+    // standard edit and window actions apply. False when there is no such item or it does nothing.
+    Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window);
+
+    // The key sequence text of a key equivalent: Command is the Ctrl key here, Option Alt and
+    // Control Meta.
+    static QString shortcutText(const QString& key, int modifiers);
+
+Q_SIGNALS:
+    void menusChanged();
+
+private:
+    void rebuild();
+
+    QPointer<MainMenuBar> bar_;
+    QVariantList menus_;
+};
+
+} // namespace zv

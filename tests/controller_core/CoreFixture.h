@@ -1,0 +1,98 @@
+#pragma once
+// A dictation controller wired to real stores (settings and a signed-in session on a simulated
+// keychain), the real key monitor on a scripted key tap, and a dictation session whose phase the
+// test sets. Every seam to a collaborator built elsewhere records its call in `seams`.
+
+#include "../hotkeys/HotkeyFixture.h"
+
+#include "foundation/UserDefaults.h"
+#include "networking/APIClient.h"
+#include "networking/AccountTypes.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+namespace zv::test {
+
+class CoreFixture : public HotkeyFixture {
+protected:
+    void SetUp() override {
+        HotkeyFixture::SetUp();
+        settings = std::make_unique<SettingsStore>(*defaults);
+        SessionStore::Dependencies deps;
+        deps.keychain = &keys;
+        deps.defaults = defaults.get();
+        deps.client = &client;
+        deps.openURL = [](const QUrl&) { return true; };
+        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
+        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
+        store = std::make_unique<SessionStore>(deps);
+        store->restore();
+        scheduler().settle();
+
+        c.hotkey = monitor;
+        c.defaults = defaults.get();
+        const auto note = [this](const char* name) {
+            return [this, name] { seams << QString::fromUtf8(name); };
+        };
+        c.resolveNoticeKind = [this](const QString& kind) { seams << QStringLiteral("resolve ") + kind; };
+        c.warmUpAudio = note("warm audio");
+        c.prewarmContext = note("prewarm");
+        c.releaseContextWarmup = note("release warmup");
+        c.restoreWokenApps = note("restore woken");
+        c.otherAudioRestoreOutput = note("restore output");
+        c.cancelAssistant = note("cancel assistant");
+        c.startTranslationDictation = note("translation restart");
+        c.signedInUserID = [] { return std::optional<QString>(QStringLiteral("7")); };
+        c.startMaxDurationTimers = note("max duration timers");
+        c.quitDeviceCleanup = note("device cleanup");
+        c.hideRecorder = note("hide recorder");
+        c.hideLivePill = note("hide pill");
+        c.showRecorder = note("show recorder");
+        c.showLivePill = note("show pill");
+    }
+    void TearDown() override {
+        c.disable();
+        HotkeyFixture::TearDown();
+    }
+
+    void configure() {
+        c.configure(session, settings.get(), store.get(), nullptr, nullptr);
+        scheduler().settle();
+    }
+    void signIn(const QString& token = QStringLiteral("tok-1")) {
+        const auto reply = decodeAuthResponse(
+            QStringLiteral(R"({"token":"%1","expires_at":"2099-01-01T00:00:00Z","user":{"id":7,)"
+                           R"("organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})")
+                .arg(token)
+                .toUtf8());
+        ASSERT_TRUE(reply);
+        store->persistSession(*reply);
+        scheduler().settle();
+        ASSERT_TRUE(store->session());
+    }
+    void setOnboarded(bool done) { defaults->setBool(QStringLiteral("hasCompletedOnboarding"), done); }
+    QStringList takeSeams() {
+        scheduler().settle();
+        return std::exchange(seams, {});
+    }
+
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(makeTempDir() + QStringLiteral("/defaults.json"));
+    AppCompatibilityGate gate;
+    APIClient client{QStringLiteral("http://127.0.0.1:9/router"), &gate};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SessionStore> store;
+    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    QStringList seams;
+    DictationController c;
+};
+
+} // namespace zv::test

@@ -1,0 +1,198 @@
+#include "CoreFixture.h"
+
+#include "foundation/NotificationCenter.h"
+#include "shell/AppNotifications.h"
+
+namespace zv::test {
+
+using P = DictationSession::Phase;
+
+class ControllerLifecycle : public CoreFixture {};
+
+TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThenEnables) {
+    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(c.fieldAnchor());
+    EXPECT_FALSE(c.chromeExtensionState());
+    EXPECT_FALSE(c.wantEnabled);
+
+    c.enable();
+    EXPECT_TRUE(c.wantEnabled);
+    EXPECT_FALSE(monitor->hasTapThread());
+    EXPECT_TRUE(takeSeams().isEmpty());
+
+    configure();
+    EXPECT_TRUE(c.configured);
+    EXPECT_TRUE(monitor->hasTapThread());
+    EXPECT_EQ(takeSeams(), S({"prewarm", "resolve permissionMissing/accessibility", "warm audio"}));
+
+    // A second configure registers nothing: what was set since stays.
+    monitor->onPress = [this](std::int64_t) { seams << QStringLiteral("mine"); };
+    configure();
+    monitor->onPress(1);
+    EXPECT_EQ(takeSeams(), S({"mine"}));
+}
+
+TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
+    configure();
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool onboarded;
+        bool practice;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"signed out", false, true, true, false},
+        {"onboarded", true, true, false, true},
+        {"practice unlocked", true, false, true, true},
+        {"neither", true, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.signedIn && !store->session())
+            signIn();
+        if (!k.signedIn && store->session())
+            store->clearSession(AuthClearReason::LoggedOut);
+        setOnboarded(k.onboarded);
+        c.fnDemoUnlocked = k.practice;
+        c.applyEnableRule();
+        scheduler().settle();
+        EXPECT_EQ(c.wantEnabled, k.enabled);
+        EXPECT_EQ(monitor->hasTapThread(), k.enabled);
+    }
+}
+
+TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
+    configure();
+    setOnboarded(false);
+    signIn();
+    EXPECT_FALSE(c.wantEnabled);
+
+    setOnboarded(true);
+    NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidComplete);
+    scheduler().settle();
+    EXPECT_TRUE(c.wantEnabled);
+
+    // The same session published again is no change.
+    c.disable();
+    Q_EMIT store->sessionChanged();
+    EXPECT_FALSE(c.wantEnabled);
+    c.enable();
+
+    c.fnDemoUnlocked = true;
+    setOnboarded(false);
+    NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidReset);
+    scheduler().settle();
+    EXPECT_FALSE(c.fnDemoUnlocked);
+    EXPECT_FALSE(c.wantEnabled);
+
+    setOnboarded(true);
+    c.fnDemoUnlocked = true;
+    c.enable();
+    store->clearSession(AuthClearReason::LoggedOut);
+    scheduler().settle();
+    EXPECT_FALSE(c.wantEnabled);
+    EXPECT_FALSE(c.fnDemoUnlocked);
+}
+
+TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotice) {
+    tap->setTrusted(false);
+    configure();
+    c.enable();
+    c.enable(); // twice: still one poll
+    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_TRUE(c.permTimer);
+    EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
+
+    wait(1.5);
+    EXPECT_TRUE(c.needsAccessibility);
+    tap->setTrusted(true);
+    EXPECT_TRUE(takeSeams().isEmpty()) << "no tick before the next 1.5 s";
+    wait(1.5);
+    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(c.permTimer);
+    EXPECT_EQ(takeSeams(), S({"resolve permissionMissing/accessibility", "prewarm"}));
+
+    // An activation after the system dropped the tap installs it again.
+    tap->setTrusted(false);
+    monitor->uninstall();
+    c.applicationDidBecomeActive();
+    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_TRUE(c.permTimer);
+
+    c.disable();
+    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(c.permTimer);
+    wait(3);
+    EXPECT_FALSE(c.needsAccessibility);
+}
+
+TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
+    configure();
+    c.enable();
+    session->setPhase(P::recording);
+    takeSeams();
+    c.handleTapDisabled();
+    EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
+    EXPECT_FALSE(c.sessionStoppedByHoldKey) << "not by the user's key";
+    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_TRUE(c.permTimer);
+
+    c.hardwareStartProduct = DictationDeviceProduct{};
+    session->setPhase(P::recording);
+    takeSeams();
+    c.handleTapDisabled();
+    EXPECT_EQ(session->phase(), P::recording);
+    EXPECT_TRUE(takeSeams().isEmpty());
+    session->setPhase(P::idle);
+
+    c.disable();
+    c.hardwareStartProduct.reset();
+    c.handleTapDisabled();
+    EXPECT_FALSE(c.needsAccessibility);
+}
+
+TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
+    configure();
+    c.noteNetworkAvailability(false);
+    EXPECT_EQ(c.networkAvailable, std::nullopt) << "not before the watch runs";
+    c.enable();
+    EXPECT_EQ(c.networkAvailable, false) << "the last report counts when the watch starts";
+    c.noteNetworkAvailability(true);
+    EXPECT_EQ(c.networkAvailable, true);
+}
+
+TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
+    configure();
+    c.enable();
+    takeSeams();
+    session->setPhase(P::recording);
+    c.translationRestart = DictationController::TranslationRestart{1e12, 4, Cancellable()};
+    const Cancellable restartTask = *c.translationRestart->task;
+    c.pendingForcedAssistant = true;
+    c.sessionOutputMode = DictationOutputMode::panelLive;
+    c.didAttemptCrashRecovery = true;
+    c.feedbackPrompt.streak.push_back(scheduler().wallNow());
+    const int epoch = c.insertCallbackEpoch;
+    auto offer = std::make_shared<TaskScope>();
+    c.recoveryOffers.insert(QStringLiteral("file:///a.m4a"), offer);
+    takeSeams();
+
+    c.disable();
+    EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
+                              "cancel assistant", "restore output"}));
+    EXPECT_NE(session->phase(), P::recording);
+    EXPECT_FALSE(c.translationRestart);
+    EXPECT_TRUE(restartTask.isCancelled());
+    EXPECT_FALSE(c.pendingForcedAssistant);
+    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_FALSE(c.didAttemptCrashRecovery);
+    EXPECT_TRUE(c.recoveryOffers.isEmpty());
+    EXPECT_TRUE(offer->isCancelled());
+    EXPECT_TRUE(c.feedbackPrompt.streak.empty());
+    EXPECT_EQ(c.insertCallbackEpoch, epoch + 1);
+    scheduler().settle();
+    EXPECT_FALSE(monitor->hasTapThread());
+}
+
+} // namespace zv::test

@@ -1,0 +1,126 @@
+#include "CoreFixture.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "foundation/UserDefaults.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+
+#include <QDateTime>
+
+namespace zv::test {
+
+TEST(ControllerMarkers, FieldContextLosesMarkersTagsAndSurplusWhitespace) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool before;
+        int limit;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"only a marker", QStringLiteral("[[ZV-ZODI-Punkt-0001]]"), true, 200, std::nullopt},
+        {"lower-case marker", QStringLiteral("a [[zv-zodi-komma-0002]]b"), true, 200, QStringLiteral("a b")},
+        {"three digits is no marker", QStringLiteral("x[[ZV-ZODI-Punkt-001]]"), true, 200,
+         QStringLiteral("x Punkt-001]]")},
+        {"prompt tags", QStringLiteral("<TRANSCRIPT>Hallo</TRANSCRIPT>"), false, 200,
+         QStringLiteral("Hallo")},
+        {"blank lines with spaces", QStringLiteral("eins \n \n\t\n zwei"), true, 200,
+         QStringLiteral("eins\n\nzwei")},
+        {"one line break", QStringLiteral("eins  \n  zwei"), true, 200, QStringLiteral("eins\nzwei")},
+        {"before the caret keeps its end", QStringLiteral("abcdef"), true, 3, QStringLiteral("def")},
+        {"after the caret keeps its start", QStringLiteral("abcdef"), false, 3, QStringLiteral("abc")},
+        {"cut at a space before the caret", QStringLiteral("ab cd"), true, 3, QStringLiteral("cd")},
+        {"a grapheme is one character", QStringLiteral("x\U0001F44D\U0001F3FD"), true, 1,
+         QStringLiteral("\U0001F44D\U0001F3FD")},
+        {"whitespace only", QStringLiteral(" \n\t "), false, 200, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(DictationController::stripZodiMarkers(k.text, k.before, k.limit), k.expected);
+    }
+}
+
+TEST(ControllerMarkers, FieldEditActionsAreEveryActionButAddingToTheDictionary) {
+    const auto& actions = DictationController::fieldEditActions();
+    EXPECT_EQ(actions.size(), RawCases<EditCommandAction>::all.size() - 1);
+    EXPECT_FALSE(actions.contains(EditCommandAction::addToDictionary));
+    EXPECT_TRUE(actions.contains(EditCommandAction::undo));
+}
+
+class ControllerHelpers : public CoreFixture {};
+
+TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
+    configure();
+    c.settings = settings.get();
+    int played = 0;
+    c.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
+    c.outputRouteLabel = [] { return QStringLiteral("wired"); };
+    settings->setDictationStartSound(true);
+    c.readyToneArmed = true;
+    c.playReadyTone();
+    c.playReadyTone();
+    EXPECT_EQ(played, 1);
+
+    settings->setDictationStartSound(false);
+    c.readyToneArmed = true;
+    c.playReadyTone();
+    EXPECT_EQ(played, 1);
+    EXPECT_FALSE(c.readyToneArmed);
+}
+
+TEST_F(ControllerHelpers, FeedbackPromptPausesForSevenDays) {
+    c.pauseFeedbackPrompt();
+    const auto until = defaults->dateValue(QStringLiteral("feedbackPrompt.pausedUntil"));
+    ASSERT_TRUE(until);
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().wallNow().time_since_epoch())
+            .count();
+    EXPECT_EQ(until->toMSecsSinceEpoch() - now, 7LL * 24 * 3600 * 1000);
+}
+
+TEST_F(ControllerHelpers, RecordedSecondsPreferTheMeasuredDuration) {
+    EXPECT_EQ(c.recordedSeconds(), 0.0);
+    c.run.recordingDuration = 4.25;
+    EXPECT_EQ(c.recordedSeconds(), 4.25);
+    c.session.reset();
+    EXPECT_EQ(c.recordedSeconds(), 4.25);
+}
+
+TEST_F(ControllerHelpers, ReplacementsEndingWithAPeriodKeepTheirOrder) {
+    c.enabledReplacements = [] {
+        return QStringList{QStringLiteral("z.B."), QStringLiteral("usw"), QStringLiteral("Dr.")};
+    };
+    EXPECT_EQ(c.replacementsEndingWithPeriod(), (QStringList{QStringLiteral("z.B."), QStringLiteral("Dr.")}));
+}
+
+TEST(ControllerMarkers, ARescueTargetIsValidOnlyWhileItsApplicationIsInFrontAndItsGuardsHold) {
+    auto desktop = std::make_shared<sim::SimDesktop>(1);
+    FieldTextAccessor fx(desktop, desktop, desktop);
+    desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    desktop->addApplication(200, QStringLiteral("org.example.Notes"));
+    const auto mail = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
+    const auto notes = desktop->addTextField(desktop->addWindow(200, QStringLiteral("Notes")), QString());
+    desktop->focus(mail);
+    const auto app = fx.workspace().frontmostApplication();
+    ASSERT_TRUE(app);
+
+    DictationController::RescueStartTarget target;
+    target.app = *app;
+    EXPECT_TRUE(DictationController::isRescueStartTargetStillValid(target, fx));
+    target.pageGuard = [] { return std::optional<bool>(); };
+    EXPECT_TRUE(DictationController::isRescueStartTargetStillValid(target, fx))
+        << "an unknown page counts as valid";
+    target.anchorGuard = [] { return std::optional<bool>(false); };
+    EXPECT_FALSE(DictationController::isRescueStartTargetStillValid(target, fx));
+    target.anchorGuard = nullptr;
+
+    // The user switched away while the guard looked.
+    target.pageGuard = [&] {
+        desktop->focus(notes);
+        return std::optional<bool>(true);
+    };
+    EXPECT_FALSE(DictationController::isRescueStartTargetStillValid(target, fx));
+    target.pageGuard = nullptr;
+    EXPECT_FALSE(DictationController::isRescueStartTargetStillValid(target, fx));
+}
+
+} // namespace zv::test

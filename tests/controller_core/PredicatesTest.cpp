@@ -1,0 +1,169 @@
+#include "CoreFixture.h"
+#include "rescue/PendingWork.h"
+
+#include "../paste/PasteFixture.h"
+
+#include "base/ReferenceDate.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "paste/TextModuleStarter.h"
+
+namespace zv::test {
+
+using P = DictationSession::Phase;
+
+TEST(ControllerPredicates, CoordinatorBusyChecksInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(DirectDictationCoordinator&)> set;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"fresh", [](auto&) {}, false},
+        {"completed with queued steps",
+         [](auto& k) {
+             k.deliveryCompleted = true;
+             k.steps.emplace_back();
+         },
+         false},
+        {"cancelled with a web write in flight",
+         [](auto& k) {
+             k.deliveryCancelled = true;
+             k.webPending = std::make_shared<DirectDictationCoordinator::WebOperation>();
+         },
+         true},
+        {"cancelled with a paste outstanding",
+         [](auto& k) {
+             k.deliveryCancelled = true;
+             k.pasteOutstanding = true;
+         },
+         false},
+        {"acceptance pending", [](auto& k) { k.acceptancePending = true; }, true},
+        {"waiting for its predecessor", [](auto& k) { k.waitingForPredecessor = true; }, true},
+        {"restoring the start field", [](auto& k) { k.startFieldPhase = live::StartFieldPhase::restoring; },
+         true},
+        {"confirming the start field", [](auto& k) { k.startFieldPhase = live::StartFieldPhase::confirming; },
+         true},
+        {"delivering into the start field",
+         [](auto& k) { k.startFieldPhase = live::StartFieldPhase::delivering; }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+        k.set(*coordinator);
+        EXPECT_EQ(DictationController::coordinatorBusy(*coordinator), k.busy);
+    }
+}
+
+class ControllerBusy : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        c.inserter = paste.inserter;
+        configure();
+        signIn();
+        setOnboarded(true);
+        c.applyEnableRule();
+        ASSERT_TRUE(c.wantEnabled);
+    }
+    double wallSeconds() const { return secondsSinceReferenceDate(scheduler().wallNow()); }
+    PasteFixture paste;
+};
+
+TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
+    EXPECT_TRUE(c.isIdle());
+    EXPECT_FALSE(c.isBusyForAutomaticUpdate()) << "no notice reporter yet: not busy";
+
+    c.session.reset();
+    EXPECT_TRUE(c.isIdle()) << "a missing session counts as idle";
+    EXPECT_FALSE(c.deliveryInProgressNow());
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate()) << "but an update needs the session";
+    c.session = session;
+
+    for (P phase : {P::finalizing, P::refining, P::assisting, P::rescuing}) {
+        session->setPhase(phase);
+        EXPECT_TRUE(c.deliveryInProgressNow());
+        EXPECT_TRUE(c.isDeliveryInProgress());
+        EXPECT_FALSE(c.isIdle());
+    }
+    session->setPhase(P::idle);
+
+    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    coordinator->acceptancePending = true;
+    c.deliveringCoordinators[1] = coordinator;
+    EXPECT_TRUE(c.hasPendingHistoryOrDelivery());
+    EXPECT_TRUE(c.isInsertionPending());
+    EXPECT_FALSE(c.isIdle());
+    coordinator.reset();
+    EXPECT_TRUE(c.isIdle()) << "a coordinator that is gone counts for nothing";
+
+    c.disable();
+    EXPECT_FALSE(c.isIdle());
+}
+
+TEST_F(ControllerBusy, TranslationRestartCountsWhileItHasATaskOrItsDeadlineLiesAhead) {
+    c.translationRestart = DictationController::TranslationRestart{wallSeconds() - 1, 3, std::nullopt};
+    EXPECT_FALSE(c.translationRestartPending());
+    EXPECT_TRUE(c.isIdle());
+    c.translationRestart->task = Cancellable();
+    EXPECT_TRUE(c.translationRestartPending());
+    EXPECT_FALSE(c.isIdle());
+    EXPECT_TRUE(c.hasUnfinishedWork());
+    c.translationRestart = DictationController::TranslationRestart{wallSeconds() + 2, 3, std::nullopt};
+    EXPECT_TRUE(c.translationRestartPending());
+    scheduler().advance(std::chrono::seconds(3));
+    EXPECT_FALSE(c.translationRestartPending());
+}
+
+TEST_F(ControllerBusy, AnUnfetchedPasteIsADeliveryUntilItsWatchEndsAndBlocksIdleUntilTheGraceFlush) {
+    ASSERT_EQ(paste.inserter->insert(paste.request(QStringLiteral("Text"))), TextInserter::Outcome::pasted);
+    EXPECT_TRUE(c.deliveryInProgressNow());
+    EXPECT_TRUE(c.hasUnfinishedWork());
+    EXPECT_FALSE(c.isIdle());
+
+    PasteFixture::advance(1.1); // the fetch watch ran out: the promise timed out, unfetched
+    EXPECT_FALSE(c.deliveryInProgressNow());
+    EXPECT_TRUE(c.isPasteOpen());
+    EXPECT_TRUE(c.isInsertionPending());
+    EXPECT_FALSE(c.isIdle());
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate());
+
+    PasteFixture::advance(10.0); // the grace flush gave the clipboard back
+    EXPECT_FALSE(c.isPasteOpen());
+    EXPECT_TRUE(c.isIdle());
+    EXPECT_FALSE(c.hasUnfinishedWork());
+}
+
+TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
+    c.returnHoldOpen = true;
+    EXPECT_TRUE(c.hasUnfinishedWork());
+    EXPECT_FALSE(c.isIdle());
+    c.returnHoldOpen = false;
+
+    c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
+    EXPECT_TRUE(c.hasUnfinishedWork());
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate());
+    EXPECT_TRUE(c.isIdle()) << "an open outcome does not keep the next dictation out";
+    c.openPasteOutcomes.clear();
+
+    c.rescuePersistenceTasks[QStringLiteral("file:///r.m4a")] = std::make_shared<PendingWork>();
+    EXPECT_TRUE(c.hasUnfinishedWork());
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate());
+    c.rescuePersistenceTasks.clear();
+
+    c.pendingAgentCapture = DictationController::PendingAgentCapture{};
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate());
+    EXPECT_FALSE(c.hasUnfinishedWork());
+    c.pendingAgentCapture.reset();
+
+    bool quickVisible = true;
+    c.quickDictionaryPanelVisible = [&] { return quickVisible; };
+    EXPECT_TRUE(c.isOwnInputPanelVisible());
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate());
+    quickVisible = false;
+
+    c.hasUnconfirmedInsertNotice = [] { return true; };
+    EXPECT_TRUE(c.isBusyForAutomaticUpdate());
+    EXPECT_FALSE(c.hasUnfinishedWork());
+}
+
+} // namespace zv::test

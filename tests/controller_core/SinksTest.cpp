@@ -1,0 +1,116 @@
+#include "CoreFixture.h"
+
+#include "diagnostics/TelemetryEvent.h"
+#include "stores/AccountStore.h"
+
+namespace zv::test {
+
+class ControllerSinks : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        // A press reaches the controller's admission, which first asks whether the agent panel
+        // takes it; answering yes keeps the test from starting a dictation.
+        // A field step without a readable field ends in its failure report, naming the direction.
+        c.recordFieldNavFailed = [this](TelemetryEvent::FieldNavResult, std::optional<bool>, bool forward, int) {
+            seams << QStringLiteral("step %1").arg(forward);
+        };
+        c.agentPanelTakesSpeechKey = [this] {
+            seams << QStringLiteral("press");
+            return true;
+        };
+        configure();
+        signIn();
+        setOnboarded(true);
+        c.applyEnableRule();
+        ASSERT_TRUE(monitor->hasTapThread());
+        takeSeams();
+    }
+    void tapKey(std::uint16_t code, std::uint64_t modifiers) {
+        down(code, modifiers);
+        up(code, modifiers);
+        wait(0.05);
+    }
+};
+
+TEST_F(ControllerSinks, TheSecondShortcutWorksOnlyWhileTheTesterPageIsOn) {
+    settings->setPrimaryShortcut(keyShortcut(key::d, key::command));
+    settings->setSecondaryShortcut(keyShortcut(key::c, key::control));
+    settings->setTriggerMode(TriggerMode::toggle);
+    settings->setTesterUIActive(true);
+    tapKey(key::c, key::control);
+    EXPECT_EQ(takeSeams(), S({"press"}));
+
+    settings->setTesterUIActive(false);
+    tapKey(key::c, key::control);
+    EXPECT_TRUE(takeSeams().isEmpty());
+    EXPECT_EQ(settings->secondaryShortcut(), keyShortcut(key::c, key::control))
+        << "the setting keeps its value";
+}
+
+TEST_F(ControllerSinks, AClearedFieldShortcutStopsMatchingAndTheOthersKeepWorking) {
+    settings->setNextFieldShortcut(keyShortcut(key::rightArrow, key::control | key::option));
+    settings->setPreviousFieldShortcut(keyShortcut(key::f5, key::control | key::option));
+    tapKey(key::rightArrow, key::control | key::option);
+    EXPECT_EQ(takeSeams(), S({"step 1"}));
+
+    settings->setNextFieldShortcut(DictationShortcut{std::nullopt, 0, false, QString()});
+    tapKey(key::rightArrow, key::control | key::option);
+    tapKey(key::f5, key::control | key::option);
+    EXPECT_EQ(takeSeams(), S({"step 0"}));
+}
+
+TEST_F(ControllerSinks, ShortcutSignaturesLeaveOutModifierOnlyKeysAndTheHiddenSecondShortcut) {
+    EXPECT_EQ(DictationController::shortcutSignature(keyShortcut(key::d, key::command | 0xFF)),
+              std::optional<std::uint64_t>((std::uint64_t(key::command) << 16) | key::d));
+    EXPECT_FALSE(DictationController::shortcutSignature(fnChord()));
+
+    settings->setPrimaryShortcut(keyShortcut(key::d, key::command));
+    settings->setSecondaryShortcut(keyShortcut(key::c, key::control));
+    settings->setTesterUIActive(false);
+    const auto primary = *DictationController::shortcutSignature(keyShortcut(key::d, key::command));
+    const auto secondary = *DictationController::shortcutSignature(keyShortcut(key::c, key::control));
+    auto signatures = c.dictationShortcutSignatures();
+    EXPECT_TRUE(signatures.contains(primary));
+    EXPECT_FALSE(signatures.contains(secondary));
+    settings->setTesterUIActive(true);
+    EXPECT_TRUE(c.dictationShortcutSignatures().contains(secondary));
+}
+
+TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
+    AccountStore account(client, *defaults);
+    // configure hands the account store's refresh end to the controller.
+    DictationController fresh;
+    fresh.autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
+    fresh.configure(nullptr, nullptr, nullptr, nullptr, &account);
+    ASSERT_TRUE(account.onUsageRefreshEnded);
+    account.onUsageRefreshEnded(1234.5, true);
+    EXPECT_TRUE(fresh.autoRecovery.proven);
+}
+
+TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {
+    c.postNotice = [this](const NotificationEvent& e) {
+        if (e.rootCause == NotificationRootCause::feedbackPrompt)
+            seams << QStringLiteral("offer feedback");
+    };
+    TelemetryEvent::DictationEnd end;
+    end.outcome = TelemetryEvent::DictationOutcome::failed;
+    end.reason = TelemetryEvent::TerminalReason::serverError;
+    const TelemetryEvent event(end);
+    for (int i = 0; i < 4; ++i)
+        c.noteDictationEndForFeedback(event);
+    EXPECT_EQ(takeSeams(), S({"offer feedback"}));
+}
+
+TEST_F(ControllerSinks, NoticesKeepClearOfTheLivePillAndTheCursorPanel) {
+    EXPECT_EQ(c.noticeBottomInset(), 0.0);
+    c.livePillVisible = [] { return true; };
+    EXPECT_EQ(c.noticeBottomInset(), 122.0);
+    c.cursorPanelReservedHeight = [] { return 180.0; };
+    EXPECT_EQ(c.noticeBottomInset(), 180.0);
+    settings->setNotificationPosition(NotificationPosition::bottomCenter);
+    EXPECT_EQ(c.noticePosition(), NotificationPosition::bottomCenter);
+    EXPECT_EQ(c.feedbackToken(), QStringLiteral("tok-1"));
+}
+
+} // namespace zv::test

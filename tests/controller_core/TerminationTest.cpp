@@ -1,0 +1,54 @@
+#include "CoreFixture.h"
+
+#include "../paste/PasteFixture.h"
+
+namespace zv::test {
+
+using P = DictationSession::Phase;
+
+class ControllerTermination : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        c.inserter = paste.inserter;
+        configure();
+        takeSeams();
+    }
+    PasteFixture paste;
+};
+
+TEST_F(ControllerTermination, UserClipboardComesBackAndWaitingPastesHearUnknown) {
+    paste.board->externalWrite(QStringLiteral("vorher\r\nzweite Zeile"));
+    ASSERT_EQ(paste.inserter->insert(paste.request(QStringLiteral("diktiert"))),
+              TextInserter::Outcome::pasted);
+    auto latch = std::make_shared<DictationController::PasteOutcomeLatch>();
+    std::vector<std::optional<bool>> answers;
+    bool resolved = false;
+    latch->attach([&](std::optional<bool> r) { answers.push_back(r); });
+    latch->onResolved = [&] { resolved = true; };
+    auto answered = std::make_shared<DictationController::PasteOutcomeLatch>();
+    answered->resolve(true);
+    c.openPasteOutcomes = {{1, latch}, {2, answered}};
+    session->setPhase(P::recording);
+
+    c.handleWillTerminate();
+    EXPECT_EQ(paste.board->string(), QStringLiteral("vorher\r\nzweite Zeile"));
+    EXPECT_EQ(paste.inserter->restoredCopyText(), QStringLiteral("vorher\nzweite Zeile"));
+    EXPECT_FALSE(paste.inserter->pendingPromise());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::nullopt);
+    EXPECT_TRUE(resolved);
+    EXPECT_EQ(answered->result, std::optional<std::optional<bool>>(true));
+    EXPECT_EQ(session->phase(), P::idle);
+    EXPECT_EQ(takeSeams(), S({"device cleanup", "restore output", "restore woken"}));
+}
+
+TEST_F(ControllerTermination, APromisedTextWithoutSavedClipboardStaysOnTheClipboard) {
+    auto request = paste.request(QStringLiteral("bleibt nach dem Beenden"));
+    request.restoreClipboard = false;
+    ASSERT_EQ(paste.inserter->insert(request), TextInserter::Outcome::pasted);
+    c.handleWillTerminate();
+    EXPECT_EQ(storedPlain(*paste.board), QByteArray("bleibt nach dem Beenden"));
+}
+
+} // namespace zv::test

@@ -1,0 +1,3 @@
+# GCC 12 at -O2 reports -Wmaybe-uninitialized for copies of the optional-rich stream configuration
+# (its known false positive for std::optional members), through the dictation session.
+target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)

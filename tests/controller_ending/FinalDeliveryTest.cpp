@@ -1,0 +1,305 @@
+// The end of a dictation typed live into the simulated field: what did not arrive is offered
+// again, a held command runs or is refused, and the report of the live delivery follows the
+// coordinator's final state.
+
+#include "../delivery/LiveFixture.h"
+#include "ControllerFixture.h"
+
+namespace zv {
+
+namespace detail_FinalDeliveryTest {
+
+using namespace Qt::StringLiterals;
+class Fixture : public test::ControllerFixture {
+protected:
+    using C = DirectDictationCoordinator;
+
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        paste.frontPid = 100;
+        target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
+        c.showQuickDictionary = [this] { ++panels; };
+        c.reportPartialCard = [this](const DictationController::PendingPartialCard& card) {
+            cards << card.audioURL;
+        };
+    }
+    void TearDown() override {
+        coordinator.reset();
+        ControllerFixture::TearDown();
+        target.reset();
+    }
+    std::shared_ptr<C> makeCoordinator() {
+        auto co = C::create(fx.get(), paste.keys);
+        co->targetBinding = captureInsertionTarget(*fx, std::nullopt);
+        co->targetPasteElement = co->targetBinding ? co->targetBinding->pasteElement : std::nullopt;
+        co->startOutputField = desktop->element(field);
+        auto inserter = paste.inserter;
+        co->livePaste = [inserter](const QString& text, bool rich, bool, std::function<bool()> stillValid,
+                                   std::function<void()> onFetched,
+                                   std::function<std::optional<QString>()> onNotFetched) {
+            if (!stillValid())
+                return live::PasteStart::refused(live::EndReason::focusLost);
+            TextInserter::Request r;
+            r.text = text;
+            r.markup = rich;
+            r.onFetched = onFetched;
+            r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
+            return inserter->insert(r) == TextInserter::Outcome::pasted
+                       ? live::PasteStart::postedNow()
+                       : live::PasteStart::refused(live::EndReason::targetUnclear);
+        };
+        co->followUpWriteSettled = [] { return true; };
+        return co;
+    }
+    static void runOut() { test::scheduler().advance(std::chrono::seconds(3)); }
+
+    std::unique_ptr<test::SimPasteTarget> target;
+    std::shared_ptr<C> coordinator;
+    int panels = 0;
+    QStringList cards;
+};
+
+} // namespace detail_FinalDeliveryTest
+
+using FinalDelivery = detail_FinalDeliveryTest::Fixture;
+using namespace Qt::StringLiterals;
+
+TEST_F(FinalDelivery, TextThatDidNotReachTheFieldIsOfferedAgainAndUndoForgetsTheInserts) {
+    coordinator = makeCoordinator();
+    coordinator->submitStreamSegment(u"Hallo"_s, 0);
+    runOut();
+    ASSERT_EQ(desktop->value(field), u"Hallo"_s);
+    // The user switches to another application while still speaking.
+    desktop->focus(otherField);
+    paste.frontPid = 200;
+    coordinator->submitStreamSegment(u"Welt und mehr"_s, 1);
+    runOut();
+
+    EXPECT_TRUE(c.deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
+        << "the dictation still goes to the history";
+    EXPECT_FALSE(c.directCoordinator);
+    EXPECT_EQ(desktop->value(otherField), QString()) << "nothing was typed into the other application";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, u"Rest nicht eingefügt"_s);
+    EXPECT_EQ(notices[0].detail, std::nullopt);
+    EXPECT_EQ(std::get<NotificationBodyText>(notices[0].payload).text, u"Welt und mehr"_s);
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::insertUnconfirmed);
+    EXPECT_EQ(stackClears, 1);
+}
+
+TEST_F(FinalDelivery, NoticeTextsFollowTheEndReason) {
+    using P = std::pair<std::optional<QString>, std::optional<QString>>;
+    // unconfirmed, anchored, remainder
+    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(true, true, true),
+              P(u"Einfügen nicht bestätigt"_s, u"Prüfe, ob der Text im Feld steht."_s))
+        << "an unconfirmed paste wins, also for secure input";
+    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(false, true, true),
+              P(u"Nicht eingefügt"_s, u"Das verankerte Feld war nicht erreichbar."_s));
+    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(false, false, true),
+              P(u"Rest nicht eingefügt"_s, {}));
+    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(false, false, false), P());
+}
+
+TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
+    struct Case {
+        const char* name;
+        bool settings, tester, spaceAfterInsert, expected;
+    };
+    const Case cases[] = {
+        {"no settings store", false, false, true, false},
+        {"tester mode off", true, false, false, true},
+        {"tester mode on, space off", true, true, false, false},
+        {"tester mode on, space on", true, true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.settings = nullptr;
+        if (k.settings) {
+            makeSettings();
+            settings->setTesterUIActive(k.tester);
+            settings->setSpaceAfterInsert(k.spaceAfterInsert);
+        }
+        auto co = makeCoordinator();
+        c.deliverFinalText(co, false, std::nullopt, std::nullopt);
+        EXPECT_EQ(co->finishAppendSpace, k.expected);
+    }
+}
+
+TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
+    using R = DictationController::CommandRefusal;
+    struct Case {
+        const char* name;
+        EditCommandAction action;
+        bool enabled;
+        std::optional<R> refusal;
+        int panels;
+        QStringList posted;
+    };
+    const Case cases[] = {
+        {"refused",
+         EditCommandAction::undo,
+         true,
+         R{u"Befehl nicht ausgeführt"_s, std::nullopt, 0},
+         0,
+         {u"0:Befehl nicht ausgeführt"_s}},
+        {"field unclear",
+         EditCommandAction::deleteSelection,
+         true,
+         R{u"Unklar"_s, u"Feld"_s, 1},
+         0,
+         {u"1:Unklar"_s}},
+        {"done", EditCommandAction::undo, true, std::nullopt, 0, {}},
+        {"dictionary while enabled", EditCommandAction::addToDictionary, true, std::nullopt, 1, {}},
+        {"dictionary while disabled", EditCommandAction::addToDictionary, false, std::nullopt, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        panels = 0;
+        QStringList posted, ran;
+        c.wantEnabled = k.enabled;
+        c.reportCommandRefusal = [&](EditCommandAction a, const QStringList&, const DictationRun&,
+                                     std::function<void(std::optional<R>)> done) {
+            ran << toRaw(a);
+            done(k.refusal);
+        };
+        c.postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
+            posted << u"%1:%2"_s.arg(kind).arg(title);
+        };
+        auto co = makeCoordinator();
+        co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{k.action, {}}, std::nullopt};
+        EXPECT_FALSE(c.deliverFinalText(co, false, std::nullopt, std::nullopt));
+        EXPECT_EQ(posted, k.posted);
+        EXPECT_EQ(panels, k.panels);
+        EXPECT_EQ(ran.size(), k.action == EditCommandAction::addToDictionary ? 0 : 1)
+            << "adding to the dictionary never touches the field";
+        EXPECT_TRUE(notices.empty());
+    }
+
+    // Without anything to carry a command out it is refused, not reported as done.
+    QStringList posted;
+    c.reportCommandRefusal = nullptr;
+    c.postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
+        posted << u"%1:%2"_s.arg(kind).arg(title);
+    };
+    auto co = makeCoordinator();
+    co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{EditCommandAction::undo, {}}, std::nullopt};
+    EXPECT_FALSE(c.deliverFinalText(co, false, std::nullopt, std::nullopt));
+    EXPECT_EQ(posted, QStringList{u"0:Befehl nicht ausgeführt"_s});
+
+    // Only inline commands: no history, no notice.
+    auto inlineOnly = makeCoordinator();
+    inlineOnly->executedInlineCommand = true;
+    EXPECT_FALSE(c.deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
+    using O = TelemetryEvent::DictationOutcome;
+    using R = TelemetryEvent::TerminalReason;
+    using D = TelemetryEvent::Degradation;
+    using Report = DictationController::LiveDeliveryReport;
+    struct Case {
+        const char* name;
+        std::function<void(C&)> state; // none: the coordinator is gone
+        bool failure;
+        Report expected;
+    };
+    const Case cases[] = {
+        {"gone", nullptr, false, {O::success, {}, {}}},
+        {"gone, failure flag", nullptr, true, {O::failed, R::insertFocusLost, {}}},
+        {"web delivered", [](C& c) { c.webResult = WebResult::delivered; }, true, {O::success, {}, {}}},
+        {"web abandoned though the page answered",
+         [](C& c) {
+             c.webResult = WebResult::delivered;
+             c.deliveryAbandoned = true;
+         },
+         false,
+         {O::userAbort, {}, {}}},
+        {"web unconfirmed",
+         [](C& c) { c.webResult = WebResult::unconfirmed; },
+         false,
+         {O::failed, R::startFieldUnconfirmed, {}}},
+        {"start field delivered",
+         [](C& c) { c.startFieldResult = live::StartFieldResult::delivered; },
+         true,
+         {O::success, {}, D::startField}},
+        {"start field failed",
+         [](C& c) { c.startFieldResult = live::StartFieldResult::failed; },
+         false,
+         {O::failed, R::insertFocusLost, {}}},
+        {"abandoned natively", [](C& c) { c.deliveryAbandoned = true; }, false, {O::userAbort, {}, {}}},
+        {"secure input",
+         [](C& c) { c.endReason = live::EndReason::secureInput; },
+         false,
+         {O::success, {}, D::clipboardOnly}},
+        {"field unclear",
+         [](C& c) { c.endReason = live::EndReason::fieldUnclear; },
+         false,
+         {O::failed, R::commandFieldUnclear, {}}},
+        {"not fetched",
+         [](C& c) { c.endReason = live::EndReason::notFetched; },
+         false,
+         {O::failed, R::insertFail, {}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::shared_ptr<C> co;
+        if (k.state) {
+            co = C::create(nullptr, nullptr);
+            k.state(*co);
+        }
+        EXPECT_EQ(DictationController::liveDeliveryReport(co.get(), k.failure), k.expected);
+    }
+}
+
+TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
+    c.wantEnabled = true;
+    const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false, [] { return std::optional(true); }};
+    const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};
+    struct Case {
+        const char* name;
+        live::DeliveryOutcome outcome;
+        std::optional<WebResult> web;
+        bool rescued;
+        int panels;
+        int cards;
+        const char* delivery;
+    };
+    const Case cases[] = {
+        {"delivered rescue", live::DeliveryOutcome::completed, WebResult::delivered, true, 1, 1, "ok"},
+        {"unconfirmed web write", live::DeliveryOutcome::completed, WebResult::unconfirmed, true, 1, 0, "ok"},
+        {"not rescued", live::DeliveryOutcome::completed, WebResult::delivered, false, 1, 0, "ok"},
+        {"cancelled", live::DeliveryOutcome::cancelled, WebResult::delivered, true, 0, 1, "cancelled"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        panels = 0;
+        cards.clear();
+        auto co = C::create(nullptr, nullptr);
+        co->webResult = k.web;
+        int reports = 0;
+        DictationController::finishDirectDelivery(
+            k.outcome, [&](auto, auto, auto, auto) { ++reports; }, false, co,
+            DictationController::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &c, k.rescued, card, {},
+            true);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(panels, k.panels);
+        EXPECT_EQ(cards.size(), k.cards);
+        diag.diag.waitForIo();
+        const auto rows = diag.rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_TRUE(rows.back().fields.contains(u"live_end"_s));
+        EXPECT_TRUE(rows.back().fields.contains(QString::fromLatin1(k.delivery)))
+            << rows.back().fields.toStdString();
+    }
+
+    // With the coordinator gone only the report is made.
+    panels = 0;
+    cards.clear();
+    DictationController::finishDirectDelivery(live::DeliveryOutcome::completed, {}, false, {}, std::nullopt,
+                                              &c, true, card, {}, true);
+    EXPECT_EQ(panels, 0);
+    EXPECT_TRUE(cards.isEmpty());
+}
+
+} // namespace zv

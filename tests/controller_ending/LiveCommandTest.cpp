@@ -1,0 +1,166 @@
+// Spoken edit and text-module commands during a live dictation, judged against the simulated
+// field; the handlers of the session's live reports.
+
+#include "ControllerFixture.h"
+
+#include "session/DictationSession.h"
+
+namespace zv {
+
+namespace detail_LiveCommandTest {
+
+using namespace Qt::StringLiterals;
+
+class Fixture : public test::ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        makeSettings();
+        c.session = session;
+        c.run.editLangMain = u"de"_s;
+        c.sessionOutputMode = DictationOutputMode::direct;
+        c.run.commandsActive = true;
+        c.postNotice = [this](const NotificationEvent& e) { refusals << e.title.value_or(QString()); };
+    }
+    DictationController::EpochBarrier barrier(qint64 seq, TextModuleCommand command) {
+        DictationController::EpochBarrier b;
+        b.cmdSeq = seq;
+        b.textModule = std::move(command);
+        return b;
+    }
+
+    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    QStringList refusals;
+};
+
+} // namespace detail_LiveCommandTest
+
+using LiveCommands = detail_LiveCommandTest::Fixture;
+using namespace Qt::StringLiterals;
+
+TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
+    // A page whose text interface cannot be read: commands cannot tell what they would act on.
+    const auto group = desktop->addTextField(window, u"x"_s, u"AXWebArea"_s);
+    desktop->setError(group, u"AXSelectedTextRange"_s, ax::kNoValue);
+    desktop->addElement(desktop->addWebArea(window, u"https://example.org/"_s), u"AXGroup"_s);
+    struct Case {
+        const char* name;
+        bool textField; // else a plain group: no field class
+        qsizetype selected;
+        std::optional<QString> overrideRaw;
+        QString spoken;
+        std::optional<EditCommandAction> expected;
+    };
+    using A = EditCommandAction;
+    const Case cases[] = {
+        {"case change with nothing selected", true, 0, {}, u"alles groß"_s, {}},
+        {"case change with a selection", true, 3, {}, u"alles groß"_s, A::allCapsSelection},
+        {"delete in a text field", true, 0, {}, u"lösch das"_s, A::deleteSelection},
+        {"no field class", false, 0, {}, u"lösch das"_s, {}},
+        {"no field class, override on", false, 0, u"on"_s, u"lösch das"_s, A::deleteSelection},
+        {"no field class, override off", false, 0, u"off"_s, u"lösch das"_s, {}},
+        {"undo needs no field", false, 0, {}, u"rückgängig"_s, A::undo},
+        {"navigation needs no field", false, 0, {}, u"zum Zeilenende"_s, A::goToLineEnd},
+        {"plain words", true, 0, {}, u"Hallo Welt"_s, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ++c.runSerial; // a new run classifies the field again
+        if (k.textField) {
+            setField(u"abc"_s);
+            desktop->setSelection(field, 0, k.selected);
+        } else {
+            desktop->focus(group);
+        }
+        c.runEditOverride.reset();
+        if (k.overrideRaw)
+            c.runEditOverride = EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}};
+        const auto request = c.resolveEditCommand(k.spoken, k.spoken.toLower(), true);
+        EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
+    }
+
+    // Without a settings store nothing counts as a command; outside direct mode no segment is a
+    // live command.
+    EXPECT_TRUE(c.isLiveEditCommand(u"rückgängig"_s, QString()));
+    c.sessionOutputMode = DictationOutputMode::standard;
+    EXPECT_FALSE(c.isLiveEditCommand(u"rückgängig"_s, QString()));
+    c.settings = nullptr;
+    EXPECT_FALSE(c.resolveEditCommand(u"rückgängig"_s, QString(), true));
+}
+
+TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSequence) {
+    EXPECT_FALSE(c.queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
+    EXPECT_TRUE(c.epochBarrierQueue.empty());
+    EXPECT_TRUE(c.queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
+    ASSERT_EQ(c.epochBarrierQueue.size(), 1u);
+    c.epochBarrierQueue.clear();
+
+    c.epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Gruß"_s}));
+    c.epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
+    c.epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
+    EXPECT_TRUE(c.handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
+    EXPECT_EQ(refusals, QStringList{u"Textbaustein „Gruß“ nicht gefunden"_s}) << "only the first is acted on";
+    ASSERT_EQ(c.epochBarrierQueue.size(), 1u);
+    EXPECT_EQ(c.epochBarrierQueue.front().cmdSeq, 6);
+    EXPECT_TRUE(c.handleFallbackBarrier(5, u"Baustein Gruß"_s, QString())) << "already handled";
+    EXPECT_EQ(refusals.size(), 1);
+
+    // No barrier, no pending decision, no live coordinator: the segment stays text.
+    EXPECT_FALSE(c.handleFallbackBarrier(7, u"rückgängig"_s, QString()));
+}
+
+TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
+    c.handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt, std::nullopt, {});
+    c.handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt, std::nullopt, {});
+    c.handleTextModuleCommand(TextModuleCommandCase::Unsure{}, std::nullopt, std::nullopt, {});
+    c.handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt, std::nullopt, {});
+    EXPECT_EQ(refusals, (QStringList{u"Welcher Textbaustein?"_s, u"Textbaustein nicht eindeutig"_s,
+                                     u"Textbaustein nicht erkannt"_s}));
+}
+
+TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAllowed) {
+    QStringList question;
+    c.appendToQuestion = [&](const QString& t) { question << t; };
+    c.sessionOutputMode = DictationOutputMode::panelLive;
+    EXPECT_EQ(c.commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false), EpochTakeover::Inserted);
+    EXPECT_EQ(c.commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
+    EXPECT_EQ(question, (QStringList{u"Wort hier"_s, u"*fett*"_s}));
+    EXPECT_TRUE(c.sessionPanelLiveDelivered);
+
+    c.sessionOutputMode = DictationOutputMode::direct;
+    EXPECT_EQ(c.commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed) << "no live coordinator";
+}
+
+TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrAsNotice) {
+    settings->setDictationStartSound(true);
+    QStringList played;
+    c.playEndToneSound = [&] { played << u"end"_s; };
+    c.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
+    c.playStartTone = [&] {
+        played << u"ready"_s;
+        return std::optional(0.2);
+    };
+    c.readyToneArmed = true;
+    c.handleMicLive();
+    c.handleMicLive();
+    EXPECT_EQ(played, QStringList{u"ready"_s});
+    const QStringList ready = diag.lines(u"audio.ready_tone"_s);
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_TRUE(ready[0].contains(u"played=1"_s) && ready[0].contains(u"out=none"_s))
+        << ready[0].toStdString();
+    played.clear();
+
+    c.handleCaptureClosed();
+    test::scheduler().advance(std::chrono::milliseconds(299));
+    EXPECT_TRUE(played.isEmpty());
+    test::scheduler().advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(played, QStringList{u"end"_s});
+
+    c.handleCaptureClosed();
+    c.endToneReplacedByNotice = true;
+    test::scheduler().advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(played, (QStringList{u"end"_s, u"refusal"_s}));
+    EXPECT_FALSE(c.endToneReplacedByNotice);
+}
+
+} // namespace zv

@@ -1,0 +1,208 @@
+// A real dictation on the development service typed live into the simulated field. Voice
+// commands in the live stream are decided strictly in sequence order with "keep" or "consume" on
+// the stream, and a rescue takes back what is still undecided without a word to the service; the
+// end record of a live delivery waits for its last paste.
+
+#include "../delivery/LiveFixture.h"
+#include "../session/SessionFixture.h"
+
+#include "foundation/UserDefaults.h"
+#include "stores/DictationController.h"
+#include "stores/SettingsStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zv {
+
+namespace detail_LiveEpochBarrierTest {
+
+using namespace Qt::StringLiterals;
+using Phase = DictationSession::Phase;
+
+class Fixture : public test::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        desktop = std::make_shared<sim::SimDesktop>(1);
+        fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
+        desktop->addApplication(100, u"org.example.Mail"_s);
+        field = desktop->addTextField(desktop->addWindow(100, u"Inbox"_s), QString());
+        desktop->focus(field);
+        paste.frontPid = 100;
+        target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
+        settings = std::make_unique<SettingsStore>(defaults);
+
+        c.session = session;
+        c.settings = settings.get();
+        c.fieldAccess = fx.get();
+        c.sessionOutputMode = DictationOutputMode::direct;
+        c.run.commandsActive = true;
+        c.run.editLangMain = u"de"_s;
+        c.installLiveCallbacks(*session);
+        c.directCoordinator = makeCoordinator();
+    }
+    void TearDown() override {
+        c.directCoordinator.reset();
+        SessionFixture::TearDown();
+        test::scheduler().advance(std::chrono::seconds(15));
+        target.reset();
+        fx.reset();
+    }
+
+    std::shared_ptr<DirectDictationCoordinator> makeCoordinator() {
+        auto co = DirectDictationCoordinator::create(fx.get(), paste.keys);
+        co->targetBinding = captureInsertionTarget(*fx, std::nullopt);
+        co->targetPasteElement = co->targetBinding ? co->targetBinding->pasteElement : std::nullopt;
+        co->startOutputField = desktop->element(field);
+        auto inserter = paste.inserter;
+        co->livePaste = [inserter](const QString& text, bool rich, bool, std::function<bool()> stillValid,
+                                   std::function<void()> onFetched,
+                                   std::function<std::optional<QString>()> onNotFetched) {
+            if (!stillValid())
+                return live::PasteStart::refused(live::EndReason::focusLost);
+            TextInserter::Request r;
+            r.text = text;
+            r.markup = rich;
+            r.onFetched = onFetched;
+            r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
+            return inserter->insert(r) == TextInserter::Outcome::pasted
+                       ? live::PasteStart::postedNow()
+                       : live::PasteStart::refused(live::EndReason::targetUnclear);
+        };
+        co->followUpWriteSettled = [] { return true; };
+        co->probeCommandExecutor = [this](const EditCommandRequest& r) {
+            executed << toRaw(r.action);
+            return live::InlineResult::fieldChanged;
+        };
+        return co;
+    }
+
+    // Starts an epoch-mode dictation in direct mode and waits for the stream's epoch answer.
+    void startEpochDictation() {
+        DictationConfig config;
+        config.epochMode = true;
+        auto r = request(config);
+        r.direct = true;
+        ASSERT_NO_FATAL_FAILURE(startRecording(r));
+        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        advance(std::chrono::milliseconds(300));
+        send(u"{\"epoch_mode_active\":true,\"epoch_proto\":1}"_s);
+        ASSERT_TRUE(pump([&] { return session->epochModeActive(); }));
+    }
+    void probe(int seq, const QString& text) {
+        send(uR"({"command_probe":true,"cmd_seq":%1,"l1":"%2","raw":"%3"})"_s.arg(seq).arg(text,
+                                                                                           text.toLower()));
+    }
+    // The probe decisions the service received, as "seq:outcome".
+    QStringList decisions() {
+        QStringList out;
+        for (const auto& m : connection(0).received) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toText().toUtf8()).object();
+            if (o.value(u"type"_s).toString() == u"probe_decision"_s)
+                out << u"%1:%2"_s.arg(o.value(u"cmd_seq"_s).toInteger())
+                           .arg(o.value(u"outcome"_s).toString());
+        }
+        return out;
+    }
+    bool received(const QStringList& expected) {
+        return pump([&] { return decisions().size() >= expected.size(); }) && decisions() == expected;
+    }
+    // Runs the pastes and the command waits on virtual time while the stream's replies arrive.
+    void runOut() {
+        for (int i = 0; i < 30; ++i) {
+            advance(std::chrono::milliseconds(100));
+            pump([] { return true; });
+        }
+    }
+
+    test::PasteFixture paste;
+    std::shared_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<FieldTextAccessor> fx;
+    std::unique_ptr<test::SimPasteTarget> target;
+    sim::SimDesktop::Id field = 0;
+    UserDefaults defaults{test::makeTempDir() + u"/settings.plist"_s};
+    std::unique_ptr<SettingsStore> settings;
+    DictationController c;
+    QStringList executed;
+};
+
+} // namespace detail_LiveEpochBarrierTest
+
+using EpochBarriers = detail_LiveEpochBarrierTest::Fixture;
+using LiveDictation = detail_LiveEpochBarrierTest::Fixture;
+using namespace Qt::StringLiterals;
+
+TEST_F(EpochBarriers, CommandsAreDecidedStrictlyInOrderOnceTheTextBeforeThemIsIn) {
+    ASSERT_NO_FATAL_FAILURE(startEpochDictation());
+    probe(1, u"Hallo Welt"_s);
+    probe(2, u"rückgängig"_s);
+    probe(3, u"zum Zeilenende"_s);
+    probe(4, u"schöner Tag"_s);
+    ASSERT_TRUE(received({u"1:keep"_s, u"2:barrier"_s, u"3:barrier"_s, u"4:keep"_s}));
+    runOut();
+    // The text before the first command is not confirmed yet: both commands wait.
+    EXPECT_EQ(c.epochBarrierQueue.size(), 2u);
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_EQ(decisions().size(), 4);
+
+    send(uR"({"epoch":true,"epoch_id":1,"cmd_seqs":[1],"final_text":"Hallo Welt."})"_s);
+    runOut();
+    EXPECT_EQ(desktop->value(field), u"Hallo Welt."_s);
+    EXPECT_TRUE(
+        received({u"1:keep"_s, u"2:barrier"_s, u"3:barrier"_s, u"4:keep"_s, u"2:consume"_s, u"3:consume"_s}))
+        << decisions().join(u' ').toStdString();
+    EXPECT_EQ(executed, (QStringList{u"undo"_s, u"goToLineEnd"_s}));
+    EXPECT_TRUE(c.epochBarrierQueue.empty());
+    EXPECT_TRUE(c.epochDecisionTokens.empty());
+    const auto& ledger = *session->epochLedger();
+    EXPECT_EQ(ledger.entries()[1].state, LiveEpochLedger::SegmentState::Consumed);
+    EXPECT_EQ(ledger.entries()[2].state, LiveEpochLedger::SegmentState::Consumed);
+}
+
+TEST_F(EpochBarriers, ARescueTakesBackPendingDecisionsWithoutAnswerToTheService) {
+    ASSERT_NO_FATAL_FAILURE(startEpochDictation());
+    // The page fetches the paste but never shows it: the command waits behind the unconfirmed
+    // text in the coordinator.
+    target->inserts = false;
+    probe(1, u"Hallo Welt"_s);
+    probe(2, u"rückgängig"_s);
+    ASSERT_TRUE(received({u"1:keep"_s, u"2:barrier"_s}));
+    send(uR"({"epoch":true,"epoch_id":1,"cmd_seqs":[1],"final_text":"Hallo Welt."})"_s);
+    ASSERT_TRUE(pump([&] { return !c.epochDecisionTokens.empty(); }));
+
+    c.cancelEpochDecisions();
+    EXPECT_TRUE(c.epochDecisionTokens.empty());
+    EXPECT_TRUE(c.epochBarrierQueue.empty());
+
+    // A plain segment afterwards shows that nothing was sent for the withdrawn command.
+    probe(3, u"weiter"_s);
+    EXPECT_TRUE(received({u"1:keep"_s, u"2:barrier"_s, u"3:keep"_s})) << decisions().join(u' ').toStdString();
+    runOut();
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_EQ(decisions().size(), 3);
+}
+
+TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    // The page takes its time to show the last words: the paste is still being proven when the
+    // dictation closes.
+    target->insertDelay = std::chrono::milliseconds(200);
+    auto coordinator = c.directCoordinator;
+    coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
+    EXPECT_TRUE(c.deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
+    ASSERT_FALSE(coordinator->deliveryCompleted);
+    EXPECT_TRUE(endRecords().empty()) << "the outcome is not known yet";
+
+    runOut();
+    EXPECT_EQ(desktop->value(field), u"Hallo Welt "_s) << "with the closing space";
+    ASSERT_EQ(endRecords().size(), 1u);
+    EXPECT_EQ(endRecords()[0].outcome, TelemetryEvent::DictationOutcome::success);
+
+    // A later ending of the same dictation writes nothing more.
+    c.emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    session->cancel(TelemetryEvent::AbortSource::quit, false);
+    EXPECT_EQ(endRecords().size(), 1u);
+}
+
+} // namespace zv

@@ -1,0 +1,108 @@
+// What the controller schedules and observes around a dictation: agent-capture resets and
+// reveals, Accessibility polling, the event-tap health check, and nothing acting on a controller
+// that is gone.
+
+#include "foundation/UserDefaults.h"
+#include "session/DictationSession.h"
+#include "stores/DictationController.h"
+#include "stores/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+using namespace Qt::StringLiterals;
+
+TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
+    auto session = DictationSession::create({});
+    DictationController c;
+    c.session = session;
+    c.sessionAgentCaptureMode = true;
+    session->aufnahmeFehlerLeise = true;
+    session->beiAufnahmeAusfall = [] {};
+    c.agentPromptLiftedMute = true;
+    int activity = 0;
+    const auto reveal = c.agentCaptureReveal();
+
+    const std::int64_t first = c.agentCaptureGeneration;
+    reveal(first, [&] { ++activity; });
+    EXPECT_EQ(activity, 0) << "not recording yet";
+    session->setPhase(DictationSession::Phase::recording);
+    reveal(first, [&] { ++activity; });
+    EXPECT_EQ(activity, 1);
+
+    c.resetAgentCapture();
+    EXPECT_EQ(c.agentCaptureGeneration, first + 1);
+    EXPECT_FALSE(session->aufnahmeFehlerLeise);
+    EXPECT_FALSE(session->beiAufnahmeAusfall);
+    EXPECT_FALSE(c.agentPromptLiftedMute);
+    reveal(first, [&] { ++activity; });
+    EXPECT_EQ(activity, 1) << "a reveal of the previous capture does nothing";
+    session->setPhase(DictationSession::Phase::idle);
+}
+
+TEST(ControllerObservers, GrantedAccessibilityOrADisabledTapLeadsToANewTap) {
+    struct Case {
+        const char* name;
+        bool want, needsAccessibility, tapEnabled, installs;
+        QStringList calls;
+        bool needsAfter;
+    };
+    const Case cases[] = {
+        {"tap alive", true, false, true, true, {}, false},
+        {"tap disabled, reinstalled", true, false, false, true, {u"install"_s}, false},
+        {"tap disabled, no access", true, false, false, false, {u"install"_s, u"poll"_s}, true},
+        {"already polling", true, true, false, true, {}, true},
+        {"not enabled", false, false, false, true, {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DictationController c;
+        QStringList calls;
+        c.wantEnabled = k.want;
+        c.needsAccessibility = k.needsAccessibility;
+        c.hotkeyTapEnabled = [&] { return k.tapEnabled; };
+        c.installHotkeyTap = [&] {
+            calls << u"install"_s;
+            return k.installs;
+        };
+        c.startPermissionPolling = [&] { calls << u"poll"_s; };
+        c.activationHealthCheck();
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(c.needsAccessibility, k.needsAfter);
+    }
+
+    // The poll tick retries while enabled and stops the polling otherwise.
+    DictationController c;
+    QStringList calls;
+    c.retryHotkeyInstall = [&] { calls << u"retry"_s; };
+    c.accessibilityTrusted = [] { return true; };
+    c.prewarmFrontmostContext = [&] { calls << u"prewarm"_s; };
+    c.stopPermissionPolling = [&] { calls << u"stop"_s; };
+    c.wantEnabled = true;
+    c.permissionPollTick();
+    c.wantEnabled = false;
+    c.permissionPollTick();
+    EXPECT_EQ(calls, (QStringList{u"retry"_s, u"prewarm"_s, u"stop"_s}));
+}
+
+TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
+    UserDefaults defaults{test::makeTempDir() + u"/s.plist"_s};
+    SettingsStore settings(defaults);
+    settings.setDictationStartSound(true);
+    int played = 0;
+    auto c = std::make_unique<DictationController>();
+    c->settings = &settings;
+    c->playEndToneSound = [&] { ++played; };
+    c->handleCaptureClosed();
+    c->scheduleTranslationRestart();
+    const bool gone = DictationController::invokeOnWeakSelf(c.get(), &DictationController::resetAgentCapture);
+    EXPECT_FALSE(gone);
+    c.reset();
+    test::scheduler().advance(std::chrono::seconds(1));
+    EXPECT_EQ(played, 0);
+    EXPECT_TRUE(DictationController::invokeOnWeakSelf(nullptr, &DictationController::resetAgentCapture));
+}
+
+} // namespace zv

@@ -1,0 +1,136 @@
+// A dictation from its final text to the field and the history: the clean-up over real HTTP, the
+// raw text when the clean-up fails, nothing at all when the user cancelled meanwhile, and a text
+// that no audio supports.
+
+#include "FlowFixture.h"
+
+#include "diagnostics/TelemetryCodes.h"
+
+namespace zv {
+
+using namespace std::chrono_literals;
+
+namespace detail_EndToEndFlowTest {
+
+class Flow : public test::FlowFixture {
+protected:
+    int dictationEndRows() {
+        diag.buffer->sync([] {});
+        int n = 0;
+        for (const auto& row : diag.rows())
+            n += row.code == toRaw(TelemetryCode::dictationEnd);
+        return n;
+    }
+    bool historyHolds(const QString& text) {
+        return pump([&] {
+            test::scheduler().settle();
+            for (const auto& row : history->recent())
+                if (row->displayText() == text)
+                    return true;
+            return false;
+        });
+    }
+};
+
+// The microphone hears a whisper far below speech: the capture has sound, but no signal.
+class QuietFlow : public Flow {
+protected:
+    void SetUp() override {
+        microphone.amplitude = 0.00001f;
+        Flow::SetUp();
+    }
+};
+
+} // namespace detail_EndToEndFlowTest
+
+using Flow = detail_EndToEndFlowTest::Flow;
+using QuietFlow = detail_EndToEndFlowTest::QuietFlow;
+
+TEST_F(Flow, FinalTextIsCleanedOverHttpPastedIntoTheFieldAndKept) {
+    answerCleanup(QStringLiteral("Hallo Welt, wie geht's?"));
+    ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt wie gehts")));
+    ASSERT_TRUE(pump([&] { return paste.board->storedItems().size() > 0 || paste.pastes() > 0; }));
+
+    const auto bodies = cleanupBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value(QStringLiteral("prompt_id")).toString(), QStringLiteral("full"));
+    EXPECT_EQ(bodies[0].value(QStringLiteral("main_language")).toString(), QStringLiteral("de"));
+    EXPECT_EQ(service().requestsFor(QStringLiteral("llm")).back().header("authorization"), "Bearer tok-1");
+    EXPECT_EQ(c.run.appliedEnhancement, EnhancementLevel::full);
+    EXPECT_EQ(c.run.rawResult, QStringLiteral("hallo welt wie gehts"));
+
+    // The field's application reads the paste; that confirms the delivery and ends the dictation.
+    EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Hallo Welt, wie geht's?"));
+    EXPECT_TRUE(historyHolds(QStringLiteral("Hallo Welt, wie geht's?")));
+    test::scheduler().advance(2s);
+    EXPECT_EQ(dictationEndRows(), 1);
+    EXPECT_TRUE(cleanupFailures.empty());
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(Flow, FailedCleanupDeliversTheRawTextAndLogsNoServerText) {
+    fixture.on("llm", test::HttpReply::json(500, R"({"success":false,"error":"kaputt\r\nfake=1"})"));
+    ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt")));
+    ASSERT_TRUE(pump([&] { return !cleanupFailures.empty(); }));
+    test::scheduler().settle();
+    EXPECT_EQ(cleanupFailures[0].second, QStringLiteral("hallo welt"));
+    EXPECT_EQ(c.run.appliedEnhancement, EnhancementLevel::none);
+    EXPECT_FALSE(c.run.richMarkupText);
+    EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("hallo welt"));
+
+    bool found = false;
+    for (const auto& line : test::logs().lines()) {
+        if (!line.message.contains(QStringLiteral("LLM-Cleanup fehlgeschlagen")))
+            continue;
+        found = true;
+        EXPECT_FALSE(line.message.contains(u'\n')) << line.message.toStdString();
+        EXPECT_FALSE(line.message.contains(u'\r')) << line.message.toStdString();
+        EXPECT_FALSE(line.message.contains(QStringLiteral("fake=1"))) << line.message.toStdString();
+        EXPECT_TRUE(line.message.endsWith(QStringLiteral("→ Rohtext"))) << line.message.toStdString();
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Flow, ACleanupThatFailsAfterTheUserCancelledChangesNothing) {
+    fixture.on("llm",
+               test::HttpReply::heldUntilReleased(500, R"({"success":false})", QStringLiteral("late")));
+    ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("hallo welt")));
+    ASSERT_TRUE(pump([&] { return service().requestsFor(QStringLiteral("llm")).size() == 1; }));
+    const int answered = client.completedCalls();
+    session->cancel(TelemetryEvent::AbortSource::discard, false);
+    fixture.release(QStringLiteral("late"));
+    ASSERT_TRUE(pump([&] { return client.completedCalls() > answered; }));
+    test::scheduler().settle();
+    EXPECT_TRUE(cleanupFailures.empty());
+    EXPECT_EQ(paste.pastes(), 0);
+    EXPECT_TRUE(history->recent().empty());
+}
+
+TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
+    c.sessionStoppedByHoldKey = true;
+    ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("Geisterwort"), 3s));
+    ASSERT_TRUE(pump([&] { return session->phase() == DictationSession::Phase::idle; }));
+    test::scheduler().settle();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].rootCause, NotificationRootCause::audioSignalMissing);
+    EXPECT_EQ(posted[0].title, QStringLiteral("Kein Ton vom Mikrofon"));
+    EXPECT_TRUE(posted[0].actions.empty());
+
+    // A text arriving for this capture anyway has nothing behind it: it is dropped, and the
+    // second silent result in a row offers the restart.
+    c.handleSessionResult(QStringLiteral("Geisterwort"));
+    test::scheduler().settle();
+    const QStringList dropped = diag.lines(QStringLiteral("dictation.phantom_text_dropped"));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(dropped[0].contains(QStringLiteral("len=11"))) << dropped[0].toStdString();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].title, QStringLiteral("Weiterhin kein Ton vom Mikrofon"));
+    ASSERT_EQ(posted[1].actions.size(), 1u);
+    EXPECT_EQ(posted[1].actions[0].label, QStringLiteral("Neu starten"));
+    EXPECT_EQ(c.captureNoticePolicy.consecutiveMissingAudio, 2);
+    EXPECT_EQ(paste.pastes(), 0);
+    EXPECT_TRUE(cleanupBodies().empty());
+    EXPECT_EQ(dictationEndRows(), 1) << "one end record per dictation";
+}
+
+} // namespace zv

@@ -1,0 +1,252 @@
+// What the processing decides a final text is, and what the clean-up request carries and gives
+// back for each enhancement level.
+
+#include "FlowFixture.h"
+
+#include "models/ContentModule.h"
+#include "stores/AuthEvents.h"
+
+#include <QJsonArray>
+
+namespace zv {
+
+namespace detail_ProcessingTest {
+
+struct Decision {
+    DictationController c;
+    std::unique_ptr<UserDefaults> defaults =
+        std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
+    std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
+    Decision() {
+        c.settings = settings.get();
+        // No field is classified here; the target's override lets edit commands through.
+        c.runEditOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
+        c.run.editLangMain = QStringLiteral("de");
+        settings->setQuickTriggers({QStringLiteral("hey zelvan")});
+        settings->setVoiceEditCommands(true);
+    }
+};
+
+} // namespace detail_ProcessingTest
+
+TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
+    using Mode = DictationOutputMode;
+    using detail_ProcessingTest::Decision;
+    const TextModule letter{QUuid::createUuid(), QStringLiteral("Brief")};
+    struct Case {
+        const char* name;
+        std::function<void(Decision&)> setUp;
+        QString text;
+        bool processed;
+        bool assistant;
+        bool field;
+        bool edit;
+        bool demoMissing;
+    };
+    const auto none = [](Decision&) {};
+    const Case cases[] = {
+        {"plain dictation goes to the clean-up", none, QStringLiteral("hallo"), true, false, false, false,
+         false},
+        {"tester level none is not processed",
+         [](Decision& d) {
+             d.settings->setTesterUIActive(true);
+             d.settings->setEnhancementLevel(EnhancementLevel::none);
+         },
+         QStringLiteral("hallo"), false, false, false, false, false},
+        {"a module that forces enhancement overrides level none",
+         [](Decision& d) {
+             d.settings->setTesterUIActive(true);
+             d.settings->setEnhancementLevel(EnhancementLevel::none);
+             for (const ContentModule& m : ContentModule::all())
+                 if (m.forcesEnhancement)
+                     d.c.run.module = m.slug;
+         },
+         QStringLiteral("hallo"), true, false, false, false, false},
+        {"agent capture gets its text raw", [](Decision& d) { d.c.sessionAgentCaptureMode = true; },
+         QStringLiteral("hallo"), false, false, true, false, false},
+        {"panel live is dictation into the own field",
+         [](Decision& d) { d.c.sessionOutputMode = Mode::panelLive; }, QStringLiteral("hallo"), false, false,
+         true, false, false},
+        {"direct output was delivered live", [](Decision& d) { d.c.sessionOutputMode = Mode::direct; },
+         QStringLiteral("hallo"), false, false, false, false, false},
+        {"an edit command is not processed", none, QStringLiteral("rückgängig"), false, false, false, true,
+         false},
+        {"an override with edit commands off sends it to the clean-up",
+         [](Decision& d) {
+             d.c.run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("off")};
+         },
+         QStringLiteral("rückgängig"), true, false, false, false, false},
+        {"an override saying on keeps the resolver",
+         [](Decision& d) {
+             d.c.run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
+         },
+         QStringLiteral("rückgängig"), false, false, false, true, false},
+        {"live collection resolves no edit commands",
+         [](Decision& d) { d.c.sessionOutputMode = Mode::liveCollection; }, QStringLiteral("rückgängig"),
+         true, false, false, false, false},
+        {"a trigger phrase asks the assistant", none, QStringLiteral("Hey Zelvan, was ist das"), true, true,
+         false, false, false},
+        {"a trailing trigger does not count in live collection",
+         [](Decision& d) { d.c.sessionOutputMode = Mode::liveCollection; },
+         QStringLiteral("was ist das, hey zelvan"), true, false, false, false, false},
+        {"the selection exercise without a trigger", [](Decision& d) { d.c.demoRequiresSelection = true; },
+         QStringLiteral("hallo"), false, false, false, false, true},
+        {"into the answer field during the exercise",
+         [](Decision& d) {
+             d.c.demoRequiresSelection = true;
+             d.c.assistant.isAnswerInputFocused = [] { return true; };
+         },
+         QStringLiteral("hallo"), false, false, false, false, true},
+        {"into the answer field is field dictation",
+         [](Decision& d) { d.c.assistant.isAnswerInputFocused = [] { return true; }; },
+         QStringLiteral("hallo"), true, false, true, false, false},
+        {"an upgraded dictation into the answer field",
+         [](Decision& d) {
+             d.c.sessionAssistantUpgrade = true;
+             d.c.assistant.isAnswerInputFocused = [] { return true; };
+         },
+         QStringLiteral("hallo"), true, true, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Decision d;
+        k.setUp(d);
+        d.c.run.appliedEnhancement = EnhancementLevel::full;
+        EXPECT_EQ(d.c.decideProcessing(k.text), k.processed);
+        EXPECT_EQ(d.c.run.wasAssistant, k.assistant);
+        EXPECT_EQ(d.c.run.wasFieldDictation, k.field);
+        EXPECT_EQ(d.c.run.editCommand.has_value(), k.edit);
+        EXPECT_EQ(d.c.run.demoTriggerMissing, k.demoMissing);
+        EXPECT_EQ(d.c.run.rawResult, k.text);
+        EXPECT_EQ(d.c.run.appliedEnhancement, EnhancementLevel::none);
+    }
+
+    // Without settings nothing is decided and nothing recorded.
+    DictationController bare;
+    bare.run.rawResult = QStringLiteral("vorher");
+    EXPECT_FALSE(bare.decideProcessing(QStringLiteral("hallo")));
+    EXPECT_EQ(bare.run.rawResult, QStringLiteral("vorher"));
+
+    // Spoken text-module commands: a hit carries a request that is never valid without a stop
+    // target; other answers are recorded alone.
+    for (const TextModuleCommand& command :
+         {TextModuleCommand{TextModuleCommandCase::Hit{letter}},
+          TextModuleCommand{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}},
+          TextModuleCommand{TextModuleCommandCase::Literal{QStringLiteral("Brief")}}}) {
+        Decision d;
+        d.c.textModulesUsable = [] { return true; };
+        d.c.textModuleMatcher = [&](const QString&, const std::optional<QString>&, const QString&) {
+            return std::optional(command);
+        };
+        EXPECT_FALSE(d.c.decideProcessing(QStringLiteral("rückgängig")));
+        EXPECT_EQ(d.c.run.textModuleCommand, std::optional(command));
+        EXPECT_FALSE(d.c.run.editCommand);
+        const bool hit = std::holds_alternative<TextModuleCommandCase::Hit>(command);
+        ASSERT_EQ(d.c.run.textModuleRequest.has_value(), hit);
+        if (hit) {
+            EXPECT_EQ(d.c.run.textModuleRequest->module, letter);
+            EXPECT_FALSE(d.c.run.textModuleRequest->stillValid());
+        }
+    }
+}
+
+using Cleanup = test::FlowFixture;
+
+TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
+    struct Case {
+        const char* name;
+        bool tester;
+        EnhancementLevel level;
+        bool translation;
+        const char* mode;
+        EnhancementLevel applied;
+        bool rich;
+    };
+    const Case cases[] = {
+        {"without the tester interface the level is full", false, EnhancementLevel::none, false, "full",
+         EnhancementLevel::full, true},
+        {"translation cleans lightly", false, EnhancementLevel::full, true, "default",
+         EnhancementLevel::light, false},
+        {"compare with the tester interface", true, EnhancementLevel::compareB, false, "minimal",
+         EnhancementLevel::compareB, false},
+        {"light", true, EnhancementLevel::light, false, "default", EnhancementLevel::light, false},
+        {"level none forced by a module", true, EnhancementLevel::none, false, "default",
+         EnhancementLevel::none, false},
+    };
+    answerCleanup(QStringLiteral("Sauber."));
+    std::size_t requests = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        settings->setTesterUIActive(k.tester);
+        settings->setEnhancementLevel(k.level);
+        c.run = DictationRun{};
+        c.run.translationActive = k.translation;
+        std::optional<DictationProcessOutcome> outcome;
+        // Two leading line breaks and one trailing one stay around the cleaned text.
+        c.processResult(QStringLiteral("\n\nroh\n"), [&](DictationProcessOutcome o) { outcome = o; });
+        ASSERT_TRUE(pump([&] { return outcome.has_value(); }));
+        ASSERT_EQ(cleanupBodies().size(), ++requests);
+        const QJsonObject body = cleanupBodies().back();
+        EXPECT_EQ(body.value(QStringLiteral("prompt_id")).toString(), QLatin1String(k.mode));
+        EXPECT_EQ(body.value(QStringLiteral("messages"))
+                      .toArray()
+                      .at(0)
+                      .toObject()
+                      .value(QStringLiteral("content")),
+                  QStringLiteral("roh"));
+        EXPECT_EQ(*outcome, DictationProcessOutcome(ProcessOutcome::Insert{QStringLiteral("\n\nSauber.\n")}));
+        EXPECT_EQ(c.run.appliedEnhancement, k.applied);
+        EXPECT_EQ(c.run.richMarkupText.has_value(), k.rich);
+    }
+
+    // Blank text and a signed-out user: no request, the text as it came.
+    for (const bool signedIn : {true, false}) {
+        if (!signedIn)
+            store->clearSession(AuthClearReason::LoggedOut);
+        std::optional<DictationProcessOutcome> outcome;
+        const QString text = signedIn ? QStringLiteral(" \n ") : QStringLiteral("roh");
+        c.processResult(text, [&](DictationProcessOutcome o) { outcome = o; });
+        ASSERT_TRUE(fixture.roundTrip());
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(*outcome, DictationProcessOutcome(ProcessOutcome::Insert{text}));
+        EXPECT_EQ(cleanupBodies().size(), requests);
+    }
+}
+
+TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
+    settings->setQuickTriggers({QStringLiteral("hey zelvan")});
+    settings->setDialogTriggers({QStringLiteral("frag zelvan")});
+    std::vector<std::pair<QString, QString>> asked; // (how, question)
+    c.assistant.respondToRequest = [&](const QString& q, const QString& token, const std::optional<QString>&,
+                                       DictationController::AssistantSeam::Done done) {
+        EXPECT_EQ(token, QStringLiteral("tok-1"));
+        asked.push_back({QStringLiteral("respond"), q});
+        done(ProcessOutcome::Answer{QStringLiteral("42")});
+    };
+    c.assistant.askInPanel = [&](const QString& q, const QString&, const std::optional<QString>&,
+                                 DictationController::AssistantSeam::Done done) {
+        asked.push_back({QStringLiteral("panel"), q});
+        done(ProcessOutcome::AssistantFailed{503});
+    };
+    std::optional<DictationProcessOutcome> outcome;
+    const auto keep = [&](DictationProcessOutcome o) { outcome = o; };
+
+    c.processResult(QStringLiteral("Hey Zelvan, wie spät ist es"), keep);
+    EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::Answer{QStringLiteral("42")}));
+    c.processResult(QStringLiteral("Frag Zelvan, wer bist du"), keep);
+    EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::AssistantFailed{503}));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].first, QStringLiteral("respond"));
+    EXPECT_EQ(asked[1].first, QStringLiteral("panel"));
+
+    // An upgrade whose question after the assistant suffix is blank ends empty, unasked.
+    c.sessionAssistantUpgrade = true;
+    session->epochAssistantSuffixStart = 0;
+    c.processResult(QStringLiteral("egal"), keep);
+    EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::Empty{}));
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(fixture.roundTrip());
+    EXPECT_TRUE(cleanupBodies().empty());
+}
+
+} // namespace zv

@@ -1,0 +1,582 @@
+#include "stores/DictationController.h"
+
+#include "audio/DictationRecorder.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/SharedInstance.h"
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "networking/APIClient.h"
+#include "networking/AccountTypes.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/audiofile/sim/SimAudioFiles.h"
+#include "platform/keychain/sim/SimKeychain.h"
+#include "rescue/RescueTranscribeService.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stores/StoreWiring.h"
+#include "support/ServiceFixture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_RescueFlowTest {
+
+using namespace std::chrono_literals;
+using Cause = TelemetryEvent::RescueCause;
+using Failure = TelemetryEvent::RescueFailure;
+using Outcome = TelemetryEvent::DictationOutcome;
+
+const QByteArray kCreated = R"({"success":true,"id":"JOB-1"})";
+const QByteArray kUsage = R"({"email":"a@b.c","display_name":"Ada","uplink_codec":"opus","plan":"x"})";
+const QByteArray kQueued = R"({"success":true,"status":"queued"})";
+
+QByteArray complete(const char* text, bool layer1) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
+                                     {QStringLiteral("status"), QStringLiteral("complete")},
+                                     {QStringLiteral("text"), QString::fromUtf8(text)},
+                                     {QStringLiteral("layer1"), layer1}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The real diagnostic log in a temporary folder.
+struct DiagFile {
+    QString folder = test::makeTempDir(QStringLiteral("diag"));
+    ZVDiag diag{ZVDiag::Config{[f = folder] { return f; }}};
+    SharedInstance<ZVDiag>::Scope installed{&diag};
+    QStringList lines() const {
+        test::scheduler().settle();
+        QFile file(folder + QStringLiteral("/diag.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    int count(const QString& event) const {
+        int n = 0;
+        for (const QString& line : lines())
+            n += line.contains(QStringLiteral("dictation.") + event) ? 1 : 0;
+        return n;
+    }
+};
+
+// What the dictation session hears of one rescue.
+struct SessionSide {
+    std::optional<std::optional<RescueResult>> result;
+    std::optional<Failure> failure;
+    int deferred = 0;
+    std::vector<std::pair<Outcome, std::optional<std::int64_t>>> ends;
+};
+
+struct Fixture : ::testing::Test {
+    Fixture() {
+        settings = std::make_unique<SettingsStore>(*defaults);
+        SessionStore::Dependencies deps;
+        deps.keychain = &keys;
+        deps.defaults = defaults.get();
+        deps.client = &client;
+        deps.openURL = [](const QUrl&) { return true; };
+        deps.webBaseURL = QStringLiteral("https://web.example");
+        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
+        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
+        session = std::make_unique<SessionStore>(deps);
+        session->restore();
+        test::scheduler().settle();
+        const auto reply = decodeAuthResponse(
+            R"({"token":"tok-1","expires_at":"2099-01-01T00:00:00Z","user":{"id":7,"organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})");
+        EXPECT_TRUE(reply);
+        test::awaitCall<bool>([&](auto done) { session->persistSession(*reply, done); });
+
+        HistoryStore::Setup setup;
+        setup.databaseFile = test::makeTempDir() + QStringLiteral("/history.sqlite");
+        setup.folders = {test::makeTempDir(), QStringLiteral("at.qelto.test"), std::nullopt,
+                         test::makeTempDir()};
+        setup.ioQueue = DispatchQueue::create(QString::fromLatin1(AudioFileStore::kQueueLabel));
+        setup.audioFiles = files;
+        setup.defaults = defaults;
+        history = std::make_unique<HistoryStore>(std::move(setup));
+        history->configure(settings.get(), session.get());
+        test::scheduler().settle();
+
+        controller.store = session.get();
+        controller.history = history.get();
+        controller.settings = settings.get();
+        controller.rescueService = &service;
+        controller.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
+            return client.cleanupTranscript(r, std::move(done));
+        };
+        controller.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        controller.run.editLangMain = QStringLiteral("de");
+    }
+    ~Fixture() override {
+        controller.resetRescueWork();
+        test::scheduler().settle();
+        history.reset();
+        session.reset();
+    }
+
+    // A closed capture of `frames` frames, tagged with the signed-in user.
+    std::shared_ptr<DictationRecorder> record(int frames) {
+        auto recorder = std::make_shared<DictationRecorder>(history->audioStore().ioQueue(), files);
+        recorder->open(history->audioStore().makeCaptureURL(7));
+        recorder->write(QByteArray(frames * 2, '\x01'));
+        return recorder;
+    }
+    std::shared_ptr<RescueDelivery> rescue(std::shared_ptr<DictationRecorder> recorder) {
+        auto delivery = controller.prepareRescue(
+            std::move(recorder),
+            [this](std::optional<RescueResult> r, std::optional<Failure> f) {
+                side.result = std::move(r);
+                side.failure = f;
+            },
+            [this]() -> RescueEndEmitter {
+                ++side.deferred;
+                return [this](Outcome o, std::optional<TelemetryEvent::TerminalReason>,
+                              std::optional<Failure> f, std::optional<std::int64_t> chars) {
+                    // Like the session, only the first report of a dictation counts.
+                    if (!side.ends.empty())
+                        return;
+                    side.ends.emplace_back(o, chars);
+                    side.failure = f;
+                };
+            });
+        test::scheduler().settle();
+        return delivery;
+    }
+    // Real I/O runs between small steps of virtual time until `done`.
+    static void drive(const std::function<bool()>& done) {
+        using namespace std::chrono_literals;
+        for (int step = 0; step < 400 && !done(); ++step) {
+            test::scheduler().pumpUntil(done, 20ms);
+            if (!done())
+                test::scheduler().advance(250ms);
+        }
+        EXPECT_TRUE(done());
+    }
+    std::optional<RescueContext> sidecar(const QString& url) {
+        AudioFileStore* files = &history->audioStore();
+        test::scheduler().settle();
+        return *history->audioStore().ioQueue()->sync([files, url] { return files->readRescueContext(url); });
+    }
+
+    test::ServiceFixture server;
+    AppCompatibilityGate gate;
+    SharedInstance<AppCompatibilityGate>::Scope gateScope{&gate};
+    APIClient client{server.routerURL(), &gate};
+    RescueTranscribeService service{{server.routerURL()}};
+    sim::SimKeychain keychain;
+    KeychainStore keys{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
+    std::shared_ptr<sim::SimAudioFiles> files = std::make_shared<sim::SimAudioFiles>();
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(test::makeTempDir() + QStringLiteral("/defaults.json"));
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SessionStore> session;
+    std::unique_ptr<HistoryStore> history;
+    DictationController controller;
+    SessionSide side;
+    std::vector<NotificationEvent> notices;
+};
+
+} // namespace detail_RescueFlowTest
+
+using RescueFlowTest = detail_RescueFlowTest::Fixture;
+using detail_RescueFlowTest::Cause;
+using detail_RescueFlowTest::complete;
+using detail_RescueFlowTest::DiagFile;
+using detail_RescueFlowTest::Failure;
+using detail_RescueFlowTest::kCreated;
+using detail_RescueFlowTest::kQueued;
+using detail_RescueFlowTest::kUsage;
+using detail_RescueFlowTest::Outcome;
+
+TEST_F(RescueFlowTest, ATextWithinTheBudgetReachesTheWaitingSessionOnly) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("\nHallo Welt", false)));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    test::scheduler().settle();
+
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("\nHallo Welt"));
+    EXPECT_TRUE((*side.result)->usedRawFallback) << "the service did not process it";
+    EXPECT_EQ((*side.result)->enhancement, EnhancementLevel::none);
+    EXPECT_FALSE(side.failure);
+    EXPECT_EQ(side.deferred, 0);
+    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(controller.lastInterruption, url);
+    const auto context = sidecar(url);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->jobID, QStringLiteral("JOB-1"));
+    EXPECT_EQ(context->processing.mainLanguage, QStringLiteral("de"));
+    EXPECT_EQ(context->processing.punctuationMode, QStringLiteral("keep"));
+}
+
+TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANotice) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    for (int i = 0; i < 8; ++i)
+        server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    const Duration start = Scheduler::current().uptime();
+    rescue(recorder);
+    drive([&] { return side.deferred == 1; });
+    EXPECT_EQ(Scheduler::current().uptime(), start + 8s) << "the foreground budget";
+    EXPECT_FALSE(side.result);
+    // Outside the direct mode the salvage (here empty) stands in the field; a card will follow.
+    EXPECT_EQ(sidecar(url)->delivery, QStringLiteral("inserted"));
+    ASSERT_TRUE(controller.pendingPartialCard);
+    EXPECT_EQ(controller.pendingPartialCard->audioURL, url);
+    EXPECT_TRUE(controller.pendingPartialCard->completionExpected);
+    // The deferred rescue is listed as working, with its notice; the user removes the item.
+    const QString id = *history->audioStore().dictationID(url);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return history->recovery().item(id) != nullptr; }));
+    EXPECT_TRUE(history->recovery().item(id)->working);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Diktat unterbrochen"));
+    history->recovery().remove(id, false);
+    notices.clear();
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Später da.", true)));
+    server.on("llm", test::HttpReply::json(200, R"({"text":"Später da."})"));
+    drive([&] { return !side.ends.empty(); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !side.ends.empty(); }));
+    test::scheduler().settle();
+
+    EXPECT_FALSE(side.result) << "the session let the dictation go";
+    ASSERT_EQ(side.ends.size(), 1u);
+    EXPECT_EQ(side.ends[0].first, Outcome::success);
+    EXPECT_EQ(side.ends[0].second, 10);
+    ASSERT_EQ(notices.size(), 1u) << "not in the recovery list: the not-inserted notice";
+    EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
+    EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{QStringLiteral("Später da.")}));
+    EXPECT_TRUE(std::holds_alternative<NotificationUntilAction>(notices[0].persistence));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
+    EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Später da."));
+    EXPECT_TRUE(controller.rescueJobs.empty());
+}
+
+TEST_F(RescueFlowTest, AResetCancelsARunningRescueWithoutAnOutcome) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.on("rescue/result", test::HttpReply::json(200, kQueued));
+    auto delivery = rescue(record(4000));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("rescue/result") == 1; }));
+    test::scheduler().settle();
+    controller.resetRescueWork();
+    test::scheduler().advance(20s);
+    EXPECT_EQ(delivery->state, RescueDelivery::State::cancelled);
+    EXPECT_FALSE(side.result);
+    EXPECT_EQ(side.deferred, 0);
+    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(server.roundTrip());
+    EXPECT_EQ(server.count("rescue/result"), 1) << "polling stopped";
+}
+
+// A second rescue of the same recording replaces the first: the first delivers nothing, and its
+// end leaves the second one's entry in place.
+TEST_F(RescueFlowTest, ANewerRescueOfTheSameRecordingReplacesTheOlder) {
+    using namespace std::chrono_literals;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    auto older = rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("rescue/result") == 1; }));
+    test::scheduler().settle();
+
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    auto newer = rescue(recorder);
+    EXPECT_EQ(older->state, RescueDelivery::State::cancelled);
+    test::scheduler().settle();
+    ASSERT_EQ(controller.rescueJobs.count(url), 1u) << "the older rescue's end leaves the entry";
+    EXPECT_EQ(controller.rescueJobs.at(url), newer);
+    EXPECT_FALSE(older->task) << "the older rescue has ended";
+
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Neu.", false)));
+    drive([&] { return side.result.has_value(); });
+    test::scheduler().settle();
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("Neu."));
+    EXPECT_EQ(newer->state, RescueDelivery::State::finished);
+    EXPECT_TRUE(controller.rescueJobs.empty());
+}
+
+// Without a signed-in session, the stores or a recording file the controller refuses the rescue;
+// the ending dictation's epoch barriers are cleared in every case.
+TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
+    struct Case {
+        const char* name;
+        std::function<void(RescueFlowTest&)> change;
+        bool recording;
+    };
+    const Case cases[] = {
+        {"no settings", [](RescueFlowTest& f) { f.controller.settings = nullptr; }, true},
+        {"no history", [](RescueFlowTest& f) { f.controller.history = nullptr; }, true},
+        {"signed out", [](RescueFlowTest& f) { f.controller.store = nullptr; }, true},
+        {"no recording file", [](RescueFlowTest&) {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto recorder = k.recording
+                            ? record(4000)
+                            : std::make_shared<DictationRecorder>(history->audioStore().ioQueue(), files);
+        QPointer<SettingsStore> settingsBefore = controller.settings;
+        QPointer<HistoryStore> historyBefore = controller.history;
+        QPointer<SessionStore> storeBefore = controller.store;
+        int cleared = 0;
+        controller.clearEpochBarriers = [&] { ++cleared; };
+        k.change(*this);
+        EXPECT_FALSE(rescue(recorder));
+        EXPECT_EQ(cleared, 1);
+        EXPECT_TRUE(controller.rescueJobs.empty());
+        controller.settings = settingsBefore;
+        controller.history = historyBefore;
+        controller.store = storeBefore;
+    }
+}
+
+// The sidecar of a detached stream keeps its salvage text only where the module's transcripts may
+// be kept; what an earlier rescue recorded there stays.
+TEST_F(RescueFlowTest, TheDetachedSidecarKeepsTextOnlyWhereTranscriptsMayBeKept) {
+    auto recorder = record(100);
+    const QString url = *recorder->tempURL();
+    recorder->close();
+    RescueContext earlier;
+    earlier.jobID = QStringLiteral("JOB-0");
+    history->audioStore().writeRescueContext(url, earlier, {});
+    controller.writeDetachedRescueContext(url, QStringLiteral("Hallo Welt"));
+    auto context = sidecar(url);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->partial, QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(context->jobID, QStringLiteral("JOB-0"));
+    EXPECT_EQ(context->processing.mainLanguage, QStringLiteral("de"));
+
+    settings->setTranscriptRetention(HistoryRetention::immediate);
+    controller.writeDetachedRescueContext(url, QStringLiteral("Geheim"));
+    context = sidecar(url);
+    ASSERT_TRUE(context);
+    EXPECT_FALSE(context->partial);
+    EXPECT_EQ(context->jobID, QStringLiteral("JOB-0"));
+}
+
+TEST_F(RescueFlowTest, ChecksBeforeTheUploadEndWithTheirCause) {
+    using namespace std::chrono_literals;
+    // A few hundred bytes are not worth sending; nothing goes to the service.
+    auto delivery = rescue(record(100));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    EXPECT_FALSE(*side.result);
+    EXPECT_EQ(side.failure, (Failure{Cause::short_, {}}));
+    EXPECT_TRUE(server.roundTrip());
+    EXPECT_EQ(server.count("rescue/create"), 0);
+    EXPECT_TRUE(controller.autoRecovery.pending.empty()) << "a short recording does not come back";
+}
+
+// A rescue that failed for a passing reason waits in the recovery list for a proof that the
+// service answers again; then one automatic attempt restores it over the rescue route.
+TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomatically) {
+    using namespace std::chrono_literals;
+    DiagFile log;
+    server.on("usage", test::HttpReply::json(200, kUsage));
+    AccountStore account(client, *defaults);
+    account.attach(accountSessionHooks(*session));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
+    std::vector<bool> refreshes;
+    account.onUsageRefreshEnded = [this, &refreshes](double startedAt, bool ok) {
+        refreshes.push_back(ok);
+        controller.handleUsageRefreshEnded(startedAt, ok);
+    };
+    controller.account = &account;
+    controller.autoRecoveryStartDelay = [] { return Duration(5s); };
+    controller.transcribeKeptRecording = [this](DictationController::KeptTranscription job,
+                                                std::function<void(RescueOutcome)> done) {
+        service.transcribe(job.audio, job.settings, job.token, std::move(done));
+    };
+    const int usageBefore = server.count("usage");
+
+    server.queue("rescue/create", test::HttpReply::json(503, R"({"success":false})"));
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    const QString id = *history->audioStore().dictationID(url);
+    rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    test::scheduler().settle();
+    ASSERT_TRUE(side.failure);
+    EXPECT_EQ(side.failure->cause, Cause::server);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return history->recovery().item(id) != nullptr; }))
+        << "the recovery offer lists the recording";
+    EXPECT_EQ(notices.size(), 1u) << "Diktat unterbrochen";
+    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return controller.autoRecovery.proven; }))
+        << "a usage refresh started after the note proves the service";
+    EXPECT_EQ(refreshes, std::vector<bool>{true});
+    EXPECT_EQ(server.count("usage"), usageBefore + 1);
+    EXPECT_TRUE(controller.autoRecoveryDelay);
+
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, kQueued));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Wieder da.", false)));
+    const int creates = server.count("rescue/create");
+    test::scheduler().advance(4s);
+    EXPECT_FALSE(controller.autoRecoveryAttempt);
+    test::scheduler().advance(1s);
+    test::scheduler().settle();
+    EXPECT_EQ(controller.autoRecoveryAttempt, url);
+    EXPECT_TRUE(controller.autoRecovery.pending.empty());
+    ASSERT_TRUE(history->recovery().item(id));
+    EXPECT_TRUE(history->recovery().item(id)->working);
+    // One attempt at a time: scheduling again while it runs starts nothing.
+    controller.scheduleAutoRecovery();
+    EXPECT_FALSE(controller.autoRecoveryDelay);
+
+    drive([&] { return !controller.autoRecoveryAttempt; });
+    EXPECT_EQ(server.count("rescue/create"), creates + 1);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
+    EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Wieder da."));
+    EXPECT_FALSE(history->recovery().item(id)) << "the settled item leaves the list";
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, QStringLiteral("Diktat vollständig"));
+    const QStringList lines = log.lines().filter(QStringLiteral("dictation.recovery_auto"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("dictation.recovery_auto step=start waiting=0")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("dictation.recovery_auto step=ok waiting=0")))
+        << lines[1].toStdString();
+}
+
+TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkReturns) {
+    using namespace std::chrono_literals;
+    server.on("usage", test::HttpReply::json(200, kUsage));
+    AccountStore account(client, *defaults);
+    account.attach(accountSessionHooks(*session));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
+    controller.account = &account;
+    const int usageBefore = server.count("usage");
+    controller.handleNetworkAvailability(false);
+    const QString url = history->audioStore().makeCaptureURL(7);
+    controller.noteRescueOutcome(url, Failure{Cause::network, {}}, true);
+    controller.noteRescueOutcome(url, Failure{Cause::network, {}}, true);
+    EXPECT_TRUE(server.roundTrip());
+    EXPECT_EQ(server.count("usage"), usageBefore);
+    controller.handleNetworkAvailability(true);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("usage") == usageBefore + 1; }));
+
+    // A capture without an owner would be retried for whoever signs in next.
+    controller.noteRescueOutcome(history->audioStore().makeCaptureURL(std::nullopt),
+                                 Failure{Cause::network, {}}, true);
+    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
+}
+
+TEST_F(RescueFlowTest, ACompletedRescueShowsOneCardForTheLatestInterruptionOnly) {
+    DiagFile log;
+    const QString url = history->audioStore().makeCaptureURL(7);
+    const QString older = history->audioStore().makeCaptureURL(7);
+    controller.lastInterruption = url;
+    controller.showCompletionCard(url, QStringLiteral(" Fertig.\n"));
+    controller.showCompletionCard(url, QStringLiteral("Fertig."));
+    controller.showCompletionCard(older, QStringLiteral("Älter."));
+    controller.lastInterruption = older;
+    controller.showCompletionCard(older, QStringLiteral("  \n"));
+
+    ASSERT_EQ(notices.size(), 1u);
+    const NotificationEvent& card = notices[0];
+    EXPECT_EQ(card.title, QStringLiteral("Diktat vollständig"));
+    EXPECT_EQ(card.rootCause, NotificationRootCause::dictationCompleted);
+    EXPECT_EQ(card.dictationID, QUuid::fromString(*history->audioStore().dictationID(url)));
+    EXPECT_EQ(card.persistence, NotificationPersistence(NotificationAutoDismiss{8.0}));
+    EXPECT_EQ(card.payload, NotificationPayload(NotificationBodyText{QStringLiteral("Fertig.")}));
+    EXPECT_TRUE(card.dataAtRisk);
+    ASSERT_EQ(card.actions.size(), 2u);
+    EXPECT_EQ(log.count(QStringLiteral("completion_card")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("completion_quiet")), 1);
+}
+
+TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromisedMore) {
+    auto makeKept = [&] {
+        auto recorder = record(100);
+        const QString url = *recorder->tempURL();
+        recorder->close();
+        history->audioStore().writeRescueContext(url, RescueContext{}, {});
+        test::scheduler().settle();
+        return url;
+    };
+    const QString promised = makeKept();
+    const QString quiet = makeKept();
+    const QUuid shown = QUuid::fromString(*history->audioStore().dictationID(promised));
+    controller.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
+        return id == shown && cause == NotificationRootCause::partialInserted;
+    };
+    controller.partialCardsPromising = {promised};
+
+    controller.reportPartialRecording(promised);
+    controller.reportPartialRecording(promised);
+    controller.reportPartialRecording(quiet);
+    // The card again, now without the promise of more.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::partialInserted);
+    EXPECT_EQ(notices[0].id, shown);
+    EXPECT_EQ(sidecar(promised)->recordingIncomplete, true);
+    EXPECT_EQ(sidecar(quiet)->recordingIncomplete, true);
+    EXPECT_TRUE(controller.partialCardsPromising.isEmpty());
+}
+
+TEST_F(RescueFlowTest, AFailedProcessingStepTellsTheUserUnlessTheSignInExpired) {
+    std::vector<QString> expired;
+    controller.handleExpiredSignIn = [&](const APIError&, const QString& text) { expired.push_back(text); };
+    controller.handleProcessingFailure(APIError::unauthorized(), QStringLiteral("roh"));
+    EXPECT_EQ(expired, std::vector<QString>{QStringLiteral("roh")});
+    EXPECT_TRUE(notices.empty());
+    controller.handleProcessingFailure(APIError{}, QStringLiteral("roh"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Text blieb unbearbeitet"));
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::cleanupDegraded);
+    EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{5.0}));
+    EXPECT_FALSE(notices[0].dictationID) << "no session";
+}
+
+TEST_F(RescueFlowTest, TheCleanUpKeepsLineBreaksAroundTheTextAndGivesWayToTheDeadline) {
+    using namespace std::chrono_literals;
+    DiagFile log;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("\n\n hallo welt\n", true)));
+    server.queue("llm", test::HttpReply::json(200, R"({"text":"Hallo Welt."})"));
+    rescue(record(4000));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("\n\nHallo Welt.\n"));
+    EXPECT_EQ((*side.result)->rawText, QStringLiteral("\n\n hallo welt\n"));
+    EXPECT_EQ((*side.result)->enhancement, EnhancementLevel::full);
+    EXPECT_FALSE((*side.result)->usedRawFallback);
+    EXPECT_TRUE(server.lastRequest().body.contains("hallo welt"));
+    EXPECT_FALSE(server.lastRequest().body.contains("\\n\\n hallo")) << "line breaks stay out";
+
+    // The clean-up that does not answer within the foreground budget is dropped.
+    side = {};
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("noch roh", true)));
+    server.queue("llm",
+                 test::HttpReply::heldUntilReleased(200, R"({"text":"Zu spät."})", QStringLiteral("llm")));
+    const int cleanups = server.count("llm");
+    rescue(record(4000));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("llm") == cleanups + 1; }));
+    test::scheduler().settle();
+    test::scheduler().advance(7500ms);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("noch roh"));
+    EXPECT_TRUE((*side.result)->usedRawFallback);
+    EXPECT_EQ(side.deferred, 0);
+    EXPECT_EQ(log.count(QStringLiteral("rescue_cleanup_deadline")), 1);
+    server.release(QStringLiteral("llm"));
+}
+
+} // namespace zv

@@ -1,0 +1,357 @@
+// The controller's side of live delivery: the coordinator it creates for a dictation, wired to the
+// real text inserter on the simulated pasteboard and desktop, its web closures, its notices for
+// text that did not arrive, and the stream's live fields.
+
+#include "../controller_ending/ControllerFixture.h"
+#include "../delivery/LiveFixture.h"
+
+#include "bridge/WebFieldWriter.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "fields/StartField.h"
+#include "foundation/Json.h"
+#include "session/DictationSession.h"
+
+namespace zv::test {
+
+using namespace Qt::StringLiterals;
+
+class LiveSetUp : public ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        makeSettings();
+        c.keySynth = paste.keys;
+        c.sessionOutputMode = DictationOutputMode::direct;
+        target = std::make_unique<SimPasteTarget>(desktop, paste, *fx);
+    }
+    void TearDown() override {
+        coordinator.reset();
+        c.directCoordinator.reset();
+        ControllerFixture::TearDown();
+        target.reset();
+    }
+    // A live dictation into the focused field, set up as a dictation start does it.
+    void startLive(const std::optional<QString>& id = u"A0000000-0000-0000-0000-000000000001"_s) {
+        coordinator = c.setUpDirectCoordinator(false, std::nullopt, std::nullopt);
+        ASSERT_TRUE(coordinator->targetBinding);
+        const auto binding = captureStartFieldBinding(*fx, *coordinator->targetBinding);
+        c.configureLiveDelivery(coordinator, id, binding, nullptr);
+    }
+    static void advance(double s) { PasteFixture::advance(s); }
+    QString value() const { return desktop->value(field); }
+
+    std::unique_ptr<SimPasteTarget> target;
+    std::shared_ptr<DirectDictationCoordinator> coordinator;
+};
+
+TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordinator) {
+    settings->setMainLanguage(u"de"_s);
+    setField(u"Lieber Paul."_s);
+    startLive();
+    EXPECT_EQ(c.directCoordinator, coordinator);
+    EXPECT_EQ(coordinator->targetBinding->app.pid, 100);
+    EXPECT_TRUE(coordinator->startOutputField) << "the start field is resolved for the output tracking";
+    EXPECT_EQ(coordinator->sessionMainLanguage, settings->mainLanguage());
+    for (const QString& segment : {u"Danke"_s, u"für alles"_s, u"."_s}) {
+        coordinator->submitStreamSegment(segment, std::nullopt);
+        advance(3.0);
+    }
+    EXPECT_EQ(value(), u"Lieber Paul. Danke für alles."_s);
+    coordinator->finish(false);
+    advance(3.0);
+    EXPECT_TRUE(coordinator->deliveryCompleted);
+    EXPECT_TRUE(notices.empty());
+    // The coordinator was registered under a serial of its own while it delivered.
+    EXPECT_TRUE(c.liveCoordinatorSerials().empty());
+    EXPECT_EQ(c.deliveringCoordinators.count(c.directCoordinatorSerial), 1u);
+}
+
+TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
+    setField(u"Liebe Anna,"_s);
+    startLive();
+    ASSERT_TRUE(coordinator->startFieldReturn);
+    coordinator->submitSegment(u"danke"_s, 0, false);
+    advance(3.0);
+    EXPECT_EQ(value(), u"Liebe Anna, danke"_s);
+    desktop->focus(otherField); // the user went to another application
+    coordinator->submitSegment(u"für alles"_s, 1, false);
+    const auto summary = coordinator->finish(false);
+    EXPECT_TRUE(summary.startFieldPending);
+    for (int i = 0; i < 40 && !coordinator->deliveryCompleted; ++i)
+        advance(0.1);
+    EXPECT_EQ(value(), u"Liebe Anna, danke für alles"_s);
+    EXPECT_EQ(desktop->value(otherField), QString());
+    const QString restored = diag.lines(u"insert.start_field_restored"_s).join(u'\n');
+    EXPECT_TRUE(restored.contains(u"check=ok"_s)) << restored.toStdString();
+    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
+    EXPECT_TRUE(notices.empty()) << "both parts were confirmed: no notice";
+}
+
+TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
+    setField(u"Text"_s);
+    startLive();
+    ASSERT_TRUE(coordinator->startFieldReturn);
+    desktop->focus(otherField);
+    std::optional<bool> restored;
+    coordinator->startFieldReturn->restore([&](bool ok) { restored = ok; });
+    ++c.insertCallbackEpoch;
+    for (int i = 0; i < 20 && !restored; ++i)
+        advance(0.1);
+    ASSERT_TRUE(restored);
+    EXPECT_FALSE(*restored);
+    EXPECT_FALSE(diag.lines(u"insert.start_field_restore_failed"_s).isEmpty());
+    // Cancelling twice changes nothing.
+    coordinator->startFieldReturn->cancel();
+    coordinator->startFieldReturn->cancel();
+}
+
+TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
+    setField(QString());
+    startLive();
+    const auto first = coordinator;
+    ++c.insertCallbackEpoch; // the next dictation began
+    first->submitStreamSegment(u"Zu spät"_s, std::nullopt);
+    advance(3.0);
+    EXPECT_EQ(value(), QString()) << "the paste of an old dictation is refused";
+    EXPECT_EQ(paste.pastes(), 0);
+}
+
+TEST_F(LiveSetUp, ALiveBlockIsRefusedWhileAnOwnInputPanelIsOpen) {
+    setField(QString());
+    c.ownInputPanelVisible = [] { return true; };
+    startLive();
+    coordinator->submitStreamSegment(u"Hallo"_s, std::nullopt);
+    advance(3.0);
+    EXPECT_EQ(paste.pastes(), 0);
+    EXPECT_EQ(value(), QString());
+    EXPECT_TRUE(diag.lines(u"insert.insert_refused"_s).join(u'\n').contains(u"reason=input_window"_s));
+}
+
+TEST_F(LiveSetUp, APasteTheFieldNeverFetchedEndsInOneNoticeWithTheText) {
+    setField(QString());
+    target->fetches = false;
+    startLive();
+    coordinator->submitStreamSegment(u"Wichtiger Satz"_s, std::nullopt);
+    coordinator->finish(false);
+    advance(12.0);
+    ASSERT_EQ(notices.size(), 1u);
+    const NotificationEvent& n = notices.front();
+    EXPECT_EQ(n.rootCause, NotificationRootCause::insertUnconfirmed);
+    // The block was sent but never proven.
+    EXPECT_EQ(n.title, u"Einfügen nicht bestätigt"_s);
+    EXPECT_EQ(n.detail, u"Prüfe, ob der Text im Feld steht."_s);
+    EXPECT_EQ(n.payload, NotificationPayload(NotificationBodyText{u"Wichtiger Satz"_s}));
+    EXPECT_EQ(n.dictationID, QUuid(u"A0000000-0000-0000-0000-000000000001"_s));
+    EXPECT_EQ(n.actions.size(), 2u);
+}
+
+TEST_F(LiveSetUp, LateRescueTexts) {
+    struct Case {
+        bool unconfirmed;
+        bool anchorInvolved;
+        QString title;
+        std::optional<QString> detail;
+    };
+    const Case cases[] = {
+        {true, false, u"Einfügen nicht bestätigt"_s, u"Prüfe, ob der Text im Feld steht."_s},
+        {false, true, u"Nicht eingefügt"_s, u"Das verankerte Feld war nicht erreichbar."_s},
+        {false, false, u"Nicht eingefügt"_s, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        notices.clear();
+        c.reportLateRescue(c.insertCallbackEpoch, u"  Text \n"_s, k.unconfirmed, k.anchorInvolved, nullptr,
+                           std::nullopt);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].title, k.title);
+        EXPECT_EQ(notices[0].detail, k.detail);
+        EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{u"Text"_s}));
+    }
+    notices.clear();
+    c.reportLateRescue(c.insertCallbackEpoch - 1, u"alt"_s, false, false, nullptr, std::nullopt);
+    EXPECT_TRUE(notices.empty()) << "a rescue of an earlier dictation is dropped";
+}
+
+TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
+    setField(QString());
+    c.runEditOverride = EditOverrideRule{};
+    c.runEditOverride->editCommandsRaw = u"off"_s;
+    coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    EXPECT_FALSE(c.run.commandsActive);
+    EXPECT_FALSE(coordinator->commandMatcher);
+    EXPECT_FALSE(coordinator->inlineCommandHandler);
+
+    c.runEditOverride->editCommandsRaw = u"on"_s;
+    coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    EXPECT_TRUE(c.run.commandsActive);
+    ASSERT_TRUE(coordinator->inlineCommandHandler);
+}
+
+TEST_F(LiveSetUp, LiveCommandRefusals) {
+    std::vector<QString> executed;
+    c.executeLiveEditCommand = [&](const EditCommandRequest& r, const std::optional<QString>&,
+                                   std::optional<SelectionPathOverride>, std::optional<FieldCapability>) {
+        executed.push_back(toRaw(r.action));
+        return std::optional(DictationController::LiveCommandOutcome{});
+    };
+    // A phrase command while translating.
+    c.run.translationActive = true;
+    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}),
+              live::InlineResult::refused);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, u"Befehl nicht verfügbar"_s);
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::editCommandRefused);
+    EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{6.0}));
+    // Other commands still run, "scratch that" reports the scratch.
+    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::scratchThat, {}}), live::InlineResult::scratched);
+    EXPECT_EQ(executed, std::vector{toRaw(EditCommandAction::scratchThat)});
+}
+
+TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
+    struct Case {
+        DictationOutputMode mode;
+        bool agent;
+        QString wireMode;
+        bool enhance;
+        std::optional<bool> epoch;
+    };
+    const Case cases[] = {
+        {DictationOutputMode::direct, false, u"live"_s, true, true},
+        {DictationOutputMode::panelLive, false, u"live"_s, true, true},
+        {DictationOutputMode::liveCollection, false, u"standard"_s, false, std::nullopt},
+        {DictationOutputMode::standard, true, u"live"_s, false, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        c.sessionOutputMode = k.mode;
+        c.sessionAgentCaptureMode = k.agent;
+        DictationConfig config;
+        c.configureStreamMode(config);
+        EXPECT_EQ(config.mode, k.wireMode);
+        EXPECT_EQ(config.liveEnhanceRequested, k.enhance);
+        EXPECT_EQ(config.epochMode, k.epoch);
+    }
+    // A translation keeps epoch mode off.
+    c.sessionOutputMode = DictationOutputMode::direct;
+    c.sessionAgentCaptureMode = false;
+    DictationConfig translated;
+    translated.targetLanguage = u"en"_s;
+    c.configureStreamMode(translated);
+    EXPECT_FALSE(translated.epochMode);
+}
+
+// ---- Web-anchor delivery ----
+
+class WebDelivery : public LiveSetUp {
+protected:
+    // A web field anchored in a browser page; the writer's requests are answered by the test.
+    DictationController::AnchorOrder webOrder(const QString& token) {
+        WebFieldAnchor web;
+        web.connectionID = QUuid::createUuid();
+        web.run = 1;
+        web.tabID = 7;
+        web.documentID = u"DOC"_s;
+        web.token = token;
+        web.kind = u"textarea"_s;
+        auto anchor = std::make_shared<FieldAnchor>(*fx, RunningApplication{100, u"org.example.Mail"_s},
+                                                    desktop->element(field), StartFieldPage{}, false, u"To"_s,
+                                                    std::nullopt);
+        anchor->web = web;
+        DictationController::AnchorOrder order;
+        order.anchor = anchor;
+        order.transport = DictationController::AnchorTransport::web;
+        order.webContext = WebContext{u"Hallo"_s, QString(), 0};
+        order.writer =
+            std::make_shared<WebFieldWriter>(web, [this](const QByteArray& message, BrowserConnectionID,
+                                                         double, BrowserBridge::Completion done) {
+                sent.push_back(json::parseObject(message).value_or(QJsonObject()));
+                if (answer)
+                    answer(sent.back(), done);
+            });
+        return order;
+    }
+    std::shared_ptr<DirectDictationCoordinator> startWeb(const DictationController::AnchorOrder& order) {
+        auto co = c.setUpDirectCoordinator(false, order, std::nullopt);
+        c.configureAnchoredWebDelivery(co, u"A0000000-0000-0000-0000-000000000002"_s, order);
+        return co;
+    }
+    QStringList sentTypes() const {
+        QStringList types;
+        for (const auto& m : sent)
+            types << m.value(u"type").toString();
+        return types;
+    }
+
+    std::vector<QJsonObject> sent;
+    std::function<void(const QJsonObject&, BrowserBridge::Completion)> answer;
+};
+
+TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
+    const auto order = webOrder(u"T1"_s);
+    coordinator = startWeb(order);
+    EXPECT_TRUE(coordinator->webWrite);
+    EXPECT_FALSE(coordinator->livePaste);
+    EXPECT_FALSE(coordinator->startFieldReturn);
+    ASSERT_TRUE(coordinator->anchorGuard);
+    EXPECT_FALSE(coordinator->anchorGuard());
+    EXPECT_TRUE(coordinator->explicitTarget);
+    EXPECT_EQ(c.webDeliveryTargets.at(c.directCoordinatorSerial).token, u"T1"_s);
+}
+
+TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
+    DictationController::AnchorOrder order = webOrder(u"T2"_s);
+    order.transport = DictationController::AnchorTransport::unavailable;
+    order.writer.reset();
+    coordinator = startWeb(order);
+    ASSERT_TRUE(coordinator->webWrite);
+    std::optional<WebWriteResult> result;
+    coordinator->webWrite(u"x"_s, std::nullopt, false, [&](WebWriteResult r) { result = r; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, WebWriteResult{WebWriteResult::NotSent{u"unreachable"_s}});
+    coordinator->submitStreamSegment(u"Verloren"_s, std::nullopt);
+    const auto summary = coordinator->finish(false);
+    advance(3.0);
+    EXPECT_TRUE(sent.empty()) << "the browser is never asked";
+    // The text is handed back for the final delivery, which shows it to the user.
+    EXPECT_TRUE(summary.collected.contains(u"Verloren"_s)) << summary.collected.toStdString();
+}
+
+TEST_F(WebDelivery, AReleaseWaitsForTheLastDeliveryIntoTheField) {
+    const auto order = webOrder(u"T3"_s);
+    coordinator = startWeb(order);
+    const std::uint64_t firstSerial = c.directCoordinatorSerial;
+    const auto second = startWeb(order);
+    // The field is released while both deliveries still write to it.
+    const WebFieldAnchor web = *order.anchor->web;
+    c.deferredWebReleases.push_back(web);
+    c.releaseDeferredWebAnchors();
+    EXPECT_EQ(c.deferredWebReleases.size(), 1u);
+
+    coordinator->cancel(false); // the first ends its web delivery
+    EXPECT_FALSE(c.webDeliveryTargets.count(firstSerial));
+    EXPECT_EQ(c.deferredWebReleases.size(), 1u) << "the second still writes there";
+
+    second->cancel(false);
+    EXPECT_TRUE(c.deferredWebReleases.empty());
+    EXPECT_TRUE(c.webDeliveryTargets.empty());
+}
+
+TEST_F(WebDelivery, ACoordinatorDestroyedWithoutItsEndLeavesNoTargetBehind) {
+    const auto order = webOrder(u"T4"_s);
+    coordinator = startWeb(order);
+    const std::uint64_t serial = c.directCoordinatorSerial;
+    coordinator.reset();
+    c.directCoordinator.reset();
+    EXPECT_TRUE(c.liveCoordinatorSerials().empty());
+    EXPECT_FALSE(c.webDeliveryTargets.count(serial));
+}
+
+TEST_F(WebDelivery, AWebWriteIsRecordedForUndo) {
+    const auto order = webOrder(u"T5"_s);
+    coordinator = startWeb(order);
+    ASSERT_TRUE(coordinator->webRecordInsert);
+    coordinator->webRecordInsert(u"Hallo"_s, WebWritePath::setRangeText);
+    ASSERT_TRUE(c.webUndoGuard);
+    EXPECT_EQ(c.webUndoGuard->first, u"T5"_s);
+    EXPECT_EQ(c.webUndoGuard->second, WebWritePath::setRangeText);
+}
+
+} // namespace zv::test

@@ -1,0 +1,219 @@
+// The steps of a dictation start on the simulated desktop: the text around the caret, the
+// anchored target, and the checks that refuse a start with a notice.
+
+#include "../controller_ending/ControllerFixture.h"
+
+#include "fields/FieldAnchor.h"
+
+namespace zv::test {
+
+using namespace Qt::StringLiterals;
+
+class StartSteps : public ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        makeSettings();
+        settings->setFieldContextEnabled(true);
+    }
+    std::shared_ptr<FieldAnchor> anchorField() {
+        auto captured = FieldAnchor::capture(*fx, [] { return false; });
+        auto* anchor = std::get_if<std::shared_ptr<FieldAnchor>>(&captured);
+        return anchor ? *anchor : nullptr;
+    }
+};
+
+TEST_F(StartSteps, FieldContextWindows) {
+    const QString longText = QString(2000, u'a');
+    setField(longText + u" Ende"_s, -1);
+    DictationConfig config;
+    c.captureFieldContext(config, std::nullopt, false, false);
+    ASSERT_TRUE(c.sessionPrecedingContext);
+    EXPECT_EQ(c.sessionPrecedingContext->size(), 1500);
+    EXPECT_TRUE(c.sessionPrecedingContext->endsWith(u" Ende"_s));
+    ASSERT_TRUE(config.precedingContext);
+    EXPECT_EQ(*config.precedingContext, c.sessionPrecedingContext->right(240));
+    const QString line = diag.lines(u"app.field_context_snapshot"_s).join(u'\n');
+    EXPECT_TRUE(line.contains(u"pre=true"_s)) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"fb=false"_s)) << line.toStdString();
+}
+
+TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {
+    struct Case {
+        const char* why;
+        bool enabled;
+        bool markers;
+        bool ownInput;
+        bool noStartField;
+    };
+    const Case cases[] = {
+        {"setting off", false, true, false, false},
+        {"no markers and no module", true, false, false, false},
+        {"own input", true, true, true, false},
+        {"no start field", true, true, false, true},
+    };
+    setField(u"Hallo Welt"_s);
+    for (const Case& k : cases) {
+        settings->setFieldContextEnabled(k.enabled);
+        c.sessionPrecedingContext = u"alt"_s;
+        DictationConfig config;
+        config.zodiMarkers = k.markers;
+        config.precedingContext = u"alt"_s;
+        c.captureFieldContext(config, std::nullopt, k.ownInput, k.noStartField);
+        EXPECT_FALSE(config.precedingContext) << k.why;
+        EXPECT_FALSE(c.sessionPrecedingContext) << k.why;
+    }
+    EXPECT_TRUE(diag.lines(u"app.field_context_snapshot"_s).isEmpty());
+}
+
+TEST_F(StartSteps, FieldContextOfAWebAnchorComesFromTheExtension) {
+    DictationController::AnchorOrder order;
+    order.transport = DictationController::AnchorTransport::web;
+    order.webContext = WebContext{QString(300, u'b'), u"  danach  "_s, 0};
+    DictationConfig config;
+    c.captureFieldContext(config, order, false, false);
+    EXPECT_EQ(c.sessionPrecedingContext->size(), 200);
+    EXPECT_EQ(config.precedingContext, c.sessionPrecedingContext);
+    EXPECT_EQ(config.followingContext, u"danach"_s);
+    EXPECT_TRUE(diag.lines(u"app.field_context_snapshot"_s).isEmpty()) << "nothing is logged on this path";
+}
+
+TEST_F(StartSteps, StageCodesChooseTheirCounter) {
+    const std::pair<const char*, TelemetryCounter> cases[] = {
+        {"classic", TelemetryCounter::fieldContextOk},
+        {"marker", TelemetryCounter::fieldContextOk},
+        {"no_focus", TelemetryCounter::fieldContextNoFocus},
+        {"timeout", TelemetryCounter::fieldContextTimeout},
+        {"subrole_err", TelemetryCounter::fieldContextGateSecure},
+        {"no_range", TelemetryCounter::fieldContextGateNonEditor},
+        {"marker_phantom", TelemetryCounter::fieldContextGatePhantom},
+        {"marker_doclen", TelemetryCounter::fieldContextGateAdapter},
+        {"not_source", TelemetryCounter::fieldContextGate},
+    };
+    for (const auto& [stage, counter] : cases)
+        EXPECT_EQ(DictationController::fieldContextCounter(QString::fromLatin1(stage)), counter) << stage;
+}
+
+TEST_F(StartSteps, AnchorOrderOfAFocusedFieldCarriesItsBaseline) {
+    setField(u"Hallo"_s, 2);
+    const auto anchor = anchorField();
+    ASSERT_TRUE(anchor);
+    c.publishFieldAnchor(anchor);
+    const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->transport, DictationController::AnchorTransport::paste);
+    EXPECT_TRUE(order->focused);
+    ASSERT_TRUE(order->baseline);
+    EXPECT_EQ(order->baseline->value, u"Hallo"_s);
+    EXPECT_EQ(order->baseline->selection, (AXRange{2, 0}));
+    EXPECT_TRUE(diag.lines(u"insert.anchor_order"_s).join(u'\n').contains(u"check=ok"_s));
+
+    // No order for an assistant dictation, an agent capture or an exercise.
+    EXPECT_FALSE(c.prepareAnchorOrder(true, false, std::nullopt));
+    EXPECT_FALSE(c.prepareAnchorOrder(false, true, std::nullopt));
+    EXPECT_FALSE(c.prepareAnchorOrder(false, false, u"medizin"_s));
+}
+
+TEST_F(StartSteps, AnchorOrderOfAFieldTooLongForABaseline) {
+    setField(QString(200001, u'x'));
+    const auto anchor = anchorField();
+    ASSERT_TRUE(anchor);
+    c.publishFieldAnchor(anchor);
+    const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(order->focused);
+    EXPECT_FALSE(order->baseline);
+}
+
+TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
+    setField(u"Hallo"_s);
+    auto anchor = anchorField();
+    ASSERT_TRUE(anchor);
+    anchor->web = WebFieldAnchor{};
+    anchor->axCurrent = false;
+    c.publishFieldAnchor(anchor);
+    const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->transport, DictationController::AnchorTransport::unavailable);
+    const QString line = diag.lines(u"insert.web_fallback"_s).join(u'\n');
+    EXPECT_TRUE(line.contains(u"result=card"_s)) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"reason=ax_stale"_s)) << line.toStdString();
+}
+
+TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
+    int ended = 0;
+    std::vector<TelemetryEvent::DeviceRejection> rejections;
+    c.pendingAgentCapture = DictationController::PendingAgentCapture{nullptr, nullptr, [&] { ++ended; }};
+    c.assistantUpgradeWindowUntil = 5;
+    // Not known yet: not refused.
+    EXPECT_TRUE(c.ensureNetworkAvailable(nullptr));
+    c.networkAvailable = false;
+    EXPECT_FALSE(
+        c.ensureNetworkAvailable([&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
+    EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(c.pendingAgentCapture);
+    EXPECT_EQ(c.assistantUpgradeWindowUntil, 0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, u"Keine Internetverbindung"_s);
+    EXPECT_EQ(notices[0].historyTarget, NotificationHistoryTarget::selectiveList);
+}
+
+TEST_F(StartSteps, LidClosedMicrophoneChoice) {
+    using R = DictationController::ClamshellResolution;
+    DictationController::ClamshellAnswer answer{R::switched, u"usb-1"_s, u"USB Mikro"_s};
+    c.resolveClamshell = [&](const std::optional<QString>&, std::optional<bool>) { return answer; };
+    EXPECT_EQ(c.reportClamshellMicrophone(std::nullopt, false),
+              (DictationController::MicrophonePick{false, u"usb-1"_s}));
+    EXPECT_EQ(c.reportClamshellMicrophone(std::nullopt, false),
+              (DictationController::MicrophonePick{false, u"usb-1"_s}));
+    ASSERT_EQ(notices.size(), 1u) << "the switch is announced once per device";
+    EXPECT_EQ(notices[0].title, u"Aufnahme über „USB Mikro“"_s);
+
+    answer = {R::ambiguous, {}, {}};
+    EXPECT_TRUE(c.reportClamshellMicrophone(std::nullopt, false).blocked);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].detail, u"Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."_s);
+    EXPECT_TRUE(notices[1].actions.empty()) << "no button without a settings callback";
+
+    c.onShowMicrophoneSettings = [] {};
+    EXPECT_TRUE(c.reportClamshellMicrophone(std::nullopt, false).blocked);
+    EXPECT_EQ(notices.back().actions.size(), 1u);
+}
+
+TEST_F(StartSteps, RefusalSoundRespectsTheSettingsAndAPendingEndTone) {
+    int played = 0;
+    c.playRefusalSoundEffect = [&] { ++played; };
+    settings->setDictationStartSound(false);
+    c.playRefusalTone();
+    EXPECT_EQ(played, 0);
+    settings->setDictationStartSound(true);
+    c.isDefaultOutputWireless = [] { return true; };
+    c.playRefusalTone();
+    EXPECT_EQ(played, 0);
+    c.isDefaultOutputWireless = [] { return false; };
+    c.endSoundWork = Cancellable();
+    c.playRefusalTone();
+    EXPECT_EQ(played, 0);
+    EXPECT_TRUE(c.endToneReplacedByNotice);
+    c.endSoundWork.reset();
+    c.playRefusalTone();
+    EXPECT_EQ(played, 1);
+}
+
+TEST_F(StartSteps, AMicrophonePromptNeverStartsTheDictation) {
+    std::vector<TelemetryEvent::DeviceRejection> rejections;
+    auto reject = [&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); };
+    DictationController::handleMicrophonePromptAnswered(reject, &c);
+    DictationController::handleMicrophoneAccessDenied(&c, reject);
+    EXPECT_EQ(rejections, (std::vector{TelemetryEvent::DeviceRejection::micPrompt,
+                                       TelemetryEvent::DeviceRejection::micDenied}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, u"Mikrofon-Zugriff fehlt"_s);
+    // The owner gone: nothing but the rejection.
+    DictationController::handleMicrophoneAccessDenied(nullptr, reject);
+    EXPECT_EQ(rejections.size(), 3u);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+} // namespace zv::test
