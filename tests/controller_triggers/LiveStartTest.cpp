@@ -1,0 +1,55 @@
+// A key press with direct output on: the running controller sets up the live delivery of the
+// dictation for the field that had the focus; without a writable field it collects the text.
+
+#include "TriggerFixture.h"
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "fields/FieldTextAccessor.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+
+namespace zv::test {
+
+class LiveStartTest : public TriggerFixture {
+protected:
+    void SetUp() override {
+        TriggerFixture::SetUp();
+        desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+        field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
+        desktop->focus(field);
+        c.fieldAccess = fx.get();
+        settings->setDirectOutput(true);
+    }
+    void TearDown() override {
+        if (c.directCoordinator)
+            c.directCoordinator->cancel(false);
+        c.directCoordinator.reset();
+        TriggerFixture::TearDown();
+        c.fieldAccess = nullptr;
+    }
+
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
+    std::unique_ptr<FieldTextAccessor> fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
+    sim::SimDesktop::Id field = 0;
+};
+
+TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
+    key(true);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle);
+    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::direct);
+    ASSERT_TRUE(c.directCoordinator) << "the start creates the dictation's coordinator";
+    ASSERT_TRUE(c.directCoordinator->targetBinding);
+    EXPECT_EQ(c.directCoordinator->targetBinding->app.pid, 100);
+    EXPECT_TRUE(c.directCoordinator->livePaste) << "its paste closure is wired at the start";
+    EXPECT_EQ(c.deliveringCoordinators.count(c.directCoordinatorSerial), 1u);
+}
+
+TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
+    const auto window = desktop->addWindow(100, QStringLiteral("Reader"));
+    desktop->focus(desktop->addElement(window, QStringLiteral("AXButton")));
+    key(true);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle);
+    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::liveCollection);
+    EXPECT_FALSE(c.directCoordinator);
+}
+
+} // namespace zv::test
