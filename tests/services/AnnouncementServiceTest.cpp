@@ -49,13 +49,16 @@ struct Fixture : ::testing::Test {
         ASSERT_TRUE(test::scheduler().pumpUntil([&] { return service->revision() >= revision; }));
     }
     // Asks for a download until one more goes out: a download still running blocks the next one,
-    // so once it is out the earlier one has ended.
+    // so once it is out the earlier one has ended. Only real loopback I/O is waited for; the bound
+    // is generous for a loaded machine running the sanitizer build.
     void refetchWhenIdle() {
         const int before = fetches();
-        ASSERT_TRUE(test::scheduler().pumpUntil([&] {
-            service->refreshIfStale();
-            return fetches() > before;
-        }));
+        ASSERT_TRUE(test::scheduler().pumpUntil(
+            [&] {
+                service->refreshIfStale();
+                return fetches() > before;
+            },
+            std::chrono::seconds(30)));
     }
     QString currentID() const { return service->current() ? service->current()->id : QString(); }
 };
