@@ -422,9 +422,6 @@ public:
     std::function<void()> openMicrophonePrivacySettings;
     std::function<void()> openAccessibilityPrivacySettings;
     std::function<void(const TelemetryEvent&)> recordTelemetry;
-    // The icon set has no information symbol yet; the refusal and switched-microphone notices use
-    // the warning symbol until it does.
-    static constexpr ZVIcon kInfoIcon = ZVIcon::warn;
     struct DeviceMicMatch {
         TelemetryEvent::MicMatch match = TelemetryEvent::MicMatch::noMic;
         std::optional<QString> deviceUID;

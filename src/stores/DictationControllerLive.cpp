@@ -522,7 +522,7 @@ void DictationController::postCommandRefusalNotice(const QString& title,
     e.payload = NotificationNoPayload{};
     e.surface = NotificationSurface::manager;
     e.historyTarget = NotificationHistoryTarget::none;
-    e.iconName = kInfoIcon;
+    e.iconName = ZVIcon::info;
     e.title = title;
     e.detail = detail;
     notifyRefusal(e);

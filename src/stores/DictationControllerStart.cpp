@@ -412,7 +412,7 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
             notifyRefusal(startNotice(NotificationRootCause::clamshellSwitched, NotificationKind::generic,
                                       NotificationSeverity::info, NotificationLifecycle::resolved,
                                       NotificationAutoDismiss{6.0}, NotificationHistoryTarget::none,
-                                      kInfoIcon, QStringLiteral("Aufnahme über „%1“").arg(answer.label),
+                                      ZVIcon::info, QStringLiteral("Aufnahme über „%1“").arg(answer.label),
                                       QStringLiteral("Das MacBook ist zugeklappt.")));
         }
         return {false, answer.deviceUID};
