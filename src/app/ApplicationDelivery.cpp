@@ -53,8 +53,6 @@ void Application::startDelivery() {
 
 void Application::startLiveCallbacks() {
     DictationController& c = *controller_;
-    if (dictationSession_)
-        c.installLiveCallbacks(*dictationSession_);
     c.textModuleStarter = textModuleStarter_;
     c.editExecutor = editExecutor_.get();
     DictationTones* tones = tones_.get();

@@ -187,45 +187,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             if (self && self->onShowTranslation)
                 self->onShowTranslation();
         };
-        s.onFinalSegment = [self](const QString& text, std::optional<qint64> seq, bool literal) {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->handleFinalSegment(text, seq, literal);
-        };
-        s.onSpeechProgress = [self] {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->handleSpeechProgress();
-        };
-        s.onCommandProbe = [self](const QString& l1, const QString& raw, qint64 cmdSeq,
-                                  std::function<void(bool)> decided) -> std::function<void()> {
-            ZV_REQUIRE_MAIN();
-            if (!self)
-                return {};
-            return self->handleCommandProbe(l1, raw, cmdSeq, std::move(decided));
-        };
-        s.onEpochManifest = [self](const QString& l1, const QString& raw, qint64 cmdSeq) {
-            ZV_REQUIRE_MAIN();
-            return self && self->queueManifestBarrier(l1, raw, cmdSeq);
-        };
-        s.onEpochCommit = [self](const QString& text, std::optional<qint64> seq, bool fallback) {
-            ZV_REQUIRE_MAIN();
-            return self ? self->commitEpochSegment(text, seq, fallback) : EpochTakeover{};
-        };
-        s.onEpochFallbackBarrier = [self](qint64 cmdSeq, const QString& l1, const QString& raw) {
-            ZV_REQUIRE_MAIN();
-            return self && self->handleFallbackBarrier(cmdSeq, l1, raw);
-        };
-        s.onMicLive = [self] {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->handleMicLive();
-        };
-        s.onCaptureClosed = [self] {
-            ZV_REQUIRE_MAIN();
-            if (self)
-                self->handleCaptureClosed();
-        };
+        installLiveCallbacks(s);
         s.willProcess = [self](const QString& text) {
             ZV_REQUIRE_MAIN();
             return self && self->decideProcessing(text);
