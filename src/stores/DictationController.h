@@ -1428,6 +1428,9 @@ private:
     void refuseStart(const RejectCallback& reject, Rejection why);
     // The start checks' refusal callback in the form the permission answers take.
     static std::function<void(Rejection)> rejectionSink(RejectCallback reject);
+    // True when the microphone may be used now. Otherwise the user is asked (and the start ends
+    // whatever the answer) or told that access is off; `afterRefusal` runs once either is done.
+    bool microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal = {});
     bool captureUnderway(const std::shared_ptr<DictationSession>& s) const;
     bool signedIn() const;
     bool onboardingAllows() const;

@@ -169,29 +169,8 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
 
 void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback reject,
                                           std::optional<QString> contextKey) {
-    const MicrophoneAuthorization status =
-        microphonePermission ? microphonePermission->status() : MicrophoneAuthorization::authorized;
-    switch (status) {
-    case MicrophoneAuthorization::notDetermined: {
-        QPointer<DictationController> self(this);
-        microphonePermission->requestAccess([self, reject](bool granted) {
-            if (!self)
-                return;
-            if (granted) {
-                handleMicrophonePromptAnswered(rejectionSink(reject), self);
-            } else {
-                handleMicrophoneAccessDenied(self, rejectionSink(reject));
-            }
-        });
+    if (!microphoneAuthorized(reject))
         return;
-    }
-    case MicrophoneAuthorization::restricted:
-    case MicrophoneAuthorization::denied:
-        handleMicrophoneAccessDenied(this, rejectionSink(reject));
-        return;
-    case MicrophoneAuthorization::authorized:
-        break;
-    }
     if (needsAccessibility) {
         refuseStart(reject, Rejection::noAx);
         return;
@@ -201,31 +180,41 @@ void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback
     startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
 }
 
+bool DictationController::microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal) {
+    const MicrophoneAuthorization status =
+        microphonePermission ? microphonePermission->status() : MicrophoneAuthorization::authorized;
+    if (status == MicrophoneAuthorization::authorized)
+        return true;
+    if (status == MicrophoneAuthorization::notDetermined) {
+        // Granted or not, this start does not go ahead: the user's answer comes too late for it.
+        QPointer<DictationController> self(this);
+        microphonePermission->requestAccess(
+            [self, sink = rejectionSink(reject), afterRefusal = std::move(afterRefusal)](bool granted) {
+                if (!self)
+                    return;
+                if (granted)
+                    handleMicrophonePromptAnswered(sink, self);
+                else
+                    handleMicrophoneAccessDenied(self, sink);
+                if (afterRefusal)
+                    afterRefusal();
+            });
+        return false;
+    }
+    handleMicrophoneAccessDenied(this, rejectionSink(reject));
+    if (afterRefusal)
+        afterRefusal();
+    return false;
+}
+
 void DictationController::runStartChecks(bool requireAccessibility, RejectCallback reject,
                                          StartCheckMember member, std::optional<QString> contextKey) {
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
     if (requireAccessibility && needsAccessibility && ensureAccessibilityAccess)
         ensureAccessibilityAccess();
-    const MicrophoneAuthorization status =
-        microphonePermission ? microphonePermission->status() : MicrophoneAuthorization::authorized;
-    if (status == MicrophoneAuthorization::notDetermined) {
-        QPointer<DictationController> self(this);
-        microphonePermission->requestAccess([self, reject](bool granted) {
-            if (!self)
-                return;
-            if (granted) {
-                handleMicrophonePromptAnswered(rejectionSink(reject), self);
-            } else {
-                handleMicrophoneAccessDenied(self, rejectionSink(reject));
-            }
-        });
+    if (!microphoneAuthorized(reject))
         return;
-    }
-    if (status != MicrophoneAuthorization::authorized) {
-        handleMicrophoneAccessDenied(this, rejectionSink(reject));
-        return;
-    }
     if (member == StartCheckMember::devicePressWithoutAccessibility) {
         handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
         return;

@@ -36,26 +36,8 @@ void DictationController::beginAgentCapture() {
         endPending();
         return;
     }
-    const MicrophoneAuthorization status =
-        microphonePermission ? microphonePermission->status() : MicrophoneAuthorization::authorized;
-    if (status == MicrophoneAuthorization::notDetermined) {
-        QPointer<DictationController> self(this);
-        microphonePermission->requestAccess([self, endPending](bool granted) {
-            if (!self)
-                return;
-            if (granted)
-                handleMicrophonePromptAnswered(nullptr, self);
-            else
-                handleMicrophoneAccessDenied(self, nullptr);
-            endPending();
-        });
+    if (!microphoneAuthorized(nullptr, endPending))
         return;
-    }
-    if (status != MicrophoneAuthorization::authorized) {
-        handleMicrophoneAccessDenied(this, nullptr);
-        endPending();
-        return;
-    }
     if (!ensureNetworkAvailable(nullptr)) {
         endPending();
         return;
