@@ -1327,6 +1327,9 @@ public:
     void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
                         std::optional<QString> contextKey);
     void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
+    // A second press of an assistant start still connecting: stops a capture under way, else
+    // cancels the start.
+    void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s);
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);

@@ -125,13 +125,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
     }
     if (pendingForcedAssistant || sessionAssistantUpgrade) {
         if (s->phase() == Phase::connecting) {
-            if (captureUnderway(s)) {
-                s->stop();
-            } else {
-                s->cancel(TelemetryEvent::AbortSource::repress, false);
-                if (hideRecorder)
-                    hideRecorder();
-            }
+            endRepeatedPressWhileConnecting(s);
             answer(std::nullopt);
             return false;
         }
@@ -284,6 +278,16 @@ std::optional<QString> DictationController::resolveContextKey(const std::shared_
         if (*key == ::zv::toRaw(group) && !settings->isStyleGroupEnabled(group))
             return std::nullopt;
     return key;
+}
+
+void DictationController::endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s) {
+    if (captureUnderway(s)) {
+        s->stop();
+    } else {
+        s->cancel(TelemetryEvent::AbortSource::repress, false);
+        if (hideRecorder)
+            hideRecorder();
+    }
 }
 
 void DictationController::abortConnectingStart(const std::shared_ptr<DictationSession>& s) {

@@ -153,13 +153,7 @@ bool DictationController::deviceAssistantPressed(std::optional<DictationDevicePr
     case Phase::connecting:
         if (!alreadyAssistant)
             return upgradeRunningDictationToAssistant().has_value();
-        if (captureUnderway(s)) {
-            s->stop();
-        } else {
-            s->cancel(TelemetryEvent::AbortSource::repress, false);
-            if (hideRecorder)
-                hideRecorder();
-        }
+        endRepeatedPressWhileConnecting(s);
         return false;
     case Phase::recording:
         if (alreadyAssistant) {
@@ -272,13 +266,7 @@ void DictationController::handleAssistantTrigger() {
     case Phase::connecting:
         if (!alreadyAssistant)
             return upgrade();
-        if (captureUnderway(s)) {
-            s->stop();
-        } else {
-            s->cancel(TelemetryEvent::AbortSource::repress, false);
-            if (hideRecorder)
-                hideRecorder();
-        }
+        endRepeatedPressWhileConnecting(s);
         return refuse();
     case Phase::recording:
         if (alreadyAssistant) {
