@@ -14,6 +14,7 @@
 #include "session/DictationSession.h"
 #include "stores/DictationController.h"
 #include "stores/SessionStore.h"
+#include "support/TestSessionStore.h"
 #include "stores/SettingsStore.h"
 
 namespace zv::test {
@@ -23,17 +24,7 @@ protected:
     void SetUp() override {
         HotkeyFixture::SetUp();
         settings = std::make_unique<SettingsStore>(*defaults);
-        SessionStore::Dependencies deps;
-        deps.keychain = &keys;
-        deps.defaults = defaults.get();
-        deps.client = &client;
-        deps.openURL = [](const QUrl&) { return true; };
-        deps.webBaseURL = QStringLiteral("https://web.example");
-        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
-        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
-        store = std::make_unique<SessionStore>(deps);
-        store->restore();
-        scheduler().settle();
+        store = makeTestSessionStore(keys, *defaults, client);
 
         c.hotkey = monitor;
         c.defaults = defaults.get();

@@ -15,6 +15,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/ServiceFixture.h"
+#include "support/TestSessionStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,17 +47,7 @@ struct RecoveryFixture {
         scheduler().sleepSystem(created - Scheduler::current().clock().wall() + age);
 
         settings = std::make_unique<SettingsStore>(*defaults);
-        SessionStore::Dependencies deps;
-        deps.keychain = &keys;
-        deps.defaults = defaults.get();
-        deps.client = &client;
-        deps.openURL = [](const QUrl&) { return true; };
-        deps.webBaseURL = QStringLiteral("https://web.example");
-        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
-        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
-        session = std::make_unique<SessionStore>(deps);
-        session->restore();
-        scheduler().settle();
+        session = makeTestSessionStore(keys, *defaults, client);
         signIn(kToken, kUser);
 
         HistoryStore::Setup setup;
@@ -87,14 +78,7 @@ struct RecoveryFixture {
     }
 
     void signIn(const QString& token, qint64 user) {
-        const auto reply = decodeAuthResponse(
-            QStringLiteral(R"({"token":"%1","expires_at":"2099-01-01T00:00:00Z","user":{"id":%2,)"
-                           R"("organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})")
-                .arg(token)
-                .arg(user)
-                .toUtf8());
-        EXPECT_TRUE(reply);
-        awaitCall<bool>([&](auto done) { session->persistSession(*reply, done); });
+        signInTestUser(*session, token, user);
     }
 
     // A readable capture of `frames` samples, tagged for `user` (none: untagged).

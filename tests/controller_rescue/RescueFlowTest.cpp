@@ -17,6 +17,7 @@
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "support/ServiceFixture.h"
+#include "support/TestSessionStore.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -76,21 +77,8 @@ struct SessionSide {
 struct Fixture : ::testing::Test {
     Fixture() {
         settings = std::make_unique<SettingsStore>(*defaults);
-        SessionStore::Dependencies deps;
-        deps.keychain = &keys;
-        deps.defaults = defaults.get();
-        deps.client = &client;
-        deps.openURL = [](const QUrl&) { return true; };
-        deps.webBaseURL = QStringLiteral("https://web.example");
-        deps.deviceLabel = [] { return QStringLiteral("Testrechner"); };
-        deps.setTelemetryUserID = [](const std::optional<QString>&) {};
-        session = std::make_unique<SessionStore>(deps);
-        session->restore();
-        test::scheduler().settle();
-        const auto reply = decodeAuthResponse(
-            R"({"token":"tok-1","expires_at":"2099-01-01T00:00:00Z","user":{"id":7,"organisation_id":3,"email":"a@b.c","display_name":"Ada","role":"member"}})");
-        EXPECT_TRUE(reply);
-        test::awaitCall<bool>([&](auto done) { session->persistSession(*reply, done); });
+        session = test::makeTestSessionStore(keys, *defaults, client);
+        test::signInTestUser(*session);
 
         HistoryStore::Setup setup;
         setup.databaseFile = test::makeTempDir() + QStringLiteral("/history.sqlite");
