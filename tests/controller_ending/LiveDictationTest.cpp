@@ -56,20 +56,7 @@ protected:
         co->targetPasteElement = co->targetBinding ? co->targetBinding->pasteElement : std::nullopt;
         co->startOutputField = desktop->element(field);
         auto inserter = paste.inserter;
-        co->livePaste = [inserter](const QString& text, bool rich, bool, std::function<bool()> stillValid,
-                                   std::function<void()> onFetched,
-                                   std::function<std::optional<QString>()> onNotFetched) {
-            if (!stillValid())
-                return live::PasteStart::refused(live::EndReason::focusLost);
-            TextInserter::Request r;
-            r.text = text;
-            r.markup = rich;
-            r.onFetched = onFetched;
-            r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
-            return inserter->insert(r) == TextInserter::Outcome::pasted
-                       ? live::PasteStart::postedNow()
-                       : live::PasteStart::refused(live::EndReason::targetUnclear);
-        };
+        co->livePaste = test::livePasteThrough(inserter);
         co->followUpWriteSettled = [] { return true; };
         co->probeCommandExecutor = [this](const EditCommandRequest& r) {
             executed << toRaw(r.action);

@@ -4,6 +4,7 @@
 // and Return as a line break. The coordinator is configured as the controller does it, with
 // recorders for what it hands out.
 
+#include "InserterLivePaste.h"
 #include "../paste/PasteFixture.h"
 
 #include "delivery/DirectDictationCoordinator.h"
@@ -99,20 +100,7 @@ protected:
         c->startOutputField = desktop->element(field);
         c->sessionMainLanguage = QStringLiteral("de");
         auto inserter = paste.inserter;
-        c->livePaste = [inserter](const QString& text, bool rich, bool, std::function<bool()> stillValid,
-                                  std::function<void()> onFetched,
-                                  std::function<std::optional<QString>()> onNotFetched) {
-            if (!stillValid())
-                return live::PasteStart::refused(EndReason::focusLost);
-            TextInserter::Request r;
-            r.text = text;
-            r.markup = rich;
-            r.onFetched = onFetched;
-            r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
-            return inserter->insert(r) == TextInserter::Outcome::pasted
-                       ? live::PasteStart::postedNow()
-                       : live::PasteStart::refused(EndReason::targetUnclear);
-        };
+        c->livePaste = livePasteThrough(inserter);
         c->followUpWriteSettled = [inserter] { return inserter->isPasteboardSettled(); };
         c->recordInsert = [this](const QString& t) { records << QStringLiteral("record:") + t; };
         c->amendInsert = [this](const QString& t) { records << QStringLiteral("amend:") + t; };

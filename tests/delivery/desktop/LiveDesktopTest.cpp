@@ -3,6 +3,7 @@
 // the accessibility bus.
 
 #include "delivery/DirectDictationCoordinator.h"
+#include "../InserterLivePaste.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
 #include "paste/KeySynth.h"
@@ -70,20 +71,7 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
     ASSERT_TRUE(coordinator->targetBinding);
     coordinator->targetPasteElement = coordinator->targetBinding->pasteElement;
     coordinator->sessionMainLanguage = u"de"_s;
-    coordinator->livePaste = [inserter](const QString& text, bool rich, bool,
-                                        std::function<bool()> stillValid, std::function<void()> onFetched,
-                                        std::function<std::optional<QString>()> onNotFetched) {
-        if (!stillValid())
-            return live::PasteStart::refused(live::EndReason::focusLost);
-        TextInserter::Request r;
-        r.text = text;
-        r.markup = rich;
-        r.onFetched = onFetched;
-        r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
-        return inserter->insert(r) == TextInserter::Outcome::pasted
-                   ? live::PasteStart::postedNow()
-                   : live::PasteStart::refused(live::EndReason::targetUnclear);
-    };
+    coordinator->livePaste = livePasteThrough(inserter);
     coordinator->followUpWriteSettled = [inserter] { return inserter->isPasteboardSettled(); };
     std::vector<live::DeliveryOutcome> outcomes;
     coordinator->onDeliveryComplete = [&](live::DeliveryOutcome o) { outcomes.push_back(o); };

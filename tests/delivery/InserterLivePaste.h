@@ -1,0 +1,30 @@
+#pragma once
+// The live-paste closure the controller gives a coordinator, reduced to what tests of the
+// coordinator need: each block goes through the real text inserter, refused when the target is
+// no longer valid or the inserter does not paste.
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "paste/TextInserter.h"
+
+#include <memory>
+
+namespace zv::test {
+
+inline DirectDictationCoordinator::PasteClosure livePasteThrough(std::shared_ptr<TextInserter> inserter) {
+    return [inserter = std::move(inserter)](const QString& text, bool rich, bool, std::function<bool()> stillValid,
+                                            std::function<void()> onFetched,
+                                            std::function<std::optional<QString>()> onNotFetched) {
+        if (!stillValid())
+            return live::PasteStart::refused(live::EndReason::focusLost);
+        TextInserter::Request r;
+        r.text = text;
+        r.markup = rich;
+        r.onFetched = onFetched;
+        r.onNotFetched = [onNotFetched](std::optional<TargetApplication>) { onNotFetched(); };
+        return inserter->insert(r) == TextInserter::Outcome::pasted
+                   ? live::PasteStart::postedNow()
+                   : live::PasteStart::refused(live::EndReason::targetUnclear);
+    };
+}
+
+} // namespace zv::test
