@@ -9,20 +9,6 @@
 
 namespace zv {
 
-namespace detail_HistoryStoreRefine {
-
-QString promptID(EnhancementLevel level) {
-    switch (level) {
-    case EnhancementLevel::compareB:
-        return QStringLiteral("minimal");
-    case EnhancementLevel::full:
-        return QStringLiteral("full");
-    default:
-        return QStringLiteral("default");
-    }
-}
-
-} // namespace detail_HistoryStoreRefine
 
 void HistoryStore::retryCleanup(const QString& id) {
     const Row row = modelByID_.value(id);
@@ -72,7 +58,7 @@ Task<> HistoryStore::runRetryCleanup(QString id, QString token, EnhancementLevel
     CleanupRequest request;
     request.transcript = input;
     request.token = token;
-    request.promptID = detail_HistoryStoreRefine::promptID(level);
+    request.promptID = cleanupPromptID(level);
     request.multilingualDetected = multilingual;
     request.punctuationMode = QStringLiteral("keep");
     request.zodiMarkers = true;
@@ -227,7 +213,7 @@ void HistoryStore::rebuildComparison(
                 refinementLevel(row ? row->record().translationTarget : std::nullopt);
             CleanupRequest& request = rebuild->request;
             request.token = rebuild->token;
-            request.promptID = detail_HistoryStoreRefine::promptID(level);
+            request.promptID = cleanupPromptID(level);
             request.multilingualDetected = row ? row->record().multilingualDetected : false;
             request.punctuationMode = QStringLiteral("keep");
             request.zodiMarkers = true;

@@ -59,4 +59,15 @@ EnhancementLevel effective(EnhancementLevel level, bool allowCompare,
     return level;
 }
 
+QString cleanupPromptID(EnhancementLevel level) {
+    switch (level) {
+    case EnhancementLevel::compareB:
+        return QStringLiteral("minimal");
+    case EnhancementLevel::full:
+        return QStringLiteral("full");
+    default:
+        return QStringLiteral("default");
+    }
+}
+
 } // namespace zv

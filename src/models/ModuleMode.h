@@ -49,6 +49,9 @@ template <> struct RawCases<EnhancementLevel> {
                                     EnhancementLevel::compareB};
 };
 
+// The clean-up prompt a level asks the service for: "minimal", "full" or "default".
+QString cleanupPromptID(EnhancementLevel level);
+
 // The level with which a stored history record is processed again.
 EnhancementLevel effective(EnhancementLevel level, bool allowCompare,
                            const std::optional<QString>& translationTarget);

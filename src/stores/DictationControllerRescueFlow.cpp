@@ -53,17 +53,6 @@ Split splitLineBreaks(const QString& text) {
     return {text.left(begin), text.mid(begin, end - begin), text.mid(end)};
 }
 
-QString levelWord(EnhancementLevel level) {
-    switch (level) {
-    case EnhancementLevel::compareB:
-        return QStringLiteral("minimal");
-    case EnhancementLevel::full:
-        return QStringLiteral("full");
-    default:
-        return QStringLiteral("default");
-    }
-}
-
 RescueResult rawResult(const QString& text, bool layer1, bool usedRawFallback,
                        const std::optional<QString>& wireContext) {
     return {text, layer1, text, EnhancementLevel::none, usedRawFallback, wireContext};
@@ -450,7 +439,7 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
             dropFinalPeriod = false;
 
     RescueCleanupCall call =
-        cleanupRescuedText(*job, split.core, levelWord(job->enhancement), dropFinalPeriod);
+        cleanupRescuedText(*job, split.core, cleanupPromptID(job->enhancement), dropFinalPeriod);
     auto delivery = job->delivery.lock();
     if (!delivery || delivery->state != RescueDelivery::State::foreground) {
         delivery.reset();

@@ -102,16 +102,7 @@ RestoreParameters restoreParameters(const SettingsStore& settings,
 }
 
 QString cleanupStyle(const RestoreParameters& p) {
-    if (p.plainStyle)
-        return QStringLiteral("default");
-    switch (p.enhancement) {
-    case EnhancementLevel::compareB:
-        return QStringLiteral("minimal");
-    case EnhancementLevel::full:
-        return QStringLiteral("full");
-    default:
-        return QStringLiteral("default");
-    }
+    return p.plainStyle ? QStringLiteral("default") : cleanupPromptID(p.enhancement);
 }
 
 } // namespace detail_DictationControllerRestore
