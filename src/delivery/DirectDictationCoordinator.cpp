@@ -524,15 +524,14 @@ void DirectDictationCoordinator::observeFieldDrift() {
     fieldDriftObserving = true;
     if (!outputEnvelope)
         outputEnvelope = TelemetryEnvelope::current();
-    std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
-    auto check =
-        checkInsertionTargetWithTimeout(*fields_, *targetBinding, InsertionTarget::Path::live, telemetryID);
-    tasks_.start(driftTask(weak, std::move(check)));
+    tasks_.start(driftTask(weak_from_this(), fields_, *targetBinding, telemetryID));
 }
 
 Task<void> DirectDictationCoordinator::driftTask(std::weak_ptr<DirectDictationCoordinator> weak,
-                                                 Task<bool> check) {
-    const bool drift = co_await std::move(check);
+                                                 FieldTextAccessor* fields, InsertionTarget target,
+                                                 std::optional<QString> dictationID) {
+    const bool drift = co_await checkInsertionTargetWithTimeout(
+        *fields, std::move(target), InsertionTarget::Path::live, std::move(dictationID));
     auto self = weak.lock();
     if (!self)
         co_return;

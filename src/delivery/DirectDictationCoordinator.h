@@ -307,7 +307,8 @@ private:
     bool startFieldGateClosed() const;
     void armSettlePoll();
     void observeFieldDrift();
-    static Task<void> driftTask(std::weak_ptr<DirectDictationCoordinator> weak, Task<bool> check);
+    static Task<void> driftTask(std::weak_ptr<DirectDictationCoordinator> weak, FieldTextAccessor* fields,
+                                InsertionTarget target, std::optional<QString> dictationID);
     void lowerProof(Proof proof);
     void handLearning(const std::optional<QString>& text);
     void completeQueuedDecisions(DecisionOutcome outcome);

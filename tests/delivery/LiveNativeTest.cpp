@@ -99,6 +99,22 @@ TEST_F(LiveNative, TextWaitsForThePasteboardToSettleAndLogsTheWait) {
     EXPECT_TRUE(logged(u"live_settle_wait ms=320"_s));
 }
 
+TEST_F(LiveNative, TextGoingIntoAnotherFieldOfTheSameApplicationIsReportedAsDrift) {
+    coordinator = makeCoordinator();
+    coordinator->startFieldReturn.reset();
+    coordinator->submitSegment(u"Hallo"_s, std::nullopt, false);
+    runOut();
+    EXPECT_FALSE(coordinator->fieldDriftReported);
+    EXPECT_FALSE(coordinator->fieldDriftObserving) << "the check of the first paste has ended";
+
+    const auto second = desktop->addTextField(window, QString());
+    desktop->focus(second);
+    coordinator->submitSegment(u"Welt"_s, std::nullopt, false);
+    runOut();
+    EXPECT_EQ(desktop->value(second), u"Welt"_s) << "the seam is the new field's";
+    EXPECT_TRUE(coordinator->fieldDriftReported);
+}
+
 TEST_F(LiveNative, FocusLostCollectsTheRestAndTheSummaryCarriesIt) {
     coordinator = makeCoordinator();
     coordinator->startFieldReturn.reset();
