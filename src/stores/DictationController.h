@@ -1596,12 +1596,9 @@ public:
     void installLiveCallbacks(DictationSession& session);
     void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
     void handleSpeechProgress();
-    std::function<void()> handleCommandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
-                                             std::function<void(bool)> completion);
     bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
     EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
     bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
-    void handleMicLive();
     void handleCaptureClosed();
     void playEndTone();
     void cancelOtherAudioResume();

@@ -47,14 +47,15 @@ void DictationController::installLiveCallbacks(DictationSession& s) {
         if (self)
             self->handleSpeechProgress();
     };
-    s.onCommandProbe = [self](const QString& l1, const QString& raw, qint64 cmdSeq,
+    s.onCommandProbe = [self](const QString& l1, const QString& raw, qint64,
                               std::function<void(bool)> completion) -> std::function<void()> {
         if (!self) {
             if (completion)
                 completion(false);
             return {};
         }
-        return self->handleCommandProbe(l1, raw, cmdSeq, std::move(completion));
+        // The decision does not depend on the command's sequence number; the barrier queue keeps it.
+        return self->decideCommandProbe(l1, raw, std::move(completion));
     };
     s.onEpochManifest = [self](const QString& l1, const QString& raw, qint64 cmdSeq) {
         return self && self->queueManifestBarrier(l1, raw, cmdSeq);
@@ -65,9 +66,10 @@ void DictationController::installLiveCallbacks(DictationSession& s) {
     s.onEpochFallbackBarrier = [self](qint64 cmdSeq, const QString& l1, const QString& raw) {
         return self && self->handleFallbackBarrier(cmdSeq, l1, raw);
     };
+    // The start arms one ready tone; only the first live report of the dictation spends it.
     s.onMicLive = [self] {
         if (self)
-            self->handleMicLive();
+            self->playReadyTone();
     };
     s.onCaptureClosed = [self] {
         if (self)
@@ -111,14 +113,6 @@ void DictationController::handleFinalSegment(const QString& text, std::optional<
 void DictationController::handleSpeechProgress() {
     if (sessionAgentCaptureMode && agentCaptureOnActivity)
         agentCaptureOnActivity();
-}
-
-std::function<void()> DictationController::handleCommandProbe(const QString& l1, const QString& raw,
-                                                              qint64 cmdSeq,
-                                                              std::function<void(bool)> completion) {
-    // The decision does not depend on the command's sequence number; the barrier queue keeps it.
-    (void)cmdSeq;
-    return decideCommandProbe(l1, raw, std::move(completion));
 }
 
 std::optional<TextModuleCommand>
@@ -265,11 +259,6 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
     }
     pendingEpochDictionaryPanel = true;
     return true;
-}
-
-void DictationController::handleMicLive() {
-    // The start arms one ready tone; only the first live report of the dictation spends it.
-    playReadyTone();
 }
 
 void DictationController::handleCaptureClosed() {

@@ -141,8 +141,8 @@ TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrA
         return std::optional(0.2);
     };
     c.readyToneArmed = true;
-    c.handleMicLive();
-    c.handleMicLive();
+    c.playReadyTone();
+    c.playReadyTone();
     EXPECT_EQ(played, QStringList{u"ready"_s});
     const QStringList ready = diag.lines(u"audio.ready_tone"_s);
     ASSERT_EQ(ready.size(), 1);
