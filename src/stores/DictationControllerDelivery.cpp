@@ -46,24 +46,6 @@ QString flag(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString characterClass(const std::optional<QString>& c) {
-    if (!c || c->isEmpty())
-        return QStringLiteral("nil");
-    if (chars::isLineBreak(*c))
-        return QStringLiteral("nl");
-    if (chars::isLetter(*c))
-        return QStringLiteral("letter");
-    if (chars::isNumber(*c))
-        return QStringLiteral("digit");
-    if (TextSeamRules::isSentenceTerminator(*c))
-        return QStringLiteral("term");
-    if (*c == u"," || *c == u";")
-        return QStringLiteral("comma");
-    if (chars::isWhitespace(*c))
-        return QStringLiteral("space");
-    return QStringLiteral("other");
-}
-
 bool isLineBreak(const std::optional<QString>& c) {
     return c && !c->isEmpty() && chars::isLineBreak(*c);
 }
@@ -325,19 +307,20 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     }
 
     // 13.
-    ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("boundary_probe"),
-                         {{QStringLiteral("nl_guard"), flag(newlineGuard)},
-                          {QStringLiteral("web_guard"), flag(webGuard)},
-                          {QStringLiteral("senk_br"), casingSource},
-                          {QStringLiteral("senk_last"), characterClass(casingReference)},
-                          {QStringLiteral("senk"), flag(senk)},
-                          {QStringLiteral("dedupe"), flag(dedupe)},
-                          {QStringLiteral("f4b"), flag(f4b)},
-                          {QStringLiteral("sp_before"), characterClass(spacingReference)},
-                          {QStringLiteral("sp_br"), spacingSource},
-                          {QStringLiteral("lead"), flag(lead)},
-                          {QStringLiteral("sp_after"), characterClass(caret ? caret->after : std::nullopt)},
-                          {QStringLiteral("trail"), flag(trail)}});
+    ZVDiag::shared().log(
+        DiagCategory::insert, QStringLiteral("boundary_probe"),
+        {{QStringLiteral("nl_guard"), flag(newlineGuard)},
+         {QStringLiteral("web_guard"), flag(webGuard)},
+         {QStringLiteral("senk_br"), casingSource},
+         {QStringLiteral("senk_last"), seamCharacterClass(casingReference)},
+         {QStringLiteral("senk"), flag(senk)},
+         {QStringLiteral("dedupe"), flag(dedupe)},
+         {QStringLiteral("f4b"), flag(f4b)},
+         {QStringLiteral("sp_before"), seamCharacterClass(spacingReference)},
+         {QStringLiteral("sp_br"), spacingSource},
+         {QStringLiteral("lead"), flag(lead)},
+         {QStringLiteral("sp_after"), seamCharacterClass(caret ? caret->after : std::nullopt)},
+         {QStringLiteral("trail"), flag(trail)}});
 
     // 14.–16. The target once more, then the paste.
     const int secondGate = targetGate(std::nullopt);
