@@ -162,6 +162,8 @@ public:
 
     // Anchor commands.
     bool isReadyForAnchorCommand();
+    // Busy or without Accessibility an anchor command is refused (with its notice or prompt).
+    bool anchorCommandAdmitted(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
     void toggleFieldAnchor();
     void toggleFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
     void focusFieldAnchorCommand();

@@ -134,26 +134,33 @@ void DictationController::reportAnchorReleased() {
                        QStringLiteral("Das Feld ist nicht mehr verfügbar."), idle);
 }
 
-void DictationController::toggleFieldAnchor() {
-    toggleFieldAnchorFromDevice({});
-}
-
-void DictationController::toggleFieldAnchorFromDevice(
-    std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+bool DictationController::anchorCommandAdmitted(
+    const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     using R = TelemetryEvent::DeviceRejection;
     if (!isReadyForAnchorCommand()) {
         if (reject)
             reject(R::busy);
         reportAnchorNotice(QStringLiteral("Erst nach dem Einfügen möglich"), std::nullopt, true);
-        return;
+        return false;
     }
     if (needsAccessibility) {
         if (ensureAccessibilityAccess)
             ensureAccessibilityAccess();
         if (reject)
             reject(R::noAx);
-        return;
+        return false;
     }
+    return true;
+}
+
+void DictationController::toggleFieldAnchor() {
+    toggleFieldAnchorFromDevice({});
+}
+
+void DictationController::toggleFieldAnchorFromDevice(
+    std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+    if (!anchorCommandAdmitted(reject))
+        return;
     const std::uint64_t count = inputEventCount();
     const auto panelIsKey = ownPanelIsKey ? ownPanelIsKey : std::function<bool()>([] { return false; });
     auto captured = FieldAnchor::capture(fx(), panelIsKey);
@@ -294,24 +301,12 @@ void DictationController::focusFieldAnchorCommand() {
 
 void DictationController::focusFieldAnchorFromDevice(
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
-    using R = TelemetryEvent::DeviceRejection;
     if (!fieldAnchor_) {
         reportAnchorNotice(QStringLiteral("Kein Feld verankert"), std::nullopt, true);
         return;
     }
-    if (!isReadyForAnchorCommand()) {
-        if (reject)
-            reject(R::busy);
-        reportAnchorNotice(QStringLiteral("Erst nach dem Einfügen möglich"), std::nullopt, true);
+    if (!anchorCommandAdmitted(reject))
         return;
-    }
-    if (needsAccessibility) {
-        if (ensureAccessibilityAccess)
-            ensureAccessibilityAccess();
-        if (reject)
-            reject(R::noAx);
-        return;
-    }
     if (fieldAnchor_->web) {
         focusAnchoredField(fieldAnchor_, *fieldAnchor_->web);
         return;
