@@ -221,8 +221,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::moveByKeys(EditCommandAc
             collapsed = fx_.selectedRange(element);
             return collapsed && collapsed->length == 0;
         };
-        if (!co_await editsupport::pollFor(check, std::chrono::milliseconds(303),
-                                           std::chrono::milliseconds(5)))
+        const bool seen = co_await editsupport::pollFor(check, std::chrono::milliseconds(303),
+                                                        std::chrono::milliseconds(5));
+        if (!seen)
             co_return cursorRefusal;
         caret = collapsed->location;
     }
@@ -242,8 +243,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::moveByKeys(EditCommandAc
     }
     if (*selection == 0) {
         std::function<bool()> atTarget = [&] { return fx_.selectedRange(element) == AXRange{target, 0}; };
-        if (co_await editsupport::pollFor(atTarget, editsupport::settleTime(int(*steps)),
-                                          std::chrono::milliseconds(5)))
+        const bool seen = co_await editsupport::pollFor(atTarget, editsupport::settleTime(int(*steps)),
+                                                        std::chrono::milliseconds(5));
+        if (seen)
             co_return Done{};
         co_return cursorRefusal;
     }
@@ -251,8 +253,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::moveByKeys(EditCommandAc
         co_return selectRefusal;
     press(keys::LeftArrow, ChordModifier::Shift, int(*selection));
     std::function<bool()> selected = [&] { return selectedText(fx_, element) == expected; };
-    if (co_await editsupport::pollFor(selected, editsupport::settleTime(int(*steps + *selection)),
-                                      std::chrono::milliseconds(5)))
+    const bool seen = co_await editsupport::pollFor(
+        selected, editsupport::settleTime(int(*steps + *selection)), std::chrono::milliseconds(5));
+    if (seen)
         co_return Done{};
     if (permitWrite())
         press(keys::RightArrow, ChordModifier::None, 1);

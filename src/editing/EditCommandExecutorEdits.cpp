@@ -114,7 +114,8 @@ Task<bool> EditCommandExecutor::setSelectionChecked(std::int64_t location, std::
     if (!fx_.isWebContent(element))
         co_return true;
     // Some pages move the selection back a moment later.
-    if (co_await zv::sleep(std::chrono::milliseconds(120))) {
+    const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
+    if (awake) {
         const bool same = fx_.selectedRange(element) == AXRange{location, length};
         const auto text = expected ? selectedText(fx_, element) : std::nullopt;
         if (same && (!expected || text == expected))
@@ -139,7 +140,8 @@ void EditCommandExecutor::collapseSelection(std::int64_t location, const AXEleme
 Task<bool> EditCommandExecutor::waitForStableSelection(AXElement element) {
     std::optional<AXRange> previous;
     for (int i = 0; i < 20; ++i) {
-        if (!co_await zv::sleep(std::chrono::milliseconds(30)))
+        const bool awake = co_await zv::sleep(std::chrono::milliseconds(30));
+        if (!awake)
             co_return false;
         const auto now = fx_.selectedRange(element);
         if (now && previous && *now == *previous)
@@ -186,7 +188,8 @@ EditCommandExecutor::phraseCommand(EditCommandAction action, QStringList phrases
     const Refused refusal{refusalTitle(action), std::nullopt};
     const QString expectedText = expected.value_or(QString());
     if (mode == SelectionPathOverride::ax) {
-        if (co_await setSelectionChecked(location, length, expected, *element))
+        const bool selectionSet = co_await setSelectionChecked(location, length, expected, *element);
+        if (selectionSet)
             co_return Done{};
         co_return refusal;
     }
@@ -194,7 +197,8 @@ EditCommandExecutor::phraseCommand(EditCommandAction action, QStringList phrases
         co_return co_await moveByKeys(action, match->start, match->length, expectedText, *value, *element);
     const auto known = pathCache_ ? pathCache_->axSetWorks(pathKey) : std::nullopt;
     if (known != false) {
-        if (co_await setSelectionChecked(location, length, expected, *element)) {
+        const bool selectionSet = co_await setSelectionChecked(location, length, expected, *element);
+        if (selectionSet) {
             if (pathCache_)
                 pathCache_->record(true, pathKey);
             co_return Done{};
@@ -207,13 +211,15 @@ EditCommandExecutor::phraseCommand(EditCommandAction action, QStringList phrases
     if (!std::holds_alternative<Refused>(keys))
         co_return keys;
     // The keys failed where the accessibility path did too once: try it again on a calm field.
-    if (co_await waitForStableSelection(*element) &&
-        co_await setSelectionChecked(location, length, expected, *element)) {
-        if (pathCache_)
-            pathCache_->record(true, pathKey);
-        co_return Done{};
-    }
-    co_return keys;
+    const bool stable = co_await waitForStableSelection(*element);
+    if (!stable)
+        co_return keys;
+    const bool selectionSet = co_await setSelectionChecked(location, length, expected, *element);
+    if (!selectionSet)
+        co_return keys;
+    if (pathCache_)
+        pathCache_->record(true, pathKey);
+    co_return Done{};
 }
 
 Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerPhrase(EditCommandAction action,
@@ -280,7 +286,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
         if (!context)
             co_return generic();
         // A page whose selection moves under our feet is left alone.
-        if (!co_await zv::sleep(std::chrono::milliseconds(120)))
+        const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
+        if (!awake)
             co_return generic();
         if (fx_.selectedRange(*element) != AXRange{context->location, context->length} ||
             selectedText(fx_, *element) != *selected)
@@ -319,8 +326,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
         std::function<bool()> check = [this, target, expectedValue] {
             return fx_.value(target) == expectedValue;
         };
-        if (!co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
-                                           std::chrono::milliseconds(20)))
+        const bool seen = co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
+                                                        std::chrono::milliseconds(20));
+        if (!seen)
             co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
     }
     co_return Done{};
@@ -343,7 +351,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::caseChangeRange(EditComm
     if (fx_.isWebContent(*element)) {
         if (!context)
             co_return generic();
-        if (!co_await zv::sleep(std::chrono::milliseconds(120)))
+        const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
+        if (!awake)
             co_return generic();
         if (fx_.selectedRange(*element) != AXRange{context->location, context->length} ||
             selectedText(fx_, *element) != *selected)
@@ -362,8 +371,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::caseChangeRange(EditComm
         std::function<bool()> check = [this, target, expectedValue] {
             return fx_.value(target) == expectedValue;
         };
-        if (!co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
-                                           std::chrono::milliseconds(20)))
+        const bool seen = co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
+                                                        std::chrono::milliseconds(20));
+        if (!seen)
             co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
     }
     co_return Done{};
@@ -508,7 +518,8 @@ Task<bool> EditCommandExecutor::replaceMarkerRange(AXElement element, std::int64
         const auto* ok = std::get_if<std::pair<MarkerOffset, MarkerOffset>>(&now);
         return ok && ok->second.raw == openedLength - deleted;
     };
-    if (!co_await editsupport::pollFor(gone, milliseconds(800), milliseconds(20))) {
+    const bool seen = co_await editsupport::pollFor(gone, milliseconds(800), milliseconds(20));
+    if (!seen) {
         session->result = {FieldEditResult::FailedPossiblyChanged{step + QStringLiteral("_delete_verify")}};
         co_return false;
     }

@@ -54,8 +54,9 @@ Task<EditCommandExecutor::LastInsertStatus> EditCommandExecutor::selectLastInser
         }
         if (!fx_.isWebContent(*element))
             co_return S::selected;
-        if (co_await zv::sleep(std::chrono::milliseconds(120)) &&
-            fx_.selectedRange(*element) == AXRange{caret - n, n} && selectedText(fx_, *element) == text)
+        const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
+        if (awake && fx_.selectedRange(*element) == AXRange{caret - n, n} &&
+            selectedText(fx_, *element) == text)
             co_return S::selected;
         collapseSelection(caret, *element);
     }
@@ -73,8 +74,9 @@ Task<EditCommandExecutor::LastInsertStatus> EditCommandExecutor::selectLastInser
     press(keys::LeftArrow, ChordModifier::Shift, int(*characters));
     const AXElement target = *element;
     std::function<bool()> selected = [this, target, text] { return selectedText(fx_, target) == text; };
-    if (co_await editsupport::pollFor(selected, editsupport::settleTime(int(*characters)),
-                                      std::chrono::milliseconds(5)))
+    const bool seen = co_await editsupport::pollFor(selected, editsupport::settleTime(int(*characters)),
+                                                    std::chrono::milliseconds(5));
+    if (seen)
         co_return S::selected;
     if (permitWrite())
         press(keys::RightArrow, ChordModifier::None, 1);
@@ -115,8 +117,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::scratchLastInsert() {
         std::function<bool()> check = [this, target, expectedValue] {
             return fx_.value(target) == expectedValue;
         };
-        if (!co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
-                                           std::chrono::milliseconds(20))) {
+        const bool seen = co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
+                                                        std::chrono::milliseconds(20));
+        if (!seen) {
             insertStack_.clear();
             co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
         }
@@ -140,7 +143,9 @@ Task<bool> EditCommandExecutor::selectWordAtCaret() {
     if (!capabilityStillCurrent())
         co_return false;
     const QString text = value->mid(word->start, word->end - word->start);
-    if (co_await setSelectionChecked(word->start, word->end - word->start, text, *element))
+    const bool selectionSet =
+        co_await setSelectionChecked(word->start, word->end - word->start, text, *element);
+    if (selectionSet)
         co_return true;
     const Outcome keys = co_await moveByKeys(EditCommandAction::selectPhrase, word->start,
                                              word->end - word->start, text, *value, *element);
@@ -165,7 +170,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::selectLastInsertCommand(
     default:
         break;
     }
-    if (co_await selectWordAtCaret())
+    const bool wordSelected = co_await selectWordAtCaret();
+    if (wordSelected)
         co_return Done{};
     co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
 }
@@ -178,7 +184,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerL
     if (insertStack_.empty()) {
         if (scratch)
             co_return Refused{tr("Kein Diktat zum Streichen"), std::nullopt};
-        if (co_await selectMarkerWord(session))
+        const bool wordSelected = co_await selectMarkerWord(session);
+        if (wordSelected)
             co_return Done{};
         co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
     }
@@ -187,7 +194,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerL
         insertStack_.clear();
         if (scratch)
             co_return cannotScratch(kOtherField);
-        if (co_await selectMarkerWord(session))
+        const bool wordSelected = co_await selectMarkerWord(session);
+        if (wordSelected)
             co_return Done{};
         co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
     }
@@ -201,7 +209,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerL
     if (!usable) {
         if (scratch)
             co_return cannotScratch(kChanged);
-        if (co_await selectMarkerWord(session))
+        const bool wordSelected = co_await selectMarkerWord(session);
+        if (wordSelected)
             co_return Done{};
         co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
     }

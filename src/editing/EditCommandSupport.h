@@ -57,7 +57,8 @@ inline Task<bool> pollFor(std::function<bool()> check, Duration limit, Duration 
             co_return true;
         if (Scheduler::current().uptime() >= deadline)
             co_return false;
-        if (!co_await zv::sleep(interval))
+        const bool awake = co_await zv::sleep(interval);
+        if (!awake)
             co_return false;
     }
 }

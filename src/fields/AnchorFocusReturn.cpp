@@ -101,7 +101,8 @@ AnchorFocusReturn::run(std::shared_ptr<Interruption> revoked,
         if (auto o = step())
             co_return *o;
         for (int sleeps = 0; sleeps < 16 && !isFront(); ++sleeps) {
-            if (!co_await zv::sleep(milliseconds(50)))
+            const bool awake = co_await zv::sleep(milliseconds(50));
+            if (!awake)
                 co_return O::interrupted;
             if (auto o = step())
                 co_return *o;
@@ -133,7 +134,8 @@ AnchorFocusReturn::run(std::shared_ptr<Interruption> revoked,
         auto pendingFocus = fx->learningRead<bool>(milliseconds(300), nullptr, std::move(focus));
         (void)co_await std::move(pendingFocus);
     }
-    if (!co_await zv::sleep(milliseconds(100)))
+    const bool awake = co_await zv::sleep(milliseconds(100));
+    if (!awake)
         co_return O::interrupted;
 
     if (auto o = step())

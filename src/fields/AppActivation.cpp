@@ -49,7 +49,8 @@ Task<bool> activateAndWait(FieldTextAccessor& fx, RunningApplication app, Durati
     activateApplication(fx, app);
     const Duration start = Scheduler::current().uptime();
     for (;;) {
-        if (!co_await zv::sleep(std::chrono::milliseconds(50)))
+        const bool awake = co_await zv::sleep(std::chrono::milliseconds(50));
+        if (!awake)
             co_return false;
         if (!detail_AppActivation::alive(fx, app))
             co_return false;
@@ -63,7 +64,8 @@ Task<bool> activateAndWait(FieldTextAccessor& fx, RunningApplication app, Durati
 Task<bool> staysFrontmost(FieldTextAccessor& fx, RunningApplication app) {
     if (!detail_AppActivation::alive(fx, app) || !detail_AppActivation::isFront(fx, app))
         co_return false;
-    if (!co_await zv::sleep(std::chrono::milliseconds(50)))
+    const bool awake = co_await zv::sleep(std::chrono::milliseconds(50));
+    if (!awake)
         co_return false;
     co_return detail_AppActivation::alive(fx, app) && detail_AppActivation::isFront(fx, app);
 }

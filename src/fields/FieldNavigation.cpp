@@ -297,7 +297,8 @@ Task<FieldNavigation::Result> FieldNavigation::move(bool forward, std::function<
         bool readAny = false;
         std::optional<O> settled;
         for (int poll = 1; poll <= 20 && !landed && !settled; ++poll) {
-            if (!co_await zv::sleep(ms(30)) || isInterrupted()) {
+            const bool awake = co_await zv::sleep(ms(30));
+            if (!awake || isInterrupted()) {
                 settled = O::interrupted;
                 break;
             }
@@ -493,7 +494,8 @@ Task<FieldNavigation::Result> FieldNavigation::finishWithReturn(Outcome outcome,
             co_return Result{outcome, strokes, false};
         if (*verdict && **verdict != O::ok)
             co_return Result{**verdict, strokes, std::nullopt};
-        if (!co_await zv::sleep(std::chrono::milliseconds(120)))
+        const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
+        if (!awake)
             co_return Result{O::interrupted, strokes, std::nullopt};
     }
 }

@@ -209,7 +209,8 @@ Task<bool> StartFieldReturn::perform(bool readBaseline) {
             }
             break;
         }
-        if (!co_await zv::sleep(ms(50)))
+        const bool awake = co_await zv::sleep(ms(50));
+        if (!awake)
             co_return false;
         if (guardFails())
             co_return false;
@@ -239,7 +240,8 @@ Task<bool> StartFieldReturn::perform(bool readBaseline) {
                 lastCheck_ = C::unreadable;
                 co_return false;
             }
-            if (!co_await zv::sleep(ms(100)))
+            const bool awake = co_await zv::sleep(ms(100));
+            if (!awake)
                 co_return false;
             if (guardFails())
                 co_return false;
@@ -253,21 +255,24 @@ Task<bool> StartFieldReturn::perform(bool readBaseline) {
         return raiseAndFocus(*fx, source.field, source.page.window, valid);
     };
     for (int round = 0; round < 2; ++round) {
-        if (!co_await zv::sleep(ms(120)))
+        const bool awake = co_await zv::sleep(ms(120));
+        if (!awake)
             co_return false;
         if (guardFails())
             co_return false;
         auto pendingAction = fx_.learningRead<bool>(ms(300), nullptr, focusAction);
         (void)co_await std::move(pendingAction);
     }
-    if (!co_await zv::sleep(ms(150)))
+    const bool settled = co_await zv::sleep(ms(150));
+    if (!settled)
         co_return false;
 
     // 5. prove it twice
     stage_ = Stage::gate;
     if (!check())
         co_return false;
-    if (!co_await zv::sleep(ms(50)))
+    const bool awakeAgain = co_await zv::sleep(ms(50));
+    if (!awakeAgain)
         co_return false;
     if (!check())
         co_return false;
