@@ -192,6 +192,22 @@ double NotificationEvent::readingTime() const {
     return std::clamp(seconds, 4.0, 15.0);
 }
 
+NotificationEvent NotificationEvent::make(NotificationRootCause cause, NotificationSeverity severity,
+                                          NotificationLifecycle lifecycle,
+                                          NotificationPersistence persistence, ZVIcon icon, QString title,
+                                          std::optional<QString> detail) {
+    NotificationEvent e;
+    e.id = QUuid::createUuid();
+    e.rootCause = cause;
+    e.severity = severity;
+    e.lifecycle = lifecycle;
+    e.persistence = std::move(persistence);
+    e.iconName = icon;
+    e.title = std::move(title);
+    e.detail = std::move(detail);
+    return e;
+}
+
 NotificationEvent NotificationEvent::feedbackPrompt(std::function<bool()> onFeedback,
                                                     std::function<void()> onNotNow) {
     using detail_Notification::tr;

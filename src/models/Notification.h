@@ -164,6 +164,11 @@ struct NotificationEvent {
     // Seconds a reader needs: 15 characters a second plus 2, 3 more with buttons, within 4..15.
     double readingTime() const;
 
+    // A notice with a fresh id on the manager surface, kept in no history list; the other fields
+    // keep their defaults for the caller to set.
+    static NotificationEvent make(NotificationRootCause cause, NotificationSeverity severity,
+                                  NotificationLifecycle lifecycle, NotificationPersistence persistence,
+                                  ZVIcon icon, QString title, std::optional<QString> detail = std::nullopt);
     static NotificationEvent feedbackPrompt(std::function<bool()> onFeedback, std::function<void()> onNotNow);
     static NotificationEvent rescueFailed(const QUuid& recordID, std::function<void()> openHistory);
     static NotificationEvent partialInserted(const QUuid& recordID, bool restFollows,

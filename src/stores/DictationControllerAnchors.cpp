@@ -108,21 +108,13 @@ void DictationController::reportAnchorNotice(const QString& title, const std::op
                                              bool failure) {
     if (failure && playRefusalSound)
         playRefusalSound();
-    NotificationEvent n;
-    n.id = QUuid::createUuid();
-    if (const auto s = session.lock())
-        n.dictationID = s->currentDictationID();
-    n.rootCause = NotificationRootCause::fieldAnchor;
-    n.kind = NotificationKind::generic;
-    n.severity = NotificationSeverity::info;
-    n.lifecycle = NotificationLifecycle::resolved;
-    n.persistence = NotificationAutoDismiss{failure ? 6.0 : 3.0};
-    n.surface = NotificationSurface::manager;
-    n.historyTarget = NotificationHistoryTarget::none;
     // Labels of other applications' fields and pages are outside text: the notice shows them as
     // plain text, never as formatted text.
-    n.title = title;
-    n.detail = detail;
+    NotificationEvent n = NotificationEvent::make(
+        NotificationRootCause::fieldAnchor, NotificationSeverity::info, NotificationLifecycle::resolved,
+        NotificationAutoDismiss{failure ? 6.0 : 3.0}, ZVIcon::info, title, detail);
+    if (const auto s = session.lock())
+        n.dictationID = s->currentDictationID();
     if (postNotice)
         postNotice(n);
 }

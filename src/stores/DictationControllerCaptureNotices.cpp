@@ -52,35 +52,30 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
         playRefusalSound();
 
     const auto s = session.lock();
-    NotificationEvent e;
-    e.id = QUuid::createUuid();
-    e.dictationID = s ? s->currentDictationID() : std::nullopt;
+    NotificationRootCause cause = NotificationRootCause::noSpeechDetected;
     switch (kind) {
     case Notice::noText:
-        e.rootCause = NotificationRootCause::noSpeechDetected;
+        cause = NotificationRootCause::noSpeechDetected;
         break;
     case Notice::noAudio:
     case Notice::stillNoAudio:
-        e.rootCause = NotificationRootCause::audioSignalMissing;
+        cause = NotificationRootCause::audioSignalMissing;
         break;
     case Notice::tooShort:
-        e.rootCause = NotificationRootCause::recordingTooShort;
+        cause = NotificationRootCause::recordingTooShort;
         break;
     case Notice::barelyHeard:
-        e.rootCause = NotificationRootCause::microphoneQuiet;
+        cause = NotificationRootCause::microphoneQuiet;
         break;
     }
-    e.kind = NotificationKind::generic;
-    e.severity = kind == Notice::stillNoAudio ? NotificationSeverity::warning : NotificationSeverity::info;
-    e.lifecycle = NotificationLifecycle::resolved;
-    e.persistence = NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0};
-    e.dataAtRisk = false;
+    const bool warning = kind == Notice::stillNoAudio;
+    NotificationEvent e = NotificationEvent::make(
+        cause, warning ? NotificationSeverity::warning : NotificationSeverity::info,
+        NotificationLifecycle::resolved, NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0},
+        warning ? ZVIcon::warn : ZVIcon::info, CaptureNoticePolicy::title(kind),
+        CaptureNoticePolicy::hint(kind, run.startToneAudible, microphone));
+    e.dictationID = s ? s->currentDictationID() : std::nullopt;
     e.actions = std::move(actions);
-    e.surface = NotificationSurface::manager;
-    e.historyTarget = NotificationHistoryTarget::none;
-    e.iconName = kind == Notice::stillNoAudio ? ZVIcon::warn : ZVIcon::info;
-    e.title = CaptureNoticePolicy::title(kind);
-    e.detail = CaptureNoticePolicy::hint(kind, run.startToneAudible, microphone);
     if (postNotice)
         postNotice(e);
 }

@@ -636,13 +636,10 @@ bool DictationController::offerModuleSetup() {
     if (!postNotice)
         return true;
     QPointer<DictationController> self(this);
-    NotificationEvent e;
-    e.id = QUuid::createUuid();
-    e.rootCause = NotificationRootCause::moduleSetupOffer;
-    e.kind = NotificationKind::generic;
-    e.severity = NotificationSeverity::info;
-    e.lifecycle = NotificationLifecycle::resolved;
-    e.persistence = NotificationAutoDismiss{kOfferSeconds};
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::moduleSetupOffer, NotificationSeverity::info,
+                                NotificationLifecycle::resolved, NotificationAutoDismiss{kOfferSeconds},
+                                module->icon, module->copy.setupOfferMessage, module->copy.setupOfferDetail);
     e.actions = {NotificationAction::make(NotificationAction::Kind::openSettings,
                                           NotificationAction::Style::primary,
                                           QCoreApplication::translate("DictationController", "Einrichten"),
@@ -650,11 +647,6 @@ bool DictationController::offerModuleSetup() {
                                               if (self && self->onShowModuleSetup)
                                                   self->onShowModuleSetup(slug);
                                           }))};
-    e.surface = NotificationSurface::manager;
-    e.historyTarget = NotificationHistoryTarget::none;
-    e.iconName = module->icon;
-    e.title = module->copy.setupOfferMessage;
-    e.detail = module->copy.setupOfferDetail;
     postNotice(e);
     return true;
 }

@@ -384,22 +384,15 @@ void DictationController::reportNotInserted(const QString& text, const std::opti
             done(outcome == TextInserter::Outcome::pasted);
         });
     };
-    NotificationEvent e;
-    e.id = QUuid::createUuid();
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
+                                NotificationLifecycle::actionRequired, NotificationUntilAction{},
+                                ZVIcon::cursorText, title.value_or(tr("Nicht eingefügt")), detail);
     e.dictationID = dictationID;
-    e.rootCause = NotificationRootCause::insertUnconfirmed;
-    e.kind = NotificationKind::generic;
-    e.severity = NotificationSeverity::warning;
-    e.lifecycle = NotificationLifecycle::actionRequired;
-    e.persistence = NotificationUntilAction{};
     e.dataAtRisk = true;
     e.payload = NotificationBodyText{shown.trimmed()};
     e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), pasteboard);
-    e.surface = NotificationSurface::manager;
     e.historyTarget = NotificationHistoryTarget::selectiveList;
-    e.iconName = ZVIcon::cursorText;
-    e.title = title.value_or(tr("Nicht eingefügt"));
-    e.detail = detail;
     postNotice(e);
 }
 

@@ -115,19 +115,13 @@ bool DictationController::canContinueFieldNavigation() {
 void DictationController::reportFieldNavigationFailure() {
     if (playRefusalSound)
         playRefusalSound();
-    NotificationEvent n;
-    n.id = QUuid::createUuid();
+    NotificationEvent n =
+        NotificationEvent::make(NotificationRootCause::fieldNavigationFailed, NotificationSeverity::info,
+                                NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
+                                QStringLiteral("Feldwechsel abgebrochen"),
+                                QStringLiteral("Klicken Sie in das Feld, in das Sie diktieren möchten."));
     if (const auto s = session.lock())
         n.dictationID = s->currentDictationID();
-    n.rootCause = NotificationRootCause::fieldNavigationFailed;
-    n.kind = NotificationKind::generic;
-    n.severity = NotificationSeverity::info;
-    n.lifecycle = NotificationLifecycle::resolved;
-    n.persistence = NotificationAutoDismiss{6.0};
-    n.surface = NotificationSurface::manager;
-    n.historyTarget = NotificationHistoryTarget::none;
-    n.title = QStringLiteral("Feldwechsel abgebrochen");
-    n.detail = QStringLiteral("Klicken Sie in das Feld, in das Sie diktieren möchten.");
     if (postNotice)
         postNotice(n);
 }

@@ -509,22 +509,11 @@ live::InlineResult DictationController::runLiveEditCommand(const EditCommandRequ
 void DictationController::postCommandRefusalNotice(const QString& title,
                                                    const std::optional<QString>& detail) {
     playRefusalTone();
-    NotificationEvent e;
-    e.id = QUuid::createUuid();
+    NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
+                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
+                                                  NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
     if (const auto s = session.lock())
         e.dictationID = s->currentDictationID();
-    e.rootCause = NotificationRootCause::editCommandRefused;
-    e.kind = NotificationKind::generic;
-    e.severity = NotificationSeverity::info;
-    e.lifecycle = NotificationLifecycle::resolved;
-    e.persistence = NotificationAutoDismiss{6.0};
-    e.dataAtRisk = false;
-    e.payload = NotificationNoPayload{};
-    e.surface = NotificationSurface::manager;
-    e.historyTarget = NotificationHistoryTarget::none;
-    e.iconName = ZVIcon::info;
-    e.title = title;
-    e.detail = detail;
     notifyRefusal(e);
 }
 

@@ -342,30 +342,7 @@ void DictationController::keepRescueConfiguration(const DictationConfig& config)
 
 // ---- Notices before a start ----
 
-namespace detail_DictationControllerStart {
-
-NotificationEvent startNotice(NotificationRootCause cause, NotificationKind kind,
-                              NotificationSeverity severity, NotificationLifecycle lifecycle,
-                              NotificationPersistence persistence, NotificationHistoryTarget history,
-                              ZVIcon icon, const QString& title, std::optional<QString> detail) {
-    NotificationEvent e;
-    e.id = QUuid::createUuid();
-    e.rootCause = cause;
-    e.kind = kind;
-    e.severity = severity;
-    e.lifecycle = lifecycle;
-    e.persistence = persistence;
-    e.dataAtRisk = false;
-    e.payload = NotificationNoPayload{};
-    e.surface = NotificationSurface::manager;
-    e.historyTarget = history;
-    e.iconName = icon;
-    e.title = title;
-    e.detail = std::move(detail);
-    return e;
-}
-
-} // namespace detail_DictationControllerStart
+namespace detail_DictationControllerStart {} // namespace detail_DictationControllerStart
 
 DictationController::MicrophonePick
 DictationController::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
@@ -374,10 +351,9 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
     const ClamshellAnswer answer =
         resolveClamshell ? resolveClamshell(preferredUID, lidOpen) : ClamshellAnswer{};
     auto lidNotice = [](const QString& detail) {
-        return startNotice(NotificationRootCause::clamshellBlocked, NotificationKind::generic,
-                           NotificationSeverity::warning, NotificationLifecycle::terminal,
-                           NotificationAutoDismiss{6.0}, NotificationHistoryTarget::none, ZVIcon::warn,
-                           QStringLiteral("Eingebautes Mikrofon ist aus"), detail);
+        return NotificationEvent::make(NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
+                                       NotificationLifecycle::terminal, NotificationAutoDismiss{6.0},
+                                       ZVIcon::warn, QStringLiteral("Eingebautes Mikrofon ist aus"), detail);
     };
     switch (answer.resolution) {
     case ClamshellResolution::notApplicable:
@@ -409,11 +385,11 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_switch"));
         if (clamshellAnnouncedUID != answer.deviceUID) {
             clamshellAnnouncedUID = answer.deviceUID;
-            notifyRefusal(startNotice(NotificationRootCause::clamshellSwitched, NotificationKind::generic,
-                                      NotificationSeverity::info, NotificationLifecycle::resolved,
-                                      NotificationAutoDismiss{6.0}, NotificationHistoryTarget::none,
-                                      ZVIcon::info, QStringLiteral("Aufnahme über „%1“").arg(answer.label),
-                                      QStringLiteral("Das MacBook ist zugeklappt.")));
+            notifyRefusal(NotificationEvent::make(NotificationRootCause::clamshellSwitched,
+                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
+                                                  NotificationAutoDismiss{6.0}, ZVIcon::info,
+                                                  QStringLiteral("Aufnahme über „%1“").arg(answer.label),
+                                                  QStringLiteral("Das MacBook ist zugeklappt.")));
         }
         return {false, answer.deviceUID};
     }
@@ -424,10 +400,11 @@ void DictationController::reportMicrophoneAccessMissing() {
     using namespace detail_DictationControllerStart;
     if (recordTelemetry)
         recordTelemetry(TelemetryEvent(TelemetryEvent::MicDenied{}));
-    NotificationEvent e = startNotice(NotificationRootCause::permissionMissing, NotificationKind::microphone,
-                                      NotificationSeverity::blocking, NotificationLifecycle::actionRequired,
-                                      NotificationUntilAction{}, NotificationHistoryTarget::none, ZVIcon::mic,
-                                      QStringLiteral("Mikrofon-Zugriff fehlt"), std::nullopt);
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
+                                NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
+                                QStringLiteral("Mikrofon-Zugriff fehlt"));
+    e.kind = NotificationKind::microphone;
     e.actions.push_back(
         NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                                  QStringLiteral("Systemeinstellungen öffnen"),
@@ -437,11 +414,12 @@ void DictationController::reportMicrophoneAccessMissing() {
 
 void DictationController::reportAccessibilityMissing() {
     using namespace detail_DictationControllerStart;
-    NotificationEvent e = startNotice(
-        NotificationRootCause::permissionMissing, NotificationKind::accessibility,
-        NotificationSeverity::blocking, NotificationLifecycle::actionRequired, NotificationUntilAction{},
-        NotificationHistoryTarget::none, ZVIcon::cursorText, QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
+    NotificationEvent e = NotificationEvent::make(
+        NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
+        NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
+        QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
         QStringLiteral("Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
+    e.kind = NotificationKind::accessibility;
     e.actions.push_back(NotificationAction::make(
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
         QStringLiteral("Systemeinstellungen öffnen"),
@@ -467,10 +445,11 @@ bool DictationController::ensureNetworkAvailable(
     if (reject)
         reject(TelemetryEvent::DeviceRejection::offline);
     refuseTrigger();
-    notifyRefusal(startNotice(NotificationRootCause::offline, NotificationKind::generic,
-                              NotificationSeverity::warning, NotificationLifecycle::terminal,
-                              NotificationAutoDismiss{6.0}, NotificationHistoryTarget::selectiveList,
-                              ZVIcon::wifiOff, QStringLiteral("Keine Internetverbindung"), std::nullopt));
+    NotificationEvent offline = NotificationEvent::make(
+        NotificationRootCause::offline, NotificationSeverity::warning, NotificationLifecycle::terminal,
+        NotificationAutoDismiss{6.0}, ZVIcon::wifiOff, QStringLiteral("Keine Internetverbindung"));
+    offline.historyTarget = NotificationHistoryTarget::selectiveList;
+    notifyRefusal(offline);
     return false;
 }
 
