@@ -126,6 +126,8 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
     controller->toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(lastTitle(), QStringLiteral("Erst nach dem Einfügen möglich"));
     EXPECT_EQ(std::get<NotificationAutoDismiss>(notices.back().persistence).seconds, 6.0);
+    EXPECT_EQ(notices.back().iconName, ZVIcon::info);
+    EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldAnchor);
     session->setPhase(DictationSession::Phase::idle);
 
     controller->needsAccessibility = true;
