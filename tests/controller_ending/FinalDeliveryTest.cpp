@@ -29,14 +29,7 @@ protected:
         target.reset();
     }
     std::shared_ptr<C> makeCoordinator() {
-        auto co = C::create(fx.get(), paste.keys);
-        co->targetBinding = captureInsertionTarget(*fx, std::nullopt);
-        co->targetPasteElement = co->targetBinding ? co->targetBinding->pasteElement : std::nullopt;
-        co->startOutputField = desktop->element(field);
-        auto inserter = paste.inserter;
-        co->livePaste = test::livePasteThrough(inserter);
-        co->followUpWriteSettled = [] { return true; };
-        return co;
+        return test::boundCoordinator(*fx, paste, desktop->element(field));
     }
     static void runOut() { test::scheduler().advance(std::chrono::seconds(3)); }
 
@@ -241,7 +234,8 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
     c.wantEnabled = true;
-    const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false, [] { return std::optional(true); }};
+    const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
+                                                       [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};
     struct Case {
         const char* name;

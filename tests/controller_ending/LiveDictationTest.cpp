@@ -51,13 +51,7 @@ protected:
     }
 
     std::shared_ptr<DirectDictationCoordinator> makeCoordinator() {
-        auto co = DirectDictationCoordinator::create(fx.get(), paste.keys);
-        co->targetBinding = captureInsertionTarget(*fx, std::nullopt);
-        co->targetPasteElement = co->targetBinding ? co->targetBinding->pasteElement : std::nullopt;
-        co->startOutputField = desktop->element(field);
-        auto inserter = paste.inserter;
-        co->livePaste = test::livePasteThrough(inserter);
-        co->followUpWriteSettled = [] { return true; };
+        auto co = test::boundCoordinator(*fx, paste, desktop->element(field));
         co->probeCommandExecutor = [this](const EditCommandRequest& r) {
             executed << toRaw(r.action);
             return live::InlineResult::fieldChanged;

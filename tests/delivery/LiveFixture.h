@@ -4,8 +4,8 @@
 // and Return as a line break. The coordinator is configured as the controller does it, with
 // recorders for what it hands out.
 
-#include "InserterLivePaste.h"
 #include "../paste/PasteFixture.h"
+#include "InserterLivePaste.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "fields/FieldTextAccessor.h"
@@ -70,6 +70,19 @@ private:
     std::unique_ptr<KeyMonitor> monitor_;
 };
 
+// A coordinator bound to the field that has the focus, with `startField` as its start field,
+// pasting through the fixture's real inserter.
+inline std::shared_ptr<DirectDictationCoordinator>
+boundCoordinator(FieldTextAccessor& fx, PasteFixture& paste, const AXElement& startField) {
+    auto c = DirectDictationCoordinator::create(&fx, paste.keys);
+    c->targetBinding = captureInsertionTarget(fx, std::nullopt);
+    c->targetPasteElement = c->targetBinding ? c->targetBinding->pasteElement : std::nullopt;
+    c->startOutputField = startField;
+    c->livePaste = livePasteThrough(paste.inserter);
+    c->followUpWriteSettled = [] { return true; };
+    return c;
+}
+
 class LiveFixture : public ::testing::Test {
 protected:
     using C = DirectDictationCoordinator;
@@ -94,14 +107,9 @@ protected:
 
     // A coordinator bound to the start field, pasting through the real inserter.
     std::shared_ptr<C> makeCoordinator() {
-        auto c = C::create(fx.get(), paste.keys);
-        c->targetBinding = captureInsertionTarget(*fx, std::nullopt);
-        c->targetPasteElement = c->targetBinding ? c->targetBinding->pasteElement : std::nullopt;
-        c->startOutputField = desktop->element(field);
+        auto c = boundCoordinator(*fx, paste, desktop->element(field));
         c->sessionMainLanguage = QStringLiteral("de");
-        auto inserter = paste.inserter;
-        c->livePaste = livePasteThrough(inserter);
-        c->followUpWriteSettled = [inserter] { return inserter->isPasteboardSettled(); };
+        c->followUpWriteSettled = [inserter = paste.inserter] { return inserter->isPasteboardSettled(); };
         c->recordInsert = [this](const QString& t) { records << QStringLiteral("record:") + t; };
         c->amendInsert = [this](const QString& t) { records << QStringLiteral("amend:") + t; };
         c->lateRescue = [this](const QString& t, bool unconfirmed) {
