@@ -177,6 +177,10 @@ private:
     Task<bool> replaceMarkerRange(AXElement element, std::int64_t start, std::int64_t end, QString expected,
                                   QString replacement, QString step, FieldEditSession* session);
     std::optional<VerifiedSelection> verifiedSelection(const AXElement& element, const QString& expected);
+    // After a short pause, whether a page still shows the verified selection.
+    Task<bool> pageSelectionHolds(AXElement element, VerifiedSelection context, QString selected);
+    // Whether the field's value becomes the expected one within the verification window.
+    Task<bool> fieldComesToShow(AXElement element, QString expectedValue);
 
     // Last insert and the word at the caret.
     Task<LastInsertStatus> selectLastInsert();

@@ -269,6 +269,25 @@ EditCommandExecutor::verifiedSelection(const AXElement& element, const QString& 
     return VerifiedSelection{*value, range->location, range->length};
 }
 
+Task<bool> EditCommandExecutor::pageSelectionHolds(AXElement element, VerifiedSelection context,
+                                                   QString selected) {
+    // A page whose selection moves under our feet is left alone.
+    const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
+    if (!awake)
+        co_return false;
+    co_return fx_.selectedRange(element) == AXRange{context.location, context.length} &&
+        selectedText(fx_, element) == selected;
+}
+
+Task<bool> EditCommandExecutor::fieldComesToShow(AXElement element, QString expectedValue) {
+    std::function<bool()> check = [this, element, expectedValue] {
+        return fx_.value(element) == expectedValue;
+    };
+    const bool seen =
+        co_await editsupport::pollFor(check, std::chrono::milliseconds(800), std::chrono::milliseconds(20));
+    co_return seen;
+}
+
 Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
     using namespace detail_EditCommandExecutorEdits;
     const auto element = targetElement();
@@ -285,12 +304,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
     if (fx_.isWebContent(*element)) {
         if (!context)
             co_return generic();
-        // A page whose selection moves under our feet is left alone.
-        const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
-        if (!awake)
-            co_return generic();
-        if (fx_.selectedRange(*element) != AXRange{context->location, context->length} ||
-            selectedText(fx_, *element) != *selected)
+        const bool holds = co_await pageSelectionHolds(*element, *context, *selected);
+        if (!holds)
             co_return generic();
         value = context->value;
         range = AXRange{context->location, context->length};
@@ -322,12 +337,7 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
         const std::int64_t from = context->location - (withSpace ? 1 : 0);
         const QString expectedValue =
             QString(context->value).remove(from, context->location + context->length - from);
-        const AXElement target = *element;
-        std::function<bool()> check = [this, target, expectedValue] {
-            return fx_.value(target) == expectedValue;
-        };
-        const bool seen = co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
-                                                        std::chrono::milliseconds(20));
+        const bool seen = co_await fieldComesToShow(*element, expectedValue);
         if (!seen)
             co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
     }
@@ -351,11 +361,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::caseChangeRange(EditComm
     if (fx_.isWebContent(*element)) {
         if (!context)
             co_return generic();
-        const bool awake = co_await zv::sleep(std::chrono::milliseconds(120));
-        if (!awake)
-            co_return generic();
-        if (fx_.selectedRange(*element) != AXRange{context->location, context->length} ||
-            selectedText(fx_, *element) != *selected)
+        const bool holds = co_await pageSelectionHolds(*element, *context, *selected);
+        if (!holds)
             co_return generic();
     }
     if (!capabilityStillCurrent())
@@ -367,12 +374,7 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::caseChangeRange(EditComm
     if (context) {
         const QString expectedValue =
             QString(context->value).replace(context->location, context->length, converted);
-        const AXElement target = *element;
-        std::function<bool()> check = [this, target, expectedValue] {
-            return fx_.value(target) == expectedValue;
-        };
-        const bool seen = co_await editsupport::pollFor(check, std::chrono::milliseconds(800),
-                                                        std::chrono::milliseconds(20));
+        const bool seen = co_await fieldComesToShow(*element, expectedValue);
         if (!seen)
             co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
     }
