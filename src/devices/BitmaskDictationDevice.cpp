@@ -110,12 +110,7 @@ void BitmaskDictationDevice::bind(SettingsStore* settings, std::shared_ptr<Dicta
     bound_ = true;
     settings_ = settings;
     dictation_ = session;
-    QPointer<SettingsStore> weakSettings = settings;
-    intents_.triggerMode = [weakSettings] {
-        if (!weakSettings)
-            return TriggerMode::hybrid;
-        return weakSettings->testerUIActive() ? weakSettings->triggerMode() : TriggerMode::hybrid;
-    };
+    intents_.followTriggerMode(settings);
     std::weak_ptr<BitmaskDictationDevice> weak = weak_from_this();
     if (session)
         phaseSubscription_ = session->subscribe([weak](DictationPhaseFeed::Phase phase) {

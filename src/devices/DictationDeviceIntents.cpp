@@ -1,6 +1,9 @@
 #include "devices/DictationDeviceIntents.h"
 
 #include "foundation/Scheduler.h"
+#include "stores/SettingsStore.h"
+
+#include <QPointer>
 
 namespace zv {
 
@@ -33,6 +36,15 @@ DictationDeviceKind kindOf(const DictationDeviceProduct& product) {
 
 double DictationDeviceIntents::now() {
     return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
+}
+
+void DictationDeviceIntents::followTriggerMode(SettingsStore* settings) {
+    QPointer<SettingsStore> weakSettings = settings;
+    triggerMode = [weakSettings] {
+        if (!weakSettings)
+            return TriggerMode::hybrid;
+        return weakSettings->testerUIActive() ? weakSettings->triggerMode() : TriggerMode::hybrid;
+    };
 }
 
 void DictationDeviceIntents::start() {

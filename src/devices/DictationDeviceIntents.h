@@ -10,6 +10,8 @@
 
 namespace zv {
 
+class SettingsStore;
+
 class DictationDeviceIntents {
 public:
     std::function<void()> onPress;
@@ -24,6 +26,8 @@ public:
     std::function<void()> onLostWhileRecording;
     // Asked at every record press and release.
     std::function<TriggerMode()> triggerMode = [] { return TriggerMode::hybrid; };
+    // Devices use the chosen trigger mode only with the tester switch on, hybrid otherwise.
+    void followTriggerMode(SettingsStore* settings);
 
     // This device believes a dictation it started is running.
     bool recording = false;
