@@ -20,6 +20,13 @@ void Application::startControllerRescue() {
             if (rescuer)
                 rescuer->handleUsageRefreshEnded(startedAt, succeeded);
         };
+    // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
+    controller_->transcribeKeptRecording = [rescuer](DictationController::KeptTranscription job,
+                                                     std::function<void(RescueOutcome)> done) {
+        if (!rescuer)
+            return done(std::unexpected(RescueFailure(RescueCancelled{})));
+        rescuer->transcribeKept(std::move(job), std::move(done));
+    };
     if (dictationSession_) {
         dictationSession_->onRescue =
             [rescuer](std::shared_ptr<DictationRecorder> recorder,
@@ -53,8 +60,10 @@ void Application::startControllerRescue() {
             dictationSession_->onStreamDetached = {};
             dictationSession_->makeKeptRecordingOffer = {};
         }
-        if (controller_)
+        if (controller_) {
+            controller_->transcribeKeptRecording = {};
             controller_->resetRescueWork();
+        }
     });
 }
 

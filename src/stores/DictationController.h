@@ -673,8 +673,6 @@ public:
     std::function<void()> clearAnswerTransientState;
     std::function<void()> resetStageFlags;
     std::function<void()> flushPendingAgentCapture;
-    std::function<void()> armDetachedFallback;
-    std::function<bool()> hasDetachedFallbackDeadline;
     std::function<std::optional<QString>()> sessionToken;
 
     // Agent mode's text callback of the running capture.
@@ -734,7 +732,6 @@ public:
     void showIndicator(DictationSession::Phase phase);
     void finishIdle();
     void scheduleRecorderHide();
-    void armRecordingTimers();
 
     // Endings that put no text into a field.
     void finishAgentCapture(const std::optional<QString>& audioURL);
@@ -863,6 +860,7 @@ public:
         RescueSettings processing;
         bool cleanupWanted = false;
         bool assistantRoute = false;
+        bool multilingualDetected = false;
         EnhancementLevel enhancement = EnhancementLevel::none;
         StyleFlags style;
         std::optional<QString> cleanupCategory;
@@ -874,6 +872,7 @@ public:
         double deliveryDeadline = 0; // uptime, s
         QString salvageText;
         std::function<std::optional<double>()> remainder;
+        std::function<void(const QString& raw, const QString& text)> textUpdate;
         bool partialInserted = false;
         bool salvageInsertable = false;
         quint64 reportRevision = 0;
@@ -922,6 +921,13 @@ public:
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
     void handleStreamDetached();
+    // The maximum duration of a dictation: its end and the warning a minute before, from the start
+    // of the recording. A detached stream keeps the deadline its first arming fixed.
+    void startMaxDurationTimers();
+    void armMaxDurationTimer();
+    // Stops the dictation that reached its limit and tells the user.
+    void endAtMaxDuration(int limitSeconds);
+    void warnBeforeMaxDuration();
     // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
     // only where the module's transcripts may be kept.
     void writeDetachedRescueContext(const QString& url, const QString& salvage);
@@ -953,8 +959,13 @@ public:
     std::optional<RescueContext::Processing> makeRescueProcessing() const;
     void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
     void persistRescueJobID(const QString& jobID, const QString& url, std::function<void(bool skipped)> done = {});
-    static std::function<std::optional<double>()> rescueAudioGauge(double mark, bool noRecorder,
-                                                                  std::shared_ptr<DictationRecorder> recorder);
+    // Seconds the recorder wrote after the stream was detached; none when it never was.
+    static std::optional<double> secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
+                                                            const std::shared_ptr<DictationRecorder>& recorder);
+    // The rescue's text so far (raw and cleaned), handed to the controller on the main thread.
+    static void queueRescueTextUpdate(const QString& raw, const QString& text,
+                                      QPointer<DictationController> controller, const QString& url);
+    void applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text);
     static Task<std::optional<QString>> runWithDeadline(double seconds, std::shared_ptr<PendingWork> operation,
                                                          std::shared_ptr<std::optional<QString>> value);
     void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
@@ -1013,6 +1024,9 @@ public:
         RescueSettings settings;
     };
     std::function<void(KeptTranscription, std::function<void(RescueOutcome)>)> transcribeKeptRecording;
+    // The transcription on this controller's rescue service: a pending job id is polled first, and
+    // a job the server no longer knows is created anew.
+    void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
     // The language model's clean-up of a restored transcript.
     struct CleanupAnswer {
         enum class Kind { text, cancelled, unauthorized, failed };
@@ -1280,7 +1294,6 @@ public:
     std::function<QStringList()> enabledReplacements = [] { return QStringList(); };
     // Start and end of a dictation.
     std::function<void()> warmUpAudio = [] {};
-    std::function<void()> startMaxDurationTimers = [] {};
     std::function<bool()> sessionTailRunning = [] { return false; };
     // Platform-facing work of the application object's collaborators.
     std::function<void()> prewarmContext = [] {};

@@ -572,15 +572,4 @@ void DictationController::finishIdle() {
     scheduleRecorderHide();
 }
 
-void DictationController::armRecordingTimers() {
-    if (!armDetachedFallback)
-        return;
-    if (hasDetachedFallbackDeadline && hasDetachedFallbackDeadline()) {
-        armDetachedFallback();
-        return;
-    }
-    if (const auto s = session.lock(); s && s->isStreamDetached())
-        armDetachedFallback();
-}
-
 } // namespace zv

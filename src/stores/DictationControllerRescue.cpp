@@ -262,17 +262,15 @@ void DictationController::persistRescueJobID(const QString& jobID, const QString
     });
 }
 
-std::function<std::optional<double>()>
-DictationController::rescueAudioGauge(double mark, bool noRecorder,
-                                      std::shared_ptr<DictationRecorder> recorder) {
-    if (noRecorder || !recorder)
-        return [] { return std::optional<double>(); };
-    return [mark, recorder]() -> std::optional<double> {
-        const auto failedAt = recorder->state().failedAtFrames;
-        if (!failedAt)
-            return std::numeric_limits<double>::infinity();
-        return double(*failedAt) / double(DictationRecorder::kSampleRate) - mark;
-    };
+std::optional<double>
+DictationController::secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
+                                                const std::shared_ptr<DictationRecorder>& recorder) {
+    if (!detachedSeconds || !recorder)
+        return std::nullopt;
+    // After a write failure nothing more reached the file.
+    const DictationRecorder::State state = recorder->state();
+    const std::int64_t written = state.failedAtFrames.value_or(state.enqueuedFrames);
+    return double(written) / double(DictationRecorder::kSampleRate) - *detachedSeconds;
 }
 
 Task<std::optional<QString>>

@@ -5,6 +5,7 @@
 
 #include "audio/DictationRecorder.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "history/HistoryStore.h"
 #include "rescue/RescueTranscribeService.h"
@@ -166,20 +167,25 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     p.punctuationMode = run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
     p.zodiMarkers = run.cleanupZodiMarkers.value_or(false);
 
-    const std::optional<RescueContext::Processing> snapshot = makeRescueProcessing();
-    job->enhancement = snapshot ? snapshot->enhancementLevel : EnhancementLevel::none;
-    job->cleanupWanted = job->enhancement != EnhancementLevel::none;
-    job->assistantRoute = run.wasAssistant || (s && s->assistantQuestion);
-    if (settings) {
-        job->style = settings->styleFlags(run.contextKey);
-        job->cleanupCategory = settings->cleanupCategory(run.contextKey);
+    // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
+    // level; there at the chosen level, where "none" still cleans up for a module that insists.
+    if (!settings->testerUIActive()) {
+        job->enhancement = EnhancementLevel::full;
+        job->cleanupWanted = true;
+    } else {
+        job->enhancement = settings->enhancementLevel();
+        job->cleanupWanted = job->enhancement != EnhancementLevel::none || moduleForcesEnhancement();
     }
-    job->sourceDictationID =
-        s && s->currentDictationID()
-            ? std::optional(s->currentDictationID()->toString(QUuid::WithoutBraces).toUpper())
-            : std::nullopt;
+    job->assistantRoute = pendingForcedAssistant || sessionAssistantUpgrade;
+    job->style = settings->styleFlags(p.context);
+    job->cleanupCategory = settings->cleanupCategory(p.context);
+    if (s && !s->sourceDictationId().isEmpty())
+        job->sourceDictationID = s->sourceDictationId();
+    job->multilingualDetected = s && s->lastMultilingualDetected();
+    job->precedingText = sessionPrecedingContext;
+    job->followingText = sessionFollowingContext;
     job->moduleSlug = run.module;
-    job->recordingSeconds = run.recordingDuration.value_or(0);
+    job->recordingSeconds = recordedSeconds();
 
     const double now = uptimeSeconds();
     double budget = kForegroundBudget;
@@ -187,14 +193,30 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         budget = std::max(0.0, toSeconds(*s->detachedDeadline()) - now);
     job->deliveryDeadline = now + budget - 0.5;
     job->salvageText = s ? s->rescueSalvageText() : QString();
-    const std::optional<double> mark = s ? s->detachedAudioSeconds() : std::nullopt;
-    job->remainder = rescueAudioGauge(mark.value_or(0), !mark, recorder);
-    job->salvageInsertable = !job->assistantRoute && ((s && s->isStreamDetached()) ||
-                                                      sessionOutputMode != DictationOutputMode::direct);
+    const std::optional<double> detachedSeconds = s ? s->detachedAudioSeconds() : std::nullopt;
+    job->remainder = [detachedSeconds, recorder] {
+        return secondsRecordedAfterDetach(detachedSeconds, recorder);
+    };
+    const bool detached = s && s->isStreamDetached();
+    job->salvageInsertable =
+        !job->assistantRoute && (detached || sessionOutputMode != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
     job->reportRevision = noticeRevision ? noticeRevision() : 0;
     job->foreground = std::move(foreground);
     job->deferred = std::move(deferred);
+
+    // Where a live dictation started: a later delivery may still put the text there.
+    rescueStartTarget.reset();
+    if (sessionOutputMode == DictationOutputMode::direct && directCoordinator &&
+        directCoordinator->targetBinding) {
+        RescueStartTarget target;
+        target.dictationID = s ? s->currentDictationID() : std::nullopt;
+        target.app = directCoordinator->targetBinding->app;
+        target.pageGuard = directCoordinator->pageGuard;
+        if (std::function<bool()> anchorGuard = directCoordinator->anchorGuard)
+            target.anchorGuard = [anchorGuard]() -> std::optional<bool> { return anchorGuard(); };
+        rescueStartTarget = std::move(target);
+    }
 
     const QString url = job->audioURL.value_or(QString());
     if (job->audioURL) {
@@ -213,6 +235,9 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     rescueJobs[url] = delivery;
 
     QPointer<DictationController> self(this);
+    job->textUpdate = [self, url](const QString& raw, const QString& text) {
+        queueRescueTextUpdate(raw, text, self, url);
+    };
     delivery->onDeferred = [self, job] {
         if (self) {
             self->deferRescue(job);
@@ -263,8 +288,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
 }
 
 void DictationController::handleStreamDetached() {
-    if (armDetachedFallback)
-        armDetachedFallback();
+    armMaxDurationTimer();
     const auto s = session.lock();
     const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
     if (url)
@@ -288,6 +312,31 @@ void DictationController::writeDetachedRescueContext(const QString& url, const Q
         existing.processing = context.processing;
         existing.partial = context.partial;
     });
+}
+
+void DictationController::queueRescueTextUpdate(const QString& raw, const QString& text,
+                                                QPointer<DictationController> controller,
+                                                const QString& url) {
+    MainQueue::instance().post([controller, raw, text, url] {
+        if (controller)
+            controller->applyRescueTextUpdate(url, raw, text);
+    });
+}
+
+void DictationController::applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text) {
+    Q_UNUSED(raw);
+    // The recording's row in the recovery list shows what the rescue has recognised so far; a
+    // finished row keeps its text.
+    if (!history || !detail_DictationControllerRescueFlow::hasVisibleText(text))
+        return;
+    const std::optional<QString> id = history->audioStore().dictationID(url);
+    if (!id)
+        return;
+    const DictationRecoveryStore::Item* item = history->recovery().item(*id);
+    if (!item || item->completed)
+        return;
+    const QString shown = DictationMarkers::replace(text);
+    history->recovery().update(*id, [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
 }
 
 void DictationController::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {
@@ -315,6 +364,7 @@ DictationController::RescueCleanupCall DictationController::cleanupRescuedText(c
     request.precedingText = job.precedingText;
     request.followingText = job.followingText;
     request.sourceDictationId = job.sourceDictationID;
+    request.multilingualDetected = job.multilingualDetected;
     request.dropFinalPeriod = dropFinalPeriod;
     request.fewerCommas = job.style.fewerCommas;
     auto done = [call](APIResult<QString> result) {
@@ -420,8 +470,11 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
     const RescueTranscribeResult served = *outcome->value();
     if (!rescueSessionHolds(*job))
         co_return std::nullopt;
-    if (hasVisibleText(served.text))
+    if (hasVisibleText(served.text)) {
         job->recognizedText = served.text;
+        if (job->textUpdate)
+            job->textUpdate(served.text, served.text);
+    }
     const std::optional<QString> wire = job->cleanupCategory;
 
     if (!served.layer1)
@@ -438,8 +491,12 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
         if (r.to.endsWith(QLatin1Char('.')) && spoken.endsWith(r.to.toLower()))
             dropFinalPeriod = false;
 
-    RescueCleanupCall call =
-        cleanupRescuedText(*job, split.core, cleanupPromptID(job->enhancement), dropFinalPeriod);
+    // The comparison level is a tester's: with the tester page switched off meanwhile, the text
+    // gets the light clean-up.
+    EnhancementLevel level = job->enhancement;
+    if (level == EnhancementLevel::compareB && settings && !settings->testerUIActive())
+        level = EnhancementLevel::light;
+    RescueCleanupCall call = cleanupRescuedText(*job, split.core, cleanupPromptID(level), dropFinalPeriod);
     auto delivery = job->delivery.lock();
     if (!delivery || delivery->state != RescueDelivery::State::foreground) {
         delivery.reset();
@@ -481,8 +538,10 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
         co_return rawResult(served.text, true, true, wire);
     if (job->processing.lowercase || job->style.lowercase)
         cleaned = cleaned.toLower();
-    co_return RescueResult{
-        split.prefix + cleaned + split.suffix, true, served.text, job->enhancement, false, wire};
+    const QString text = split.prefix + cleaned + split.suffix;
+    if (job->textUpdate)
+        job->textUpdate(served.text, text);
+    co_return RescueResult{text, true, served.text, level, false, wire};
 }
 
 // ---- The outcome ----

@@ -8,6 +8,7 @@
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "models/WritingStyle.h"
+#include "rescue/RescueTranscribeService.h"
 #include "session/DictationSession.h"
 #include "stores/RecoveryAwaits.h"
 #include "stores/SessionStore.h"
@@ -106,6 +107,31 @@ QString cleanupStyle(const RestoreParameters& p) {
 }
 
 } // namespace detail_DictationControllerRestore
+
+void DictationController::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+    RescueTranscribeService* service = rescueService ? rescueService : RescueTranscribeService::shared();
+    if (!service)
+        return done(std::unexpected(RescueFailure(RescueError::transport())));
+    if (!job.jobID) {
+        service->transcribe(job.audio, job.settings, job.token, std::move(done));
+        return;
+    }
+    // The job of an earlier attempt first: its text may be waiting. A failed poll cancels that job
+    // on the server unless its result may still come; a job the server forgot starts over.
+    QPointer<DictationController> self(this);
+    const QString earlier = *job.jobID;
+    service->pollExistingJob(
+        earlier, job.settings, job.token, [self, job = std::move(job), done](RescueOutcome outcome) mutable {
+            const RescueError* error = outcome ? nullptr : std::get_if<RescueError>(&outcome.error());
+            const bool forgotten = error && error->kind == RescueError::Kind::Server && error->status == 404;
+            if (!forgotten)
+                return done(std::move(outcome));
+            if (!self)
+                return done(std::unexpected(RescueFailure(RescueCancelled{})));
+            job.jobID.reset();
+            self->transcribeKept(std::move(job), std::move(done));
+        });
+}
 
 bool DictationController::restoreRecording(const QString& id) {
     if (!history || !settings || !store || !store->session())

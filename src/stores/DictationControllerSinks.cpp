@@ -20,6 +20,35 @@ namespace detail_DictationControllerSinks {
 // Room the notices keep free above the live pill.
 constexpr double kLivePillInset = 122.0;
 
+// How long one dictation may record, and how long before the end the user is warned.
+constexpr int kMaxDictationSeconds = 300;
+constexpr int kMaxDurationWarningLead = 60;
+
+// The timers' blocks touch the controller: anything but the main thread is a programming error.
+void requireMainThread(const char* file, int line) {
+    if (!MainQueue::instance().isCurrent())
+        qFatal("%s:%d: maximum-duration timer fired off the main thread", file, line);
+}
+
+NotificationEvent maxDurationNotice(const std::optional<QUuid>& dictationID, const QString& title,
+                                    NotificationSeverity severity) {
+    NotificationEvent notice;
+    notice.id = QUuid::createUuid();
+    notice.dictationID = dictationID;
+    notice.rootCause = NotificationRootCause::maxDurationReached;
+    notice.kind = NotificationKind::generic;
+    notice.severity = severity;
+    notice.lifecycle = NotificationLifecycle::resolved;
+    notice.persistence = NotificationAutoDismiss{5.0};
+    notice.dataAtRisk = false;
+    notice.payload = NotificationNoPayload{};
+    notice.surface = NotificationSurface::manager;
+    notice.historyTarget = NotificationHistoryTarget::selectiveList;
+    notice.iconName = ZVIcon::info;
+    notice.title = title;
+    return notice;
+}
+
 } // namespace detail_DictationControllerSinks
 
 // ---- phase sink ----
@@ -102,6 +131,76 @@ void DictationController::invalidateMaxDurationTimers() {
             (*timer)->cancel();
         timer->reset();
     }
+}
+
+// ---- maximum duration ----
+
+void DictationController::startMaxDurationTimers() {
+    using namespace detail_DictationControllerSinks;
+    invalidateMaxDurationTimers();
+    // A dictation whose stream was detached keeps the deadline its first arming fixed.
+    const auto s = session.lock();
+    if (detachedFallbackDeadline || (s && s->isStreamDetached())) {
+        armMaxDurationTimer();
+        return;
+    }
+    QPointer<DictationController> self(this);
+    maxDurationTimer =
+        Scheduler::current().after(MainQueue::instance(), std::chrono::seconds(kMaxDictationSeconds), [self] {
+            requireMainThread(__FILE__, __LINE__);
+            invokeOnWeakSelf(self, &DictationController::endAtMaxDuration, kMaxDictationSeconds);
+        });
+    maxDurationWarnTimer = Scheduler::current().after(
+        MainQueue::instance(), std::chrono::seconds(kMaxDictationSeconds - kMaxDurationWarningLead), [self] {
+            requireMainThread(__FILE__, __LINE__);
+            invokeOnWeakSelf(self, &DictationController::warnBeforeMaxDuration);
+        });
+}
+
+void DictationController::armMaxDurationTimer() {
+    using namespace detail_DictationControllerSinks;
+    if (maxDurationTimer)
+        return;
+    const WallTime now = Scheduler::current().wallNow();
+    const double elapsed =
+        run.recordingStartedAt ? std::chrono::duration<double>(now - *run.recordingStartedAt).count() : 0.0;
+    if (!detachedFallbackDeadline)
+        detachedFallbackDeadline =
+            now + std::chrono::duration_cast<WallTime::duration>(
+                      std::chrono::duration<double>(std::max(double(kMaxDictationSeconds) - elapsed, 0.0)));
+    const Duration wait =
+        std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*detachedFallbackDeadline - now));
+    QPointer<DictationController> self(this);
+    maxDurationTimer = Scheduler::current().after(MainQueue::instance(), wait, [self] {
+        requireMainThread(__FILE__, __LINE__);
+        invokeOnWeakSelf(self, &DictationController::endAtMaxDuration, kMaxDictationSeconds);
+    });
+}
+
+void DictationController::endAtMaxDuration(int limitSeconds) {
+    using namespace detail_DictationControllerSinks;
+    maxDurationTimer.reset();
+    const auto s = session.lock();
+    if (!s)
+        return;
+    if (s->phase() != DictationSession::Phase::recording && !captureUnderway(s))
+        return;
+    const std::optional<QUuid> dictationID = s->currentDictationID();
+    stop([s] { s->stop(); });
+    if (postNotice)
+        postNotice(maxDurationNotice(dictationID, tr("Diktat nach %1 Minuten beendet").arg(limitSeconds / 60),
+                                     NotificationSeverity::info));
+}
+
+void DictationController::warnBeforeMaxDuration() {
+    using namespace detail_DictationControllerSinks;
+    maxDurationWarnTimer.reset();
+    const auto s = session.lock();
+    if (!s || s->phase() != DictationSession::Phase::recording)
+        return;
+    if (postNotice)
+        postNotice(maxDurationNotice(s->currentDictationID(), tr("Noch eine Minute Diktatzeit"),
+                                     NotificationSeverity::info));
 }
 
 void DictationController::scheduleOtherAudioResume() {

@@ -14,8 +14,8 @@
 #include "session/DictationSession.h"
 #include "stores/DictationController.h"
 #include "stores/SessionStore.h"
-#include "support/TestSessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/TestSessionStore.h"
 
 namespace zv::test {
 
@@ -40,7 +40,6 @@ protected:
         c.cancelAssistant = note("cancel assistant");
         c.startTranslationDictation = note("translation restart");
         c.signedInUserID = [] { return std::optional<QString>(QStringLiteral("7")); };
-        c.startMaxDurationTimers = note("max duration timers");
         c.quitDeviceCleanup = note("device cleanup");
         c.hideRecorder = note("hide recorder");
         c.hideLivePill = note("hide pill");

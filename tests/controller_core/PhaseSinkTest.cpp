@@ -25,7 +25,8 @@ protected:
 TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
     c.lastInterruption = QStringLiteral("file:///old.m4a");
     session->setPhase(P::recording);
-    EXPECT_EQ(takeSeams(), S({"max duration timers", "show recorder"}));
+    EXPECT_EQ(takeSeams(), S({"show recorder"}));
+    EXPECT_TRUE(c.maxDurationTimer && c.maxDurationWarnTimer) << "the recording's limit runs";
     EXPECT_FALSE(c.lastInterruption) << "a new dictation withdraws the service's proof";
     EXPECT_TRUE(c.run.recordingStartedAt);
     EXPECT_FALSE(c.lastInterruption);
@@ -100,4 +101,72 @@ TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
     EXPECT_TRUE(takeSeams().isEmpty());
 }
 
+// A recording may last five minutes: a minute before the end the user is warned, at the end the
+// dictation stops with a notice. Timers of a controller that is gone do nothing.
+TEST_F(ControllerPhaseSink, TheRecordingLimitWarnsAMinuteAheadAndStopsTheDictation) {
+    std::vector<NotificationEvent> notices;
+    c.postNotice = [&](const NotificationEvent& n) { notices.push_back(n); };
+    session->setPhase(P::recording);
+    scheduler().advance(std::chrono::seconds(239));
+    EXPECT_TRUE(notices.empty());
+    scheduler().advance(std::chrono::seconds(1));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Noch eine Minute Diktatzeit"));
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::maxDurationReached);
+    scheduler().advance(std::chrono::seconds(60));
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, QStringLiteral("Diktat nach 5 Minuten beendet"));
+    EXPECT_NE(session->phase(), P::recording) << "the dictation was stopped";
+    EXPECT_FALSE(c.maxDurationTimer);
+    EXPECT_FALSE(c.maxDurationWarnTimer);
+}
+
+// After a detach the limit still counts from the start of the recording, fixed by the first
+// arming; a later arming or a new recording phase keeps it.
+TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::optional<Duration> startedAgo;
+        Duration due;
+    };
+    for (const Case& k : {Case{"4 min 30 s ago", 270s, 30s}, Case{"over five minutes ago", 400s, 0s},
+                          Case{"no recording start", std::nullopt, 300s}}) {
+        SCOPED_TRACE(k.name);
+        c.invalidateMaxDurationTimers();
+        c.detachedFallbackDeadline.reset();
+        const WallTime now = scheduler().wallNow();
+        c.run.recordingStartedAt =
+            k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
+                         : std::nullopt;
+        c.armMaxDurationTimer();
+        ASSERT_TRUE(c.detachedFallbackDeadline);
+        EXPECT_EQ(*c.detachedFallbackDeadline, now + std::chrono::duration_cast<WallTime::duration>(k.due));
+        c.run.recordingStartedAt = now; // a later arming changes nothing
+        c.armMaxDurationTimer();
+        EXPECT_EQ(*c.detachedFallbackDeadline, now + std::chrono::duration_cast<WallTime::duration>(k.due));
+        if (k.due > 0s) {
+            scheduler().advance(k.due - 1ms);
+            EXPECT_TRUE(c.maxDurationTimer);
+        }
+        scheduler().advance(1ms);
+        EXPECT_FALSE(c.maxDurationTimer) << "fired";
+    }
+
+    // A recording phase of a dictation whose stream was detached keeps the deadline too.
+    c.invalidateMaxDurationTimers();
+    const WallTime fixed = scheduler().wallNow() + std::chrono::seconds(42);
+    c.detachedFallbackDeadline = fixed;
+    session->setPhase(P::recording);
+    EXPECT_EQ(c.detachedFallbackDeadline, fixed);
+    EXPECT_TRUE(c.maxDurationTimer);
+    EXPECT_FALSE(c.maxDurationWarnTimer);
+    session->setPhase(P::connecting);
+    EXPECT_FALSE(c.detachedFallbackDeadline) << "a new dictation starts its own limit";
+
+    auto gone = std::make_unique<DictationController>();
+    gone->armMaxDurationTimer();
+    gone.reset();
+    scheduler().advance(std::chrono::seconds(301)); // fires into nothing
+}
 } // namespace zv::test

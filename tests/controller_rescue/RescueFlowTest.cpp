@@ -1,6 +1,7 @@
 #include "stores/DictationController.h"
 
 #include "audio/DictationRecorder.h"
+#include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
@@ -565,6 +566,182 @@ TEST_F(RescueFlowTest, TheCleanUpKeepsLineBreaksAroundTheTextAndGivesWayToTheDea
     EXPECT_EQ(side.deferred, 0);
     EXPECT_EQ(log.count(QStringLiteral("rescue_cleanup_deadline")), 1);
     server.release(QStringLiteral("llm"));
+}
+
+// The rescued text is cleaned up at the level a normal dictation would get: the full one outside
+// the tester page; there the chosen one, with "none" cleaning up only for a module that insists,
+// and the comparison level turning light when the tester page is switched off meanwhile.
+TEST_F(RescueFlowTest, TheRescuedTextIsCleanedUpAtTheDictationsLevel) {
+    struct Case {
+        const char* name;
+        bool tester;
+        EnhancementLevel stored;
+        std::optional<QString> module;
+        bool testerOffMeanwhile;
+        std::optional<QString> prompt; // none: no clean-up
+        EnhancementLevel recorded;
+    };
+    const QString medical = QStringLiteral("medical");
+    const Case cases[] = {
+        {"tester off", false, EnhancementLevel::none, std::nullopt, false, QStringLiteral("full"),
+         EnhancementLevel::full},
+        {"none", true, EnhancementLevel::none, std::nullopt, false, std::nullopt, EnhancementLevel::none},
+        {"none, forcing module", true, EnhancementLevel::none, medical, false, QStringLiteral("default"),
+         EnhancementLevel::none},
+        {"comparison", true, EnhancementLevel::compareB, std::nullopt, false, QStringLiteral("minimal"),
+         EnhancementLevel::compareB},
+        {"comparison, tester off meanwhile", true, EnhancementLevel::compareB, std::nullopt, true,
+         QStringLiteral("default"), EnhancementLevel::light},
+        {"light", true, EnhancementLevel::light, std::nullopt, false, QStringLiteral("default"),
+         EnhancementLevel::light},
+    };
+    server.on("llm", test::HttpReply::json(200, R"({"success":true,"text":"Sauber."})"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        settings->setTesterUIActive(k.tester);
+        settings->setEnhancementLevel(k.stored);
+        controller.run.module = k.module;
+        side = {};
+        server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+        server.queue("rescue/result", test::HttpReply::json(200, complete("roh", true)));
+        const std::size_t cleanups = server.service().requestsFor(QStringLiteral("llm")).size();
+        rescue(record(4000));
+        if (k.testerOffMeanwhile)
+            settings->setTesterUIActive(false);
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+        ASSERT_TRUE(*side.result);
+        const auto requests = server.service().requestsFor(QStringLiteral("llm"));
+        if (!k.prompt) {
+            EXPECT_EQ(requests.size(), cleanups);
+            EXPECT_EQ((*side.result)->text, QStringLiteral("roh"));
+            continue;
+        }
+        ASSERT_EQ(requests.size(), cleanups + 1);
+        EXPECT_EQ(QJsonDocument::fromJson(requests.back().body)
+                      .object()
+                      .value(QStringLiteral("prompt_id"))
+                      .toString(),
+                  *k.prompt);
+        EXPECT_EQ((*side.result)->text, QStringLiteral("Sauber."));
+        EXPECT_EQ((*side.result)->enhancement, k.recorded);
+    }
+}
+
+// An assistant dictation's rescue is neither cleaned up nor offered as salvage; a live dictation's
+// start field is remembered for a later delivery, any other dictation leaves none.
+TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLater) {
+    server.on("llm", test::HttpReply::json(200, R"({"success":true,"text":"Sauber."})"));
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("frage an den assistenten", true)));
+    controller.sessionAssistantUpgrade = true;
+    auto recorder = record(4000);
+    const QString url = *recorder->tempURL();
+    rescue(recorder);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return side.result.has_value(); }));
+    ASSERT_TRUE(*side.result);
+    EXPECT_EQ((*side.result)->text, QStringLiteral("frage an den assistenten"));
+    EXPECT_TRUE(server.service().requestsFor(QStringLiteral("llm")).empty());
+    EXPECT_FALSE(controller.rescueStartTarget);
+    controller.sessionAssistantUpgrade = false;
+
+    // A live dictation into a bound field: its application and guards travel with the rescue.
+    auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    InsertionTarget binding;
+    binding.app = RunningApplication{4242, QStringLiteral("org.example.Mail")};
+    coordinator->targetBinding = binding;
+    bool anchorHolds = true;
+    coordinator->anchorGuard = [&] { return anchorHolds; };
+    coordinator->pageGuard = [] { return std::optional<bool>(); };
+    controller.directCoordinator = coordinator;
+    controller.sessionOutputMode = DictationOutputMode::direct;
+    server.queue("rescue/create", test::HttpReply::json(200, kCreated));
+    server.on("rescue/result", test::HttpReply::json(200, kQueued));
+    auto live = rescue(record(4000));
+    ASSERT_TRUE(controller.rescueStartTarget);
+    EXPECT_EQ(controller.rescueStartTarget->app.pid, 4242);
+    EXPECT_FALSE(controller.rescueStartTarget->dictationID) << "no session, no dictation id";
+    ASSERT_TRUE(controller.rescueStartTarget->anchorGuard);
+    EXPECT_EQ(controller.rescueStartTarget->anchorGuard(), true);
+    anchorHolds = false;
+    EXPECT_EQ(controller.rescueStartTarget->anchorGuard(), false);
+    ASSERT_TRUE(controller.rescueStartTarget->pageGuard);
+    EXPECT_EQ(controller.rescueStartTarget->pageGuard(), std::nullopt);
+    controller.resetRescueWork();
+
+    controller.sessionOutputMode = DictationOutputMode::standard;
+    rescue(record(4000));
+    EXPECT_FALSE(controller.rescueStartTarget);
+    controller.directCoordinator.reset();
+}
+
+TEST_F(RescueFlowTest, SecondsRecordedAfterTheDetachCountWhatReachedTheFile) {
+    auto recorder = record(40000); // 2.5 s
+    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(std::nullopt, recorder), std::nullopt)
+        << "never detached";
+    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(1.0, nullptr), std::nullopt);
+    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(1.0, recorder), 1.5);
+    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(2.5, recorder), 0.0);
+}
+
+// The rescue's text so far shows in the recording's row of the recovery list on the main thread;
+// a finished row keeps its text, and a controller gone meanwhile changes nothing.
+TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
+    auto recorder = record(100);
+    const QString url = *recorder->tempURL();
+    recorder->close();
+    const QString id = *history->audioStore().dictationID(url);
+    history->recovery().add({url, 200, 1.0, false, Scheduler::current().wallNow()}, id, QString(), true);
+
+    DictationController::queueRescueTextUpdate(QStringLiteral("roh"), QStringLiteral("Erkannt"), &controller,
+                                               url);
+    EXPECT_EQ(history->recovery().item(id)->text, QString()) << "it arrives on the main thread";
+    test::scheduler().settle();
+    EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
+
+    {
+        auto gone = std::make_unique<DictationController>();
+        gone->history = history.get();
+        DictationController::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"), gone.get(),
+                                                   url);
+    }
+    test::scheduler().settle();
+    EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
+
+    history->recovery().markCompleted(id, QStringLiteral("Fertig."));
+    DictationController::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Anders"), &controller,
+                                               url);
+    test::scheduler().settle();
+    EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Fertig."));
+}
+
+// A kept recording whose earlier job the server no longer knows gets a new job; the old one is
+// cancelled on the server. Any other failure of the earlier job is the answer.
+TEST_F(RescueFlowTest, AForgottenJobOfAKeptRecordingStartsOverAndIsCancelled) {
+    const QByteArray forgotten = R"({"success":false,"error":"job_not_found"})";
+    server.queue("rescue/result", test::HttpReply::json(404, forgotten));
+    server.queue("rescue/create", test::HttpReply::json(200, R"({"success":true,"id":"JOB-NEW"})"));
+    server.queue("rescue/result", test::HttpReply::json(200, complete("Wieder da.", false)));
+    std::optional<RescueOutcome> outcome;
+    DictationController::KeptTranscription job{
+        QByteArray(8000, 'a'), QStringLiteral("tok-1"), QStringLiteral("JOB-OLD"), {}};
+    controller.transcribeKept(job, [&](RescueOutcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(*outcome);
+    EXPECT_EQ((*outcome)->text, QStringLiteral("Wieder da."));
+    EXPECT_EQ(server.count("rescue/create"), 1);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("rescue/cancel") == 1; }));
+    const auto cancels = server.service().requestsFor(QStringLiteral("rescue"), QStringLiteral("cancel"));
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(cancels[0].body).object().value(QStringLiteral("id")).toString(),
+              QStringLiteral("JOB-OLD"));
+
+    outcome.reset();
+    server.queue("rescue/result", test::HttpReply::json(409, R"({"success":false,"error":"busy"})"));
+    controller.transcribeKept(job, [&](RescueOutcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return outcome.has_value(); }));
+    ASSERT_FALSE(*outcome);
+    EXPECT_EQ(std::get<RescueError>(outcome->error()), RescueError::server(QStringLiteral("busy"), 409));
+    EXPECT_EQ(server.count("rescue/create"), 1) << "only a forgotten job starts over";
 }
 
 } // namespace zv

@@ -115,7 +115,7 @@ TEST(RescueBudgets, AllowanceDeadlineAndCreateTimeoutBySize) {
     };
     // 720 000 bytes is the last size within the 180 s allowance; 726 000 bytes need 181 s.
     for (const Case& c : {Case{1000, 180s, 180s}, Case{720000, 180s, 180s}, Case{726000, 301s, 181s},
-                          Case{5040000, 1020s, 900s}, Case{5767168, 1020s, 900s}}) {
+                          Case{960000, 340s, 220s}, Case{5040000, 1020s, 900s}, Case{5767168, 1020s, 900s}}) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(std::chrono::round<std::chrono::milliseconds>(service.deadlineFor(c.bytes)), c.deadline);
         EXPECT_EQ(

@@ -1,0 +1,204 @@
+// A dictation whose speech stream breaks off, from the key press to the text: the key monitor on a
+// scripted keyboard starts the dictation over the real WebSocket, the service drops the stream, the
+// session hands the recording to the controller's rescue, and the rescue transcribes it on the
+// service's rescue route and cleans it up over real HTTP. In time, the text goes into the waiting
+// field; too late, it is kept in the history and announced.
+
+#include "../controller_flow/FlowFixture.h"
+
+#include "diagnostics/TelemetryCodes.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/microphone/sim/SimMicrophonePermission.h"
+#include "rescue/RescueTranscribeService.h"
+
+namespace zv {
+
+using namespace std::chrono_literals;
+
+namespace detail_RescueEndToEndTest {
+
+constexpr std::uint16_t kKeyD = 2;
+constexpr std::uint64_t kCommand = 0x100000;
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray complete(const QString& text) {
+    return json({{QStringLiteral("success"), true},
+                 {QStringLiteral("status"), QStringLiteral("complete")},
+                 {QStringLiteral("text"), text},
+                 {QStringLiteral("layer1"), true}});
+}
+
+class RescueFlow : public test::FlowFixture {
+protected:
+    void SetUp() override {
+        FlowFixture::SetUp();
+        // Recordings go where the history finds their dictation, tagged with the user.
+        session->audioStore =
+            DictationSession::RecordingStore{[h = history.get()](std::optional<std::int64_t> user) {
+                                                 return h->audioStore().makeCaptureURL(user);
+                                             },
+                                             {}};
+        session->onRescue = [this](std::shared_ptr<DictationRecorder> recorder,
+                                   DictationSession::RescuedCallback foreground,
+                                   DictationSession::RescueEndedCallback deferred) {
+            ++rescues;
+            return c.prepareRescue(std::move(recorder), std::move(foreground), std::move(deferred));
+        };
+        c.rescueService = &rescue;
+        c.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
+            return client.cleanupTranscript(r, std::move(done));
+        };
+
+        // The dictation key, as the application wires it.
+        userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+        c.defaults = &userDefaults;
+        c.microphonePermission = micPermission;
+        c.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
+            return DictationController::ClamshellAnswer{
+                DictationController::ClamshellResolution::notApplicable, QString(), QString()};
+        };
+        GlobalHotkeyMonitor::Config config;
+        config.tap = tap;
+        config.telemetry = [](const TelemetryEvent&) {};
+        monitor = GlobalHotkeyMonitor::create(config);
+        monitor->onPress = [this](std::int64_t token) { c.handleHoldKeyPress(token); };
+        monitor->onRelease = [this] { c.handleHoldKeyRelease(true); };
+        monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
+                              TriggerMode::hold);
+        ASSERT_TRUE(monitor->install());
+        c.hotkey = monitor;
+        test::scheduler().settle();
+    }
+    void TearDown() override {
+        monitor->uninstall();
+        c.resetRescueWork();
+        FlowFixture::TearDown();
+    }
+
+    void key(bool down) {
+        TapEvent e;
+        e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
+        e.keyCode = kKeyD;
+        e.flags = down ? kCommand : 0;
+        tap->inject(e);
+        test::scheduler().settle();
+    }
+    // Press, speak for a few seconds, release: the stop's finalize is on the wire when the service
+    // drops the stream, and the session hands the recording to the rescue.
+    void dictateUntilTheStreamIsLost() {
+        key(true);
+        ASSERT_TRUE(c.sessionKeyboardToken) << "the press started the dictation";
+        for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
+            advance(10ms);
+        ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
+        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        advance(3s);
+        ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 30; }));
+        key(false);
+        for (int i = 0; i < 60 && !connection(0).finalized; ++i) {
+            advance(50ms);
+            test::scheduler().pumpUntil([&] { return connection(0).finalized; }, 20ms);
+        }
+        ASSERT_TRUE(connection(0).finalized);
+        service().closeStream(0, {1011});
+        ASSERT_TRUE(pump([&] { return rescues == 1; }));
+        test::scheduler().settle();
+        ASSERT_EQ(c.rescueJobs.size(), 1u);
+        url = c.rescueJobs.begin()->first;
+    }
+    // Real I/O runs between small steps of virtual time until `done`.
+    void drive(const std::function<bool()>& done) {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            test::scheduler().pumpUntil(done, 20ms);
+            if (!done())
+                advance(250ms);
+        }
+        EXPECT_TRUE(done());
+    }
+    int dictationEndRows() {
+        diag.buffer->sync([] {});
+        int n = 0;
+        for (const auto& row : diag.rows())
+            n += row.code == toRaw(TelemetryCode::dictationEnd);
+        return n;
+    }
+    std::optional<DictationRecord> historyRow(const QString& text) {
+        std::optional<DictationRecord> found;
+        pump([&] {
+            test::scheduler().settle();
+            for (const auto& row : history->recent())
+                if (row->displayText() == text)
+                    found = row->record();
+            return found.has_value();
+        });
+        return found;
+    }
+
+    RescueTranscribeService rescue{{fixture.routerURL()}};
+    std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
+    std::shared_ptr<GlobalHotkeyMonitor> monitor;
+    std::shared_ptr<sim::SimMicrophonePermission> micPermission =
+        std::make_shared<sim::SimMicrophonePermission>();
+    int rescues = 0;
+    QString url;
+};
+
+} // namespace detail_RescueEndToEndTest
+
+using RescueFlow = detail_RescueEndToEndTest::RescueFlow;
+using detail_RescueEndToEndTest::complete;
+
+TEST_F(RescueFlow, ARescueInTimeIsCleanedUpAndPastedIntoTheWaitingField) {
+    fixture.queue("rescue/create", test::HttpReply::json(200, R"({"success":true,"id":"JOB-7"})"));
+    fixture.queue("rescue/result",
+                  test::HttpReply::json(200, complete(QStringLiteral("gerettet aus der aufnahme"))));
+    answerCleanup(QStringLiteral("Gerettet aus der Aufnahme."));
+    ASSERT_NO_FATAL_FAILURE(dictateUntilTheStreamIsLost());
+    EXPECT_EQ(session->phase(), DictationSession::Phase::rescuing);
+
+    ASSERT_TRUE(pump([&] { return paste.board->storedItems().size() > 0 || paste.pastes() > 0; }));
+    EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Gerettet aus der Aufnahme."));
+    const auto bodies = cleanupBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value(QStringLiteral("prompt_id")).toString(), QStringLiteral("full"));
+    const auto row = historyRow(QStringLiteral("Gerettet aus der Aufnahme."));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(session->resultIsRescued());
+    test::scheduler().advance(2s);
+    EXPECT_EQ(dictationEndRows(), 1);
+    EXPECT_TRUE(c.rescueJobs.empty());
+    EXPECT_EQ(c.lastInterruption, url);
+}
+
+TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced) {
+    fixture.queue("rescue/create", test::HttpReply::json(200, R"({"success":true,"id":"JOB-8"})"));
+    fixture.on("rescue/result", test::HttpReply::json(200, R"({"success":true,"status":"queued"})"));
+    answerCleanup(QStringLiteral("Spät, aber da."));
+    ASSERT_NO_FATAL_FAILURE(dictateUntilTheStreamIsLost());
+
+    // The foreground time runs out on virtual time: the dictation ends without text.
+    drive([&] { return session->phase() == DictationSession::Phase::idle; });
+    EXPECT_EQ(paste.pastes(), 0);
+    ASSERT_EQ(c.rescueJobs.size(), 1u) << "the rescue goes on in the background";
+
+    fixture.on("rescue/result", test::HttpReply::json(200, complete(QStringLiteral("spät aber da"))));
+    drive([&] { return c.rescueJobs.empty(); });
+    const auto row = historyRow(QStringLiteral("Spät, aber da."));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(paste.pastes(), 0) << "nothing is typed into a field the user has left";
+    // The interrupted dictation was listed for recovery when it left the foreground; the late
+    // text completes it, with a card that offers to insert it.
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].title, QStringLiteral("Diktat unterbrochen"));
+    EXPECT_EQ(posted[1].title, QStringLiteral("Diktat vollständig"));
+    EXPECT_EQ(posted[1].payload, NotificationPayload(NotificationBodyText{QStringLiteral("Spät, aber da.")}));
+    EXPECT_FALSE(posted[1].actions.empty());
+    test::scheduler().advance(2s);
+    EXPECT_EQ(dictationEndRows(), 1) << "the deferred dictation reports its end once";
+}
+
+} // namespace zv
