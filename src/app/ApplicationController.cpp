@@ -47,16 +47,6 @@ void Application::startController() {
 // runs when the controller is enabled.
 void Application::startRecoveryList() {
     DictationController* controller = controller_.get();
-    controller->transcribeKeptRecording = [](DictationController::KeptTranscription job,
-                                             std::function<void(RescueOutcome)> done) {
-        RescueTranscribeService* rescue = RescueTranscribeService::shared();
-        if (!rescue)
-            return done(std::unexpected(RescueFailure(RescueError::transport())));
-        if (job.jobID)
-            rescue->pollExistingJob(*job.jobID, job.settings, job.token, std::move(done));
-        else
-            rescue->transcribe(job.audio, job.settings, job.token, std::move(done));
-    };
     controller->cleanupTranscript =
         [client = client_.get()](CleanupRequest request,
                                  std::function<void(DictationController::CleanupAnswer)> done) {

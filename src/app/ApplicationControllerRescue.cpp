@@ -27,39 +27,12 @@ void Application::startControllerRescue() {
             return done(std::unexpected(RescueFailure(RescueCancelled{})));
         rescuer->transcribeKept(std::move(job), std::move(done));
     };
-    if (dictationSession_) {
-        dictationSession_->onRescue =
-            [rescuer](std::shared_ptr<DictationRecorder> recorder,
-                      DictationSession::RescuedCallback foreground,
-                      DictationSession::RescueEndedCallback deferred) -> std::shared_ptr<RescueDelivery> {
-            return rescuer ? rescuer->prepareRescue(std::move(recorder), std::move(foreground),
-                                                    std::move(deferred))
-                           : nullptr;
-        };
-        dictationSession_->onServerFinished = [rescuer] {
-            if (rescuer)
-                rescuer->markServiceProven();
-        };
-        dictationSession_->onStreamDetached = [rescuer] {
-            if (rescuer)
-                rescuer->handleStreamDetached();
-        };
-        dictationSession_->makeKeptRecordingOffer = [rescuer]() -> std::function<void(const QString&)> {
-            if (rescuer && rescuer->makeKeptRecordingOffer)
-                return rescuer->makeKeptRecordingOffer();
-            return [](const QString&) {};
-        };
-    }
+    // The session's rescue, detach, kept-recording and service-proof callbacks are installed by the
+    // controller's configuration.
     started(QStringLiteral("dictation rescue"), [this] {
         onNetworkAvailabilityChange = {};
         if (account_)
             account_->onUsageRefreshEnded = {};
-        if (dictationSession_) {
-            dictationSession_->onRescue = {};
-            dictationSession_->onServerFinished = {};
-            dictationSession_->onStreamDetached = {};
-            dictationSession_->makeKeptRecordingOffer = {};
-        }
         if (controller_) {
             controller_->transcribeKeptRecording = {};
             controller_->resetRescueWork();
