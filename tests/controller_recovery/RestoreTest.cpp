@@ -47,6 +47,15 @@ RescueOutcome failure(RescueError error) {
     return std::unexpected(RescueFailure(error));
 }
 
+// One kept recording, listed by the crash recovery and handed to its restore.
+QString restoreOneCapture(test::RecoveryFixture& f) {
+    const QString url = f.capture();
+    f.controller.startCrashRecovery();
+    test::scheduler().settle();
+    EXPECT_TRUE(f.controller.restoreRecording(f.id(url)));
+    return url;
+}
+
 } // namespace detail_RestoreTest
 
 // A restored recording becomes a history entry with its text and audio; its settled item leaves
@@ -56,11 +65,7 @@ TEST(Restore, ARestoredRecordingBecomesTextAndAHistoryEntry) {
     test::RecoveryFixture f;
     Transcriptions t;
     t.install(f.controller);
-    const QString url = f.capture();
-    f.controller.startCrashRecovery();
-    test::scheduler().settle();
-
-    ASSERT_TRUE(f.controller.restoreRecording(f.id(url)));
+    const QString url = restoreOneCapture(f);
     EXPECT_FALSE(f.controller.restoreRecording(f.id(url)));
     test::scheduler().settle();
     ASSERT_EQ(t.pending.size(), 1u);
@@ -95,10 +100,7 @@ TEST(Restore, FailedTranscriptions) {
         test::RecoveryFixture f;
         Transcriptions t;
         t.install(f.controller);
-        const QString url = f.capture();
-        f.controller.startCrashRecovery();
-        test::scheduler().settle();
-        ASSERT_TRUE(f.controller.restoreRecording(f.id(url)));
+        const QString url = restoreOneCapture(f);
         test::scheduler().settle();
         t.answer(failure(c.error));
         if (c.signedOut) {
@@ -163,10 +165,7 @@ TEST(Restore, AnAnswerAfterSignOutIsDropped) {
     test::RecoveryFixture f;
     Transcriptions t;
     t.install(f.controller);
-    const QString url = f.capture();
-    f.controller.startCrashRecovery();
-    test::scheduler().settle();
-    ASSERT_TRUE(f.controller.restoreRecording(f.id(url)));
+    const QString url = restoreOneCapture(f);
     test::scheduler().settle();
     f.session->signOut();
     test::scheduler().settle();
