@@ -80,20 +80,6 @@ void Application::startLiveCallbacks() {
         if (audio)
             audio->restoreOutput();
     };
-    std::weak_ptr<GlobalHotkeyMonitor> monitor = hotkeys_;
-    c.hotkeyTapEnabled = [monitor] {
-        const auto m = monitor.lock();
-        return m && m->hasTapThread();
-    };
-    c.installHotkeyTap = [monitor] {
-        const auto m = monitor.lock();
-        return m && m->install();
-    };
-    QPointer<FrontmostContextReader> context = frontmostContext_.get();
-    c.prewarmFrontmostContext = [context] {
-        if (context)
-            context->prewarm();
-    };
 }
 
 } // namespace zv

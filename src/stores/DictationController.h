@@ -816,8 +816,6 @@ public:
     // The reveal handed to an agent capture at its start: (capture generation, activity callback).
     std::function<void(std::int64_t, std::function<void()>)> agentCaptureReveal();
     void resumeOtherAudio();
-    void permissionPollTick();
-    void activationHealthCheck();
     void scheduleTranslationRestart();
     // Runs `method` on the controller if it is still there; true when it was gone.
     static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
@@ -834,14 +832,6 @@ public:
     static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
 
     std::function<void()> restoreOtherAudioOutput;
-    std::function<void()> retryHotkeyInstall;
-    std::function<void()> startPermissionPolling;
-    std::function<void()> stopPermissionPolling;
-    std::function<bool()> accessibilityTrusted;
-    std::function<void()> prewarmFrontmostContext;
-    // Read under the hotkey monitor's lock: its event tap exists and is enabled.
-    std::function<bool()> hotkeyTapEnabled;
-    std::function<bool()> installHotkeyTap;
     std::function<void()> runTranslationRestart;
 
 private:
@@ -1175,6 +1165,10 @@ public:
     std::optional<Cancellable> permTimer;
     bool activeObserver = false; // the permission watch listens to activations
     bool healthObserver = false; // activations re-check the key tap
+    // One tick of the permission watch: the tap installed again, the context reader warmed.
+    void permissionPollTick();
+    // On activation: a key tap the system dropped is installed again, or the watch starts.
+    void activationHealthCheck();
     std::optional<NotificationCenter::Token> onboardingObserver;
     std::optional<NotificationCenter::Token> onboardingResetObserver;
     std::optional<NotificationCenter::Token> authClearObserver;

@@ -92,13 +92,8 @@ void DictationController::startPermissionWatch() {
     QPointer<DictationController> self(this);
     permTimer =
         Scheduler::current().every(MainQueue::instance(), kPermissionPoll, kPermissionPollLeeway, [self] {
-            if (!self)
-                return;
-            if (!self->wantEnabled)
-                return self->stopPermissionWatch();
-            self->checkAccessibility();
-            if (!self->needsAccessibility)
-                self->prewarmContext();
+            if (self)
+                self->permissionPollTick();
         });
 }
 
@@ -110,24 +105,34 @@ void DictationController::stopPermissionWatch() {
 }
 
 void DictationController::applicationDidBecomeActive() {
-    // The permission watch's check.
-    if (activeObserver) {
-        if (!wantEnabled) {
-            stopPermissionWatch();
-        } else {
-            checkAccessibility();
-            if (!needsAccessibility)
-                prewarmContext();
-        }
+    if (activeObserver)
+        permissionPollTick();
+    if (healthObserver)
+        activationHealthCheck();
+}
+
+void DictationController::permissionPollTick() {
+    if (!wantEnabled) {
+        stopPermissionWatch();
+        return;
     }
-    // The tap's health: a tap the system dropped meanwhile is installed again.
-    if (healthObserver && wantEnabled && !needsAccessibility) {
-        const auto monitor = hotkey.lock();
-        const bool live = monitor && monitor->install();
-        setNeedsAccessibility(!live);
-        if (needsAccessibility)
-            startPermissionWatch();
-    }
+    // Installing the tap again is the test of the permission; it ends the watch once it works.
+    checkAccessibility();
+    if (!needsAccessibility)
+        prewarmContext();
+}
+
+void DictationController::activationHealthCheck() {
+    if (!wantEnabled || needsAccessibility)
+        return;
+    const auto monitor = hotkey.lock();
+    if (monitor && monitor->hasTapThread())
+        return;
+    // The system may drop a tap that answered too slowly; a new one is installed.
+    const bool installed = monitor && monitor->install();
+    setNeedsAccessibility(!installed);
+    if (needsAccessibility)
+        startPermissionWatch();
 }
 
 void DictationController::handleTapDisabled() {

@@ -58,28 +58,6 @@ void DictationController::resumeOtherAudio() {
         restoreOtherAudioOutput();
 }
 
-void DictationController::permissionPollTick() {
-    if (!wantEnabled) {
-        if (stopPermissionPolling)
-            stopPermissionPolling();
-        return;
-    }
-    if (retryHotkeyInstall)
-        retryHotkeyInstall();
-    if (accessibilityTrusted && accessibilityTrusted() && prewarmFrontmostContext)
-        prewarmFrontmostContext();
-}
-
-void DictationController::activationHealthCheck() {
-    if (!wantEnabled || needsAccessibility || !hotkeyTapEnabled || hotkeyTapEnabled())
-        return;
-    // The system may disable a tap that answered too slowly; a new one is installed.
-    const bool installed = installHotkeyTap && installHotkeyTap();
-    needsAccessibility = !installed;
-    if (needsAccessibility && startPermissionPolling)
-        startPermissionPolling();
-}
-
 void DictationController::scheduleTranslationRestart() {
     if (translationRestartWork)
         translationRestartWork->cancel();

@@ -127,6 +127,45 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     EXPECT_FALSE(c.needsAccessibility);
 }
 
+TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
+    struct Case {
+        const char* name;
+        bool enabled, dropTap, trusted;
+        bool tapAfter, needsAfter, polling;
+    };
+    const Case cases[] = {
+        {"tap alive", true, false, true, true, false, false},
+        {"tap dropped, reinstalled", true, true, true, true, false, false},
+        {"tap dropped, no access", true, true, false, false, true, true},
+        {"not enabled", false, true, true, false, false, false},
+    };
+    configure();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tap->setTrusted(true);
+        c.enable();
+        ASSERT_FALSE(c.needsAccessibility);
+        if (!k.enabled)
+            c.disable();
+        if (k.dropTap)
+            monitor->uninstall();
+        tap->setTrusted(k.trusted);
+        c.applicationDidBecomeActive();
+        EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
+        EXPECT_EQ(c.needsAccessibility, k.needsAfter);
+        EXPECT_EQ(bool(c.permTimer), k.polling);
+        c.disable();
+    }
+
+    // A watch still running when the wish to be enabled is gone stops at its next tick.
+    tap->setTrusted(false);
+    c.enable();
+    ASSERT_TRUE(c.permTimer);
+    c.wantEnabled = false;
+    wait(1.5);
+    EXPECT_FALSE(c.permTimer);
+}
+
 TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     configure();
     c.enable();

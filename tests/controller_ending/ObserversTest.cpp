@@ -42,51 +42,6 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     session->setPhase(DictationSession::Phase::idle);
 }
 
-TEST(ControllerObservers, GrantedAccessibilityOrADisabledTapLeadsToANewTap) {
-    struct Case {
-        const char* name;
-        bool want, needsAccessibility, tapEnabled, installs;
-        QStringList calls;
-        bool needsAfter;
-    };
-    const Case cases[] = {
-        {"tap alive", true, false, true, true, {}, false},
-        {"tap disabled, reinstalled", true, false, false, true, {u"install"_s}, false},
-        {"tap disabled, no access", true, false, false, false, {u"install"_s, u"poll"_s}, true},
-        {"already polling", true, true, false, true, {}, true},
-        {"not enabled", false, false, false, true, {}, false},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        DictationController c;
-        QStringList calls;
-        c.wantEnabled = k.want;
-        c.needsAccessibility = k.needsAccessibility;
-        c.hotkeyTapEnabled = [&] { return k.tapEnabled; };
-        c.installHotkeyTap = [&] {
-            calls << u"install"_s;
-            return k.installs;
-        };
-        c.startPermissionPolling = [&] { calls << u"poll"_s; };
-        c.activationHealthCheck();
-        EXPECT_EQ(calls, k.calls);
-        EXPECT_EQ(c.needsAccessibility, k.needsAfter);
-    }
-
-    // The poll tick retries while enabled and stops the polling otherwise.
-    DictationController c;
-    QStringList calls;
-    c.retryHotkeyInstall = [&] { calls << u"retry"_s; };
-    c.accessibilityTrusted = [] { return true; };
-    c.prewarmFrontmostContext = [&] { calls << u"prewarm"_s; };
-    c.stopPermissionPolling = [&] { calls << u"stop"_s; };
-    c.wantEnabled = true;
-    c.permissionPollTick();
-    c.wantEnabled = false;
-    c.permissionPollTick();
-    EXPECT_EQ(calls, (QStringList{u"retry"_s, u"prewarm"_s, u"stop"_s}));
-}
-
 TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     UserDefaults defaults{test::makeTempDir() + u"/s.plist"_s};
     SettingsStore settings(defaults);
