@@ -29,10 +29,11 @@ ApplicationWindow {
         const built = [];
         for (let m = 0; m < menus.length; ++m) {
             // A menu keeps its place in the bar, and with it its index.
-            if (m >= appMenuBar.count)
-                appMenuBar.addMenu(menuComponent.createObject(appMenuBar, {
-                    "menuIndex": m
-                }));
+            if (m >= appMenuBar.count) {
+                const menu = menuComponent.createObject(appMenuBar);
+                menu.aboutToShow.connect(() => window.populateMenu(menu, m));
+                appMenuBar.addMenu(menu);
+            }
             appMenuBar.menuAt(m).title = menus[m].title;
             const items = menus[m].items;
             const actions = [];
@@ -43,10 +44,9 @@ ApplicationWindow {
                 }
                 const action = actionComponent.createObject(window, {
                     "text": items[i].title,
-                    "shortcut": items[i].shortcut,
-                    "menuIndex": m,
-                    "itemIndex": i
+                    "shortcut": items[i].shortcut
                 });
+                action.triggered.connect(() => window.mainMenu.trigger(m, i, window));
                 actions.push(action);
             }
             built.push(actions);
@@ -92,11 +92,6 @@ ApplicationWindow {
         id: menuComponent
 
         Menu {
-            id: menu
-
-            property int menuIndex: -1
-
-            onAboutToShow: window.populateMenu(menu, menu.menuIndex)
         }
     }
 
@@ -111,12 +106,6 @@ ApplicationWindow {
         id: actionComponent
 
         Action {
-            id: action
-
-            property int menuIndex: -1
-            property int itemIndex: -1
-
-            onTriggered: window.mainMenu.trigger(action.menuIndex, action.itemIndex, window)
         }
     }
 

@@ -72,8 +72,12 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
     ASSERT_TRUE(app->menuController());
     EXPECT_EQ(app->appDelegate().menuController(), app->menuController());
 
-    // The session's expiry now drops the session through the session store.
+    // The session's expiry drops the session through the session store; the controller's
+    // configuration, which comes after, leaves that to the wiring.
+    detail_ShellApplicationTest::signIn(*app);
     ASSERT_TRUE(app->dictationSession()->onAuthExpired);
+    app->dictationSession()->onAuthExpired();
+    EXPECT_FALSE(app->session().isSignedIn());
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("start shell")));
     app->stop();
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("stop shell")));
