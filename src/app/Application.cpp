@@ -48,7 +48,6 @@
 #include "shell/StatusMenu.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
-#include "views/MainMenuModel.h"
 #include "stores/AccountMessageStore.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
@@ -56,6 +55,7 @@
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "stream/DictationMarkers.h"
+#include "views/MainMenuModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -319,6 +319,7 @@ void Application::start() {
     startPaste();
     startEditing();
     startController();
+    startLanguageRestart();
     routeBridgeEventsToController();
     startUpdates(paths);
     startInstance();
@@ -408,7 +409,8 @@ Application::makeNormalisedPlayback(const QString& path,
 
 QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
-        return {{QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))}};
+        return {
+            {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))}};
     return {};
 }
 

@@ -31,6 +31,7 @@ class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
+struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
 class UserInputObserver;
@@ -120,6 +121,10 @@ public:
     // The dictation controller's busy answers the update gates ask; unset they answer busy.
     std::function<bool()> controllerHasPendingHistoryOrDelivery, controllerHasUnfinishedWork,
         controllerBlocksAutomaticInstall;
+    // Agent mode's loop takes its bindings, and the agent panel its settings opener, from the
+    // one-time wiring; unset, nobody takes them.
+    std::function<void(AgentModeBindings)> bindAgentMode;
+    std::function<void(std::function<void()> openSettings)> bindAgentPanelSettings;
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
     QQmlEngine& qmlEngine() { return *engine_; }
@@ -219,6 +224,9 @@ private:
     void startRecoveryList();
     void startControllerResults();
     void startControllerCore();
+    void startLanguageRestart();
+    // Joins the controller to the stores; the one-time wiring runs it in its place.
+    void configureController();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();

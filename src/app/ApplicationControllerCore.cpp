@@ -1,6 +1,7 @@
 // The dictation controller's own wiring: the collaborators the application object owns, the
 // platform-facing work they do for it, and the one configure call that joins the controller to
-// the stores. The controller then decides from the sign-in and the onboarding whether it runs.
+// the stores (made by the one-time wiring, in its place). The controller then decides from the
+// sign-in and the onboarding whether it runs.
 
 #include "app/Application.h"
 
@@ -65,9 +66,6 @@ void Application::startControllerCore() {
                                                c->applicationDidBecomeActive();
                                        });
 
-    c->configure(dictationSession_, settings_.get(), session_.get(), history_.get(), account_.get());
-    c->applyEnableRule();
-
     // The update gates ask the controller; a controller already gone counts as busy.
     const QPointer<DictationController> gate(c);
     controllerHasPendingHistoryOrDelivery = [gate] { return !gate || gate->hasPendingHistoryOrDelivery(); };
@@ -79,6 +77,14 @@ void Application::startControllerCore() {
         if (client_)
             client_->setCleanupTelemetry({});
     });
+}
+
+void Application::configureController() {
+    if (!controller_)
+        return;
+    controller_->configure(dictationSession_, settings_.get(), session_.get(), history_.get(),
+                           account_.get());
+    controller_->applyEnableRule();
 }
 
 } // namespace zv

@@ -18,6 +18,7 @@
 #include "networking/AppCompatibilityGate.h"
 #include "services/AnnouncementService.h"
 #include "session/DictationSession.h"
+#include "shell/AgentModeWiring.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"
@@ -190,9 +191,11 @@ void Application::startShell() {
                     session->handleUnauthorized(std::nullopt);
             };
     });
-    // The controller configures itself with its stores where it is created; its enabling follows
-    // its own configuration.
-    boot.add(QStringLiteral("controller configuration"), {});
+    // The controller joins the stores and, when it is meant to run, enables itself (key tap,
+    // permission checks) before anything below is wired.
+    boot.add(QStringLiteral("controller configuration"), [this] { configureController(); });
+    // The controller's requests for a place in the main window: the router moves (while it
+    // exists), then the window comes up in every case.
     boot.add(QStringLiteral("navigation requests"), [this, router, delegate] {
         if (!controller_)
             return;
@@ -200,20 +203,44 @@ void Application::startShell() {
             if (delegate)
                 delegate->showMainWindow();
         };
-        controller_->onShowHistory = [router, show] {
-            if (router)
-                router->showPage(MainDestination::start);
-            show();
+        auto showPage = [router, show](MainDestination page) {
+            return [router, show, page] {
+                if (router)
+                    router->showPage(page);
+                show();
+            };
         };
+        controller_->onShowLogin = show;
+        controller_->onShowAccount = showPage(MainDestination::konto);
+        controller_->onShowHistory = showPage(MainDestination::start);
+        controller_->onShowTranslation = showPage(MainDestination::uebersetzung);
         controller_->onShowModuleSetup = [router, show](const QString& slug) {
             if (router)
                 router->setUpModule(slug);
             show();
         };
+        controller_->onShowMicrophoneSettings = [router, show] {
+            if (router)
+                router->openSettings({SettingsCategory::Kind::audioEingang, {}});
+            show();
+        };
     });
-    // The quick dictionary and the feedback panel are not part of this build: the delegate's
-    // openers stay empty.
-    boot.add(QStringLiteral("panel openers"), {});
+    // The delegate opens the quick dictionary and the feedback form only while no dictation runs,
+    // and only through the panels the controller has.
+    boot.add(QStringLiteral("panel openers"), [this, delegate] {
+        if (!delegate)
+            return;
+        QPointer<DictationController> controller(controller_.get());
+        delegate->openQuickDictionary = [controller] {
+            if (controller && controller->isIdle() && controller->wantEnabled &&
+                controller->showQuickDictionary)
+                controller->showQuickDictionary();
+        };
+        delegate->openFeedback = [controller] {
+            if (controller && controller->isIdle() && controller->showFeedbackPanel)
+                controller->showFeedbackPanel();
+        };
+    });
     boot.add(QStringLiteral("store bindings"), [settings, session] {
         if (!settings)
             return;
@@ -275,10 +302,45 @@ void Application::startShell() {
                 controller->focusFieldAnchorFromDevice(std::move(reject));
         };
     });
-    boot.add(QStringLiteral("device quit clean-up"), {});
-    // Agent mode runs with its inbox only; its loop and read-aloud are not part of this build.
-    boot.add(QStringLiteral("agent mode"), {});
-    boot.add(QStringLiteral("agent panel settings"), {});
+    // Quitting switches the dictation devices' lights off.
+    boot.add(QStringLiteral("device quit clean-up"), [this] {
+        if (!controller_)
+            return;
+        controller_->quitDeviceCleanup = [devices = QPointer<DictationDeviceController>(devices_.get())] {
+            if (devices)
+                devices->lightsOff();
+        };
+    });
+    // Agent mode's loop takes the controller, the microphone state, the voice stream's token and
+    // the settings; until it runs, the socket server feeds the inbox alone.
+    boot.add(QStringLiteral("agent mode"), [this, session, settings, dictation] {
+        if (!bindAgentMode)
+            return;
+        AgentModeBindings bindings;
+        bindings.controller = controller_.get();
+        bindings.settings = settings;
+        bindings.microphoneOpen = [dictation] { return agentMicrophoneOpen(dictation.lock().get()); };
+        bindings.token = [session]() -> std::optional<QString> {
+            if (session && session->session())
+                return session->session()->token;
+            return std::nullopt;
+        };
+        bindings.onUnauthorized = [session](const QString& token) {
+            if (session)
+                session->handleUnauthorized(token);
+        };
+        bindAgentMode(std::move(bindings));
+    });
+    boot.add(QStringLiteral("agent panel settings"), [this, router, delegate] {
+        if (!bindAgentPanelSettings)
+            return;
+        bindAgentPanelSettings([router, delegate] {
+            if (router)
+                router->openSettings({SettingsCategory::Kind::agentModus, {}});
+            if (delegate)
+                delegate->showMainWindow();
+        });
+    });
     boot.add(QStringLiteral("update gates"), updatesBootstrapStep(QStringLiteral("update gates")));
     boot.add(QStringLiteral("compatibility recheck"), [this, session, account] {
         installCompatibilityRecheck(

@@ -11,21 +11,32 @@ namespace zv {
 
 namespace detail_DispatchQueue {
 // The thread runs on the core alone, never on the handle, so the handle may die in a job.
+// It starts with the first job: a queue that is never used costs no thread, and creating the
+// many queues of a start does not wait for as many threads.
 class ThreadCore final : public QueueCore {
 public:
     explicit ThreadCore(const QString& label) : QueueCore(label) {}
     ~ThreadCore() override { joinThread(); }
 
-    void start() {
-        thread_ = std::thread([this] { run(); });
-        const QByteArray name = DispatchQueue::threadNameFor(label()).toUtf8();
-        ::pthread_setname_np(thread_.native_handle(), name.constData());
-    }
-
 private:
-    void wakeLocked() override { condition_.notify_one(); }
+    void wakeLocked() override {
+        // A stop before the first job has no thread to end.
+        if (!started_ && !stoppingLocked()) {
+            started_ = true;
+            thread_ = std::thread([this] { run(); });
+            const QByteArray name = DispatchQueue::threadNameFor(label()).toUtf8();
+            ::pthread_setname_np(thread_.native_handle(), name.constData());
+        }
+        condition_.notify_one();
+    }
     void joinThread() override {
         std::lock_guard lock(joinMutex_);
+        {
+            // Sees the thread a job started; none starts once the queue is stopping.
+            std::lock_guard started(mutex_);
+            if (!started_)
+                return;
+        }
         if (thread_.joinable())
             thread_.join();
     }
@@ -38,6 +49,7 @@ private:
 
     std::mutex joinMutex_;
     std::thread thread_;
+    bool started_ = false; // guarded by mutex_
 };
 } // namespace detail_DispatchQueue
 
@@ -47,7 +59,6 @@ std::shared_ptr<DispatchQueue> DispatchQueue::create(const QString& label) {
 
 DispatchQueue::DispatchQueue(const QString& label) {
     auto core = std::make_shared<detail_DispatchQueue::ThreadCore>(label);
-    core->start();
     QueueCore::add(core);
     core_ = std::move(core);
 }

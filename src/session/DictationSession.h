@@ -255,6 +255,8 @@ public:
     const std::optional<QString>& diagClientRef() const { return diagClientRef_; }
     bool lastMultilingualDetected() const { return lastMultilingualDetected_; }
     int pendingRecordingClosures() const { return pendingRecordingClosures_; }
+    // The tail after a stop still listens for the last words.
+    bool hasRunningTail() const { return tailTask_.has_value(); }
     bool epochModeActive() const { return epochModeActive_; }
     int epochCleanupPieces() const { return epochCleanupPieces_; }
     int epochCleanupFallbacks() const { return epochCleanupFallbacks_; }

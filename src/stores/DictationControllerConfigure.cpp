@@ -174,10 +174,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->noticeDictationEnded(id);
         };
         s.onRetryRequested = [self] { return self && self->retryDictation(); };
-        s.onAuthExpired = [self] {
-            if (self && self->onShowLogin)
-                self->onShowLogin();
-        };
+        // onAuthExpired belongs to the application's one-time wiring, which ends the session.
         s.onRestartRequested = [self](std::function<void(bool)> done) {
             if (!self)
                 return done ? done(false) : void();

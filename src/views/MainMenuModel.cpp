@@ -1,5 +1,6 @@
 #include "views/MainMenuModel.h"
 
+#include "foundation/MainQueue.h"
 #include "shell/MainMenu.h"
 
 #include <QHash>
@@ -58,9 +59,22 @@ bool performStandard(const QString& action, QQuickWindow* window) {
 } // namespace detail_MainMenuModel
 
 MainMenuModel::MainMenuModel(MainMenuBar& bar, QObject* parent) : QObject(parent), bar_(&bar) {
-    connect(&bar, &MainMenuBar::didAddItem, this, &MainMenuModel::rebuild);
-    connect(&bar, &MainMenuBar::didChangeItem, this, &MainMenuModel::rebuild);
+    connect(&bar, &MainMenuBar::didAddItem, this, &MainMenuModel::scheduleRebuild);
+    connect(&bar, &MainMenuBar::didChangeItem, this, &MainMenuModel::scheduleRebuild);
     rebuild();
+}
+
+void MainMenuModel::scheduleRebuild() {
+    // A pruning pass changes many items in a row; the window rebuilds its menus once for all.
+    if (rebuildScheduled_)
+        return;
+    rebuildScheduled_ = true;
+    MainQueue::instance().post([self = QPointer<MainMenuModel>(this)] {
+        if (!self)
+            return;
+        self->rebuildScheduled_ = false;
+        self->rebuild();
+    });
 }
 
 QString MainMenuModel::shortcutText(const QString& key, int modifiers) {

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's menu bar as QML shows it: the visible menus of the application's menu-bar
-// model with their visible items, rebuilt whenever the model reports a change (the pruner's passes
+// model with their visible items, rebuilt once after the model reports changes (a pruner's pass
 // included), so the window shows exactly what is left after pruning.
 
 #include <QObject>
@@ -36,10 +36,12 @@ Q_SIGNALS:
     void menusChanged();
 
 private:
+    void scheduleRebuild();
     void rebuild();
 
     QPointer<MainMenuBar> bar_;
     QVariantList menus_;
+    bool rebuildScheduled_ = false;
 };
 
 } // namespace zv

@@ -8,29 +8,66 @@ ApplicationWindow {
 
     // The application's menu bar model; the bar below shows what is left of it after pruning.
     required property MainMenuModel mainMenu
+    // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
+    // from the start and belong to the window, so their shortcuts work while the window has the
+    // focus; a menu's items are made only when it first opens, which keeps them out of the
+    // window's first frame.
+    property var menuActions: []
 
     function rebuildMenuBar() {
-        while (appMenuBar.count > 0)
-            appMenuBar.takeMenu(0).destroy();
         const menus = window.mainMenu.menus;
+        for (let m = 0; m < appMenuBar.count; ++m)
+            window.clearMenu(appMenuBar.menuAt(m));
+        for (const actions of window.menuActions) {
+            for (const action of actions) {
+                if (action)
+                    action.destroy();
+            }
+        }
+        while (appMenuBar.count > menus.length)
+            appMenuBar.takeMenu(appMenuBar.count - 1).destroy();
+        const built = [];
         for (let m = 0; m < menus.length; ++m) {
-            const menu = menuComponent.createObject(appMenuBar, {
-                "title": menus[m].title
-            });
+            // A menu keeps its place in the bar, and with it its index.
+            if (m >= appMenuBar.count) {
+                const menu = menuComponent.createObject(appMenuBar);
+                menu.aboutToShow.connect(() => window.populateMenu(menu, m));
+                appMenuBar.addMenu(menu);
+            }
+            appMenuBar.menuAt(m).title = menus[m].title;
             const items = menus[m].items;
+            const actions = [];
             for (let i = 0; i < items.length; ++i) {
                 if (items[i].separator) {
-                    menu.addItem(separatorComponent.createObject(appMenuBar));
+                    actions.push(null);
                     continue;
                 }
-                const action = actionComponent.createObject(menu, {
+                const action = actionComponent.createObject(window, {
                     "text": items[i].title,
                     "shortcut": items[i].shortcut
                 });
                 action.triggered.connect(() => window.mainMenu.trigger(m, i, window));
-                menu.addAction(action);
+                actions.push(action);
             }
-            appMenuBar.addMenu(menu);
+            built.push(actions);
+        }
+        window.menuActions = built;
+    }
+
+    function clearMenu(menu: Menu) {
+        while (menu.count > 0)
+            menu.takeItem(0).destroy();
+    }
+
+    // Fills the menu at `index` with the items of its entries when it opens after a change.
+    function populateMenu(menu: Menu, index: int) {
+        if (menu.count > 0 || index < 0 || index >= window.menuActions.length)
+            return;
+        for (const action of window.menuActions[index]) {
+            if (action)
+                menu.addAction(action);
+            else
+                menu.addItem(separatorComponent.createObject(appMenuBar));
         }
     }
 

@@ -3,6 +3,9 @@
 #include "foundation/Latch.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -61,6 +64,38 @@ TEST(DispatchQueue, ThreadIsNamedAfterTheLastLabelComponentCutTo15Characters) {
         });
         EXPECT_EQ(name, c.expected);
     }
+}
+
+namespace detail_DispatchQueueTest {
+
+// How many threads of this process carry `name`.
+int threadsNamed(const QString& name) {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace detail_DispatchQueueTest
+
+TEST(DispatchQueue, StartsItsThreadWithTheFirstJobAndEndsWithoutOne) {
+    using detail_DispatchQueueTest::threadsNamed;
+    auto unused = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.zv-unused"));
+    auto used = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.zv-used"));
+    EXPECT_EQ(threadsNamed(QStringLiteral("zv-unused")), 0);
+    EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 0);
+    EXPECT_EQ(unused->state(), DispatchQueue::State::Idle);
+    EXPECT_EQ(used->sync([] { return 3; }), 3);
+    EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 1);
+    EXPECT_EQ(threadsNamed(QStringLiteral("zv-unused")), 0);
+    // Dropping a queue that never ran a job waits for nothing.
+    unused.reset();
+    used.reset();
+    EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 0) << "its thread ended with it";
 }
 
 TEST(DispatchQueue, AsyncAfterRunsOnVirtualTime) {

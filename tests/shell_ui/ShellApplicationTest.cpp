@@ -4,14 +4,20 @@
 #include "app/Application.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
+#include "platform/relaunch/sim/SimRelauncher.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
 #include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "session/DictationSession.h"
+#include "shell/AgentModeWiring.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/StatusMenu.h"
 #include "shell/UpdaterController.h"
+#include "stores/AppRouter.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QQuickWindow>
@@ -25,6 +31,16 @@ namespace detail_ShellApplicationTest {
 std::unique_ptr<Application> simulatedApp() {
     return std::make_unique<Application>(
         Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+}
+
+void signIn(Application& app) {
+    AuthResponse reply;
+    reply.token = QStringLiteral("tok");
+    reply.user = UserProfile{7, 1, QStringLiteral("a@b.at"), QStringLiteral("A"), QStringLiteral("user")};
+    bool stored = false;
+    app.session().persistSession(reply, [&](bool ok) { stored = ok; });
+    scheduler().settle();
+    ASSERT_TRUE(stored);
 }
 
 const MenuEntry* entry(const MenuModel& model, const QString& title) {
@@ -56,11 +72,166 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
     ASSERT_TRUE(app->menuController());
     EXPECT_EQ(app->appDelegate().menuController(), app->menuController());
 
-    // The session's expiry now drops the session through the session store.
+    // The session's expiry drops the session through the session store; the controller's
+    // configuration, which comes after, leaves that to the wiring.
+    detail_ShellApplicationTest::signIn(*app);
     ASSERT_TRUE(app->dictationSession()->onAuthExpired);
+    app->dictationSession()->onAuthExpired();
+    EXPECT_FALSE(app->session().isSignedIn());
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("start shell")));
     app->stop();
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("stop shell")));
+}
+
+TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevicesAndAgentMode) {
+    using Kind = SettingsCategory::Kind;
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    std::optional<AgentModeBindings> agent;
+    std::function<void()> agentSettings;
+    app->bindAgentMode = [&](AgentModeBindings bindings) { agent = std::move(bindings); };
+    app->bindAgentPanelSettings = [&](std::function<void()> open) { agentSettings = std::move(open); };
+    DictationController& controller = app->dictationController();
+    EXPECT_FALSE(controller.configured) << "configured by the one-time wiring, not before";
+    scheduler().settle();
+    EXPECT_TRUE(controller.configured);
+    scheduler().advance(UpdaterController::kLaunchGateWait); // the window may show from now on
+
+    // Navigation: the router moves, the window comes up in every case.
+    AppRouter& router = app->router();
+    const std::vector<std::pair<std::function<void()>*, MainDestination>> pages = {
+        {&controller.onShowAccount, MainDestination::konto},
+        {&controller.onShowHistory, MainDestination::start},
+        {&controller.onShowTranslation, MainDestination::uebersetzung}};
+    for (const auto& [slot, page] : pages) {
+        router.setSelectedTab(MainDestination::woerterbuch);
+        router.setSettingsCategory(SettingsCategory{Kind::allgemein, {}});
+        if (app->mainWindow())
+            app->mainWindow()->hide();
+        ASSERT_TRUE(*slot);
+        (*slot)();
+        EXPECT_EQ(router.selectedTab(), page);
+        EXPECT_FALSE(router.settingsCategory()) << "the settings layer closes";
+        ASSERT_TRUE(app->mainWindow());
+        EXPECT_TRUE(app->mainWindow()->isVisible());
+    }
+    app->mainWindow()->hide();
+    controller.onShowLogin();
+    EXPECT_EQ(router.selectedTab(), MainDestination::uebersetzung) << "the login request moves nothing";
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    const qint64 opened = router.settingsOpenCount();
+    controller.onShowMicrophoneSettings();
+    controller.onShowMicrophoneSettings();
+    EXPECT_EQ(router.settingsOpenCount(), opened + 2) << "every request counts, the same category too";
+    EXPECT_EQ(router.settingsCategory(), (SettingsCategory{Kind::audioEingang, {}}));
+    controller.onShowModuleSetup(QStringLiteral("medizin"));
+    ASSERT_TRUE(router.moduleSetupRequest());
+    EXPECT_EQ(router.moduleSetupRequest()->slug, QStringLiteral("medizin"));
+    EXPECT_TRUE(router.moduleSetupRequest()->withWelcome);
+
+    // The panels open only while no dictation runs (the quick dictionary only while enabled).
+    int quick = 0, feedback = 0;
+    controller.showQuickDictionary = [&] { ++quick; };
+    controller.showFeedbackPanel = [&] { ++feedback; };
+    controller.wantEnabled = true;
+    app->appDelegate().openQuickDictionary();
+    app->appDelegate().openFeedback();
+    EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1));
+    app->dictationSession()->setPhase(DictationSession::Phase::recording);
+    app->appDelegate().openQuickDictionary();
+    app->appDelegate().openFeedback();
+    EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1)) << "busy";
+    app->dictationSession()->setPhase(DictationSession::Phase::idle);
+    controller.wantEnabled = false;
+    app->appDelegate().openQuickDictionary();
+    EXPECT_EQ(quick, 1) << "switched off";
+    ASSERT_TRUE(controller.quitDeviceCleanup) << "quitting puts the device lights out";
+    controller.quitDeviceCleanup();
+
+    // Agent mode: the microphone follows the dictation, the token the sign-in; a refused token
+    // ends the session only while it is the current one.
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->controller, &controller);
+    EXPECT_EQ(agent->settings, &app->settings());
+    EXPECT_FALSE(agent->microphoneOpen());
+    for (auto phase : {DictationSession::Phase::connecting, DictationSession::Phase::recording}) {
+        app->dictationSession()->setPhase(phase);
+        EXPECT_TRUE(agent->microphoneOpen());
+    }
+    app->dictationSession()->setPhase(DictationSession::Phase::refining);
+    EXPECT_FALSE(agent->microphoneOpen());
+    app->dictationSession()->setPhase(DictationSession::Phase::idle);
+    EXPECT_FALSE(agent->token());
+    detail_ShellApplicationTest::signIn(*app);
+    EXPECT_EQ(agent->token(), QStringLiteral("tok"));
+    agent->onUnauthorized(QStringLiteral("older"));
+    EXPECT_TRUE(app->session().isSignedIn());
+    agent->onUnauthorized(QStringLiteral("tok"));
+    EXPECT_FALSE(app->session().isSignedIn());
+    EXPECT_FALSE(agent->token());
+
+    ASSERT_TRUE(agentSettings);
+    app->mainWindow()->hide();
+    const qint64 before = router.settingsOpenCount();
+    agentSettings();
+    EXPECT_EQ(router.settingsOpenCount(), before + 1);
+    EXPECT_EQ(router.settingsCategory(), (SettingsCategory{Kind::agentModus, {}}));
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    app->stop();
+}
+
+TEST(ShellApplication, ALanguageChangeOffersTheRestartThatRelaunchesThroughTheHelper) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    scheduler().settle();
+    auto* relauncher = dynamic_cast<sim::SimRelauncher*>(app->platform().relauncher.get());
+    ASSERT_TRUE(relauncher);
+    int terminations = 0;
+    app->appDelegate().allowsUpdateTermination = [&] {
+        ++terminations;
+        return false; // the test keeps running
+    };
+    SettingsStore& settings = app->settings();
+    ConfirmCenter& confirm = app->confirmCenter();
+    const AppUILanguage current = settings.uiLanguage();
+    const AppUILanguage other = current == AppUILanguage::de ? AppUILanguage::en : AppUILanguage::de;
+
+    settings.setUiLanguage(current);
+    EXPECT_FALSE(confirm.request()) << "the language already set changes nothing";
+
+    settings.setUiLanguage(other);
+    ASSERT_TRUE(confirm.request());
+    const ConfirmRequest first = *confirm.request();
+    EXPECT_EQ(first.title, QStringLiteral("Neustart erforderlich"));
+    EXPECT_EQ(first.message,
+              QStringLiteral("Die Anzeigesprache wird nach einem Neustart von %1 übernommen.")
+                  .arg(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("ZelvanVoice")
+                                                                     : QCoreApplication::applicationName()));
+    ASSERT_EQ(first.actions.size(), 1u);
+    EXPECT_EQ(first.actions[0].label, QStringLiteral("Jetzt neu starten"));
+    EXPECT_EQ(first.cancelLabel, QStringLiteral("Später"));
+    EXPECT_FALSE(settings.uiLanguageNeedsRestart()) << "lowered, so the next change is seen";
+
+    // "Later" only closes it; switching back offers the restart again.
+    confirm.dismiss(first.id);
+    settings.setUiLanguage(current);
+    ASSERT_TRUE(confirm.request());
+    EXPECT_NE(confirm.request()->id, first.id);
+
+    // The helper cannot start: the program keeps running.
+    relauncher->helperStarts = false;
+    confirm.answer(confirm.request()->id, confirm.request()->actions[0].id);
+    scheduler().settle();
+    EXPECT_EQ(relauncher->helpersStarted, 0);
+    EXPECT_EQ(terminations, 0);
+
+    // Restart now: the helper waits for this process, which then ends normally.
+    relauncher->helperStarts = true;
+    settings.setUiLanguage(other);
+    confirm.answer(confirm.request()->id, confirm.request()->actions[0].id);
+    EXPECT_EQ(relauncher->helpersStarted, 1);
+    EXPECT_EQ(terminations, 0) << "the end comes from the main queue";
+    scheduler().settle();
+    EXPECT_EQ(terminations, 1);
+    app->stop();
 }
 
 TEST(ShellApplication, StatusMenuRowsFollowSignInAndOnboarding) {
@@ -139,6 +310,21 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     const auto* menuBar = app->mainWindow()->findChild<QObject*>(QStringLiteral("MainMenuBar"));
     ASSERT_TRUE(menuBar);
     EXPECT_EQ(menuBar->property("count").toInt(), 3);
+    // A menu's items are made when it opens; its actions, with their shortcuts, exist before.
+    QObject* windowMenu = nullptr;
+    for (QObject* child : menuBar->findChildren<QObject*>())
+        if (child->inherits("QQuickMenu") && child->property("title").toString() == QStringLiteral("Fenster"))
+            windowMenu = child;
+    ASSERT_TRUE(windowMenu);
+    EXPECT_EQ(windowMenu->property("count").toInt(), 0);
+    QStringList shortcuts;
+    for (QObject* child : app->mainWindow()->children())
+        if (child->inherits("QQuickAction"))
+            shortcuts << child->property("shortcut").toString();
+    EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+M"))) << shortcuts.join(u' ').toStdString();
+    ASSERT_TRUE(QMetaObject::invokeMethod(windowMenu, "open"));
+    EXPECT_EQ(windowMenu->property("count").toInt(), 6) << "what pruning left of the Window menu";
+    QMetaObject::invokeMethod(windowMenu, "close");
 
     // The machinery's quit for an install goes through the delegate's termination question.
     ASSERT_TRUE(machinery->config && machinery->config->requestTermination);

@@ -83,7 +83,9 @@ TEST(ApplicationWiring, KeyTapFeedsTheUserInputCountersButNotWithOwnEvents) {
     ASSERT_NE(tap, nullptr);
     UserInputObserver* input = UserInputObserver::shared();
     ASSERT_NE(input, nullptr);
-    // The tap runs while dictation is switched on (signed in and onboarded).
+    // The tap runs while dictation is switched on (signed in and onboarded), once the one-time
+    // wiring has configured the controller.
+    scheduler().settle();
     app->dictationController().enable();
     scheduler().settle();
     ASSERT_TRUE(input->snapshot().observing) << "the installed tap is reported";

@@ -1,0 +1,52 @@
+// The interface language takes effect at the next start: a change is answered with the offer to
+// restart now. "Later" leaves the choice recorded for whenever the program starts again.
+
+#include "app/Application.h"
+
+#include "diagnostics/DiagnosticsExport.h"
+#include "models/Language.h"
+#include "platform/relaunch/Relauncher.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+void Application::startLanguageRestart() {
+    auto alive = std::make_shared<bool>(true);
+    // The helper waits for this process to end, then starts the program again; the end is the
+    // normal termination, which the delegate may still put off.
+    auto relaunch = [this, alive] {
+        if (!*alive || !platform_.relauncher)
+            return;
+        UILanguage::relaunchApp(*platform_.relauncher, [this, alive] {
+            if (*alive)
+                requestTerminate();
+        });
+    };
+    QPointer<SettingsStore> settings(settings_.get());
+    QPointer<ConfirmCenter> confirm(confirmCenter_.get());
+    auto subscription = std::make_shared<QMetaObject::Connection>(QObject::connect(
+        settings_.get(), &SettingsStore::uiLanguageNeedsRestartChanged, confirmCenter_.get(),
+        [settings, confirm, relaunch] {
+            if (!settings || !confirm || !settings->uiLanguageNeedsRestart())
+                return;
+            // Lowered at once, so that the next change is seen again.
+            settings->setUiLanguageNeedsRestart(false);
+            ConfirmRequest request;
+            request.title = QObject::tr("Neustart erforderlich");
+            request.message = QObject::tr("Die Anzeigesprache wird nach einem Neustart von %1 übernommen.")
+                                  .arg(DiagnosticsExport::appDisplayName());
+            ConfirmRequest::Action restart;
+            restart.label = QObject::tr("Jetzt neu starten");
+            restart.handler = relaunch;
+            request.actions.push_back(std::move(restart));
+            request.cancelLabel = QObject::tr("Später");
+            confirm->raise(std::move(request));
+        }));
+    started(QStringLiteral("language restart"), [subscription, alive] {
+        *alive = false;
+        QObject::disconnect(*subscription);
+    });
+}
+
+} // namespace zv

@@ -1,0 +1,33 @@
+#pragma once
+// What agent mode takes from the one-time wiring of the stores: the dictation controller its voice
+// answers go through, whether the microphone is open for a dictation, the signed-in token of the
+// voice stream with the answer to a refused token, and the settings. The agent loop takes them
+// when it runs; each closure holds its store weakly and answers the default once it is gone.
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class DictationController;
+class DictationSession;
+class SettingsStore;
+
+struct AgentModeBindings {
+    QPointer<DictationController> controller;
+    QPointer<SettingsStore> settings;
+    // True while the dictation connects or records, or its tail still listens for the last words.
+    std::function<bool()> microphoneOpen;
+    // The current session's token; none when signed out.
+    std::function<std::optional<QString>()> token;
+    // The service refused `token`: the session ends only when that token is still the current one.
+    std::function<void(const QString& token)> onUnauthorized;
+};
+
+// The microphone answer for a dictation session; false without one.
+bool agentMicrophoneOpen(const DictationSession* session);
+
+} // namespace zv
