@@ -49,18 +49,11 @@ void logAutoRecovery(const QString& step, int waiting) {
 }
 
 NotificationEvent dictationNotFinished() {
-    NotificationEvent event;
-    event.id = QUuid::createUuid();
-    event.rootCause = NotificationRootCause::rescueFailed;
-    event.kind = NotificationKind::generic;
-    event.severity = NotificationSeverity::warning;
-    event.lifecycle = NotificationLifecycle::terminal;
-    event.persistence = NotificationUntilAction{};
-    event.dataAtRisk = false;
-    event.surface = NotificationSurface::manager;
+    NotificationEvent event =
+        NotificationEvent::make(NotificationRootCause::rescueFailed, NotificationSeverity::warning,
+                                NotificationLifecycle::terminal, NotificationUntilAction{}, ZVIcon::warn,
+                                QCoreApplication::translate("Notification", "Diktat nicht fertiggestellt"));
     event.historyTarget = NotificationHistoryTarget::selectiveList;
-    event.iconName = ZVIcon::warn;
-    event.title = QCoreApplication::translate("Notification", "Diktat nicht fertiggestellt");
     return event;
 }
 

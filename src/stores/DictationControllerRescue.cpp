@@ -165,21 +165,12 @@ void DictationController::handleProcessingFailure(const APIError& error, const Q
 }
 
 void DictationController::reportTextLeftUnprocessed() {
-    NotificationEvent notice;
-    notice.id = QUuid::createUuid();
+    NotificationEvent notice = NotificationEvent::make(
+        NotificationRootCause::cleanupDegraded, NotificationSeverity::info, NotificationLifecycle::resolved,
+        NotificationAutoDismiss{5.0}, ZVIcon::info, tr("Text blieb unbearbeitet"));
     if (auto s = session.lock())
         notice.dictationID = s->currentDictationID();
-    notice.rootCause = NotificationRootCause::cleanupDegraded;
-    notice.kind = NotificationKind::generic;
-    notice.severity = NotificationSeverity::info;
-    notice.lifecycle = NotificationLifecycle::resolved;
-    notice.persistence = NotificationAutoDismiss{5.0};
-    notice.dataAtRisk = false;
-    notice.payload = NotificationNoPayload{};
-    notice.surface = NotificationSurface::manager;
     notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    notice.iconName = ZVIcon::info;
-    notice.title = tr("Text blieb unbearbeitet");
     if (postNotice)
         postNotice(notice);
 }
@@ -349,14 +340,11 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
     completionCardShown.insert(*id);
     diag(QStringLiteral("completion_card"));
     QPointer<DictationController> self(this);
-    NotificationEvent card;
-    card.id = QUuid::createUuid();
+    NotificationEvent card =
+        NotificationEvent::make(NotificationRootCause::dictationCompleted, NotificationSeverity::info,
+                                NotificationLifecycle::resolved, NotificationAutoDismiss{8.0}, ZVIcon::check,
+                                tr("Diktat vollständig"));
     card.dictationID = uuid;
-    card.rootCause = NotificationRootCause::dictationCompleted;
-    card.kind = NotificationKind::generic;
-    card.severity = NotificationSeverity::info;
-    card.lifecycle = NotificationLifecycle::resolved;
-    card.persistence = NotificationAutoDismiss{8.0};
     card.dataAtRisk = true;
     card.payload = NotificationBodyText{text.trimmed()};
     card.actions = NotificationAction::insertAndCopy(text,
@@ -367,10 +355,7 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
                                                              done(false);
                                                      },
                                                      {});
-    card.surface = NotificationSurface::manager;
     card.historyTarget = NotificationHistoryTarget::selectiveList;
-    card.iconName = ZVIcon::check;
-    card.title = tr("Diktat vollständig");
     if (postNotice)
         postNotice(card);
 }

@@ -32,20 +32,11 @@ void requireMainThread(const char* file, int line) {
 
 NotificationEvent maxDurationNotice(const std::optional<QUuid>& dictationID, const QString& title,
                                     NotificationSeverity severity) {
-    NotificationEvent notice;
-    notice.id = QUuid::createUuid();
+    NotificationEvent notice = NotificationEvent::make(NotificationRootCause::maxDurationReached, severity,
+                                                       NotificationLifecycle::resolved,
+                                                       NotificationAutoDismiss{5.0}, ZVIcon::info, title);
     notice.dictationID = dictationID;
-    notice.rootCause = NotificationRootCause::maxDurationReached;
-    notice.kind = NotificationKind::generic;
-    notice.severity = severity;
-    notice.lifecycle = NotificationLifecycle::resolved;
-    notice.persistence = NotificationAutoDismiss{5.0};
-    notice.dataAtRisk = false;
-    notice.payload = NotificationNoPayload{};
-    notice.surface = NotificationSurface::manager;
     notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    notice.iconName = ZVIcon::info;
-    notice.title = title;
     return notice;
 }
 
