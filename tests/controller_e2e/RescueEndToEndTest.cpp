@@ -119,13 +119,6 @@ protected:
         }
         EXPECT_TRUE(done());
     }
-    int dictationEndRows() {
-        diag.buffer->sync([] {});
-        int n = 0;
-        for (const auto& row : diag.rows())
-            n += row.code == toRaw(TelemetryCode::dictationEnd);
-        return n;
-    }
     std::optional<DictationRecord> historyRow(const QString& text) {
         std::optional<DictationRecord> found;
         pump([&] {

@@ -14,13 +14,6 @@ namespace detail_EndToEndFlowTest {
 
 class Flow : public test::FlowFixture {
 protected:
-    int dictationEndRows() {
-        diag.buffer->sync([] {});
-        int n = 0;
-        for (const auto& row : diag.rows())
-            n += row.code == toRaw(TelemetryCode::dictationEnd);
-        return n;
-    }
     bool historyHolds(const QString& text) {
         return pump([&] {
             test::scheduler().settle();

@@ -7,6 +7,7 @@
 #include "../controller_ending/ControllerFixture.h"
 #include "../session/SessionFixture.h"
 
+#include "diagnostics/TelemetryCodes.h"
 #include "foundation/DispatchQueue.h"
 #include "history/AudioFileStore.h"
 #include "history/HistoryStore.h"
@@ -126,6 +127,14 @@ protected:
         fixture.on("llm", HttpReply::json(200, QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
                                                                          {QStringLiteral("text"), text}})
                                                    .toJson(QJsonDocument::Compact)));
+    }
+    // The dictation-end rows in the real telemetry queue, once its writes are through.
+    int dictationEndRows() {
+        diag.buffer->sync([] {});
+        int n = 0;
+        for (const auto& row : diag.rows())
+            n += row.code == toRaw(TelemetryCode::dictationEnd);
+        return n;
     }
     QString fetchPaste() {
         const QByteArray data = paste.board->fetch().value_or(QByteArray());
