@@ -4,12 +4,9 @@
 // service's rescue route and cleans it up over real HTTP. In time, the text goes into the waiting
 // field; too late, it is kept in the history and announced.
 
-#include "../controller_flow/FlowFixture.h"
+#include "KeyFlowFixture.h"
 
 #include "diagnostics/TelemetryCodes.h"
-#include "hotkeys/GlobalHotkeyMonitor.h"
-#include "platform/eventtap/sim/SimEventTap.h"
-#include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "rescue/RescueTranscribeService.h"
 
 namespace zv {
@@ -17,9 +14,6 @@ namespace zv {
 using namespace std::chrono_literals;
 
 namespace detail_RescueEndToEndTest {
-
-constexpr std::uint16_t kKeyD = 2;
-constexpr std::uint64_t kCommand = 0x100000;
 
 QByteArray json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -32,16 +26,10 @@ QByteArray complete(const QString& text) {
                  {QStringLiteral("layer1"), true}});
 }
 
-class RescueFlow : public test::FlowFixture {
+class RescueFlow : public test::KeyFlowFixture {
 protected:
     void SetUp() override {
-        FlowFixture::SetUp();
-        // Recordings go where the history finds their dictation, tagged with the user.
-        session->audioStore =
-            DictationSession::RecordingStore{[h = history.get()](std::optional<std::int64_t> user) {
-                                                 return h->audioStore().makeCaptureURL(user);
-                                             },
-                                             {}};
+        KeyFlowFixture::SetUp();
         session->onRescue = [this](std::shared_ptr<DictationRecorder> recorder,
                                    DictationSession::RescuedCallback foreground,
                                    DictationSession::RescueEndedCallback deferred) {
@@ -49,93 +37,24 @@ protected:
             return c.prepareRescue(std::move(recorder), std::move(foreground), std::move(deferred));
         };
         c.rescueService = &rescue;
-        c.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
-            return client.cleanupTranscript(r, std::move(done));
-        };
-
-        // The dictation key, as the application wires it.
-        userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);
-        c.defaults = &userDefaults;
-        c.microphonePermission = micPermission;
-        c.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
-            return DictationController::ClamshellAnswer{
-                DictationController::ClamshellResolution::notApplicable, QString(), QString()};
-        };
-        GlobalHotkeyMonitor::Config config;
-        config.tap = tap;
-        config.telemetry = [](const TelemetryEvent&) {};
-        monitor = GlobalHotkeyMonitor::create(config);
-        monitor->onPress = [this](std::int64_t token) { c.handleHoldKeyPress(token); };
-        monitor->onRelease = [this] { c.handleHoldKeyRelease(true); };
-        monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
-                              TriggerMode::hold);
-        ASSERT_TRUE(monitor->install());
-        c.hotkey = monitor;
-        test::scheduler().settle();
     }
     void TearDown() override {
-        monitor->uninstall();
         c.resetRescueWork();
-        FlowFixture::TearDown();
+        KeyFlowFixture::TearDown();
     }
 
-    void key(bool down) {
-        TapEvent e;
-        e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
-        e.keyCode = kKeyD;
-        e.flags = down ? kCommand : 0;
-        tap->inject(e);
-        test::scheduler().settle();
-    }
     // Press, speak for a few seconds, release: the stop's finalize is on the wire when the service
     // drops the stream, and the session hands the recording to the rescue.
     void dictateUntilTheStreamIsLost() {
-        key(true);
-        ASSERT_TRUE(c.sessionKeyboardToken) << "the press started the dictation";
-        for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
-            advance(10ms);
-        ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
-        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
-        advance(3s);
-        ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 30; }));
-        key(false);
-        for (int i = 0; i < 60 && !connection(0).finalized; ++i) {
-            advance(50ms);
-            test::scheduler().pumpUntil([&] { return connection(0).finalized; }, 20ms);
-        }
-        ASSERT_TRUE(connection(0).finalized);
+        ASSERT_NO_FATAL_FAILURE(dictateByKey(3s, 30));
         service().closeStream(0, {1011});
         ASSERT_TRUE(pump([&] { return rescues == 1; }));
         test::scheduler().settle();
         ASSERT_EQ(c.rescueJobs.size(), 1u);
         url = c.rescueJobs.begin()->first;
     }
-    // Real I/O runs between small steps of virtual time until `done`.
-    void drive(const std::function<bool()>& done) {
-        for (int step = 0; step < 400 && !done(); ++step) {
-            test::scheduler().pumpUntil(done, 20ms);
-            if (!done())
-                advance(250ms);
-        }
-        EXPECT_TRUE(done());
-    }
-    std::optional<DictationRecord> historyRow(const QString& text) {
-        std::optional<DictationRecord> found;
-        pump([&] {
-            test::scheduler().settle();
-            for (const auto& row : history->recent())
-                if (row->displayText() == text)
-                    found = row->record();
-            return found.has_value();
-        });
-        return found;
-    }
 
     RescueTranscribeService rescue{{fixture.routerURL()}};
-    std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
-    std::shared_ptr<GlobalHotkeyMonitor> monitor;
-    std::shared_ptr<sim::SimMicrophonePermission> micPermission =
-        std::make_shared<sim::SimMicrophonePermission>();
     int rescues = 0;
     QString url;
 };

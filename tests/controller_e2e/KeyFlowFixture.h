@@ -1,0 +1,109 @@
+#pragma once
+// A dictation from the key press on: the real key monitor on a scripted keyboard reaches the
+// controller's admission, which starts the dictation over the real WebSocket of the development
+// speech service; the clean-up goes over real HTTP, the history into a real history.sqlite.
+
+#include "../controller_flow/FlowFixture.h"
+
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/microphone/sim/SimMicrophonePermission.h"
+
+namespace zv::test {
+
+class KeyFlowFixture : public FlowFixture {
+protected:
+    static constexpr std::uint16_t kKeyD = 2;
+    static constexpr std::uint64_t kCommand = 0x100000;
+
+    void SetUp() override {
+        FlowFixture::SetUp();
+        // Recordings go where the history finds their dictation, tagged with the user.
+        session->audioStore =
+            DictationSession::RecordingStore{[h = history.get()](std::optional<std::int64_t> user) {
+                                                 return h->audioStore().makeCaptureURL(user);
+                                             },
+                                             {}};
+        c.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
+            return client.cleanupTranscript(r, std::move(done));
+        };
+
+        // The dictation key, as the application wires it.
+        userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+        c.defaults = &userDefaults;
+        c.microphonePermission = micPermission;
+        c.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
+            return DictationController::ClamshellAnswer{
+                DictationController::ClamshellResolution::notApplicable, QString(), QString()};
+        };
+        GlobalHotkeyMonitor::Config config;
+        config.tap = tap;
+        config.telemetry = [](const TelemetryEvent&) {};
+        monitor = GlobalHotkeyMonitor::create(config);
+        monitor->onPress = [this](std::int64_t token) { c.handleHoldKeyPress(token); };
+        monitor->onRelease = [this] { c.handleHoldKeyRelease(true); };
+        monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
+                              TriggerMode::hold);
+        ASSERT_TRUE(monitor->install());
+        c.hotkey = monitor;
+        scheduler().settle();
+    }
+    void TearDown() override {
+        monitor->uninstall();
+        FlowFixture::TearDown();
+    }
+
+    void key(bool down) {
+        TapEvent e;
+        e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
+        e.keyCode = kKeyD;
+        e.flags = down ? kCommand : 0;
+        tap->inject(e);
+        scheduler().settle();
+    }
+    // Press, speak for `speech` until the service has `messages` audio frames, release: returns
+    // once the stop's finalize is on the wire.
+    void dictateByKey(Duration speech, int messages = 10) {
+        key(true);
+        ASSERT_TRUE(c.sessionKeyboardToken) << "the press started the dictation";
+        for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
+            advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), DictationSession::Phase::recording);
+        ASSERT_TRUE(pump([&] { return session->attemptStage() >= TelemetryEvent::DictationStage::wsReady; }));
+        advance(speech);
+        ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= messages; }));
+        key(false);
+        for (int i = 0; i < 60 && !connection(0).finalized; ++i) {
+            advance(std::chrono::milliseconds(50));
+            scheduler().pumpUntil([&] { return connection(0).finalized; }, std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(connection(0).finalized);
+    }
+    // Real I/O runs between small steps of virtual time until `done`.
+    void drive(const std::function<bool()>& done) {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            scheduler().pumpUntil(done, std::chrono::milliseconds(20));
+            if (!done())
+                advance(std::chrono::milliseconds(250));
+        }
+        EXPECT_TRUE(done());
+    }
+    std::optional<DictationRecord> historyRow(const QString& text) {
+        std::optional<DictationRecord> found;
+        pump([&] {
+            scheduler().settle();
+            for (const auto& row : history->recent())
+                if (row->displayText() == text)
+                    found = row->record();
+            return found.has_value();
+        });
+        return found;
+    }
+
+    std::shared_ptr<sim::SimEventTap> tap = std::make_shared<sim::SimEventTap>();
+    std::shared_ptr<GlobalHotkeyMonitor> monitor;
+    std::shared_ptr<sim::SimMicrophonePermission> micPermission =
+        std::make_shared<sim::SimMicrophonePermission>();
+};
+
+} // namespace zv::test

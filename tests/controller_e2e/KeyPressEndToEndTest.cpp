@@ -1,0 +1,69 @@
+// A whole dictation from the key press to the text field: the press is admitted and starts the
+// stream, the service answers the release's finalize with the final text, the clean-up comes back
+// over HTTP, and the field's application takes the paste; the dictation is kept in the history and
+// reports its end once.
+
+#include "KeyFlowFixture.h"
+
+#include "../delivery/LiveFixture.h"
+
+#include <QJsonArray>
+
+namespace zv {
+
+using namespace std::chrono_literals;
+
+namespace detail_KeyPressEndToEndTest {
+
+class KeyPressFlow : public test::KeyFlowFixture {
+protected:
+    void SetUp() override {
+        KeyFlowFixture::SetUp();
+        paste.frontPid = 100;
+        target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
+    }
+    void TearDown() override {
+        target.reset();
+        KeyFlowFixture::TearDown();
+    }
+    // The service's answer to the finalize: the whole utterance as final tokens, then the end mark.
+    void answerFinalize(const QString& text) {
+        const QJsonArray tokens{
+            QJsonObject{{QStringLiteral("text"), text}, {QStringLiteral("is_final"), true}},
+            QJsonObject{{QStringLiteral("text"), QStringLiteral("<fin>")},
+                        {QStringLiteral("is_final"), true}}};
+        service().onStreamText(QStringLiteral("\"finalize\""),
+                               {{dev::WsMessage::text(QString::fromUtf8(
+                                    QJsonDocument(QJsonObject{{QStringLiteral("tokens"), tokens}})
+                                        .toJson(QJsonDocument::Compact)))},
+                                std::nullopt});
+    }
+
+    std::unique_ptr<test::SimPasteTarget> target;
+};
+
+} // namespace detail_KeyPressEndToEndTest
+
+using KeyPressFlow = detail_KeyPressEndToEndTest::KeyPressFlow;
+
+TEST_F(KeyPressFlow, SpokenTextIsCleanedUpTypedIntoTheFocusedFieldKeptAndReportedOnce) {
+    desktop->setValue(field, QStringLiteral("Liebe Grüße: "));
+    desktop->setSelection(field, 13, 0);
+    answerFinalize(QStringLiteral("bis morgen dann"));
+    answerCleanup(QStringLiteral("Bis morgen dann."));
+
+    ASSERT_NO_FATAL_FAILURE(dictateByKey(2s));
+    drive([&] { return desktop->value(field).contains(QStringLiteral("Bis morgen dann.")); });
+    EXPECT_EQ(desktop->value(field).trimmed(), QStringLiteral("Liebe Grüße: Bis morgen dann."));
+
+    const auto bodies = cleanupBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(c.run.rawResult, QStringLiteral("bis morgen dann"));
+    EXPECT_TRUE(historyRow(QStringLiteral("Bis morgen dann.")));
+    drive([&] { return session->phase() == DictationSession::Phase::idle; });
+    test::scheduler().advance(2s);
+    EXPECT_EQ(dictationEndRows(), 1);
+    EXPECT_TRUE(posted.empty());
+}
+
+} // namespace zv
