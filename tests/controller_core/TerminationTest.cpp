@@ -2,6 +2,8 @@
 
 #include "../paste/PasteFixture.h"
 
+#include "delivery/DirectDictationCoordinator.h"
+
 namespace zv::test {
 
 using P = DictationSession::Phase;
@@ -49,6 +51,18 @@ TEST_F(ControllerTermination, APromisedTextWithoutSavedClipboardStaysOnTheClipbo
     ASSERT_EQ(paste.inserter->insert(request), TextInserter::Outcome::pasted);
     c.handleWillTerminate();
     EXPECT_EQ(storedPlain(*paste.board), QByteArray("bleibt nach dem Beenden"));
+}
+
+TEST_F(ControllerTermination, LiveDeliveriesStillWritingAreCancelled) {
+    auto writing = DirectDictationCoordinator::create(nullptr, paste.keys);
+    auto gone = DirectDictationCoordinator::create(nullptr, paste.keys);
+    c.deliveringCoordinators = {{1, writing}, {2, gone}};
+    gone.reset();
+    session->setPhase(P::recording);
+
+    c.handleWillTerminate();
+    EXPECT_TRUE(writing->deliveryCancelled);
+    EXPECT_EQ(session->phase(), P::idle);
 }
 
 } // namespace zv::test
