@@ -184,6 +184,16 @@ TEST_F(AnchorLifecycleTest, AnchorStepsQueuedWhileRecordingAreDropped) {
     EXPECT_EQ(notices.size(), before);
 }
 
+TEST_F(AnchorLifecycleTest, AFieldStepThatCannotReadTheFrontApplicationIsCalledOffWithANotice) {
+    desktop->terminate(100);
+    controller->fieldStepFromDevice(true, {});
+    EXPECT_EQ(lastTitle(), QStringLiteral("Feldwechsel abgebrochen"));
+    EXPECT_EQ(notices.back().iconName, ZVIcon::info);
+    EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldNavigationFailed);
+    EXPECT_EQ(refusalSounds, 1);
+    EXPECT_EQ(linesWith(QStringLiteral("result=unreadable")), 1);
+}
+
 TEST_F(AnchorLifecycleTest, LogTextFromOutsideIsCleaned) {
     EXPECT_EQ(DictationController::cleanLogText(QStringLiteral("Route → failed (tab 3)!")),
               QStringLiteral("Route  failed (tab 3)"));
