@@ -186,4 +186,18 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     EXPECT_EQ(endRecords().size(), 1u);
 }
 
+// The session outlives the controller at quit: a live report arriving afterwards finds nobody to
+// take it and says so, rather than claiming the text went in.
+TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
+    auto session = DictationSession::create(DictationSession::Dependencies{});
+    auto controller = std::make_unique<DictationController>();
+    controller->installLiveCallbacks(*session);
+    controller.reset();
+    EXPECT_EQ(session->onEpochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);
+    EXPECT_FALSE(session->onEpochManifest(u"lösche das"_s, u"lösche das"_s, 4));
+    EXPECT_FALSE(session->onEpochFallbackBarrier(4, u"lösche das"_s, u"lösche das"_s));
+    session->onMicLive();
+    session->onCaptureClosed();
+}
+
 } // namespace zv
