@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+
+// A popover pointing at the bounds of another item, for the shared controls. Given an arrow
+// edge, it always opens on that side: the arrow edge is the popover's edge that faces the item
+// (Qt.TopEdge opens below it), even where the window cuts it off. Without one the side is
+// chosen by the room the window offers, below the item first, and the popover is kept within
+// the window. It lives inside the window, never as a window of its own.
+Popup {
+    id: popover
+
+    // The item whose bounds the popover points at.
+    property Item anchorItem: parent
+    // Qt.TopEdge, Qt.BottomEdge, Qt.LeftEdge or Qt.RightEdge; 0 lets the room decide.
+    property int arrowEdge: 0
+    // Shown while true; closing the popover sets it back, so it can be bound to a flag.
+    property bool presented: false
+    readonly property real arrowSize: 7
+    readonly property int effectiveEdge: arrowEdge !== 0 ? arrowEdge : edgeByRoom()
+
+    function anchorInWindow() {
+        if (!anchorItem || !anchorItem.Window.window)
+            return Qt.rect(0, 0, 0, 0);
+        return anchorItem.mapToItem(anchorItem.Window.window.contentItem, 0, 0, anchorItem.width,
+                                    anchorItem.height);
+    }
+    function edgeByRoom() {
+        const window = anchorItem ? anchorItem.Window.window : null;
+        if (!window)
+            return Qt.TopEdge;
+        const bounds = anchorInWindow();
+        const needed = implicitHeight + arrowSize;
+        const below = window.height - (bounds.y + bounds.height);
+        const above = bounds.y;
+        if (below >= needed || below >= above)
+            return Qt.TopEdge;
+        return Qt.BottomEdge;
+    }
+
+    parent: anchorItem
+    margins: arrowEdge !== 0 ? -1 : 4
+    padding: 10
+    modal: false
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: {
+        const w = anchorItem ? anchorItem.width : 0;
+        switch (effectiveEdge) {
+        case Qt.LeftEdge:
+            return w + arrowSize;
+        case Qt.RightEdge:
+            return -width - arrowSize;
+        default:
+            return (w - width) / 2;
+        }
+    }
+    y: {
+        const h = anchorItem ? anchorItem.height : 0;
+        switch (effectiveEdge) {
+        case Qt.BottomEdge:
+            return -height - arrowSize;
+        case Qt.LeftEdge:
+        case Qt.RightEdge:
+            return (h - height) / 2;
+        default:
+            return h + arrowSize;
+        }
+    }
+
+    onPresentedChanged: presented ? open() : close()
+    onClosed: presented = false
+    Component.onCompleted: if (presented) open()
+
+    background: Rectangle {
+        color: Theme.windowBackground
+        border.color: Theme.secondaryText
+        border.width: 0.5
+        radius: 8
+
+        // The arrow: a square turned by 45°, half of it showing beyond the facing edge.
+        Rectangle {
+            width: popover.arrowSize * 2
+            height: width
+            rotation: 45
+            color: parent.color
+            border.color: parent.border.color
+            border.width: parent.border.width
+            z: -1
+            x: {
+                switch (popover.effectiveEdge) {
+                case Qt.LeftEdge:
+                    return -width / 2;
+                case Qt.RightEdge:
+                    return parent.width - width / 2;
+                default:
+                    return (parent.width - width) / 2;
+                }
+            }
+            y: {
+                switch (popover.effectiveEdge) {
+                case Qt.BottomEdge:
+                    return parent.height - height / 2;
+                case Qt.LeftEdge:
+                case Qt.RightEdge:
+                    return (parent.height - height) / 2;
+                default:
+                    return -height / 2;
+                }
+            }
+        }
+    }
+}

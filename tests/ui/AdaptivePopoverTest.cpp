@@ -1,0 +1,103 @@
+// The shared popover: the side it opens on, from the arrow edge it is given or from the room
+// the window leaves around the item it points at, and its shown flag following open and close.
+
+#include "app/Application.h"
+#include "support/TestEnvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_AdaptivePopoverTest {
+
+// A window with one item near its top and one near its bottom, each with a popover of 80 px
+// height; `edge` is the arrow edge given to both (0: none).
+QByteArray scene(int edge) {
+    return QStringLiteral(R"(
+import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 400; height: 300
+    property alias high: highPopover
+    property alias low: lowPopover
+    Rectangle {
+        x: 150; y: 20; width: 100; height: 30
+        AdaptivePopover { id: highPopover; arrowEdge: %1; Item { implicitWidth: 120; implicitHeight: 60 } }
+    }
+    Rectangle {
+        x: 150; y: 250; width: 100; height: 30
+        AdaptivePopover { id: lowPopover; arrowEdge: %1; Item { implicitWidth: 120; implicitHeight: 60 } }
+    }
+}
+)")
+        .arg(edge)
+        .toUtf8();
+}
+
+struct Placement {
+    int edge;
+    double x;
+    double y;
+};
+
+Placement placed(QObject* popover) {
+    return {popover->property("effectiveEdge").toInt(), popover->property("x").toDouble(),
+            popover->property("y").toDouble()};
+}
+
+} // namespace detail_AdaptivePopoverTest
+
+TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
+    using detail_AdaptivePopoverTest::placed;
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    struct Case {
+        int edge;
+        int highEdge;
+        int lowEdge;
+    };
+    for (const Case& c : {Case{0, Qt::TopEdge, Qt::BottomEdge}, Case{Qt::TopEdge, Qt::TopEdge, Qt::TopEdge},
+                          Case{Qt::BottomEdge, Qt::BottomEdge, Qt::BottomEdge},
+                          Case{Qt::LeftEdge, Qt::LeftEdge, Qt::LeftEdge}}) {
+        SCOPED_TRACE(c.edge);
+        QQmlComponent component(&app.qmlEngine());
+        component.setData(detail_AdaptivePopoverTest::scene(c.edge), QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->show();
+        QObject* high = root->property("high").value<QObject*>();
+        QObject* low = root->property("low").value<QObject*>();
+        high->setProperty("presented", true);
+        low->setProperty("presented", true);
+        scheduler().settle();
+
+        const auto h = placed(high);
+        const auto l = placed(low);
+        EXPECT_EQ(h.edge, c.highEdge);
+        EXPECT_EQ(l.edge, c.lowEdge);
+        for (const auto& p : {h, l}) {
+            switch (p.edge) {
+            case Qt::TopEdge:
+                EXPECT_GT(p.y, 30) << "below the item";
+                break;
+            case Qt::BottomEdge:
+                EXPECT_LT(p.y, 0) << "above the item";
+                break;
+            case Qt::LeftEdge:
+                EXPECT_GT(p.x, 100) << "right of the item";
+                break;
+            }
+        }
+        EXPECT_TRUE(high->property("opened").toBool());
+        QMetaObject::invokeMethod(high, "close");
+        scheduler().settle();
+        EXPECT_FALSE(high->property("presented").toBool()) << "closing clears the shown flag";
+    }
+}
+
+} // namespace zv::test
