@@ -2,7 +2,7 @@
 
 #include "platform/privacy/linux/DesktopPrivacySettings.h"
 #include "platform/privacy/sim/SimPrivacySettings.h"
-#include "shell/ExceptionBridge.h"
+#include "foundation/ExceptionBridge.h"
 #include "shell/PrivacyPanes.h"
 #include "support/TestEnvironment.h"
 

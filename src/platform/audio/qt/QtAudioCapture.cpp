@@ -1,6 +1,7 @@
 #include "platform/audio/qt/QtAudioCapture.h"
 
 #include "foundation/EventLoopQueue.h"
+#include "foundation/ExceptionBridge.h"
 #include "foundation/Latch.h"
 #include "foundation/Scheduler.h"
 
@@ -200,10 +201,20 @@ public:
         stop();
         // Shared, not on this stack: a late answer after the budget ran out must land somewhere.
         auto ok = std::make_shared<std::atomic<bool>>(false);
+        auto thrown = std::make_shared<std::optional<BridgedError>>();
         const QAudioDevice dev = *device;
         const AudioStreamFormat fmt = *format;
-        const bool answered =
-            hop(*shared_->queue, [this, dev, fmt, ok] { ok->store(openOnThread(dev, fmt)); });
+        // The multimedia backend may throw from inside the open; that is a failed start, not the
+        // end of the audio thread.
+        const bool answered = hop(*shared_->queue, [this, dev, fmt, ok, thrown] {
+            BridgedError error;
+            if (!performCatchingException([&] { ok->store(openOnThread(dev, fmt)); }, &error))
+                *thrown = std::move(error);
+        });
+        if (answered && *thrown) {
+            stop();
+            return std::unexpected(AudioBackendException{(*thrown)->description});
+        }
         if (!answered || !ok->load()) {
             stop();
             return std::unexpected(

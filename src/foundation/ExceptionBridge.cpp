@@ -1,4 +1,4 @@
-#include "shell/ExceptionBridge.h"
+#include "foundation/ExceptionBridge.h"
 
 #include <cxxabi.h>
 
