@@ -224,6 +224,8 @@ private:
     void startRecoveryList();
     void startControllerResults();
     void startControllerCore();
+    // The front program, the telemetry context and the microphone as the controller reads them at a start.
+    void startControllerInputs();
     void startLanguageRestart();
     // Joins the controller to the stores; the one-time wiring runs it in its place.
     void configureController();

@@ -40,6 +40,7 @@ void Application::startController() {
     startControllerResults();
     startControllerRescue();
     startControllerCore();
+    startControllerInputs();
     startTriggers();
 }
 

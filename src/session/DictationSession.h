@@ -272,6 +272,8 @@ public:
     bool serviceDisruptionSeen() const { return serviceDisruptionSeen_; }
     bool rescueActive() const { return rescueActive_; }
     int connectAttempt() const { return connectAttempt_; }
+    // When the recognised text grew during this dictation (uptime seconds, in order).
+    const std::vector<double>& speechProgressTimes() const { return speechProgressTimes_; }
     // Stream messages parked behind an open command probe.
     std::size_t heldMessageCount() const { return heldMessages_.size(); }
     std::int64_t emittedAudioBytes() const;

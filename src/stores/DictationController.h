@@ -8,49 +8,47 @@
 // below. Collaborators that are not built by this class come in through the seams of the block
 // that uses them.
 
+#include "audio/CaptureBlocker.h"
+#include "audio/CaptureFailure.h"
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "delivery/LiveDeliveryTypes.h"
 #include "devices/DictationDevice.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
-#include "delivery/LiveDeliveryTypes.h"
+#include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
 #include "editing/EditOverrideRule.h"
 #include "editing/FieldCapability.h"
 #include "fields/AnchorFocusReturn.h"
 #include "fields/FieldAnchor.h"
-#include "fields/StartFieldReturn.h"
 #include "fields/FieldNavigation.h"
 #include "fields/InsertionTarget.h"
 #include "fields/Interruption.h"
+#include "fields/StartField.h"
+#include "fields/StartFieldReturn.h"
 #include "foundation/Cancellable.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Task.h"
 #include "history/AudioFileStore.h"
+#include "history/HistoryStore.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/DisplayEnums.h"
 #include "models/EditCommand.h"
 #include "models/FeedbackPromptPolicy.h"
 #include "models/Notification.h"
-#include "history/HistoryStore.h"
 #include "networking/DiagTraceTypes.h"
 #include "networking/LLMTypes.h"
 #include "paste/TextInserter.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
+#include "platform/microphone/MicrophonePermission.h"
 #include "rescue/RescueControllerTypes.h"
 #include "rescue/RescueTypes.h"
 #include "session/DictationRun.h"
 #include "session/DictationSession.h"
-#include "devices/DictationDevice.h"
-#include "diagnostics/ZVDiag.h"
-#include "fields/StartField.h"
-#include "hotkeys/GlobalHotkeyMonitor.h"
-#include "platform/microphone/MicrophonePermission.h"
-#include "audio/CaptureBlocker.h"
-#include "audio/CaptureFailure.h"
-#include "delivery/DirectDictationCoordinator.h"
-#include "editing/EditCommandExecutor.h"
-#include "paste/TextModuleCommand.h"
-#include "paste/TextModuleStarter.h"
 
 #include <QHash>
 #include <QObject>
@@ -62,11 +60,11 @@
 
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zv {
@@ -187,8 +185,9 @@ public:
     void sendWebAnchorRelease(const WebFieldAnchor& web);
     void releaseWebProbeToken(const std::optional<QByteArray>& reply, BrowserConnectionID connection,
                               const QString& token);
-    static std::optional<WebFieldAnchor> parseWebAnchorReply(const QJsonObject& reply, BrowserConnectionID handle,
-                                                             bool safari, const QString& expectedToken,
+    static std::optional<WebFieldAnchor> parseWebAnchorReply(const QJsonObject& reply,
+                                                             BrowserConnectionID handle, bool safari,
+                                                             const QString& expectedToken,
                                                              const QString& tokenKey);
     bool isWebAnchorConnectionReady(const WebFieldAnchor& web);
     bool isWebAnchorInDelivery(const WebFieldAnchor& web) const;
@@ -196,7 +195,8 @@ public:
     // every deferred release no unfinished delivery still needs is sent.
     void webDeliveryEnded(std::uint64_t coordinatorSerial);
     void releaseDeferredWebAnchors();
-    std::pair<std::optional<std::int64_t>, std::optional<AXRange>> readFieldLengthAndSelection(const AXElement& e);
+    std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
+    readFieldLengthAndSelection(const AXElement& e);
     static QString webTagDetailReason(const std::optional<QByteArray>& reply);
     static std::optional<QString> webReplyError(const std::optional<QByteArray>& reply);
     // Outside text for a log field: at most `limit` characters of letters, digits and a few marks.
@@ -257,7 +257,7 @@ public:
     // Seams to collaborators built elsewhere; each refuses or stays quiet until wired.
     std::function<void(const NotificationEvent&)> postNotice;
     std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
-    std::function<void()> ensureAccessibilityAccess;
+    std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
     std::function<bool()> isDeliveryInProgress;
     std::function<bool()> isPasteOpen;
     std::function<bool()> ownPanelIsKey;
@@ -269,13 +269,15 @@ public:
     std::function<void(bool countExpired)> cancelFieldNavigation = [this](bool countExpired) {
         endFieldNavigation(countExpired);
     };
-    std::function<std::optional<FieldSnapshot>(const FieldAnchor&, std::uint64_t count)> snapshotFieldIfUntouched =
-        [this](const FieldAnchor& anchor, std::uint64_t count) { return readFieldIfUntouched(anchor, count); };
-    std::function<std::optional<QString>(const QJsonObject& reply, const FieldAnchor&, const FieldSnapshot&)>
-        webPageContextFields = [this](const QJsonObject& reply, const FieldAnchor& anchor,
-                                      const FieldSnapshot& recorded) {
-            return checkWebPageContext(reply, anchor, recorded);
+    std::function<std::optional<FieldSnapshot>(const FieldAnchor&, std::uint64_t count)>
+        snapshotFieldIfUntouched = [this](const FieldAnchor& anchor, std::uint64_t count) {
+            return readFieldIfUntouched(anchor, count);
         };
+    std::function<std::optional<QString>(const QJsonObject& reply, const FieldAnchor&, const FieldSnapshot&)>
+        webPageContextFields =
+            [this](const QJsonObject& reply, const FieldAnchor& anchor, const FieldSnapshot& recorded) {
+                return checkWebPageContext(reply, anchor, recorded);
+            };
     std::function<void(TelemetryEvent::FieldNavResult, std::optional<bool>, bool, int)> recordFieldNavFailed;
     std::function<void(TelemetryCounter)> countTelemetry;
 
@@ -398,8 +400,6 @@ public:
     std::uint64_t nextCoordinatorSerial = 1;
     std::shared_ptr<KeySynth> keySynth;
     std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
-    // The class of the dictation device that started the dictation, when its product is known.
-    std::optional<TelemetryEvent::DeviceClass> hardwareStartDevice;
 
     // Seams to collaborators built elsewhere (each answers its empty value until wired).
     std::function<std::optional<LiveCommandOutcome>(
@@ -428,7 +428,7 @@ public:
         TelemetryEvent::MicMatch match = TelemetryEvent::MicMatch::noMic;
         std::optional<QString> deviceUID;
     };
-    std::function<DeviceMicMatch()> matchDictationMic;
+    std::function<DeviceMicMatch(const DictationDeviceProduct&)> matchDictationMic;
     std::function<QStringList()> connectedInputDeviceUIDs;
     std::function<bool()> otherAudioMutesOutput;
     std::function<void()> muteOtherOutput;
@@ -467,10 +467,11 @@ private:
     void probeWebAnchorCandidates(std::vector<BrowserConnection> candidates, QString token, bool safari,
                                   int generation, std::shared_ptr<FieldAnchor> anchor, FieldSnapshot snapshot,
                                   QString title);
-    void evaluateWebAnchorAttempt(std::shared_ptr<AnchorWork> work,
-                                  std::vector<std::pair<BrowserConnection, std::optional<QByteArray>>> replies,
-                                  QString token, bool safari, int generation, std::shared_ptr<FieldAnchor> anchor,
-                                  FieldSnapshot snapshot, QString title);
+    void
+    evaluateWebAnchorAttempt(std::shared_ptr<AnchorWork> work,
+                             std::vector<std::pair<BrowserConnection, std::optional<QByteArray>>> replies,
+                             QString token, bool safari, int generation, std::shared_ptr<FieldAnchor> anchor,
+                             FieldSnapshot snapshot, QString title);
     void startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web, bool forward);
     void finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFieldAnchor old, WebFieldAnchor switching,
                             int generation, std::shared_ptr<FieldAnchor> anchor, Duration start,
@@ -502,7 +503,6 @@ private:
     TaskScope anchorTasks_;
 
 public:
-
     // ---- Delivery at the end of a dictation ----
 public:
     // The one-time outcome of a paste: true pasted, false not pasted, a present nil undetermined.
@@ -869,7 +869,8 @@ public:
         std::weak_ptr<RescueDelivery> delivery;
         // Finishes when the recovery offer this rescue started has ended.
         std::shared_ptr<PendingWork> offerEnded;
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground;
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
+            foreground;
         std::function<RescueEndEmitter()> deferred;
         // Written by the work and the handlers.
         std::optional<TelemetryEvent::RescueFailure> failure;
@@ -948,16 +949,19 @@ public:
     // Context snapshot, sidecar updates and the deadline race.
     std::optional<RescueContext::Processing> makeRescueProcessing() const;
     void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
-    void persistRescueJobID(const QString& jobID, const QString& url, std::function<void(bool skipped)> done = {});
+    void persistRescueJobID(const QString& jobID, const QString& url,
+                            std::function<void(bool skipped)> done = {});
     // Seconds the recorder wrote after the stream was detached; none when it never was.
-    static std::optional<double> secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
-                                                            const std::shared_ptr<DictationRecorder>& recorder);
+    static std::optional<double>
+    secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
+                               const std::shared_ptr<DictationRecorder>& recorder);
     // The rescue's text so far (raw and cleaned), handed to the controller on the main thread.
     static void queueRescueTextUpdate(const QString& raw, const QString& text,
                                       QPointer<DictationController> controller, const QString& url);
     void applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text);
-    static Task<std::optional<QString>> runWithDeadline(double seconds, std::shared_ptr<PendingWork> operation,
-                                                         std::shared_ptr<std::optional<QString>> value);
+    static Task<std::optional<QString>> runWithDeadline(double seconds,
+                                                        std::shared_ptr<PendingWork> operation,
+                                                        std::shared_ptr<std::optional<QString>> value);
     void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
                                  std::optional<QString> token, std::optional<QString> generation, bool retain,
                                  QString text);
@@ -965,7 +969,8 @@ public:
     // The rescue itself and its outcome.
     std::shared_ptr<RescueDelivery> prepareRescue(
         std::shared_ptr<DictationRecorder> recorder,
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
+            foreground,
         std::function<RescueEndEmitter()> deferred);
     Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
     void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
@@ -985,13 +990,13 @@ public:
 private:
     bool rescueSessionHolds(const RescueJob& job) const;
     bool recoveryGenerationHolds(const RescueJob& job) const;
-    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence, std::optional<QString> token,
-                             std::optional<QString> generation, bool retain, QString text);
+    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                             std::optional<QString> token, std::optional<QString> generation, bool retain,
+                             QString text);
     void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
     TaskScope rescueTasks_;
 
 public:
-
     // ---- Recovery list ----
     // A task of this block. Cancelling it makes its waits answer "cancelled"; dropping or
     // replacing a handle leaves the task running (the controller keeps it alive).
@@ -1050,7 +1055,8 @@ public:
     void reportIncompleteRecording(const PendingPartialCard& card);
     void showRecoveryItem(const QString& id);
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
-    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override, const QString& text);
+    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
+                                     const QString& text);
 
     bool restoreRecording(const QString& id);
 
@@ -1086,7 +1092,6 @@ private:
     TaskScope recoveryScope_;
 
 public:
-
     // ---- Object, configuration and lifecycle ----
 public:
     // Wires the controller to the stores and every collaborator's callbacks to its handlers.
@@ -1263,8 +1268,10 @@ public:
     // The notice reporter.
     std::function<void(const QString& kindKey)> resolveNoticeKind = [](const QString&) {};
     std::function<void()> resetNoticeActions = [] {};
-    std::function<void(const std::optional<QUuid>&)> noticeDictationReset = [](const std::optional<QUuid>&) {};
-    std::function<void(const std::optional<QUuid>&)> noticeDictationEnded = [](const std::optional<QUuid>&) {};
+    std::function<void(const std::optional<QUuid>&)> noticeDictationReset = [](const std::optional<QUuid>&) {
+    };
+    std::function<void(const std::optional<QUuid>&)> noticeDictationEnded = [](const std::optional<QUuid>&) {
+    };
     // A notice says that a text may not have arrived; false until the reporter exists.
     std::function<bool()> hasUnconfirmedInsertNotice = [] { return false; };
     // Panels around a dictation.
@@ -1303,7 +1310,6 @@ Q_SIGNALS:
     void needsAccessibilityChanged();
     void assistantResultTickChanged();
 
-
 public:
     // ---- Triggers, admission, start and stop ----
     using Rejection = TelemetryEvent::DeviceRejection;
@@ -1332,7 +1338,8 @@ public:
     bool beginDictation(bool hardwareTriggered, RejectCallback reject);
     void handleHoldKeyPress(std::optional<std::int64_t> token);
     void startDictation(bool forcedAssistant, bool forcedTranslation, std::optional<QString> contextKey,
-                        bool hardwareTriggered, RejectCallback reject, bool agentCapture, bool startWhileRescuing);
+                        bool hardwareTriggered, RejectCallback reject, bool agentCapture,
+                        bool startWhileRescuing);
     void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
                         std::optional<QString> contextKey);
     void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
@@ -1345,7 +1352,8 @@ public:
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();
-    TextInserter::Outcome insertAtFocus(const QString& text, bool markup, std::optional<TargetApplication> app,
+    TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
+                                        std::optional<TargetApplication> app,
                                         std::function<bool()> targetCheck,
                                         std::function<void()> failureContinuation);
     // The refusal of a trigger: the key monitor's recording ended elsewhere, the upgrade windows
@@ -1395,17 +1403,20 @@ public:
 
     std::function<bool()> textModulesReady = [] { return false; };
     std::function<void(const std::shared_ptr<DictationSession>&, bool assistant)> showRecordingIndicator;
-    std::function<void()> cancelDeliveringCoordinators;
+    std::function<void()> cancelDeliveringCoordinators = [this] { cancelLiveCoordinators(); };
     // Whether the live delivery of the running dictation typed anything or ran an inline command.
-    std::function<bool()> liveTextTyped;
+    std::function<bool()> liveTextTyped = [this] { return directCoordinatorTyped(); };
     // The text-module baseline taken before a stop; the returned step records the stop target after it.
     std::function<std::function<void()>()> textModuleStopBaseline;
     std::function<void()> clearTextModuleStop;
     // The context category of an application (its page's for a browser); reads its interface.
     std::function<std::optional<QString>(const RunningApplication&)> contextCategoryOf;
-    // The per-application override's directInsert value ("on", "off", "force-collect").
-    std::function<std::optional<QString>(const QString& bundleID, const std::optional<QString>& host)>
-        directInsertOverride;
+    // The per-application edit override for an application and its page's host, if one applies.
+    std::function<std::optional<EditOverrideRule>(const QString& bundleID,
+                                                  const std::optional<QString>& host)>
+        editOverrideRule;
+    // The host of the page a browser shows (lower-cased); none for other programs.
+    std::function<std::optional<QString>(const RunningApplication&)> browserPageHost;
     std::function<void()> endTranslationRestart;
     std::function<bool()> isAnswerInputFocused = [] { return false; };
     std::function<void()> showFeedbackPanel;
@@ -1431,8 +1442,14 @@ public:
                        const std::optional<QString>& target)>
         setTelemetryContext;
     // The session's speech-progress times (uptime seconds) of the running dictation.
-    std::function<std::vector<double>()> speechProgressTimes;
+    std::function<std::vector<double>()> speechProgressTimes = [this] {
+        return sessionSpeechProgressTimes();
+    };
     std::function<DictationConfig::Inputs()> dictationInputs;
+
+    void cancelLiveCoordinators();
+    bool directCoordinatorTyped() const;
+    std::vector<double> sessionSpeechProgressTimes() const;
 
 private:
     void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
@@ -1455,7 +1472,6 @@ private:
     TaskScope triggerTasks_;
 
 public:
-
 public:
     // ---- Session results, processing and capture problems ----
     // The assistant's side of a dictation; an unset member refuses (nothing focused, no answer).

@@ -55,7 +55,8 @@ bool DictationController::captureUnderway(const std::shared_ptr<DictationSession
     return s && s->isStopDuringStart();
 }
 
-std::function<void(TelemetryEvent::DeviceRejection)> DictationController::rejectionSink(RejectCallback reject) {
+std::function<void(TelemetryEvent::DeviceRejection)>
+DictationController::rejectionSink(RejectCallback reject) {
     if (!reject)
         return nullptr;
     return [reject = std::move(reject)](Rejection why) { reject(why); };
@@ -174,7 +175,8 @@ void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback
     startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
 }
 
-bool DictationController::microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal) {
+bool DictationController::microphoneAuthorized(const RejectCallback& reject,
+                                               std::function<void()> afterRefusal) {
     const MicrophoneAuthorization status =
         microphonePermission ? microphonePermission->status() : MicrophoneAuthorization::authorized;
     if (status == MicrophoneAuthorization::authorized)
@@ -270,7 +272,8 @@ std::optional<QString> DictationController::resolveContextKey(const std::shared_
             frontmostOtherApplication ? frontmostOtherApplication() : std::nullopt;
         if (!front)
             return std::nullopt;
-        key = contextKeyForApplication(front->bundleId, std::nullopt);
+        key = contextKeyForApplication(front->bundleId,
+                                       browserPageHost ? browserPageHost(*front) : std::nullopt);
     }
     if (!key)
         return std::nullopt;

@@ -126,19 +126,20 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
     const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
     const bool directOutput = settings->directOutput();
-    std::optional<QString> overrideRule;
+    runEditOverride.reset();
     if (settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
         std::optional<std::pair<QString, std::optional<QString>>> editContext;
         if (order && order->anchor)
             editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
         else if (frontmostOtherApplication)
             if (const auto front = frontmostOtherApplication())
-                editContext = std::pair(front->bundleId, std::optional<QString>());
-        if (editContext && !editContext->first.isEmpty() && directInsertOverride)
-            overrideRule = directInsertOverride(editContext->first, editContext->second);
+                editContext =
+                    std::pair(front->bundleId, browserPageHost ? browserPageHost(*front) : std::nullopt);
+        if (editContext && !editContext->first.isEmpty() && editOverrideRule)
+            run.editOverride = editOverrideRule(editContext->first, editContext->second);
+        runEditOverride = run.editOverride;
     }
-    const bool liveAllowed = !overrideRule || (*overrideRule != QLatin1String("off") &&
-                                               *overrideRule != QLatin1String("force-collect"));
+    const bool liveAllowed = !run.editOverride || run.editOverride->permitsDirectInsert();
 
     // D. Start-field binding.
     const bool answerFocused = isAnswerInputFocused && isAnswerInputFocused();
@@ -169,8 +170,8 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
                                         Scheduler::current().uptime() - t0)
                                         .count();
                     logDiag(DiagCategory::insert, QStringLiteral("start_field_bind"),
-                         {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
-                          {QStringLiteral("ms"), QString::number(ms)}});
+                            {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ms"), QString::number(ms)}});
                 }
             }
         }
@@ -248,9 +249,10 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         sessionOutputMode = DictationOutputMode::standard;
     } else {
         sessionOutputMode = noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
-        logDiag(DiagCategory::dictation, QStringLiteral("live_start_target"),
-             {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
-              {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
+        logDiag(
+            DiagCategory::dictation, QStringLiteral("live_start_target"),
+            {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
+             {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
     }
     if (sessionOutputMode == DictationOutputMode::liveCollection) {
         config.precedingContext.reset();
@@ -286,17 +288,18 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     run.startToneAudible = tonePlayed || readyToneArmed;
     if (settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
-             {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
-              {QStringLiteral("out"), outputRouteLabel()},
-              {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
-                                       : tonePlayed ? QStringLiteral("after_tone")
-                                                    : QStringLiteral("before_capture")}});
+                {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
+                 {QStringLiteral("out"), outputRouteLabel()},
+                 {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
+                                          : tonePlayed ? QStringLiteral("after_tone")
+                                                       : QStringLiteral("before_capture")}});
 
     // I. Session start.
     run.commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
-        sessionOutputMode == DictationOutputMode::direct ? setUpDirectCoordinator(commandsRequested, order, target)
-                                                         : nullptr;
+        sessionOutputMode == DictationOutputMode::direct
+            ? setUpDirectCoordinator(commandsRequested, order, target)
+            : nullptr;
     configureStreamMode(config);
     if (settings->testerUIActive() && settings->testerKeepEngineMarks())
         config.keepEngineMarks = true;
@@ -341,7 +344,8 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
             configureAnchoredWebDelivery(coordinator, dictationID, *order);
         else
             configureLiveDelivery(coordinator, dictationID, binding,
-                                  order && order->transport == AnchorTransport::paste ? order->anchor : nullptr);
+                                  order && order->transport == AnchorTransport::paste ? order->anchor
+                                                                                      : nullptr);
     }
 }
 

@@ -67,6 +67,19 @@ std::vector<std::uint64_t> DictationController::liveCoordinatorSerials() {
     return serials;
 }
 
+void DictationController::cancelLiveCoordinators() {
+    // A cancelled coordinator reports its end at once, which may drop it from the list.
+    const auto live = deliveringCoordinators;
+    for (const auto& [serial, weak] : live)
+        if (auto coordinator = weak.lock())
+            coordinator->cancel(false);
+}
+
+bool DictationController::directCoordinatorTyped() const {
+    return directCoordinator &&
+           (directCoordinator->typedAnythingEver || directCoordinator->executedInlineCommand);
+}
+
 std::shared_ptr<DirectDictationCoordinator> DictationController::liveCoordinator(std::uint64_t serial) const {
     const auto it = deliveringCoordinators.find(serial);
     return it == deliveringCoordinators.end() ? nullptr : it->second.lock();

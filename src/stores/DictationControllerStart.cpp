@@ -6,6 +6,7 @@
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
+#include "devices/DictationDeviceController.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/Scheduler.h"
@@ -300,10 +301,11 @@ DictationController::resolveStartMicrophone(bool deviceStarted) {
     if (lidOpen.value_or(false))
         clamshellAnnouncedUID.reset();
     hardwareStartTrigger.reset();
-    if (deviceStarted && hardwareStartDevice) {
-        const TelemetryEvent::DeviceClass device = *hardwareStartDevice;
+    if (deviceStarted && hardwareStartProduct) {
+        const TelemetryEvent::DeviceClass device = telemetryClass(hardwareStartProduct->deviceClass);
         if (settings && settings->speechMikeMicRouting()) {
-            const DeviceMicMatch match = matchDictationMic ? matchDictationMic() : DeviceMicMatch{};
+            const DeviceMicMatch match =
+                matchDictationMic ? matchDictationMic(*hardwareStartProduct) : DeviceMicMatch{};
             hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};

@@ -66,12 +66,12 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
     using Outcome = TextInserter::Outcome;
     if (deliveringCoordinatorSerials && !deliveringCoordinatorSerials().empty()) {
         logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
-             {{QStringLiteral("reason"), QStringLiteral("live_delivery")}});
+                {{QStringLiteral("reason"), QStringLiteral("live_delivery")}});
         return Outcome::recoveryRequiredClipboard;
     }
     if (isOwnInputPanelVisible()) {
         logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
-             {{QStringLiteral("reason"), QStringLiteral("input_window")}});
+                {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return Outcome::recoveryRequiredClipboard;
     }
     if (!inserter)
@@ -198,8 +198,8 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
         fieldNavigation = fa ? FieldNavigation::begin(*fa) : nullptr;
         if (!fieldNavigation) {
             logDiag(DiagCategory::insert, QStringLiteral("field_nav"),
-                 {{QStringLiteral("result"), QStringLiteral("unreadable")},
-                  {QStringLiteral("strokes"), QStringLiteral("0")}});
+                    {{QStringLiteral("result"), QStringLiteral("unreadable")},
+                     {QStringLiteral("strokes"), QStringLiteral("0")}});
             if (countTelemetry)
                 countTelemetry(TelemetryCounter::fieldNavUnreadable);
             if (recordFieldNavFailed)
@@ -334,8 +334,7 @@ void DictationController::handleTranslationTrigger() {
     if (pendingForcedAssistant || sessionAssistantUpgrade ||
         sessionOutputMode == DictationOutputMode::panelLive ||
         sessionOutputMode == DictationOutputMode::direct ||
-        (isAnswerInputFocused && isAnswerInputFocused()) ||
-        (isOwnInputPanelVisible()))
+        (isAnswerInputFocused && isAnswerInputFocused()) || (isOwnInputPanelVisible()))
         return refuse();
     translationRestart =
         TranslationRestart{wallSeconds() + kTranslationRestartSeconds, sessionHotkeyToken, std::nullopt};
@@ -396,6 +395,11 @@ void DictationController::handleChordHeldRelease(const ChordHoldRelease::Release
         stop([s] { s->stop(); });
     if (!hotkey.expired())
         hotkey.lock()->noteExternalEnd(sessionHotkeyToken);
+}
+
+std::vector<double> DictationController::sessionSpeechProgressTimes() const {
+    const auto s = session.lock();
+    return s ? s->speechProgressTimes() : std::vector<double>{};
 }
 
 void DictationController::openAgentPanelFromKey() {

@@ -70,8 +70,14 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
         {"signed out", [](AdmissionTest& t) { t.c.store = nullptr; }, Rejection::signedOut},
     };
+    int accessibilityNotices = 0;
+    c.postNotice = [&](const NotificationEvent& e) {
+        if (e.kind == NotificationKind::accessibility)
+            ++accessibilityNotices;
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        accessibilityNotices = 0;
         c.networkAvailable = true;
         c.needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
@@ -85,6 +91,8 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         ASSERT_EQ(rejections.size(), 1u);
         EXPECT_EQ(rejections[0], k.code);
         EXPECT_EQ(session->phase(), Phase::idle);
+        // Only the missing permission tells the user how to grant it.
+        EXPECT_EQ(accessibilityNotices, k.code == Rejection::noAx ? 1 : 0);
 
         keyCalls.clear();
         key(true);

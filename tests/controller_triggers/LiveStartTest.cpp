@@ -52,4 +52,25 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
     EXPECT_FALSE(c.directCoordinator);
 }
 
+TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOverride) {
+    auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr);
+    c.deliveringCoordinators[99] = earlier;
+    c.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
+    c.editOverrideRule = [](const QString& bundleID,
+                            const std::optional<QString>&) -> std::optional<EditOverrideRule> {
+        if (bundleID != QLatin1String("org.example.Mail"))
+            return std::nullopt;
+        return EditOverrideRule{bundleID, {}, QStringLiteral("off"), {}, QStringLiteral("force-collect")};
+    };
+    key(true);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle);
+    EXPECT_TRUE(earlier->deliveryCancelled);
+    // A program that withdraws direct insertion keeps the dictation off the live path.
+    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_FALSE(c.directCoordinator);
+    ASSERT_TRUE(c.run.editOverride);
+    EXPECT_EQ(c.run.editOverride->editCommands(), EditCommandsOverride::off);
+    EXPECT_EQ(c.runEditOverride, c.run.editOverride);
+}
+
 } // namespace zv::test

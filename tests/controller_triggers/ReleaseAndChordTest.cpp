@@ -27,6 +27,40 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     EXPECT_EQ(recorderHides, 0);
 }
 
+TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfCancelling) {
+    key(true);
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    c.sessionOutputMode = DictationOutputMode::direct;
+    c.directCoordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    c.directCoordinator->typedAnythingEver = true;
+    c.handleDiscardKey(*c.sessionKeyboardToken);
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+    EXPECT_EQ(recorderHides, 0);
+}
+
+TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringTheHold) {
+    key(true);
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    c.pendingForcedAssistant = true;
+    c.sessionGriff = 5;
+    // Text counts only once the microphone has delivered a signal.
+    for (int i = 0; i < 300 && engine->sessionEvidence().signal != CaptureEvidence::Signal::signal; ++i)
+        scheduler().advance(std::chrono::milliseconds(10));
+    const double pressedAt = toSeconds(scheduler().clock().uptime());
+    service.service().sendToStream(
+        0, dev::WsMessage::text(QStringLiteral(R"({"tokens":[{"text":"Frage","is_final":false}]})")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !session->speechProgressTimes().empty(); }));
+    scheduler().advance(std::chrono::milliseconds(200));
+    const double spokeAt = session->speechProgressTimes().front();
+
+    // Released before the speech arrived: the assistant keeps listening.
+    c.handleChordHeldRelease({5, pressedAt - 1.0, spokeAt - 0.01});
+    EXPECT_EQ(session->phase(), Phase::recording);
+    c.handleChordHeldRelease({5, pressedAt, toSeconds(scheduler().clock().uptime())});
+    EXPECT_EQ(session->phase(), Phase::finalizing);
+    EXPECT_EQ(c.sessionGriff, std::nullopt);
+}
+
 TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
     struct Case {
         const char* name;

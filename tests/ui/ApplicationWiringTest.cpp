@@ -4,6 +4,8 @@
 
 #include "app/Application.h"
 #include "devices/DictationPhaseFeed.h"
+#include "diagnostics/TelemetryContext.h"
+#include "editing/EditOverrideService.h"
 #include "fields/FieldNavigation.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/Interruption.h"
@@ -13,11 +15,14 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "paste/TextInserter.h"
 #include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/audio/sim/SimAudioCapture.h"
 #include "platform/events/KeyCodes.h"
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/lid/sim/SimLidSensor.h"
 #include "session/DictationSession.h"
 #include "stores/DictationController.h"
+#include "stores/SettingsStore.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -207,6 +212,124 @@ TEST(ApplicationWiring, HistoryFetchesComparisonsThroughTheRescueClient) {
     ASSERT_TRUE(fetch(refused));
     EXPECT_TRUE(refused.entries.empty());
     EXPECT_TRUE(refused.refused);
+
+    app->stop();
+}
+
+TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSetsTheTelemetryContext) {
+    ServiceFixture server;
+    server.on("/announcements/zelvantone-edit-overrides.json",
+              HttpReply::json(200,
+                              R"({"overrides":[{"bundleId":"thunderbird","directInsert":"force-collect"},)"
+                              R"({"bundleId":"chromium","host":"google.com","editCommands":"off"}]})"));
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app->editOverrides().rules().size() == 2; }));
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_NE(desktop, nullptr);
+    DictationController& c = app->dictationController();
+    app->settings().setModuleMode(ModuleModeAdaptive{});
+
+    desktop->addApplication(100, QStringLiteral("thunderbird"));
+    desktop->addWindow(100);
+    desktop->addApplication(200, QStringLiteral("chromium"));
+    const auto page =
+        desktop->addWebArea(desktop->addWindow(200), QStringLiteral("https://Mail.Google.com/u/0"));
+    desktop->focus(desktop->addTextField(page, QString()));
+
+    // The front program's category is the context key, a browser's by the host of its page; a
+    // style group switched off gives none.
+    desktop->setFrontmost(100);
+    EXPECT_EQ(c.resolveContextKey(), QStringLiteral("email"));
+    desktop->setFrontmost(200);
+    EXPECT_EQ(c.resolveContextKey(), QStringLiteral("email"));
+    app->settings().setTesterUIActive(true); // the style switches count on the tester page
+    app->settings().setAppContextDetection(true);
+    app->settings().setStyleGroupEnabled(StyleGroup::email, false);
+    EXPECT_EQ(c.resolveContextKey(), std::nullopt);
+
+    // The per-program override, by the page's host for a browser.
+    ASSERT_TRUE(c.editOverrideRule && c.browserPageHost);
+    const auto mail = c.editOverrideRule(QStringLiteral("thunderbird"), std::nullopt);
+    ASSERT_TRUE(mail);
+    EXPECT_FALSE(mail->permitsDirectInsert());
+    const std::optional<QString> host = c.browserPageHost(*desktop->runningApplication(200));
+    EXPECT_EQ(host, QStringLiteral("mail.google.com"));
+    const auto web = c.editOverrideRule(QStringLiteral("chromium"), host);
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->editCommands(), EditCommandsOverride::off);
+    EXPECT_EQ(c.browserPageHost(*desktop->runningApplication(100)), std::nullopt);
+
+    // The dictation's telemetry context, cleared again at its end.
+    ASSERT_TRUE(c.setTelemetryContext);
+    DictationConfig config;
+    config.mode = QStringLiteral("live");
+    config.language.main = QStringLiteral("de");
+    c.setTelemetryContext(config, QStringLiteral("medical"), QStringLiteral("email"));
+    const TelemetryContext::Dynamic set = TelemetryContext::shared().snapshot();
+    EXPECT_EQ(set.mode, QStringLiteral("live"));
+    EXPECT_EQ(set.language, QStringLiteral("de"));
+    EXPECT_EQ(set.module, QStringLiteral("medical"));
+    EXPECT_EQ(set.targetCategory, QStringLiteral("email"));
+    c.clearTelemetryContext();
+    EXPECT_EQ(TelemetryContext::shared().snapshot().mode, std::nullopt);
+
+    app->stop();
+}
+
+TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheStart) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* lid = dynamic_cast<sim::SimLidSensor*>(app->platform().lid.get());
+    auto* audio = dynamic_cast<sim::SimAudioCapture*>(app->platform().audioCapture.get());
+    ASSERT_TRUE(lid && audio);
+    DictationController& c = app->dictationController();
+    std::vector<NotificationEvent> notices;
+    c.postNotice = [&notices](const NotificationEvent& e) { notices.push_back(e); };
+
+    audio->addDevice({.id = 1,
+                      .uid = QStringLiteral("builtin"),
+                      .name = QStringLiteral("Intern"),
+                      .transport = AudioTransport::builtIn,
+                      .isBuiltIn = true});
+    audio->setDefaultInput(1);
+    lid->setLidOpen(false);
+    const auto blocked = c.resolveStartMicrophone(false);
+    ASSERT_TRUE(blocked);
+    EXPECT_TRUE(blocked->blocked);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.back().rootCause, NotificationRootCause::clamshellBlocked);
+
+    audio->addDevice({.id = 2,
+                      .uid = QStringLiteral("usb"),
+                      .name = QStringLiteral("Headset"),
+                      .transport = AudioTransport::usb});
+    EXPECT_EQ(c.resolveStartMicrophone(false),
+              (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.back().rootCause, NotificationRootCause::clamshellSwitched);
+
+    lid->setLidOpen(true);
+    EXPECT_EQ(c.resolveStartMicrophone(false), (DictationController::MicrophonePick{false, std::nullopt}));
+
+    // The priority list takes the first connected device; a dictation microphone records from its
+    // own input when routing is on.
+    app->settings().setAudioInputMode(AudioInputMode::priorityList);
+    app->settings().setPriorityDeviceUIDs(
+        {QStringLiteral("gone"), QStringLiteral("usb"), QStringLiteral("builtin")});
+    EXPECT_EQ(c.resolveStartMicrophone(false),
+              (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
+    audio->addDevice({.id = 3,
+                      .uid = QStringLiteral("mike"),
+                      .name = QStringLiteral("SpeechMike Premium"),
+                      .transport = AudioTransport::usb});
+    app->settings().setSpeechMikeMicRouting(true);
+    c.hardwareStartProduct =
+        DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
+    EXPECT_EQ(c.resolveStartMicrophone(true),
+              (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
+    EXPECT_EQ(c.hardwareStartTrigger, (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
+                                                                     TelemetryEvent::MicMatch::matched}));
+    EXPECT_EQ(notices.size(), 2u);
 
     app->stop();
 }
