@@ -55,6 +55,7 @@
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
 #include "stream/DictationMarkers.h"
@@ -334,6 +335,7 @@ void Application::start() {
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
+        aboutPanel_.reset();
         mainWindow_.reset();
         engine_.reset();
     });
@@ -413,8 +415,33 @@ Application::makeNormalisedPlayback(const QString& path,
 QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
         return {
-            {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))}};
+            {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
+            {QStringLiteral("appearanceMode"), appearanceMode()}};
+    if (viewFile == QLatin1String("AboutPanel.qml")) {
+        return {{QStringLiteral("appName"),
+                 mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice")},
+                {QStringLiteral("version"), AppInfo::current().shortVersion},
+                {QStringLiteral("build"), AppInfo::current().buildNumber}};
+    }
     return {};
+}
+
+QString Application::appearanceMode() const {
+    return defaults_->stringValue(SettingsKey::appearanceMode).value_or(QStringLiteral("system"));
+}
+
+std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile,
+                                                      const QVariantMap& properties) const {
+    QQmlComponent component(engine_.get(), viewUrl(viewFile));
+    // Qt 6.4 crashes when asked to create from a component that failed to load.
+    QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        delete object;
+        qCCritical(lcApp).noquote() << viewFile << "konnte nicht erstellt werden:" << component.errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<QQuickWindow>(window);
 }
 
 bool Application::showMainWindow() {
@@ -422,20 +449,32 @@ bool Application::showMainWindow() {
         return false;
     if (!mainWindow_) {
         const QString file = QStringLiteral("MainWindow.qml");
-        QQmlComponent component(engine_.get(), viewUrl(file));
-        // Qt 6.4 crashes when asked to create from a component that failed to load.
-        QObject* object =
-            component.isReady() ? component.createWithInitialProperties(viewProperties(file)) : nullptr;
-        auto* window = qobject_cast<QQuickWindow*>(object);
-        if (!window) {
-            delete object;
-            qCCritical(lcApp).noquote()
-                << "Hauptfenster konnte nicht erstellt werden:" << component.errorString();
+        mainWindow_ = makeWindow(file, viewProperties(file));
+        if (!mainWindow_)
             return false;
-        }
-        mainWindow_.reset(window);
+        // The window follows the stored appearance as it changes.
+        QObject::connect(defaults_.get(), &UserDefaults::valueChanged, mainWindow_.get(),
+                         [this, window = mainWindow_.get()](const QString& key) {
+                             if (key == SettingsKey::appearanceMode)
+                                 window->setProperty("appearanceMode", appearanceMode());
+                         });
     }
     mainWindow_->show();
+    return true;
+}
+
+bool Application::showAboutPanel() {
+    if (!engine_)
+        return false;
+    if (!aboutPanel_) {
+        const QString file = QStringLiteral("AboutPanel.qml");
+        aboutPanel_ = makeWindow(file, viewProperties(file));
+        if (!aboutPanel_)
+            return false;
+    }
+    aboutPanel_->show();
+    aboutPanel_->raise();
+    aboutPanel_->requestActivate();
     return true;
 }
 

@@ -112,6 +112,9 @@ public:
     // Creates the main window (once) and shows it. False, with the QML errors logged, when the
     // window could not be created.
     bool showMainWindow();
+    // The about panel: the program's name, version and build (created once, then brought forward).
+    bool showAboutPanel();
+    QQuickWindow* aboutPanel() const { return aboutPanel_.get(); }
     // The start's window: shown once the update launch gate has passed, at once when it has.
     bool showMainWindowAtLaunch();
     // A URL the desktop asked this program to open (the sign-in callback), from the start's
@@ -199,6 +202,9 @@ public:
 
     // The required properties a view file gets from this object (the stores it declares).
     QVariantMap viewProperties(const QString& viewFile) const;
+    // The stored window appearance: "light", "dark", or "system" (any other value follows the
+    // desktop).
+    QString appearanceMode() const;
 
 private:
     void start();
@@ -308,6 +314,11 @@ private:
     std::unique_ptr<QObject> shellSubscription_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
+    std::unique_ptr<QQuickWindow> aboutPanel_;
+
+    // Creates a window of the views module with the properties it declares; null (errors logged)
+    // when it cannot be made.
+    std::unique_ptr<QQuickWindow> makeWindow(const QString& viewFile, const QVariantMap& properties) const;
 
     bool windowAwaitsLaunchGate_ = false;
     QStringList lifecycle_;

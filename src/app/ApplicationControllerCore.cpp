@@ -12,6 +12,7 @@
 #include "networking/APIClient.h"
 #include "networking/ApiTelemetry.h"
 #include "platform/audio/TonePlayer.h"
+#include "shell/PrivacyPanes.h"
 #include "stores/DictationController.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,14 @@ void Application::startControllerCore() {
         player->rewind();
         player->play();
         return toSeconds(player->duration());
+    };
+
+    // The permission notices' actions open the desktop's privacy settings.
+    c->openMicrophonePrivacySettings = [privacy = platform_.privacy.get()] {
+        openMicrophonePrivacySettings(*privacy);
+    };
+    c->openAccessibilityPrivacySettings = [privacy = platform_.privacy.get()] {
+        openAccessibilityPrivacySettings(*privacy);
     };
 
     // Crash recovery and the network follow the controller's enabling from now on.

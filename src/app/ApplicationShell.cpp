@@ -8,6 +8,7 @@
 #include "audio/AudioInputDevices.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/HangProbe.h"
+#include "diagnostics/SettingsTelemetry.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "diagnostics/ZVDiag.h"
@@ -78,8 +79,11 @@ void Application::startShell() {
             return session->session()->token;
         return std::nullopt;
     };
-    // The launch and activation uploads stay off until the uploader's teardown no longer waits on an
-    // upload that needs the ended event loop: a quit during one would hang.
+    // Launch and activation upload the buffered telemetry; an upload still out at quit is given up
+    // by the uploader's teardown, so it cannot hold the quit.
+    deps.flushTelemetry = [uploader = uploader_.get()](std::optional<QString> token) {
+        uploader->flush(std::move(token));
+    };
     // The main window's menu bar: the application, Edit and Window menus with the application's
     // own commands, kept pruned.
     mainMenuBar_ = std::make_unique<MainMenuBar>();
@@ -139,6 +143,33 @@ void Application::startShell() {
         if (mainWindow_ && mainWindow_->isActive())
             mainWindow_->close();
     };
+    mainMenuCommands_->showAboutPanel = [this] { showAboutPanel(); };
+    // The menu's update check is the update controller's; its answer becomes a notice.
+    mainMenuCommands_->checkFromAppMenu = [updater = QPointer<UpdaterController>(updater_.get())](
+                                              std::function<void(AppMenuCheckResult)> done) {
+        using Kind = AppMenuCheckResult::Kind;
+        if (!updater)
+            return done({Kind::failed, std::nullopt, QObject::tr("Updater nicht konfiguriert")});
+        updater->checkFromAppMenu([done = std::move(done)](UpdaterController::AppMenuCheckResult result) {
+            using R = UpdaterController::AppMenuResult;
+            if (const auto* found = std::get_if<R::FoundDownloading>(&result))
+                return done({Kind::foundDownloading, found->version, {}});
+            if (const auto* failed = std::get_if<R::Failed>(&result))
+                return done({Kind::failed, std::nullopt, failed->message});
+            if (std::holds_alternative<R::UpdateReady>(result))
+                return done({Kind::updateReady, std::nullopt, {}});
+            if (std::holds_alternative<R::AlreadyInProgress>(result))
+                return done({Kind::alreadyInProgress, std::nullopt, {}});
+            done({Kind::upToDate, std::nullopt, {}});
+        });
+    };
+    // Notices go through the controller's reporter, which exists once the one-time wiring has
+    // configured the controller; before that they are dropped.
+    mainMenuCommands_->reportNotice =
+        [controller = QPointer<DictationController>(controller_.get())](const NotificationEvent& notice) {
+            if (controller && controller->configured && controller->postNotice)
+                controller->postNotice(notice);
+        };
     mainMenuCommands_->installInto(*mainMenuBar_);
     appDelegate_->openMainWindow = [this] {
         if (!showMainWindow())
@@ -168,6 +199,7 @@ void Application::startShell() {
                              if (state != Qt::ApplicationActive)
                                  return;
                              appDelegate_->didBecomeActive();
+                             settingsTelemetry_->handleDidBecomeActive();
                              account_->handleDidBecomeActive();
                              announcements_->refreshIfStale();
                          });

@@ -8,6 +8,9 @@ QtObject {
     readonly property color primaryText: "#1d1d1f"
     readonly property color secondaryText: "#6e6e73"
     readonly property color accent: "#2f6fde"
+    // The dark appearance.
+    readonly property color windowBackgroundDark: "#1e1e1e"
+    readonly property color primaryTextDark: "#f5f5f7"
 
     readonly property string fontFamily: "Inter"
 

@@ -257,8 +257,7 @@ void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) co
     notice.persistence = NotificationAutoDismiss{6.0};
     notice.surface = NotificationSurface::manager;
     notice.historyTarget = NotificationHistoryTarget::none;
-    // The icon set has no information symbol yet; the envelope stands in for it.
-    notice.iconName = ZVIcon::mail;
+    notice.iconName = ZVIcon::info;
     switch (result.kind) {
     case Kind::foundDownloading:
         notice.title =

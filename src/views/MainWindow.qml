@@ -8,6 +8,10 @@ ApplicationWindow {
 
     // The application's menu bar model; the bar below shows what is left of it after pruning.
     required property MainMenuModel mainMenu
+    // The stored appearance: "light" and "dark" choose the scheme, anything else follows the
+    // desktop.
+    required property string appearanceMode
+    readonly property bool darkAppearance: window.appearanceMode === "dark"
     // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
     // from the start and belong to the window, so their shortcuts work while the window has the
     // focus; a menu's items are made only when it first opens, which keeps them out of the
@@ -73,11 +77,13 @@ ApplicationWindow {
 
     objectName: "MainWindow"
     title: "ZelvanVoice"
-    width: 960
-    height: 640
+    width: 1078
+    height: 739
     minimumWidth: 640
     minimumHeight: 420
-    color: Theme.windowBackground
+    color: window.darkAppearance ? Theme.windowBackgroundDark : Theme.windowBackground
+    palette.window: window.color
+    palette.windowText: window.darkAppearance ? Theme.primaryTextDark : Theme.primaryText
     Component.onCompleted: rebuildMenuBar()
 
     Connections {

@@ -1,10 +1,16 @@
 #include "devservice/DevService.h"
+#include "devservice/SignInRoutes.h"
+#include "networking/AccountTypes.h"
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -79,10 +85,10 @@ TEST_F(DevServiceHttp, ScriptedAnswersThenDefaultsAndRecordsRequests) {
     EXPECT_EQ(first.body, R"({"success":false,"error":"x"})");
     EXPECT_EQ(first.header("X-Trace"), "abc");
     EXPECT_EQ(detail_DevServiceHttpTest::finish(nam.post(request, QByteArray("{}"))).status, 500);
-    // The queue is used up: the route's built-in default answers.
+    // The queue is used up: the standing sign-in answer refuses a code it never handed out.
     auto third = detail_DevServiceHttpTest::finish(nam.post(request, QByteArray("{}")));
-    EXPECT_EQ(third.status, 200);
-    EXPECT_EQ(third.body, R"({"success":true})");
+    EXPECT_EQ(third.status, 401);
+    EXPECT_EQ(third.body, R"({"success":false,"error":"invalid_code"})");
 
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(get(route(service, QStringLiteral("usage"))).body, R"({"success":true,"words":3})");
@@ -104,6 +110,56 @@ TEST_F(DevServiceHttp, ScriptedAnswersThenDefaultsAndRecordsRequests) {
 
     service.clearRequests();
     EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(DevServiceHttp, SignInPageSendsAOneTimeCodeThatTheHandoffRedeemsWithTheVerifier) {
+    using detail_DevServiceHttpTest::finish;
+    using detail_DevServiceHttpTest::route;
+    const QString verifier = QStringLiteral("verifier-0123456789-abcdefghijklmnopqrstuvwxyz-ABCDEFGH");
+    const QString challenge =
+        QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString state = QStringLiteral("0123456789abcdef0123456789abcdef");
+    auto signInPage = [&](const QString& path, const QString& query) {
+        QUrl url = service.baseUrl();
+        url.setPath(path);
+        url.setQuery(query);
+        return get(url);
+    };
+    // The page sends the browser on to the app with a fresh code and the app's state.
+    const QRegularExpression callback(QStringLiteral("zelvantone://auth\\?code=([0-9a-f]{32})&amp;state=") +
+                                      state);
+    QStringList codes;
+    for (const QString& path : {QStringLiteral("/login.php"), QStringLiteral("/en/register.php")}) {
+        const auto answer =
+            signInPage(path, QStringLiteral("state=%1&code_challenge=%2").arg(state, challenge));
+        EXPECT_EQ(answer.status, 200) << path.toStdString();
+        EXPECT_TRUE(answer.header("Content-Type").startsWith("text/html"));
+        const QRegularExpressionMatch match = callback.match(QString::fromUtf8(answer.body));
+        ASSERT_TRUE(match.hasMatch()) << answer.body.toStdString();
+        codes << match.captured(1);
+    }
+    EXPECT_NE(codes[0], codes[1]);
+    EXPECT_EQ(signInPage(QStringLiteral("/login.php"), QStringLiteral("state=%1").arg(state)).status, 400)
+        << "without a challenge there is nothing to redeem against";
+
+    QNetworkRequest request(route(service, QStringLiteral("auth"), QStringLiteral("handoff")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    auto redeem = [&](const QString& code, const QString& withVerifier) {
+        const QJsonObject body{{QStringLiteral("code"), code},
+                               {QStringLiteral("code_verifier"), withVerifier}};
+        return finish(nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    };
+    EXPECT_EQ(redeem(codes[0], QStringLiteral("another-verifier")).status, 401);
+    const auto taken = redeem(codes[0], verifier);
+    ASSERT_EQ(taken.status, 200);
+    // What the app's sign-in reads: a token and a complete profile.
+    const auto session = decodeAuthResponse(taken.body);
+    ASSERT_TRUE(session) << session.error().toStdString();
+    EXPECT_EQ(session->token, QString::fromLatin1(kDevSessionToken));
+    EXPECT_EQ(session->user.email, QString::fromLatin1(kDevUserEmail));
+    EXPECT_EQ(redeem(codes[0], verifier).status, 401) << "a code is redeemed once";
+    EXPECT_EQ(redeem(codes[1], verifier).status, 200);
 }
 
 TEST_F(DevServiceHttp, PathsAndUnknownRoutes) {

@@ -2,8 +2,11 @@
 // loop is up, in their order, and the status menu they install follows the sign-in.
 
 #include "app/Application.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
+#include "platform/privacy/sim/SimPrivacySettings.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
 #include "platform/updates/sim/SimSoftwareUpdater.h"
@@ -11,6 +14,7 @@
 #include "shell/AgentModeWiring.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
+#include "shell/MainMenu.h"
 #include "shell/StatusMenu.h"
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
@@ -20,6 +24,7 @@
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -47,6 +52,14 @@ const MenuEntry* entry(const MenuModel& model, const QString& title) {
     for (const MenuEntry& e : model)
         if (e.title == title)
             return &e;
+    return nullptr;
+}
+
+// The item of the application menu with this title.
+MainMenuItemPtr appMenuItem(Application& app, const QString& title) {
+    for (const MainMenuItemPtr& item : app.mainMenuBar().menu->items.front()->submenu->items)
+        if (item->title == title)
+            return item;
     return nullptr;
 }
 
@@ -340,6 +353,106 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     app->dictationSession()->setPhase(DictationSession::Phase::recording);
     EXPECT_FALSE(app->updater().isSafeToInstall());
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
+    app->stop();
+}
+
+TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAboutPanel) {
+    using detail_ShellApplicationTest::appMenuItem;
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    auto* machinery = dynamic_cast<sim::SimSoftwareUpdater*>(app->platform().softwareUpdater.get());
+    ASSERT_TRUE(machinery);
+    std::vector<NotificationEvent> notices;
+    app->dictationController().postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    const MainMenuItemPtr check = appMenuItem(*app, QStringLiteral("Nach Updates suchen…"));
+    ASSERT_TRUE(check && check->perform);
+    check->perform();
+    EXPECT_TRUE(notices.empty()) << "before the one-time wiring the controller posts nothing";
+
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    const int checks = machinery->checks;
+    check->perform();
+    EXPECT_EQ(machinery->checks, checks + 1);
+    ASSERT_TRUE(machinery->driver);
+    machinery->driver->showUpdateNotFound({}, [] {});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, QStringLiteral("Du nutzt die neueste Version"));
+    EXPECT_EQ(notices[0].rootCause, NotificationRootCause::updateCheck);
+    EXPECT_EQ(notices[0].iconName, ZVIcon::info);
+    check->perform();
+    machinery->driver->showUpdateFound({QStringLiteral("2.0"), QStringLiteral("200")},
+                                       {UpdateStage::notDownloaded, true}, machinery->recordingReply());
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, QStringLiteral("Update 2.0 wird geladen"));
+
+    // The about item brings up one panel with the name, version and build.
+    const MainMenuItemPtr about = appMenuItem(*app, QStringLiteral("Über ZelvanVoice"));
+    ASSERT_TRUE(about && about->perform);
+    EXPECT_FALSE(app->aboutPanel());
+    about->perform();
+    ASSERT_TRUE(app->aboutPanel());
+    QQuickWindow* panel = app->aboutPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->title(), QStringLiteral("Über ZelvanVoice"));
+    const auto* version = panel->findChild<QObject*>(QStringLiteral("AboutVersion"));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->property("text").toString(),
+              QStringLiteral("Version %1 (%2)")
+                  .arg(AppInfo::current().shortVersion, AppInfo::current().buildNumber));
+    panel->hide();
+    about->perform();
+    EXPECT_EQ(app->aboutPanel(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    app->stop();
+}
+
+TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    scheduler().settle();
+    auto* privacy = dynamic_cast<sim::SimPrivacySettings*>(app->platform().privacy.get());
+    ASSERT_TRUE(privacy);
+    DictationController& controller = app->dictationController();
+    std::vector<NotificationEvent> notices;
+    controller.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    DictationController::handleMicrophoneAccessDenied(&controller, [](TelemetryEvent::DeviceRejection) {});
+    controller.reportAccessibilityMissing();
+    ASSERT_EQ(notices.size(), 2u);
+    for (const NotificationEvent& notice : notices) {
+        ASSERT_EQ(notice.actions.size(), 1u) << notice.title.value_or(QString()).toStdString();
+        notice.actions[0].perform([](bool) {});
+    }
+    scheduler().settle();
+    EXPECT_EQ(privacy->opened,
+              (std::vector<PrivacyPane>{PrivacyPane::microphone, PrivacyPane::accessibility}));
+    app->stop();
+}
+
+TEST(ShellApplication, LaunchAndEveryActivationUploadTheTelemetry) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    scheduler().settle();
+    TelemetryUploader& uploader = app->telemetryUploader();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return uploader.completedCycles() >= 1; })) << "the launch's";
+    const std::uint64_t launched = uploader.completedCycles();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    scheduler().settle();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return uploader.completedCycles() > launched; }));
+    app->stop();
+}
+
+TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    app->userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    ASSERT_TRUE(app->showMainWindow());
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_EQ(window->size(), QSize(1078, 739));
+    EXPECT_TRUE(window->property("darkAppearance").toBool());
+    const QColor dark = window->color();
+    for (const char* mode : {"light", "system", "sepia"}) {
+        app->userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        EXPECT_EQ(window->property("appearanceMode").toString(), QString::fromLatin1(mode));
+        EXPECT_FALSE(window->property("darkAppearance").toBool()) << mode;
+        EXPECT_NE(window->color(), dark) << mode;
+    }
     app->stop();
 }
 

@@ -1,5 +1,6 @@
 #include "devservice/DevService.h"
 #include "devservice/RescueRoutes.h"
+#include "devservice/SignInRoutes.h"
 
 #include "devservice/UplinkDecoder.h"
 
@@ -50,6 +51,7 @@ struct DevService::State {
     // Key: routerKey() for router routes, the path for others.
     std::map<QString, std::deque<Response>> queued;
     std::map<QString, Response> defaults;
+    std::map<QString, Handler> handlers;
     std::vector<RecordedRequest> requests;
     std::set<QString> released; // names of held answers that go out at once
 
@@ -58,16 +60,22 @@ struct DevService::State {
     std::deque<std::chrono::milliseconds> streamDelays;
     std::vector<StreamConnection> streams;
 
-    Response take(const QString& key, Response fallback) {
-        std::lock_guard lock(mutex);
-        if (auto it = queued.find(key); it != queued.end() && !it->second.empty()) {
-            Response r = std::move(it->second.front());
-            it->second.pop_front();
-            return r;
+    Response take(const QString& key, const RecordedRequest& request, Response fallback) {
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            if (auto it = queued.find(key); it != queued.end() && !it->second.empty()) {
+                Response r = std::move(it->second.front());
+                it->second.pop_front();
+                return r;
+            }
+            if (auto it = defaults.find(key); it != defaults.end())
+                return it->second;
+            if (auto it = handlers.find(key); it != handlers.end())
+                handler = it->second;
         }
-        if (auto it = defaults.find(key); it != defaults.end())
-            return it->second;
-        return fallback;
+        // Outside the lock: a handler may keep state of its own.
+        return handler ? handler(request) : fallback;
     }
 };
 
@@ -214,10 +222,10 @@ private:
             const QString resource = request.resource();
             if (resource.isEmpty())
                 return notFound();
-            return state_->take(detail_DevService::routerKey(resource, request.action()),
+            return state_->take(detail_DevService::routerKey(resource, request.action()), request,
                                 Response{.body = R"({"success":true})"});
         }
-        return state_->take(request.path, notFound());
+        return state_->take(request.path, request, notFound());
     }
 
     static Response notFound() { return {.status = 404, .body = R"({"success":false,"error":"not_found"})"}; }
@@ -465,6 +473,7 @@ private:
 DevService::DevService() : state_(std::make_shared<State>()) {
     state_->defaults[kEditOverridesPath] = Response{.body = R"({"overrides":[]})"};
     installRescueRoutes(*this);
+    installSignInRoutes(*this);
 }
 
 DevService::~DevService() {
@@ -549,6 +558,16 @@ void DevService::scriptPath(const QString& path, Response response) {
 void DevService::setPathDefault(const QString& path, Response response) {
     std::lock_guard lock(state_->mutex);
     state_->defaults[path] = std::move(response);
+}
+
+void DevService::setDefaultHandler(const QString& resource, const QString& action, Handler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->handlers[detail_DevService::routerKey(resource, action)] = std::move(handler);
+}
+
+void DevService::setPathHandler(const QString& path, Handler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->handlers[path] = std::move(handler);
 }
 
 std::vector<RecordedRequest> DevService::requests() const {

@@ -25,6 +25,10 @@
 //   service.script("usage", {}, {.heldUntil = "first"});     // answered when release("first") is called
 //   service.release("first");   // also answers a request of that name arriving later
 //
+// Without a script the service signs a user in as a browser would: its sign-in page
+// (/login.php, /register.php, also under /en/) sends a fresh code to zelvantone://auth, and
+// auth/handoff redeems that code once with the verifier of the page's code challenge (SignInRoutes.h).
+//
 // Every request is recorded (method, decoded path and query items, headers, body, arrival):
 // bring real I/O to rest with scheduler().pumpUntil([&] { return service.requests().size() == 1; }).
 //
@@ -52,6 +56,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -155,6 +160,11 @@ public:
     void setDefault(const QString& resource, const QString& action, Response response);
     void scriptPath(const QString& path, Response response);
     void setPathDefault(const QString& path, Response response);
+    // A standing answer made from the request; scripted answers and defaults go first. Runs on
+    // the service thread.
+    using Handler = std::function<Response(const RecordedRequest&)>;
+    void setDefaultHandler(const QString& resource, const QString& action, Handler handler);
+    void setPathHandler(const QString& path, Handler handler);
 
     // Sends every answer held under `name`, now and for requests still to come. Answers held
     // under different names can so be released in any order, independent of wall time.
