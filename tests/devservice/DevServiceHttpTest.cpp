@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -274,6 +275,28 @@ TEST(DevServiceProgram, ServesOnChosenPortAndStopsOnSignal) {
     auto answer = detail_DevServiceHttpTest::finish(nam.get(QNetworkRequest(QUrl(
         QStringLiteral("http://127.0.0.1:%1/api/v1/router.php?r=usage").arg(QString::fromLatin1(port))))));
     EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("display_name")).toString(),
+              QStringLiteral("Entwicklung"))
+        << "the program's account has a name, so a signed-in run shows no usage error";
+
+    // Its clean-up returns the dictated words as a sentence, also from a transcript with context.
+    for (const auto& [content, expected] :
+         {std::pair{QStringLiteral("guten morgen"), QStringLiteral("Guten morgen.")},
+          std::pair{
+              QStringLiteral("<PRECEDING_TEXT>Hi</PRECEDING_TEXT>\n<TRANSCRIPT>wie geht es?</TRANSCRIPT>"),
+              QStringLiteral("Wie geht es?")}}) {
+        const QJsonObject body{{QStringLiteral("mode"), QStringLiteral("cleanup")},
+                               {QStringLiteral("messages"),
+                                QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                                       {QStringLiteral("content"), content}}}}};
+        QNetworkRequest request(QUrl(
+            QStringLiteral("http://127.0.0.1:%1/api/v1/router.php?r=llm").arg(QString::fromLatin1(port))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const auto cleaned = detail_DevServiceHttpTest::finish(
+            nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        EXPECT_EQ(QJsonDocument::fromJson(cleaned.body).object().value(QStringLiteral("text")).toString(),
+                  expected);
+    }
 
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return program.state() == QProcess::NotRunning; }));

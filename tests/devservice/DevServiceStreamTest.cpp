@@ -1,6 +1,10 @@
 #include "devservice/DevService.h"
+#include "devservice/DictationRoutes.h"
 #include "support/TestEnvironment.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -180,6 +184,22 @@ TEST_F(DevServiceStream, DelayedHandshakeStillOpens) {
     detail_DevServiceStreamTest::Client client;
     EXPECT_TRUE(client.open(service.streamUrl()));
     EXPECT_TRUE(connection(0).accepted);
+}
+
+TEST_F(DevServiceStream, TheProgramsStreamAnswersEveryFinalizeWithItsFinalText) {
+    installDictationRoutes(service);
+    detail_DevServiceStreamTest::Client client;
+    ASSERT_TRUE(client.open(service.streamUrl()));
+    client.socket.sendTextMessage(QStringLiteral(R"({"type":"config"})"));
+    client.socket.sendTextMessage(QStringLiteral("\"finalize\""));
+    ASSERT_TRUE(client.waitForMessages(1));
+    const QJsonArray tokens =
+        QJsonDocument::fromJson(client.received[0].data).object().value(QStringLiteral("tokens")).toArray();
+    ASSERT_EQ(tokens.size(), 2);
+    EXPECT_EQ(tokens[0].toObject().value(QStringLiteral("text")).toString(),
+              QString::fromUtf8(kDevDictationText));
+    EXPECT_TRUE(tokens[0].toObject().value(QStringLiteral("is_final")).toBool());
+    EXPECT_EQ(tokens[1].toObject().value(QStringLiteral("text")).toString(), QStringLiteral("<fin>"));
 }
 
 } // namespace zv::dev

@@ -3,6 +3,7 @@
 // Stops cleanly on SIGINT and SIGTERM.
 
 #include "devservice/DevService.h"
+#include "devservice/DictationRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
 
     zv::dev::DevService service;
+    zv::dev::installDictationRoutes(service);
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "zv-devservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

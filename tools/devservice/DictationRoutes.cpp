@@ -1,0 +1,67 @@
+#include "devservice/DictationRoutes.h"
+
+#include "devservice/DevService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace zv::dev {
+
+namespace detail_DictationRoutes {
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The transcript of a clean-up body: the user message, or its tagged transcript line when the
+// surrounding text came along.
+QString transcriptOf(const QByteArray& body) {
+    const QJsonArray messages =
+        QJsonDocument::fromJson(body).object().value(QStringLiteral("messages")).toArray();
+    const QString content = messages.isEmpty()
+                                ? QString()
+                                : messages.last().toObject().value(QStringLiteral("content")).toString();
+    static const QRegularExpression tagged(QStringLiteral("<TRANSCRIPT>(.*)</TRANSCRIPT>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const auto match = tagged.match(content);
+    return match.hasMatch() ? match.captured(1) : content;
+}
+
+// A sentence: first letter upper case, a full stop unless it already ends in a punctuation mark.
+QString asSentence(QString text) {
+    text = text.trimmed();
+    if (text.isEmpty())
+        return text;
+    text[0] = text[0].toUpper();
+    if (!QStringLiteral(".!?:…").contains(text.back()))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace detail_DictationRoutes
+
+void installDictationRoutes(DevService& service) {
+    using namespace detail_DictationRoutes;
+    service.setDefault(
+        QStringLiteral("usage"), {},
+        Response{.body = compact({{QStringLiteral("success"), true},
+                                  {QStringLiteral("email"), QStringLiteral("entwicklung@zelvan.test")},
+                                  {QStringLiteral("display_name"), QStringLiteral("Entwicklung")},
+                                  {QStringLiteral("uplink_codec"), QStringLiteral("opus")},
+                                  {QStringLiteral("plan"), QStringLiteral("dev")}})});
+    service.setDefaultHandler(QStringLiteral("llm"), {}, [](const RecordedRequest& request) {
+        return Response{.body = compact({{QStringLiteral("success"), true},
+                                         {QStringLiteral("text"), asSentence(transcriptOf(request.body))}})};
+    });
+    const QJsonArray tokens{
+        QJsonObject{{QStringLiteral("text"), QString::fromUtf8(kDevDictationText)},
+                    {QStringLiteral("is_final"), true}},
+        QJsonObject{{QStringLiteral("text"), QStringLiteral("<fin>")}, {QStringLiteral("is_final"), true}}};
+    service.onStreamText(
+        QStringLiteral("\"finalize\""),
+        {{WsMessage::text(QString::fromUtf8(compact({{QStringLiteral("tokens"), tokens}})))}, std::nullopt});
+}
+
+} // namespace zv::dev
