@@ -224,6 +224,7 @@ private:
     void startTriggers();
     void startControllerRescue();
     void startEditing();
+    void startControllerEditCommands();
     void startDelivery();
     void startLiveDelivery();
     void startLiveCallbacks();

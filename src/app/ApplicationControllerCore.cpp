@@ -25,6 +25,7 @@ void Application::startControllerCore() {
     c->hotkey = hotkeys_;
     c->editExecutor = editExecutor_.get();
     c->textModuleStarter = textModuleStarter_;
+    startControllerEditCommands();
 
     FrontmostContextReader* context = frontmostContext_.get();
     c->prewarmContext = [context] {

@@ -12,6 +12,7 @@
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "diagnostics/ZVDiag.h"
+#include "fields/FieldAnchor.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Observe.h"
 #include "foundation/UserDefaults.h"
@@ -315,6 +316,33 @@ void Application::startShell() {
                 account->refreshUsage();
         };
         menu.terminate = [this] { requestTerminate(); };
+        // The dictation and field-anchor rows act on the controller, which may be gone by then.
+        QPointer<DictationController> controller(controller_.get());
+        menu.commands.toggle = [controller] {
+            if (controller)
+                controller->toggle();
+        };
+        menu.commands.toggleFieldAnchor = [controller] {
+            if (controller)
+                controller->toggleFieldAnchor();
+        };
+        menu.commands.focusFieldAnchorCommand = [controller] {
+            if (controller)
+                controller->focusFieldAnchorCommand();
+        };
+        menu.commands.releaseFieldAnchor = [controller] {
+            if (controller)
+                controller->releaseFieldAnchor(DictationController::AnchorReleaseReason::user, true);
+        };
+        menu.commands.insertText = [controller](const QString& text, bool markup) {
+            if (controller)
+                controller->insertText(text, markup);
+        };
+        menu.commands.fieldAnchorLabel = [controller]() -> std::optional<QString> {
+            if (!controller || !controller->fieldAnchor())
+                return std::nullopt;
+            return controller->fieldAnchor()->label();
+        };
         menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(agentInbox_.get())] {
             return inbox && inbox->pausiert();
         };

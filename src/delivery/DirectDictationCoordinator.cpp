@@ -71,7 +71,8 @@ void DirectDictationCoordinator::drain() {
         return;
     draining = true;
     while (!deliveryCancelled) {
-        if (webPending || pasteOutstanding || acceptancePending || waitingForPredecessor || steps.empty())
+        if (webPending || pasteOutstanding || acceptancePending || waitingForPredecessor || commandRunning ||
+            steps.empty())
             break;
         if (!isWeb() && pasteAttempt > 0 && followUpWriteSettled && !followUpWriteSettled()) {
             const Step& head = steps.front();
@@ -145,7 +146,7 @@ void DirectDictationCoordinator::armSettlePoll() {
 
 bool DirectDictationCoordinator::isIdle() const {
     return !webPending && !pasteOutstanding && !acceptancePending && !waitingForPredecessor &&
-           steps.empty() && startFieldPhase != StartFieldPhase::restoring &&
+           !commandRunning && steps.empty() && startFieldPhase != StartFieldPhase::restoring &&
            startFieldPhase != StartFieldPhase::confirming;
 }
 

@@ -210,6 +210,10 @@ public:
     bool waitingForPredecessor = false;
     int waitGeneration = 0;
     std::optional<HeldCommand> held;
+    // A command that answered `running` is still at work on the field: the queue stands still
+    // until its result comes, which the continuation applies as the step that ran it would have.
+    bool commandRunning = false;
+    std::function<void(DirectDictationCoordinator&, InlineResult)> commandContinuation;
 
     // ---- Queue ----
     std::deque<Step> steps;
@@ -252,6 +256,8 @@ public:
                                                 std::function<void(bool)> completion);
     bool resolveDecision(std::int64_t token);
     bool executeCommandNow(const EditCommandRequest& request);
+    // The result of the command that answered `running`; the queue goes on from there.
+    void commandFinished(InlineResult result);
     void releaseWebForAssistant();
     void cancel(bool offerRecovery);
 
@@ -338,6 +344,9 @@ private:
     bool awaitPredecessor(Step step);
     void pollPredecessor(int generation, Duration start, Duration deadline);
     bool applyInlineResult(InlineResult result);
+    // True when `result` is `running`: the continuation waits for the command's result.
+    bool awaitCommand(InlineResult result,
+                      std::function<void(DirectDictationCoordinator&, InlineResult)> continuation);
     void completeDecision(const std::shared_ptr<Decision>& decision, DecisionOutcome outcome);
 
     // Intake internals.

@@ -96,10 +96,17 @@ void DirectDictationCoordinator::runSegmentStep(SegmentStep step) {
         }
         return;
     }
+    const auto deliverUnlessCommand = [step](DirectDictationCoordinator& c, InlineResult result) {
+        if (!c.applyInlineResult(result))
+            c.deliverBlock(step.text, step.segIdx, false);
+    };
     if (firstSegmentPending) {
         firstSegmentPending = false;
-        if (inlineCommandHandler && applyInlineResult(inlineCommandHandler(step.text)))
-            return;
+        if (inlineCommandHandler) {
+            const InlineResult result = inlineCommandHandler(step.text);
+            if (awaitCommand(result, deliverUnlessCommand) || applyInlineResult(result))
+                return;
+        }
         if (commandMatcher) {
             if (auto request = commandMatcher(step.text)) {
                 held = HeldCommand{step.text, *request, step.segIdx};
@@ -126,8 +133,11 @@ void DirectDictationCoordinator::runSegmentStep(SegmentStep step) {
         if (awaitPredecessor(again))
             return;
     }
-    if (inlineCommandHandler && applyInlineResult(inlineCommandHandler(step.text)))
-        return;
+    if (inlineCommandHandler) {
+        const InlineResult result = inlineCommandHandler(step.text);
+        if (awaitCommand(result, deliverUnlessCommand) || applyInlineResult(result))
+            return;
+    }
     deliverBlock(step.text, step.segIdx, false);
 }
 
@@ -209,13 +219,14 @@ void DirectDictationCoordinator::runDecisionStep(std::shared_ptr<Decision> decis
         const InlineResult result = probeCommandExecutor && resolution.request
                                         ? probeCommandExecutor(*resolution.request)
                                         : InlineResult::notCommand;
-        if (result == InlineResult::notCommand) {
-            completeDecision(decision, DecisionOutcome::notCommand);
-            return;
-        }
-        firstSegmentPending = false;
-        completeDecision(decision,
-                         applyInlineResult(result) ? DecisionOutcome::consumed : DecisionOutcome::notCommand);
+        const auto settle = [decision](DirectDictationCoordinator& c, InlineResult result) {
+            if (result != InlineResult::notCommand)
+                c.firstSegmentPending = false;
+            c.completeDecision(decision, c.applyInlineResult(result) ? DecisionOutcome::consumed
+                                                                     : DecisionOutcome::notCommand);
+        };
+        if (!awaitCommand(result, settle))
+            settle(*this, result);
         return;
     }
     }
@@ -440,7 +451,7 @@ void DirectDictationCoordinator::pollPredecessor(int generation, Duration start,
 
 bool DirectDictationCoordinator::executeCommandNow(const EditCommandRequest& request) {
     if (finished || webPending || pasteOutstanding || acceptancePending || waitingForPredecessor ||
-        !steps.empty() || startFieldPhase == StartFieldPhase::restoring ||
+        commandRunning || !steps.empty() || startFieldPhase == StartFieldPhase::restoring ||
         startFieldPhase == StartFieldPhase::confirming || endReason != EndReason::normal ||
         assistantCollecting || deliveryCancelled)
         return false;
@@ -459,9 +470,32 @@ bool DirectDictationCoordinator::executeCommandNow(const EditCommandRequest& req
         probeCommandExecutor ? probeCommandExecutor(request) : InlineResult::notCommand;
     if (result == InlineResult::notCommand)
         return false;
-    firstSegmentPending = false;
-    applyInlineResult(result);
+    const auto apply = [](DirectDictationCoordinator& c, InlineResult outcome) {
+        if (outcome != InlineResult::notCommand)
+            c.firstSegmentPending = false;
+        c.applyInlineResult(outcome);
+    };
+    if (!awaitCommand(result, apply))
+        apply(*this, result);
     return true;
+}
+
+bool DirectDictationCoordinator::awaitCommand(
+    InlineResult result, std::function<void(DirectDictationCoordinator&, InlineResult)> continuation) {
+    if (result != InlineResult::running)
+        return false;
+    commandRunning = true;
+    commandContinuation = std::move(continuation);
+    return true;
+}
+
+void DirectDictationCoordinator::commandFinished(InlineResult result) {
+    if (!commandRunning || result == InlineResult::running)
+        return;
+    commandRunning = false;
+    if (auto continuation = std::exchange(commandContinuation, nullptr))
+        continuation(*this, result);
+    drain();
 }
 
 bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
@@ -508,6 +542,8 @@ bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
         executedInlineCommand = true;
         endReason = EndReason::fieldUnclear;
         return true;
+    case InlineResult::running:
+        return false;
     }
     return false;
 }

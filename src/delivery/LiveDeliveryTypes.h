@@ -66,8 +66,10 @@ struct CommandResolution {
 
 enum class DecisionOutcome { consumed, notCommand, invalidated };
 
-// What the owner's command closures answer after trying a command on the field.
-enum class InlineResult { notCommand, scratched, fieldChanged, refused, fieldUnclear };
+// What the owner's command closures answer after trying a command on the field; `running`: the
+// command goes on after the answer, and its result comes later through the coordinator's
+// `commandFinished`.
+enum class InlineResult { notCommand, scratched, fieldChanged, refused, fieldUnclear, running };
 
 // Shared by the queued step and the code that created it.
 struct Decision {

@@ -305,13 +305,21 @@ public:
         QString deviceUID;
         QString label;
     };
-    // What a live edit command did to the field (the executor's answer, synchronously).
+    // What an edit command did to the field (the executor's answer).
     struct LiveCommandOutcome {
         enum class Kind { done, refused, fieldUnclear };
         Kind kind = Kind::done;
         QString title;
         std::optional<QString> detail;
     };
+    // Where an edit command of the current run acts: the edit path key of the target, its forced
+    // selection path and the field's capability (classified at most once per run).
+    struct EditCommandContext {
+        std::optional<QString> pathKey;
+        std::optional<SelectionPathOverride> mode;
+        std::optional<FieldCapability> capability;
+    };
+    EditCommandContext editCommandContext();
 
     // Field context at the start.
     void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
@@ -337,7 +345,12 @@ public:
     void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
                                       const std::optional<QString>& dictationID, const AnchorOrder& order);
     std::vector<std::uint64_t> liveCoordinatorSerials();
-    live::InlineResult runLiveEditCommand(const EditCommandRequest& request);
+    // Answers `running` when the command goes on after the answer; its result then goes to
+    // `coordinator`.
+    live::InlineResult runLiveEditCommand(const EditCommandRequest& request,
+                                          std::weak_ptr<DirectDictationCoordinator> coordinator);
+    live::InlineResult liveCommandResult(const EditCommandRequest& request,
+                                         const LiveCommandOutcome& outcome);
     void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
     bool isInlineCandidate(const QString& text, bool commandsActive) const;
 
@@ -402,9 +415,9 @@ public:
     std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
 
     // Seams to collaborators built elsewhere (each answers its empty value until wired).
-    std::function<std::optional<LiveCommandOutcome>(
-        const EditCommandRequest&, const std::optional<QString>& pathKey,
-        std::optional<SelectionPathOverride>, std::optional<FieldCapability>)>
+    // Carries out an edit command on the field; `done` gets the outcome, at once or later.
+    std::function<void(const EditCommandRequest&, const EditCommandContext&,
+                       std::function<void(LiveCommandOutcome)> done)>
         executeLiveEditCommand;
     std::function<QStringList()> pendingEpochSegments;
     std::function<void(const QString& text, std::int64_t pid, const QString& dictationID,
@@ -1512,8 +1525,8 @@ public:
     AudioInputDevices* audioInputs = nullptr;
 
     // Seams to operations of other concerns; unset, each refuses or does nothing.
-    // 0 ran, 1 refused, 2 field unclear.
-    std::function<int(const EditCommandRequest&)> runEditCommand;
+    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
+    std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
     std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
     std::function<bool()> relaunchApp;
     std::function<void(const std::optional<QUuid>&)> reportDictationReset;

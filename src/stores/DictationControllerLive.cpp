@@ -131,6 +131,7 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
 
     // Command and insert callbacks.
     QPointer<DictationController> self(this);
+    const std::weak_ptr<DirectDictationCoordinator> weakCoordinator = c;
     auto resolve = liveCommandResolver();
     if (commandsActive) {
         c->commandMatcher = [resolve](const QString& text) -> std::optional<EditCommandRequest> {
@@ -139,17 +140,17 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
                 return request;
             return std::nullopt;
         };
-        c->inlineCommandHandler = [self, resolve](const QString& text) {
+        c->inlineCommandHandler = [self, resolve, weakCoordinator](const QString& text) {
             const auto request = resolve(text);
             if (!self || !request || request->action == EditCommandAction::addToDictionary)
                 return live::InlineResult::notCommand;
-            return self->runLiveEditCommand(*request);
+            return self->runLiveEditCommand(*request, weakCoordinator);
         };
     }
-    c->probeCommandExecutor = [self](const EditCommandRequest& request) {
+    c->probeCommandExecutor = [self, weakCoordinator](const EditCommandRequest& request) {
         if (!self || request.action == EditCommandAction::addToDictionary)
             return live::InlineResult::notCommand;
-        return self->runLiveEditCommand(request);
+        return self->runLiveEditCommand(request, weakCoordinator);
     };
     c->assistantTriggerMatcher = [self](const QString& text) {
         if (!self || !self->settings)
@@ -474,7 +475,25 @@ void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& an
     }
 }
 
-live::InlineResult DictationController::runLiveEditCommand(const EditCommandRequest& request) {
+DictationController::EditCommandContext DictationController::editCommandContext() {
+    EditCommandContext context;
+    if (directCoordinator && directCoordinator->targetBinding) {
+        context.pathKey = directCoordinator->targetBinding->app.bundleId;
+        if (const auto& anchor = fieldAnchor(); anchor && anchor->host())
+            *context.pathKey += QStringLiteral("|") + *anchor->host();
+    }
+    context.mode = runEditOverride ? runEditOverride->selectionPath() : std::nullopt;
+    if (!runFieldCapability || runFieldCapability->first != runSerial)
+        if (FieldTextAccessor* fx = fields())
+            runFieldCapability = std::pair{runSerial, FieldCapability::classify(*fx)};
+    if (runFieldCapability && runFieldCapability->first == runSerial)
+        context.capability = runFieldCapability->second;
+    return context;
+}
+
+live::InlineResult
+DictationController::runLiveEditCommand(const EditCommandRequest& request,
+                                        std::weak_ptr<DirectDictationCoordinator> coordinator) {
     using namespace detail_DictationControllerLive;
     if (editExecutor && editExecutor->liveMutationGuardIsAnchor && editExecutor->liveMutationGuard &&
         !editExecutor->liveMutationGuard()) {
@@ -487,33 +506,42 @@ live::InlineResult DictationController::runLiveEditCommand(const EditCommandRequ
                                  QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
-    std::optional<QString> pathKey;
-    if (directCoordinator && directCoordinator->targetBinding) {
-        pathKey = directCoordinator->targetBinding->app.bundleId;
-        if (const auto& anchor = fieldAnchor(); anchor && anchor->host())
-            *pathKey += QStringLiteral("|") + *anchor->host();
-    }
-    const std::optional<SelectionPathOverride> mode =
-        runEditOverride ? runEditOverride->selectionPath() : std::nullopt;
-    if (!runFieldCapability || runFieldCapability->first != runSerial)
-        if (FieldTextAccessor* fx = fields())
-            runFieldCapability = std::pair{runSerial, FieldCapability::classify(*fx)};
-    std::optional<FieldCapability> capability;
-    if (runFieldCapability && runFieldCapability->first == runSerial)
-        capability = runFieldCapability->second;
-    const auto outcome =
-        executeLiveEditCommand ? executeLiveEditCommand(request, pathKey, mode, capability) : std::nullopt;
-    if (!outcome)
+    if (!executeLiveEditCommand)
         return live::InlineResult::notCommand;
-    switch (outcome->kind) {
+    // The executor waits for the field between its steps: an answer that comes later goes to the
+    // coordinator, whose queue stands still until then.
+    struct Pending {
+        std::optional<live::InlineResult> result;
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    QPointer<DictationController> self(this);
+    executeLiveEditCommand(
+        request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
+            const live::InlineResult result =
+                self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
+            if (!pending->answered) {
+                pending->result = result;
+                return;
+            }
+            if (auto c = coordinator.lock())
+                c->commandFinished(result);
+        });
+    pending->answered = true;
+    return pending->result.value_or(live::InlineResult::running);
+}
+
+live::InlineResult DictationController::liveCommandResult(const EditCommandRequest& request,
+                                                          const LiveCommandOutcome& outcome) {
+    switch (outcome.kind) {
     case LiveCommandOutcome::Kind::done:
         return request.action == EditCommandAction::scratchThat ? live::InlineResult::scratched
                                                                 : live::InlineResult::fieldChanged;
     case LiveCommandOutcome::Kind::refused:
-        postCommandRefusalNotice(outcome->title, outcome->detail);
+        postCommandRefusalNotice(outcome.title, outcome.detail);
         return live::InlineResult::refused;
     case LiveCommandOutcome::Kind::fieldUnclear:
-        postCommandRefusalNotice(outcome->title, outcome->detail);
+        postCommandRefusalNotice(outcome.title, outcome.detail);
         return live::InlineResult::fieldUnclear;
     }
     return live::InlineResult::notCommand;

@@ -146,15 +146,24 @@ void DictationController::handleSessionResult(const QString& text) {
     if (auto command = std::exchange(run.editCommand, std::nullopt)) {
         if (tempURL)
             discardDictationRecording(*tempURL);
-        const int answer = runEditCommand ? runEditCommand(*command) : 1;
-        if (s) {
+        // The command may wait for the field; its end is reported for this dictation only.
+        const std::weak_ptr<DictationSession> weak = s;
+        const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
+        auto ended = [weak, dictationID](int answer) {
+            const auto session = weak.lock();
+            if (!session || session->currentDictationID() != dictationID)
+                return;
             if (answer == 0)
-                s->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
+                session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
             else
-                s->emitTerminalTelemetry(Outcome::failed,
-                                         answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
-                                         Kind::command);
-        }
+                session->emitTerminalTelemetry(
+                    Outcome::failed, answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
+                    Kind::command);
+        };
+        if (runEditCommand)
+            runEditCommand(*command, std::move(ended));
+        else
+            ended(1);
         return;
     }
 

@@ -187,23 +187,46 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
 }
 
 TEST_F(LiveSetUp, LiveCommandRefusals) {
+    using Outcome = DictationController::LiveCommandOutcome;
     std::vector<QString> executed;
-    c.executeLiveEditCommand = [&](const EditCommandRequest& r, const std::optional<QString>&,
-                                   std::optional<SelectionPathOverride>, std::optional<FieldCapability>) {
+    std::function<void(Outcome)> later;
+    bool answerLater = false;
+    c.executeLiveEditCommand = [&](const EditCommandRequest& r,
+                                   const DictationController::EditCommandContext&,
+                                   std::function<void(Outcome)> done) {
         executed.push_back(toRaw(r.action));
-        return std::optional(DictationController::LiveCommandOutcome{});
+        if (answerLater)
+            later = std::move(done);
+        else
+            done(Outcome{});
     };
     // A phrase command while translating.
     c.run.translationActive = true;
-    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}),
+    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
               live::InlineResult::refused);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Befehl nicht verfügbar"_s);
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::editCommandRefused);
     EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{6.0}));
     // Other commands still run, "scratch that" reports the scratch.
-    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::scratchThat, {}}), live::InlineResult::scratched);
+    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}), live::InlineResult::scratched);
     EXPECT_EQ(executed, std::vector{toRaw(EditCommandAction::scratchThat)});
+
+    // A command that waits for the field answers `running`; its refusal, when it comes, shows the
+    // notice and reaches the coordinator that ran it.
+    auto coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    std::vector<live::InlineResult> finished;
+    coordinator->commandRunning = true;
+    coordinator->commandContinuation = [&](DirectDictationCoordinator&, live::InlineResult r) {
+        finished.push_back(r);
+    };
+    answerLater = true;
+    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::deleteSelection, {}}, coordinator),
+              live::InlineResult::running);
+    ASSERT_TRUE(later);
+    later(Outcome{Outcome::Kind::refused, u"Nichts markiert"_s, u"Wähle zuerst den Text aus."_s});
+    EXPECT_EQ(finished, std::vector{live::InlineResult::refused});
+    EXPECT_EQ(notices.back().title, u"Nichts markiert"_s);
 }
 
 TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {

@@ -122,4 +122,29 @@ TEST_F(LiveCommands, CommandNowRunsWhenIdle) {
     EXPECT_EQ(coordinator->endReason, live::EndReason::focusLost);
 }
 
+TEST_F(LiveCommands, ACommandThatWaitsForTheFieldHoldsTheQueueUntilItsResult) {
+    QStringList pending;
+    coordinator->probeCommandExecutor = [&](const EditCommandRequest& r) {
+        pending << r.arguments.value(0);
+        return live::InlineResult::running;
+    };
+    decide(u"a"_s);
+    coordinator->submitSegment(u"danach"_s, 0, false);
+    runOut();
+    EXPECT_EQ(pending, QStringList{u"a"_s});
+    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(value(), QString()) << "the text after the command waits for it";
+    EXPECT_FALSE(coordinator->isIdle());
+    EXPECT_FALSE(coordinator->executeCommandNow(EditCommandRequest{EditCommandAction::undo, {u"b"_s}}));
+
+    coordinator->commandFinished(live::InlineResult::fieldChanged);
+    runOut();
+    const std::vector<std::pair<QString, Outcome>> expected{{u"a"_s, Outcome::consumed}};
+    EXPECT_EQ(completions, expected);
+    EXPECT_TRUE(coordinator->executedInlineCommand);
+    EXPECT_EQ(value(), u"danach"_s);
+    coordinator->commandFinished(live::InlineResult::refused);
+    EXPECT_EQ(completions.size(), 1u) << "a result without a running command changes nothing";
+}
+
 } // namespace zv::test

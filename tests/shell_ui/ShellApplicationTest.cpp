@@ -5,7 +5,12 @@
 #include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
 #include "networking/AccountTypes.h"
+#include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/events/KeyCodes.h"
+#include "platform/events/sim/SimKeyEvents.h"
+#include "platform/pasteboard/Pasteboard.h"
 #include "platform/privacy/sim/SimPrivacySettings.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
@@ -291,6 +296,74 @@ TEST(ShellApplication, StatusMenuRowsFollowSignInAndOnboarding) {
     EXPECT_FALSE(entry(item->shownMenu, QStringLiteral("Feld verankern"))->enabled);
     item->close();
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
+}
+
+TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
+    using Phase = DictationSession::Phase;
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    scheduler().settle();
+    detail_ShellApplicationTest::signIn(*app);
+    app->userDefaults().setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    DictationController& controller = app->dictationController();
+    controller.applyEnableRule(); // as the end of onboarding does
+    scheduler().settle();
+    MenuBarController* menu = app->menuController();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(controller.wantEnabled);
+    const std::shared_ptr<DictationSession> session = app->dictationSession();
+
+    // The toggle starts a dictation through the admission, and a second one ends the start.
+    menu->perform(QStringLiteral("toggleDictation"), std::nullopt);
+    EXPECT_NE(session->phase(), Phase::idle) << "started";
+    menu->perform(QStringLiteral("toggleDictation"), std::nullopt);
+    EXPECT_NE(session->phase(), Phase::connecting);
+    // The cancel closes the capture and the stream (real I/O) within its bounded waits.
+    for (int i = 0; i < 40 && session->phase() != Phase::idle; ++i) {
+        scheduler().pumpUntil([&] { return session->phase() == Phase::idle; }, std::chrono::milliseconds(50));
+        scheduler().advance(std::chrono::milliseconds(250));
+    }
+    EXPECT_EQ(session->phase(), Phase::idle) << "the start still connecting was ended";
+
+    // The last transcript is pasted into the focused field half a second after the choice.
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    auto* events = dynamic_cast<sim::SimKeyEvents*>(app->platform().keyEvents.get());
+    ASSERT_TRUE(desktop && events);
+    desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+    desktop->focus(desktop->addTextField(desktop->addWindow(100), QString()));
+    HistoryStore::DictationInput input;
+    input.rawText = input.finalText = QStringLiteral("Zuletzt diktiert");
+    input.createdAt = scheduler().clock().wall();
+    bool recorded = false;
+    app->history().recordDictation(input, [&](bool ok) { recorded = ok; });
+    scheduler().settle();
+    ASSERT_TRUE(recorded);
+    events->clearPosted();
+    menu->perform(QStringLiteral("pasteLast"), std::nullopt);
+    const auto pasted = [&] {
+        return std::any_of(events->posted().begin(), events->posted().end(),
+                           [](const RawKeyEvent& e) { return e.code == keys::V && e.down; });
+    };
+    EXPECT_FALSE(pasted());
+    scheduler().advance(MenuBarController::kDelayedCommand);
+    scheduler().advance(std::chrono::milliseconds(200)); // the chord's keys follow one another
+    EXPECT_TRUE(pasted()) << "the paste chord went to the focused field";
+    EXPECT_EQ(app->platform().pasteboard->string(), QStringLiteral("Zuletzt diktiert"));
+
+    // Anchoring: the row anchors the focused field, its label shows, and the release row frees it.
+    menu->perform(QStringLiteral("holdField"), std::nullopt);
+    scheduler().advance(MenuBarController::kDelayedCommand);
+    ASSERT_TRUE(controller.fieldAnchor()) << "anchored through the menu";
+    auto* item = dynamic_cast<sim::SimStatusItem*>(app->platform().statusItem.get());
+    ASSERT_TRUE(item);
+    item->open();
+    bool labelled = false;
+    for (const MenuEntry& e : item->shownMenu)
+        labelled = labelled || e.title.startsWith(QStringLiteral("Verankert: "));
+    EXPECT_TRUE(labelled);
+    item->close();
+    menu->perform(QStringLiteral("releaseFieldAnchor"), std::nullopt);
+    EXPECT_FALSE(controller.fieldAnchor());
+    app->stop();
 }
 
 TEST(ShellApplication, OrderlyQuitLeavesTheCleanShutdownFlag) {

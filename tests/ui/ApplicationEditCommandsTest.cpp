@@ -1,0 +1,107 @@
+// Voice edit commands through the application object: the controller hands them to the one edit
+// executor, which acts on the focused field while the program keeps running; refusals come back
+// as notices.
+
+#include "app/Application.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "editing/EditFixture.h"
+#include "fields/FieldTextAccessor.h"
+#include "models/Notification.h"
+#include "stores/DictationController.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_ApplicationEditCommandsTest {
+
+// The application with a mail window in front whose text area follows the program's keys.
+struct EditApp {
+    EditApp() {
+        app = std::make_unique<Application>(
+            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        scheduler().settle();
+        desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+        auto* events = dynamic_cast<sim::SimKeyEvents*>(app->platform().keyEvents.get());
+        EXPECT_TRUE(desktop && events && FieldTextAccessor::shared());
+        typist = std::make_unique<KeyFollowingFields>(*desktop, *FieldTextAccessor::shared(), *events);
+        desktop->addApplication(100, QStringLiteral("org.example.Mail"));
+        field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Compose")), QString(),
+                                      QStringLiteral("AXTextArea"));
+        desktop->focus(field);
+        controller().postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+    }
+    ~EditApp() {
+        typist.reset();
+        app->stop();
+    }
+    DictationController& controller() { return app->dictationController(); }
+    void setText(const QString& text, std::int64_t location, std::int64_t length) {
+        desktop->setValue(field, text);
+        desktop->setSelection(field, location, length);
+    }
+    QString text() const { return desktop->value(field); }
+
+    std::unique_ptr<Application> app;
+    sim::SimDesktop* desktop = nullptr;
+    std::unique_ptr<KeyFollowingFields> typist;
+    sim::SimDesktop::Id field = 0;
+    std::vector<NotificationEvent> notices;
+};
+
+} // namespace detail_ApplicationEditCommandsTest
+
+TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
+    detail_ApplicationEditCommandsTest::EditApp f;
+    DictationController& c = f.controller();
+    ASSERT_TRUE(c.runEditCommand);
+
+    f.setText(QStringLiteral("Hallo Welt"), 6, 4);
+    std::vector<int> answers;
+    c.runEditCommand({EditCommandAction::allCapsSelection, {}}, [&](int a) { answers.push_back(a); });
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(answers, std::vector{0});
+    EXPECT_EQ(f.text(), QStringLiteral("Hallo WELT"));
+    EXPECT_TRUE(f.notices.empty());
+
+    // Nothing selected: refused, with the executor's texts in the notice.
+    f.setText(QStringLiteral("Hallo Welt"), 10, 0);
+    c.runEditCommand({EditCommandAction::deleteSelection, {}}, [&](int a) { answers.push_back(a); });
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(answers, (std::vector{0, 1}));
+    EXPECT_EQ(f.text(), QStringLiteral("Hallo Welt"));
+    ASSERT_EQ(f.notices.size(), 1u);
+    EXPECT_EQ(f.notices[0].rootCause, NotificationRootCause::editCommandRefused);
+    EXPECT_EQ(f.notices[0].title, QStringLiteral("Nichts markiert"));
+    EXPECT_EQ(f.notices[0].detail, QStringLiteral("Wähle zuerst den Text aus."));
+
+    // A command held back until the dictation ended takes the same way.
+    std::vector<DictationController::HeldCommandResult> held;
+    f.setText(QStringLiteral("Hallo Welt"), 0, 5);
+    c.runHeldCommand(EditCommandAction::lowercaseSelection, {},
+                     [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(held, std::vector{DictationController::HeldCommandResult::executed});
+    EXPECT_EQ(f.text(), QStringLiteral("hallo Welt"));
+}
+
+TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
+    detail_ApplicationEditCommandsTest::EditApp f;
+    DictationController& c = f.controller();
+    f.setText(QStringLiteral("Hallo Welt"), 6, 4);
+    c.sessionOutputMode = DictationOutputMode::direct;
+    c.run.editLangMain = QStringLiteral("de");
+    const auto coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    ASSERT_TRUE(c.run.commandsActive);
+
+    coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(f.text(), QStringLiteral("Hallo WELT")) << "the command acted, nothing was typed";
+    EXPECT_TRUE(coordinator->executedInlineCommand);
+    EXPECT_FALSE(coordinator->typedAnythingEver);
+    EXPECT_FALSE(coordinator->commandRunning);
+    EXPECT_TRUE(f.notices.empty());
+}
+
+} // namespace zv::test
