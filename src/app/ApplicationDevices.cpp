@@ -1,5 +1,5 @@
 // Dictation devices: the device controller with its three drivers, bound to the settings and to
-// the dictation's phase, started on the platform's HID bus.
+// the dictation's phase, on the platform's HID bus.
 
 #include "app/Application.h"
 #include "devices/DictationDeviceController.h"
@@ -13,11 +13,9 @@ void Application::startDevices() {
     dictationPhase_ = std::make_shared<DictationPhaseFeed>();
     devices_ = std::make_unique<DictationDeviceController>(platform_.hid,
                                                            DeviceTelemetry::shared().shared_from_this());
-    // The presses reach the dictation controller through the controller's entries (onPress,
-    // onRelease, onStop, onAssistant, the field entries); until they are set a press is counted
-    // and has no further effect.
+    // The bootstrap gives the devices their entries into the dictation controller and starts
+    // their drivers.
     devices_->bind(settings_.get(), dictationPhase_);
-    devices_->startDrivers();
     started(QStringLiteral("dictation devices"), [this] {
         // Quitting leaves no device light on.
         devices_->lightsOff();

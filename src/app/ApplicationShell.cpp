@@ -348,19 +348,60 @@ void Application::startShell() {
         };
         delegate->setMenuController(&menu);
     });
+    // The dictation devices' presses reach the controller's entries; then their drivers start, in
+    // list order, and a device that could not be opened is counted.
     boot.add(QStringLiteral("dictation devices"), [this] {
-        if (!devices_)
+        DictationDeviceController* devices = devices_.get();
+        if (!devices)
             return;
-        DictationDeviceController& devices = *devices_;
         QPointer<DictationController> controller(controller_.get());
-        devices.onAnchorToggle = [controller](DictationDeviceController::RejectCompletion reject) {
+        devices->onPress = [controller](std::optional<DictationDeviceProduct> product,
+                                        DictationDeviceController::PressCompletion answer) {
             if (controller)
-                controller->toggleFieldAnchorFromDevice(std::move(reject));
+                controller->deviceRecordPressed(product, std::move(answer));
+            else if (answer)
+                answer(TelemetryEvent::DeviceRejection::signedOut);
         };
-        devices.onAnchorFocus = [controller](DictationDeviceController::RejectCompletion reject) {
+        devices->onRelease = [controller] {
             if (controller)
-                controller->focusFieldAnchorFromDevice(std::move(reject));
+                controller->handleHoldKeyRelease(false);
         };
+        devices->onStop = [controller] {
+            if (controller)
+                controller->handleHoldKeyRelease(false);
+        };
+        devices->onAssistant = [controller, devices](std::optional<DictationDeviceProduct> product,
+                                                     DictationDeviceController::RejectCompletion answer) {
+            if (!controller) {
+                if (answer)
+                    answer(TelemetryEvent::DeviceRejection::signedOut);
+                return;
+            }
+            DictationController::RejectCallback forward =
+                [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
+                    if (why && answer)
+                        answer(*why);
+                };
+            if (controller->deviceAssistantPressed(product, std::move(forward)))
+                devices->releaseTakenOverByAssistant();
+        };
+        devices->onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->fieldStepFromDevice(true, std::move(answer));
+        };
+        devices->onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->fieldStepFromDevice(false, std::move(answer));
+        };
+        devices->onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->toggleFieldAnchorFromDevice(std::move(answer));
+        };
+        devices->onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
+            if (controller)
+                controller->focusFieldAnchorFromDevice(std::move(answer));
+        };
+        devices->startDrivers();
     });
     // Quitting switches the dictation devices' lights off.
     boot.add(QStringLiteral("device quit clean-up"), [this] {

@@ -49,56 +49,8 @@ void Application::startTriggers() {
         controller->insertAfterClick(text, rich, std::move(stored), std::move(done));
     };
 
-    // The global keys reach the controller through the callbacks its configuration installs.
-
-    if (DictationDeviceController* devices = devices_.get()) {
-        devices->onPress = [controller](std::optional<DictationDeviceProduct> product,
-                                        DictationDeviceController::PressCompletion answer) {
-            if (controller)
-                controller->deviceRecordPressed(product, std::move(answer));
-            else if (answer)
-                answer(TelemetryEvent::DeviceRejection::signedOut);
-        };
-        devices->onRelease = [controller] {
-            if (controller)
-                controller->handleHoldKeyRelease(false);
-        };
-        devices->onStop = [controller] {
-            if (controller)
-                controller->handleHoldKeyRelease(false);
-        };
-        devices->onAssistant = [controller, devices](std::optional<DictationDeviceProduct> product,
-                                                     DictationDeviceController::RejectCompletion answer) {
-            if (!controller) {
-                if (answer)
-                    answer(TelemetryEvent::DeviceRejection::signedOut);
-                return;
-            }
-            DictationController::RejectCallback forward =
-                [answer](std::optional<TelemetryEvent::DeviceRejection> why) {
-                    if (why && answer)
-                        answer(*why);
-                };
-            if (controller->deviceAssistantPressed(product, std::move(forward)))
-                devices->releaseTakenOverByAssistant();
-        };
-        devices->onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->fieldStepFromDevice(true, std::move(answer));
-        };
-        devices->onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->fieldStepFromDevice(false, std::move(answer));
-        };
-        devices->onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->toggleFieldAnchorFromDevice(std::move(answer));
-        };
-        devices->onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
-            if (controller)
-                controller->focusFieldAnchorFromDevice(std::move(answer));
-        };
-    }
+    // The global keys reach the controller through the callbacks its configuration installs; the
+    // dictation devices through the entries the bootstrap gives them when it starts their drivers.
 
     started(QStringLiteral("dictation triggers"), [this] {
         // The keys and devices go quiet before the controller goes.

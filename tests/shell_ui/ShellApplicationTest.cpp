@@ -10,6 +10,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/events/KeyCodes.h"
 #include "platform/events/sim/SimKeyEvents.h"
+#include "platform/hid/sim/SimHid.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/privacy/sim/SimPrivacySettings.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
@@ -110,8 +111,12 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     app->bindAgentPanelSettings = [&](std::function<void()> open) { agentSettings = std::move(open); };
     DictationController& controller = app->dictationController();
     EXPECT_FALSE(controller.configured) << "configured by the one-time wiring, not before";
+    auto* hid = dynamic_cast<sim::SimHidBus*>(app->platform().hid.get());
+    ASSERT_NE(hid, nullptr);
+    EXPECT_EQ(hid->activeManagers(), 0u) << "the device drivers start with the one-time wiring";
     scheduler().settle();
     EXPECT_TRUE(controller.configured);
+    EXPECT_GT(hid->activeManagers(), 0u);
     scheduler().advance(UpdaterController::kLaunchGateWait); // the window may show from now on
 
     // Navigation: the router moves, the window comes up in every case.

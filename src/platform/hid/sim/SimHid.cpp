@@ -164,4 +164,9 @@ void SimHidBus::setOpenStatus(HidStatus status) {
     d->openStatus = status;
 }
 
+std::size_t SimHidBus::activeManagers() const {
+    std::lock_guard lock(d->mutex);
+    return d->managers.size();
+}
+
 } // namespace zv::sim

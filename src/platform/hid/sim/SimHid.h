@@ -57,6 +57,8 @@ public:
                std::uint8_t reportId = 0);
     // What open() answers for managers opened from now on.
     void setOpenStatus(HidStatus status);
+    // Managers that are listening for devices now.
+    std::size_t activeManagers() const;
 
     struct Shared;
 
