@@ -61,6 +61,14 @@ void Application::startControllerInputs() {
         const std::optional<QString> host = context->pageHost(app.pid);
         return host ? std::optional(host->toLower()) : std::nullopt;
     };
+    // The writing style at the stop reads the category on the bounded accessibility queue: the
+    // read holds its own copy of the table and no reader, so a late answer finds nothing gone.
+    if (context) {
+        c->contextCategoryOf = [fx = fields_.get(), map = std::make_shared<const AppContextMap>(
+                                                        context->map())](const RunningApplication& app) {
+            return FrontmostContextReader::contextCategory(*fx, *map, app);
+        };
+    }
     c->editOverrideRule = [overrides = editOverrides_.get()](const QString& bundleID,
                                                              const std::optional<QString>& host) {
         return overrides ? overrides->rule(EditTarget{bundleID, host}) : std::nullopt;

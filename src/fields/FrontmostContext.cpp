@@ -14,6 +14,10 @@ bool roleOnly(const QString& bundleId) {
     return bundleId == QLatin1String("org.mozilla.firefox") || bundleId == QLatin1String("firefox") ||
            bundleId == QLatin1String("firefox-esr");
 }
+// Every call to a browser's element is bounded; the reads below touch only the field layer.
+AXElement browserElement(FieldTextAccessor& fx, const AXElement& e);
+std::optional<QString> urlHost(FieldTextAccessor& fx, const AXElement& e);
+std::optional<QString> pageHost(FieldTextAccessor& fx, std::int64_t pid);
 } // namespace detail_FrontmostContext
 
 FrontmostContextReader::FrontmostContextReader(FieldTextAccessor& fx, AppContextMap map)
@@ -27,12 +31,18 @@ const QSet<QString>& FrontmostContextReader::emailCategories() {
 }
 
 AXElement FrontmostContextReader::browserElement(const AXElement& e) {
-    fx_.ax().setMessagingTimeout(e, kBrowserTimeout);
+    return detail_FrontmostContext::browserElement(fx_, e);
+}
+
+namespace detail_FrontmostContext {
+
+AXElement browserElement(FieldTextAccessor& fx, const AXElement& e) {
+    fx.ax().setMessagingTimeout(e, FrontmostContextReader::kBrowserTimeout);
     return e;
 }
 
-std::optional<QString> FrontmostContextReader::urlHost(const AXElement& e) {
-    const auto v = fx_.attribute(e, QStringLiteral("AXURL"));
+std::optional<QString> urlHost(FieldTextAccessor& fx, const AXElement& e) {
+    const auto v = fx.attribute(e, QStringLiteral("AXURL"));
     if (!v)
         return std::nullopt;
     QUrl url;
@@ -47,28 +57,34 @@ std::optional<QString> FrontmostContextReader::urlHost(const AXElement& e) {
     return url.host();
 }
 
-std::optional<QString> FrontmostContextReader::pageHost(std::int64_t pid) {
-    if (!fx_.ax().isProcessTrusted())
+std::optional<QString> pageHost(FieldTextAccessor& fx, std::int64_t pid) {
+    if (!fx.ax().isProcessTrusted())
         return std::nullopt;
-    const AXElement app = browserElement(fx_.ax().application(pid));
-    const auto focused = fx_.attribute(app, QStringLiteral("AXFocusedUIElement"));
+    const AXElement app = browserElement(fx, fx.ax().application(pid));
+    const auto focused = fx.attribute(app, QStringLiteral("AXFocusedUIElement"));
     if (focused && focused->get<AXElement>()) {
-        AXElement current = browserElement(*focused->get<AXElement>());
+        AXElement current = browserElement(fx, *focused->get<AXElement>());
         for (int step = 0; step < 6; ++step) {
-            if (auto host = urlHost(current))
+            if (auto host = urlHost(fx, current))
                 return host;
             if (step == 5)
                 break;
-            const auto parent = fx_.attribute(current, QStringLiteral("AXParent"));
+            const auto parent = fx.attribute(current, QStringLiteral("AXParent"));
             if (!parent || !parent->get<AXElement>())
                 break;
-            current = browserElement(*parent->get<AXElement>());
+            current = browserElement(fx, *parent->get<AXElement>());
         }
     }
-    const auto window = fx_.attribute(app, QStringLiteral("AXFocusedWindow"));
+    const auto window = fx.attribute(app, QStringLiteral("AXFocusedWindow"));
     if (!window || !window->get<AXElement>())
         return std::nullopt;
-    return urlHost(browserElement(*window->get<AXElement>()));
+    return urlHost(fx, browserElement(fx, *window->get<AXElement>()));
+}
+
+} // namespace detail_FrontmostContext
+
+std::optional<QString> FrontmostContextReader::pageHost(std::int64_t pid) {
+    return detail_FrontmostContext::pageHost(fx_, pid);
 }
 
 void FrontmostContextReader::activateAccessibility(const RunningApplication& app) {
@@ -98,13 +114,19 @@ std::optional<QString> FrontmostContextReader::frontmostCategory() {
 }
 
 std::optional<QString> FrontmostContextReader::contextCategory(const RunningApplication& app) {
+    return contextCategory(fx_, map_, app);
+}
+
+std::optional<QString> FrontmostContextReader::contextCategory(FieldTextAccessor& fx,
+                                                               const AppContextMap& map,
+                                                               const RunningApplication& app) {
     if (app.bundleId.isEmpty())
         return std::nullopt;
-    if (map_.browsers.contains(app.bundleId)) {
-        const auto host = pageHost(app.pid);
-        return host ? map_.hostCategory(*host) : std::nullopt;
+    if (map.browsers.contains(app.bundleId)) {
+        const auto host = detail_FrontmostContext::pageHost(fx, app.pid);
+        return host ? map.hostCategory(*host) : std::nullopt;
     }
-    return map_.category(app.bundleId, std::nullopt);
+    return map.category(app.bundleId, std::nullopt);
 }
 
 std::optional<QString> FrontmostContextReader::category(const std::optional<QString>& bundleId,

@@ -43,6 +43,10 @@ public:
     std::optional<EditBehaviorContext> editBehaviorContext();
     // Without activation, on the given table (the shared one unless a test gives its own).
     std::optional<QString> contextCategory(const RunningApplication& app);
+    // The same read without a reader: it touches only the field layer and the table it is given,
+    // so it may run on the bounded accessibility queue and outlive the reader.
+    static std::optional<QString> contextCategory(FieldTextAccessor& fx, const AppContextMap& map,
+                                                  const RunningApplication& app);
     static std::optional<QString> category(const std::optional<QString>& bundleId,
                                            const std::optional<QString>& host);
 
@@ -58,7 +62,6 @@ public:
     const AppContextMap& map() const { return map_; }
 
 private:
-    std::optional<QString> urlHost(const AXElement& e);
     AXElement browserElement(const AXElement& e);
     void applicationActivated(std::int64_t pid);
 

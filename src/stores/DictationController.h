@@ -247,6 +247,9 @@ public:
     std::optional<Cancellable> fieldStepPoll;
     int webActionGeneration = 0;
     int safariStateGeneration = 0;
+    // Bumped by every read of the browser connections for the extension state; a read that a
+    // newer one overtook while it waited leaves the state to the newer one.
+    int chromeStateGeneration = 0;
     bool safariExtensionHintShown = false;
     std::vector<WebFieldAnchor> deferredWebReleases;
     // The web target of each live delivery, by the delivering coordinator's serial number.

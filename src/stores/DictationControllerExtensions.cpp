@@ -100,8 +100,12 @@ void DictationController::refreshChromeExtensionState() {
         setChromeExtensionState(std::nullopt);
         return;
     }
+    const int generation = ++chromeStateGeneration;
+    const std::vector<BrowserConnection> list = bridgeConnections();
+    if (generation != chromeStateGeneration)
+        return;
     std::vector<BrowserConnection> chrome;
-    for (const BrowserConnection& c : bridgeConnections())
+    for (const BrowserConnection& c : list)
         if (c.browser == BrowserKind::chrome)
             chrome.push_back(c);
     if (chrome.empty()) {

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace zv::test {
 
 namespace detail_ApplicationWiringTest {
@@ -258,6 +260,15 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     ASSERT_TRUE(web);
     EXPECT_EQ(web->editCommands(), EditCommandsOverride::off);
     EXPECT_EQ(c.browserPageHost(*desktop->runningApplication(100)), std::nullopt);
+
+    // The writing style at the stop: the same categories, read off the main thread.
+    ASSERT_TRUE(c.contextCategoryOf);
+    for (std::int64_t pid : {100, 200}) {
+        std::optional<QString> category;
+        std::thread reader([&] { category = c.contextCategoryOf(*desktop->runningApplication(pid)); });
+        reader.join();
+        EXPECT_EQ(category, QStringLiteral("email")) << pid;
+    }
 
     // The dictation's telemetry context, cleared again at its end.
     ASSERT_TRUE(c.setTelemetryContext);
