@@ -1,14 +1,11 @@
 // What the dictation controller reads at a start from the services the application object owns:
-// the front program's context category and page host, its edit override, the telemetry context of
-// the dictation, and the microphone to record from (the lid, the input devices and the dictation
-// device's own microphone).
+// the front program's context category and page host, its edit override, and the microphone to
+// record from (the lid, the input devices and the dictation device's own microphone).
 
 #include "app/Application.h"
 
 #include "audio/AudioInputDevices.h"
 #include "devices/DictationMicMatcher.h"
-#include "diagnostics/TelemetryContext.h"
-#include "diagnostics/TelemetryUploader.h"
 #include "editing/EditOverrideService.h"
 #include "fields/FrontmostContext.h"
 #include "stores/DictationController.h"
@@ -72,20 +69,6 @@ void Application::startControllerInputs() {
     c->editOverrideRule = [overrides = editOverrides_.get()](const QString& bundleID,
                                                              const std::optional<QString>& host) {
         return overrides ? overrides->rule(EditTarget{bundleID, host}) : std::nullopt;
-    };
-
-    // Telemetry written during the dictation names its language, module, mode and target, and
-    // uploads wait until it has ended.
-    c->setTelemetryContext = [telemetry = telemetryContext_.get()](const DictationConfig& config,
-                                                                   const std::optional<QString>& module,
-                                                                   const std::optional<QString>& target) {
-        telemetry->setMode(config.mode);
-        telemetry->setLanguage(config.language.main);
-        telemetry->setTargetCategory(target);
-        telemetry->setModule(module);
-    };
-    c->setTelemetryDictationActive = [uploader = uploader_.get()](bool active) {
-        uploader->setDictationActive(active);
     };
 
     // The microphone: the lid, the connected inputs and the dictation device's own microphone.

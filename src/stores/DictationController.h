@@ -1453,10 +1453,6 @@ public:
     std::function<bool()> otherAudioCanBeSilenced;
     // Input (the given device, else the default) and output are both known, wired and different.
     std::function<bool(const std::optional<QString>& inputDevice)> captureOrderKnown;
-    std::function<void(bool active)> setTelemetryDictationActive;
-    std::function<void(const DictationConfig&, const std::optional<QString>& module,
-                       const std::optional<QString>& target)>
-        setTelemetryContext;
     // The session's speech-progress times (uptime seconds) of the running dictation.
     std::function<std::vector<double>()> speechProgressTimes = [this] {
         return sessionSpeechProgressTimes();
@@ -1551,6 +1547,10 @@ public:
     static QString seamCharacterClass(const std::optional<QString>& character);
     static std::optional<QString>
     microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
+    // The dictation's language, module, mode and target on the telemetry context, and uploads
+    // held back while it runs; clearTelemetryContext undoes both.
+    void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
+                               const std::optional<QString>& target);
     void clearTelemetryContext();
     void openSafariExtensionSettings();
     bool moduleForcesLiveStyle() const;

@@ -304,12 +304,9 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     if (settings->testerUIActive() && settings->testerKeepEngineMarks())
         config.keepEngineMarks = true;
     keepRescueConfiguration(config);
-    if (setTelemetryContext)
-        setTelemetryContext(config, run.module, run.contextKey);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     config.audioCodec = QStringLiteral("opus");
-    if (setTelemetryDictationActive)
-        setTelemetryDictationActive(true);
+    applyTelemetryContext(config, run.module, run.contextKey);
 
     DictationSession::StartRequest request;
     request.token = token;

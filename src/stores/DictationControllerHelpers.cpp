@@ -135,6 +135,18 @@ DictationController::microphoneFieldsJSON(const std::optional<std::map<QString, 
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+void DictationController::applyTelemetryContext(const DictationConfig& config,
+                                                const std::optional<QString>& module,
+                                                const std::optional<QString>& target) {
+    TelemetryContext& context = TelemetryContext::shared();
+    context.setMode(config.mode);
+    context.setLanguage(config.language.main);
+    context.setTargetCategory(target);
+    context.setModule(module);
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
+        uploader->setDictationActive(true);
+}
+
 void DictationController::clearTelemetryContext() {
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(false);

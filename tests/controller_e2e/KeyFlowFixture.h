@@ -8,6 +8,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
+#include "support/TapKeys.h"
 
 namespace zv::test {
 
@@ -53,14 +54,7 @@ protected:
         FlowFixture::TearDown();
     }
 
-    void key(bool down) {
-        TapEvent e;
-        e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
-        e.keyCode = kKeyD;
-        e.flags = down ? kCommand : 0;
-        tap->inject(e);
-        scheduler().settle();
-    }
+    void key(bool down) { tapKey(*tap, kKeyD, kCommand, down); }
     // Press, speak for `speech` until the service has `messages` audio frames, release: returns
     // once the stop's finalize is on the wire.
     void dictateByKey(Duration speech, int messages = 10) {

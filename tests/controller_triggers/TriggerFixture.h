@@ -23,6 +23,7 @@
 #include "stream/StreamingClient.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
+#include "support/TapKeys.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -104,14 +105,7 @@ public:
         scheduler().settle();
     }
 
-    void key(bool down) {
-        TapEvent e;
-        e.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
-        e.keyCode = kKeyD;
-        e.flags = down ? kCommand : 0;
-        tap->inject(e);
-        scheduler().settle();
-    }
+    void key(bool down) { tapKey(*tap, kKeyD, kCommand, down); }
     // Lets capture run until the session records and its configuration is on the stream.
     void untilStreaming() {
         for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)

@@ -271,11 +271,10 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     }
 
     // The dictation's telemetry context, cleared again at its end.
-    ASSERT_TRUE(c.setTelemetryContext);
     DictationConfig config;
     config.mode = QStringLiteral("live");
     config.language.main = QStringLiteral("de");
-    c.setTelemetryContext(config, QStringLiteral("medical"), QStringLiteral("email"));
+    c.applyTelemetryContext(config, QStringLiteral("medical"), QStringLiteral("email"));
     const TelemetryContext::Dynamic set = TelemetryContext::shared().snapshot();
     EXPECT_EQ(set.mode, QStringLiteral("live"));
     EXPECT_EQ(set.language, QStringLiteral("de"));
