@@ -15,7 +15,7 @@ constexpr Duration kDay = 24h;
 TEST(CrashRecovery, SettlesOrListsEachCaptureOnce) {
     using namespace detail_CrashRecoveryTest;
     test::RecoveryFixture f(2 * kDay);
-    f.settings->setTranscriptRetention(HistoryRetention::thirtyDays);
+    f.retain(HistoryRetention::thirtyDays);
     const QString saved = f.capture();
     f.putInHistory(saved);
     const QString foreign = f.capture(9);
@@ -62,7 +62,7 @@ TEST(CrashRecovery, OldCapturesOutsideTheHistoryAreDeleted) {
     };
     for (const Case& c : cases) {
         test::RecoveryFixture f(c.age);
-        f.settings->setTranscriptRetention(c.retention);
+        f.retain(c.retention);
         const QString url = f.capture();
         f.sidecar(url, QStringLiteral("Der Anfang"));
         f.controller.startCrashRecovery();
@@ -83,7 +83,7 @@ TEST(CrashRecovery, AnUnopenableHistoryListsEverything) {
     using namespace detail_CrashRecoveryTest;
     test::RecoveryFixture f(8 * kDay, false);
     ASSERT_FALSE(f.history->database());
-    f.settings->setTranscriptRetention(HistoryRetention::immediate);
+    f.retain(HistoryRetention::immediate);
     const QString url = f.capture();
     f.controller.startCrashRecovery();
     test::scheduler().settle();

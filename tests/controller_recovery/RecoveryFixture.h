@@ -77,8 +77,14 @@ struct RecoveryFixture {
         session.reset();
     }
 
-    void signIn(const QString& token, qint64 user) {
-        signInTestUser(*session, token, user);
+    void signIn(const QString& token, qint64 user) { signInTestUser(*session, token, user); }
+
+    // Sets the transcript retention and lets the clean-up it starts finish first: the captures
+    // written next are older than virtual now, and a clean-up still running would find them half
+    // written.
+    void retain(HistoryRetention retention) {
+        settings->setTranscriptRetention(retention);
+        scheduler().settle();
     }
 
     // A readable capture of `frames` samples, tagged for `user` (none: untagged).
