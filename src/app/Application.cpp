@@ -213,6 +213,11 @@ void Application::start() {
     };
     session_ = std::make_unique<SessionStore>(std::move(sessionDeps));
     started(QStringLiteral("session"), [this] { session_.reset(); });
+    // A secure store found unusable later than at start (a write to a locked keyring) warns too.
+    platform_.keychain->setOnMemoryOnly([session = QPointer<SessionStore>(session_.get())] {
+        if (session)
+            session->credentialsWentMemoryOnly();
+    });
     // The uploader sends the stored session's token with an idle flush.
     uploader_->setStoredTokenProvider(
         [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
