@@ -170,7 +170,12 @@ std::optional<QList<CodexHookBefund>> hooksListeAuswerten(const QByteArray& byte
                 const auto kommando = json::string(hook, u"command");
                 const auto key = json::string(hook, u"key");
                 const auto hash = json::string(hook, u"currentHash");
-                if (quelle != configPfad || !kommando || !kommando->contains(helferPfad) || !key || !hash)
+                // Ours only with exactly the command our block gives: a command that merely
+                // mentions the companion could run anything.
+                const QString eigen = QLatin1Char('\'') + helferPfad + QLatin1Char('\'');
+                if (quelle != configPfad || !key || !hash ||
+                    (kommando != eigen + QStringLiteral(" hook codex") &&
+                     kommando != eigen + QStringLiteral(" context codex")))
                     continue;
                 befunde.push_back({*key, *hash,
                                    json::string(hook, u"trustStatus") == QLatin1String("trusted"),

@@ -140,8 +140,9 @@ protected:
     }
 
     // Runs each command as the tool would, with a hook payload on standard input; each must bring
-    // its frames to the app (a stop asks the app's state first, then forwards the event). The companion gives a hook run 150 ms: on a stalled machine a run may
-    // end before its frame went out, so a run without a frame is repeated, twice at most.
+    // its frames to the app (a stop asks the app's state first, then forwards the event). The companion gives
+    // a hook run 150 ms: on a stalled machine a run may end before its frame went out, so a run without a
+    // frame is repeated, twice at most.
     void befehleLaufen(const std::vector<Befehl>& befehle) {
         for (const Befehl& b : befehle) {
             bool angekommen = false;
