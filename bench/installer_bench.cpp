@@ -54,7 +54,7 @@ void bisFertig(AgentIntegrations& integrations, Task<void> (AgentIntegrations::*
     TaskScope scope;
     scope.start((integrations.*op)());
     while (scope.runningCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 Task<void> alleEinrichten(AgentIntegrations* i) {
@@ -91,7 +91,7 @@ void BM_StartAbgleich(benchmark::State& state) {
         TaskScope scope;
         scope.start(alleEinrichten(&integrations));
         while (scope.runningCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const bool bereit = integrations.claude().status() == AgentIntegrationStatus::installiert() &&
                         integrations.codex().status() == AgentIntegrationStatus::installiert() &&
