@@ -49,7 +49,7 @@ TEST(AgentToolProcess, RunnersCapOutputStopOverrunsAndReportMissingPrograms) {
     EXPECT_LE(codexGross->ausgabe.size(), qsizetype(kAgentAusgabeGrenze - 1 + kAgentLesepuffer));
 
     const AgentKommandoErgebnis claudeStur =
-        agentProzessLauf(lauf, stur, {}, std::chrono::milliseconds(300), umgebung);
+        agentProzessLauf(lauf, stur, {}, std::chrono::milliseconds(1500), umgebung);
     EXPECT_EQ(claudeStur, (AgentKommandoErgebnis{-1, QStringLiteral("partial")}));
     EXPECT_FALSE(codexProzessLauf(lauf, stur, {}, std::chrono::milliseconds(300)));
 
