@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "agent/AgentInboxStore.h"
+#include "agent/AgentIntegrations.h"
 #include "agent/AgentSocketServer.h"
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
@@ -311,6 +312,18 @@ void Application::start() {
         agentServer_->stoppen();
         agentServer_.reset();
     });
+
+    // The agent tools' integrations; their start-up check runs once launch has finished.
+    {
+        AgentIntegrations::Config integrations;
+        integrations.home = paths.homeDirectory();
+        if (persistence)
+            integrations.verzeichnis = persistence->directory;
+        integrations.spawner = platform_.spawner;
+        integrations.melden = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
+        agentIntegrations_ = std::make_unique<AgentIntegrations>(std::move(integrations));
+        started(QStringLiteral("agent integrations"), [this] { agentIntegrations_.reset(); });
+    }
 
     router_ = std::make_unique<AppRouter>();
     started(QStringLiteral("router"), [this] { router_.reset(); });
