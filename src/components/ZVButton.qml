@@ -20,11 +20,14 @@ T.AbstractButton {
                                                             control.fullWidth, control.flushLeading, control.hovered,
                                                             control.enabled)
     readonly property color foreground: ZVEnv.palette.color(control.look.foreground)
+    // The label's natural width and what stands beside it (not the row, whose width follows the button).
+    readonly property real contentWidth: label.implicitWidth + (control.busy ? 22 : 0) + (control.trailingIcon !== ""
+                                                                                          ? 22 : 0)
 
     hoverEnabled: true
     padding: 0
     implicitHeight: control.look.height
-    implicitWidth: Math.max(control.look.minWidth, labelRow.implicitWidth + 2 * control.look.padding) + 2
+    implicitWidth: Math.max(control.look.minWidth, control.contentWidth + 2 * control.look.padding) + 2
                    * control.look.outerInset
     opacity: control.look.opacity
 

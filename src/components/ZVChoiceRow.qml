@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import ZelvanVoice.Components
 
 // One option of a single-choice list: title, optional badge and description, optional content
@@ -21,8 +20,8 @@ ZVPlainButton {
     signal picked
 
     enabled: row.interactive
-    implicitWidth: content.implicitWidth + 26
-    implicitHeight: content.implicitHeight + 24
+    implicitWidth: titleLine.implicitWidth + 12 + 14 + 16 + 22
+    implicitHeight: textColumn.implicitHeight + 24
     Accessible.role: Accessible.ListItem
     Accessible.selected: row.selected
     containmentMask: surface
@@ -56,64 +55,61 @@ ZVPlainButton {
     Item {
         anchors.fill: parent
 
-        RowLayout {
-            id: content
+        Column {
+            id: textColumn
 
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 14
-            anchors.topMargin: 12
-            anchors.bottomMargin: 12
-            spacing: 16
+            x: 12
+            y: 12
+            width: parent.width - 12 - 14 - 16 - 22
+            spacing: 2
 
-            Column {
-                Layout.fillWidth: true
-                spacing: 2
+            Row {
+                id: titleLine
 
-                Row {
-                    spacing: 8
-
-                    ZVText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        textStyle: ZVTextStyles.bodyMedium
-                        text: row.title
-                    }
-
-                    ZVBadge {
-                        visible: row.titleBadge !== ""
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.titleBadge
-                        tone: ZVBadge.Neutral
-                    }
-
-                    ZVDefaultMarker {
-                        anchors.verticalCenter: parent.verticalCenter
-                        testerUIActive: row.testerUIActive
-                        deviates: row.deviates
-                    }
-                }
+                spacing: 8
 
                 ZVText {
-                    visible: row.desc !== ""
-                    width: parent.width
-                    textStyle: ZVTextStyles.note
-                    text: row.desc
-                    wrapMode: Text.Wrap
+                    anchors.verticalCenter: parent.verticalCenter
+                    textStyle: ZVTextStyles.bodyMedium
+                    text: row.title
                 }
 
-                Item {
-                    id: bottomSlot
+                ZVBadge {
+                    visible: row.titleBadge !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.titleBadge
+                    tone: ZVBadge.Neutral
+                }
 
-                    width: parent.width
-                    implicitHeight: childrenRect.height
-                    height: implicitHeight
+                ZVDefaultMarker {
+                    anchors.verticalCenter: parent.verticalCenter
+                    testerUIActive: row.testerUIActive
+                    deviates: row.deviates
                 }
             }
 
-            ZVCheckCircle {
-                isOn: row.selected
-                size: 22
+            ZVText {
+                visible: row.desc !== ""
+                width: parent.width
+                textStyle: ZVTextStyles.note
+                text: row.desc
+                wrapMode: Text.Wrap
             }
+
+            Item {
+                id: bottomSlot
+
+                width: parent.width
+                height: childrenRect.height
+            }
+        }
+
+        ZVCheckCircle {
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            isOn: row.selected
+            size: 22
         }
     }
 }

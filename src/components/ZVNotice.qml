@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import ZelvanVoice.Components
 
 // The inline notice of a page: tone icon, message, optionally an action button (with a busy
-// spinner) and a dismiss button. The owner shows it, passes the busy state and removes it.
+// spinner) and a dismiss button. The owner shows it, passes the busy state and removes it. It
+// takes the width it is offered, up to 840.
 Item {
     id: root
 
@@ -27,13 +27,19 @@ Item {
     readonly property bool showsAction: root.actionLabel !== "" && root.hasAction
     readonly property bool showsDismiss: root.dismissible
     readonly property zvTextStyle messageStyle: ZVTextStyles.body.withSize(14)
+    readonly property real trailingInset: root.showsDismiss ? 8 : 14
+    // The message's room: what is left beside the icon and the buttons.
+    readonly property real messageWidth: Math.max(0, root.width - 14 - 16 - 12 - root.trailingInset
+                                                  - (buttons.width > 0 ? buttons.width + 12 : 0))
+    readonly property real messageHeight: Math.max(iconFrame.height, root.linkMessage ? linkText.height
+                                                                                      : plainText.height)
 
     signal link(string name)
     signal actionClicked
     signal dismissClicked
 
-    implicitWidth: Math.min(840, row.implicitWidth + row.anchors.leftMargin + row.anchors.rightMargin)
-    implicitHeight: row.implicitHeight + 24
+    implicitWidth: 840
+    implicitHeight: Math.max(root.messageHeight, buttons.height) + 24
     width: parent ? Math.min(840, parent.width) : implicitWidth
 
     ZVMaterial {
@@ -43,60 +49,67 @@ Item {
         radius: 12
     }
 
-    RowLayout {
-        id: row
+    // Icon and message, aligned at their tops, centred in the notice as a block.
+    Item {
+        id: messageBlock
 
-        anchors.fill: parent
-        anchors.leftMargin: 14
-        anchors.rightMargin: root.showsDismiss ? 8 : 14
-        anchors.topMargin: 12
-        anchors.bottomMargin: 12
-        spacing: 12
+        x: 14
+        y: (root.height - root.messageHeight) / 2
+        width: 16 + 12 + root.messageWidth
+        height: root.messageHeight
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
-            spacing: 12
+        Item {
+            id: iconFrame
 
-            Item {
-                Layout.alignment: Qt.AlignTop
-                implicitWidth: 16
-                // One first line of the message.
-                implicitHeight: root.linkMessage ? 21 : 14 * 1.193
+            width: 16
+            // One first line of the message.
+            height: root.linkMessage ? 21 : 14 * 1.193
 
-                ZVIconView {
-                    objectName: "toneIcon"
-                    anchors.centerIn: parent
-                    size: 16
-                    icon: root.tone === ZVNotice.Warning ? "zv-warn" : root.tone === ZVNotice.Success ? "zv-check"
-                                                                                                    : "zv-info"
-                    color: ZVEnv.palette.zvTextSecondary
-                }
-            }
-
-            ZVText {
-                visible: !root.linkMessage
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                textStyle: root.messageStyle
-                text: root.text
-                wrapMode: Text.Wrap
-            }
-
-            ZVLinkText {
-                visible: root.linkMessage
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                textStyle: root.messageStyle
-                linkWeight: ZVTextStyles.Medium
-                markdown: root.markdown
-                onAction: name => root.link(name)
+            ZVIconView {
+                objectName: "toneIcon"
+                anchors.centerIn: parent
+                size: 16
+                icon: root.tone === ZVNotice.Warning ? "zv-warn" : root.tone === ZVNotice.Success ? "zv-check" : "zv-info"
+                color: ZVEnv.palette.zvTextSecondary
             }
         }
+
+        ZVText {
+            id: plainText
+
+            visible: !root.linkMessage
+            x: 28
+            width: root.messageWidth
+            textStyle: root.messageStyle
+            text: root.text
+            wrapMode: Text.Wrap
+        }
+
+        ZVLinkText {
+            id: linkText
+
+            visible: root.linkMessage
+            x: 28
+            width: root.messageWidth
+            textStyle: root.messageStyle
+            linkWeight: ZVTextStyles.Medium
+            markdown: root.markdown
+            onAction: name => root.link(name)
+        }
+    }
+
+    Row {
+        id: buttons
+
+        anchors.right: parent.right
+        anchors.rightMargin: root.trailingInset
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
 
         ZVButton {
             objectName: "noticeAction"
             visible: root.showsAction
+            anchors.verticalCenter: parent.verticalCenter
             variant: ZVButtonStyle.Neutral
             size: ZVButtonStyle.Sm
             text: root.actionLabel
@@ -108,6 +121,7 @@ Item {
         ZVIconButton {
             objectName: "noticeDismiss"
             visible: root.showsDismiss
+            anchors.verticalCenter: parent.verticalCenter
             iconName: "zv-x"
             tooltip: qsTr("Hinweis ausblenden")
             size: 26

@@ -1,39 +1,31 @@
 import QtQuick
-import QtQuick.Layouts
 import ZelvanVoice.Components
 
-// The title line of a screen or page: the title, and an optional view at the trailing end.
+// The title line of a screen or page: the title, and an optional view at the trailing end, both
+// at the top; at least 48 high, the full width.
 Item {
     id: root
 
     property string title
     default property alias trailing: trailingSlot.data
 
-    implicitWidth: row.implicitWidth
-    implicitHeight: Math.max(48, row.implicitHeight)
+    implicitWidth: titleText.implicitWidth + 16 + trailingSlot.width
+    implicitHeight: Math.max(48, titleText.height, trailingSlot.height)
 
-    RowLayout {
-        id: row
+    ZVText {
+        id: titleText
 
-        anchors.left: parent.left
+        width: Math.max(0, root.width - (trailingSlot.width > 0 ? trailingSlot.width + 16 : 0))
+        textStyle: ZVTextStyles.screenTitle
+        text: root.title
+        wrapMode: Text.Wrap
+    }
+
+    Item {
+        id: trailingSlot
+
         anchors.right: parent.right
-        anchors.top: parent.top
-        spacing: 16
-
-        ZVText {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            textStyle: ZVTextStyles.screenTitle
-            text: root.title
-            wrapMode: Text.Wrap
-        }
-
-        Item {
-            id: trailingSlot
-
-            Layout.alignment: Qt.AlignTop
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
-        }
+        width: childrenRect.width
+        height: childrenRect.height
     }
 }

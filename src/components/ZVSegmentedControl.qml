@@ -47,7 +47,8 @@ Item {
 
                 objectName: "segment" + segment.index
                 implicitHeight: 28
-                implicitWidth: label.implicitWidth + 24
+                // The label carries the 12 of padding on each side.
+                implicitWidth: label.implicitWidth
                 containmentMask: thumb
                 onClicked: segment.modelData.owner.selected(segment.modelData.value)
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import ZelvanVoice.Components
 
 // The standard settings row: title (with the default marker), an optional subtitle, and the
@@ -16,60 +15,52 @@ Item {
     property real controlColumnWidth: -1
     default property alias control: controlSlot.data
     readonly property bool columned: root.controlColumnWidth >= 0
+    // Title, a flexible space of at least 16 with 24 on each side, control.
+    readonly property real titleWidth: Math.max(0, root.width - 24 - controlSlot.width - 64)
+    readonly property real contentHeight: Math.max(titleBlock.height, controlSlot.height)
 
-    implicitWidth: row.implicitWidth + 24
-    implicitHeight: Math.max(48, row.implicitHeight + 8)
+    implicitWidth: titleColumn.implicitWidth + controlSlot.width + 24 + 64
+    implicitHeight: Math.max(48, root.contentHeight + 8)
 
-    RowLayout {
-        id: row
+    Item {
+        id: titleBlock
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 24
+        x: 12
+        y: root.columned ? (root.height - root.contentHeight) / 2 : (root.height - height) / 2
+        width: root.titleWidth
+        // With a column, a one-line title sits centred in the top 39.
+        height: Math.max(root.columned ? 39 : 0, titleColumn.implicitHeight)
 
-        Item {
-            Layout.fillWidth: true
-            Layout.alignment: root.columned ? Qt.AlignTop : Qt.AlignVCenter
-            implicitWidth: titleColumn.implicitWidth
-            implicitHeight: Math.max(root.columned ? 39 : 0, titleColumn.implicitHeight)
+        Column {
+            id: titleColumn
 
-            Column {
-                id: titleColumn
+            width: parent.width
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
 
-                width: parent.width
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+            ZVMarkedRowTitle {
+                title: root.title
+                testerUIActive: root.testerUIActive
+                deviates: root.deviates
+            }
 
-                ZVMarkedRowTitle {
-                    title: root.title
-                    testerUIActive: root.testerUIActive
-                    deviates: root.deviates
-                }
-
-                ZVText {
-                    visible: root.subtitle !== ""
-                    width: Math.min(600, parent.width)
-                    textStyle: ZVTextStyles.note
-                    text: root.subtitle
-                    wrapMode: Text.Wrap
-                }
+            ZVText {
+                visible: root.subtitle !== ""
+                width: Math.min(600, parent.width)
+                textStyle: ZVTextStyles.note
+                text: root.subtitle
+                wrapMode: Text.Wrap
             }
         }
+    }
 
-        // The flexible space between title and control (the title column takes the rest).
-        Item {
-            Layout.preferredWidth: 16
-        }
+    Item {
+        id: controlSlot
 
-        Item {
-            id: controlSlot
-
-            Layout.alignment: root.columned ? Qt.AlignTop : Qt.AlignVCenter
-            implicitWidth: root.columned ? root.controlColumnWidth : childrenRect.width
-            implicitHeight: childrenRect.height
-        }
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: root.columned ? titleBlock.y : (root.height - height) / 2
+        width: root.columned ? root.controlColumnWidth : childrenRect.width
+        height: childrenRect.height
     }
 }

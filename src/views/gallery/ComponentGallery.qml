@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
@@ -32,19 +31,18 @@ Window {
         usesWarmLight: false
     }
 
-    RowLayout {
+    Row {
         anchors.fill: parent
         anchors.margins: 28
         spacing: 36
 
         // Texts, buttons, notices, rows.
-        ColumnLayout {
-            Layout.preferredWidth: 600
-            Layout.alignment: Qt.AlignTop
+        Column {
+            width: 600
             spacing: 14
 
             ZVScreenTitle {
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Komponenten")
 
                 BrandGlyph {
@@ -54,13 +52,13 @@ Window {
             }
 
             ZVGroupTitle {
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Schaltflächen")
                 count: 6
             }
 
             Flow {
-                Layout.fillWidth: true
+                width: parent.width
                 spacing: 10
 
                 ZVButton {
@@ -108,13 +106,13 @@ Window {
             }
 
             ZVGroupNote {
-                Layout.fillWidth: true
+                width: parent.width
                 text: qsTr("Gruppenhinweise erklären, was die Einstellungen darunter bewirken, und umbrechen bei 600 Punkten.")
             }
 
             ZVNotice {
                 objectName: "infoNotice"
-                Layout.fillWidth: true
+                width: parent.width
                 tone: ZVNotice.Info
                 text: qsTr("Die Verbindung wurde wiederhergestellt.")
                 actionLabel: qsTr("Erneut senden")
@@ -126,20 +124,20 @@ Window {
             }
 
             ZVNotice {
-                Layout.fillWidth: true
+                width: parent.width
                 tone: ZVNotice.Warning
                 markdown: qsTr("Aufnahmen werden nach 30 Tagen gelöscht. [Einstellungen](zvaction://datenschutz)")
                 onLink: name => gallery.model.record("link:" + name)
             }
 
             ZVNotice {
-                Layout.fillWidth: true
+                width: parent.width
                 tone: ZVNotice.Success
                 text: qsTr("Gespeichert.")
             }
 
             ZVSettingsRow {
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Töne abspielen")
                 subtitle: qsTr("Ein kurzer Ton am Anfang und am Ende jedes Diktats.")
                 testerUIActive: true
@@ -153,7 +151,7 @@ Window {
             }
 
             ZVSettingsRow {
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Erscheinungsbild")
                 controlColumnWidth: 220
 
@@ -176,7 +174,7 @@ Window {
 
             ZVChoiceRow {
                 objectName: "choiceStandard"
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Standard")
                 desc: qsTr("Der Text wird so eingefügt, wie du ihn sprichst.")
                 selected: gallery.model.choice === 0
@@ -185,7 +183,7 @@ Window {
 
             ZVChoiceRow {
                 objectName: "choiceEnhanced"
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Verbessert")
                 titleBadge: qsTr("Neu")
                 desc: qsTr("Füllwörter verschwinden, Satzzeichen werden gesetzt.")
@@ -194,7 +192,7 @@ Window {
             }
 
             ZVLinkText {
-                Layout.fillWidth: true
+                width: parent.width
                 markdown: qsTr("Sag **„Neue Zeile“** oder öffne die [Befehlsliste](zvaction://befehle).")
                 linkWeight: ZVTextStyles.Semibold
                 linkColor: ZVEnv.palette.zvAccent
@@ -202,30 +200,29 @@ Window {
             }
 
             ZVStyledMarkdown {
-                Layout.fillWidth: true
+                width: parent.width
                 markdown: qsTr("**Halten**, während du sprichst.")
             }
 
             ZVFieldNote {
-                Layout.fillWidth: true
+                width: parent.width
                 text: qsTr("Mindestens drei Zeichen.")
             }
 
             ZVFieldNote {
-                Layout.fillWidth: true
+                width: parent.width
                 tone: ZVFieldNote.Danger
                 text: qsTr("Dieses Wort steht schon in der Liste.")
             }
         }
 
         // Fields, chips, keys, icons, surfaces, the announcement card.
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
+        Column {
+            width: gallery.width - 56 - 600 - 36
             spacing: 14
 
             ZVGroupTitle {
-                Layout.fillWidth: true
+                width: parent.width
                 title: qsTr("Wörter")
                 count: gallery.model.chips.length
 
@@ -237,7 +234,7 @@ Window {
             }
 
             Flow {
-                Layout.fillWidth: true
+                width: parent.width
                 spacing: 8
 
                 Repeater {
@@ -260,15 +257,15 @@ Window {
                 }
             }
 
-            RowLayout {
-                Layout.fillWidth: true
+            Row {
+                width: parent.width
                 spacing: 10
 
                 ZVAddField {
                     id: addField
 
                     objectName: "galleryAddField"
-                    Layout.fillWidth: true
+                    width: parent.width - 54
                     placeholderText: qsTr("Wort hinzufügen")
                     onSubmitted: {
                         gallery.model.addChip(addField.text);
@@ -282,12 +279,12 @@ Window {
                 }
             }
 
-            RowLayout {
-                Layout.fillWidth: true
+            Row {
+                width: parent.width
                 spacing: 10
 
                 ZVSearchField {
-                    Layout.fillWidth: true
+                    width: parent.width - 230
                     placeholder: qsTr("Suchen")
                     fieldHeight: 36
                 }
@@ -473,7 +470,7 @@ Window {
             }
 
             ZVHomeHeroCard {
-                Layout.fillWidth: true
+                width: parent.width
 
                 Column {
                     spacing: 12
