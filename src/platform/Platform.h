@@ -45,6 +45,7 @@
 #include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/privacy/PrivacySettings.h"
+#include "platform/process/ProcessSpawner.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
@@ -124,6 +125,8 @@ struct Platform {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputState> inputState;
     std::shared_ptr<ProcessTable> processes;
+    // Child processes of the agent tools; the same choice as the process table.
+    std::shared_ptr<ProcessSpawner> spawner;
     std::unique_ptr<NetworkPathMonitor> networkPath;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<KeyboardLayout> keyboardLayout;
