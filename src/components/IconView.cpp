@@ -29,7 +29,7 @@ QHash<Key, QImage>& cache() {
 }
 
 QImage render(const QString& resource, int pixels, const QColor& color) {
-    if (pixels <= 0)
+    if (pixels <= 0 || resource.isEmpty())
         return {};
     const Key key{resource, pixels, color.rgba()};
     auto& images = cache();

@@ -75,6 +75,8 @@ void ZVImage::paint(QPainter* painter) {
         painter->drawImage(fillRect(image_.size(), bounds, alignment_), image_);
         return;
     }
+    if (source_.isEmpty())
+        return;
     if (source_.endsWith(QLatin1String(".svg"))) {
         QSvgRenderer svg(source_);
         if (svg.isValid())

@@ -392,6 +392,7 @@ Window {
 
                 ZVIconButton {
                     objectName: "copyButton"
+                    anchors.verticalCenter: parent.verticalCenter
                     iconName: "zv-copy"
                     tooltip: qsTr("Text kopieren")
                     confirmIcon: "zv-check"
@@ -399,11 +400,13 @@ Window {
                 }
 
                 ZVIconButton {
+                    anchors.verticalCenter: parent.verticalCenter
                     iconName: "zv-trash"
                     tooltip: qsTr("Löschen")
                 }
 
                 ZVIconButton {
+                    anchors.verticalCenter: parent.verticalCenter
                     iconName: "zv-play"
                     tooltip: qsTr("Abspielen")
                     size: 26
