@@ -13,7 +13,7 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 #include <QDir>
 

@@ -19,7 +19,7 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"

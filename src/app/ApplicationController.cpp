@@ -9,7 +9,7 @@
 #include "networking/APIClient.h"
 #include "rescue/RescueTranscribeService.h"
 #include "stores/ConfirmCenter.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 
 namespace zv {

@@ -13,7 +13,7 @@
 #include "networking/ApiTelemetry.h"
 #include "platform/audio/TonePlayer.h"
 #include "shell/PrivacyPanes.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

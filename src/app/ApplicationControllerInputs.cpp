@@ -8,7 +8,7 @@
 #include "devices/DictationMicMatcher.h"
 #include "editing/EditOverrideService.h"
 #include "fields/FrontmostContext.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 namespace zv {
 

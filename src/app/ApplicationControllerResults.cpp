@@ -10,7 +10,7 @@
 #include "paste/TextModuleStarter.h"
 #include "platform/relaunch/Relauncher.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 #include <QCoreApplication>
 

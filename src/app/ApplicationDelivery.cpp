@@ -14,7 +14,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "networking/APIClient.h"
 #include "paste/TextInserter.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "paste/KeySynth.h"
 #include "paste/PasteboardSync.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include "app/Application.h"
 
 #include "paste/KeySynth.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 
 namespace zv {

@@ -28,7 +28,7 @@
 #include "shell/UpdaterController.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "views/MainMenuModel.h"

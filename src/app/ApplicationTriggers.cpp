@@ -9,7 +9,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/microphone/MicrophonePermission.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

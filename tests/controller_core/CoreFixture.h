@@ -12,7 +12,7 @@
 #include "networking/KeychainStore.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/TestSessionStore.h"

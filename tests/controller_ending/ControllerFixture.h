@@ -11,7 +11,7 @@
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 

@@ -6,7 +6,7 @@
 #include "history/HistoryStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 // The recorder, live pill and answer panel around a dictation, and the return to idle.
 
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "../session/SessionFixture.h"
 
 #include "foundation/UserDefaults.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 
 #include <QJsonDocument>

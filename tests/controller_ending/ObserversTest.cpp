@@ -4,7 +4,7 @@
 
 #include "foundation/UserDefaults.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 

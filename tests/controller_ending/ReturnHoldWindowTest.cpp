@@ -5,7 +5,7 @@
 
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 namespace zv {
 

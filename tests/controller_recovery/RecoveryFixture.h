@@ -11,7 +11,7 @@
 #include "networking/KeychainStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "platform/keychain/sim/SimKeychain.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/ServiceFixture.h"

@@ -1,4 +1,4 @@
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 #include "audio/DictationRecorder.h"
 #include "delivery/DirectDictationCoordinator.h"

@@ -25,7 +25,7 @@
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"

@@ -7,7 +7,7 @@
 #include "editing/EditFixture.h"
 #include "fields/FieldTextAccessor.h"
 #include "models/Notification.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/lid/sim/SimLidSensor.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"

@@ -1,0 +1,50 @@
+#include "controller/DictationController.h"
+
+#include "history/HistoryStore.h"
+#include "session/DictationSession.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+DictationController::DictationController() {
+    reportPartialCard = [this](const PendingPartialCard& card) { reportIncompleteRecording(card); };
+    // The offer of a kept recording holds while the same user is signed in and the recovery list
+    // was not reset since.
+    makeKeptRecordingOffer = [this]() -> std::function<void(const QString&)> {
+        std::optional<QString> token;
+        std::optional<qint64> userID;
+        if (store && store->session()) {
+            token = store->session()->token;
+            userID = store->session()->profile.id;
+        }
+        const std::optional<QString> generation =
+            history ? std::optional(history->recovery().generation()) : std::nullopt;
+        QPointer<DictationController> self(this);
+        return [self, token, userID, generation](const QString& url) {
+            if (self)
+                self->offerKeptRecording(url, token, userID, generation);
+        };
+    };
+    // Operations of one concern that another concern's code calls by name.
+    clearEpochBarriers = [this] { cancelEpochDecisions(); };
+    markAutoRecoveryProven = [this] { markServiceProven(); };
+    reportCleanupFailure = [this](const APIError& error, const QString& rawText) {
+        handleProcessingFailure(error, rawText);
+    };
+    isDeliveryInProgress = [this] { return deliveryInProgressNow(); };
+    isPasteOpen = [this] { return pasteGraceOpen(); };
+}
+
+DictationController::~DictationController() {
+    // The observers hold the controller weakly, but their tokens would outlive it otherwise.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (const auto& token : {onboardingObserver, onboardingResetObserver, authClearObserver})
+        if (token)
+            center.removeObserver(*token);
+    if (permTimer)
+        permTimer->cancel();
+}
+
+} // namespace zv

@@ -1,0 +1,349 @@
+// The start of a dictation: a fresh run, the target and context, the stream configuration, the
+// output mode, the start tone and the session start. All checks of permissions and network happen
+// before; the start itself refuses only for an own input panel and a closed lid.
+
+#include "controller/DictationController.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "fields/StartField.h"
+#include "foundation/Scheduler.h"
+#include "models/ContentModule.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+namespace detail_DictationControllerBegin {
+
+constexpr Duration kStartReadBudget = std::chrono::milliseconds(150);
+constexpr double kToneEndMargin = 0.09;
+
+inline bool forcesLiveStyle(const std::optional<QString>& slug) {
+    if (!slug)
+        return false;
+    const ContentModule* module = ContentModule::find(*slug);
+    return module && module->forcesLiveStyle;
+}
+
+} // namespace detail_DictationControllerBegin
+
+void DictationController::startDictation(bool forcedAssistant, bool forcedTranslation,
+                                         std::optional<QString> contextKey, bool hardwareTriggered,
+                                         RejectCallback reject, bool agentCapture, bool startWhileRescuing) {
+    using namespace detail_DictationControllerBegin;
+    using Phase = DictationSession::Phase;
+
+    // A. Guards. A start that ends here after the admission let it through still releases the
+    // key monitor's recording, so no recording is left that nothing will ever stop.
+    auto s = session.lock();
+    if (!s || !settings || !store || !store->session()) {
+        refuseTrigger();
+        return;
+    }
+    const QString token = store->session()->token;
+    const bool rescuing = startWhileRescuing && s->effectivePhase() == Phase::rescuing;
+    if (s->phase() != Phase::idle && !rescuing) {
+        refuseTrigger();
+        return;
+    }
+    if (isOwnInputPanelVisible()) {
+        refuseStart(reject, Rejection::panel);
+        return;
+    }
+    std::optional<QString> inputDevice;
+    if (const std::optional<MicrophonePick> pick = resolveStartMicrophone(hardwareTriggered)) {
+        if (pick->blocked) {
+            refuseStart(reject, Rejection::clamshell);
+            return;
+        }
+        inputDevice = pick->deviceUID;
+    }
+    if (startWhileRescuing) {
+        s->yieldRescueForNewDictation();
+        if (s->phase() != Phase::idle) {
+            refuseTrigger();
+            return;
+        }
+    }
+    if (agentCapture) {
+        auto request = std::exchange(pendingAgentCapture, std::nullopt);
+        if (!request) {
+            refuseTrigger();
+            return;
+        }
+        agentCaptureOnText = std::move(request->onText);
+        agentCaptureOnActivity = std::move(request->onActivity);
+        agentCaptureOnEnded = std::move(request->onEnded);
+        sessionAgentCaptureMode = true;
+    } else {
+        endAgentCapture();
+    }
+
+    // B. New run and per-dictation reset.
+    if (cancelDeliveringCoordinators)
+        cancelDeliveringCoordinators();
+    run = DictationRun{};
+    ++clickInsertionGeneration;
+    if (sessionOutputMode == DictationOutputMode::liveCollection)
+        sessionOutputMode = DictationOutputMode::standard;
+    const double now = wallSeconds();
+    bool assistant = forcedAssistant || now < assistantUpgradeWindowUntil;
+    assistantUpgradeWindowUntil = 0;
+    bool translation = (forcedTranslation || now < translationUpgradeWindowUntil) && !assistant;
+    translationUpgradeWindowUntil = 0;
+    if (agentCapture)
+        assistant = translation = false;
+    if (pendingGriff && (pendingGriff->translation ? translation : assistant))
+        sessionGriff = pendingGriff->id;
+    else
+        sessionGriff.reset();
+    pendingGriff.reset();
+    sessionAssistantUpgrade = false;
+    sessionStoppedByHoldKey = false;
+    sessionAssistantStage = false;
+    sessionCursorStage = false;
+    if (resolveNoticeKind)
+        resolveNoticeKind(QStringLiteral("permissionMissing/microphone"));
+    pendingForcedAssistant = assistant;
+    pendingForcedTranslation = translation;
+    std::optional<QString> practice;
+    if (!agentCapture)
+        practice = activePracticeModuleSlug();
+    run.practiceModule = practice;
+    run.isExercise = practice.has_value() || fnDemoUnlocked || demoRequiresSelection;
+    run.isOnboardingDemo = fnDemoUnlocked || demoRequiresSelection;
+
+    // C. Target and context.
+    const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
+    sessionAnchorTransport = order ? order->transport : AnchorTransport::unavailable;
+    sessionAnchorPID.reset();
+    if (order && order->anchor)
+        sessionAnchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
+    if (order && order->anchor)
+        contextKey = resolveContextKey(order->anchor);
+    const QString keyModuleSlug = DictationConfig::resolveModuleContext(*settings, contextKey, practice);
+    const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
+    const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
+    const bool directOutput = settings->directOutput();
+    runEditOverride.reset();
+    if (settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
+        std::optional<std::pair<QString, std::optional<QString>>> editContext;
+        if (order && order->anchor)
+            editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
+        else if (frontmostOtherApplication)
+            if (const auto front = frontmostOtherApplication())
+                editContext =
+                    std::pair(front->bundleId, browserPageHost ? browserPageHost(*front) : std::nullopt);
+        if (editContext && !editContext->first.isEmpty() && editOverrideRule)
+            run.editOverride = editOverrideRule(editContext->first, editContext->second);
+        runEditOverride = run.editOverride;
+    }
+    const bool liveAllowed = !run.editOverride || run.editOverride->permitsDirectInsert();
+
+    // D. Start-field binding.
+    const bool answerFocused = isAnswerInputFocused && isAnswerInputFocused();
+    const bool ownPanel = isOwnInputPanelVisible();
+    std::optional<InsertionTarget> target;
+    std::optional<StartFieldBinding> binding;
+    bool wanted = false;
+    if (directOutput || keyForcesLive || order) {
+        if (forcedAssistant || fnDemoUnlocked || answerFocused || agentCapture)
+            wanted = false;
+        else
+            wanted = liveAllowed || keyForcesLive || order.has_value();
+        if (order && order->anchor) {
+            binding = StartFieldBinding{order->anchor->field(), order->anchor->page(), order->baseline};
+        } else if (wanted) {
+            if (FieldTextAccessor* fa = fields()) {
+                target = fa->snapshotRead<std::optional<InsertionTarget>>(kStartReadBudget, [fa] {
+                               return captureEditableTarget(*fa);
+                           }).value_or(std::nullopt);
+                if (target) {
+                    const Duration t0 = Scheduler::current().uptime();
+                    binding =
+                        fa->snapshotRead<std::optional<StartFieldBinding>>(kStartReadBudget, [fa,
+                                                                                              t = *target] {
+                              return captureStartFieldBinding(*fa, t);
+                          }).value_or(std::nullopt);
+                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        Scheduler::current().uptime() - t0)
+                                        .count();
+                    logDiag(DiagCategory::insert, QStringLiteral("start_field_bind"),
+                            {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ms"), QString::number(ms)}});
+                }
+            }
+        }
+    }
+    bindTextModuleTarget(order ? order->anchor : nullptr, target, binding);
+    const bool noStartField = wanted && !target && !(order && order->anchor);
+
+    // E. Context and module of the run.
+    std::optional<QString> category;
+    if (!answerFocused && !ownPanel && !(noStartField && !keyModule))
+        category = settings->wireCategory(contextKey, binding && target && target->singleLine);
+    run.contextKey = agentCapture ? QStringLiteral("default")
+                                  : DictationConfig::resolveModuleContext(*settings, category, practice);
+    applyCleanupContext(run.contextKey);
+    if (const ContentModule* module = ContentModule::lookup(*run.contextKey))
+        run.module = module->slug;
+    run.hardwareTriggered = hardwareTriggered;
+    sessionHotkeyToken = pendingKeyboardToken;
+    if (!sessionHotkeyToken && !hotkey.expired())
+        sessionHotkeyToken = hotkey.lock()->recordingToken();
+    sessionKeyboardToken = pendingKeyboardToken;
+    run.shadowActive = settings->testerUIActive() && settings->testerShadowCompare() && !assistant &&
+                       settings->effectiveRetention(run.module) != HistoryRetention::immediate;
+    if (resumeOtherAudioWork)
+        resumeOtherAudioWork->cancel();
+    resumeOtherAudioWork.reset();
+    if (endSoundWork)
+        endSoundWork->cancel();
+    endSoundWork.reset();
+    endToneReplacedByNotice = false;
+    const bool runForcesLive = forcesLiveStyle(run.module);
+    const bool commandsRequested = settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
+
+    // F. Stream configuration and field context.
+    DictationConfig::Inputs inputs = dictationInputs ? dictationInputs() : DictationConfig::Inputs{};
+    const ContentModule* runModule = run.module ? ContentModule::find(*run.module) : nullptr;
+    inputs.appCategory = category;
+    inputs.explicitModule = practice;
+    inputs.commandsActive = commandsRequested;
+    inputs.styleForced = runModule && (runModule->forcesEnhancement || runModule->forcesLiveStyle);
+    inputs.translationOverride = translation ? std::optional<bool>(true) : std::nullopt;
+    if (!textModulesReady())
+        inputs.textModuleNames.reset();
+    DictationConfig config = DictationConfig::makeForDictation(*settings, inputs);
+    if (agentCapture)
+        config.context = QStringLiteral("default");
+    const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
+    captureFieldContext(config, order, ownInput, noStartField);
+    run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
+    run.editLangMain = config.language.main;
+    run.editLangAdditional = config.language.additional;
+    const bool pausedByVertical =
+        (translation || settings->translationEnabled()) && run.module && !run.translationActive && !ownInput;
+    s->translationPaused = pausedByVertical;
+    s->anchorLabel = order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt;
+    run.fanoutCorrId = run.shadowActive
+                           ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+                           : std::nullopt;
+    config.shadowCorrelationId = run.fanoutCorrId;
+    if (run.shadowActive) {
+        run.shadowTerms = config.dictionary;
+        for (const auto& r : config.wordReplacements)
+            run.shadowTerms << r.to;
+    }
+
+    // G. Output mode.
+    sessionPanelLiveDelivered = false;
+    const bool offLive = (!directOutput && !runForcesLive && !keyForcesLive && !order) || assistant ||
+                         fnDemoUnlocked || answerFocused || (!liveAllowed && !keyForcesLive && !order);
+    if (offLive) {
+        sessionOutputMode = answerFocused && !assistant && !fnDemoUnlocked && !sessionAgentCaptureMode
+                                ? DictationOutputMode::panelLive
+                                : DictationOutputMode::standard;
+    } else if (agentCapture) {
+        sessionOutputMode = DictationOutputMode::standard;
+    } else {
+        sessionOutputMode = noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
+        logDiag(
+            DiagCategory::dictation, QStringLiteral("live_start_target"),
+            {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
+             {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
+    }
+    if (sessionOutputMode == DictationOutputMode::liveCollection) {
+        config.precedingContext.reset();
+        config.followingContext.reset();
+        sessionPrecedingContext.reset();
+        sessionFollowingContext.reset();
+    }
+
+    // H. Indicator, start tone and other audio.
+    if (showRecordingIndicator)
+        showRecordingIndicator(s, assistant);
+    if (resumeOtherAudioWork)
+        resumeOtherAudioWork->cancel();
+    resumeOtherAudioWork.reset();
+    const bool muted = outputMuteInForce();
+    const bool silence = (settings->pauseOtherAudioWhileDictating() || sessionAgentCaptureMode) &&
+                         (muted || (otherAudioCanBeSilenced && otherAudioCanBeSilenced()));
+    const bool wireless = isDefaultOutputWireless && isDefaultOutputWireless();
+    bool toneNow = false;
+    if (settings->dictationStartSound())
+        toneNow = agentCapture && wireless ? agentFunkAusgabeOffen : !wireless;
+    if (muted && (!silence || toneNow) && restoreOutput)
+        restoreOutput();
+    std::optional<Duration> toneEnd;
+    bool tonePlayed = false;
+    if (toneNow) {
+        if (const std::optional<double> duration = playStartTone()) {
+            tonePlayed = true;
+            toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
+        }
+    }
+    readyToneArmed = settings->dictationStartSound() && !tonePlayed && wireless && !silence;
+    run.startToneAudible = tonePlayed || readyToneArmed;
+    if (settings->dictationStartSound())
+        logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
+                {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
+                 {QStringLiteral("out"), outputRouteLabel()},
+                 {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
+                                          : tonePlayed ? QStringLiteral("after_tone")
+                                                       : QStringLiteral("before_capture")}});
+
+    // I. Session start.
+    run.commandsActive = false;
+    const std::shared_ptr<DirectDictationCoordinator> coordinator =
+        sessionOutputMode == DictationOutputMode::direct
+            ? setUpDirectCoordinator(commandsRequested, order, target)
+            : nullptr;
+    configureStreamMode(config);
+    if (settings->testerUIActive() && settings->testerKeepEngineMarks())
+        config.keepEngineMarks = true;
+    keepRescueConfiguration(config);
+    config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    config.audioCodec = QStringLiteral("opus");
+    applyTelemetryContext(config, run.module, run.contextKey);
+
+    DictationSession::StartRequest request;
+    request.token = token;
+    request.inputDevice = inputDevice;
+    request.record = !assistant && !agentCapture;
+    request.userId =
+        store->session() ? std::optional<std::int64_t>(store->session()->profile.id) : std::nullopt;
+    request.direct = deliversLive(sessionOutputMode) || agentCapture;
+    request.toneEndUptime = toneEnd;
+    if (silence)
+        request.onCaptureStarted = [self = QPointer<DictationController>(this)] {
+            if (self)
+                self->silenceOtherAudioIfWanted();
+        };
+    request.captureDuringTone = silence && tonePlayed && captureOrderKnown && captureOrderKnown(inputDevice);
+    request.measured = !ownInput && !fnDemoUnlocked && !demoRequiresSelection;
+    s->rawDumpEnabled =
+        settings->testerUIActive() && settings->effectiveRetention(run.module) != HistoryRetention::immediate;
+    request.sourceDictationId = *config.sourceDictationId;
+    if (hardwareTriggered)
+        request.deviceTrigger = hardwareStartTrigger;
+    request.config = std::move(config);
+    s->start(std::move(request));
+    run.inputDeviceUID = inputDevice;
+
+    // J. Live delivery.
+    if (coordinator) {
+        const std::optional<QUuid> uuid = s->currentDictationID();
+        const std::optional<QString> dictationID =
+            uuid ? std::optional(uuid->toString(QUuid::WithoutBraces)) : std::nullopt;
+        if (order && order->transport != AnchorTransport::paste)
+            configureAnchoredWebDelivery(coordinator, dictationID, *order);
+        else
+            configureLiveDelivery(coordinator, dictationID, binding,
+                                  order && order->transport == AnchorTransport::paste ? order->anchor
+                                                                                      : nullptr);
+    }
+}
+
+} // namespace zv

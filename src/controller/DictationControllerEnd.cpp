@@ -1,0 +1,575 @@
+// The end of a dictation's delivery: its one end-of-dictation record, the upload of delivery
+// traces, the window in which Return presses wait for the text, the outcome of a paste, and what
+// the user sees around a dictation until it is back at idle.
+
+#include "controller/DictationController.h"
+
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "networking/APIClient.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_DictationControllerEnd {
+
+using Outcome = TelemetryEvent::DictationOutcome;
+using Reason = TelemetryEvent::TerminalReason;
+using Degradation = TelemetryEvent::Degradation;
+using Card = TelemetryEvent::CardCause;
+
+constexpr double kReturnHoldSeconds = 10.0;
+constexpr double kDetachedReturnHoldSeconds = 18.0;
+constexpr double kMonitorGraceSeconds = 5.0;
+constexpr auto kReturnHoldPollInterval = std::chrono::milliseconds(50);
+
+TelemetryEvent::DeliveryDetail card(Card cause) {
+    return {cause, std::nullopt, std::nullopt};
+}
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("DictationController", text);
+}
+
+} // namespace detail_DictationControllerEnd
+
+// ---- the paste latch ----
+
+void DictationController::PasteOutcomeLatch::attach(std::function<void(Result)> handler) {
+    if (!result) {
+        if (handler) {
+            completion = std::move(handler);
+            return;
+        }
+        resolve(std::nullopt);
+        if (auto done = std::exchange(onResolved, {}))
+            done();
+        return;
+    }
+    if (handler)
+        handler(*result);
+    if (auto done = std::exchange(onResolved, {}))
+        done();
+}
+
+void DictationController::PasteOutcomeLatch::resolve(Result value) {
+    if (result)
+        return;
+    result = value;
+    if (!completion)
+        return;
+    std::exchange(completion, {})(value);
+    if (auto done = std::exchange(onResolved, {}))
+        done();
+}
+
+// ---- collaborators ----
+
+FieldTextAccessor* DictationController::fields() const {
+    return fieldAccess ? fieldAccess : FieldTextAccessor::shared();
+}
+
+double DictationController::uptimeSeconds() const {
+    return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
+}
+
+bool DictationController::deliveryInProgress() const {
+    if (isDeliveryInProgress)
+        return isDeliveryInProgress();
+    const auto s = session.lock();
+    if (!s)
+        return false;
+    using P = DictationSession::Phase;
+    const P phase = s->phase();
+    return phase == P::finalizing || phase == P::refining || phase == P::assisting;
+}
+
+void DictationController::emptyOwnInsertStack() {
+    if (editExecutor)
+        editExecutor->clearInsertStack();
+    if (clearOwnInsertStack)
+        clearOwnInsertStack();
+}
+
+// ---- end-of-dictation telemetry ----
+
+void DictationController::emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind) {
+    using namespace detail_DictationControllerEnd;
+    const auto s = session.lock();
+    if (!s)
+        return;
+    using O = TextInserter::Outcome;
+    switch (outcome) {
+    case O::pasted:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, std::nullopt, std::nullopt,
+                                 TelemetryEvent::DeliveryDetail{std::nullopt, std::nullopt,
+                                                                TelemetryEvent::DeliveryProof::unknown});
+        return;
+    case O::recoveryRequiredSecureTarget:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::secure));
+        return;
+    case O::recoveryRequiredNoAccessibility:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardNoAx,
+                                 std::nullopt, card(Card::noAx));
+        return;
+    case O::skipped:
+        s->emitTerminalTelemetry(Outcome::failed, Reason::insertFail, kind);
+        return;
+    case O::recoveryRequiredNoTarget:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::noTarget));
+        return;
+    case O::recoveryRequiredClipboard:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::clipboard));
+        return;
+    case O::recoveryRequiredTargetChanged:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::appChanged));
+        return;
+    }
+}
+
+void DictationController::emitDeliverySuccess(TelemetryEvent::DictationKind kind) {
+    if (const auto s = session.lock())
+        s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
+}
+
+void DictationController::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
+    using namespace detail_DictationControllerEnd;
+    const auto s = session.lock();
+    if (!s)
+        return;
+    Outcome outcome = Outcome::success;
+    std::optional<Reason> reason;
+    std::optional<Degradation> degraded;
+    if (end.webResult) {
+        if (end.deliveryAbandoned) {
+            outcome = Outcome::userAbort;
+        } else {
+            switch (*end.webResult) {
+            case LiveDeliveryEnd::WebResult::delivered:
+                break;
+            case LiveDeliveryEnd::WebResult::unconfirmed:
+                outcome = Outcome::failed;
+                reason = Reason::startFieldUnconfirmed;
+                break;
+            case LiveDeliveryEnd::WebResult::failed:
+                outcome = Outcome::failed;
+                reason = Reason::insertFocusLost;
+                break;
+            }
+        }
+    } else {
+        using E = LiveDeliveryEnd::EndReason;
+        switch (end.endReason) {
+        case E::normal:
+            break;
+        case E::focusLost:
+            outcome = Outcome::failed;
+            reason = Reason::insertFocusLost;
+            break;
+        case E::secureInput:
+            degraded = Degradation::clipboardOnly;
+            break;
+        case E::fieldUnclear:
+            outcome = Outcome::failed;
+            reason = Reason::commandFieldUnclear;
+            break;
+        case E::noTarget:
+        case E::targetUnclear:
+        case E::notFetched:
+            outcome = Outcome::failed;
+            reason = Reason::insertFail;
+            break;
+        }
+    }
+    s->emitTerminalTelemetry(outcome, reason, TelemetryEvent::DictationKind::dictation, degraded,
+                             std::nullopt, end.liveOutcome);
+}
+
+DictationController::DiagnosticsContext DictationController::diagnosticsContext() const {
+    const auto s = session.lock();
+    if (!s || !s->diagActive() || s->diagClientRef().value_or(QString()).isEmpty() || !store ||
+        !store->session())
+        return {};
+    const QString& token = store->session()->token;
+    if (token.isEmpty())
+        return {};
+    return {*s->diagClientRef(), token};
+}
+
+void DictationController::uploadDiagSegments(const QList<DiagSegment>& segments,
+                                             const QString& clientReference, const QString& token) {
+    if (clientReference.isEmpty() || segments.isEmpty())
+        return;
+    APIClient* client = api ? api : APIClient::shared();
+    if (!client)
+        return;
+    QPointer<DictationController> self(this);
+    client->uploadDiagTrace(clientReference, segments, token, [self, token](APIResult<void> answer) {
+        if (answer || answer.error().kind != APIError::Kind::Unauthorized)
+            return;
+        if (self && self->store)
+            self->store->handleUnauthorized(token);
+    });
+}
+
+// ---- return hold ----
+
+void DictationController::openReturnHold() {
+    using namespace detail_DictationControllerEnd;
+    if (returnHoldUsed)
+        return;
+    returnHoldUsed = true;
+    if (sessionOutputMode == DictationOutputMode::panelLive)
+        return;
+    if (ownPanelIsKey && ownPanelIsKey())
+        return;
+    FieldTextAccessor* fx = fields();
+    const std::optional<RunningApplication> front =
+        fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
+    if (!front)
+        return;
+    if (sessionAnchorTransport == AnchorTransport::web &&
+        sessionAnchorPID != std::optional<std::int32_t>(front->pid))
+        return;
+    ++returnHoldGeneration;
+    returnHoldOpen = true;
+    const auto s = session.lock();
+    returnHoldDictationID = s ? s->currentDictationID() : std::nullopt;
+    returnHoldDropsAtDeadline = s && s->isStreamDetached();
+    returnHoldDeadline =
+        uptimeSeconds() + (returnHoldDropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);
+    if (armReturnHold)
+        armReturnHold(returnHoldGeneration, std::int32_t(front->pid),
+                      returnHoldDeadline + (returnHoldDropsAtDeadline ? kMonitorGraceSeconds : 0.0));
+    returnHoldWatchesPanels = true;
+    scheduleReturnHoldPoll();
+}
+
+void DictationController::scheduleReturnHoldPoll() {
+    QPointer<DictationController> self(this);
+    returnHoldPoll = Scheduler::current().after(
+        MainQueue::instance(), detail_DictationControllerEnd::kReturnHoldPollInterval, [self] {
+            if (self)
+                self->returnHoldTick();
+        });
+}
+
+void DictationController::returnHoldTick() {
+    returnHoldPoll.reset();
+    if (!returnHoldOpen)
+        return;
+    if (writeMainBeat)
+        writeMainBeat(uptimeSeconds());
+    if (ownPanelIsKey && ownPanelIsKey())
+        return closeReturnHold(QStringLiteral("own_panel"), false);
+    if (!deliveryInProgress())
+        return closeReturnHold(QStringLiteral("delivered"), true);
+    if (uptimeSeconds() >= returnHoldDeadline)
+        return closeReturnHold(QStringLiteral("deadline"), !returnHoldDropsAtDeadline);
+    scheduleReturnHoldPoll();
+}
+
+void DictationController::ownPanelBecameKey() {
+    if (returnHoldWatchesPanels)
+        closeReturnHold(QStringLiteral("own_panel"), false);
+}
+
+void DictationController::closeReturnHold(const QString& reason, bool release) {
+    if (returnHoldPoll) {
+        returnHoldPoll->cancel();
+        returnHoldPoll.reset();
+    }
+    returnHoldWatchesPanels = false;
+    if (!returnHoldOpen)
+        return;
+    returnHoldOpen = false;
+    if (endReturnHold)
+        endReturnHold(returnHoldGeneration, reason, release);
+}
+
+void DictationController::closeReturnHoldAfterFailedDelivery(const std::optional<QUuid>& dictationID) {
+    if (returnHoldOpen && returnHoldDictationID == dictationID)
+        closeReturnHold(QStringLiteral("not_delivered"), false);
+}
+
+void DictationController::updateReturnHoldForPhase(DictationSession::Phase phase) {
+    using P = DictationSession::Phase;
+    if (phase == P::finalizing && !sessionAgentCaptureMode)
+        openReturnHold();
+    const auto s = session.lock();
+    if (s && s->phase() == P::rescuing) {
+        if (phase == P::finalizing || phase == P::rescuing)
+            return;
+        if (!returnHoldSurvivesRescueRelease)
+            closeReturnHold(QStringLiteral("not_delivered"), false);
+    }
+    if (phase == P::connecting || phase == P::recording) {
+        bool release = true;
+        if (returnHoldDropsAtDeadline && inserter)
+            if (const auto& promise = inserter->pendingPromise())
+                release = promise->didFetch() || promise->timedOut();
+        closeReturnHold(QStringLiteral("next_dictation"), release);
+        returnHoldUsed = false;
+    }
+}
+
+// ---- paste outcomes ----
+
+void DictationController::forgetPasteOutcome(std::uint64_t id) {
+    openPasteOutcomes.erase(id);
+}
+
+bool DictationController::isRescueStartTargetUsable(const RescueStartTarget& target) {
+    FieldTextAccessor* fx = fields();
+    if (!fx || fx->workspace().isTerminated(target.app))
+        return false;
+    if (target.pageGuard && target.pageGuard() == false)
+        return false;
+    return !(target.anchorGuard && target.anchorGuard() == false);
+}
+
+bool DictationController::prePasteGuard(const PasteHandlers& h) {
+    DictationController* c = h.controller.data();
+    if (!c)
+        return false;
+    if (h.replacement && h.replacement->selectionIsCurrent) {
+        if (!h.replacement->selectionIsCurrent() || (c->ownPanelIsKey && c->ownPanelIsKey()))
+            return false;
+    }
+    if (!h.startTarget)
+        return true;
+    FieldTextAccessor* fx = c->fields();
+    if (!fx)
+        return false;
+    const RescueStartTarget& t = *h.startTarget;
+    const auto front = fx->workspace().frontmostApplication();
+    if (fx->workspace().isTerminated(t.app) || !front || front->pid != t.app.pid)
+        return false;
+    if (t.pageGuard && t.pageGuard() == false)
+        return false;
+    if (t.anchorGuard && t.anchorGuard() == false)
+        return false;
+    const auto again = fx->workspace().frontmostApplication();
+    return again && again->pid == t.app.pid;
+}
+
+void DictationController::reportNotInserted(const QString& text, const std::optional<QString>& shownText,
+                                            bool rich, const std::optional<QString>& title,
+                                            const std::optional<QString>& detail,
+                                            const std::optional<QUuid>& dictationID,
+                                            std::optional<RunningApplication> app) {
+    using detail_DictationControllerEnd::tr;
+    closeReturnHoldAfterFailedDelivery(dictationID);
+    if (!postNotice)
+        return;
+    const QString shown = shownText.value_or(text);
+    QPointer<DictationController> self(this);
+    std::optional<TargetApplication> target;
+    if (app)
+        target = TargetApplication{app->pid};
+    NotificationAction::Perform insert = [self, text, rich, target](std::function<void(bool)> done) {
+        if (!self || !self->clickInsert)
+            return done(false);
+        self->clickInsert(text, rich, target, [done](std::optional<TextInserter::Outcome> outcome) {
+            done(outcome == TextInserter::Outcome::pasted);
+        });
+    };
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
+                                NotificationLifecycle::actionRequired, NotificationUntilAction{},
+                                ZVIcon::cursorText, title.value_or(tr("Nicht eingefügt")), detail);
+    e.dictationID = dictationID;
+    e.dataAtRisk = true;
+    e.payload = NotificationBodyText{shown.trimmed()};
+    e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), pasteboard);
+    e.historyTarget = NotificationHistoryTarget::selectiveList;
+    postNotice(e);
+}
+
+void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
+                                                  std::optional<TargetApplication> frontmost) {
+    if (h.latch)
+        h.latch->resolve(false);
+    DictationController* c = h.controller.data();
+    if (!c || c->insertCallbackEpoch != h.epoch)
+        return;
+    c->emptyOwnInsertStack();
+    c->closeReturnHoldAfterFailedDelivery(h.dictationID);
+    if (!h.replacement) {
+        std::optional<RunningApplication> app;
+        if (frontmost) {
+            app = RunningApplication{};
+            app->pid = frontmost->pid;
+        }
+        // The notice offers the text as the user saw it; "Einfügen" repeats the paste as it was.
+        c->reportNotInserted(h.text, h.displayText, h.rich, std::nullopt, std::nullopt, h.dictationID, app);
+        return;
+    }
+    const auto s = c->session.lock();
+    if (s && s->phase() != DictationSession::Phase::idle && s->currentDictationID() != h.dictationID) {
+        c->deferredAssistantFallback = h.replacement;
+        return;
+    }
+    if (c->deliverAnswer && c->deliverAnswer(*h.replacement))
+        ++c->assistantResultTick;
+}
+
+void DictationController::handleLatePasteConfirmation(const PasteHandlers& h) {
+    DictationController* c = h.controller.data();
+    if (!c || c->insertCallbackEpoch != h.epoch || !h.replacement)
+        return;
+    if (c->deferredAssistantFallback && c->deferredAssistantFallback->sameAnswer(*h.replacement)) {
+        c->deferredAssistantFallback.reset();
+        return;
+    }
+    if (c->withdrawFallbackPanel)
+        c->withdrawFallbackPanel(*h.replacement);
+}
+
+void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
+    if (h.latch)
+        h.latch->resolve(true);
+    DictationController* c = h.controller.data();
+    if (!c || c->insertCallbackEpoch != h.epoch)
+        return;
+    if (h.replacement && c->confirmCursorPaste)
+        c->confirmCursorPaste(*h.replacement);
+    if (h.partialCard && c->reportPartialCard)
+        c->reportPartialCard(*h.partialCard);
+}
+
+// ---- indicators and the return to idle ----
+
+namespace detail_DictationControllerEnd {
+// How long the recorder stays to let its line be read.
+constexpr auto kErrorLineHold = std::chrono::milliseconds(1600);
+constexpr auto kNoticeLineHold = std::chrono::milliseconds(4000);
+} // namespace detail_DictationControllerEnd
+
+void DictationController::scheduleRecorderHide() {
+    using namespace detail_DictationControllerEnd;
+    if (hideWork) {
+        hideWork->cancel();
+        hideWork.reset();
+    }
+    const auto s = session.lock();
+    if (!s || (!s->errorMessage() && !s->noticeMessage())) {
+        if (hideRecorder)
+            hideRecorder();
+        return;
+    }
+    QPointer<DictationController> self(this);
+    hideWork = Scheduler::current().after(MainQueue::instance(),
+                                          s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
+                                              if (self && self->hideRecorder)
+                                                  self->hideRecorder();
+                                          });
+}
+
+void DictationController::showIndicator(DictationSession::Phase phase) {
+    using P = DictationSession::Phase;
+    using A = AnswerLiveDictation;
+    if (hideWork) {
+        hideWork->cancel();
+        hideWork.reset();
+    }
+    if (phase == P::rescuing) {
+        run.rescueUILatch = true;
+        if (hideLivePill)
+            hideLivePill();
+        if (answerLiveDictation && answerLiveDictation() != A::idle && setAnswerLiveDictation)
+            setAnswerLiveDictation(A::idle);
+        if (sessionAssistantStage && answerPanelHasContent && !answerPanelHasContent() && hideAnswerPanel)
+            hideAnswerPanel();
+        if (sessionCursorStage && endCursorSession)
+            endCursorSession(false);
+        if (showRecorder)
+            showRecorder();
+        return;
+    }
+    if (sessionAgentCaptureMode)
+        return;
+    if (sessionOutputMode != DictationOutputMode::panelLive) {
+        if (sessionCursorStage) {
+            if (setCursorBadge)
+                setCursorBadge(phase == P::connecting || phase == P::recording ? CursorBadge::listening
+                                                                               : CursorBadge::thinking);
+            return;
+        }
+        if (!sessionAssistantStage) {
+            if (sessionOutputMode == DictationOutputMode::standard) {
+                if (showRecorder)
+                    showRecorder();
+            } else if (run.rescueUILatch) {
+                if (hideLivePill)
+                    hideLivePill();
+            } else if (showLivePill) {
+                showLivePill();
+            }
+            return;
+        }
+    }
+    if (!answerLiveDictation || !setAnswerLiveDictation)
+        return;
+    const A state = answerLiveDictation();
+    if (phase == P::recording) {
+        if (state != A::idle)
+            setAnswerLiveDictation(A::recording);
+    } else if (phase != P::connecting && state == A::recording) {
+        setAnswerLiveDictation(A::connecting);
+    }
+}
+
+void DictationController::finishIdle() {
+    using A = AnswerLiveDictation;
+    if (TelemetryUploader* uploader = TelemetryUploader::shared()) {
+        uploader->setDictationActive(false);
+        TelemetryContext& context = TelemetryContext::shared();
+        context.setModule(std::nullopt);
+        context.setMode(std::nullopt);
+        context.setTargetCategory(std::nullopt);
+        uploader->flush(sessionToken ? sessionToken() : std::nullopt);
+    }
+    if (hideLivePill)
+        hideLivePill();
+    if (answerLiveDictation && answerLiveDictation() != A::idle && setAnswerLiveDictation)
+        setAnswerLiveDictation(A::idle);
+    if (directCoordinator && !directCoordinator->finished)
+        directCoordinator->cancel(false);
+    const auto s = session.lock();
+    if ((deliversLive(sessionOutputMode) || sessionOutputMode == DictationOutputMode::liveCollection ||
+         sessionAgentCaptureMode || sessionAssistantStage || sessionCursorStage) &&
+        s && (s->errorMessage() || s->noticeMessage()) && showRecorder)
+        showRecorder();
+    if (sessionCursorStage && endCursorSession)
+        endCursorSession(true);
+    const bool assistantStage = sessionAssistantStage;
+    if (resetStageFlags)
+        resetStageFlags();
+    sessionAssistantStage = false;
+    sessionCursorStage = false;
+    if (assistantStage && endAssistantCaptureStage && endAssistantCaptureStage()) {
+        if (clearAnswerTransientState)
+            clearAnswerTransientState();
+        if (answerPanelHasContent && !answerPanelHasContent() && hideAnswerPanel)
+            hideAnswerPanel();
+    }
+    if (auto fallback = std::exchange(deferredAssistantFallback, std::nullopt))
+        if (deliverAnswer && deliverAnswer(*fallback))
+            ++assistantResultTick;
+    if (flushPendingAgentCapture)
+        flushPendingAgentCapture();
+    scheduleRecorderHide();
+}
+
+} // namespace zv

@@ -1,0 +1,269 @@
+// The end of a dictation by the user: the release of the hold key, the discard key, and the stop
+// that settles what the rest of the dictation needs to know about the field and the application
+// in front at that moment before it stops the session.
+
+#include "controller/DictationController.h"
+
+#include "fields/AppActivation.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "foundation/Scheduler.h"
+#include "models/ContentModule.h"
+#include "models/WritingStyle.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+namespace detail_DictationControllerStop {
+
+constexpr Duration kCollectionReadBudget = std::chrono::milliseconds(150);
+constexpr Duration kStyleReadBudget = std::chrono::milliseconds(100);
+constexpr int kContextBefore = 1500;
+constexpr int kContextAfter = 300;
+
+inline bool singleLineSensitive(const std::optional<QString>& category) {
+    return category && *category == QLatin1String("email");
+}
+
+} // namespace detail_DictationControllerStop
+
+void DictationController::handleHoldKeyRelease(bool fromHotkey) {
+    using Phase = DictationSession::Phase;
+    auto s = session.lock();
+    if (!s)
+        return;
+    bool marker = fromHotkey;
+    if (fromHotkey && settings && settings->testerUIActive() &&
+        settings->triggerMode() == TriggerMode::toggle)
+        marker = false;
+    switch (s->phase()) {
+    case Phase::idle:
+    case Phase::cancelling:
+        if (translationRestartPending() && endTranslationRestart)
+            endTranslationRestart();
+        return;
+    case Phase::connecting:
+        sessionStoppedByHoldKey = marker;
+        abortConnectingStart(s);
+        return;
+    case Phase::recording:
+        sessionStoppedByHoldKey = marker;
+        if (s->phase() == Phase::recording || captureUnderway(s))
+            stop([s] { s->stop(); });
+        return;
+    case Phase::finalizing:
+    case Phase::refining:
+    case Phase::assisting:
+    case Phase::rescuing:
+        return;
+    }
+}
+
+void DictationController::handleDiscardKey(std::int64_t token) {
+    using Phase = DictationSession::Phase;
+    auto s = session.lock();
+    if (!s || !sessionKeyboardToken || *sessionKeyboardToken != token || sessionAssistantUpgrade)
+        return;
+    if (translationRestartPending())
+        return;
+    const bool typed = sessionPanelLiveDelivered ||
+                       (sessionOutputMode == DictationOutputMode::direct && liveTextTyped && liveTextTyped());
+    const auto cancel = [this, s] {
+        s->cancel(TelemetryEvent::AbortSource::discard, false);
+        if (hideRecorder)
+            hideRecorder();
+    };
+    switch (s->phase()) {
+    case Phase::finalizing:
+    case Phase::refining:
+    case Phase::assisting:
+        if (!typed)
+            cancel();
+        return;
+    case Phase::recording:
+        if (!typed) {
+            cancel();
+        } else if (s->phase() == Phase::recording || captureUnderway(s)) {
+            stop([s] { s->stop(); });
+        }
+        return;
+    case Phase::connecting:
+        cancel();
+        return;
+    case Phase::idle:
+    case Phase::cancelling:
+    case Phase::rescuing:
+        return;
+    }
+}
+
+void DictationController::stop(const std::function<void()>& finalStep) {
+    using namespace detail_DictationControllerStop;
+    const bool collecting = sessionOutputMode == DictationOutputMode::liveCollection;
+    std::function<void()> textModuleStop;
+    if ((sessionOutputMode == DictationOutputMode::standard || collecting) && !sessionAgentCaptureMode &&
+        !pendingForcedAssistant && textModulesReady() && textModuleStopBaseline)
+        textModuleStop = textModuleStopBaseline();
+
+    const bool collectionStop = collecting && !pendingForcedAssistant && !sessionAssistantUpgrade;
+    std::optional<RunningApplication> collectionApp;
+    if (collectionStop && frontmostOtherApplication)
+        collectionApp = frontmostOtherApplication();
+    const bool styleStop = sessionOutputMode != DictationOutputMode::direct &&
+                           sessionOutputMode != DictationOutputMode::panelLive && !sessionAgentCaptureMode &&
+                           !pendingForcedAssistant && !sessionAssistantUpgrade;
+    std::optional<RunningApplication> styleApp;
+    if (styleStop)
+        styleApp = collectionApp ? collectionApp
+                                 : (frontmostOtherApplication ? frontmostOtherApplication() : std::nullopt);
+
+    if (finalStep)
+        finalStep();
+
+    if (textModuleStop)
+        textModuleStop();
+    else if (clearTextModuleStop)
+        clearTextModuleStop();
+
+    if (collectionStop) {
+        collectionStopApplication = collectionApp;
+        sessionPrecedingContext.reset();
+        sessionFollowingContext.reset();
+        sessionCollectionDriftNoted = false;
+        collectionStopTarget.reset();
+        if (collectionApp)
+            readCollectionStopContext(*collectionApp, Scheduler::current().uptime() + kCollectionReadBudget);
+    }
+    if (styleStop)
+        settleStyleStopContext(styleApp, collectionStop);
+}
+
+void DictationController::readCollectionStopContext(const RunningApplication& app, Duration deadline) {
+    using namespace detail_DictationControllerStop;
+    FieldTextAccessor* fa = fields();
+    if (!fa)
+        return;
+    const auto remaining = [deadline] {
+        return std::max(Duration{0}, deadline - Scheduler::current().uptime());
+    };
+    collectionStopTarget = fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
+                                 return captureInsertionTarget(*fa, app);
+                             }).value_or(std::nullopt);
+    const bool wanted =
+        settings && settings->fieldContextEnabled() && (run.module || run.cleanupZodiMarkers.value_or(false));
+    if (!wanted || !collectionStopTarget || Scheduler::current().uptime() >= deadline)
+        return;
+    // The read gives up once the deadline passed or the user moved away from the captured field.
+    const auto read = [fa, target = *collectionStopTarget, deadline]() -> std::optional<FieldContext> {
+        const auto inTime = [deadline] { return Scheduler::current().uptime() < deadline; };
+        if (!inTime() || checkInsertionTarget(*fa, target, false).match != InsertionTarget::Match::same)
+            return std::nullopt;
+        FieldContext context = fieldContext(*fa, kContextBefore, kContextAfter, target.element);
+        if (!inTime() || checkInsertionTarget(*fa, target, false).match != InsertionTarget::Match::same)
+            return std::nullopt;
+        return context;
+    };
+    const std::optional<FieldContext> context =
+        fa->snapshotRead<std::optional<FieldContext>>(remaining(), read).value_or(std::nullopt);
+    if (!context)
+        return;
+    const auto clean = [this](const std::optional<QString>& text, bool keepEnd,
+                              int limit) -> std::optional<QString> {
+        if (!text)
+            return std::nullopt;
+        QString cleaned = stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
+        cleaned = keepEnd ? cleaned.right(limit) : cleaned.left(limit);
+        if (cleaned.isEmpty())
+            return std::nullopt;
+        return cleaned;
+    };
+    sessionPrecedingContext = clean(context->before, true, kContextBefore);
+    sessionFollowingContext = clean(context->after, false, kContextAfter);
+}
+
+void DictationController::settleStyleStopContext(const std::optional<RunningApplication>& app,
+                                                 bool collectionStop) {
+    using namespace detail_DictationControllerStop;
+    if (!settings || run.module)
+        return;
+    if ((isAnswerInputFocused && isAnswerInputFocused()) ||
+        (isOwnInputPanelVisible())) {
+        applyCleanupContext(QStringLiteral("default"));
+        return;
+    }
+    if (settings->testerUIActive() && !settings->appContextDetection())
+        return;
+    if (!std::holds_alternative<ModuleModeAdaptive>(settings->moduleMode()))
+        return;
+    if (!app) {
+        applyCleanupContext(QStringLiteral("default"));
+        return;
+    }
+    styleStopApplication = app;
+    const QString fallback = DictationConfig::resolveModuleContext(*settings, std::nullopt, std::nullopt);
+    std::optional<QString> category;
+    bool singleLine = collectionStop && collectionStopTarget && collectionStopTarget->singleLine;
+    if (contextCategoryOf) {
+        FieldTextAccessor* fa = fields();
+        const bool readTarget = !(collectionStop && collectionStopTarget);
+        // Reading another program's page is bounded: past the budget the stop keeps the fallback.
+        const auto read = [categoryOf = contextCategoryOf, fa, app = *app, readTarget,
+                           singleLine]() -> std::pair<std::optional<QString>, bool> {
+            std::optional<QString> c = categoryOf(app);
+            bool flag = singleLine;
+            if (readTarget && singleLineSensitive(c) && fa)
+                if (const auto t = captureInsertionTarget(*fa, app))
+                    flag = t->singleLine;
+            return {c, flag};
+        };
+        std::optional<std::pair<std::optional<QString>, bool>> got;
+        if (fa)
+            got = fa->snapshotRead<std::pair<std::optional<QString>, bool>>(kStyleReadBudget, read);
+        else
+            got = read();
+        if (!got) {
+            applyCleanupContext(fallback);
+            return;
+        }
+        category = got->first;
+        singleLine = got->second;
+    }
+    if (category && ContentModule::find(*category)) {
+        applyCleanupContext(fallback);
+        return;
+    }
+    std::optional<QString> wire = settings->wireCategory(category, singleLine);
+    if (wire)
+        for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
+            if (*wire == ::zv::toRaw(group) && !settings->isStyleGroupEnabled(group))
+                wire.reset();
+    applyCleanupContext(DictationConfig::resolveModuleContext(*settings, wire, std::nullopt));
+}
+
+bool DictationController::isEmailStyleDictation() const {
+    return sessionOutputMode == DictationOutputMode::standard && !run.wasAssistant &&
+           !run.wasFieldDictation && run.appliedEnhancement == EnhancementLevel::full &&
+           detail_DictationControllerStop::singleLineSensitive(run.cleanupWireContext);
+}
+
+int DictationController::emailStopAppState() {
+    if (!isEmailStyleDictation() || !styleStopApplication)
+        return 0;
+    FieldTextAccessor* fa = fields();
+    if (!fa)
+        return 0;
+    if (fa->workspace().isTerminated(*styleStopApplication))
+        return 1;
+    const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
+    if (!front)
+        return 2;
+    return front->pid == styleStopApplication->pid ? 0 : 1;
+}
+
+bool DictationController::isPlainHoldKeyDictation() const {
+    return sessionStoppedByHoldKey && !sessionAgentCaptureMode &&
+           sessionOutputMode != DictationOutputMode::panelLive && !sessionAssistantStage &&
+           !sessionCursorStage && !run.isOnboardingDemo;
+}
+
+} // namespace zv
