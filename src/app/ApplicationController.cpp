@@ -3,13 +3,15 @@
 
 #include "app/Application.h"
 
+#include "app/ApplicationSeams.h"
+
 #include "bridge/BrowserPeerVerifier.h"
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
 #include "networking/APIClient.h"
 #include "rescue/RescueTranscribeService.h"
 #include "stores/ConfirmCenter.h"
-#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 
 namespace zv {
@@ -18,7 +20,10 @@ void Application::startController() {
     confirmCenter_ = std::make_unique<ConfirmCenter>();
     started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
 
+    // The seams first: the controller may use them until it goes.
+    startControllerSeams();
     controller_ = std::make_unique<DictationController>();
+    controller_->setSeams(controllerSeams_->seams());
     controller_->session = dictationSession_;
     controller_->settings = settings_.get();
     controller_->store = session_.get();
@@ -40,8 +45,20 @@ void Application::startController() {
     startControllerResults();
     startControllerRescue();
     startControllerCore();
-    startControllerInputs();
     startTriggers();
+}
+
+void Application::startControllerSeams() {
+    controllerSeams_ = std::make_unique<ApplicationSeamSet>();
+    ApplicationSeamSet& seams = *controllerSeams_;
+    seams.frontApp = std::make_unique<ApplicationFrontApp>(ApplicationFrontApp::Services{
+        frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
+        platform_.privacy.get(), platform_.relauncher.get()});
+    seams.audio =
+        std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get());
+    seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
+    seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
+    started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery

@@ -4,12 +4,12 @@
 
 #include "app/Application.h"
 
+#include "controller/DictationController.h"
 #include "devices/DictationDeviceController.h"
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/microphone/MicrophonePermission.h"
-#include "controller/DictationController.h"
 
 namespace zv {
 
@@ -18,10 +18,6 @@ void Application::startTriggers() {
     controller->hotkey = hotkeys_;
     controller->microphonePermission = platform_.microphonePermission;
     FieldTextAccessor* fields = fields_.get();
-    controller->frontmostOtherApplication = [fields]() -> std::optional<RunningApplication> {
-        return fields ? frontmostOtherApplication(*fields) : std::nullopt;
-    };
-    controller->isProcessTrusted = [fields] { return fields && fields->ax().isProcessTrusted(); };
     controller->collectionStopApp = [controller]() -> std::optional<RunningApplication> {
         return controller ? controller->collectionStopApplication : std::nullopt;
     };

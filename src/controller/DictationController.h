@@ -13,6 +13,8 @@
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "controller/ControllerSeams.h"
+#include "controller/ControllerTypes.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "devices/DictationDevice.h"
@@ -96,6 +98,11 @@ public:
     ~DictationController() override;
     DictationController(const DictationController&) = delete;
     DictationController& operator=(const DictationController&) = delete;
+
+    // The peers' seams; each answers as its unavailable object until the application object (or a
+    // test) sets it, and outlives the controller.
+    void setSeams(const ControllerSeams& seams) { seams_ = seams; }
+    const ControllerSeams& seams() const { return seams_; }
 
     // ---- Stores, held weakly: each may be gone, and every use checks for that ----
     std::weak_ptr<DictationSession> session;
@@ -257,14 +264,10 @@ public:
     bool wantEnabled = false;
     bool needsAccessibility = false;
 
-    // Seams to collaborators built elsewhere; each refuses or stays quiet until wired.
-    std::function<void(const NotificationEvent&)> postNotice;
     std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
     std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
     std::function<bool()> isDeliveryInProgress;
     std::function<bool()> isPasteOpen;
-    std::function<bool()> ownPanelIsKey;
-    std::function<void()> clearEditInsertStack;
     // Serial numbers of the live-delivery coordinators that have not finished delivering.
     std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
         return liveCoordinatorSerials();
@@ -281,8 +284,6 @@ public:
             [this](const QJsonObject& reply, const FieldAnchor& anchor, const FieldSnapshot& recorded) {
                 return checkWebPageContext(reply, anchor, recorded);
             };
-    std::function<void(TelemetryEvent::FieldNavResult, std::optional<bool>, bool, int)> recordFieldNavFailed;
-    std::function<void(TelemetryCounter)> countTelemetry;
 
     // ---- Start of a dictation: field context, anchor order, live delivery ----
     struct AnchorOrder; // defined after the class: it names the transport of the delivery block
@@ -301,26 +302,6 @@ public:
         bool blocked = false;
         std::optional<QString> deviceUID;
         bool operator==(const MicrophonePick&) const = default;
-    };
-    enum class ClamshellResolution { notApplicable, noCandidate, ambiguous, switched };
-    struct ClamshellAnswer {
-        ClamshellResolution resolution = ClamshellResolution::notApplicable;
-        QString deviceUID;
-        QString label;
-    };
-    // What an edit command did to the field (the executor's answer).
-    struct LiveCommandOutcome {
-        enum class Kind { done, refused, fieldUnclear };
-        Kind kind = Kind::done;
-        QString title;
-        std::optional<QString> detail;
-    };
-    // Where an edit command of the current run acts: the edit path key of the target, its forced
-    // selection path and the field's capability (classified at most once per run).
-    struct EditCommandContext {
-        std::optional<QString> pathKey;
-        std::optional<SelectionPathOverride> mode;
-        std::optional<FieldCapability> capability;
     };
     EditCommandContext editCommandContext();
 
@@ -417,48 +398,7 @@ public:
     std::shared_ptr<KeySynth> keySynth;
     std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
 
-    // Seams to collaborators built elsewhere (each answers its empty value until wired).
-    // Carries out an edit command on the field; `done` gets the outcome, at once or later.
-    std::function<void(const EditCommandRequest&, const EditCommandContext&,
-                       std::function<void(LiveCommandOutcome)> done)>
-        executeLiveEditCommand;
-    std::function<QStringList()> pendingEpochSegments;
-    std::function<void(const QString& text, std::int64_t pid, const QString& dictationID,
-                       const QString& language)>
-        beginLearning;
-    std::function<std::optional<QString>()> learningObservationID;
-    std::function<void(const QString& reason)> closeLearning;
     std::function<std::optional<QString>()> signedInUserID;
-    std::function<bool()> ownInputPanelVisible;
-    std::function<bool()> answerInputFocused;
-    std::function<bool()> applicationActive;
-    std::function<std::optional<bool>()> isLidOpen;
-    std::function<ClamshellAnswer(const std::optional<QString>& preferredUID, std::optional<bool> lidOpen)>
-        resolveClamshell;
-    std::function<bool()> isDefaultOutputWireless;
-    std::function<void()> playRefusalSoundEffect;
-    std::function<void()> openMicrophonePrivacySettings;
-    std::function<void()> openAccessibilityPrivacySettings;
-    std::function<void(const TelemetryEvent&)> recordTelemetry;
-    struct DeviceMicMatch {
-        TelemetryEvent::MicMatch match = TelemetryEvent::MicMatch::noMic;
-        std::optional<QString> deviceUID;
-    };
-    std::function<DeviceMicMatch(const DictationDeviceProduct&)> matchDictationMic;
-    std::function<QStringList()> connectedInputDeviceUIDs;
-    std::function<bool()> otherAudioMutesOutput;
-    std::function<void()> muteOtherOutput;
-    std::function<void()> advanceTextModuleGeneration;
-    std::function<void()> resetAssistantConversation;
-    std::function<void()> clearAnswerDraft;
-    std::function<bool()> hasCursorRequest;
-    std::function<void(bool fieldContextAllowed)> captureCursorRequest;
-    std::function<bool()> answerPanelOpen;
-    std::function<bool()> answerPanelOpenedByCapture;
-    std::function<bool()> conversationHasSpecialtyContext;
-    std::function<bool(bool listening)> openCursorStage;
-    std::function<bool(bool listening)> openCursorPanelStage;
-    std::function<void()> startTranslationDictation;
 
 Q_SIGNALS:
     void fieldAnchorChanged();
@@ -553,23 +493,6 @@ public:
         // when the rescue that could tell is gone.
         std::function<std::optional<bool>()> knownIncomplete;
     };
-    // An assistant answer meant to replace the selection or land at the cursor.
-    struct AssistantReplacement {
-        QString question;
-        QString answer;
-        bool insertsAtCursor = false;
-        // Whether the selection captured for the replacement is still the current one.
-        std::function<bool()> selectionIsCurrent;
-        bool sameAnswer(const AssistantReplacement& other) const {
-            return question == other.question && answer == other.answer;
-        }
-    };
-    // The app's own most recent insert, unless the user typed or clicked since.
-    struct OwnInsert {
-        QString text;
-        std::optional<AXElement> element;
-        std::optional<std::int64_t> pid;
-    };
     // One delivered segment of a diagnostic trace.
     using DiagSegment = DiagTraceSegment;
     static constexpr int kPosthocSegmentIndex = 65535;
@@ -594,14 +517,6 @@ public:
         std::optional<WebResult> webResult;
         bool deliveryAbandoned = false;
         std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
-    };
-    // What one finished dictation hands to the history.
-    struct HistoryHandover {
-        HistoryStore::DictationInput input; // the recording travels as its sourceRecording
-        bool rescued = false;
-        std::optional<QUuid> dictationID;
-        // Whether the transcript stays in the history under its retention.
-        bool keep = true;
     };
 
     // Collaborators. Null: the instances the application object installed.
@@ -632,30 +547,12 @@ public:
     int assistantResultTick = 0;
     std::optional<RescueStartTarget> rescueStartTarget;
 
-    // Seams to collaborators built elsewhere; unset, each refuses or does nothing.
-    // The hotkey monitor's side of the return hold: arm (generation, pid, limit in uptime
-    // seconds), end (generation, reason, release) and the main thread's heartbeat.
-    std::function<void(std::int64_t, std::int32_t, double)> armReturnHold;
-    std::function<void(std::int64_t, const QString&, bool)> endReturnHold;
-    std::function<void(double)> writeMainBeat;
     // One of the app's own floating panels holds the keyboard.
     std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
                        std::function<void(std::optional<TextInserter::Outcome>)>)>
         clickInsert;
-    std::function<std::optional<AssistantReplacement>(const QString& text)> takePendingReplace;
-    std::function<std::optional<AssistantReplacement>()> pendingReplace;
-    std::function<bool(const AssistantReplacement&)> deliverAnswer;
-    std::function<void(const AssistantReplacement&)> withdrawFallbackPanel;
-    std::function<void(const AssistantReplacement&)> confirmCursorPaste;
     // The card about a partly inserted dictation (the recovery list's reportIncompleteRecording).
     std::function<void(const PendingPartialCard&)> reportPartialCard;
-    std::function<std::optional<OwnInsert>()> lastOwnInsert;
-    std::function<void(const QString&)> recordOwnInsert;
-    std::function<void()> clearOwnInsertStack;
-    std::function<void(const QString& text, std::int64_t pid, const QString& dictationID,
-                       const QString& language)>
-        beginAutoDictionary;
-    std::function<QStringList()> periodAbbreviationRules;
     // 0 in place, 1 away, 2 unknown: the stop application of a restyled result.
     std::function<int()> styleStopTargetState;
     std::function<void()> noteCollectionTargetDrift;
@@ -663,42 +560,17 @@ public:
     std::function<std::optional<RunningApplication>()> collectionStopApp;
     // The stop application of a result the clean-up restyled.
     std::function<std::optional<RunningApplication>()> styleStopApp;
-    // Stores the record; `done` answers whether it was stored.
-    std::function<void(const HistoryHandover&, std::function<void(bool)> done)> storeHistoryRecord;
     std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
     // Indicators around a dictation.
     std::optional<Cancellable> hideWork;
     bool sessionAssistantStage = false;
     bool sessionCursorStage = false;
-    enum class AnswerLiveDictation { idle, connecting, recording };
-    enum class CursorBadge { listening, thinking };
-    std::function<void()> showRecorder;
-    std::function<void()> hideRecorder;
-    std::function<void()> showLivePill;
-    std::function<void()> hideLivePill;
-    // The answer panel's live-dictation state; setting idle also drops its level meter.
-    std::function<AnswerLiveDictation()> answerLiveDictation;
-    std::function<void(AnswerLiveDictation)> setAnswerLiveDictation;
-    std::function<bool()> answerPanelHasContent;
-    // Hides the answer panel without its closed callback.
-    std::function<void()> hideAnswerPanel;
-    std::function<void(CursorBadge)> setCursorBadge;
-    std::function<void(bool waitForPaste)> endCursorSession;
-    // Ends the assistant's capture stage; true when it was active.
-    std::function<bool()> endAssistantCaptureStage;
-    std::function<void()> clearAnswerTransientState;
-    std::function<void()> resetStageFlags;
-    std::function<void()> flushPendingAgentCapture;
     std::function<std::optional<QString>()> sessionToken;
 
     // Agent mode's text callback of the running capture.
     std::function<void(const QString&)> agentCaptureOnText;
-    // The answer panel's question draft; unset while no answer panel exists.
-    std::function<void(const QString&)> appendToQuestion;
-    std::function<void(bool followUp)> endLiveDictation;
     // Where the once-per-module hints remember that they were given.
     UserDefaults* defaults = nullptr;
-    std::function<void(const QString& slug)> onShowModuleSetup;
 
     // End-of-dictation telemetry.
     void emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind);
@@ -779,13 +651,6 @@ private:
 public:
     // Final delivery after live output.
     enum class HeldCommandResult { executed, refused, fieldUnclear };
-    // Why a voice edit command could not be carried out; kind 0 refused, 1 field unclear, any
-    // other kind is no refusal.
-    struct CommandRefusal {
-        QString title;
-        std::optional<QString> detail;
-        int kind = 0;
-    };
     // The end-of-dictation record still open while a live delivery finishes, and the live-end
     // measurement taken at the close.
     struct LiveEndMeasurement {
@@ -813,14 +678,8 @@ public:
     static std::pair<std::optional<QString>, std::optional<QString>>
     pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
 
-    // Seams to collaborators built elsewhere; unset, each refuses or does nothing.
-    // Carries out a held command on the field and answers its refusal (none: done).
-    std::function<void(EditCommandAction, const QStringList&, const DictationRun&,
-                       std::function<void(std::optional<CommandRefusal>)>)>
-        reportCommandRefusal;
     std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
         postCommandRefusal;
-    std::function<void()> showQuickDictionary;
 
     // Indicators, observers and teardown.
     std::int64_t agentCaptureGeneration = 0;
@@ -846,9 +705,6 @@ public:
     }
     // A main-queue trampoline for a controller timer: holds the controller weakly.
     static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
-
-    std::function<void()> restoreOtherAudioOutput;
-    std::function<void()> runTranslationRestart;
 
 private:
     void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
@@ -918,11 +774,6 @@ public:
     // Sends the clean-up of a rescued text; the shared API client unless replaced.
     std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
 
-    // Seams to collaborators built elsewhere; each refuses or does nothing until it is set.
-    std::function<bool(const QUuid& dictationID, NotificationRootCause cause)> hasNotice;
-    std::function<void()> resolveOfflineNotices;
-    std::function<void(const APIError&, const QString& text)> handleExpiredSignIn;
-    std::function<bool()> rescueDeferredForNewDictation;
     std::function<void()> clearEpochBarriers;
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
@@ -1018,12 +869,6 @@ public:
     // replacing a handle leaves the task running (the controller keeps it alive).
     using RecoveryTask = std::shared_ptr<TaskScope>;
 
-    // The notices (their reporter comes later): dismiss by id, the revision of what was reported,
-    // and clearing the connection notices reported up to a revision.
-    std::function<void(const QUuid& id)> dismissNotice;
-    std::function<quint64()> noticeRevision;
-    std::function<void(quint64 revision)> clearConnectionNotices;
-    std::function<void()> onShowHistory;
     // Whether the controller is configured and wants to be enabled.
     std::function<bool()> wantsEnabled;
 
@@ -1269,59 +1114,6 @@ public:
     int clickInsertionGeneration = 0;
     int userActivityCount = 0;
 
-    // Navigation the application object installs.
-    std::function<void()> onShowLogin;
-    std::function<void()> onShowAccount;
-    std::function<void()> onShowMicrophoneSettings;
-    std::function<void()> onShowTranslation;
-    // Releases the dictation devices when the program quits.
-    std::function<void()> quitDeviceCleanup;
-
-    // Seams to collaborators built elsewhere. Each defaults to doing nothing, answering "not
-    // busy", or refusing: a key press nobody handles is reported back as ended.
-    std::function<bool()> agentModeActive = [] { return false; };
-    std::function<bool()> retryDictation = [] { return false; };
-    // The notice reporter.
-    std::function<void(const QString& kindKey)> resolveNoticeKind = [](const QString&) {};
-    std::function<void()> resetNoticeActions = [] {};
-    std::function<void(const std::optional<QUuid>&)> noticeDictationReset = [](const std::optional<QUuid>&) {
-    };
-    std::function<void(const std::optional<QUuid>&)> noticeDictationEnded = [](const std::optional<QUuid>&) {
-    };
-    // A notice says that a text may not have arrived; false until the reporter exists.
-    std::function<bool()> hasUnconfirmedInsertNotice = [] { return false; };
-    // Panels around a dictation.
-    std::function<void()> closeQuickDictionaryPanel = [] {};
-    std::function<bool()> quickDictionaryPanelVisible = [] { return false; };
-    std::function<void()> hideFeedbackPanel = [] {};
-    std::function<bool()> feedbackPanelVisible = [] { return false; };
-    std::function<bool()> answerPanelExists = [] { return false; };
-    std::function<bool()> livePillVisible = [] { return false; };
-    std::function<double()> cursorPanelReservedHeight = [] { return 0.0; };
-    // The assistant session: cancel ends its capture stage, bumps its generation and hides its
-    // answer panel.
-    std::function<void()> cancelAssistant = [] {};
-    std::function<void()> cancelCursorRequestFetch = [] {};
-    // Auto-learning and the dictionary.
-    std::function<void()> cancelAutoDictionary = [] {};
-    std::function<void()> resetDictionaryLearning = [] {};
-    std::function<void(bool editingKey, bool plainReturn)> autoDictionaryUserActivity = [](bool, bool) {};
-    std::function<void(const QString& reason)> closeAutoDictionaryObservation = [](const QString&) {};
-    // The enabled replacement rules' replacement texts, in their order.
-    std::function<QStringList()> enabledReplacements = [] { return QStringList(); };
-    // Start and end of a dictation.
-    std::function<void()> warmUpAudio = [] {};
-    std::function<bool()> sessionTailRunning = [] { return false; };
-    // Platform-facing work of the application object's collaborators.
-    std::function<void()> prewarmContext = [] {};
-    std::function<void()> releaseContextWarmup = [] {};
-    std::function<void()> restoreWokenApps = [] {};
-    std::function<void()> otherAudioRestoreOutput = [] {};
-    std::function<bool()> otherAudioMuted = [] { return false; };
-    // Plays the start tone for the ready signal; true when playing started.
-    std::function<std::optional<double>()> playStartTone = [] { return std::optional<double>(); };
-    std::function<QString()> outputRouteLabel = [] { return QStringLiteral("none"); };
-
 Q_SIGNALS:
     void needsAccessibilityChanged();
     void assistantResultTickChanged();
@@ -1417,47 +1209,13 @@ public:
     std::optional<InsertionTarget> collectionStopTarget;
     std::optional<RunningApplication> styleStopApplication;
 
-    std::function<bool()> textModulesReady = [] { return false; };
-    std::function<void(const std::shared_ptr<DictationSession>&, bool assistant)> showRecordingIndicator;
     std::function<void()> cancelDeliveringCoordinators = [this] { cancelLiveCoordinators(); };
     // Whether the live delivery of the running dictation typed anything or ran an inline command.
     std::function<bool()> liveTextTyped = [this] { return directCoordinatorTyped(); };
-    // The text-module baseline taken before a stop; the returned step records the stop target after it.
-    std::function<std::function<void()>()> textModuleStopBaseline;
-    std::function<void()> clearTextModuleStop;
-    // The context category of an application (its page's for a browser); reads its interface.
-    std::function<std::optional<QString>(const RunningApplication&)> contextCategoryOf;
-    // The per-application edit override for an application and its page's host, if one applies.
-    std::function<std::optional<EditOverrideRule>(const QString& bundleID,
-                                                  const std::optional<QString>& host)>
-        editOverrideRule;
-    // The host of the page a browser shows (lower-cased); none for other programs.
-    std::function<std::optional<QString>(const RunningApplication&)> browserPageHost;
-    std::function<void()> endTranslationRestart;
-    std::function<bool()> isAnswerInputFocused = [] { return false; };
-    std::function<void()> showFeedbackPanel;
-    std::function<void()> openAgentPanel;
-    // The agent panel in front with a speech-key handler takes the press; true when it did.
-    std::function<bool()> agentPanelTakesSpeechKey = [] { return false; };
-    // The focused element's selected text through the assistant's selection capture.
-    std::function<std::optional<QString>()> readSelectedText;
-    std::function<std::optional<QString>(const QString& bundleID, const std::optional<QString>& host)>
-        contextKeyForApplication;
-    std::function<std::optional<RunningApplication>()> frontmostOtherApplication;
-    std::function<bool()> isProcessTrusted = [] { return false; };
-    // Other audio around a dictation.
-    std::function<bool()> outputMuteInForce = [] { return false; };
-    std::function<void()> restoreOutput;
-    std::function<void()> muteOutput;
-    // The default output runs with another program's sound, is not muted and can be muted.
-    std::function<bool()> otherAudioCanBeSilenced;
-    // Input (the given device, else the default) and output are both known, wired and different.
-    std::function<bool(const std::optional<QString>& inputDevice)> captureOrderKnown;
     // The session's speech-progress times (uptime seconds) of the running dictation.
     std::function<std::vector<double>()> speechProgressTimes = [this] {
         return sessionSpeechProgressTimes();
     };
-    std::function<DictationConfig::Inputs()> dictationInputs;
 
     void cancelLiveCoordinators();
     bool directCoordinatorTyped() const;
@@ -1485,20 +1243,6 @@ private:
 
 public:
 public:
-    // ---- Session results, processing and capture problems ----
-    // The assistant's side of a dictation; an unset member refuses (nothing focused, no answer).
-    struct AssistantSeam {
-        using Done = std::function<void(DictationProcessOutcome)>;
-        std::function<bool()> isAnswerInputFocused;
-        std::function<void(const QString& question, const QString& token,
-                           const std::optional<QString>& moduleSlug, Done done)>
-            respondToRequest;
-        std::function<void(const QString& question, const QString& token,
-                           const std::optional<QString>& moduleSlug, Done done)>
-            askInPanel;
-        // Shows the answer of a dictated question, ending the cursor stage first.
-        std::function<void(const QString& answer)> presentDictatedAnswer;
-    };
     // The closures the assistant session controller calls back into this controller.
     struct AssistantCallbacks {
         std::function<void()> markAssisting;
@@ -1519,7 +1263,6 @@ public:
     // Counts dictations in a row without sound, for the whole run of the app.
     CaptureNoticePolicy captureNoticePolicy;
     std::optional<TextModuleStop> sessionTextModuleStop;
-    AssistantSeam assistant;
     // The input devices, for the microphone's label in a notice; none: no label.
     AudioInputDevices* audioInputs = nullptr;
 
@@ -1527,19 +1270,8 @@ public:
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
     std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
-    std::function<bool()> relaunchApp;
-    std::function<void(const std::optional<QUuid>&)> reportDictationReset;
-    std::function<void(const std::optional<QUuid>&)> reportDictationEnded;
-    // Marks a text module used now and saves the library.
-    std::function<void(const QUuid& moduleID, WallTime usedAt)> recordTextModuleUse;
-    std::function<void(const QString& extensionIdentifier)> showSafariExtensionPreferences;
     // The service answered: automatic recovery of kept recordings may run.
     std::function<void()> markAutoRecoveryProven;
-    // The user's input counters now; unset: the installed UserInputObserver's.
-    std::function<UserInputSnapshot()> userInputSnapshot;
-    std::function<std::optional<CaptureFailure>()> microphoneCaptureBlocker = [] {
-        return zv::microphoneCaptureBlocker();
-    };
 
     // Helpers.
     std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
@@ -1584,6 +1316,10 @@ public:
 
 private:
     void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
+    ControllerSeams seams_;
+    // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
+    // false once the controller is gone.
+    std::function<bool()> ownPanelIsKeyCheck() const;
     void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
                     AssistantSeam::Done done);
     void plainProcessingRecord(const QString& text);
@@ -1664,18 +1400,6 @@ public:
                                      QPointer<DictationController> controller, bool mayReportIncomplete,
                                      std::optional<PendingPartialCard> partialCard,
                                      DiagnosticsContext context, bool panelWanted);
-
-    // Seams to collaborators built elsewhere; unset, each refuses or stays quiet.
-    std::function<bool()> textModulesUsable;
-    // The text-module matcher over the switched-on modules (text, text before it, language).
-    std::function<std::optional<TextModuleCommand>(const QString&, const std::optional<QString>&,
-                                                   const QString&)>
-        textModuleMatcher;
-    std::function<UserInputSnapshot()> inputSnapshot;
-    // The ready tone: loads the chosen tones and plays the start tone; true when it played.
-    std::function<void()> playEndToneSound;
-    std::function<void()> playRefusalSoundFromStart;
-    std::function<bool()> outputMutedForDictation;
 
 private:
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);

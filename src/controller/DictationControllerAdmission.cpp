@@ -88,7 +88,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         answer(Rejection::signedOut);
         return false;
     }
-    if (idleOrRescuing(s->effectivePhase()) && agentPanelTakesSpeechKey && agentPanelTakesSpeechKey()) {
+    if (idleOrRescuing(s->effectivePhase()) && seams_.agentMode->panelTakesSpeechKey()) {
         answer(Rejection::panel);
         return false;
     }
@@ -111,8 +111,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         if (s->phase() == Phase::connecting) {
             if (!captureUnderway(s)) {
                 s->cancel(TelemetryEvent::AbortSource::repress, false);
-                if (hideRecorder)
-                    hideRecorder();
+                seams_.panels->hideRecorder();
             } else {
                 stopIfLive(s);
             }
@@ -146,7 +145,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         return false;
     }
     if (demoRequiresSelection) {
-        const std::optional<QString> selected = readSelectedText ? readSelectedText() : std::nullopt;
+        const std::optional<QString> selected = seams_.assistant->readSelectedText();
         if (!selected || selected->trimmed().isEmpty()) {
             NotificationCenter::defaultCenter().post(
                 QStringLiteral("at.qelto.zelvan.zodi.demoSelectionMissing"));
@@ -263,18 +262,14 @@ std::optional<QString> DictationController::resolveContextKey(const std::shared_
         return std::nullopt;
     if (!std::holds_alternative<ModuleModeAdaptive>(settings->moduleMode()))
         return std::nullopt;
-    if (!contextKeyForApplication)
-        return std::nullopt;
     std::optional<QString> key;
     if (anchor) {
-        key = contextKeyForApplication(anchor->app().bundleId, anchor->host());
+        key = seams_.frontApp->contextKey(anchor->app().bundleId, anchor->host());
     } else {
-        const std::optional<RunningApplication> front =
-            frontmostOtherApplication ? frontmostOtherApplication() : std::nullopt;
+        const std::optional<RunningApplication> front = seams_.frontApp->frontmostOther();
         if (!front)
             return std::nullopt;
-        key = contextKeyForApplication(front->bundleId,
-                                       browserPageHost ? browserPageHost(*front) : std::nullopt);
+        key = seams_.frontApp->contextKey(front->bundleId, seams_.frontApp->pageHost(*front));
     }
     if (!key)
         return std::nullopt;
@@ -289,8 +284,7 @@ void DictationController::endRepeatedPressWhileConnecting(const std::shared_ptr<
         s->stop();
     } else {
         s->cancel(TelemetryEvent::AbortSource::repress, false);
-        if (hideRecorder)
-            hideRecorder();
+        seams_.panels->hideRecorder();
     }
 }
 
@@ -316,8 +310,7 @@ void DictationController::abortConnectingStart(const std::shared_ptr<DictationSe
             notice = CaptureNoticePolicy::Notice::tooShort;
     }
     s->cancel(TelemetryEvent::AbortSource::shortPress, false);
-    if (hideRecorder)
-        hideRecorder();
+    seams_.panels->hideRecorder();
     if (notice)
         reportCaptureProblem(*notice);
 }
@@ -365,15 +358,13 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
             const WallTime until = Scheduler::current().clock().wall() + std::chrono::seconds(604800);
             self->defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"), dateTimeFromWallTime(until));
         });
-    if (postNotice)
-        postNotice(notice);
+    seams_.notices->post(notice);
 }
 
 bool DictationController::openFeedbackFromPrompt() {
     if (!isIdle())
         return false;
-    if (showFeedbackPanel)
-        showFeedbackPanel();
+    seams_.panels->showFeedback();
     return true;
 }
 

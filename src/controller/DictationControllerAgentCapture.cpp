@@ -82,12 +82,11 @@ void DictationController::endAgentCapture() {
     }
     if (!sessionAgentCaptureMode && !agentCaptureOnEnded)
         return;
-    if (sessionAgentCaptureMode && outputMuteInForce()) {
+    if (sessionAgentCaptureMode && seams_.audio->outputMuteInForce()) {
         if (resumeOtherAudioWork)
             resumeOtherAudioWork->cancel();
         resumeOtherAudioWork.reset();
-        if (restoreOutput)
-            restoreOutput();
+        seams_.audio->restoreOutput();
     }
     resetAgentCapture();
     std::function<void()> ended = std::exchange(agentCaptureOnEnded, {});
@@ -103,9 +102,9 @@ bool DictationController::hideAgentCaptureForPrompt() {
     if (!sessionAgentCaptureMode || !s || s->phase() != DictationSession::Phase::recording)
         return false;
     s->setErkennungAusgeblendet(true);
-    agentPromptLiftedMute = outputMuteInForce();
-    if (agentPromptLiftedMute && restoreOutput)
-        restoreOutput();
+    agentPromptLiftedMute = seams_.audio->outputMuteInForce();
+    if (agentPromptLiftedMute)
+        seams_.audio->restoreOutput();
     return true;
 }
 
@@ -117,8 +116,8 @@ void DictationController::resumeAgentCaptureAfterPrompt(std::function<void()> do
     if (std::exchange(agentPromptLiftedMute, false)) {
         const bool wanted =
             (settings && settings->pauseOtherAudioWhileDictating()) || sessionAgentCaptureMode;
-        if (wanted && !outputMuteInForce() && muteOutput)
-            muteOutput();
+        if (wanted && !seams_.audio->outputMuteInForce())
+            seams_.audio->muteOutput();
     }
     QPointer<DictationController> self(this);
     const std::int64_t generation = agentCaptureGeneration;

@@ -101,7 +101,7 @@ bool DictationController::isReadyForAnchorCommand() {
     const auto s = session.lock();
     return wantEnabled && s && s->phase() == DictationSession::Phase::idle &&
            !(isDeliveryInProgress && isDeliveryInProgress()) && !pasteIsOpen() && !fieldNavigation &&
-           !anchorTask && pendingAnchorSteps == 0 && !(ownPanelIsKey && ownPanelIsKey());
+           !anchorTask && pendingAnchorSteps == 0 && !(seams_.panels->ownPanelIsKey());
 }
 
 void DictationController::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
@@ -115,8 +115,7 @@ void DictationController::reportAnchorNotice(const QString& title, const std::op
         NotificationAutoDismiss{failure ? 6.0 : 3.0}, ZVIcon::info, title, detail);
     if (const auto s = session.lock())
         n.dictationID = s->currentDictationID();
-    if (postNotice)
-        postNotice(n);
+    seams_.notices->post(n);
 }
 
 void DictationController::reportAnchorReleased() {
@@ -154,8 +153,7 @@ void DictationController::toggleFieldAnchorFromDevice(
     if (!anchorCommandAdmitted(reject))
         return;
     const std::uint64_t count = inputEventCount();
-    const auto panelIsKey = ownPanelIsKey ? ownPanelIsKey : std::function<bool()>([] { return false; });
-    auto captured = FieldAnchor::capture(fx(), panelIsKey);
+    auto captured = FieldAnchor::capture(fx(), ownPanelIsKeyCheck());
     if (const auto* refusal = std::get_if<FieldAnchor::Refusal>(&captured)) {
         if (reject)
             reportAnchorRefusalForDevice(*refusal, reject);
@@ -188,8 +186,8 @@ void DictationController::reportAnchorRefusalForDevice(
 void DictationController::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& anchor, bool log) {
     using namespace detail_DictationControllerAnchors;
     const auto previous = fieldAnchor_;
-    if ((!previous || previous != anchor) && clearEditInsertStack)
-        clearEditInsertStack();
+    if (!previous || previous != anchor)
+        seams_.editing->clearInsertStack();
     if (previous && previous != anchor && previous->web &&
         !(anchor->web && sameWebTarget(*anchor->web, *previous->web)))
         sendWebAnchorRelease(*previous->web);
@@ -347,7 +345,7 @@ Task<bool> DictationController::focusAXAnchor(std::shared_ptr<AnchorWork> work,
         co_return false;
     auto back = StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
                                              anchor->invalidation(), std::nullopt, stillValid);
-    back->ownPanelIsKey = ownPanelIsKey;
+    back->ownPanelIsKey = ownPanelIsKeyCheck();
     const bool ok = co_await back->perform(false);
     logInsert(ok ? QStringLiteral("anchor_focus") : QStringLiteral("anchor_focus_failed"),
               {{QStringLiteral("check"), zv::toRaw(back->lastCheck())}});

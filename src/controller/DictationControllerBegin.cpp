@@ -103,8 +103,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     sessionStoppedByHoldKey = false;
     sessionAssistantStage = false;
     sessionCursorStage = false;
-    if (resolveNoticeKind)
-        resolveNoticeKind(QStringLiteral("permissionMissing/microphone"));
+    seams_.notices->resolveKind(QStringLiteral("permissionMissing/microphone"));
     pendingForcedAssistant = assistant;
     pendingForcedTranslation = translation;
     std::optional<QString> practice;
@@ -131,18 +130,16 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         std::optional<std::pair<QString, std::optional<QString>>> editContext;
         if (order && order->anchor)
             editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
-        else if (frontmostOtherApplication)
-            if (const auto front = frontmostOtherApplication())
-                editContext =
-                    std::pair(front->bundleId, browserPageHost ? browserPageHost(*front) : std::nullopt);
-        if (editContext && !editContext->first.isEmpty() && editOverrideRule)
-            run.editOverride = editOverrideRule(editContext->first, editContext->second);
+        else if (const auto front = seams_.frontApp->frontmostOther())
+            editContext = std::pair(front->bundleId, seams_.frontApp->pageHost(*front));
+        if (editContext && !editContext->first.isEmpty())
+            run.editOverride = seams_.frontApp->editOverride(editContext->first, editContext->second);
         runEditOverride = run.editOverride;
     }
     const bool liveAllowed = !run.editOverride || run.editOverride->permitsDirectInsert();
 
     // D. Start-field binding.
-    const bool answerFocused = isAnswerInputFocused && isAnswerInputFocused();
+    const bool answerFocused = seams_.assistant->isAnswerInputFocused();
     const bool ownPanel = isOwnInputPanelVisible();
     std::optional<InsertionTarget> target;
     std::optional<StartFieldBinding> binding;
@@ -206,14 +203,14 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     const bool commandsRequested = settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
     // F. Stream configuration and field context.
-    DictationConfig::Inputs inputs = dictationInputs ? dictationInputs() : DictationConfig::Inputs{};
+    DictationConfig::Inputs inputs = seams_.frontApp->dictationInputs().value_or(DictationConfig::Inputs{});
     const ContentModule* runModule = run.module ? ContentModule::find(*run.module) : nullptr;
     inputs.appCategory = category;
     inputs.explicitModule = practice;
     inputs.commandsActive = commandsRequested;
     inputs.styleForced = runModule && (runModule->forcesEnhancement || runModule->forcesLiveStyle);
     inputs.translationOverride = translation ? std::optional<bool>(true) : std::nullopt;
-    if (!textModulesReady())
+    if (!seams_.textModules->ready())
         inputs.textModuleNames.reset();
     DictationConfig config = DictationConfig::makeForDictation(*settings, inputs);
     if (agentCapture)
@@ -262,24 +259,23 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     }
 
     // H. Indicator, start tone and other audio.
-    if (showRecordingIndicator)
-        showRecordingIndicator(s, assistant);
+    seams_.panels->showRecordingIndicator(s, assistant);
     if (resumeOtherAudioWork)
         resumeOtherAudioWork->cancel();
     resumeOtherAudioWork.reset();
-    const bool muted = outputMuteInForce();
+    const bool muted = seams_.audio->outputMuteInForce();
     const bool silence = (settings->pauseOtherAudioWhileDictating() || sessionAgentCaptureMode) &&
-                         (muted || (otherAudioCanBeSilenced && otherAudioCanBeSilenced()));
-    const bool wireless = isDefaultOutputWireless && isDefaultOutputWireless();
+                         (muted || (seams_.audio->otherAudioCanBeSilenced()));
+    const bool wireless = seams_.audio->isDefaultOutputWireless();
     bool toneNow = false;
     if (settings->dictationStartSound())
         toneNow = agentCapture && wireless ? agentFunkAusgabeOffen : !wireless;
-    if (muted && (!silence || toneNow) && restoreOutput)
-        restoreOutput();
+    if (muted && (!silence || toneNow))
+        seams_.audio->restoreOutput();
     std::optional<Duration> toneEnd;
     bool tonePlayed = false;
     if (toneNow) {
-        if (const std::optional<double> duration = playStartTone()) {
+        if (const std::optional<double> duration = seams_.audio->playStartTone()) {
             tonePlayed = true;
             toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
         }
@@ -289,7 +285,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     if (settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
                 {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
-                 {QStringLiteral("out"), outputRouteLabel()},
+                 {QStringLiteral("out"), seams_.audio->outputRouteLabel()},
                  {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
                                           : tonePlayed ? QStringLiteral("after_tone")
                                                        : QStringLiteral("before_capture")}});
@@ -321,7 +317,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
             if (self)
                 self->silenceOtherAudioIfWanted();
         };
-    request.captureDuringTone = silence && tonePlayed && captureOrderKnown && captureOrderKnown(inputDevice);
+    request.captureDuringTone = silence && tonePlayed && seams_.audio->captureOrderKnown(inputDevice);
     request.measured = !ownInput && !fnDemoUnlocked && !demoRequiresSelection;
     s->rawDumpEnabled =
         settings->testerUIActive() && settings->effectiveRetention(run.module) != HistoryRetention::immediate;

@@ -39,8 +39,8 @@ void DictationController::installResultCallbacks(DictationSession& target) {
         return self->keptRecordingOffer();
     };
     target.onSpeechResponding = [self] {
-        if (self && self->clearConnectionNotices)
-            self->clearConnectionNotices(std::numeric_limits<quint64>::max());
+        if (self)
+            self->seams_.notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
     };
     target.onServerFinished = [self] {
         // The service answered: automatic recovery of kept recordings may run.
@@ -48,16 +48,16 @@ void DictationController::installResultCallbacks(DictationSession& target) {
             self->markAutoRecoveryProven();
     };
     target.notify = [self](const NotificationEvent& e) {
-        if (self && self->postNotice)
-            self->postNotice(e);
+        if (self)
+            self->seams_.notices->post(e);
     };
     target.notifyDictationReset = [self](const std::optional<QUuid>& id) {
-        if (self && self->reportDictationReset)
-            self->reportDictationReset(id);
+        if (self)
+            self->seams_.notices->dictationReset(id);
     };
     target.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
-        if (self && self->reportDictationEnded)
-            self->reportDictationEnded(id);
+        if (self)
+            self->seams_.notices->dictationEnded(id);
     };
     target.onRetryRequested = [self] { return self && self->beginDictation(false, nullptr); };
     target.onRestartRequested = [self](std::function<void(bool)> done) {
@@ -66,8 +66,8 @@ void DictationController::installResultCallbacks(DictationSession& target) {
         self->relaunchWhenIdle(std::move(done));
     };
     target.onTranslationSettingsRequested = [self] {
-        if (self && self->onShowTranslation)
-            self->onShowTranslation();
+        if (self)
+            self->seams_.navigation->showTranslation();
     };
 }
 
@@ -91,8 +91,8 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
         return self->store->session()->token;
     };
     callbacks.notify = [self](const NotificationEvent& e) {
-        if (self && self->postNotice)
-            self->postNotice(e);
+        if (self)
+            self->seams_.notices->post(e);
     };
     callbacks.currentDictationID = [self]() -> std::optional<QUuid> {
         if (!self)
@@ -177,8 +177,8 @@ void DictationController::presentTextModuleCard(const QString& text, const QStri
 
 void DictationController::noteTextModuleFinished(const TextModule& module,
                                                  const TextModuleStarter::Outcome& outcome) {
-    if (std::holds_alternative<TextModuleStarter::Inserted>(outcome) && recordTextModuleUse)
-        recordTextModuleUse(module.id, Scheduler::current().clock().wall());
+    if (std::holds_alternative<TextModuleStarter::Inserted>(outcome))
+        seams_.textModules->recordUse(module.id, Scheduler::current().clock().wall());
 }
 
 } // namespace zv

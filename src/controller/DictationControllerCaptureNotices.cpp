@@ -37,12 +37,12 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
                                                            return done(false);
                                                        self->relaunchWhenIdle(std::move(done));
                                                    }));
-    } else if (kind == Notice::barelyHeard && onShowMicrophoneSettings) {
+    } else if (kind == Notice::barelyHeard && seams_.navigation->showsMicrophoneSettings()) {
         actions.push_back(NotificationAction::make(NotificationAction::Kind::openSettings,
                                                    NotificationAction::Style::primary, tr("Mikrofon wählen"),
                                                    NotificationAction::performingVoid([self] {
-                                                       if (self && self->onShowMicrophoneSettings)
-                                                           self->onShowMicrophoneSettings();
+                                                       if (self)
+                                                           self->seams_.navigation->showMicrophoneSettings();
                                                    })));
     }
     const std::optional<QString> microphone =
@@ -76,8 +76,7 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
         CaptureNoticePolicy::hint(kind, run.startToneAudible, microphone));
     e.dictationID = s ? s->currentDictationID() : std::nullopt;
     e.actions = std::move(actions);
-    if (postNotice)
-        postNotice(e);
+    seams_.notices->post(e);
 }
 
 std::optional<QString> DictationController::microphoneNameForNotice() {
@@ -107,7 +106,7 @@ void DictationController::relaunchPoll(Duration deadline, std::function<void(boo
     const bool busy =
         hasPendingHistoryOrDelivery() || hasUnfinishedWork() || (history && history->hasPendingWork());
     if (!busy)
-        return done(relaunchApp && relaunchApp());
+        return done(seams_.frontApp->relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)
         return done(false);
     QPointer<DictationController> self(this);

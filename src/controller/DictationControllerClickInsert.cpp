@@ -78,10 +78,9 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
         target = stored;
     const auto refuse = [&] {
         logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
-             {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
-              {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
-        if (countTelemetry)
-            countTelemetry(TelemetryCounter::insertRetryRefused);
+                {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
+                 {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
+        seams_.telemetry->count(TelemetryCounter::insertRetryRefused);
         answer(std::nullopt);
     };
     if (!target) {
@@ -112,7 +111,7 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
     const TextInserter::Outcome outcome =
         insertAtFocus(text, markup, TargetApplication{target->pid}, std::move(check), {});
     logDiag(DiagCategory::insert, QStringLiteral("click_insert_result"),
-         {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
+            {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
     answer(outcome);
 }
 

@@ -69,11 +69,11 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             if (!self)
                 return;
             ++self->userActivityCount;
-            self->autoDictionaryUserActivity(editingKey, plainReturn);
+            self->seams_.dictionary->userActivity(editingKey, plainReturn);
         };
         editExecutor->onOwnFieldMutation = [self] {
             if (self)
-                self->closeAutoDictionaryObservation(QStringLiteral("own_mutation"));
+                self->seams_.dictionary->closeObservation(QStringLiteral("own_mutation"));
         };
     }
 
@@ -109,7 +109,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         monitor->onQuickTrigger = [self] {
             ZV_REQUIRE_MAIN();
             if (self && self->wantEnabled && self->isIdle())
-                self->showQuickDictionary();
+                self->seams_.panels->showQuickDictionary();
         };
         monitor->onAssistantTrigger = [self] {
             ZV_REQUIRE_MAIN();
@@ -132,8 +132,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->handleChordHeldRelease(release);
         };
         // The agent key needs agent mode, not the controller.
-        monitor->onAgentTrigger = [self, active = agentModeActive] {
-            if (self && active && active())
+        monitor->onAgentTrigger = [self] {
+            if (self && self->seams_.agentMode->active())
                 self->openAgentPanelFromKey();
         };
         monitor->onFieldKey = [self](GlobalHotkeyMonitor::FieldKey key) {
@@ -150,8 +150,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
     if (dictation) {
         DictationSession& s = *dictation;
         s.onSpeechResponding = [self] {
-            if (self && self->clearConnectionNotices)
-                self->clearConnectionNotices(std::numeric_limits<quint64>::max());
+            if (self)
+                self->seams_.notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
         };
         s.onServerFinished = [self] {
             if (self)
@@ -162,18 +162,18 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->handleSessionResult(text);
         };
         s.notify = [self](const NotificationEvent& event) {
-            if (self && self->postNotice)
-                self->postNotice(event);
+            if (self)
+                self->seams_.notices->post(event);
         };
         s.notifyDictationReset = [self](const std::optional<QUuid>& id) {
             if (self)
-                self->noticeDictationReset(id);
+                self->seams_.notices->dictationReset(id);
         };
         s.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
             if (self)
-                self->noticeDictationEnded(id);
+                self->seams_.notices->dictationEnded(id);
         };
-        s.onRetryRequested = [self] { return self && self->retryDictation(); };
+        s.onRetryRequested = [self] { return self && self->seams_.flow->retryDictation(); };
         // onAuthExpired belongs to the application's one-time wiring, which ends the session.
         s.onRestartRequested = [self](std::function<void(bool)> done) {
             if (!self)
@@ -181,8 +181,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             self->relaunchWhenIdle(std::move(done));
         };
         s.onTranslationSettingsRequested = [self] {
-            if (self && self->onShowTranslation)
-                self->onShowTranslation();
+            if (self)
+                self->seams_.navigation->showTranslation();
         };
         installLiveCallbacks(s);
         s.willProcess = [self](const QString& text) {
@@ -232,7 +232,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         // A change of the context switch drops the assistant's pending fetch of the cursor context.
         cancellables.push_back(QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
             if (self && self->sessionCursorStage)
-                self->cancelCursorRequestFetch();
+                self->seams_.assistant->cancelCursorRequestFetch();
         }));
         const auto dictationKeys = [self] {
             if (self)
@@ -311,7 +311,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         });
     authClearObserver = center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {
         if (self)
-            self->cancelAssistant();
+            self->seams_.assistant->cancel();
     });
 
     configured = true;

@@ -205,13 +205,13 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
 
     // 4. An assistant answer that replaces the selection or lands at the cursor keeps its form.
     bool replacementFlag = false;
-    if (run.wasAssistant && pendingReplace)
-        if (const auto pending = pendingReplace();
+    if (run.wasAssistant)
+        if (const auto pending = seams_.assistant->pendingReplace();
             pending && DictationMarkers::replace(pending->answer) == text)
             replacementFlag = pending->insertsAtCursor;
 
     // 5.–6. Casing of the first word after text that continues a sentence.
-    const std::optional<OwnInsert> own = lastOwnInsert ? lastOwnInsert() : std::nullopt;
+    const std::optional<OwnInsert> own = seams_.editing->lastOwnInsert();
     std::optional<QString> casingReference;
     QString casingSource = QStringLiteral("none");
     if (caret) {
@@ -260,7 +260,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
         TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
         lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && settings &&
         TextSeamRules::isGerman(settings->mainLanguage()) && !run.translationActive) {
-        const QStringList rules = periodAbbreviationRules ? periodAbbreviationRules() : QStringList();
+        const QStringList rules = seams_.dictionary->periodAbbreviationRules();
         if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
             removeLastNonWhite(composed);
             removeLastNonWhite(plain);
@@ -328,8 +328,8 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     std::optional<AssistantReplacement> replacement;
     TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
     if (secondGate == 0 && inserter) {
-        if (run.wasAssistant && takePendingReplace)
-            replacement = takePendingReplace(text);
+        if (run.wasAssistant)
+            replacement = seams_.assistant->takePendingReplace(text);
         PasteHandlers h;
         h.latch = latch;
         h.controller = this;
@@ -385,7 +385,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
                               noticeApplication(startTarget));
         } else {
             closeReturnHoldAfterFailedDelivery(dictationID);
-            if (deliverAnswer && deliverAnswer(*replacement))
+            if (seams_.assistant->deliverAnswer(*replacement))
                 ++assistantResultTick;
         }
     }
@@ -418,12 +418,11 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     // 20.
     if (replacement)
         ++assistantResultTick;
-    if (recordOwnInsert)
-        recordOwnInsert(plain);
+    seams_.editing->recordOwnInsert(plain);
     if (settings && settings->autoDictionaryLearning() && !run.translationActive &&
         !sessionAgentCaptureMode && !run.wasAssistant && !run.wasFieldDictation && !resultIsPartial &&
-        dictationID && front && beginAutoDictionary)
-        beginAutoDictionary(plain, front->pid, uuidText(*dictationID), run.editLangMain);
+        dictationID && front)
+        seams_.dictionary->beginAutoDictionary(plain, front->pid, uuidText(*dictationID), run.editLangMain);
 }
 
 // ---- endings without a field ----
@@ -456,9 +455,7 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
     if (!rescued && QString(delivered).remove(u' ').remove(u'\t').isEmpty())
         delivered.clear();
     if (!delivered.isEmpty()) {
-        if (appendToQuestion) {
-            appendToQuestion(delivered);
-        } else {
+        if (!seams_.assistant->appendToQuestion(delivered)) {
             FieldTextAccessor* fx = fields();
             std::optional<RunningApplication> front =
                 fx ? fx->workspace().frontmostApplication() : std::nullopt;
@@ -472,8 +469,7 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
         reportTextLeftUnprocessed();
-    if (endLiveDictation)
-        endLiveDictation(true);
+    seams_.assistant->endLiveDictation(true);
     if (audioURL)
         discardRecording(*audioURL);
     emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
@@ -587,9 +583,7 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
         if (retention && rescued && *retention != HistoryRetention::immediate)
             handover.keep = true; // the store checks the age against the retention interval
         auto stored = [persistence](bool ok) { persistence->finish(ok); };
-        if (storeHistoryRecord)
-            storeHistoryRecord(handover, std::move(stored));
-        else
+        if (!seams_.flow->storeHistoryRecord(handover, stored))
             history->recordDictation(std::move(handover.input), std::move(stored));
         storeStarted = true;
     }
@@ -633,8 +627,6 @@ bool DictationController::offerModuleSetup() {
     if (defaults->boolValue(kOfferShown + slug).value_or(false))
         return true;
     defaults->setBool(kOfferShown + slug, true);
-    if (!postNotice)
-        return true;
     QPointer<DictationController> self(this);
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::moduleSetupOffer, NotificationSeverity::info,
@@ -644,10 +636,10 @@ bool DictationController::offerModuleSetup() {
                                           NotificationAction::Style::primary,
                                           QCoreApplication::translate("DictationController", "Einrichten"),
                                           NotificationAction::performingVoid([self, slug] {
-                                              if (self && self->onShowModuleSetup)
-                                                  self->onShowModuleSetup(slug);
+                                              if (self)
+                                                  self->seams_.navigation->showModuleSetup(slug);
                                           }))};
-    postNotice(e);
+    seams_.notices->post(e);
     return true;
 }
 
@@ -670,8 +662,7 @@ void DictationController::showRetentionNotice() {
                                                         "%1 werden begrenzt aufbewahrt – einstellbar unter "
                                                         "Einstellungen → %2.")
                                 .arg(module->copy.retentionConfirmTitleNoun, module->displayName));
-    if (showRecorder)
-        showRecorder();
+    seams_.panels->showRecorder();
     scheduleRecorderHide();
 }
 

@@ -93,8 +93,7 @@ bool DictationController::deliveryInProgress() const {
 void DictationController::emptyOwnInsertStack() {
     if (editExecutor)
         editExecutor->clearInsertStack();
-    if (clearOwnInsertStack)
-        clearOwnInsertStack();
+    seams_.editing->clearOwnInsertStack();
 }
 
 // ---- end-of-dictation telemetry ----
@@ -231,7 +230,7 @@ void DictationController::openReturnHold() {
     returnHoldUsed = true;
     if (sessionOutputMode == DictationOutputMode::panelLive)
         return;
-    if (ownPanelIsKey && ownPanelIsKey())
+    if (seams_.panels->ownPanelIsKey())
         return;
     FieldTextAccessor* fx = fields();
     const std::optional<RunningApplication> front =
@@ -248,9 +247,9 @@ void DictationController::openReturnHold() {
     returnHoldDropsAtDeadline = s && s->isStreamDetached();
     returnHoldDeadline =
         uptimeSeconds() + (returnHoldDropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);
-    if (armReturnHold)
-        armReturnHold(returnHoldGeneration, std::int32_t(front->pid),
-                      returnHoldDeadline + (returnHoldDropsAtDeadline ? kMonitorGraceSeconds : 0.0));
+    seams_.keyMonitor->armReturnHold(returnHoldGeneration, std::int32_t(front->pid),
+                                     returnHoldDeadline +
+                                         (returnHoldDropsAtDeadline ? kMonitorGraceSeconds : 0.0));
     returnHoldWatchesPanels = true;
     scheduleReturnHoldPoll();
 }
@@ -268,9 +267,8 @@ void DictationController::returnHoldTick() {
     returnHoldPoll.reset();
     if (!returnHoldOpen)
         return;
-    if (writeMainBeat)
-        writeMainBeat(uptimeSeconds());
-    if (ownPanelIsKey && ownPanelIsKey())
+    seams_.keyMonitor->writeMainBeat(uptimeSeconds());
+    if (seams_.panels->ownPanelIsKey())
         return closeReturnHold(QStringLiteral("own_panel"), false);
     if (!deliveryInProgress())
         return closeReturnHold(QStringLiteral("delivered"), true);
@@ -293,8 +291,7 @@ void DictationController::closeReturnHold(const QString& reason, bool release) {
     if (!returnHoldOpen)
         return;
     returnHoldOpen = false;
-    if (endReturnHold)
-        endReturnHold(returnHoldGeneration, reason, release);
+    seams_.keyMonitor->endReturnHold(returnHoldGeneration, reason, release);
 }
 
 void DictationController::closeReturnHoldAfterFailedDelivery(const std::optional<QUuid>& dictationID) {
@@ -343,7 +340,7 @@ bool DictationController::prePasteGuard(const PasteHandlers& h) {
     if (!c)
         return false;
     if (h.replacement && h.replacement->selectionIsCurrent) {
-        if (!h.replacement->selectionIsCurrent() || (c->ownPanelIsKey && c->ownPanelIsKey()))
+        if (!h.replacement->selectionIsCurrent() || (c->seams_.panels->ownPanelIsKey()))
             return false;
     }
     if (!h.startTarget)
@@ -370,8 +367,6 @@ void DictationController::reportNotInserted(const QString& text, const std::opti
                                             std::optional<RunningApplication> app) {
     using detail_DictationControllerEnd::tr;
     closeReturnHoldAfterFailedDelivery(dictationID);
-    if (!postNotice)
-        return;
     const QString shown = shownText.value_or(text);
     QPointer<DictationController> self(this);
     std::optional<TargetApplication> target;
@@ -393,7 +388,7 @@ void DictationController::reportNotInserted(const QString& text, const std::opti
     e.payload = NotificationBodyText{shown.trimmed()};
     e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), pasteboard);
     e.historyTarget = NotificationHistoryTarget::selectiveList;
-    postNotice(e);
+    seams_.notices->post(e);
 }
 
 void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
@@ -420,7 +415,7 @@ void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
         c->deferredAssistantFallback = h.replacement;
         return;
     }
-    if (c->deliverAnswer && c->deliverAnswer(*h.replacement))
+    if (c->seams_.assistant->deliverAnswer(*h.replacement))
         ++c->assistantResultTick;
 }
 
@@ -432,8 +427,7 @@ void DictationController::handleLatePasteConfirmation(const PasteHandlers& h) {
         c->deferredAssistantFallback.reset();
         return;
     }
-    if (c->withdrawFallbackPanel)
-        c->withdrawFallbackPanel(*h.replacement);
+    c->seams_.assistant->withdrawFallbackPanel(*h.replacement);
 }
 
 void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
@@ -442,8 +436,8 @@ void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
     DictationController* c = h.controller.data();
     if (!c || c->insertCallbackEpoch != h.epoch)
         return;
-    if (h.replacement && c->confirmCursorPaste)
-        c->confirmCursorPaste(*h.replacement);
+    if (h.replacement)
+        c->seams_.assistant->confirmCursorPaste(*h.replacement);
     if (h.partialCard && c->reportPartialCard)
         c->reportPartialCard(*h.partialCard);
 }
@@ -464,15 +458,14 @@ void DictationController::scheduleRecorderHide() {
     }
     const auto s = session.lock();
     if (!s || (!s->errorMessage() && !s->noticeMessage())) {
-        if (hideRecorder)
-            hideRecorder();
+        seams_.panels->hideRecorder();
         return;
     }
     QPointer<DictationController> self(this);
     hideWork = Scheduler::current().after(MainQueue::instance(),
                                           s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
-                                              if (self && self->hideRecorder)
-                                                  self->hideRecorder();
+                                              if (self)
+                                                  self->seams_.panels->hideRecorder();
                                           });
 }
 
@@ -485,48 +478,44 @@ void DictationController::showIndicator(DictationSession::Phase phase) {
     }
     if (phase == P::rescuing) {
         run.rescueUILatch = true;
-        if (hideLivePill)
-            hideLivePill();
-        if (answerLiveDictation && answerLiveDictation() != A::idle && setAnswerLiveDictation)
-            setAnswerLiveDictation(A::idle);
-        if (sessionAssistantStage && answerPanelHasContent && !answerPanelHasContent() && hideAnswerPanel)
-            hideAnswerPanel();
-        if (sessionCursorStage && endCursorSession)
-            endCursorSession(false);
-        if (showRecorder)
-            showRecorder();
+        seams_.panels->hideLivePill();
+        if (const auto state = seams_.assistant->answerLiveDictation(); state && *state != A::idle)
+            seams_.assistant->setAnswerLiveDictation(A::idle);
+        if (sessionAssistantStage && seams_.assistant->answerPanelHasContent() == false)
+            seams_.assistant->hideAnswerPanel();
+        if (sessionCursorStage)
+            seams_.assistant->endCursorSession(false);
+        seams_.panels->showRecorder();
         return;
     }
     if (sessionAgentCaptureMode)
         return;
     if (sessionOutputMode != DictationOutputMode::panelLive) {
         if (sessionCursorStage) {
-            if (setCursorBadge)
-                setCursorBadge(phase == P::connecting || phase == P::recording ? CursorBadge::listening
-                                                                               : CursorBadge::thinking);
+            seams_.assistant->setCursorBadge(phase == P::connecting || phase == P::recording
+                                                 ? CursorBadge::listening
+                                                 : CursorBadge::thinking);
             return;
         }
         if (!sessionAssistantStage) {
             if (sessionOutputMode == DictationOutputMode::standard) {
-                if (showRecorder)
-                    showRecorder();
+                seams_.panels->showRecorder();
             } else if (run.rescueUILatch) {
-                if (hideLivePill)
-                    hideLivePill();
-            } else if (showLivePill) {
-                showLivePill();
+                seams_.panels->hideLivePill();
+            } else {
+                seams_.panels->showLivePill();
             }
             return;
         }
     }
-    if (!answerLiveDictation || !setAnswerLiveDictation)
+    const std::optional<A> state = seams_.assistant->answerLiveDictation();
+    if (!state)
         return;
-    const A state = answerLiveDictation();
     if (phase == P::recording) {
-        if (state != A::idle)
-            setAnswerLiveDictation(A::recording);
-    } else if (phase != P::connecting && state == A::recording) {
-        setAnswerLiveDictation(A::connecting);
+        if (*state != A::idle)
+            seams_.assistant->setAnswerLiveDictation(A::recording);
+    } else if (phase != P::connecting && *state == A::recording) {
+        seams_.assistant->setAnswerLiveDictation(A::connecting);
     }
 }
 
@@ -540,35 +529,31 @@ void DictationController::finishIdle() {
         context.setTargetCategory(std::nullopt);
         uploader->flush(sessionToken ? sessionToken() : std::nullopt);
     }
-    if (hideLivePill)
-        hideLivePill();
-    if (answerLiveDictation && answerLiveDictation() != A::idle && setAnswerLiveDictation)
-        setAnswerLiveDictation(A::idle);
+    seams_.panels->hideLivePill();
+    if (const auto state = seams_.assistant->answerLiveDictation(); state && *state != A::idle)
+        seams_.assistant->setAnswerLiveDictation(A::idle);
     if (directCoordinator && !directCoordinator->finished)
         directCoordinator->cancel(false);
     const auto s = session.lock();
     if ((deliversLive(sessionOutputMode) || sessionOutputMode == DictationOutputMode::liveCollection ||
          sessionAgentCaptureMode || sessionAssistantStage || sessionCursorStage) &&
-        s && (s->errorMessage() || s->noticeMessage()) && showRecorder)
-        showRecorder();
-    if (sessionCursorStage && endCursorSession)
-        endCursorSession(true);
+        s && (s->errorMessage() || s->noticeMessage()))
+        seams_.panels->showRecorder();
+    if (sessionCursorStage)
+        seams_.assistant->endCursorSession(true);
     const bool assistantStage = sessionAssistantStage;
-    if (resetStageFlags)
-        resetStageFlags();
+    seams_.assistant->resetStageFlags();
     sessionAssistantStage = false;
     sessionCursorStage = false;
-    if (assistantStage && endAssistantCaptureStage && endAssistantCaptureStage()) {
-        if (clearAnswerTransientState)
-            clearAnswerTransientState();
-        if (answerPanelHasContent && !answerPanelHasContent() && hideAnswerPanel)
-            hideAnswerPanel();
+    if (assistantStage && seams_.assistant->endCaptureStage()) {
+        seams_.assistant->clearTransientState();
+        if (seams_.assistant->answerPanelHasContent() == false)
+            seams_.assistant->hideAnswerPanel();
     }
     if (auto fallback = std::exchange(deferredAssistantFallback, std::nullopt))
-        if (deliverAnswer && deliverAnswer(*fallback))
+        if (seams_.assistant->deliverAnswer(*fallback))
             ++assistantResultTick;
-    if (flushPendingAgentCapture)
-        flushPendingAgentCapture();
+    seams_.agentMode->flushPendingCapture();
     scheduleRecorderHide();
 }
 

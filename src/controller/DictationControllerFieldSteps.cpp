@@ -56,18 +56,14 @@ std::optional<TelemetryEvent::FieldNavResult> failedResult(FieldNavigationOutcom
 } // namespace detail_DictationControllerFieldSteps
 
 void DictationController::countFieldNav(TelemetryCounter counter) {
-    if (countTelemetry)
-        countTelemetry(counter);
-    else
+    if (!seams_.telemetry->count(counter))
         DeviceTelemetry::shared().count(counter);
 }
 
 void DictationController::sendFieldNavFailed(TelemetryEvent::FieldNavResult result,
                                              std::optional<bool> restored, bool forward, int strokes) {
-    if (recordFieldNavFailed) {
-        recordFieldNavFailed(result, restored, forward, strokes);
+    if (seams_.telemetry->fieldNavFailed(result, restored, forward, strokes))
         return;
-    }
     DeviceTelemetry::shared().send(
         TelemetryEvent(TelemetryEvent::FieldNavFailed{result, restored, forward, strokes}));
 }
@@ -109,7 +105,7 @@ bool DictationController::canContinueFieldNavigation() {
     const auto s = session.lock();
     return wantEnabled && s && s->phase() == DictationSession::Phase::idle &&
            !(isDeliveryInProgress && isDeliveryInProgress()) && !pasteIsOpen() &&
-           !(ownPanelIsKey && ownPanelIsKey()) && !needsAccessibility;
+           !(seams_.panels->ownPanelIsKey()) && !needsAccessibility;
 }
 
 void DictationController::reportFieldNavigationFailure() {
@@ -122,8 +118,7 @@ void DictationController::reportFieldNavigationFailure() {
                                 QStringLiteral("Klicken Sie in das Feld, in das Sie diktieren möchten."));
     if (const auto s = session.lock())
         n.dictationID = s->currentDictationID();
-    if (postNotice)
-        postNotice(n);
+    seams_.notices->post(n);
 }
 
 void DictationController::endFieldNavigation(bool countExpired) {
@@ -187,7 +182,7 @@ void DictationController::runPendingFieldSteps() {
         cancelFieldNavigation(false);
         return;
     }
-    if ((ownPanelIsKey && ownPanelIsKey()) || !wantEnabled || fieldNavigation->isInterrupted()) {
+    if ((seams_.panels->ownPanelIsKey()) || !wantEnabled || fieldNavigation->isInterrupted()) {
         cancelFieldNavigation(true);
         return;
     }
@@ -289,7 +284,7 @@ void DictationController::runPendingAnchorSteps() {
         return;
     }
     if (Scheduler::current().uptime() > anchorStepDeadline || !wantEnabled ||
-        (ownPanelIsKey && ownPanelIsKey()) || needsAccessibility) {
+        (seams_.panels->ownPanelIsKey()) || needsAccessibility) {
         if (modifierKeyHeld())
             reportFieldNavigationFailure();
         clearAnchorSteps();

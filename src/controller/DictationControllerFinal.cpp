@@ -63,8 +63,8 @@ DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, boo
 void DictationController::runHeldCommand(EditCommandAction action, const QStringList& arguments,
                                          std::function<void(HeldCommandResult)> done) {
     if (action == EditCommandAction::addToDictionary) {
-        if (wantEnabled && showQuickDictionary)
-            showQuickDictionary();
+        if (wantEnabled)
+            seams_.panels->showQuickDictionary();
         done(HeldCommandResult::executed);
         return;
     }
@@ -76,13 +76,13 @@ void DictationController::runHeldCommand(EditCommandAction action, const QString
             self->postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
         done(refusal->kind == 0 ? HeldCommandResult::refused : HeldCommandResult::fieldUnclear);
     };
-    if (!reportCommandRefusal) {
+    if (!seams_.editing->runsHeldCommands()) {
         // Nothing can carry the command out: it is refused, never reported as done.
         answer(
             CommandRefusal{detail_DictationControllerFinal::tr("Befehl nicht ausgeführt"), std::nullopt, 0});
         return;
     }
-    reportCommandRefusal(action, arguments, run, std::move(answer));
+    seams_.editing->runHeld(action, arguments, run, editCommandContext(), std::move(answer));
 }
 
 void DictationController::postNotInsertedLive(const DirectDictationCoordinator& coordinator,

@@ -153,7 +153,7 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
     const auto coordinator = liveCoordinator(serial);
     if (!coordinator || insertCallbackEpoch != epoch || !inserter)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
-    if (ownInputPanelVisible && ownInputPanelVisible()) {
+    if (seams_.panels->ownInputPanelVisible()) {
         logInsert(QStringLiteral("insert_refused"),
                   {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return live::PasteStart::refused(live::EndReason::targetUnclear);

@@ -159,8 +159,14 @@ void DictationController::clearTelemetryContext() {
 
 void DictationController::openSafariExtensionSettings() {
     const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(bundleIdentifier);
-    if (identifier && showSafariExtensionPreferences)
-        showSafariExtensionPreferences(*identifier);
+    if (identifier)
+        seams_.frontApp->showSafariExtensionPreferences(*identifier);
+}
+
+std::function<bool()> DictationController::ownPanelIsKeyCheck() const {
+    return [self = QPointer<const DictationController>(this)] {
+        return self && self->seams_.panels->ownPanelIsKey();
+    };
 }
 
 bool DictationController::moduleForcesLiveStyle() const {

@@ -60,11 +60,11 @@ void DictationController::enable() {
     wantEnabled = true;
     if (!configured)
         return;
-    prewarmContext();
+    seams_.frontApp->prewarmContext();
     checkAccessibility();
     if (!didWarmAudio) {
         didWarmAudio = true;
-        warmUpAudio();
+        seams_.audio->warmUp();
     }
     healthObserver = true;
     startCrashRecovery();
@@ -80,7 +80,7 @@ void DictationController::checkAccessibility() {
         startPermissionWatch();
     } else {
         stopPermissionWatch();
-        resolveNoticeKind(kAccessibilityNoticeKind);
+        seams_.notices->resolveKind(kAccessibilityNoticeKind);
     }
 }
 
@@ -119,7 +119,7 @@ void DictationController::permissionPollTick() {
     // Installing the tap again is the test of the permission; it ends the watch once it works.
     checkAccessibility();
     if (!needsAccessibility)
-        prewarmContext();
+        seams_.frontApp->prewarmContext();
 }
 
 void DictationController::activationHealthCheck() {
@@ -163,8 +163,8 @@ void DictationController::noteNetworkAvailability(bool online) {
 
 void DictationController::disable() {
     wantEnabled = false;
-    releaseContextWarmup();
-    restoreWokenApps();
+    seams_.frontApp->releaseContextWarmup();
+    seams_.frontApp->restoreWokenApps();
 
     pendingForcedAssistant = false;
     sessionAssistantUpgrade = false;
@@ -182,7 +182,7 @@ void DictationController::disable() {
     }
     sessionAssistantStage = false;
     sessionCursorStage = false;
-    cancelCursorRequestFetch();
+    seams_.assistant->cancelCursorRequestFetch();
     deferredAssistantFallback.reset();
 
     for (const RecoveryTask& offer : std::as_const(recoveryOffers))
@@ -202,18 +202,16 @@ void DictationController::disable() {
     if (hideWork)
         hideWork->cancel();
     hideWork.reset();
-    if (hideRecorder)
-        hideRecorder();
-    if (hideLivePill)
-        hideLivePill();
-    closeQuickDictionaryPanel();
-    hideFeedbackPanel();
+    seams_.panels->hideRecorder();
+    seams_.panels->hideLivePill();
+    seams_.panels->closeQuickDictionary();
+    seams_.panels->hideFeedback();
     feedbackPrompt = FeedbackPromptPolicy{};
-    resetNoticeActions();
+    seams_.notices->resetActions();
 
     ++insertCallbackEpoch;
-    cancelAutoDictionary();
-    resetDictionaryLearning();
+    seams_.dictionary->cancelAutoDictionary();
+    seams_.dictionary->resetLearning();
     ++clickInsertionGeneration;
     cancelFieldNavigation(true);
     if (auto starter = textModuleStarter.lock())
@@ -224,7 +222,7 @@ void DictationController::disable() {
             coordinator->cancel(false);
     if (sessionOutputMode == DictationOutputMode::liveCollection)
         sessionOutputMode = DictationOutputMode::standard;
-    cancelAssistant();
+    seams_.assistant->cancel();
 
     if (const auto s = session.lock(); s && s->phase() != DictationSession::Phase::idle) {
         // An expired sign-in keeps the recording, so that it can be recovered after signing in.
@@ -253,7 +251,7 @@ void DictationController::disable() {
     if (resumeOtherAudioWork)
         resumeOtherAudioWork->cancel();
     resumeOtherAudioWork.reset();
-    otherAudioRestoreOutput();
+    seams_.audio->restoreOtherAudio();
     invalidateMaxDurationTimers();
     setNeedsAccessibility(false);
 }
@@ -283,10 +281,9 @@ void DictationController::handleWillTerminate() {
     for (const auto& [serial, weak] : deliveringCoordinators)
         if (auto coordinator = weak.lock())
             coordinator->cancel(false);
-    if (quitDeviceCleanup)
-        quitDeviceCleanup();
-    otherAudioRestoreOutput();
-    restoreWokenApps();
+    seams_.navigation->quitDeviceCleanup();
+    seams_.audio->restoreOtherAudio();
+    seams_.frontApp->restoreWokenApps();
     // Telemetry queued before now is written before the process ends.
     if (const auto buffer = TelemetryBuffer::sharedPointer())
         buffer->queue().sync([] {});

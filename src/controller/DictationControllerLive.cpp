@@ -238,15 +238,15 @@ void installLearning(DictationController& c, DirectDictationCoordinator& coordin
         if (!self || self->insertCallbackEpoch != epoch || !self->settings ||
             !self->settings->autoDictionaryLearning())
             return;
-        if ((self->signedInUserID ? self->signedInUserID() : std::nullopt) != user || !self->beginLearning)
+        if ((self->signedInUserID ? self->signedInUserID() : std::nullopt) != user)
             return;
-        self->beginLearning(text, pid, id, language);
+        self->seams().dictionary->beginLearning(text, pid, id, language);
     };
     coordinator.learningOwnMutation = [self, id] {
-        if (!self || !self->learningObservationID || !self->closeLearning)
+        if (!self)
             return;
-        if (self->learningObservationID() == id)
-            self->closeLearning(QStringLiteral("own_mutation"));
+        if (self->seams().dictionary->learningObservationID() == id)
+            self->seams().dictionary->closeLearning(QStringLiteral("own_mutation"));
     };
 }
 
@@ -286,7 +286,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
         auto restore = std::make_shared<RestoreTask>();
         restore->startFieldReturn = std::move(startReturn);
         restore->anchor = anchor;
-        restore->startFieldReturn->ownPanelIsKey = ownPanelIsKey;
+        restore->startFieldReturn->ownPanelIsKey = ownPanelIsKeyCheck();
         std::weak_ptr<RestoreTask> weakRestore = restore;
         auto cancel = [weakRestore] {
             if (auto r = weakRestore.lock()) {
@@ -475,7 +475,7 @@ void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& an
     }
 }
 
-DictationController::EditCommandContext DictationController::editCommandContext() {
+EditCommandContext DictationController::editCommandContext() {
     EditCommandContext context;
     if (directCoordinator && directCoordinator->targetBinding) {
         context.pathKey = directCoordinator->targetBinding->app.bundleId;
@@ -506,7 +506,7 @@ DictationController::runLiveEditCommand(const EditCommandRequest& request,
                                  QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
-    if (!executeLiveEditCommand)
+    if (!seams_.editing->runsLiveCommands())
         return live::InlineResult::notCommand;
     // The executor waits for the field between its steps: an answer that comes later goes to the
     // coordinator, whose queue stands still until then.
@@ -516,7 +516,7 @@ DictationController::runLiveEditCommand(const EditCommandRequest& request,
     };
     auto pending = std::make_shared<Pending>();
     QPointer<DictationController> self(this);
-    executeLiveEditCommand(
+    seams_.editing->runLive(
         request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
             const live::InlineResult result =
                 self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
@@ -559,8 +559,7 @@ void DictationController::postCommandRefusalNotice(const QString& title,
 }
 
 void DictationController::notifyRefusal(const NotificationEvent& event) {
-    if (postNotice)
-        postNotice(event);
+    seams_.notices->post(event);
 }
 
 } // namespace zv

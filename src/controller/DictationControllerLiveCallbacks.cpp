@@ -87,8 +87,7 @@ void DictationController::handleFinalSegment(const QString& text, std::optional<
     if (sessionOutputMode == DictationOutputMode::panelLive) {
         if (!text.isEmpty())
             sessionPanelLiveDelivered = true;
-        if (appendToQuestion)
-            appendToQuestion(text);
+        seams_.assistant->appendToQuestion(text);
         return;
     }
     QString delivered = text;
@@ -118,9 +117,9 @@ void DictationController::handleSpeechProgress() {
 std::optional<TextModuleCommand>
 DictationController::matchTextModuleCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& before) {
-    if (!text || !textModulesUsable || !textModulesUsable() || !textModuleMatcher)
+    if (!text || !seams_.textModules->usable())
         return std::nullopt;
-    return textModuleMatcher(*text, before, run.editLangMain);
+    return seams_.textModules->match(*text, before, run.editLangMain);
 }
 
 void DictationController::handleTextModuleCommand(const TextModuleCommand& command,
@@ -151,7 +150,8 @@ void DictationController::handleTextModuleCommand(const TextModuleCommand& comma
         TextModuleStarter::Request r;
         r.module = hit->module;
         r.target = sessionTextModuleTarget;
-        r.inputBaseline = baseline ? *baseline : inputSnapshot ? inputSnapshot() : UserInputSnapshot{};
+        r.inputBaseline =
+            baseline ? *baseline : seams_.frontApp->inputSnapshot().value_or(UserInputSnapshot{});
         const auto s = session.lock();
         r.dictationID = s ? s->currentDictationID() : std::nullopt;
         r.stillValid = stillValid ? std::move(stillValid) : makeTextModuleGate(sessionTextModuleAnchorGuard);
@@ -171,7 +171,7 @@ bool DictationController::queueManifestBarrier(const QString& l1, const QString&
     barrier.cmdSeq = cmdSeq;
     barrier.l1 = l1;
     barrier.raw = raw;
-    barrier.baseline = inputSnapshot ? inputSnapshot() : UserInputSnapshot{};
+    barrier.baseline = seams_.frontApp->inputSnapshot().value_or(UserInputSnapshot{});
     barrier.textModule = std::move(command);
     barrier.stillValid = makeTextModuleGate(sessionTextModuleAnchorGuard);
     epochBarrierQueue.push_back(std::move(barrier));
@@ -195,8 +195,7 @@ EpochTakeover DictationController::commitEpochSegment(const QString& text, std::
             sessionPanelLiveDelivered = true;
         if (!flag && (replaced.contains(u'*') || replaced.contains(QLatin1String("<u>"))))
             replaced = InlineMarkupConverter::plainText(replaced);
-        if (appendToQuestion)
-            appendToQuestion(replaced);
+        seams_.assistant->appendToQuestion(replaced);
         return EpochTakeover::Inserted;
     }
     return EpochTakeover::Failed;
@@ -265,7 +264,7 @@ void DictationController::handleCaptureClosed() {
     using namespace detail_DictationControllerLiveCallbacks;
     if (!settings)
         return;
-    if (outputMutedForDictation && outputMutedForDictation() && !resumeOtherAudioWork)
+    if (seams_.audio->outputMutedForDictation() && !resumeOtherAudioWork)
         scheduleOtherAudioResume();
     if (!settings->dictationStartSound() || (sessionAgentCaptureMode && agentCaptureHoerrunde))
         return;
@@ -277,18 +276,15 @@ void DictationController::handleCaptureClosed() {
 
 void DictationController::playEndTone() {
     endSoundWork.reset();
-    if (outputMutedForDictation && outputMutedForDictation()) {
+    if (seams_.audio->outputMutedForDictation()) {
         cancelOtherAudioResume();
-        if (restoreOtherAudioOutput)
-            restoreOtherAudioOutput();
+        seams_.audio->resumeOtherAudio();
     }
     if (std::exchange(endToneReplacedByNotice, false)) {
-        if (playRefusalSoundFromStart)
-            playRefusalSoundFromStart();
+        seams_.audio->playRefusalSoundFromStart();
         return;
     }
-    if (playEndToneSound)
-        playEndToneSound();
+    seams_.audio->playEndTone();
 }
 
 void DictationController::cancelOtherAudioResume() {
@@ -377,9 +373,8 @@ void DictationController::finishDirectDelivery(
     for (const live::DiagS4& d : c->diagS4)
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
     controller->uploadDiagSegments(segments, context.clientReference, context.token);
-    if (panelWanted && outcome == live::DeliveryOutcome::completed && controller->wantEnabled &&
-        controller->showQuickDictionary)
-        controller->showQuickDictionary();
+    if (panelWanted && outcome == live::DeliveryOutcome::completed && controller->wantEnabled)
+        controller->seams_.panels->showQuickDictionary();
 }
 
 } // namespace zv

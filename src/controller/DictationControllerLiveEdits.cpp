@@ -117,7 +117,7 @@ std::function<bool()> DictationController::makeTextModuleGate(std::function<bool
             return false;
         if (self->textModuleGateGeneration != generation)
             return false;
-        if (!self->textModulesUsable || !self->textModulesUsable())
+        if (!self->seams_.textModules->usable())
             return false;
         return !anchorGuard || anchorGuard();
     };

@@ -136,7 +136,7 @@ bool DictationController::isRescueStartTargetStillValid(const RescueStartTarget&
 
 QStringList DictationController::replacementsEndingWithPeriod() const {
     QStringList out;
-    for (const QString& replacement : enabledReplacements())
+    for (const QString& replacement : seams_.dictionary->enabledReplacements())
         if (replacement.endsWith(u'.'))
             out << replacement;
     return out;
@@ -158,10 +158,10 @@ void DictationController::playReadyTone() {
     readyToneArmed = false;
     if (!settings || !settings->dictationStartSound())
         return;
-    const bool played = playStartTone().has_value();
+    const bool played = seams_.audio->playStartTone().has_value();
     ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("ready_tone"),
                          {{QStringLiteral("played"), played ? QStringLiteral("1") : QStringLiteral("0")},
-                          {QStringLiteral("out"), outputRouteLabel()}});
+                          {QStringLiteral("out"), seams_.audio->outputRouteLabel()}});
 }
 
 } // namespace zv

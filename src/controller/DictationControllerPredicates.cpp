@@ -102,7 +102,7 @@ bool DictationController::hasUnfinishedWork() const {
 }
 
 bool DictationController::isOwnInputPanelVisible() const {
-    return quickDictionaryPanelVisible() || feedbackPanelVisible();
+    return seams_.panels->quickDictionaryVisible() || seams_.panels->feedbackVisible();
 }
 
 bool DictationController::isBusyForAutomaticUpdate() const {
@@ -111,7 +111,8 @@ bool DictationController::isBusyForAutomaticUpdate() const {
         return true;
     if (sessionAgentCaptureMode || pendingAgentCapture)
         return true;
-    if (hasPendingHistoryOrDelivery() || answerPanelExists() || returnHoldOpen || translationRestartPending())
+    if (hasPendingHistoryOrDelivery() || seams_.assistant->answerPanelExists() || returnHoldOpen ||
+        translationRestartPending())
         return true;
     if (!rescueJobs.empty() || !rescuePersistenceTasks.empty())
         return true;
@@ -125,7 +126,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
     if (const auto starter = textModuleStarter.lock(); starter && starter->openGeneration())
         return true;
     // Only once the notices exist: asking earlier would create the reporter without its escalator.
-    return hasUnconfirmedInsertNotice();
+    return seams_.notices->hasUnconfirmedInsert();
 }
 
 } // namespace zv

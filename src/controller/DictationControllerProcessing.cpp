@@ -152,7 +152,7 @@ bool DictationController::decideProcessing(const QString& text) {
         inField = false;
         break;
     case Mode::standard:
-        inField = assistant.isAnswerInputFocused && assistant.isAnswerInputFocused();
+        inField = seams_.assistant->isAnswerInputFocused();
         break;
     }
 
@@ -168,8 +168,8 @@ bool DictationController::decideProcessing(const QString& text) {
                     request.inputBaseline = sessionTextModuleStop->inputBaseline;
                     request.stillValid = sessionTextModuleStop->stillValid;
                 } else {
-                    if (userInputSnapshot) {
-                        request.inputBaseline = userInputSnapshot();
+                    if (const auto snapshot = seams_.frontApp->inputSnapshot()) {
+                        request.inputBaseline = *snapshot;
                     } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
                         const UserInputObserver::Snapshot now = observer->snapshot();
                         request.inputBaseline = {now.keys, now.clicks, now.generation, now.observing};
@@ -276,9 +276,6 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
     const auto s = session.lock();
     const std::optional<QString> moduleSlug =
         run.contextKey && ContentModule::lookup(*run.contextKey) ? run.contextKey : std::nullopt;
-    const auto refuse = [](const AssistantSeam::Done& d) {
-        d(ProcessOutcome::AssistantFailed{std::nullopt});
-    };
 
     if (pendingForcedAssistant || sessionAssistantUpgrade) {
         QString question = text;
@@ -293,16 +290,14 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
             question = s->rawFinalText();
         }
         question = DictationMarkers::replace(question);
-        if (!assistant.respondToRequest)
-            return refuse(done);
-        return assistant.respondToRequest(question, token, moduleSlug, std::move(done));
+        return seams_.assistant->respondToRequest(question, token, moduleSlug, std::move(done));
     }
 
     if (!s || !s->resultIsRescued()) {
         std::optional<QList<TriggerMatcher::Position>> positions;
         if (sessionOutputMode == DictationOutputMode::liveCollection)
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
-        else if (!(assistant.isAnswerInputFocused && assistant.isAnswerInputFocused()))
+        else if (!seams_.assistant->isAnswerInputFocused())
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                         TriggerMatcher::Position::suffix};
         const std::optional<TriggerMatch> match =
@@ -314,19 +309,13 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
                 question = s->rawFinalText();
             question = DictationMarkers::replace(question);
             if (match->kind == TriggerMatch::Kind::dialog) {
-                if (!assistant.askInPanel)
-                    return refuse(done);
-                return assistant.askInPanel(question, token, moduleSlug, std::move(done));
+                return seams_.assistant->askInPanel(question, token, moduleSlug, std::move(done));
             }
             if (openAssistantCursorStage(false, true)) {
-                if (hideRecorder)
-                    hideRecorder();
-                if (hideLivePill)
-                    hideLivePill();
+                seams_.panels->hideRecorder();
+                seams_.panels->hideLivePill();
             }
-            if (!assistant.respondToRequest)
-                return refuse(done);
-            return assistant.respondToRequest(question, token, moduleSlug, std::move(done));
+            return seams_.assistant->respondToRequest(question, token, moduleSlug, std::move(done));
         }
     }
     runCleanup(std::move(text), token, std::move(cancelled), std::move(done));

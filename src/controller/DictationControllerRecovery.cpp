@@ -6,11 +6,11 @@
 #include "controller/DictationController.h"
 
 #include "audio/DictationRecorder.h"
+#include "controller/RecoveryAwaits.h"
 #include "diagnostics/ZVDiag.h"
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "session/DictationSession.h"
-#include "controller/RecoveryAwaits.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationConfig.h"
@@ -93,8 +93,8 @@ bool DictationController::recordingInUse(const QString& url) const {
 
 void DictationController::dismissRecoveryNotice(const QString& id) {
     const QUuid uuid(id);
-    if (!uuid.isNull() && dismissNotice)
-        dismissNotice(uuid);
+    if (!uuid.isNull())
+        seams_.notices->dismiss(uuid);
 }
 
 // ---- crash recovery ----
@@ -307,10 +307,10 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
                 DictationRecoveryStore& list = history->recovery();
                 list.add(**candidate, *id, DictationMarkers::replace(text), working);
                 list.setAwaitingConnection(*id, autoRecovery.isPending(url));
-                if (!quiet && postNotice) {
+                if (!quiet) {
                     QPointer<DictationController> controller(this);
                     const QString itemID = *id;
-                    postNotice(NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
+                    seams_.notices->post(NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
                         if (controller)
                             controller->showRecoveryItem(itemID);
                     }));
@@ -319,8 +319,8 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
                 if (!text.isEmpty()) {
                     reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
                                       std::nullopt);
-                } else if (postNotice) {
-                    postNotice(dictationNotFinished());
+                } else {
+                    seams_.notices->post(dictationNotFinished());
                 }
             }
         }
@@ -346,11 +346,9 @@ void DictationController::reportIncompleteRecording(const PendingPartialCard& ca
         partialCardsPromising.insert(url);
     else
         partialCardsPromising.remove(url);
-    if (!postNotice)
-        return;
     QPointer<DictationController> controller(this);
     const QString itemID = *id;
-    postNotice(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
+    seams_.notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
         if (controller)
             controller->showRecoveryItem(itemID);
     }));
@@ -359,8 +357,7 @@ void DictationController::reportIncompleteRecording(const PendingPartialCard& ca
 void DictationController::showRecoveryItem(const QString& id) {
     if (history)
         history->recovery().setSelectedID(id);
-    if (onShowHistory)
-        onShowHistory();
+    seams_.navigation->showHistory();
 }
 
 void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {

@@ -85,8 +85,7 @@ void DictationController::markServiceProven() {
 void DictationController::handleNetworkAvailability(bool online) {
     networkAvailable = online;
     if (online) {
-        if (resolveOfflineNotices)
-            resolveOfflineNotices();
+        seams_.notices->resolveOffline();
         if (!autoRecovery.pending.empty())
             requestUsageProof();
         return;
@@ -157,8 +156,7 @@ QString DictationController::textForProcessing(const DictationRun& current, cons
 
 void DictationController::handleProcessingFailure(const APIError& error, const QString& text) {
     if (error.kind == APIError::Kind::Unauthorized) {
-        if (handleExpiredSignIn)
-            handleExpiredSignIn(error, text);
+        seams_.notices->expiredSignIn(error, text);
         return;
     }
     reportTextLeftUnprocessed();
@@ -171,8 +169,7 @@ void DictationController::reportTextLeftUnprocessed() {
     if (auto s = session.lock())
         notice.dictationID = s->currentDictationID();
     notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    if (postNotice)
-        postNotice(notice);
+    seams_.notices->post(notice);
 }
 
 // ---- Gap recordings and partial cards ----
@@ -195,7 +192,7 @@ void DictationController::reportPartialRecording(const QString& url) {
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull())
         return;
-    if (hasNotice && hasNotice(uuid, NotificationRootCause::partialInserted))
+    if (seams_.notices->has(uuid, NotificationRootCause::partialInserted))
         reportIncompleteRecording(PendingPartialCard{url, false, {}});
 }
 
@@ -356,8 +353,7 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
                                                      },
                                                      {});
     card.historyTarget = NotificationHistoryTarget::selectiveList;
-    if (postNotice)
-        postNotice(card);
+    seams_.notices->post(card);
 }
 
 } // namespace zv

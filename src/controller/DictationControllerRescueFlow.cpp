@@ -201,7 +201,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     job->salvageInsertable =
         !job->assistantRoute && (detached || sessionOutputMode != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
-    job->reportRevision = noticeRevision ? noticeRevision() : 0;
+    job->reportRevision = seams_.notices->revision();
     job->foreground = std::move(foreground);
     job->deferred = std::move(deferred);
 
@@ -593,7 +593,7 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
     const bool writeFailed = job->recorder && job->recorder->state().failed;
     Mode mode = Mode::none;
     bool keepHold = false;
-    if (rescueDeferredForNewDictation && rescueDeferredForNewDictation()) {
+    if (seams_.flow->rescueDeferredForNewDictation()) {
         mode = text.isEmpty() ? Mode::none : Mode::card;
         keepHold = job->recognizedText.has_value() && !writeFailed;
     } else if (job->recognizedText) {
@@ -662,8 +662,7 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
     const std::optional<QString> id =
         history && job->audioURL ? history->audioStore().dictationID(url) : std::nullopt;
     if (result && !result->text.isEmpty() && id) {
-        if (clearConnectionNotices)
-            clearConnectionNotices(job->reportRevision);
+        seams_.notices->clearConnectionNotices(job->reportRevision);
         const QString raw = DictationMarkers::replace(result->rawText);
         const QString text = DictationMarkers::replace(result->text);
         const bool listed =

@@ -5,12 +5,12 @@
 
 #include "controller/DictationController.h"
 
+#include "controller/RecoveryAwaits.h"
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
 #include "models/WritingStyle.h"
 #include "rescue/RescueTranscribeService.h"
 #include "session/DictationSession.h"
-#include "controller/RecoveryAwaits.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationConfig.h"
@@ -162,7 +162,7 @@ bool DictationController::restoreRecording(const QString& id) {
     request->token = signedIn.token;
     request->userID = signedIn.profile.id;
     request->generation = list.generation();
-    request->noticeRevision = noticeRevision ? noticeRevision() : 0;
+    request->noticeRevision = seams_.notices->revision();
     list.markStarted(id);
     startRecoveryTask(
         [this, request](std::weak_ptr<TaskScope> task) { return runRestore(request, std::move(task)); },
@@ -279,8 +279,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
 
     if (!valid())
         co_return false;
-    if (clearConnectionNotices)
-        clearConnectionNotices(r.noticeRevision);
+    seams_.notices->clearConnectionNotices(r.noticeRevision);
     const QString received = (*outcome)->text;
     const QString raw = DictationMarkers::replace(received);
     QString finalText = raw;

@@ -68,8 +68,8 @@ void DictationController::handleSessionResult(const QString& text) {
     const CaptureEvidence::Signal signal =
         s && s->captureStartRequested() ? s->captureSignal() : CaptureEvidence::Signal::noData;
     const bool backed = signal == CaptureEvidence::Signal::signal;
-    if (!backed && microphoneCaptureBlocker)
-        if (const auto blocker = microphoneCaptureBlocker(); blocker && s)
+    if (!backed)
+        if (const auto blocker = seams_.audio->captureBlocker(); blocker && s)
             s->noteCaptureFailure(*blocker);
 
     const bool captureFailed = s && s->captureFailure();
@@ -217,8 +217,7 @@ void DictationController::handleSessionAnswer(const QString& text) {
     const auto s = session.lock();
     if (s && s->lastAudioTempURL() && history)
         history->audioStore().discardCapture(*s->lastAudioTempURL());
-    if (assistant.presentDictatedAnswer)
-        assistant.presentDictatedAnswer(text);
+    seams_.assistant->presentDictatedAnswer(text);
     ++assistantResultTick;
     if (s)
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,

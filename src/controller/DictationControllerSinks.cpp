@@ -103,10 +103,10 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
             std::chrono::duration<double>(Scheduler::current().wallNow() - *run.recordingStartedAt).count();
         run.recordingStartedAt.reset();
     }
-    if (phase != P::connecting && !resumeOtherAudioWork && otherAudioMuted()) {
+    if (phase != P::connecting && !resumeOtherAudioWork && seams_.audio->otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
-        if (phase == P::finalizing && sessionTailRunning())
+        if (phase == P::finalizing && seams_.flow->sessionTailRunning())
             return showIndicator(phase);
         scheduleOtherAudioResume();
     }
@@ -178,9 +178,9 @@ void DictationController::endAtMaxDuration(int limitSeconds) {
         return;
     const std::optional<QUuid> dictationID = s->currentDictationID();
     stop([s] { s->stop(); });
-    if (postNotice)
-        postNotice(maxDurationNotice(dictationID, tr("Diktat nach %1 Minuten beendet").arg(limitSeconds / 60),
-                                     NotificationSeverity::info));
+    seams_.notices->post(maxDurationNotice(dictationID,
+                                           tr("Diktat nach %1 Minuten beendet").arg(limitSeconds / 60),
+                                           NotificationSeverity::info));
 }
 
 void DictationController::warnBeforeMaxDuration() {
@@ -189,9 +189,8 @@ void DictationController::warnBeforeMaxDuration() {
     const auto s = session.lock();
     if (!s || s->phase() != DictationSession::Phase::recording)
         return;
-    if (postNotice)
-        postNotice(maxDurationNotice(s->currentDictationID(), tr("Noch eine Minute Diktatzeit"),
-                                     NotificationSeverity::info));
+    seams_.notices->post(maxDurationNotice(s->currentDictationID(), tr("Noch eine Minute Diktatzeit"),
+                                           NotificationSeverity::info));
 }
 
 void DictationController::scheduleOtherAudioResume() {
@@ -202,7 +201,7 @@ void DictationController::scheduleOtherAudioResume() {
         if (!self)
             return;
         self->resumeOtherAudioWork.reset();
-        self->otherAudioRestoreOutput();
+        self->seams_.audio->restoreOtherAudio();
     });
 }
 
@@ -238,7 +237,8 @@ void DictationController::applyAgentShortcut() {
     const auto monitor = hotkey.lock();
     if (!monitor || !settings)
         return;
-    monitor->setAgentShortcut(agentModeActive() ? std::optional(settings->agentShortcut()) : std::nullopt);
+    monitor->setAgentShortcut(seams_.agentMode->active() ? std::optional(settings->agentShortcut())
+                                                         : std::nullopt);
 }
 
 void DictationController::setBrowserBridgeEnabled(bool enabled) {
@@ -292,8 +292,9 @@ NotificationPosition DictationController::noticePosition() const {
 }
 
 double DictationController::noticeBottomInset() const {
-    const double pill = livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
-    return std::max(pill, cursorPanelReservedHeight());
+    const double pill =
+        seams_.panels->livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
+    return std::max(pill, seams_.panels->cursorPanelReservedHeight());
 }
 
 std::optional<QString> DictationController::feedbackToken() const {

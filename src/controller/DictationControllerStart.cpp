@@ -176,7 +176,7 @@ DictationController::prepareAnchorOrder(bool assistant, bool agentCapture,
     const std::shared_ptr<FieldAnchor> anchor = fieldAnchor();
     if (!anchor || assistant || agentCapture || fnDemoUnlocked || practiceModule || demoRequiresSelection)
         return std::nullopt;
-    if ((answerInputFocused && answerInputFocused()) || (ownInputPanelVisible && ownInputPanelVisible()))
+    if ((seams_.assistant->isAnswerInputFocused()) || (seams_.panels->ownInputPanelVisible()))
         return std::nullopt;
     return buildAnchorOrder(anchor);
 }
@@ -265,7 +265,7 @@ void DictationController::dropPendingAgentCapture() {
 }
 
 std::optional<QString> DictationController::activePracticeModuleSlug() const {
-    if (practiceModuleSlug && applicationActive && applicationActive())
+    if (practiceModuleSlug && seams_.frontApp->applicationActive())
         return practiceModuleSlug;
     return std::nullopt;
 }
@@ -292,21 +292,19 @@ void DictationController::bindTextModuleTarget(const std::shared_ptr<FieldAnchor
     } else if (target && binding) {
         bind(StartFieldReturn::fromTarget(fx(), *target, *binding), target->app.pid);
     }
-    if (advanceTextModuleGeneration)
-        advanceTextModuleGeneration();
+    seams_.textModules->advanceGeneration();
 }
 
 std::optional<DictationController::MicrophonePick>
 DictationController::resolveStartMicrophone(bool deviceStarted) {
-    const std::optional<bool> lidOpen = isLidOpen ? isLidOpen() : std::nullopt;
+    const std::optional<bool> lidOpen = seams_.audio->isLidOpen();
     if (lidOpen.value_or(false))
         clamshellAnnouncedUID.reset();
     hardwareStartTrigger.reset();
     if (deviceStarted && hardwareStartProduct) {
         const TelemetryEvent::DeviceClass device = telemetryClass(hardwareStartProduct->deviceClass);
         if (settings && settings->speechMikeMicRouting()) {
-            const DeviceMicMatch match =
-                matchDictationMic ? matchDictationMic(*hardwareStartProduct) : DeviceMicMatch{};
+            const DeviceMicMatch match = seams_.audio->matchDictationMic(*hardwareStartProduct);
             hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};
@@ -323,7 +321,7 @@ DictationController::resolveStartMicrophone(bool deviceStarted) {
     case AudioInputMode::specificDevice:
         return reportClamshellMicrophone(settings->inputDeviceUID(), lidOpen);
     case AudioInputMode::priorityList: {
-        const QStringList connected = connectedInputDeviceUIDs ? connectedInputDeviceUIDs() : QStringList();
+        const QStringList connected = seams_.audio->connectedInputDeviceUIDs();
         for (const QString& uid : settings->priorityDeviceUIDs())
             if (connected.contains(uid))
                 return MicrophonePick{false, uid};
@@ -335,8 +333,8 @@ DictationController::resolveStartMicrophone(bool deviceStarted) {
 
 void DictationController::silenceOtherAudioIfWanted() {
     const bool wanted = (settings && settings->pauseOtherAudioWhileDictating()) || sessionAgentCaptureMode;
-    if (wanted && otherAudioMutesOutput && otherAudioMutesOutput() && muteOtherOutput)
-        muteOtherOutput();
+    if (wanted && seams_.audio->otherAudioMutesOutput())
+        seams_.audio->muteOtherOutput();
 }
 
 void DictationController::keepRescueConfiguration(const DictationConfig& config) {
@@ -351,8 +349,7 @@ DictationController::MicrophonePick
 DictationController::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
                                                std::optional<bool> lidOpen) {
     using namespace detail_DictationControllerStart;
-    const ClamshellAnswer answer =
-        resolveClamshell ? resolveClamshell(preferredUID, lidOpen) : ClamshellAnswer{};
+    const ClamshellAnswer answer = seams_.audio->resolveClamshell(preferredUID, lidOpen);
     auto lidNotice = [](const QString& detail) {
         return NotificationEvent::make(NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
                                        NotificationLifecycle::terminal, NotificationAutoDismiss{6.0},
@@ -372,13 +369,13 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
                              {{QStringLiteral("reason"), QStringLiteral("ambiguous")}});
         NotificationEvent e =
             lidNotice(QStringLiteral("Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
-        if (onShowMicrophoneSettings) {
+        if (seams_.navigation->showsMicrophoneSettings()) {
             QPointer<DictationController> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                 QStringLiteral("Mikrofon wählen"), NotificationAction::performingVoid([self] {
-                    if (self && self->onShowMicrophoneSettings)
-                        self->onShowMicrophoneSettings();
+                    if (self)
+                        self->seams_.navigation->showMicrophoneSettings();
                 })));
         }
         notifyRefusal(e);
@@ -401,8 +398,7 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
 
 void DictationController::reportMicrophoneAccessMissing() {
     using namespace detail_DictationControllerStart;
-    if (recordTelemetry)
-        recordTelemetry(TelemetryEvent(TelemetryEvent::MicDenied{}));
+    seams_.telemetry->record(TelemetryEvent(TelemetryEvent::MicDenied{}));
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
                                 NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
@@ -411,7 +407,8 @@ void DictationController::reportMicrophoneAccessMissing() {
     e.actions.push_back(
         NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                                  QStringLiteral("Systemeinstellungen öffnen"),
-                                 NotificationAction::openMicrophoneSettings(openMicrophonePrivacySettings)));
+                                 NotificationAction::openMicrophoneSettings(
+                                     [front = seams_.frontApp] { front->openMicrophonePrivacySettings(); })));
     notifyRefusal(e);
 }
 
@@ -423,10 +420,12 @@ void DictationController::reportAccessibilityMissing() {
         QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
         QStringLiteral("Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
     e.kind = NotificationKind::accessibility;
-    e.actions.push_back(NotificationAction::make(
-        NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-        QStringLiteral("Systemeinstellungen öffnen"),
-        NotificationAction::openAccessibilitySettings(openAccessibilityPrivacySettings)));
+    e.actions.push_back(
+        NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+                                 QStringLiteral("Systemeinstellungen öffnen"),
+                                 NotificationAction::openAccessibilitySettings([front = seams_.frontApp] {
+                                     front->openAccessibilityPrivacySettings();
+                                 })));
     notifyRefusal(e);
 }
 
@@ -491,14 +490,13 @@ void DictationController::handleMicrophonePromptAnswered(
 void DictationController::playRefusalTone() {
     if (!settings || !settings->dictationStartSound())
         return;
-    if (isDefaultOutputWireless && isDefaultOutputWireless())
+    if (seams_.audio->isDefaultOutputWireless())
         return;
     if (endSoundWork) {
         endToneReplacedByNotice = true;
         return;
     }
-    if (playRefusalSoundEffect)
-        playRefusalSoundEffect();
+    seams_.audio->playRefusalSound();
 }
 
 // ---- Assistant upgrade and translation restart ----
@@ -527,36 +525,33 @@ void DictationController::openAssistantStage() {
     const auto s = session.lock();
     if (sessionAssistantStage || sessionCursorStage || !s)
         return;
-    if (hideRecorder)
-        hideRecorder();
-    if (hideLivePill)
-        hideLivePill();
+    seams_.panels->hideRecorder();
+    seams_.panels->hideLivePill();
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (openAssistantCursorStage(listening, true))
         return;
     sessionAssistantStage = true;
-    if (resetAssistantConversation)
-        resetAssistantConversation();
-    if (s->phase() == DictationSession::Phase::recording && clearAnswerDraft)
-        clearAnswerDraft();
+    seams_.assistant->resetConversation();
+    if (s->phase() == DictationSession::Phase::recording)
+        seams_.assistant->clearAnswerDraft();
 }
 
 bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
     if (!session.lock())
         return false;
-    const bool hadRequest = hasCursorRequest && hasCursorRequest();
-    if (!hadRequest && captureCursorRequest)
-        captureCursorRequest(assistantFieldContextAllowed());
-    const bool haveRequest = hasCursorRequest && hasCursorRequest();
-    if (answerPanelOpen && answerPanelOpen())
+    const bool hadRequest = seams_.assistant->hasCursorRequest();
+    if (!hadRequest)
+        seams_.assistant->captureCursorRequest(assistantFieldContextAllowed());
+    const bool haveRequest = seams_.assistant->hasCursorRequest();
+    if (seams_.assistant->answerPanelOpen())
         return false;
-    if (haveRequest && openCursorStage && openCursorStage(listening)) {
+    if (haveRequest && seams_.assistant->openCursorStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
         sessionCursorStage = true;
         return true;
     }
-    if (panelAllowed && openCursorPanelStage && openCursorPanelStage(listening)) {
+    if (panelAllowed && seams_.assistant->openCursorPanelStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
         sessionCursorStage = true;
         return true;
@@ -571,8 +566,8 @@ bool DictationController::assistantFieldContextAllowed() const {
         return false;
     if (run.contextKey && ContentModule::lookup(*run.contextKey))
         return false;
-    if (answerPanelOpen && answerPanelOpen() && !(answerPanelOpenedByCapture && answerPanelOpenedByCapture()))
-        return !(conversationHasSpecialtyContext && conversationHasSpecialtyContext());
+    if (seams_.assistant->answerPanelOpen() && !(seams_.assistant->answerPanelOpenedByCapture()))
+        return !(seams_.assistant->conversationHasSpecialtyContext());
     return true;
 }
 
@@ -586,11 +581,9 @@ void DictationController::applyTranslationRestart() {
     const auto s = session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     const bool signedIn = signedInUserID && signedInUserID();
-    const bool panel = ownInputPanelVisible && ownInputPanelVisible();
-    if (idle && signedIn && !panel && startTranslationDictation) {
-        startTranslationDictation();
+    const bool panel = seams_.panels->ownInputPanelVisible();
+    if (idle && signedIn && !panel && seams_.flow->startTranslationDictation())
         return;
-    }
     if (const auto monitor = hotkey.lock())
         monitor->noteExternalEnd(token);
     if (pendingGriff && pendingGriff->translation)

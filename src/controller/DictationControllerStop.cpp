@@ -40,8 +40,8 @@ void DictationController::handleHoldKeyRelease(bool fromHotkey) {
     switch (s->phase()) {
     case Phase::idle:
     case Phase::cancelling:
-        if (translationRestartPending() && endTranslationRestart)
-            endTranslationRestart();
+        if (translationRestartPending())
+            seams_.flow->endTranslationRestart();
         return;
     case Phase::connecting:
         sessionStoppedByHoldKey = marker;
@@ -71,8 +71,7 @@ void DictationController::handleDiscardKey(std::int64_t token) {
                        (sessionOutputMode == DictationOutputMode::direct && liveTextTyped && liveTextTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
-        if (hideRecorder)
-            hideRecorder();
+        seams_.panels->hideRecorder();
     };
     switch (s->phase()) {
     case Phase::finalizing:
@@ -103,28 +102,27 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     const bool collecting = sessionOutputMode == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
     if ((sessionOutputMode == DictationOutputMode::standard || collecting) && !sessionAgentCaptureMode &&
-        !pendingForcedAssistant && textModulesReady() && textModuleStopBaseline)
-        textModuleStop = textModuleStopBaseline();
+        !pendingForcedAssistant && seams_.textModules->ready())
+        textModuleStop = seams_.textModules->stopBaseline();
 
     const bool collectionStop = collecting && !pendingForcedAssistant && !sessionAssistantUpgrade;
     std::optional<RunningApplication> collectionApp;
-    if (collectionStop && frontmostOtherApplication)
-        collectionApp = frontmostOtherApplication();
+    if (collectionStop)
+        collectionApp = seams_.frontApp->frontmostOther();
     const bool styleStop = sessionOutputMode != DictationOutputMode::direct &&
                            sessionOutputMode != DictationOutputMode::panelLive && !sessionAgentCaptureMode &&
                            !pendingForcedAssistant && !sessionAssistantUpgrade;
     std::optional<RunningApplication> styleApp;
     if (styleStop)
-        styleApp = collectionApp ? collectionApp
-                                 : (frontmostOtherApplication ? frontmostOtherApplication() : std::nullopt);
+        styleApp = collectionApp ? collectionApp : seams_.frontApp->frontmostOther();
 
     if (finalStep)
         finalStep();
 
     if (textModuleStop)
         textModuleStop();
-    else if (clearTextModuleStop)
-        clearTextModuleStop();
+    else
+        seams_.textModules->clearStop();
 
     if (collectionStop) {
         collectionStopApplication = collectionApp;
@@ -187,7 +185,7 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
     using namespace detail_DictationControllerStop;
     if (!settings || run.module)
         return;
-    if ((isAnswerInputFocused && isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
+    if ((seams_.assistant->isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
@@ -203,11 +201,11 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
     const QString fallback = DictationConfig::resolveModuleContext(*settings, std::nullopt, std::nullopt);
     std::optional<QString> category;
     bool singleLine = collectionStop && collectionStopTarget && collectionStopTarget->singleLine;
-    if (contextCategoryOf) {
+    if (const auto categoryOf = seams_.frontApp->contextCategoryReader()) {
         FieldTextAccessor* fa = fields();
         const bool readTarget = !(collectionStop && collectionStopTarget);
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.
-        const auto read = [categoryOf = contextCategoryOf, fa, app = *app, readTarget,
+        const auto read = [categoryOf, fa, app = *app, readTarget,
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
             std::optional<QString> c = categoryOf(app);
             bool flag = singleLine;

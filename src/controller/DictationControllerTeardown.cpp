@@ -54,8 +54,7 @@ std::function<void(std::int64_t, std::function<void()>)> DictationController::ag
 
 void DictationController::resumeOtherAudio() {
     cancelOtherAudioResume();
-    if (restoreOtherAudioOutput)
-        restoreOtherAudioOutput();
+    seams_.audio->resumeOtherAudio();
 }
 
 void DictationController::scheduleTranslationRestart() {
@@ -65,8 +64,8 @@ void DictationController::scheduleTranslationRestart() {
     translationRestartWork = work;
     QPointer<DictationController> self(this);
     MainQueue::instance().post([self, work] {
-        if (!work.isCancelled() && self && self->runTranslationRestart)
-            self->runTranslationRestart();
+        if (!work.isCancelled() && self)
+            self->seams_.flow->runTranslationRestart();
     });
 }
 

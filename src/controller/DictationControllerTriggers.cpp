@@ -53,8 +53,7 @@ void DictationController::insertText(const QString& text, bool markup) {
     if (outcome == Outcome::pasted || outcome == Outcome::skipped)
         return;
     closeReturnHoldAfterFailedDelivery(std::nullopt);
-    std::optional<RunningApplication> app =
-        frontmostOtherApplication ? frontmostOtherApplication() : std::nullopt;
+    std::optional<RunningApplication> app = seams_.frontApp->frontmostOther();
     reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
                       std::nullopt, app);
 }
@@ -187,7 +186,7 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
             ensureAccessibilityAccess();
         return tell(Rejection::noAx);
     }
-    if (ownPanelIsKey && ownPanelIsKey())
+    if (seams_.panels->ownPanelIsKey())
         return tell(Rejection::panel);
     if (fieldAnchor()) {
         requestFieldStep(forward);
@@ -200,10 +199,9 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
             logDiag(DiagCategory::insert, QStringLiteral("field_nav"),
                     {{QStringLiteral("result"), QStringLiteral("unreadable")},
                      {QStringLiteral("strokes"), QStringLiteral("0")}});
-            if (countTelemetry)
-                countTelemetry(TelemetryCounter::fieldNavUnreadable);
-            if (recordFieldNavFailed)
-                recordFieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt, forward, 0);
+            seams_.telemetry->count(TelemetryCounter::fieldNavUnreadable);
+            seams_.telemetry->fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
+                                             forward, 0);
             reportFieldNavigationFailure();
             return;
         }
@@ -219,8 +217,8 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
 }
 
 void DictationController::showQuickDictionaryFromKey() {
-    if (wantEnabled && isIdle() && showQuickDictionary)
-        showQuickDictionary();
+    if (wantEnabled && isIdle())
+        seams_.panels->showQuickDictionary();
 }
 
 void DictationController::handleAssistantTrigger() {
@@ -295,9 +293,7 @@ void DictationController::handleTranslationTrigger() {
     if (!s || !signedIn())
         return refuse();
     if (translationRestartPending()) {
-        if (endTranslationRestart)
-            endTranslationRestart();
-        else
+        if (!seams_.flow->endTranslationRestart())
             translationRestart.reset();
         return refuse();
     }
@@ -319,8 +315,7 @@ void DictationController::handleTranslationTrigger() {
             stop([s] { s->stop(); });
         } else if (s->phase() == Phase::connecting) {
             s->cancel(TelemetryEvent::AbortSource::repress, false);
-            if (hideRecorder)
-                hideRecorder();
+            seams_.panels->hideRecorder();
         }
         return refuse();
     }
@@ -333,15 +328,14 @@ void DictationController::handleTranslationTrigger() {
     }
     if (pendingForcedAssistant || sessionAssistantUpgrade ||
         sessionOutputMode == DictationOutputMode::panelLive ||
-        sessionOutputMode == DictationOutputMode::direct ||
-        (isAnswerInputFocused && isAnswerInputFocused()) || (isOwnInputPanelVisible()))
+        sessionOutputMode == DictationOutputMode::direct || (seams_.assistant->isAnswerInputFocused()) ||
+        (isOwnInputPanelVisible()))
         return refuse();
     translationRestart =
         TranslationRestart{wallSeconds() + kTranslationRestartSeconds, sessionHotkeyToken, std::nullopt};
     acceptNew();
     s->cancel(TelemetryEvent::AbortSource::translate, false);
-    if (hideRecorder)
-        hideRecorder();
+    seams_.panels->hideRecorder();
 }
 
 void DictationController::handleTranslationChordBroken() {
@@ -366,8 +360,7 @@ void DictationController::handleTranslationChordBroken() {
                                                            *run.recordingStartedAt) < kYoungDictationSeconds;
     if (s->phase() == Phase::connecting || (s->phase() == Phase::recording && young)) {
         s->cancel(TelemetryEvent::AbortSource::translate, false);
-        if (hideRecorder)
-            hideRecorder();
+        seams_.panels->hideRecorder();
     }
 }
 
@@ -403,8 +396,7 @@ std::vector<double> DictationController::sessionSpeechProgressTimes() const {
 }
 
 void DictationController::openAgentPanelFromKey() {
-    if (openAgentPanel)
-        openAgentPanel();
+    seams_.agentMode->openPanel();
 }
 
 void DictationController::routeFieldKey(GlobalHotkeyMonitor::FieldKey key) {

@@ -462,8 +462,7 @@ void DictationController::focusAnchoredField(const std::shared_ptr<FieldAnchor>&
     anchor->axCurrent = false;
     anchor->web = switching;
     publishFieldAnchor(anchor);
-    if (clearEditInsertStack)
-        clearEditInsertStack();
+    seams_.editing->clearInsertStack();
     const int generation = ++webActionGeneration;
     auto work = std::make_shared<AnchorWork>();
     if (anchorTask)
@@ -495,8 +494,7 @@ void DictationController::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work,
     std::shared_ptr<FieldAnchor> captured;
     if (json::string(o, u"result") == QStringLiteral("ok") && isWebAnchorConnectionReady(web) &&
         inputEventCount() == count) {
-        const auto panelIsKey = ownPanelIsKey ? ownPanelIsKey : std::function<bool()>([] { return false; });
-        auto got = FieldAnchor::capture(fx(), panelIsKey);
+        auto got = FieldAnchor::capture(fx(), ownPanelIsKeyCheck());
         if (auto* a = std::get_if<std::shared_ptr<FieldAnchor>>(&got))
             captured = *a;
         if (captured && captured->app().pid == anchor->app().pid &&
@@ -546,8 +544,7 @@ void DictationController::startWebAnchorStep(const std::shared_ptr<FieldAnchor>&
     anchor->axCurrent = false;
     anchor->web = switching;
     publishFieldAnchor(anchor);
-    if (clearEditInsertStack)
-        clearEditInsertStack();
+    seams_.editing->clearInsertStack();
     const int generation = ++webActionGeneration;
     const Duration start = Scheduler::current().uptime();
     auto work = std::make_shared<AnchorWork>();

@@ -1,10 +1,11 @@
 // Anchoring a field of another application on the simulated desktop: commands, refusals, notices,
 // log lines and every way an anchor ends.
 
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
-#include "controller/DictationController.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -27,10 +28,11 @@ public:
 
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
+        fakes.install(*controller);
         controller->fieldAccess = fx.get();
         controller->session = session;
         controller->wantEnabled = true;
-        controller->postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         controller->playRefusalSound = [this] { ++refusalSounds; };
         controller->ensureAccessibilityAccess = [this] { ++accessibilityAsks; };
         LogCapture::instance().clear();
@@ -67,6 +69,7 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
+    SeamFakes fakes; // declared before the controller: it outlives it
     std::unique_ptr<DictationController> controller;
     sim::SimDesktop::Id field = 0;
     std::vector<NotificationEvent> notices;

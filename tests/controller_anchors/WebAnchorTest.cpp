@@ -1,12 +1,13 @@
 // Anchoring a page field through a real bridge socket, with a scripted extension at the other end.
 
 #include "../bridge/BridgeTestPeer.h"
+#include "support/ControllerSeamFakes.h"
 
 #include "bridge/BrowserBridge.h"
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
-#include "controller/DictationController.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -34,11 +35,12 @@ public:
 
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
+        fakes.install(*controller);
         controller->fieldAccess = fx.get();
         controller->session = session;
         controller->wantEnabled = true;
         controller->browserBridgeEnabled = true;
-        controller->postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
 
         support = makeShortSocketDir() + QStringLiteral("/s");
         QDir().mkpath(support);
@@ -144,6 +146,7 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
+    SeamFakes fakes; // declared before the controller: it outlives it
     std::unique_ptr<DictationController> controller;
     std::shared_ptr<BrowserBridge> bridge;
     QString support;
@@ -397,7 +400,7 @@ TEST_F(WebAnchorTest, AStepOntoASecureFieldIsRefused) {
 
 TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
     std::vector<TelemetryCounter> counted;
-    controller->countTelemetry = [&](TelemetryCounter c) { counted.push_back(c); };
+    fakes.telemetry.on.countTelemetry = [&](TelemetryCounter c) { counted.push_back(c); };
     startBridge();
     auto peer = readyPeer();
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });

@@ -52,8 +52,8 @@ TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
     configure();
     c.settings = settings.get();
     int played = 0;
-    c.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
-    c.outputRouteLabel = [] { return QStringLiteral("wired"); };
+    fakes.audio.on.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
+    fakes.audio.on.outputRouteLabel = [] { return QStringLiteral("wired"); };
     settings->setDictationStartSound(true);
     c.readyToneArmed = true;
     c.playReadyTone();
@@ -86,7 +86,7 @@ TEST_F(ControllerHelpers, RecordedSecondsPreferTheMeasuredDuration) {
 }
 
 TEST_F(ControllerHelpers, ReplacementsEndingWithAPeriodKeepTheirOrder) {
-    c.enabledReplacements = [] {
+    fakes.dictionary.on.enabledReplacements = [] {
         return QStringList{QStringLiteral("z.B."), QStringLiteral("usw"), QStringLiteral("Dr.")};
     };
     EXPECT_EQ(c.replacementsEndingWithPeriod(), (QStringList{QStringLiteral("z.B."), QStringLiteral("Dr.")}));

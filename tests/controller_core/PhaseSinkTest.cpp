@@ -10,8 +10,8 @@ class ControllerPhaseSink : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        c.otherAudioMuted = [this] { return muted; };
-        c.sessionTailRunning = [this] { return tailRunning; };
+        fakes.audio.on.otherAudioMuted = [this] { return muted; };
+        fakes.flow.on.sessionTailRunning = [this] { return tailRunning; };
         configure();
         signIn();
         setOnboarded(true);
@@ -105,7 +105,7 @@ TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
 // dictation stops with a notice. Timers of a controller that is gone do nothing.
 TEST_F(ControllerPhaseSink, TheRecordingLimitWarnsAMinuteAheadAndStopsTheDictation) {
     std::vector<NotificationEvent> notices;
-    c.postNotice = [&](const NotificationEvent& n) { notices.push_back(n); };
+    fakes.notices.on.postNotice = [&](const NotificationEvent& n) { notices.push_back(n); };
     session->setPhase(P::recording);
     scheduler().advance(std::chrono::seconds(239));
     EXPECT_TRUE(notices.empty());

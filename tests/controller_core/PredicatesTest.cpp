@@ -156,12 +156,12 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     c.pendingAgentCapture.reset();
 
     bool quickVisible = true;
-    c.quickDictionaryPanelVisible = [&] { return quickVisible; };
+    fakes.panels.on.quickDictionaryPanelVisible = [&] { return quickVisible; };
     EXPECT_TRUE(c.isOwnInputPanelVisible());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     quickVisible = false;
 
-    c.hasUnconfirmedInsertNotice = [] { return true; };
+    fakes.notices.on.hasUnconfirmedInsertNotice = [] { return true; };
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     EXPECT_FALSE(c.hasUnfinishedWork());
 }

@@ -33,9 +33,8 @@ protected:
         userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         c.defaults = &userDefaults;
         c.microphonePermission = micPermission;
-        c.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
-            return DictationController::ClamshellAnswer{
-                DictationController::ClamshellResolution::notApplicable, QString(), QString()};
+        fakes.audio.on.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
+            return ClamshellAnswer{ClamshellResolution::notApplicable, QString(), QString()};
         };
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;

@@ -4,14 +4,15 @@
 // telemetry buffer in a temporary folder. Seams to collaborators built elsewhere record calls.
 
 #include "../paste/PasteFixture.h"
+#include "support/ControllerSeamFakes.h"
 
+#include "controller/DictationController.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
-#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
@@ -62,6 +63,7 @@ struct DiagFolder {
 class ControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        fakes.install(c);
         desktop = std::make_shared<sim::SimDesktop>(1);
         fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
@@ -81,9 +83,9 @@ protected:
         c.fieldAccess = fx.get();
         c.inserter = paste.inserter;
         c.pasteboard = paste.board;
-        c.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
-        c.clearOwnInsertStack = [this] { ++stackClears; };
-        c.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        fakes.editing.on.clearOwnInsertStack = [this] { ++stackClears; };
+        fakes.editing.on.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
     }
     void TearDown() override {
         scheduler().advance(std::chrono::seconds(15));
@@ -117,6 +119,7 @@ protected:
     PasteFixture paste;
     std::unique_ptr<UserDefaults> settingsDefaults;
     std::unique_ptr<SettingsStore> settings;
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
 
     std::vector<NotificationEvent> notices;

@@ -18,7 +18,7 @@ protected:
         ControllerFixture::SetUp();
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
-        c.showQuickDictionary = [this] { ++panels; };
+        fakes.panels.on.showQuickDictionary = [this] { ++panels; };
         c.reportPartialCard = [this](const DictationController::PendingPartialCard& card) {
             cards << card.audioURL;
         };
@@ -106,7 +106,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
 }
 
 TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
-    using R = DictationController::CommandRefusal;
+    using R = CommandRefusal;
     struct Case {
         const char* name;
         EditCommandAction action;
@@ -137,8 +137,9 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
         panels = 0;
         QStringList posted, ran;
         c.wantEnabled = k.enabled;
-        c.reportCommandRefusal = [&](EditCommandAction a, const QStringList&, const DictationRun&,
-                                     std::function<void(std::optional<R>)> done) {
+        fakes.editing.on.reportCommandRefusal = [&](EditCommandAction a, const QStringList&,
+                                                    const DictationRun&,
+                                                    std::function<void(std::optional<R>)> done) {
             ran << toRaw(a);
             done(k.refusal);
         };
@@ -157,7 +158,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
 
     // Without anything to carry a command out it is refused, not reported as done.
     QStringList posted;
-    c.reportCommandRefusal = nullptr;
+    fakes.editing.on.reportCommandRefusal = nullptr;
     c.postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
         posted << u"%1:%2"_s.arg(kind).arg(title);
     };

@@ -1,13 +1,14 @@
 // What a finished dictation hands to the history, and what becomes of its recording.
 
+#include "controller/DictationController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "history/AudioFileStore.h"
 #include "history/HistoryStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "session/DictationSession.h"
-#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ namespace detail_HistoryHandoverTest {
 
 struct Fixture {
     Fixture() {
+        fakes.install(c);
         HistoryStore::Setup setup;
         setup.databaseFile = support + QStringLiteral("/history.sqlite");
         setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, test::makeTempDir()};
@@ -30,8 +32,9 @@ struct Fixture {
         history = std::make_unique<HistoryStore>(std::move(setup));
         c.history = history.get();
         // The store never answers: a persistence task that is followed up stays registered.
-        c.storeHistoryRecord = [this](const DictationController::HistoryHandover& h,
-                                      std::function<void(bool)>) { handovers.push_back(h); };
+        fakes.flow.on.storeHistoryRecord = [this](const HistoryHandover& h, std::function<void(bool)>) {
+            handovers.push_back(h);
+        };
     }
     QString recording() {
         const QString url = history->audioStore().makeCaptureURL(std::nullopt);
@@ -47,8 +50,9 @@ struct Fixture {
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
     std::shared_ptr<DictationSession> session = DictationSession::create({});
     std::unique_ptr<HistoryStore> history;
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
-    std::vector<DictationController::HistoryHandover> handovers;
+    std::vector<HistoryHandover> handovers;
 };
 
 } // namespace detail_HistoryHandoverTest
@@ -127,9 +131,9 @@ TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     f.c.defaults = f.defaults.get();
     f.c.session = f.session;
     std::vector<NotificationEvent> notices;
-    f.c.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    f.fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     QStringList setups;
-    f.c.onShowModuleSetup = [&](const QString& slug) { setups << slug; };
+    f.fakes.navigation.on.onShowModuleSetup = [&](const QString& slug) { setups << slug; };
     const QString url = f.recording();
     f.c.saveToHistory(QStringLiteral("Hallo Welt."), false, false, url);
     ASSERT_EQ(f.handovers.size(), 1u);

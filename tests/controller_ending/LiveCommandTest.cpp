@@ -20,7 +20,9 @@ protected:
         c.run.editLangMain = u"de"_s;
         c.sessionOutputMode = DictationOutputMode::direct;
         c.run.commandsActive = true;
-        c.postNotice = [this](const NotificationEvent& e) { refusals << e.title.value_or(QString()); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
+            refusals << e.title.value_or(QString());
+        };
     }
     DictationController::EpochBarrier barrier(qint64 seq, TextModuleCommand command) {
         DictationController::EpochBarrier b;
@@ -120,7 +122,7 @@ TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
 
 TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAllowed) {
     QStringList question;
-    c.appendToQuestion = [&](const QString& t) { question << t; };
+    fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
     c.sessionOutputMode = DictationOutputMode::panelLive;
     EXPECT_EQ(c.commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false), EpochTakeover::Inserted);
     EXPECT_EQ(c.commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
@@ -134,9 +136,9 @@ TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAll
 TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrAsNotice) {
     settings->setDictationStartSound(true);
     QStringList played;
-    c.playEndToneSound = [&] { played << u"end"_s; };
-    c.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
-    c.playStartTone = [&] {
+    fakes.audio.on.playEndToneSound = [&] { played << u"end"_s; };
+    fakes.audio.on.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
+    fakes.audio.on.playStartTone = [&] {
         played << u"ready"_s;
         return std::optional(0.2);
     };

@@ -2,10 +2,11 @@
 // reveals, Accessibility polling, the event-tap health check, and nothing acting on a controller
 // that is gone.
 
+#include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "session/DictationSession.h"
-#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,11 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     SettingsStore settings(defaults);
     settings.setDictationStartSound(true);
     int played = 0;
+    test::SeamFakes fakes;
     auto c = std::make_unique<DictationController>();
+    fakes.install(*c);
     c->settings = &settings;
-    c->playEndToneSound = [&] { ++played; };
+    fakes.audio.on.playEndToneSound = [&] { ++played; };
     c->handleCaptureClosed();
     c->scheduleTranslationRestart();
     const bool gone = DictationController::invokeOnWeakSelf(c.get(), &DictationController::resetAgentCapture);

@@ -2,10 +2,11 @@
 // which window opens, and for which reason it closes with released or dropped presses.
 
 #include "../hotkeys/HotkeyFixture.h"
+#include "support/ControllerSeamFakes.h"
 
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
-#include "controller/DictationController.h"
 
 namespace zv {
 
@@ -17,24 +18,25 @@ class Fixture : public test::HotkeyFixture {
 public:
     void SetUp() override {
         HotkeyFixture::SetUp();
+        fakes.install(c);
         install(TriggerMode::hold);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         desktop->focus(desktop->addTextField(desktop->addWindow(100), QString()));
         c.fieldAccess = &fx;
         c.session = session;
         c.isDeliveryInProgress = [this] { return delivering; };
-        c.ownPanelIsKey = [this] { return panelKey; };
-        c.armReturnHold = [this](std::int64_t gen, std::int32_t pid, double limit) {
+        fakes.panels.on.ownPanelIsKey = [this] { return panelKey; };
+        fakes.keyMonitor.on.armReturnHold = [this](std::int64_t gen, std::int32_t pid, double limit) {
             arms.push_back({gen, pid, limit - now()});
             monitor->beginReturnHold(gen, pid, limit);
         };
-        c.endReturnHold = [this](std::int64_t gen, const QString& reason, bool release) {
+        fakes.keyMonitor.on.endReturnHold = [this](std::int64_t gen, const QString& reason, bool release) {
             monitor->performOnTapThread(
                 [m = monitor, gen, reason, release](GlobalHotkeyMonitor::TapRun& run) {
                     m->endReturnHold(run, gen, reason, release);
                 });
         };
-        c.writeMainBeat = [this](double uptime) {
+        fakes.keyMonitor.on.writeMainBeat = [this](double uptime) {
             ++beats;
             if (!stalled)
                 monitor->setMainBeat(uptime);
@@ -76,6 +78,7 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fx{desktop, desktop, desktop};
     std::shared_ptr<DictationSession> session = DictationSession::create({});
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
     bool delivering = true;
     bool panelKey = false;

@@ -6,6 +6,7 @@
 
 #include "../controller_ending/ControllerFixture.h"
 #include "../session/SessionFixture.h"
+#include "support/ControllerSeamFakes.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "foundation/DispatchQueue.h"
@@ -27,6 +28,7 @@ class FlowFixture : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
+        fakes.install(c);
         makeSession([this](DictationSession::Dependencies& deps) {
             deps.diagnostics.record = [this](const TelemetryEvent& e,
                                              const std::optional<TelemetryEnvelope>& env) {
@@ -81,8 +83,8 @@ protected:
         c.inserter = paste.inserter;
         c.pasteboard = paste.board;
         c.wantEnabled = true;
-        c.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
-        c.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
+        fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
         c.reportCleanupFailure = [this](const APIError& e, const QString& raw) {
             cleanupFailures.push_back({e, raw});
         };
@@ -158,6 +160,7 @@ protected:
     std::unique_ptr<FieldTextAccessor> fx;
     sim::SimDesktop::Id field = 0;
     PasteFixture paste;
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
 
     std::vector<NotificationEvent> posted;

@@ -2,6 +2,7 @@
 // starter and the assistant get.
 
 #include "FlowFixture.h"
+#include "support/ControllerSeamFakes.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -52,16 +53,17 @@ TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers
 }
 
 TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
+    test::SeamFakes fakes;
     DictationController c;
+    fakes.install(c);
     const TextModuleCommand literal{TextModuleCommandCase::Literal{QStringLiteral("Brief")}};
     const TextModuleCommand notFound{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}};
     std::optional<TextModuleCommand> matched;
     QStringList notices;
-    c.textModulesUsable = [] { return true; };
-    c.textModuleMatcher = [&](const QString&, const std::optional<QString>&, const QString&) {
-        return matched;
-    };
-    c.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
+    fakes.textModules.on.textModulesUsable = [] { return true; };
+    fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
+                                                 const QString&) { return matched; };
+    fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
     c.run.commandsActive = true;
     std::vector<bool> answers;
     const auto answer = [&](bool yes) { answers.push_back(yes); };
@@ -137,7 +139,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
     EXPECT_EQ(posted[0].rootCause, NotificationRootCause::insertUnconfirmed);
 
     std::vector<QUuid> used;
-    c.recordTextModuleUse = [&](const QUuid& id, WallTime) { used.push_back(id); };
+    fakes.textModules.on.recordTextModuleUse = [&](const QUuid& id, WallTime) { used.push_back(id); };
     const TextModule module{QUuid::createUuid(), QStringLiteral("Gruß")};
     starter->onFinished(module, TextModuleStarter::Card{QStringLiteral("busy")});
     starter->onFinished(module, TextModuleStarter::Inserted{});

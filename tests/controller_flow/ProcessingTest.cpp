@@ -2,6 +2,7 @@
 // back for each enhancement level.
 
 #include "FlowFixture.h"
+#include "support/ControllerSeamFakes.h"
 
 #include "models/ContentModule.h"
 #include "stores/AuthEvents.h"
@@ -13,11 +14,13 @@ namespace zv {
 namespace detail_ProcessingTest {
 
 struct Decision {
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
     std::unique_ptr<UserDefaults> defaults =
         std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
     Decision() {
+        fakes.install(c);
         c.settings = settings.get();
         // No field is classified here; the target's override lets edit commands through.
         c.runEditOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
@@ -94,16 +97,16 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         {"into the answer field during the exercise",
          [](Decision& d) {
              d.c.demoRequiresSelection = true;
-             d.c.assistant.isAnswerInputFocused = [] { return true; };
+             d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), false, false, false, false, true},
         {"into the answer field is field dictation",
-         [](Decision& d) { d.c.assistant.isAnswerInputFocused = [] { return true; }; },
+         [](Decision& d) { d.fakes.assistant.on.isAnswerInputFocused = [] { return true; }; },
          QStringLiteral("hallo"), true, false, true, false, false},
         {"an upgraded dictation into the answer field",
          [](Decision& d) {
              d.c.sessionAssistantUpgrade = true;
-             d.c.assistant.isAnswerInputFocused = [] { return true; };
+             d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), true, true, true, false, false},
     };
@@ -134,10 +137,9 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
           TextModuleCommand{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}},
           TextModuleCommand{TextModuleCommandCase::Literal{QStringLiteral("Brief")}}}) {
         Decision d;
-        d.c.textModulesUsable = [] { return true; };
-        d.c.textModuleMatcher = [&](const QString&, const std::optional<QString>&, const QString&) {
-            return std::optional(command);
-        };
+        d.fakes.textModules.on.textModulesUsable = [] { return true; };
+        d.fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
+                                                       const QString&) { return std::optional(command); };
         EXPECT_FALSE(d.c.decideProcessing(QStringLiteral("rückgängig")));
         EXPECT_EQ(d.c.run.textModuleCommand, std::optional(command));
         EXPECT_FALSE(d.c.run.editCommand);
@@ -217,14 +219,14 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     settings->setQuickTriggers({QStringLiteral("hey zelvan")});
     settings->setDialogTriggers({QStringLiteral("frag zelvan")});
     std::vector<std::pair<QString, QString>> asked; // (how, question)
-    c.assistant.respondToRequest = [&](const QString& q, const QString& token, const std::optional<QString>&,
-                                       DictationController::AssistantSeam::Done done) {
+    fakes.assistant.on.respondToRequest = [&](const QString& q, const QString& token,
+                                              const std::optional<QString>&, AssistantSeam::Done done) {
         EXPECT_EQ(token, QStringLiteral("tok-1"));
         asked.push_back({QStringLiteral("respond"), q});
         done(ProcessOutcome::Answer{QStringLiteral("42")});
     };
-    c.assistant.askInPanel = [&](const QString& q, const QString&, const std::optional<QString>&,
-                                 DictationController::AssistantSeam::Done done) {
+    fakes.assistant.on.askInPanel = [&](const QString& q, const QString&, const std::optional<QString>&,
+                                        AssistantSeam::Done done) {
         asked.push_back({QStringLiteral("panel"), q});
         done(ProcessOutcome::AssistantFailed{503});
     };

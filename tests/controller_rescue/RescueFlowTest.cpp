@@ -1,4 +1,5 @@
 #include "controller/DictationController.h"
+#include "support/ControllerSeamFakes.h"
 
 #include "audio/DictationRecorder.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -77,6 +78,7 @@ struct SessionSide {
 
 struct Fixture : ::testing::Test {
     Fixture() {
+        fakes.install(controller);
         settings = std::make_unique<SettingsStore>(*defaults);
         session = test::makeTestSessionStore(keys, *defaults, client);
         test::signInTestUser(*session);
@@ -99,7 +101,7 @@ struct Fixture : ::testing::Test {
         controller.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
             return client.cleanupTranscript(r, std::move(done));
         };
-        controller.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         controller.run.editLangMain = QStringLiteral("de");
     }
     ~Fixture() override {
@@ -166,6 +168,7 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController controller;
     SessionSide side;
     std::vector<NotificationEvent> notices;
@@ -501,7 +504,7 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
     const QString promised = makeKept();
     const QString quiet = makeKept();
     const QUuid shown = QUuid::fromString(*history->audioStore().dictationID(promised));
-    controller.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
+    fakes.notices.on.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
         return id == shown && cause == NotificationRootCause::partialInserted;
     };
     controller.partialCardsPromising = {promised};
@@ -520,7 +523,9 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
 
 TEST_F(RescueFlowTest, AFailedProcessingStepTellsTheUserUnlessTheSignInExpired) {
     std::vector<QString> expired;
-    controller.handleExpiredSignIn = [&](const APIError&, const QString& text) { expired.push_back(text); };
+    fakes.notices.on.handleExpiredSignIn = [&](const APIError&, const QString& text) {
+        expired.push_back(text);
+    };
     controller.handleProcessingFailure(APIError::unauthorized(), QStringLiteral("roh"));
     EXPECT_EQ(expired, std::vector<QString>{QStringLiteral("roh")});
     EXPECT_TRUE(notices.empty());

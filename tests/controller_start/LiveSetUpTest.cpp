@@ -118,7 +118,7 @@ TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
 
 TEST_F(LiveSetUp, ALiveBlockIsRefusedWhileAnOwnInputPanelIsOpen) {
     setField(QString());
-    c.ownInputPanelVisible = [] { return true; };
+    fakes.panels.on.ownInputPanelVisible = [] { return true; };
     startLive();
     coordinator->submitStreamSegment(u"Hallo"_s, std::nullopt);
     advance(3.0);
@@ -187,13 +187,12 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
 }
 
 TEST_F(LiveSetUp, LiveCommandRefusals) {
-    using Outcome = DictationController::LiveCommandOutcome;
+    using Outcome = LiveCommandOutcome;
     std::vector<QString> executed;
     std::function<void(Outcome)> later;
     bool answerLater = false;
-    c.executeLiveEditCommand = [&](const EditCommandRequest& r,
-                                   const DictationController::EditCommandContext&,
-                                   std::function<void(Outcome)> done) {
+    fakes.editing.on.executeLiveEditCommand = [&](const EditCommandRequest& r, const EditCommandContext&,
+                                                  std::function<void(Outcome)> done) {
         executed.push_back(toRaw(r.action));
         if (answerLater)
             later = std::move(done);

@@ -174,9 +174,11 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
 }
 
 TEST_F(StartSteps, LidClosedMicrophoneChoice) {
-    using R = DictationController::ClamshellResolution;
-    DictationController::ClamshellAnswer answer{R::switched, u"usb-1"_s, u"USB Mikro"_s};
-    c.resolveClamshell = [&](const std::optional<QString>&, std::optional<bool>) { return answer; };
+    using R = ClamshellResolution;
+    ClamshellAnswer answer{R::switched, u"usb-1"_s, u"USB Mikro"_s};
+    fakes.audio.on.resolveClamshell = [&](const std::optional<QString>&, std::optional<bool>) {
+        return answer;
+    };
     EXPECT_EQ(c.reportClamshellMicrophone(std::nullopt, false),
               (DictationController::MicrophonePick{false, u"usb-1"_s}));
     EXPECT_EQ(c.reportClamshellMicrophone(std::nullopt, false),
@@ -190,22 +192,22 @@ TEST_F(StartSteps, LidClosedMicrophoneChoice) {
     EXPECT_EQ(notices[1].detail, u"Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."_s);
     EXPECT_TRUE(notices[1].actions.empty()) << "no button without a settings callback";
 
-    c.onShowMicrophoneSettings = [] {};
+    fakes.navigation.on.onShowMicrophoneSettings = [] {};
     EXPECT_TRUE(c.reportClamshellMicrophone(std::nullopt, false).blocked);
     EXPECT_EQ(notices.back().actions.size(), 1u);
 }
 
 TEST_F(StartSteps, RefusalSoundRespectsTheSettingsAndAPendingEndTone) {
     int played = 0;
-    c.playRefusalSoundEffect = [&] { ++played; };
+    fakes.audio.on.playRefusalSoundEffect = [&] { ++played; };
     settings->setDictationStartSound(false);
     c.playRefusalTone();
     EXPECT_EQ(played, 0);
     settings->setDictationStartSound(true);
-    c.isDefaultOutputWireless = [] { return true; };
+    fakes.audio.on.isDefaultOutputWireless = [] { return true; };
     c.playRefusalTone();
     EXPECT_EQ(played, 0);
-    c.isDefaultOutputWireless = [] { return false; };
+    fakes.audio.on.isDefaultOutputWireless = [] { return false; };
     c.endSoundWork = Cancellable();
     c.playRefusalTone();
     EXPECT_EQ(played, 0);

@@ -65,13 +65,13 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         {"microphone denied",
          [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
          Rejection::micDenied},
-        {"own panel", [](AdmissionTest& t) { t.c.feedbackPanelVisible = [] { return true; }; },
+        {"own panel", [](AdmissionTest& t) { t.fakes.panels.on.feedbackPanelVisible = [] { return true; }; },
          Rejection::panel},
         {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
         {"signed out", [](AdmissionTest& t) { t.c.store = nullptr; }, Rejection::signedOut},
     };
     int accessibilityNotices = 0;
-    c.postNotice = [&](const NotificationEvent& e) {
+    fakes.notices.on.postNotice = [&](const NotificationEvent& e) {
         if (e.kind == NotificationKind::accessibility)
             ++accessibilityNotices;
     };
@@ -81,7 +81,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         c.networkAvailable = true;
         c.needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
-        c.feedbackPanelVisible = [] { return false; };
+        fakes.panels.on.feedbackPanelVisible = [] { return false; };
         pick = {};
         c.store = sessions.get();
         k.arrange(*this);

@@ -55,9 +55,9 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
 TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOverride) {
     auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr);
     c.deliveringCoordinators[99] = earlier;
-    c.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
-    c.editOverrideRule = [](const QString& bundleID,
-                            const std::optional<QString>&) -> std::optional<EditOverrideRule> {
+    fakes.frontApp.on.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
+    fakes.frontApp.on.editOverrideRule =
+        [](const QString& bundleID, const std::optional<QString>&) -> std::optional<EditOverrideRule> {
         if (bundleID != QLatin1String("org.example.Mail"))
             return std::nullopt;
         return EditOverrideRule{bundleID, {}, QStringLiteral("off"), {}, QStringLiteral("force-collect")};

@@ -3,11 +3,12 @@
 // as notices.
 
 #include "app/Application.h"
+#include "controller/DictationController.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "editing/EditFixture.h"
 #include "fields/FieldTextAccessor.h"
 #include "models/Notification.h"
-#include "controller/DictationController.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,10 @@ struct EditApp {
         field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Compose")), QString(),
                                       QStringLiteral("AXTextArea"));
         desktop->focus(field);
-        controller().postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        fakeNotices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        ControllerSeams seams = controller().seams();
+        seams.notices = &fakeNotices;
+        controller().setSeams(seams);
     }
     ~EditApp() {
         typist.reset();
@@ -43,6 +47,7 @@ struct EditApp {
     }
     QString text() const { return desktop->value(field); }
 
+    test::FakeNotice fakeNotices; // before the app: it outlives the controller
     std::unique_ptr<Application> app;
     sim::SimDesktop* desktop = nullptr;
     std::unique_ptr<KeyFollowingFields> typist;
