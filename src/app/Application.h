@@ -229,9 +229,7 @@ private:
     void startControllerRescue();
     void startEditing();
     void startControllerEditCommands();
-    void startDelivery();
     void startLiveDelivery();
-    void startLiveCallbacks();
     void startRecoveryList();
     void startControllerResults();
     void startControllerCore();

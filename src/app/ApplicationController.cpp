@@ -24,22 +24,33 @@ void Application::startController() {
     startControllerSeams();
     controller_ = std::make_unique<DictationController>();
     controller_->setSeams(controllerSeams_->seams());
-    controller_->session = dictationSession_;
-    controller_->settings = settings_.get();
-    controller_->store = session_.get();
-    controller_->history = history_.get();
-    controller_->account = account_.get();
-    started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
-
-    // Field anchoring reaches fields through the accessor and web fields through the bridge.
-    controller_->fieldAccess = fields_.get();
-    controller_->browserBridge = browserBridge_;
-    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    // The stores (held weakly: the controller goes before them at the end) and the collaborators.
+    ControllerLinks links;
+    links.session = dictationSession_;
+    links.settings = settings_.get();
+    links.store = session_.get();
+    links.history = history_.get();
+    links.account = account_.get();
+    links.fieldAccess = fields_.get();
+    links.inserter = textInserter_;
+    links.api = client_.get();
+    links.pasteboard = platform_.pasteboard;
+    links.defaults = defaults_.get();
+    links.hotkey = hotkeys_;
+    links.textModuleStarter = textModuleStarter_;
+    links.editExecutor = editExecutor_.get();
+    links.keySynth = keySynth_;
+    links.microphonePermission = platform_.microphonePermission;
+    links.audioInputs = inputDevices_.get();
+    // Field anchoring reaches web fields through the bridge.
+    links.browserBridge = browserBridge_;
     const QString bundle = AppInfo::current().bundleIdentifier;
-    controller_->bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
-    controller_->safariServices = platform_.safari;
-    controller_->chromeAllowedOrigins = allowedOrigins();
-    startDelivery();
+    links.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
+    links.safariServices = platform_.safari;
+    links.chromeAllowedOrigins = allowedOrigins();
+    controller_->setLinks(std::move(links));
+    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
     startRecoveryList();
     startLiveDelivery();
     startControllerResults();

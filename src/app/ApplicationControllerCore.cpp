@@ -22,13 +22,10 @@ namespace zv {
 
 void Application::startControllerCore() {
     DictationController* c = controller_.get();
-    c->hotkey = hotkeys_;
-    c->editExecutor = editExecutor_.get();
-    c->textModuleStarter = textModuleStarter_;
     startControllerEditCommands();
 
     // Crash recovery and the network follow the controller's enabling from now on.
-    c->wantsEnabled = [c] { return c->configured && c->wantEnabled; };
+    c->wantsEnabled = [c] { return c->configured && c->current().enabled; };
     onNetworkAvailabilityChange = [c](bool online) { c->noteNetworkAvailability(online); };
     // Clean-up requests report their outcome to the diagnostic log.
     client_->setCleanupTelemetry(diagnosticsCleanupTelemetry());

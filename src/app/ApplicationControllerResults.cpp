@@ -18,8 +18,6 @@ namespace zv {
 
 void Application::startControllerResults() {
     DictationController* controller = controller_.get();
-    controller->api = client_.get();
-    controller->audioInputs = inputDevices_.get();
     if (dictationSession_)
         controller->installResultCallbacks(*dictationSession_);
     if (textModuleStarter_)

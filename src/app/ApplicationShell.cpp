@@ -245,7 +245,7 @@ void Application::startShell() {
             return;
         QPointer<DictationController> controller(controller_.get());
         delegate->openQuickDictionary = [controller] {
-            if (controller && controller->isIdle() && controller->wantEnabled)
+            if (controller && controller->isIdle() && controller->current().enabled)
                 controller->seams().panels->showQuickDictionary();
         };
         delegate->openFeedback = [controller] {

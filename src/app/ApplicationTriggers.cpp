@@ -15,14 +15,12 @@ namespace zv {
 
 void Application::startTriggers() {
     QPointer<DictationController> controller(controller_.get());
-    controller->hotkey = hotkeys_;
-    controller->microphonePermission = platform_.microphonePermission;
     FieldTextAccessor* fields = fields_.get();
     controller->collectionStopApp = [controller]() -> std::optional<RunningApplication> {
-        return controller ? controller->collectionStopApplication : std::nullopt;
+        return controller ? controller->current().collectionStopApplication : std::nullopt;
     };
     controller->styleStopApp = [controller]() -> std::optional<RunningApplication> {
-        return controller ? controller->styleStopApplication : std::nullopt;
+        return controller ? controller->current().styleStopApplication : std::nullopt;
     };
     controller->styleStopTargetState = [controller] {
         return controller ? controller->emailStopAppState() : 0;
@@ -71,8 +69,11 @@ void Application::startTriggers() {
             devices_->onAnchorToggle = {};
             devices_->onAnchorFocus = {};
         }
-        if (controller_)
-            controller_->hotkey.reset();
+        if (controller_) {
+            ControllerLinks links = controller_->links();
+            links.hotkey.reset();
+            controller_->setLinks(std::move(links));
+        }
     });
 }
 

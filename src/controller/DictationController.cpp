@@ -15,12 +15,12 @@ DictationController::DictationController() {
     makeKeptRecordingOffer = [this]() -> std::function<void(const QString&)> {
         std::optional<QString> token;
         std::optional<qint64> userID;
-        if (store && store->session()) {
-            token = store->session()->token;
-            userID = store->session()->profile.id;
+        if (links().store && links().store->session()) {
+            token = links().store->session()->token;
+            userID = links().store->session()->profile.id;
         }
         const std::optional<QString> generation =
-            history ? std::optional(history->recovery().generation()) : std::nullopt;
+            links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
         QPointer<DictationController> self(this);
         return [self, token, userID, generation](const QString& url) {
             if (self)

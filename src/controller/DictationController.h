@@ -13,8 +13,10 @@
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "controller/ControllerContext.h"
 #include "controller/ControllerSeams.h"
 #include "controller/ControllerTypes.h"
+#include "controller/CurrentDictation.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "devices/DictationDevice.h"
@@ -99,23 +101,16 @@ public:
     DictationController(const DictationController&) = delete;
     DictationController& operator=(const DictationController&) = delete;
 
+    // The stores and collaborators it reaches, as the application object (or a test) hands them in;
+    // the stores are held weakly.
+    void setLinks(ControllerLinks links) { context_.setLinks(std::move(links)); }
+    const ControllerLinks& links() const { return context_.links(); }
     // The peers' seams; each answers as its unavailable object until the application object (or a
     // test) sets it, and outlives the controller.
-    void setSeams(const ControllerSeams& seams) { seams_ = seams; }
-    const ControllerSeams& seams() const { return seams_; }
-
-    // ---- Stores, held weakly: each may be gone, and every use checks for that ----
-    std::weak_ptr<DictationSession> session;
-    QPointer<SettingsStore> settings;
-    QPointer<SessionStore> store;
-    QPointer<HistoryStore> history;
-    QPointer<AccountStore> account;
-
-    // ---- The current dictation ----
-    DictationRun run;
-    DictationOutputMode sessionOutputMode = DictationOutputMode::standard;
-    // Bumped by disable so that late insertion callbacks are ignored.
-    int insertCallbackEpoch = 0;
+    void setSeams(const ControllerSeams& seams) { context_.setSeams(seams); }
+    const ControllerSeams& seams() const { return context_.seams(); }
+    // The current dictation.
+    const CurrentDictation& current() const { return state_.current; }
 
     // ---- Start, live set-up and field anchoring ----
     enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
@@ -233,13 +228,7 @@ public:
     // The input-event count: the user's key presses and clicks so far.
     std::uint64_t inputEventCount();
 
-    // Collaborators and state.
-    FieldTextAccessor* fieldAccess = nullptr; // none: the one the application object installed
-    std::shared_ptr<BrowserBridge> browserBridge;
     std::optional<bool> browserBridgeEnabled;
-    std::optional<QString> bundleIdentifier; // this build's, for the Safari extension's identifier
-    std::shared_ptr<SafariServices> safariServices;
-    QStringList chromeAllowedOrigins;
     std::shared_ptr<FieldAnchor> navigationAnchor;
     QMetaObject::Connection anchorTerminationObserver;
     std::shared_ptr<AnchorWork> anchorTask;
@@ -261,8 +250,6 @@ public:
     std::vector<WebFieldAnchor> deferredWebReleases;
     // The web target of each live delivery, by the delivering coordinator's serial number.
     std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
-    bool wantEnabled = false;
-    bool needsAccessibility = false;
 
     std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
     std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
@@ -395,7 +382,6 @@ public:
     std::uint64_t directCoordinatorSerial = 0;
     std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
     std::uint64_t nextCoordinatorSerial = 1;
-    std::shared_ptr<KeySynth> keySynth;
     std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
 
     std::function<std::optional<QString>()> signedInUserID;
@@ -519,12 +505,6 @@ public:
         std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
     };
 
-    // Collaborators. Null: the instances the application object installed.
-    std::shared_ptr<TextInserter> inserter;
-    APIClient* api = nullptr;
-    // Where the "Kopieren" action of a not-inserted notice writes.
-    std::weak_ptr<Pasteboard> pasteboard;
-
     // Return-hold window.
     bool returnHoldUsed = false;
     bool returnHoldOpen = false;
@@ -535,10 +515,6 @@ public:
     std::optional<Cancellable> returnHoldPoll;
     bool returnHoldWatchesPanels = false;
     bool returnHoldSurvivesRescueRelease = false;
-    bool sessionAgentCaptureMode = false;
-    enum class AnchorTransport { paste, web, unavailable };
-    AnchorTransport sessionAnchorTransport = AnchorTransport::unavailable;
-    std::optional<std::int32_t> sessionAnchorPID;
 
     // Paste outcomes, by a serial id of this controller (never a reusable address).
     std::map<std::uint64_t, std::shared_ptr<PasteOutcomeLatch>> openPasteOutcomes;
@@ -563,14 +539,9 @@ public:
     std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
     // Indicators around a dictation.
     std::optional<Cancellable> hideWork;
-    bool sessionAssistantStage = false;
-    bool sessionCursorStage = false;
-    std::function<std::optional<QString>()> sessionToken;
 
     // Agent mode's text callback of the running capture.
     std::function<void(const QString&)> agentCaptureOnText;
-    // Where the once-per-module hints remember that they were given.
-    UserDefaults* defaults = nullptr;
 
     // End-of-dictation telemetry.
     void emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind);
@@ -666,7 +637,6 @@ public:
     // An add-to-dictionary command was taken out of the live text; the final delivery opens the
     // quick-dictionary panel.
     bool pendingEpochDictionaryPanel = false;
-    EditCommandExecutor* editExecutor = nullptr; // none: no own inserts are tracked
 
     // Closes live output: true when the dictation is to be written to the history.
     bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
@@ -769,8 +739,6 @@ public:
     double lastProofRevokedAt = 0;
     bool usageProofFollowUp = false;
     std::optional<bool> networkAvailable;
-    // The rescue service; the installed shared one unless replaced.
-    RescueTranscribeService* rescueService = nullptr;
     // Sends the clean-up of a rescued text; the shared API client unless replaced.
     std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
 
@@ -1043,27 +1011,8 @@ public:
     bool networkWatchStarted = false;
     std::optional<bool> lastNetworkReport;
 
-    // Collaborators the application object owns and hands in before configure.
-    std::weak_ptr<GlobalHotkeyMonitor> hotkey;
-    std::weak_ptr<TextModuleStarter> textModuleStarter;
     FeedbackPromptPolicy feedbackPrompt;
 
-    // Onboarding.
-    bool fnDemoUnlocked = false;
-    bool demoRequiresSelection = false;
-    std::optional<QString> practiceModuleSlug;
-
-    // Per dictation.
-    std::optional<DictationDeviceProduct> hardwareStartProduct;
-    std::optional<TelemetryEvent::DeviceTrigger> hardwareStartTrigger;
-    std::optional<std::int64_t> sessionHotkeyToken;
-    std::optional<std::int64_t> sessionKeyboardToken;
-    std::optional<std::int64_t> pendingKeyboardToken;
-    bool sessionCollectionDriftNoted = false;
-    std::optional<QString> sessionPrecedingContext;
-    std::optional<QString> sessionFollowingContext;
-    bool sessionPanelLiveDelivered = false;
-    bool sessionStoppedByHoldKey = false;
     bool readyToneArmed = false;
     bool endToneReplacedByNotice = false;
     int textModuleGateGeneration = 0;
@@ -1079,20 +1028,11 @@ public:
         bool translation = false;
         bool operator==(const PendingGriff&) const = default;
     };
-    struct TranslationRestart {
-        double deadline = 0; // wall seconds
-        std::optional<std::int64_t> token;
-        std::optional<Cancellable> task;
-    };
-    bool pendingForcedAssistant = false;
-    bool sessionAssistantUpgrade = false;
     double assistantUpgradeWindowUntil = 0;
     std::optional<std::int64_t> sessionGriff;
     std::optional<PendingGriff> pendingGriff;
     std::int64_t griffCounter = 0;
-    bool pendingForcedTranslation = false;
     double translationUpgradeWindowUntil = 0;
-    std::optional<TranslationRestart> translationRestart;
 
     // Agent voice capture.
     struct PendingAgentCapture {
@@ -1111,7 +1051,6 @@ public:
     Duration otherAudioResumeDelay = std::chrono::seconds(1);
     std::optional<Cancellable> endSoundWork;
     Duration endSoundDelay = std::chrono::milliseconds(300);
-    int clickInsertionGeneration = 0;
     int userActivityCount = 0;
 
 Q_SIGNALS:
@@ -1200,15 +1139,6 @@ public:
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
 
-    // Collaborators.
-    std::shared_ptr<MicrophonePermission> microphonePermission;
-
-    // State.
-    // Where the last dictation's collection and style stops looked.
-    std::optional<RunningApplication> collectionStopApplication;
-    std::optional<InsertionTarget> collectionStopTarget;
-    std::optional<RunningApplication> styleStopApplication;
-
     std::function<void()> cancelDeliveringCoordinators = [this] { cancelLiveCoordinators(); };
     // Whether the live delivery of the running dictation typed anything or ran an inline command.
     std::function<bool()> liveTextTyped = [this] { return directCoordinatorTyped(); };
@@ -1253,18 +1183,9 @@ public:
         std::function<std::optional<QUuid>()> currentDictationID;
         std::function<void()> onResultPresented;
     };
-    // What the stop knew about the start field for a spoken text module.
-    struct TextModuleStop {
-        std::optional<TextModuleStarter::StartField> target;
-        UserInputSnapshot inputBaseline;
-        std::function<bool()> stillValid;
-    };
 
     // Counts dictations in a row without sound, for the whole run of the app.
     CaptureNoticePolicy captureNoticePolicy;
-    std::optional<TextModuleStop> sessionTextModuleStop;
-    // The input devices, for the microphone's label in a notice; none: no label.
-    AudioInputDevices* audioInputs = nullptr;
 
     // Seams to operations of other concerns; unset, each refuses or does nothing.
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
@@ -1316,7 +1237,12 @@ public:
 
 private:
     void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
-    ControllerSeams seams_;
+    // The store accessors the operations read.
+    std::shared_ptr<DictationSession> session() const { return context_.session(); }
+    SettingsStore* settings() const { return context_.settings(); }
+    SessionStore* store() const { return context_.store(); }
+    HistoryStore* history() const { return context_.history(); }
+    AccountStore* account() const { return context_.account(); }
     // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
     // false once the controller is gone.
     std::function<bool()> ownPanelIsKeyCheck() const;
@@ -1344,15 +1270,8 @@ public:
     // cmdSeq -> token of a decision the live coordinator still holds.
     std::map<qint64, std::int64_t> epochDecisionTokens;
     std::set<qint64> epochTextModuleSeqs;
-    // Identifies the current run for the closures handed out during it; the start bumps it.
-    std::uint64_t runSerial = 0;
     // The field's command capability, classified at most once per run.
     std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
-    // The per-application override found for the run's target, if any.
-    std::optional<EditOverrideRule> runEditOverride;
-
-    std::optional<TextModuleStarter::StartField> sessionTextModuleTarget;
-    std::function<bool()> sessionTextModuleAnchorGuard;
 
     // Voice edit commands and barrier decisions.
     std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
@@ -1403,6 +1322,16 @@ public:
 
 private:
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
+
+private:
+    struct State {
+        ControllerContext context;
+        CurrentDictation current;
+    };
+    State state_;
+    ControllerContext& context_ = state_.context;
+    CurrentDictation& current_ = state_.current;
+    template <class Part> friend auto& test::stateOf(Part& part);
 };
 
 // The anchored target of a starting dictation: how this dictation reaches the anchored field and

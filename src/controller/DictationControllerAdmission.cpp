@@ -41,15 +41,16 @@ void DictationController::logDiag(DiagCategory category, const QString& event, c
 }
 
 bool DictationController::signedIn() const {
-    return store && store->session().has_value();
+    return links().store && links().store->session().has_value();
 }
 
 bool DictationController::onboardingAllows() const {
-    if (fnDemoUnlocked)
+    if (current_.fnDemoUnlocked)
         return true;
-    if (account && account->hasCompletedOnboarding)
-        return account->hasCompletedOnboarding();
-    return defaults && defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
+    if (links().account && links().account->hasCompletedOnboarding)
+        return links().account->hasCompletedOnboarding();
+    return links().defaults &&
+           links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
 }
 
 bool DictationController::captureUnderway(const std::shared_ptr<DictationSession>& s) const {
@@ -70,11 +71,11 @@ void DictationController::refuseStart(const RejectCallback& reject, Rejection wh
 }
 
 void DictationController::handleHoldKeyPress(std::optional<std::int64_t> token) {
-    pendingKeyboardToken = token;
+    current_.pendingKeyboardToken = token;
     const bool started = beginDictation(false, {});
-    if (!started && !hotkey.expired())
-        hotkey.lock()->noteExternalEnd(token);
-    pendingKeyboardToken.reset();
+    if (!started && !links().hotkey.expired())
+        links().hotkey.lock()->noteExternalEnd(token);
+    current_.pendingKeyboardToken.reset();
 }
 
 bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback reject) {
@@ -83,12 +84,12 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         if (reject)
             reject(why);
     };
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s || !signedIn()) {
         answer(Rejection::signedOut);
         return false;
     }
-    if (idleOrRescuing(s->effectivePhase()) && seams_.agentMode->panelTakesSpeechKey()) {
+    if (idleOrRescuing(s->effectivePhase()) && seams().agentMode->panelTakesSpeechKey()) {
         answer(Rejection::panel);
         return false;
     }
@@ -107,11 +108,11 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         if (again && (again->phase() == Phase::recording || captureUnderway(again)))
             stop([again] { again->stop(); });
     };
-    if (pendingForcedTranslation) {
+    if (current_.forcedTranslation) {
         if (s->phase() == Phase::connecting) {
             if (!captureUnderway(s)) {
                 s->cancel(TelemetryEvent::AbortSource::repress, false);
-                seams_.panels->hideRecorder();
+                seams().panels->hideRecorder();
             } else {
                 stopIfLive(s);
             }
@@ -124,7 +125,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
             return false;
         }
     }
-    if (pendingForcedAssistant || sessionAssistantUpgrade) {
+    if (current_.forcedAssistant || current_.assistantUpgrade) {
         if (s->phase() == Phase::connecting) {
             endRepeatedPressWhileConnecting(s);
             answer(std::nullopt);
@@ -144,8 +145,8 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
         answer(Rejection::panel);
         return false;
     }
-    if (demoRequiresSelection) {
-        const std::optional<QString> selected = seams_.assistant->readSelectedText();
+    if (current_.demoRequiresSelection) {
+        const std::optional<QString> selected = seams().assistant->readSelectedText();
         if (!selected || selected->trimmed().isEmpty()) {
             NotificationCenter::defaultCenter().post(
                 QStringLiteral("at.qelto.zelvan.zodi.demoSelectionMissing"));
@@ -156,7 +157,7 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
     const std::optional<QString> contextKey = resolveContextKey();
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
-    if (needsAccessibility && ensureAccessibilityAccess)
+    if (current_.needsAccessibility && ensureAccessibilityAccess)
         ensureAccessibilityAccess();
     admitMicrophone(hardwareTriggered, std::move(reject), contextKey);
     return true;
@@ -166,7 +167,7 @@ void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback
                                           std::optional<QString> contextKey) {
     if (!microphoneAuthorized(reject))
         return;
-    if (needsAccessibility) {
+    if (current_.needsAccessibility) {
         refuseStart(reject, Rejection::noAx);
         return;
     }
@@ -177,14 +178,15 @@ void DictationController::admitMicrophone(bool hardwareTriggered, RejectCallback
 
 bool DictationController::microphoneAuthorized(const RejectCallback& reject,
                                                std::function<void()> afterRefusal) {
-    const MicrophoneAuthorization status =
-        microphonePermission ? microphonePermission->status() : MicrophoneAuthorization::authorized;
+    const MicrophoneAuthorization status = links().microphonePermission
+                                               ? links().microphonePermission->status()
+                                               : MicrophoneAuthorization::authorized;
     if (status == MicrophoneAuthorization::authorized)
         return true;
     if (status == MicrophoneAuthorization::notDetermined) {
         // Granted or not, this start does not go ahead: the user's answer comes too late for it.
         QPointer<DictationController> self(this);
-        microphonePermission->requestAccess(
+        links().microphonePermission->requestAccess(
             [self, sink = rejectionSink(reject), afterRefusal = std::move(afterRefusal)](bool granted) {
                 if (!self)
                     return;
@@ -207,7 +209,7 @@ void DictationController::runStartChecks(bool requireAccessibility, RejectCallba
                                          StartCheckMember member, std::optional<QString> contextKey) {
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
-    if (requireAccessibility && needsAccessibility && ensureAccessibilityAccess)
+    if (requireAccessibility && current_.needsAccessibility && ensureAccessibilityAccess)
         ensureAccessibilityAccess();
     if (!microphoneAuthorized(reject))
         return;
@@ -215,7 +217,7 @@ void DictationController::runStartChecks(bool requireAccessibility, RejectCallba
         handleMicrophoneAccessAuthorized(this, true, rejectionSink(reject));
         return;
     }
-    if (requireAccessibility && needsAccessibility) {
+    if (requireAccessibility && current_.needsAccessibility) {
         refuseStart(reject, Rejection::noAx);
         return;
     }
@@ -245,8 +247,8 @@ void DictationController::afterStartChecks(StartCheckMember member, RejectCallba
 }
 
 void DictationController::displaceAgentCapture() {
-    auto s = session.lock();
-    if (!sessionAgentCaptureMode || !s)
+    auto s = links().session.lock();
+    if (!current_.agentCapture || !s)
         return;
     if (s->phase() != DictationSession::Phase::recording && s->phase() != DictationSession::Phase::connecting)
         return;
@@ -256,25 +258,25 @@ void DictationController::displaceAgentCapture() {
 }
 
 std::optional<QString> DictationController::resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) {
-    if (!settings)
+    if (!links().settings)
         return std::nullopt;
-    if (settings->testerUIActive() && !settings->appContextDetection())
+    if (links().settings->testerUIActive() && !links().settings->appContextDetection())
         return std::nullopt;
-    if (!std::holds_alternative<ModuleModeAdaptive>(settings->moduleMode()))
+    if (!std::holds_alternative<ModuleModeAdaptive>(links().settings->moduleMode()))
         return std::nullopt;
     std::optional<QString> key;
     if (anchor) {
-        key = seams_.frontApp->contextKey(anchor->app().bundleId, anchor->host());
+        key = seams().frontApp->contextKey(anchor->app().bundleId, anchor->host());
     } else {
-        const std::optional<RunningApplication> front = seams_.frontApp->frontmostOther();
+        const std::optional<RunningApplication> front = seams().frontApp->frontmostOther();
         if (!front)
             return std::nullopt;
-        key = seams_.frontApp->contextKey(front->bundleId, seams_.frontApp->pageHost(*front));
+        key = seams().frontApp->contextKey(front->bundleId, seams().frontApp->pageHost(*front));
     }
     if (!key)
         return std::nullopt;
     for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
-        if (*key == ::zv::toRaw(group) && !settings->isStyleGroupEnabled(group))
+        if (*key == ::zv::toRaw(group) && !links().settings->isStyleGroupEnabled(group))
             return std::nullopt;
     return key;
 }
@@ -284,7 +286,7 @@ void DictationController::endRepeatedPressWhileConnecting(const std::shared_ptr<
         s->stop();
     } else {
         s->cancel(TelemetryEvent::AbortSource::repress, false);
-        seams_.panels->hideRecorder();
+        seams().panels->hideRecorder();
     }
 }
 
@@ -310,23 +312,23 @@ void DictationController::abortConnectingStart(const std::shared_ptr<DictationSe
             notice = CaptureNoticePolicy::Notice::tooShort;
     }
     s->cancel(TelemetryEvent::AbortSource::shortPress, false);
-    seams_.panels->hideRecorder();
+    seams().panels->hideRecorder();
     if (notice)
         reportCaptureProblem(*notice);
 }
 
 void DictationController::applyCleanupContext(const std::optional<QString>& key) {
-    run.cleanupContextKey = key;
-    run.cleanupWireContext = key;
-    if (key && *key == QLatin1String("email") && settings &&
-        !settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
-        run.cleanupWireContext = QStringLiteral("default");
+    current_.run.cleanupContextKey = key;
+    current_.run.cleanupWireContext = key;
+    if (key && *key == QLatin1String("email") && links().settings &&
+        !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
+        current_.run.cleanupWireContext = QStringLiteral("default");
 }
 
 void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
-    if (unlocked == fnDemoUnlocked)
+    if (unlocked == current_.fnDemoUnlocked)
         return;
-    fnDemoUnlocked = unlocked;
+    current_.fnDemoUnlocked = unlocked;
     // Enabling and disabling belong to the lifecycle; they follow the same rule there.
     if (signedIn() && onboardingAllows())
         enable();
@@ -339,32 +341,32 @@ void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
 namespace zv {
 
 void DictationController::offerFeedbackPrompt(WallTime now) {
-    if (!signedIn() || !defaults ||
-        !defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
+    if (!signedIn() || !links().defaults ||
+        !links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
         return;
-    if (const auto paused = defaults->timeValue(QStringLiteral("feedbackPrompt.pausedUntil"));
+    if (const auto paused = links().defaults->timeValue(QStringLiteral("feedbackPrompt.pausedUntil"));
         paused && now < *paused)
         return;
     const QString day = FeedbackPromptPolicy::dayKey(now, QTimeZone::systemTimeZone());
-    if (defaults->stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
+    if (links().defaults->stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
         return;
-    defaults->setString(QStringLiteral("feedbackPrompt.lastShownDay"), day);
+    links().defaults->setString(QStringLiteral("feedbackPrompt.lastShownDay"), day);
     QPointer<DictationController> self(this);
     NotificationEvent notice = NotificationEvent::feedbackPrompt(
         [self] { return self && self->openFeedbackFromPrompt(); },
         [self] {
-            if (!self || !self->defaults)
+            if (!self || !self->links().defaults)
                 return;
             const WallTime until = Scheduler::current().clock().wall() + std::chrono::seconds(604800);
-            self->defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"), dateTimeFromWallTime(until));
+            self->links().defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"), dateTimeFromWallTime(until));
         });
-    seams_.notices->post(notice);
+    seams().notices->post(notice);
 }
 
 bool DictationController::openFeedbackFromPrompt() {
     if (!isIdle())
         return false;
-    seams_.panels->showFeedback();
+    seams().panels->showFeedback();
     return true;
 }
 

@@ -18,9 +18,8 @@ constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
 } // namespace detail_DictationControllerAgentCapture
 
 bool DictationController::canStartAgentCapture() {
-    auto s = session.lock();
-    return s && s->phase() == DictationSession::Phase::idle && !sessionAgentCaptureMode &&
-           !pendingAgentCapture;
+    auto s = links().session.lock();
+    return s && s->phase() == DictationSession::Phase::idle && !current_.agentCapture && !pendingAgentCapture;
 }
 
 void DictationController::beginAgentCapture() {
@@ -53,8 +52,8 @@ void DictationController::stopAgentCapture() {
         if (request->onEnded)
             request->onEnded();
     }
-    auto s = session.lock();
-    if (!sessionAgentCaptureMode || !s)
+    auto s = links().session.lock();
+    if (!current_.agentCapture || !s)
         return;
     switch (s->phase()) {
     case Phase::connecting:
@@ -80,17 +79,17 @@ void DictationController::endAgentCapture() {
         if (request->onEnded)
             request->onEnded();
     }
-    if (!sessionAgentCaptureMode && !agentCaptureOnEnded)
+    if (!current_.agentCapture && !agentCaptureOnEnded)
         return;
-    if (sessionAgentCaptureMode && seams_.audio->outputMuteInForce()) {
+    if (current_.agentCapture && seams().audio->outputMuteInForce()) {
         if (resumeOtherAudioWork)
             resumeOtherAudioWork->cancel();
         resumeOtherAudioWork.reset();
-        seams_.audio->restoreOutput();
+        seams().audio->restoreOutput();
     }
     resetAgentCapture();
     std::function<void()> ended = std::exchange(agentCaptureOnEnded, {});
-    sessionAgentCaptureMode = false;
+    current_.agentCapture = false;
     agentCaptureOnText = {};
     agentCaptureOnActivity = {};
     if (ended)
@@ -98,26 +97,26 @@ void DictationController::endAgentCapture() {
 }
 
 bool DictationController::hideAgentCaptureForPrompt() {
-    auto s = session.lock();
-    if (!sessionAgentCaptureMode || !s || s->phase() != DictationSession::Phase::recording)
+    auto s = links().session.lock();
+    if (!current_.agentCapture || !s || s->phase() != DictationSession::Phase::recording)
         return false;
     s->setErkennungAusgeblendet(true);
-    agentPromptLiftedMute = seams_.audio->outputMuteInForce();
+    agentPromptLiftedMute = seams().audio->outputMuteInForce();
     if (agentPromptLiftedMute)
-        seams_.audio->restoreOutput();
+        seams().audio->restoreOutput();
     return true;
 }
 
 void DictationController::resumeAgentCaptureAfterPrompt(std::function<void()> done) {
     using namespace detail_DictationControllerAgentCapture;
-    auto s = session.lock();
-    if (!sessionAgentCaptureMode || !s || s->phase() != Phase::recording)
+    auto s = links().session.lock();
+    if (!current_.agentCapture || !s || s->phase() != Phase::recording)
         return;
     if (std::exchange(agentPromptLiftedMute, false)) {
         const bool wanted =
-            (settings && settings->pauseOtherAudioWhileDictating()) || sessionAgentCaptureMode;
-        if (wanted && !seams_.audio->outputMuteInForce())
-            seams_.audio->muteOutput();
+            (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current_.agentCapture;
+        if (wanted && !seams().audio->outputMuteInForce())
+            seams().audio->muteOutput();
     }
     QPointer<DictationController> self(this);
     const std::int64_t generation = agentCaptureGeneration;
@@ -125,7 +124,7 @@ void DictationController::resumeAgentCaptureAfterPrompt(std::function<void()> do
     s->onNextFrame([self, generation, weak, done] {
         Scheduler::current().after(MainQueue::instance(), kShowAfterPrompt, [self, generation, weak, done] {
             auto again = weak.lock();
-            if (!self || !self->sessionAgentCaptureMode || self->agentCaptureGeneration != generation ||
+            if (!self || !self->current_.agentCapture || self->agentCaptureGeneration != generation ||
                 !again || again->phase() != Phase::recording)
                 return;
             again->setErkennungAusgeblendet(false);
@@ -136,25 +135,25 @@ void DictationController::resumeAgentCaptureAfterPrompt(std::function<void()> do
 }
 
 void DictationController::onAgentCaptureFirstFrame(std::function<void()> callback) {
-    auto s = session.lock();
-    if ((!sessionAgentCaptureMode && !pendingAgentCapture) || !s)
+    auto s = links().session.lock();
+    if ((!current_.agentCapture && !pendingAgentCapture) || !s)
         return;
     QPointer<DictationController> self(this);
     const std::int64_t generation = agentCaptureGeneration;
     s->onNextFrame([self, generation, callback] {
-        if (self && self->sessionAgentCaptureMode && self->agentCaptureGeneration == generation && callback)
+        if (self && self->current_.agentCapture && self->agentCaptureGeneration == generation && callback)
             callback();
     });
 }
 
 void DictationController::onAgentCaptureFailure(std::function<void()> callback) {
-    auto s = session.lock();
-    if ((!sessionAgentCaptureMode && !pendingAgentCapture) || !s)
+    auto s = links().session.lock();
+    if ((!current_.agentCapture && !pendingAgentCapture) || !s)
         return;
     QPointer<DictationController> self(this);
     const std::int64_t generation = agentCaptureGeneration;
     s->beiAufnahmeAusfall = [self, generation, callback] {
-        if (self && self->sessionAgentCaptureMode && self->agentCaptureGeneration == generation && callback)
+        if (self && self->current_.agentCapture && self->agentCaptureGeneration == generation && callback)
             callback();
     };
 }

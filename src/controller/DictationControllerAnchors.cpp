@@ -68,8 +68,8 @@ QString DictationController::toRaw(AnchorReleaseReason reason) {
 }
 
 FieldTextAccessor& DictationController::fx() {
-    if (fieldAccess)
-        return *fieldAccess;
+    if (links().fieldAccess)
+        return *links().fieldAccess;
     return *FieldTextAccessor::shared();
 }
 
@@ -98,10 +98,10 @@ std::uint64_t DictationController::inputEventCount() {
 }
 
 bool DictationController::isReadyForAnchorCommand() {
-    const auto s = session.lock();
-    return wantEnabled && s && s->phase() == DictationSession::Phase::idle &&
+    const auto s = links().session.lock();
+    return current_.enabled && s && s->phase() == DictationSession::Phase::idle &&
            !(isDeliveryInProgress && isDeliveryInProgress()) && !pasteIsOpen() && !fieldNavigation &&
-           !anchorTask && pendingAnchorSteps == 0 && !(seams_.panels->ownPanelIsKey());
+           !anchorTask && pendingAnchorSteps == 0 && !(seams().panels->ownPanelIsKey());
 }
 
 void DictationController::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
@@ -113,13 +113,13 @@ void DictationController::reportAnchorNotice(const QString& title, const std::op
     NotificationEvent n = NotificationEvent::make(
         NotificationRootCause::fieldAnchor, NotificationSeverity::info, NotificationLifecycle::resolved,
         NotificationAutoDismiss{failure ? 6.0 : 3.0}, ZVIcon::info, title, detail);
-    if (const auto s = session.lock())
+    if (const auto s = links().session.lock())
         n.dictationID = s->currentDictationID();
-    seams_.notices->post(n);
+    seams().notices->post(n);
 }
 
 void DictationController::reportAnchorReleased() {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
                        QStringLiteral("Das Feld ist nicht mehr verfügbar."), idle);
@@ -134,7 +134,7 @@ bool DictationController::anchorCommandAdmitted(
         reportAnchorNotice(QStringLiteral("Erst nach dem Einfügen möglich"), std::nullopt, true);
         return false;
     }
-    if (needsAccessibility) {
+    if (current_.needsAccessibility) {
         if (ensureAccessibilityAccess)
             ensureAccessibilityAccess();
         if (reject)
@@ -187,7 +187,7 @@ void DictationController::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& 
     using namespace detail_DictationControllerAnchors;
     const auto previous = fieldAnchor_;
     if (!previous || previous != anchor)
-        seams_.editing->clearInsertStack();
+        seams().editing->clearInsertStack();
     if (previous && previous != anchor && previous->web &&
         !(anchor->web && sameWebTarget(*anchor->web, *previous->web)))
         sendWebAnchorRelease(*previous->web);

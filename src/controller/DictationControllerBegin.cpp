@@ -36,12 +36,12 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
 
     // A. Guards. A start that ends here after the admission let it through still releases the
     // key monitor's recording, so no recording is left that nothing will ever stop.
-    auto s = session.lock();
-    if (!s || !settings || !store || !store->session()) {
+    auto s = links().session.lock();
+    if (!s || !links().settings || !links().store || !links().store->session()) {
         refuseTrigger();
         return;
     }
-    const QString token = store->session()->token;
+    const QString token = links().store->session()->token;
     const bool rescuing = startWhileRescuing && s->effectivePhase() == Phase::rescuing;
     if (s->phase() != Phase::idle && !rescuing) {
         refuseTrigger();
@@ -75,7 +75,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         agentCaptureOnText = std::move(request->onText);
         agentCaptureOnActivity = std::move(request->onActivity);
         agentCaptureOnEnded = std::move(request->onEnded);
-        sessionAgentCaptureMode = true;
+        current_.agentCapture = true;
     } else {
         endAgentCapture();
     }
@@ -83,10 +83,10 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     // B. New run and per-dictation reset.
     if (cancelDeliveringCoordinators)
         cancelDeliveringCoordinators();
-    run = DictationRun{};
-    ++clickInsertionGeneration;
-    if (sessionOutputMode == DictationOutputMode::liveCollection)
-        sessionOutputMode = DictationOutputMode::standard;
+    current_.run = DictationRun{};
+    ++current_.clickInsertionGeneration;
+    if (current_.outputMode == DictationOutputMode::liveCollection)
+        current_.outputMode = DictationOutputMode::standard;
     const double now = wallSeconds();
     bool assistant = forcedAssistant || now < assistantUpgradeWindowUntil;
     assistantUpgradeWindowUntil = 0;
@@ -99,53 +99,56 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     else
         sessionGriff.reset();
     pendingGriff.reset();
-    sessionAssistantUpgrade = false;
-    sessionStoppedByHoldKey = false;
-    sessionAssistantStage = false;
-    sessionCursorStage = false;
-    seams_.notices->resolveKind(QStringLiteral("permissionMissing/microphone"));
-    pendingForcedAssistant = assistant;
-    pendingForcedTranslation = translation;
+    current_.assistantUpgrade = false;
+    current_.stoppedByHoldKey = false;
+    current_.assistantStage = false;
+    current_.cursorStage = false;
+    seams().notices->resolveKind(QStringLiteral("permissionMissing/microphone"));
+    current_.forcedAssistant = assistant;
+    current_.forcedTranslation = translation;
     std::optional<QString> practice;
     if (!agentCapture)
         practice = activePracticeModuleSlug();
-    run.practiceModule = practice;
-    run.isExercise = practice.has_value() || fnDemoUnlocked || demoRequiresSelection;
-    run.isOnboardingDemo = fnDemoUnlocked || demoRequiresSelection;
+    current_.run.practiceModule = practice;
+    current_.run.isExercise =
+        practice.has_value() || current_.fnDemoUnlocked || current_.demoRequiresSelection;
+    current_.run.isOnboardingDemo = current_.fnDemoUnlocked || current_.demoRequiresSelection;
 
     // C. Target and context.
     const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
-    sessionAnchorTransport = order ? order->transport : AnchorTransport::unavailable;
-    sessionAnchorPID.reset();
+    current_.anchorTransport = order ? order->transport : AnchorTransport::unavailable;
+    current_.anchorPID.reset();
     if (order && order->anchor)
-        sessionAnchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
+        current_.anchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
     if (order && order->anchor)
         contextKey = resolveContextKey(order->anchor);
-    const QString keyModuleSlug = DictationConfig::resolveModuleContext(*settings, contextKey, practice);
+    const QString keyModuleSlug =
+        DictationConfig::resolveModuleContext(*links().settings, contextKey, practice);
     const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
     const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
-    const bool directOutput = settings->directOutput();
-    runEditOverride.reset();
-    if (settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
+    const bool directOutput = links().settings->directOutput();
+    current_.editOverride.reset();
+    if (links().settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
         std::optional<std::pair<QString, std::optional<QString>>> editContext;
         if (order && order->anchor)
             editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
-        else if (const auto front = seams_.frontApp->frontmostOther())
-            editContext = std::pair(front->bundleId, seams_.frontApp->pageHost(*front));
+        else if (const auto front = seams().frontApp->frontmostOther())
+            editContext = std::pair(front->bundleId, seams().frontApp->pageHost(*front));
         if (editContext && !editContext->first.isEmpty())
-            run.editOverride = seams_.frontApp->editOverride(editContext->first, editContext->second);
-        runEditOverride = run.editOverride;
+            current_.run.editOverride =
+                seams().frontApp->editOverride(editContext->first, editContext->second);
+        current_.editOverride = current_.run.editOverride;
     }
-    const bool liveAllowed = !run.editOverride || run.editOverride->permitsDirectInsert();
+    const bool liveAllowed = !current_.run.editOverride || current_.run.editOverride->permitsDirectInsert();
 
     // D. Start-field binding.
-    const bool answerFocused = seams_.assistant->isAnswerInputFocused();
+    const bool answerFocused = seams().assistant->isAnswerInputFocused();
     const bool ownPanel = isOwnInputPanelVisible();
     std::optional<InsertionTarget> target;
     std::optional<StartFieldBinding> binding;
     bool wanted = false;
     if (directOutput || keyForcesLive || order) {
-        if (forcedAssistant || fnDemoUnlocked || answerFocused || agentCapture)
+        if (forcedAssistant || current_.fnDemoUnlocked || answerFocused || agentCapture)
             wanted = false;
         else
             wanted = liveAllowed || keyForcesLive || order.has_value();
@@ -179,19 +182,21 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     // E. Context and module of the run.
     std::optional<QString> category;
     if (!answerFocused && !ownPanel && !(noStartField && !keyModule))
-        category = settings->wireCategory(contextKey, binding && target && target->singleLine);
-    run.contextKey = agentCapture ? QStringLiteral("default")
-                                  : DictationConfig::resolveModuleContext(*settings, category, practice);
-    applyCleanupContext(run.contextKey);
-    if (const ContentModule* module = ContentModule::lookup(*run.contextKey))
-        run.module = module->slug;
-    run.hardwareTriggered = hardwareTriggered;
-    sessionHotkeyToken = pendingKeyboardToken;
-    if (!sessionHotkeyToken && !hotkey.expired())
-        sessionHotkeyToken = hotkey.lock()->recordingToken();
-    sessionKeyboardToken = pendingKeyboardToken;
-    run.shadowActive = settings->testerUIActive() && settings->testerShadowCompare() && !assistant &&
-                       settings->effectiveRetention(run.module) != HistoryRetention::immediate;
+        category = links().settings->wireCategory(contextKey, binding && target && target->singleLine);
+    current_.run.contextKey =
+        agentCapture ? QStringLiteral("default")
+                     : DictationConfig::resolveModuleContext(*links().settings, category, practice);
+    applyCleanupContext(current_.run.contextKey);
+    if (const ContentModule* module = ContentModule::lookup(*current_.run.contextKey))
+        current_.run.module = module->slug;
+    current_.run.hardwareTriggered = hardwareTriggered;
+    current_.hotkeyToken = current_.pendingKeyboardToken;
+    if (!current_.hotkeyToken && !links().hotkey.expired())
+        current_.hotkeyToken = links().hotkey.lock()->recordingToken();
+    current_.keyboardToken = current_.pendingKeyboardToken;
+    current_.run.shadowActive =
+        links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
+        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate;
     if (resumeOtherAudioWork)
         resumeOtherAudioWork->cancel();
     resumeOtherAudioWork.reset();
@@ -199,134 +204,141 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         endSoundWork->cancel();
     endSoundWork.reset();
     endToneReplacedByNotice = false;
-    const bool runForcesLive = forcesLiveStyle(run.module);
-    const bool commandsRequested = settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
+    const bool runForcesLive = forcesLiveStyle(current_.run.module);
+    const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
     // F. Stream configuration and field context.
-    DictationConfig::Inputs inputs = seams_.frontApp->dictationInputs().value_or(DictationConfig::Inputs{});
-    const ContentModule* runModule = run.module ? ContentModule::find(*run.module) : nullptr;
+    DictationConfig::Inputs inputs = seams().frontApp->dictationInputs().value_or(DictationConfig::Inputs{});
+    const ContentModule* runModule =
+        current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     inputs.appCategory = category;
     inputs.explicitModule = practice;
     inputs.commandsActive = commandsRequested;
     inputs.styleForced = runModule && (runModule->forcesEnhancement || runModule->forcesLiveStyle);
     inputs.translationOverride = translation ? std::optional<bool>(true) : std::nullopt;
-    if (!seams_.textModules->ready())
+    if (!seams().textModules->ready())
         inputs.textModuleNames.reset();
-    DictationConfig config = DictationConfig::makeForDictation(*settings, inputs);
+    DictationConfig config = DictationConfig::makeForDictation(*links().settings, inputs);
     if (agentCapture)
         config.context = QStringLiteral("default");
     const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
     captureFieldContext(config, order, ownInput, noStartField);
-    run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
-    run.editLangMain = config.language.main;
-    run.editLangAdditional = config.language.additional;
-    const bool pausedByVertical =
-        (translation || settings->translationEnabled()) && run.module && !run.translationActive && !ownInput;
+    current_.run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
+    current_.run.editLangMain = config.language.main;
+    current_.run.editLangAdditional = config.language.additional;
+    const bool pausedByVertical = (translation || links().settings->translationEnabled()) &&
+                                  current_.run.module && !current_.run.translationActive && !ownInput;
     s->translationPaused = pausedByVertical;
     s->anchorLabel = order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt;
-    run.fanoutCorrId = run.shadowActive
-                           ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-                           : std::nullopt;
-    config.shadowCorrelationId = run.fanoutCorrId;
-    if (run.shadowActive) {
-        run.shadowTerms = config.dictionary;
+    current_.run.fanoutCorrId =
+        current_.run.shadowActive
+            ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+            : std::nullopt;
+    config.shadowCorrelationId = current_.run.fanoutCorrId;
+    if (current_.run.shadowActive) {
+        current_.run.shadowTerms = config.dictionary;
         for (const auto& r : config.wordReplacements)
-            run.shadowTerms << r.to;
+            current_.run.shadowTerms << r.to;
     }
 
     // G. Output mode.
-    sessionPanelLiveDelivered = false;
+    current_.panelLiveDelivered = false;
     const bool offLive = (!directOutput && !runForcesLive && !keyForcesLive && !order) || assistant ||
-                         fnDemoUnlocked || answerFocused || (!liveAllowed && !keyForcesLive && !order);
+                         current_.fnDemoUnlocked || answerFocused ||
+                         (!liveAllowed && !keyForcesLive && !order);
     if (offLive) {
-        sessionOutputMode = answerFocused && !assistant && !fnDemoUnlocked && !sessionAgentCaptureMode
-                                ? DictationOutputMode::panelLive
-                                : DictationOutputMode::standard;
+        current_.outputMode =
+            answerFocused && !assistant && !current_.fnDemoUnlocked && !current_.agentCapture
+                ? DictationOutputMode::panelLive
+                : DictationOutputMode::standard;
     } else if (agentCapture) {
-        sessionOutputMode = DictationOutputMode::standard;
+        current_.outputMode = DictationOutputMode::standard;
     } else {
-        sessionOutputMode = noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
+        current_.outputMode =
+            noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
         logDiag(
             DiagCategory::dictation, QStringLiteral("live_start_target"),
             {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
              {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
     }
-    if (sessionOutputMode == DictationOutputMode::liveCollection) {
+    if (current_.outputMode == DictationOutputMode::liveCollection) {
         config.precedingContext.reset();
         config.followingContext.reset();
-        sessionPrecedingContext.reset();
-        sessionFollowingContext.reset();
+        current_.precedingContext.reset();
+        current_.followingContext.reset();
     }
 
     // H. Indicator, start tone and other audio.
-    seams_.panels->showRecordingIndicator(s, assistant);
+    seams().panels->showRecordingIndicator(s, assistant);
     if (resumeOtherAudioWork)
         resumeOtherAudioWork->cancel();
     resumeOtherAudioWork.reset();
-    const bool muted = seams_.audio->outputMuteInForce();
-    const bool silence = (settings->pauseOtherAudioWhileDictating() || sessionAgentCaptureMode) &&
-                         (muted || (seams_.audio->otherAudioCanBeSilenced()));
-    const bool wireless = seams_.audio->isDefaultOutputWireless();
+    const bool muted = seams().audio->outputMuteInForce();
+    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current_.agentCapture) &&
+                         (muted || (seams().audio->otherAudioCanBeSilenced()));
+    const bool wireless = seams().audio->isDefaultOutputWireless();
     bool toneNow = false;
-    if (settings->dictationStartSound())
+    if (links().settings->dictationStartSound())
         toneNow = agentCapture && wireless ? agentFunkAusgabeOffen : !wireless;
     if (muted && (!silence || toneNow))
-        seams_.audio->restoreOutput();
+        seams().audio->restoreOutput();
     std::optional<Duration> toneEnd;
     bool tonePlayed = false;
     if (toneNow) {
-        if (const std::optional<double> duration = seams_.audio->playStartTone()) {
+        if (const std::optional<double> duration = seams().audio->playStartTone()) {
             tonePlayed = true;
             toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
         }
     }
-    readyToneArmed = settings->dictationStartSound() && !tonePlayed && wireless && !silence;
-    run.startToneAudible = tonePlayed || readyToneArmed;
-    if (settings->dictationStartSound())
+    readyToneArmed = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
+    current_.run.startToneAudible = tonePlayed || readyToneArmed;
+    if (links().settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
                 {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
-                 {QStringLiteral("out"), seams_.audio->outputRouteLabel()},
+                 {QStringLiteral("out"), seams().audio->outputRouteLabel()},
                  {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
                                           : tonePlayed ? QStringLiteral("after_tone")
                                                        : QStringLiteral("before_capture")}});
 
     // I. Session start.
-    run.commandsActive = false;
+    current_.run.commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
-        sessionOutputMode == DictationOutputMode::direct
+        current_.outputMode == DictationOutputMode::direct
             ? setUpDirectCoordinator(commandsRequested, order, target)
             : nullptr;
     configureStreamMode(config);
-    if (settings->testerUIActive() && settings->testerKeepEngineMarks())
+    if (links().settings->testerUIActive() && links().settings->testerKeepEngineMarks())
         config.keepEngineMarks = true;
     keepRescueConfiguration(config);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     config.audioCodec = QStringLiteral("opus");
-    applyTelemetryContext(config, run.module, run.contextKey);
+    applyTelemetryContext(config, current_.run.module, current_.run.contextKey);
 
     DictationSession::StartRequest request;
     request.token = token;
     request.inputDevice = inputDevice;
     request.record = !assistant && !agentCapture;
-    request.userId =
-        store->session() ? std::optional<std::int64_t>(store->session()->profile.id) : std::nullopt;
-    request.direct = deliversLive(sessionOutputMode) || agentCapture;
+    request.userId = links().store->session()
+                         ? std::optional<std::int64_t>(links().store->session()->profile.id)
+                         : std::nullopt;
+    request.direct = deliversLive(current_.outputMode) || agentCapture;
     request.toneEndUptime = toneEnd;
     if (silence)
         request.onCaptureStarted = [self = QPointer<DictationController>(this)] {
             if (self)
                 self->silenceOtherAudioIfWanted();
         };
-    request.captureDuringTone = silence && tonePlayed && seams_.audio->captureOrderKnown(inputDevice);
-    request.measured = !ownInput && !fnDemoUnlocked && !demoRequiresSelection;
+    request.captureDuringTone = silence && tonePlayed && seams().audio->captureOrderKnown(inputDevice);
+    request.measured = !ownInput && !current_.fnDemoUnlocked && !current_.demoRequiresSelection;
     s->rawDumpEnabled =
-        settings->testerUIActive() && settings->effectiveRetention(run.module) != HistoryRetention::immediate;
+        links().settings->testerUIActive() &&
+        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate;
     request.sourceDictationId = *config.sourceDictationId;
     if (hardwareTriggered)
-        request.deviceTrigger = hardwareStartTrigger;
+        request.deviceTrigger = current_.hardwareStartTrigger;
     request.config = std::move(config);
     s->start(std::move(request));
-    run.inputDeviceUID = inputDevice;
+    current_.run.inputDeviceUID = inputDevice;
 
     // J. Live delivery.
     if (coordinator) {

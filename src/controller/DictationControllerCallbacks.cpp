@@ -40,7 +40,7 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     };
     target.onSpeechResponding = [self] {
         if (self)
-            self->seams_.notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+            self->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
     };
     target.onServerFinished = [self] {
         // The service answered: automatic recovery of kept recordings may run.
@@ -49,15 +49,15 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     };
     target.notify = [self](const NotificationEvent& e) {
         if (self)
-            self->seams_.notices->post(e);
+            self->seams().notices->post(e);
     };
     target.notifyDictationReset = [self](const std::optional<QUuid>& id) {
         if (self)
-            self->seams_.notices->dictationReset(id);
+            self->seams().notices->dictationReset(id);
     };
     target.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
         if (self)
-            self->seams_.notices->dictationEnded(id);
+            self->seams().notices->dictationEnded(id);
     };
     target.onRetryRequested = [self] { return self && self->beginDictation(false, nullptr); };
     target.onRestartRequested = [self](std::function<void(bool)> done) {
@@ -67,7 +67,7 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     };
     target.onTranslationSettingsRequested = [self] {
         if (self)
-            self->seams_.navigation->showTranslation();
+            self->seams().navigation->showTranslation();
     };
 }
 
@@ -77,7 +77,7 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
     callbacks.markAssisting = [self] {
         if (!self)
             return;
-        if (const auto s = self->session.lock())
+        if (const auto s = self->links().session.lock())
             s->markAssisting();
     };
     callbacks.reportError = [self](const APIError& error, const QString& message,
@@ -86,18 +86,18 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
             self->reportAssistantError(error, message, token);
     };
     callbacks.tokenProvider = [self]() -> std::optional<QString> {
-        if (!self || !self->store || !self->store->session())
+        if (!self || !self->links().store || !self->links().store->session())
             return std::nullopt;
-        return self->store->session()->token;
+        return self->links().store->session()->token;
     };
     callbacks.notify = [self](const NotificationEvent& e) {
         if (self)
-            self->seams_.notices->post(e);
+            self->seams().notices->post(e);
     };
     callbacks.currentDictationID = [self]() -> std::optional<QUuid> {
         if (!self)
             return std::nullopt;
-        const auto s = self->session.lock();
+        const auto s = self->links().session.lock();
         return s ? s->currentDictationID() : std::nullopt;
     };
     callbacks.onResultPresented = [self] {
@@ -129,12 +129,12 @@ void DictationController::installTextModuleCallbacks(TextModuleStarter& starter)
 }
 
 bool DictationController::isTextModuleDeliveryPending() {
-    if (const auto s = session.lock(); s && s->phase() != DictationSession::Phase::idle)
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return true;
     if (deliveryInProgress())
         return true;
-    if (inserter && inserter->hasPendingGraceFlush())
-        if (const auto& promise = inserter->pendingPromise(); promise && !promise->didFetch())
+    if (links().inserter && links().inserter->hasPendingGraceFlush())
+        if (const auto& promise = links().inserter->pendingPromise(); promise && !promise->didFetch())
             return true;
     return false;
 }
@@ -143,24 +143,24 @@ TextInserter::Outcome DictationController::insertForTextModule(const QString& te
                                                                const TargetApplication& app,
                                                                std::function<bool()> stillValid,
                                                                std::function<void()> lost) {
-    if (!inserter)
+    if (!links().inserter)
         return TextInserter::Outcome::skipped;
-    const int epoch = insertCallbackEpoch;
+    const int epoch = current_.insertCallbackEpoch;
     // The clipboard settings are tester switches; without the tester interface the clipboard
     // always comes back after half a second.
-    const bool tester = settings && settings->testerUIActive();
+    const bool tester = links().settings && links().settings->testerUIActive();
     TextInserter::Request request;
     request.text = text;
-    request.restoreClipboard = tester ? settings->restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? settings->clipboardRestoreDelay() : 0.5;
+    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     request.targetCheck = std::move(stillValid);
     QPointer<DictationController> self(this);
     request.onNotFetched = [self, epoch, lost](std::optional<TargetApplication>) {
-        if (self && self->insertCallbackEpoch == epoch && lost)
+        if (self && self->current_.insertCallbackEpoch == epoch && lost)
             lost();
     };
-    return inserter->insert(std::move(request));
+    return links().inserter->insert(std::move(request));
 }
 
 void DictationController::presentTextModuleCard(const QString& text, const QString& title,
@@ -178,7 +178,7 @@ void DictationController::presentTextModuleCard(const QString& text, const QStri
 void DictationController::noteTextModuleFinished(const TextModule& module,
                                                  const TextModuleStarter::Outcome& outcome) {
     if (std::holds_alternative<TextModuleStarter::Inserted>(outcome))
-        seams_.textModules->recordUse(module.id, Scheduler::current().clock().wall());
+        seams().textModules->recordUse(module.id, Scheduler::current().clock().wall());
 }
 
 } // namespace zv

@@ -37,12 +37,12 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
                                                            return done(false);
                                                        self->relaunchWhenIdle(std::move(done));
                                                    }));
-    } else if (kind == Notice::barelyHeard && seams_.navigation->showsMicrophoneSettings()) {
+    } else if (kind == Notice::barelyHeard && seams().navigation->showsMicrophoneSettings()) {
         actions.push_back(NotificationAction::make(NotificationAction::Kind::openSettings,
                                                    NotificationAction::Style::primary, tr("Mikrofon wählen"),
                                                    NotificationAction::performingVoid([self] {
                                                        if (self)
-                                                           self->seams_.navigation->showMicrophoneSettings();
+                                                           self->seams().navigation->showMicrophoneSettings();
                                                    })));
     }
     const std::optional<QString> microphone =
@@ -51,7 +51,7 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
     if (playRefusalSound)
         playRefusalSound();
 
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     NotificationRootCause cause = NotificationRootCause::noSpeechDetected;
     switch (kind) {
     case Notice::noText:
@@ -73,20 +73,20 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
         cause, warning ? NotificationSeverity::warning : NotificationSeverity::info,
         NotificationLifecycle::resolved, NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0},
         warning ? ZVIcon::warn : ZVIcon::info, CaptureNoticePolicy::title(kind),
-        CaptureNoticePolicy::hint(kind, run.startToneAudible, microphone));
+        CaptureNoticePolicy::hint(kind, current_.run.startToneAudible, microphone));
     e.dictationID = s ? s->currentDictationID() : std::nullopt;
     e.actions = std::move(actions);
-    seams_.notices->post(e);
+    seams().notices->post(e);
 }
 
 std::optional<QString> DictationController::microphoneNameForNotice() {
-    if (!audioInputs)
+    if (!links().audioInputs)
         return std::nullopt;
     const std::optional<QString> uid =
-        run.inputDeviceUID ? run.inputDeviceUID : audioInputs->defaultInputUID();
+        current_.run.inputDeviceUID ? current_.run.inputDeviceUID : links().audioInputs->defaultInputUID();
     if (!uid)
         return std::nullopt;
-    const std::vector<AudioInputDevice> devices = audioInputs->inputDevices();
+    const std::vector<AudioInputDevice> devices = links().audioInputs->inputDevices();
     for (const AudioInputDevice& device : devices)
         if (device.uid == *uid)
             return AudioInputDevices::label(device, devices);
@@ -101,12 +101,12 @@ void DictationController::relaunchWhenIdle(std::function<void(bool)> done) {
 
 void DictationController::relaunchPoll(Duration deadline, std::function<void(bool)> done) {
     using namespace detail_DictationControllerCaptureNotices;
-    if (const auto s = session.lock(); s && s->phase() != DictationSession::Phase::idle)
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return done(false);
-    const bool busy =
-        hasPendingHistoryOrDelivery() || hasUnfinishedWork() || (history && history->hasPendingWork());
+    const bool busy = hasPendingHistoryOrDelivery() || hasUnfinishedWork() ||
+                      (links().history && links().history->hasPendingWork());
     if (!busy)
-        return done(seams_.frontApp->relaunchApp());
+        return done(seams().frontApp->relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)
         return done(false);
     QPointer<DictationController> self(this);

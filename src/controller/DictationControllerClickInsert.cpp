@@ -56,7 +56,7 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
         if (done)
             done(outcome);
     };
-    auto s = session.lock();
+    auto s = links().session.lock();
     FieldTextAccessor* fa = fields();
     if (!s || !fa || s->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
@@ -65,8 +65,8 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
     const std::optional<RunningApplication> front = ::zv::frontmostOtherApplication(*fa);
     const std::optional<AXElement> focused = fa->focusedElement();
     const bool textTarget = focused && fa->acceptsText(fa->resolveWebAreaFocus(*focused)).value_or(false);
-    const int epoch = insertCallbackEpoch;
-    const std::int64_t generation = clickInsertionGeneration;
+    const int epoch = current_.insertCallbackEpoch;
+    const std::int64_t generation = current_.clickInsertionGeneration;
 
     const auto usable = [fa](const std::optional<RunningApplication>& app) {
         return app && !fa->workspace().isTerminated(*app) && app->pid != fa->workspace().ownPid();
@@ -80,7 +80,7 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
         logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
                 {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
                  {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
-        seams_.telemetry->count(TelemetryCounter::insertRetryRefused);
+        seams().telemetry->count(TelemetryCounter::insertRetryRefused);
         answer(std::nullopt);
     };
     if (!target) {
@@ -93,8 +93,9 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
         co_return;
     }
     const bool settled = co_await staysFrontmost(*fa, *target);
-    auto again = session.lock();
-    if (!settled || insertCallbackEpoch != epoch || clickInsertionGeneration != generation || !again ||
+    auto again = links().session.lock();
+    if (!settled || current_.insertCallbackEpoch != epoch ||
+        current_.clickInsertionGeneration != generation || !again ||
         again->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
@@ -117,14 +118,14 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
 
 void DictationController::noteCollectionDrift() {
     FieldTextAccessor* fa = fields();
-    if (sessionCollectionDriftNoted || !collectionStopTarget || !fa)
+    if (current_.collectionDriftNoted || !current_.collectionStopTarget || !fa)
         return;
-    sessionCollectionDriftNoted = true;
+    current_.collectionDriftNoted = true;
     std::optional<QString> id;
-    if (auto s = session.lock(); s && !s->sourceDictationId().isEmpty())
+    if (auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         id = s->sourceDictationId();
-    triggerTasks_.start(
-        checkInsertionTargetWithTimeout(*fa, *collectionStopTarget, InsertionTarget::Path::collect, id));
+    triggerTasks_.start(checkInsertionTargetWithTimeout(*fa, *current_.collectionStopTarget,
+                                                        InsertionTarget::Path::collect, id));
 }
 
 } // namespace zv

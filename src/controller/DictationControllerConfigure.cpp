@@ -49,11 +49,13 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->handleWillTerminate();
         }));
 
-    session = dictation;
-    settings = settingsStore;
-    store = sessionStore;
-    history = historyStore;
-    account = accountStore;
+    ControllerLinks wired = context_.links();
+    wired.session = dictation;
+    wired.settings = settingsStore;
+    wired.store = sessionStore;
+    wired.history = historyStore;
+    wired.account = accountStore;
+    context_.setLinks(std::move(wired));
 
     if (accountStore)
         accountStore->onUsageRefreshEnded = [self](double startedAt, bool succeeded) {
@@ -61,19 +63,19 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->handleUsageRefreshEnded(startedAt, succeeded);
         };
 
-    if (editExecutor) {
-        editExecutor->dictationShortcutSignatures = [self] {
+    if (links().editExecutor) {
+        links().editExecutor->dictationShortcutSignatures = [self] {
             return self ? self->dictationShortcutSignatures() : QSet<std::uint64_t>();
         };
-        editExecutor->onUserActivity = [self](bool editingKey, bool plainReturn) {
+        links().editExecutor->onUserActivity = [self](bool editingKey, bool plainReturn) {
             if (!self)
                 return;
             ++self->userActivityCount;
-            self->seams_.dictionary->userActivity(editingKey, plainReturn);
+            self->seams().dictionary->userActivity(editingKey, plainReturn);
         };
-        editExecutor->onOwnFieldMutation = [self] {
+        links().editExecutor->onOwnFieldMutation = [self] {
             if (self)
-                self->seams_.dictionary->closeObservation(QStringLiteral("own_mutation"));
+                self->seams().dictionary->closeObservation(QStringLiteral("own_mutation"));
         };
     }
 
@@ -85,7 +87,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->noteDictationEndForFeedback(event);
         });
 
-    if (auto monitor = hotkey.lock()) {
+    if (auto monitor = links().hotkey.lock()) {
         monitor->onPress = [self](std::int64_t token) {
             ZV_REQUIRE_MAIN();
             if (self)
@@ -108,8 +110,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         monitor->onQuickTrigger = [self] {
             ZV_REQUIRE_MAIN();
-            if (self && self->wantEnabled && self->isIdle())
-                self->seams_.panels->showQuickDictionary();
+            if (self && self->current_.enabled && self->isIdle())
+                self->seams().panels->showQuickDictionary();
         };
         monitor->onAssistantTrigger = [self] {
             ZV_REQUIRE_MAIN();
@@ -133,7 +135,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         // The agent key needs agent mode, not the controller.
         monitor->onAgentTrigger = [self] {
-            if (self && self->seams_.agentMode->active())
+            if (self && self->seams().agentMode->active())
                 self->openAgentPanelFromKey();
         };
         monitor->onFieldKey = [self](GlobalHotkeyMonitor::FieldKey key) {
@@ -151,7 +153,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         DictationSession& s = *dictation;
         s.onSpeechResponding = [self] {
             if (self)
-                self->seams_.notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+                self->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
         };
         s.onServerFinished = [self] {
             if (self)
@@ -163,17 +165,17 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         s.notify = [self](const NotificationEvent& event) {
             if (self)
-                self->seams_.notices->post(event);
+                self->seams().notices->post(event);
         };
         s.notifyDictationReset = [self](const std::optional<QUuid>& id) {
             if (self)
-                self->seams_.notices->dictationReset(id);
+                self->seams().notices->dictationReset(id);
         };
         s.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
             if (self)
-                self->seams_.notices->dictationEnded(id);
+                self->seams().notices->dictationEnded(id);
         };
-        s.onRetryRequested = [self] { return self && self->seams_.flow->retryDictation(); };
+        s.onRetryRequested = [self] { return self && self->seams().flow->retryDictation(); };
         // onAuthExpired belongs to the application's one-time wiring, which ends the session.
         s.onRestartRequested = [self](std::function<void(bool)> done) {
             if (!self)
@@ -182,7 +184,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         s.onTranslationSettingsRequested = [self] {
             if (self)
-                self->seams_.navigation->showTranslation();
+                self->seams().navigation->showTranslation();
         };
         installLiveCallbacks(s);
         s.willProcess = [self](const QString& text) {
@@ -231,8 +233,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         SettingsStore* st = settingsStore;
         // A change of the context switch drops the assistant's pending fetch of the cursor context.
         cancellables.push_back(QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
-            if (self && self->sessionCursorStage)
-                self->seams_.assistant->cancelCursorRequestFetch();
+            if (self && self->current_.cursorStage)
+                self->seams().assistant->cancelCursorRequestFetch();
         }));
         const auto dictationKeys = [self] {
             if (self)
@@ -243,7 +245,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             cancellables.push_back(QObject::connect(st, signal, this, dictationKeys));
         applyDictationShortcuts();
 
-        std::weak_ptr<GlobalHotkeyMonitor> monitor = hotkey;
+        std::weak_ptr<GlobalHotkeyMonitor> monitor = links().hotkey;
         cancellables.push_back(observe(st, &SettingsStore::quickDictionaryShortcut,
                                        &SettingsStore::quickDictionaryShortcutChanged, this,
                                        [monitor](const std::optional<DictationShortcut>& s) {
@@ -306,16 +308,16 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         center.addObserver(AppNotifications::kOnboardingDidReset, this, [self](const QVariantMap&) {
             if (!self)
                 return;
-            self->fnDemoUnlocked = false;
+            self->current_.fnDemoUnlocked = false;
             self->applyEnableRule();
         });
     authClearObserver = center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {
         if (self)
-            self->seams_.assistant->cancel();
+            self->seams().assistant->cancel();
     });
 
     configured = true;
-    if (wantEnabled)
+    if (current_.enabled)
         enable();
 }
 

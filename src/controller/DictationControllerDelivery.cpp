@@ -105,7 +105,7 @@ std::optional<DictationController::RescueStartTarget>
 DictationController::currentRescueStartTarget(std::optional<RescueStartTarget> target) const {
     if (!target)
         return std::nullopt;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const std::optional<QUuid> current = s ? s->currentDictationID() : std::nullopt;
     if (target->dictationID != current)
         return std::nullopt;
@@ -114,7 +114,7 @@ DictationController::currentRescueStartTarget(std::optional<RescueStartTarget> t
 
 int DictationController::targetGate(const std::optional<RescueStartTarget>& startTarget) {
     int gate = 0;
-    if (sessionOutputMode == DictationOutputMode::liveCollection && !run.wasAssistant) {
+    if (current_.outputMode == DictationOutputMode::liveCollection && !current_.run.wasAssistant) {
         const auto app = collectionStopApp ? collectionStopApp() : std::nullopt;
         FieldTextAccessor* fx = fields();
         if (!app || !fx) {
@@ -133,7 +133,7 @@ int DictationController::targetGate(const std::optional<RescueStartTarget>& star
 
 std::optional<RunningApplication>
 DictationController::noticeApplication(const std::optional<RescueStartTarget>& startTarget) {
-    if (sessionOutputMode == DictationOutputMode::liveCollection && collectionStopApp)
+    if (current_.outputMode == DictationOutputMode::liveCollection && collectionStopApp)
         if (auto app = collectionStopApp())
             return app;
     if (styleStopApp)
@@ -146,7 +146,7 @@ DictationController::noticeApplication(const std::optional<RescueStartTarget>& s
 
 void DictationController::emitGateEnd(int gate, TelemetryEvent::DictationKind kind) {
     using namespace detail_DictationControllerDelivery;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s)
         return;
     if (gate == 1)
@@ -163,14 +163,15 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
                                            bool resultIsPartial,
                                            std::optional<PendingPartialCard> partialCard, bool posthocTrace) {
     using namespace detail_DictationControllerDelivery;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
-    const TelemetryEvent::DictationKind kind = run.wasAssistant ? TelemetryEvent::DictationKind::assistant
-                                                                : TelemetryEvent::DictationKind::dictation;
+    const TelemetryEvent::DictationKind kind = current_.run.wasAssistant
+                                                   ? TelemetryEvent::DictationKind::assistant
+                                                   : TelemetryEvent::DictationKind::dictation;
 
     // 1. Rich text is the run's markup text, used once.
-    const bool rich = run.richMarkupText && *run.richMarkupText == text;
-    run.richMarkupText.reset();
+    const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
+    current_.run.richMarkupText.reset();
 
     // 2. The application that should receive the text must still be there.
     if (const int gate = targetGate(startTarget); gate != 0) {
@@ -205,13 +206,13 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
 
     // 4. An assistant answer that replaces the selection or lands at the cursor keeps its form.
     bool replacementFlag = false;
-    if (run.wasAssistant)
-        if (const auto pending = seams_.assistant->pendingReplace();
+    if (current_.run.wasAssistant)
+        if (const auto pending = seams().assistant->pendingReplace();
             pending && DictationMarkers::replace(pending->answer) == text)
             replacementFlag = pending->insertsAtCursor;
 
     // 5.–6. Casing of the first word after text that continues a sentence.
-    const std::optional<OwnInsert> own = seams_.editing->lastOwnInsert();
+    const std::optional<OwnInsert> own = seams().editing->lastOwnInsert();
     std::optional<QString> casingReference;
     QString casingSource = QStringLiteral("none");
     if (caret) {
@@ -226,9 +227,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     bool senk = false;
     if (!newlineGuard && !replacementFlag && TextSeamRules::continuesSentence(view(casingReference))) {
         QString language;
-        if (settings)
-            language =
-                run.translationActive ? settings->translationTargetLanguage() : settings->mainLanguage();
+        if (links().settings)
+            language = current_.run.translationActive ? links().settings->translationTargetLanguage()
+                                                      : links().settings->mainLanguage();
         composed =
             TextSeamRules::lowercaseContinuationWord(composed, &TextSeamRules::continuationWords(language));
         composed = TextSeamRules::lowercaseAfterGermanComma(composed, view(casingReference), language);
@@ -239,8 +240,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     QString plain = rich ? InlineMarkupConverter::plainText(composed) : composed;
 
     // 8. Markers in the raw text mean the punctuation was spoken; then it stays.
-    const bool noMarkers = run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
-                           !run.rawResult.isEmpty() && !run.rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
+    const bool noMarkers = current_.run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
+                           !current_.run.rawResult.isEmpty() &&
+                           !current_.run.rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
 
     // 9. A closing mark the field already has right after the caret.
     bool dedupe = false;
@@ -258,9 +260,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     bool f4b = false;
     if (!replacementFlag && caret &&
         TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
-        lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && settings &&
-        TextSeamRules::isGerman(settings->mainLanguage()) && !run.translationActive) {
-        const QStringList rules = seams_.dictionary->periodAbbreviationRules();
+        lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && links().settings &&
+        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current_.run.translationActive) {
+        const QStringList rules = seams().dictionary->periodAbbreviationRules();
         if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
             removeLastNonWhite(composed);
             removeLastNonWhite(plain);
@@ -296,7 +298,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     const bool continues = caret ? (!caret->after || !chars::isWhitespace(*caret->after))
                                  : spacingSource == QStringLiteral("ledger");
     bool trail = false;
-    if (settings && settings->spaceAfterInsert() && continues &&
+    if (links().settings && links().settings->spaceAfterInsert() && continues &&
         (plain.isEmpty() || !chars::isWhitespace(chars::last(plain))))
         trail = true;
     else if (TextSeamRules::needsSpaceAfter(plain, view(caret ? caret->after : std::nullopt)))
@@ -327,13 +329,13 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     auto latch = std::make_shared<PasteOutcomeLatch>();
     std::optional<AssistantReplacement> replacement;
     TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
-    if (secondGate == 0 && inserter) {
-        if (run.wasAssistant)
-            replacement = seams_.assistant->takePendingReplace(text);
+    if (secondGate == 0 && links().inserter) {
+        if (current_.run.wasAssistant)
+            replacement = seams().assistant->takePendingReplace(text);
         PasteHandlers h;
         h.latch = latch;
         h.controller = this;
-        h.epoch = insertCallbackEpoch;
+        h.epoch = current_.insertCallbackEpoch;
         h.replacement = replacement;
         h.dictationID = dictationID;
         h.text = composed;
@@ -344,13 +346,14 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
         TextInserter::Request request;
         request.text = composed;
         request.markup = rich;
-        request.restoreClipboard = settings ? settings->restoreClipboardAfterPaste() : true;
+        request.restoreClipboard = links().settings ? links().settings->restoreClipboardAfterPaste() : true;
         if (s && !s->sourceDictationId().isEmpty())
             request.dictationID = s->sourceDictationId();
-        request.restoreDelay =
-            settings && settings->testerUIActive() ? settings->clipboardRestoreDelay() : 0.5;
+        request.restoreDelay = links().settings && links().settings->testerUIActive()
+                                   ? links().settings->clipboardRestoreDelay()
+                                   : 0.5;
         std::optional<RunningApplication> target;
-        if (sessionOutputMode == DictationOutputMode::liveCollection && collectionStopApp)
+        if (current_.outputMode == DictationOutputMode::liveCollection && collectionStopApp)
             target = collectionStopApp();
         else if (styleStopApp)
             target = styleStopApp();
@@ -364,9 +367,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
         request.onNotFetched = [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); };
         request.onLateFetch = [h] { handleLatePasteConfirmation(h); };
         request.onFetched = [h] { handlePasteConfirmed(h); };
-        outcome = inserter->insert(std::move(request));
+        outcome = links().inserter->insert(std::move(request));
         if (outcome == TextInserter::Outcome::pasted &&
-            sessionOutputMode == DictationOutputMode::liveCollection && !run.wasAssistant &&
+            current_.outputMode == DictationOutputMode::liveCollection && !current_.run.wasAssistant &&
             noteCollectionTargetDrift)
             noteCollectionTargetDrift();
     }
@@ -385,7 +388,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
                               noticeApplication(startTarget));
         } else {
             closeReturnHoldAfterFailedDelivery(dictationID);
-            if (seams_.assistant->deliverAnswer(*replacement))
+            if (seams().assistant->deliverAnswer(*replacement))
                 ++assistantResultTick;
         }
     }
@@ -418,17 +421,18 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     // 20.
     if (replacement)
         ++assistantResultTick;
-    seams_.editing->recordOwnInsert(plain);
-    if (settings && settings->autoDictionaryLearning() && !run.translationActive &&
-        !sessionAgentCaptureMode && !run.wasAssistant && !run.wasFieldDictation && !resultIsPartial &&
-        dictationID && front)
-        seams_.dictionary->beginAutoDictionary(plain, front->pid, uuidText(*dictationID), run.editLangMain);
+    seams().editing->recordOwnInsert(plain);
+    if (links().settings && links().settings->autoDictionaryLearning() && !current_.run.translationActive &&
+        !current_.agentCapture && !current_.run.wasAssistant && !current_.run.wasFieldDictation &&
+        !resultIsPartial && dictationID && front)
+        seams().dictionary->beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
+                                                current_.run.editLangMain);
 }
 
 // ---- endings without a field ----
 
 QString DictationController::preparedSalvageTail() const {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     QString tail = s ? DictationMarkers::replace(s->lastSalvageTail()) : QString();
     // Leading blanks go, a leading line break stays: it is part of what was said.
     qsizetype start = 0;
@@ -450,12 +454,12 @@ void DictationController::finishAgentCapture(const std::optional<QString>& audio
 
 void DictationController::finishPanelLive(const QString& text, bool rescued,
                                           const std::optional<QString>& audioURL) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     QString delivered = rescued ? text : preparedSalvageTail();
     if (!rescued && QString(delivered).remove(u' ').remove(u'\t').isEmpty())
         delivered.clear();
     if (!delivered.isEmpty()) {
-        if (!seams_.assistant->appendToQuestion(delivered)) {
+        if (!seams().assistant->appendToQuestion(delivered)) {
             FieldTextAccessor* fx = fields();
             std::optional<RunningApplication> front =
                 fx ? fx->workspace().frontmostApplication() : std::nullopt;
@@ -469,7 +473,7 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
         reportTextLeftUnprocessed();
-    seams_.assistant->endLiveDictation(true);
+    seams().assistant->endLiveDictation(true);
     if (audioURL)
         discardRecording(*audioURL);
     emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
@@ -478,9 +482,9 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
 // ---- history ----
 
 double DictationController::recordingDurationSeconds() const {
-    if (run.recordingDuration)
-        return *run.recordingDuration;
-    const auto s = session.lock();
+    if (current_.run.recordingDuration)
+        return *current_.run.recordingDuration;
+    const auto s = links().session.lock();
     if (!s)
         return 0;
     if (const auto timings = s->captureTimings())
@@ -489,12 +493,12 @@ double DictationController::recordingDurationSeconds() const {
 }
 
 void DictationController::discardRecording(const QString& audioURL) {
-    if (history)
-        history->audioStore().discardCapture(audioURL);
+    if (links().history)
+        links().history->audioStore().discardCapture(audioURL);
 }
 
 void DictationController::discardDictationRecording(const QString& audioURL) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (s && makeKeptRecordingOffer)
         if (auto offer = makeKeptRecordingOffer(); offer && s->keepRecordingForOffer(false, std::move(offer)))
             return;
@@ -503,9 +507,9 @@ void DictationController::discardDictationRecording(const QString& audioURL) {
 
 void DictationController::saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
                                         const std::optional<QString>& audioURL) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     // 1.–2. Assistant answers, field dictations, partial results and empty texts leave no entry.
-    const bool ownRun = run.wasAssistant || run.wasFieldDictation;
+    const bool ownRun = current_.run.wasAssistant || current_.run.wasFieldDictation;
     if (ownRun || resultIsPartial || text.trimmed().isEmpty()) {
         if (audioURL) {
             if (ownRun)
@@ -519,7 +523,8 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
     // 3. Without a settings store a result that was not rescued is kept no longer than its
     // recording would be: nothing says the user allowed more.
     const std::optional<HistoryRetention> retention =
-        settings ? std::optional(settings->effectiveRetention(run.module)) : std::nullopt;
+        links().settings ? std::optional(links().settings->effectiveRetention(current_.run.module))
+                         : std::nullopt;
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
     if (!rescued && !retain && audioURL && s && makeKeptRecordingOffer)
@@ -528,15 +533,16 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
 
     // 4.
     std::optional<HistoryStore::ShadowCompareRequest> comparison;
-    if (run.shadowActive && audioURL && !recordingKept)
+    if (current_.run.shadowActive && audioURL && !recordingKept)
         comparison = HistoryStore::ShadowCompareRequest{
-            *audioURL, run.contextKey.value_or(QStringLiteral("default")),
-            settings ? settings->mainLanguage() : QString(), run.rescueMultilingual, run.shadowTerms};
+            *audioURL, current_.run.contextKey.value_or(QStringLiteral("default")),
+            links().settings ? links().settings->mainLanguage() : QString(), current_.run.rescueMultilingual,
+            current_.run.shadowTerms};
 
     // 6. Raw text and enhancement.
-    const bool liveRaw = sessionOutputMode == DictationOutputMode::direct && !rescued;
-    QString raw = run.rawResult;
-    EnhancementLevel enhancement = run.appliedEnhancement;
+    const bool liveRaw = current_.outputMode == DictationOutputMode::direct && !rescued;
+    QString raw = current_.run.rawResult;
+    EnhancementLevel enhancement = current_.run.appliedEnhancement;
     if (liveRaw) {
         if (s && !s->rawFinalText().isEmpty())
             raw = s->rawFinalText();
@@ -551,8 +557,8 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
     bool storeStarted = false;
     auto persistence = std::make_shared<PendingWork>();
     const std::optional<QString> generation =
-        history ? std::optional(history->recovery().generation()) : std::nullopt;
-    if (history) {
+        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
+    if (links().history) {
         HistoryHandover handover;
         HistoryStore::DictationInput& in = handover.input;
         in.rawText = raw;
@@ -560,16 +566,16 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
         in.durationSeconds = recordingDurationSeconds();
         in.enhancement = enhancement;
         in.sourceRecording = audioURL;
-        in.moduleSlug = run.module;
+        in.moduleSlug = current_.run.module;
         in.multilingualDetected = s && s->lastMultilingualDetected();
-        if (s && run.translationActive && settings)
-            in.translationTarget = settings->translationTargetLanguage();
+        if (s && current_.run.translationActive && links().settings)
+            in.translationTarget = links().settings->translationTargetLanguage();
         if (s && !s->sourceDictationId().isEmpty())
             in.sourceDictationID = s->sourceDictationId();
         in.comparison = comparison;
         // 5.
-        if (run.fanoutCorrId) {
-            in.fanoutCorrId = run.fanoutCorrId;
+        if (current_.run.fanoutCorrId) {
+            in.fanoutCorrId = current_.run.fanoutCorrId;
             in.liveProvider = QStringLiteral("stt_a");
         }
         in.createdAt = Scheduler::current().clock().wall();
@@ -583,8 +589,8 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
         if (retention && rescued && *retention != HistoryRetention::immediate)
             handover.keep = true; // the store checks the age against the retention interval
         auto stored = [persistence](bool ok) { persistence->finish(ok); };
-        if (!seams_.flow->storeHistoryRecord(handover, stored))
-            history->recordDictation(std::move(handover.input), std::move(stored));
+        if (!seams().flow->storeHistoryRecord(handover, stored))
+            links().history->recordDictation(std::move(handover.input), std::move(stored));
         storeStarted = true;
     }
 
@@ -592,8 +598,9 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
     if (rescued || retain) {
         if (audioURL && storeStarted) {
             rescuePersistenceTasks[*audioURL] = persistence;
-            const std::optional<QString> token =
-                store && store->session() ? std::optional(store->session()->token) : std::nullopt;
+            const std::optional<QString> token = links().store && links().store->session()
+                                                     ? std::optional(links().store->session()->token)
+                                                     : std::nullopt;
             followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
         }
     } else if (!comparison && !recordingKept && audioURL) {
@@ -616,17 +623,17 @@ constexpr double kOfferSeconds = 12;
 
 bool DictationController::offerModuleSetup() {
     using namespace detail_DictationControllerDelivery;
-    if (!run.module || run.isExercise || !defaults)
+    if (!current_.run.module || current_.run.isExercise || !links().defaults)
         return false;
-    const QString slug = *run.module;
+    const QString slug = *current_.run.module;
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return false;
-    if (defaults->boolValue(kWelcomeShown + slug).value_or(false))
+    if (links().defaults->boolValue(kWelcomeShown + slug).value_or(false))
         return false;
-    if (defaults->boolValue(kOfferShown + slug).value_or(false))
+    if (links().defaults->boolValue(kOfferShown + slug).value_or(false))
         return true;
-    defaults->setBool(kOfferShown + slug, true);
+    links().defaults->setBool(kOfferShown + slug, true);
     QPointer<DictationController> self(this);
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::moduleSetupOffer, NotificationSeverity::info,
@@ -637,23 +644,24 @@ bool DictationController::offerModuleSetup() {
                                           QCoreApplication::translate("DictationController", "Einrichten"),
                                           NotificationAction::performingVoid([self, slug] {
                                               if (self)
-                                                  self->seams_.navigation->showModuleSetup(slug);
+                                                  self->seams().navigation->showModuleSetup(slug);
                                           }))};
-    seams_.notices->post(e);
+    seams().notices->post(e);
     return true;
 }
 
 void DictationController::showRetentionNotice() {
     using namespace detail_DictationControllerDelivery;
-    if (!run.module || !settings || !defaults || !settings->hasModuleRetentionLimit(*run.module))
+    if (!current_.run.module || !links().settings || !links().defaults ||
+        !links().settings->hasModuleRetentionLimit(*current_.run.module))
         return;
-    const QString slug = *run.module;
-    if (defaults->boolValue(kRetentionShown + slug).value_or(false))
+    const QString slug = *current_.run.module;
+    if (links().defaults->boolValue(kRetentionShown + slug).value_or(false))
         return;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (s && s->noticeMessage())
         return; // the recorder is showing another line; a later dictation tries again
-    defaults->setBool(kRetentionShown + slug, true);
+    links().defaults->setBool(kRetentionShown + slug, true);
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return;
@@ -662,7 +670,7 @@ void DictationController::showRetentionNotice() {
                                                         "%1 werden begrenzt aufbewahrt – einstellbar unter "
                                                         "Einstellungen → %2.")
                                 .arg(module->copy.retentionConfirmTitleNoun, module->displayName));
-    seams_.panels->showRecorder();
+    seams().panels->showRecorder();
     scheduleRecorderHide();
 }
 

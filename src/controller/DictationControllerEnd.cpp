@@ -72,7 +72,7 @@ void DictationController::PasteOutcomeLatch::resolve(Result value) {
 // ---- collaborators ----
 
 FieldTextAccessor* DictationController::fields() const {
-    return fieldAccess ? fieldAccess : FieldTextAccessor::shared();
+    return links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
 }
 
 double DictationController::uptimeSeconds() const {
@@ -82,7 +82,7 @@ double DictationController::uptimeSeconds() const {
 bool DictationController::deliveryInProgress() const {
     if (isDeliveryInProgress)
         return isDeliveryInProgress();
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s)
         return false;
     using P = DictationSession::Phase;
@@ -91,16 +91,16 @@ bool DictationController::deliveryInProgress() const {
 }
 
 void DictationController::emptyOwnInsertStack() {
-    if (editExecutor)
-        editExecutor->clearInsertStack();
-    seams_.editing->clearOwnInsertStack();
+    if (links().editExecutor)
+        links().editExecutor->clearInsertStack();
+    seams().editing->clearOwnInsertStack();
 }
 
 // ---- end-of-dictation telemetry ----
 
 void DictationController::emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind) {
     using namespace detail_DictationControllerEnd;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s)
         return;
     using O = TextInserter::Outcome;
@@ -137,13 +137,13 @@ void DictationController::emitDeliveryEnd(TextInserter::Outcome outcome, Telemet
 }
 
 void DictationController::emitDeliverySuccess(TelemetryEvent::DictationKind kind) {
-    if (const auto s = session.lock())
+    if (const auto s = links().session.lock())
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
 }
 
 void DictationController::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
     using namespace detail_DictationControllerEnd;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s)
         return;
     Outcome outcome = Outcome::success;
@@ -195,11 +195,11 @@ void DictationController::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
 }
 
 DictationController::DiagnosticsContext DictationController::diagnosticsContext() const {
-    const auto s = session.lock();
-    if (!s || !s->diagActive() || s->diagClientRef().value_or(QString()).isEmpty() || !store ||
-        !store->session())
+    const auto s = links().session.lock();
+    if (!s || !s->diagActive() || s->diagClientRef().value_or(QString()).isEmpty() || !links().store ||
+        !links().store->session())
         return {};
-    const QString& token = store->session()->token;
+    const QString& token = links().store->session()->token;
     if (token.isEmpty())
         return {};
     return {*s->diagClientRef(), token};
@@ -209,15 +209,15 @@ void DictationController::uploadDiagSegments(const QList<DiagSegment>& segments,
                                              const QString& clientReference, const QString& token) {
     if (clientReference.isEmpty() || segments.isEmpty())
         return;
-    APIClient* client = api ? api : APIClient::shared();
+    APIClient* client = links().api ? links().api : APIClient::shared();
     if (!client)
         return;
     QPointer<DictationController> self(this);
     client->uploadDiagTrace(clientReference, segments, token, [self, token](APIResult<void> answer) {
         if (answer || answer.error().kind != APIError::Kind::Unauthorized)
             return;
-        if (self && self->store)
-            self->store->handleUnauthorized(token);
+        if (self && self->links().store)
+            self->links().store->handleUnauthorized(token);
     });
 }
 
@@ -228,28 +228,28 @@ void DictationController::openReturnHold() {
     if (returnHoldUsed)
         return;
     returnHoldUsed = true;
-    if (sessionOutputMode == DictationOutputMode::panelLive)
+    if (current_.outputMode == DictationOutputMode::panelLive)
         return;
-    if (seams_.panels->ownPanelIsKey())
+    if (seams().panels->ownPanelIsKey())
         return;
     FieldTextAccessor* fx = fields();
     const std::optional<RunningApplication> front =
         fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
     if (!front)
         return;
-    if (sessionAnchorTransport == AnchorTransport::web &&
-        sessionAnchorPID != std::optional<std::int32_t>(front->pid))
+    if (current_.anchorTransport == AnchorTransport::web &&
+        current_.anchorPID != std::optional<std::int32_t>(front->pid))
         return;
     ++returnHoldGeneration;
     returnHoldOpen = true;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     returnHoldDictationID = s ? s->currentDictationID() : std::nullopt;
     returnHoldDropsAtDeadline = s && s->isStreamDetached();
     returnHoldDeadline =
         uptimeSeconds() + (returnHoldDropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);
-    seams_.keyMonitor->armReturnHold(returnHoldGeneration, std::int32_t(front->pid),
-                                     returnHoldDeadline +
-                                         (returnHoldDropsAtDeadline ? kMonitorGraceSeconds : 0.0));
+    seams().keyMonitor->armReturnHold(returnHoldGeneration, std::int32_t(front->pid),
+                                      returnHoldDeadline +
+                                          (returnHoldDropsAtDeadline ? kMonitorGraceSeconds : 0.0));
     returnHoldWatchesPanels = true;
     scheduleReturnHoldPoll();
 }
@@ -267,8 +267,8 @@ void DictationController::returnHoldTick() {
     returnHoldPoll.reset();
     if (!returnHoldOpen)
         return;
-    seams_.keyMonitor->writeMainBeat(uptimeSeconds());
-    if (seams_.panels->ownPanelIsKey())
+    seams().keyMonitor->writeMainBeat(uptimeSeconds());
+    if (seams().panels->ownPanelIsKey())
         return closeReturnHold(QStringLiteral("own_panel"), false);
     if (!deliveryInProgress())
         return closeReturnHold(QStringLiteral("delivered"), true);
@@ -291,7 +291,7 @@ void DictationController::closeReturnHold(const QString& reason, bool release) {
     if (!returnHoldOpen)
         return;
     returnHoldOpen = false;
-    seams_.keyMonitor->endReturnHold(returnHoldGeneration, reason, release);
+    seams().keyMonitor->endReturnHold(returnHoldGeneration, reason, release);
 }
 
 void DictationController::closeReturnHoldAfterFailedDelivery(const std::optional<QUuid>& dictationID) {
@@ -301,9 +301,9 @@ void DictationController::closeReturnHoldAfterFailedDelivery(const std::optional
 
 void DictationController::updateReturnHoldForPhase(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
-    if (phase == P::finalizing && !sessionAgentCaptureMode)
+    if (phase == P::finalizing && !current_.agentCapture)
         openReturnHold();
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (s && s->phase() == P::rescuing) {
         if (phase == P::finalizing || phase == P::rescuing)
             return;
@@ -312,8 +312,8 @@ void DictationController::updateReturnHoldForPhase(DictationSession::Phase phase
     }
     if (phase == P::connecting || phase == P::recording) {
         bool release = true;
-        if (returnHoldDropsAtDeadline && inserter)
-            if (const auto& promise = inserter->pendingPromise())
+        if (returnHoldDropsAtDeadline && links().inserter)
+            if (const auto& promise = links().inserter->pendingPromise())
                 release = promise->didFetch() || promise->timedOut();
         closeReturnHold(QStringLiteral("next_dictation"), release);
         returnHoldUsed = false;
@@ -340,7 +340,7 @@ bool DictationController::prePasteGuard(const PasteHandlers& h) {
     if (!c)
         return false;
     if (h.replacement && h.replacement->selectionIsCurrent) {
-        if (!h.replacement->selectionIsCurrent() || (c->seams_.panels->ownPanelIsKey()))
+        if (!h.replacement->selectionIsCurrent() || (c->seams().panels->ownPanelIsKey()))
             return false;
     }
     if (!h.startTarget)
@@ -386,9 +386,9 @@ void DictationController::reportNotInserted(const QString& text, const std::opti
     e.dictationID = dictationID;
     e.dataAtRisk = true;
     e.payload = NotificationBodyText{shown.trimmed()};
-    e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), pasteboard);
+    e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), links().pasteboard);
     e.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams_.notices->post(e);
+    seams().notices->post(e);
 }
 
 void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
@@ -396,7 +396,7 @@ void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
     if (h.latch)
         h.latch->resolve(false);
     DictationController* c = h.controller.data();
-    if (!c || c->insertCallbackEpoch != h.epoch)
+    if (!c || c->current_.insertCallbackEpoch != h.epoch)
         return;
     c->emptyOwnInsertStack();
     c->closeReturnHoldAfterFailedDelivery(h.dictationID);
@@ -410,34 +410,34 @@ void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
         c->reportNotInserted(h.text, h.displayText, h.rich, std::nullopt, std::nullopt, h.dictationID, app);
         return;
     }
-    const auto s = c->session.lock();
+    const auto s = c->links().session.lock();
     if (s && s->phase() != DictationSession::Phase::idle && s->currentDictationID() != h.dictationID) {
         c->deferredAssistantFallback = h.replacement;
         return;
     }
-    if (c->seams_.assistant->deliverAnswer(*h.replacement))
+    if (c->seams().assistant->deliverAnswer(*h.replacement))
         ++c->assistantResultTick;
 }
 
 void DictationController::handleLatePasteConfirmation(const PasteHandlers& h) {
     DictationController* c = h.controller.data();
-    if (!c || c->insertCallbackEpoch != h.epoch || !h.replacement)
+    if (!c || c->current_.insertCallbackEpoch != h.epoch || !h.replacement)
         return;
     if (c->deferredAssistantFallback && c->deferredAssistantFallback->sameAnswer(*h.replacement)) {
         c->deferredAssistantFallback.reset();
         return;
     }
-    c->seams_.assistant->withdrawFallbackPanel(*h.replacement);
+    c->seams().assistant->withdrawFallbackPanel(*h.replacement);
 }
 
 void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
     if (h.latch)
         h.latch->resolve(true);
     DictationController* c = h.controller.data();
-    if (!c || c->insertCallbackEpoch != h.epoch)
+    if (!c || c->current_.insertCallbackEpoch != h.epoch)
         return;
     if (h.replacement)
-        c->seams_.assistant->confirmCursorPaste(*h.replacement);
+        c->seams().assistant->confirmCursorPaste(*h.replacement);
     if (h.partialCard && c->reportPartialCard)
         c->reportPartialCard(*h.partialCard);
 }
@@ -456,16 +456,16 @@ void DictationController::scheduleRecorderHide() {
         hideWork->cancel();
         hideWork.reset();
     }
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s || (!s->errorMessage() && !s->noticeMessage())) {
-        seams_.panels->hideRecorder();
+        seams().panels->hideRecorder();
         return;
     }
     QPointer<DictationController> self(this);
     hideWork = Scheduler::current().after(MainQueue::instance(),
                                           s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
                                               if (self)
-                                                  self->seams_.panels->hideRecorder();
+                                                  self->seams().panels->hideRecorder();
                                           });
 }
 
@@ -477,45 +477,45 @@ void DictationController::showIndicator(DictationSession::Phase phase) {
         hideWork.reset();
     }
     if (phase == P::rescuing) {
-        run.rescueUILatch = true;
-        seams_.panels->hideLivePill();
-        if (const auto state = seams_.assistant->answerLiveDictation(); state && *state != A::idle)
-            seams_.assistant->setAnswerLiveDictation(A::idle);
-        if (sessionAssistantStage && seams_.assistant->answerPanelHasContent() == false)
-            seams_.assistant->hideAnswerPanel();
-        if (sessionCursorStage)
-            seams_.assistant->endCursorSession(false);
-        seams_.panels->showRecorder();
+        current_.run.rescueUILatch = true;
+        seams().panels->hideLivePill();
+        if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
+            seams().assistant->setAnswerLiveDictation(A::idle);
+        if (current_.assistantStage && seams().assistant->answerPanelHasContent() == false)
+            seams().assistant->hideAnswerPanel();
+        if (current_.cursorStage)
+            seams().assistant->endCursorSession(false);
+        seams().panels->showRecorder();
         return;
     }
-    if (sessionAgentCaptureMode)
+    if (current_.agentCapture)
         return;
-    if (sessionOutputMode != DictationOutputMode::panelLive) {
-        if (sessionCursorStage) {
-            seams_.assistant->setCursorBadge(phase == P::connecting || phase == P::recording
-                                                 ? CursorBadge::listening
-                                                 : CursorBadge::thinking);
+    if (current_.outputMode != DictationOutputMode::panelLive) {
+        if (current_.cursorStage) {
+            seams().assistant->setCursorBadge(phase == P::connecting || phase == P::recording
+                                                  ? CursorBadge::listening
+                                                  : CursorBadge::thinking);
             return;
         }
-        if (!sessionAssistantStage) {
-            if (sessionOutputMode == DictationOutputMode::standard) {
-                seams_.panels->showRecorder();
-            } else if (run.rescueUILatch) {
-                seams_.panels->hideLivePill();
+        if (!current_.assistantStage) {
+            if (current_.outputMode == DictationOutputMode::standard) {
+                seams().panels->showRecorder();
+            } else if (current_.run.rescueUILatch) {
+                seams().panels->hideLivePill();
             } else {
-                seams_.panels->showLivePill();
+                seams().panels->showLivePill();
             }
             return;
         }
     }
-    const std::optional<A> state = seams_.assistant->answerLiveDictation();
+    const std::optional<A> state = seams().assistant->answerLiveDictation();
     if (!state)
         return;
     if (phase == P::recording) {
         if (*state != A::idle)
-            seams_.assistant->setAnswerLiveDictation(A::recording);
+            seams().assistant->setAnswerLiveDictation(A::recording);
     } else if (phase != P::connecting && *state == A::recording) {
-        seams_.assistant->setAnswerLiveDictation(A::connecting);
+        seams().assistant->setAnswerLiveDictation(A::connecting);
     }
 }
 
@@ -527,33 +527,33 @@ void DictationController::finishIdle() {
         context.setModule(std::nullopt);
         context.setMode(std::nullopt);
         context.setTargetCategory(std::nullopt);
-        uploader->flush(sessionToken ? sessionToken() : std::nullopt);
+        uploader->flush(context_.sessionToken());
     }
-    seams_.panels->hideLivePill();
-    if (const auto state = seams_.assistant->answerLiveDictation(); state && *state != A::idle)
-        seams_.assistant->setAnswerLiveDictation(A::idle);
+    seams().panels->hideLivePill();
+    if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
+        seams().assistant->setAnswerLiveDictation(A::idle);
     if (directCoordinator && !directCoordinator->finished)
         directCoordinator->cancel(false);
-    const auto s = session.lock();
-    if ((deliversLive(sessionOutputMode) || sessionOutputMode == DictationOutputMode::liveCollection ||
-         sessionAgentCaptureMode || sessionAssistantStage || sessionCursorStage) &&
+    const auto s = links().session.lock();
+    if ((deliversLive(current_.outputMode) || current_.outputMode == DictationOutputMode::liveCollection ||
+         current_.agentCapture || current_.assistantStage || current_.cursorStage) &&
         s && (s->errorMessage() || s->noticeMessage()))
-        seams_.panels->showRecorder();
-    if (sessionCursorStage)
-        seams_.assistant->endCursorSession(true);
-    const bool assistantStage = sessionAssistantStage;
-    seams_.assistant->resetStageFlags();
-    sessionAssistantStage = false;
-    sessionCursorStage = false;
-    if (assistantStage && seams_.assistant->endCaptureStage()) {
-        seams_.assistant->clearTransientState();
-        if (seams_.assistant->answerPanelHasContent() == false)
-            seams_.assistant->hideAnswerPanel();
+        seams().panels->showRecorder();
+    if (current_.cursorStage)
+        seams().assistant->endCursorSession(true);
+    const bool assistantStage = current_.assistantStage;
+    seams().assistant->resetStageFlags();
+    current_.assistantStage = false;
+    current_.cursorStage = false;
+    if (assistantStage && seams().assistant->endCaptureStage()) {
+        seams().assistant->clearTransientState();
+        if (seams().assistant->answerPanelHasContent() == false)
+            seams().assistant->hideAnswerPanel();
     }
     if (auto fallback = std::exchange(deferredAssistantFallback, std::nullopt))
-        if (seams_.assistant->deliverAnswer(*fallback))
+        if (seams().assistant->deliverAnswer(*fallback))
             ++assistantResultTick;
-    seams_.agentMode->flushPendingCapture();
+    seams().agentMode->flushPendingCapture();
     scheduleRecorderHide();
 }
 

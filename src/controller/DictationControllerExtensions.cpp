@@ -96,7 +96,7 @@ void DictationController::handleBrowserBridgeEvent(const BrowserBridgeEvent& eve
 }
 
 void DictationController::refreshChromeExtensionState() {
-    if (!bridgeSwitchedOn() || chromeAllowedOrigins.isEmpty()) {
+    if (!bridgeSwitchedOn() || links().chromeAllowedOrigins.isEmpty()) {
         setChromeExtensionState(std::nullopt);
         return;
     }
@@ -124,7 +124,7 @@ void DictationController::refreshChromeExtensionState() {
 
 void DictationController::refreshSafariExtensionState() {
     const int generation = ++safariStateGeneration;
-    const auto extension = SafariExtensionAccess::safariExtensionBundleIdentifier(bundleIdentifier);
+    const auto extension = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
     if (!bridgeSwitchedOn() || !extension) {
         setSafariExtensionState(std::nullopt);
         return;
@@ -135,13 +135,13 @@ void DictationController::refreshSafariExtensionState() {
         setSafariExtensionState(SafariExtensionState::connected);
         return;
     }
-    if (!safariServices || !SafariExtensionAccess::safariSupportsExtension(*safariServices)) {
+    if (!links().safariServices || !SafariExtensionAccess::safariSupportsExtension(*links().safariServices)) {
         setSafariExtensionState(SafariExtensionState::safariTooOld);
         return;
     }
     QPointer<DictationController> self(this);
     SafariExtensionAccess::isEnabled(
-        *safariServices, *extension, [self, generation](std::optional<bool> enabled) {
+        *links().safariServices, *extension, [self, generation](std::optional<bool> enabled) {
             if (!self || self->safariStateGeneration != generation)
                 return;
             self->setSafariExtensionState(enabled == false ? SafariExtensionState::disabled
@@ -150,8 +150,9 @@ void DictationController::refreshSafariExtensionState() {
 }
 
 void DictationController::handleSafariTerminated(const RunningApplication& app) {
-    if (app.bundleId == QLatin1String(SafariExtensionAccess::kSafariBundleIdentifier) && browserBridge)
-        browserBridge->dropSafariConnections();
+    if (app.bundleId == QLatin1String(SafariExtensionAccess::kSafariBundleIdentifier) &&
+        links().browserBridge)
+        links().browserBridge->dropSafariConnections();
 }
 
 } // namespace zv

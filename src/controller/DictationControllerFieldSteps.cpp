@@ -56,13 +56,13 @@ std::optional<TelemetryEvent::FieldNavResult> failedResult(FieldNavigationOutcom
 } // namespace detail_DictationControllerFieldSteps
 
 void DictationController::countFieldNav(TelemetryCounter counter) {
-    if (!seams_.telemetry->count(counter))
+    if (!seams().telemetry->count(counter))
         DeviceTelemetry::shared().count(counter);
 }
 
 void DictationController::sendFieldNavFailed(TelemetryEvent::FieldNavResult result,
                                              std::optional<bool> restored, bool forward, int strokes) {
-    if (seams_.telemetry->fieldNavFailed(result, restored, forward, strokes))
+    if (seams().telemetry->fieldNavFailed(result, restored, forward, strokes))
         return;
     DeviceTelemetry::shared().send(
         TelemetryEvent(TelemetryEvent::FieldNavFailed{result, restored, forward, strokes}));
@@ -102,10 +102,10 @@ void DictationController::requestFieldStep(bool forward) {
 }
 
 bool DictationController::canContinueFieldNavigation() {
-    const auto s = session.lock();
-    return wantEnabled && s && s->phase() == DictationSession::Phase::idle &&
+    const auto s = links().session.lock();
+    return current_.enabled && s && s->phase() == DictationSession::Phase::idle &&
            !(isDeliveryInProgress && isDeliveryInProgress()) && !pasteIsOpen() &&
-           !(seams_.panels->ownPanelIsKey()) && !needsAccessibility;
+           !(seams().panels->ownPanelIsKey()) && !current_.needsAccessibility;
 }
 
 void DictationController::reportFieldNavigationFailure() {
@@ -116,9 +116,9 @@ void DictationController::reportFieldNavigationFailure() {
                                 NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
                                 QStringLiteral("Feldwechsel abgebrochen"),
                                 QStringLiteral("Klicken Sie in das Feld, in das Sie diktieren möchten."));
-    if (const auto s = session.lock())
+    if (const auto s = links().session.lock())
         n.dictationID = s->currentDictationID();
-    seams_.notices->post(n);
+    seams().notices->post(n);
 }
 
 void DictationController::endFieldNavigation(bool countExpired) {
@@ -149,7 +149,7 @@ void DictationController::runPendingFieldSteps() {
     fieldStepPoll.reset();
     if (!fieldNavigation || fieldNavigationTask)
         return;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (pendingFieldSteps == 0 || !s) {
         cancelFieldNavigation(false);
         return;
@@ -182,7 +182,7 @@ void DictationController::runPendingFieldSteps() {
         cancelFieldNavigation(false);
         return;
     }
-    if ((seams_.panels->ownPanelIsKey()) || !wantEnabled || fieldNavigation->isInterrupted()) {
+    if ((seams().panels->ownPanelIsKey()) || !current_.enabled || fieldNavigation->isInterrupted()) {
         cancelFieldNavigation(true);
         return;
     }
@@ -193,7 +193,7 @@ void DictationController::runPendingFieldSteps() {
         return;
     }
     if (!busy) {
-        if (needsAccessibility) {
+        if (current_.needsAccessibility) {
             cancelFieldNavigation(true);
             return;
         }
@@ -273,7 +273,7 @@ void DictationController::runPendingAnchorSteps() {
     anchorStepPoll.reset();
     if (anchorTask || fieldNavigation)
         return;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (pendingAnchorSteps == 0 || !anchorStepWatchIsCurrent() || !fieldAnchor_ || !s) {
         clearAnchorSteps();
         return;
@@ -283,8 +283,8 @@ void DictationController::runPendingAnchorSteps() {
         clearAnchorSteps();
         return;
     }
-    if (Scheduler::current().uptime() > anchorStepDeadline || !wantEnabled ||
-        (seams_.panels->ownPanelIsKey()) || needsAccessibility) {
+    if (Scheduler::current().uptime() > anchorStepDeadline || !current_.enabled ||
+        (seams().panels->ownPanelIsKey()) || current_.needsAccessibility) {
         if (modifierKeyHeld())
             reportFieldNavigationFailure();
         clearAnchorSteps();

@@ -63,8 +63,8 @@ DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, boo
 void DictationController::runHeldCommand(EditCommandAction action, const QStringList& arguments,
                                          std::function<void(HeldCommandResult)> done) {
     if (action == EditCommandAction::addToDictionary) {
-        if (wantEnabled)
-            seams_.panels->showQuickDictionary();
+        if (current_.enabled)
+            seams().panels->showQuickDictionary();
         done(HeldCommandResult::executed);
         return;
     }
@@ -76,20 +76,20 @@ void DictationController::runHeldCommand(EditCommandAction action, const QString
             self->postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
         done(refusal->kind == 0 ? HeldCommandResult::refused : HeldCommandResult::fieldUnclear);
     };
-    if (!seams_.editing->runsHeldCommands()) {
+    if (!seams().editing->runsHeldCommands()) {
         // Nothing can carry the command out: it is refused, never reported as done.
         answer(
             CommandRefusal{detail_DictationControllerFinal::tr("Befehl nicht ausgeführt"), std::nullopt, 0});
         return;
     }
-    seams_.editing->runHeld(action, arguments, run, editCommandContext(), std::move(answer));
+    seams().editing->runHeld(action, arguments, current_.run, editCommandContext(), std::move(answer));
 }
 
 void DictationController::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
                                               const live::Summary& summary, bool anchoredAllowed) {
     if (summary.collected.isEmpty())
         return;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
     const auto [title, detail] = pasteOutcomeNoticeText(
         summary.hasUnconfirmedDelivery, anchoredAllowed && coordinator.explicitTarget, anchoredAllowed);
@@ -115,7 +115,7 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
     std::optional<LiveEndMeasurement> measurement;
     std::optional<FrozenTerminal> deferredEnd;
     bool focusLostMark = false;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!coordinator)
         return true;
 
@@ -127,12 +127,13 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
     }
 
     // 3.
-    const bool appendSpace = settings && (!settings->testerUIActive() || settings->spaceAfterInsert());
+    const bool appendSpace =
+        links().settings && (!links().settings->testerUIActive() || links().settings->spaceAfterInsert());
     const live::Summary summary = coordinator->finish(appendSpace);
 
     const auto closing = [&] {
         QPointer<DictationController> self(this);
-        const DeliveryReport report = deferredReport(session, deferredEnd);
+        const DeliveryReport report = deferredReport(links().session, deferredEnd);
         if (coordinator->deliveryCompleted) {
             finishDirectDelivery(live::DeliveryOutcome::completed, report, focusLostMark, coordinator,
                                  measurement, self, rescued, partialCard, context, panelWanted);
@@ -146,7 +147,7 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
         };
     };
     const auto commandSuccess = [this] {
-        if (const auto session = this->session.lock())
+        if (const auto session = this->links().session.lock())
             session->emitTerminalTelemetry(
                 Outcome::success, std::nullopt, Kind::command,
                 session->rescueActive() ? std::optional(TelemetryEvent::Degradation::rescued) : std::nullopt);

@@ -52,10 +52,10 @@ void DictationController::restoreStartField(std::shared_ptr<RestoreTask> restore
                                             std::function<void(bool)> completion) {
     if (!restore)
         return completion(false);
-    const bool focusReturn =
-        restore->anchor && settings && settings->testerUIActive() && settings->testerAnchorFocusReturn();
+    const bool focusReturn = restore->anchor && links().settings && links().settings->testerUIActive() &&
+                             links().settings->testerAnchorFocusReturn();
     restore->task.start(runRestore(QPointer<DictationController>(this), restore, std::move(completion),
-                                   insertCallbackEpoch, focusReturn));
+                                   current_.insertCallbackEpoch, focusReturn));
 }
 
 Task<> DictationController::runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> weak,
@@ -84,7 +84,7 @@ Task<> DictationController::runRestore(QPointer<DictationController> self, std::
     if (!r)
         co_return;
     r->restoring = false;
-    const bool current = self && self->insertCallbackEpoch == epoch;
+    const bool current = self && self->current_.insertCallbackEpoch == epoch;
     const bool ok = restored && current;
     logInsert(ok ? QStringLiteral("start_field_restored") : QStringLiteral("start_field_restore_failed"),
               {{QStringLiteral("check"), zv::toRaw(startField->lastCheck())},
@@ -123,17 +123,17 @@ Task<> DictationController::runConfirm(QPointer<DictationController> self, std::
         const std::shared_ptr<AnchorFocusReturn> back = std::exchange(r->focusReturn, nullptr);
         // A paste promise that the field has not fetched yet would be pasted where the focus goes.
         bool pasteOpen = false;
-        if (self && self->inserter) {
-            const auto& promise = self->inserter->pendingPromise();
+        if (self && self->links().inserter) {
+            const auto& promise = self->links().inserter->pendingPromise();
             pasteOpen = promise && !promise->didFetch() && (!promise->timedOut() || self->pasteIsOpen());
         }
         AnchorFocusReturn::Outcome outcome = AnchorFocusReturn::Outcome::pasteOpen;
         if (!pasteOpen && self) {
-            const int epoch = self->insertCallbackEpoch;
+            const int epoch = self->current_.insertCallbackEpoch;
             auto ownerEpoch = [self]() -> std::optional<std::uint64_t> {
                 if (!self)
                     return std::nullopt;
-                return std::uint64_t(self->insertCallbackEpoch);
+                return std::uint64_t(self->current_.insertCallbackEpoch);
             };
             auto run = back->run(r->focusRevoked, std::move(ownerEpoch), std::uint64_t(epoch));
             outcome = co_await std::move(run);
@@ -151,9 +151,9 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
                                                      std::optional<QString> dictationID) {
     using namespace detail_DictationControllerFocus;
     const auto coordinator = liveCoordinator(serial);
-    if (!coordinator || insertCallbackEpoch != epoch || !inserter)
+    if (!coordinator || current_.insertCallbackEpoch != epoch || !links().inserter)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
-    if (seams_.panels->ownInputPanelVisible()) {
+    if (seams().panels->ownInputPanelVisible()) {
         logInsert(QStringLiteral("insert_refused"),
                   {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return live::PasteStart::refused(live::EndReason::targetUnclear);
@@ -162,9 +162,9 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
     request.text = text;
     request.markup = rich;
     request.dictationID = dictationID;
-    if (settings && settings->testerUIActive()) {
-        request.restoreClipboard = settings->restoreClipboardAfterPaste();
-        request.restoreDelay = settings->clipboardRestoreDelay();
+    if (links().settings && links().settings->testerUIActive()) {
+        request.restoreClipboard = links().settings->restoreClipboardAfterPaste();
+        request.restoreDelay = links().settings->clipboardRestoreDelay();
     } else {
         request.restoreClipboard = true;
         request.restoreDelay = 0.5;
@@ -179,10 +179,10 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
             self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
     };
     request.onFetched = [self, epoch, onFetched] {
-        if (self && self->insertCallbackEpoch == epoch && onFetched)
+        if (self && self->current_.insertCallbackEpoch == epoch && onFetched)
             onFetched();
     };
-    return pasteStartFor(inserter->insert(std::move(request)));
+    return pasteStartFor(links().inserter->insert(std::move(request)));
 }
 
 void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
@@ -191,7 +191,7 @@ void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
                                               std::optional<TargetApplication> target) {
     using namespace detail_DictationControllerFocus;
     const auto coordinator = liveCoordinator(serial);
-    if (!coordinator || insertCallbackEpoch != epoch)
+    if (!coordinator || current_.insertCallbackEpoch != epoch)
         return;
     // Read before asking for the text: handing the text out forgets the sent blocks.
     const bool someUnconfirmed = std::any_of(coordinator->sentBlocks.begin(), coordinator->sentBlocks.end(),
@@ -218,7 +218,7 @@ void DictationController::reportLateRescue(int epoch, const QString& text, bool 
                                            bool anchorInvolved, const std::shared_ptr<FieldAnchor>& anchor,
                                            const std::optional<QString>& dictationID) {
     using namespace detail_DictationControllerFocus;
-    if (insertCallbackEpoch != epoch)
+    if (current_.insertCallbackEpoch != epoch)
         return;
     if (anchor && anchor->invalidation()->latched() && fieldAnchor() == anchor)
         releaseFieldAnchor(AnchorReleaseReason::lost, true);

@@ -38,7 +38,7 @@ bool isDecimalInteger(const QString& value) {
 std::function<void()> DictationController::decideCommandProbe(const QString& l1, const QString& raw,
                                                               std::function<void(bool)> answer) {
     using Coordinator = DirectDictationCoordinator;
-    if (sessionOutputMode != DictationOutputMode::direct) {
+    if (current_.outputMode != DictationOutputMode::direct) {
         if (answer)
             answer(false);
         return {};
@@ -60,7 +60,7 @@ std::function<void()> DictationController::decideCommandProbe(const QString& l1,
             return {};
         }
     }
-    if (run.commandsActive && directCoordinator && isLiveEditCommand(l1, raw)) {
+    if (current_.run.commandsActive && directCoordinator && isLiveEditCommand(l1, raw)) {
         QPointer<DictationController> self(this);
         auto resolve = [self, l1, raw]() -> Coordinator::CommandResolution {
             if (!self)
@@ -158,24 +158,24 @@ void DictationController::clearTelemetryContext() {
 }
 
 void DictationController::openSafariExtensionSettings() {
-    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(bundleIdentifier);
+    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
     if (identifier)
-        seams_.frontApp->showSafariExtensionPreferences(*identifier);
+        seams().frontApp->showSafariExtensionPreferences(*identifier);
 }
 
 std::function<bool()> DictationController::ownPanelIsKeyCheck() const {
     return [self = QPointer<const DictationController>(this)] {
-        return self && self->seams_.panels->ownPanelIsKey();
+        return self && self->seams().panels->ownPanelIsKey();
     };
 }
 
 bool DictationController::moduleForcesLiveStyle() const {
-    const ContentModule* module = run.module ? ContentModule::find(*run.module) : nullptr;
+    const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     return module && module->forcesLiveStyle;
 }
 
 bool DictationController::moduleForcesEnhancement() const {
-    const ContentModule* module = run.module ? ContentModule::find(*run.module) : nullptr;
+    const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     return module && module->forcesEnhancement;
 }
 

@@ -32,9 +32,9 @@ inline const QString kAccessibilityNoticeKind = QStringLiteral("permissionMissin
 } // namespace detail_DictationControllerLifecycle
 
 void DictationController::setNeedsAccessibility(bool value) {
-    if (needsAccessibility == value)
+    if (current_.needsAccessibility == value)
         return;
-    needsAccessibility = value;
+    current_.needsAccessibility = value;
     Q_EMIT needsAccessibilityChanged();
 }
 
@@ -44,27 +44,28 @@ void DictationController::incrementAssistantResultTick() {
 }
 
 void DictationController::applyEnableRule() {
-    const bool signedIn = store && store->session();
+    const bool signedIn = links().store && links().store->session();
     // The account store reads the onboarding flag from the user defaults unless told otherwise.
     const bool onboarded =
-        account && account->hasCompletedOnboarding
-            ? account->hasCompletedOnboarding()
-            : defaults && defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);
-    if (signedIn && (onboarded || fnDemoUnlocked))
+        links().account && links().account->hasCompletedOnboarding
+            ? links().account->hasCompletedOnboarding()
+            : links().defaults &&
+                  links().defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);
+    if (signedIn && (onboarded || current_.fnDemoUnlocked))
         enable();
     else
         disable();
 }
 
 void DictationController::enable() {
-    wantEnabled = true;
+    current_.enabled = true;
     if (!configured)
         return;
-    seams_.frontApp->prewarmContext();
+    seams().frontApp->prewarmContext();
     checkAccessibility();
     if (!didWarmAudio) {
         didWarmAudio = true;
-        seams_.audio->warmUp();
+        seams().audio->warmUp();
     }
     healthObserver = true;
     startCrashRecovery();
@@ -73,14 +74,14 @@ void DictationController::enable() {
 
 void DictationController::checkAccessibility() {
     using namespace detail_DictationControllerLifecycle;
-    const auto monitor = hotkey.lock();
+    const auto monitor = links().hotkey.lock();
     const bool live = monitor && monitor->install();
     setNeedsAccessibility(!live);
-    if (needsAccessibility) {
+    if (current_.needsAccessibility) {
         startPermissionWatch();
     } else {
         stopPermissionWatch();
-        seams_.notices->resolveKind(kAccessibilityNoticeKind);
+        seams().notices->resolveKind(kAccessibilityNoticeKind);
     }
 }
 
@@ -112,35 +113,35 @@ void DictationController::applicationDidBecomeActive() {
 }
 
 void DictationController::permissionPollTick() {
-    if (!wantEnabled) {
+    if (!current_.enabled) {
         stopPermissionWatch();
         return;
     }
     // Installing the tap again is the test of the permission; it ends the watch once it works.
     checkAccessibility();
-    if (!needsAccessibility)
-        seams_.frontApp->prewarmContext();
+    if (!current_.needsAccessibility)
+        seams().frontApp->prewarmContext();
 }
 
 void DictationController::activationHealthCheck() {
-    if (!wantEnabled || needsAccessibility)
+    if (!current_.enabled || current_.needsAccessibility)
         return;
-    const auto monitor = hotkey.lock();
+    const auto monitor = links().hotkey.lock();
     if (monitor && monitor->hasTapThread())
         return;
     // The system may drop a tap that answered too slowly; a new one is installed.
     const bool installed = monitor && monitor->install();
     setNeedsAccessibility(!installed);
-    if (needsAccessibility)
+    if (current_.needsAccessibility)
         startPermissionWatch();
 }
 
 void DictationController::handleTapDisabled() {
-    if (!wantEnabled)
+    if (!current_.enabled)
         return;
     using P = DictationSession::Phase;
-    const auto s = session.lock();
-    if (!hardwareStartProduct && s && (s->phase() == P::recording || s->phase() == P::connecting))
+    const auto s = links().session.lock();
+    if (!current_.hardwareStartProduct && s && (s->phase() == P::recording || s->phase() == P::connecting))
         handleHoldKeyRelease(false);
     setNeedsAccessibility(true);
     startPermissionWatch();
@@ -162,39 +163,39 @@ void DictationController::noteNetworkAvailability(bool online) {
 }
 
 void DictationController::disable() {
-    wantEnabled = false;
-    seams_.frontApp->releaseContextWarmup();
-    seams_.frontApp->restoreWokenApps();
+    current_.enabled = false;
+    seams().frontApp->releaseContextWarmup();
+    seams().frontApp->restoreWokenApps();
 
-    pendingForcedAssistant = false;
-    sessionAssistantUpgrade = false;
+    current_.forcedAssistant = false;
+    current_.assistantUpgrade = false;
     assistantUpgradeWindowUntil = 0;
     sessionGriff.reset();
     pendingGriff.reset();
-    pendingForcedTranslation = false;
+    current_.forcedTranslation = false;
     translationUpgradeWindowUntil = 0;
-    if (auto restart = std::exchange(translationRestart, std::nullopt)) {
+    if (auto restart = std::exchange(current_.translationRestart, std::nullopt)) {
         pendingGriff.reset();
         if (restart->task)
             restart->task->cancel();
-        if (auto monitor = hotkey.lock())
+        if (auto monitor = links().hotkey.lock())
             monitor->noteExternalEnd(restart->token);
     }
-    sessionAssistantStage = false;
-    sessionCursorStage = false;
-    seams_.assistant->cancelCursorRequestFetch();
+    current_.assistantStage = false;
+    current_.cursorStage = false;
+    seams().assistant->cancelCursorRequestFetch();
     deferredAssistantFallback.reset();
 
     for (const RecoveryTask& offer : std::as_const(recoveryOffers))
         if (offer)
             offer->cancel();
     recoveryOffers.clear();
-    if (history)
-        history->recovery().removeAll();
+    if (links().history)
+        links().history->recovery().removeAll();
     didAttemptCrashRecovery = false;
     resetRescueWork();
 
-    if (auto monitor = hotkey.lock())
+    if (auto monitor = links().hotkey.lock())
         monitor->uninstall();
     stopPermissionWatch();
     healthObserver = false;
@@ -202,31 +203,32 @@ void DictationController::disable() {
     if (hideWork)
         hideWork->cancel();
     hideWork.reset();
-    seams_.panels->hideRecorder();
-    seams_.panels->hideLivePill();
-    seams_.panels->closeQuickDictionary();
-    seams_.panels->hideFeedback();
+    seams().panels->hideRecorder();
+    seams().panels->hideLivePill();
+    seams().panels->closeQuickDictionary();
+    seams().panels->hideFeedback();
     feedbackPrompt = FeedbackPromptPolicy{};
-    seams_.notices->resetActions();
+    seams().notices->resetActions();
 
-    ++insertCallbackEpoch;
-    seams_.dictionary->cancelAutoDictionary();
-    seams_.dictionary->resetLearning();
-    ++clickInsertionGeneration;
+    ++current_.insertCallbackEpoch;
+    seams().dictionary->cancelAutoDictionary();
+    seams().dictionary->resetLearning();
+    ++current_.clickInsertionGeneration;
     cancelFieldNavigation(true);
-    if (auto starter = textModuleStarter.lock())
+    if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
     endAnchorWork();
     for (const auto& [serial, weak] : std::exchange(deliveringCoordinators, {}))
         if (auto coordinator = weak.lock())
             coordinator->cancel(false);
-    if (sessionOutputMode == DictationOutputMode::liveCollection)
-        sessionOutputMode = DictationOutputMode::standard;
-    seams_.assistant->cancel();
+    if (current_.outputMode == DictationOutputMode::liveCollection)
+        current_.outputMode = DictationOutputMode::standard;
+    seams().assistant->cancel();
 
-    if (const auto s = session.lock(); s && s->phase() != DictationSession::Phase::idle) {
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle) {
         // An expired sign-in keeps the recording, so that it can be recovered after signing in.
-        const bool expired = store && store->teardownReason() == AuthClearReason::SessionExpired;
+        const bool expired =
+            links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
         s->cancel(TelemetryEvent::AbortSource::gateLoss, expired);
     }
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
@@ -236,22 +238,22 @@ void DictationController::disable() {
     endSoundWork.reset();
     endToneReplacedByNotice = false;
 
-    pendingForcedAssistant = false;
-    sessionAssistantUpgrade = false;
-    pendingForcedTranslation = false;
-    sessionCursorStage = false;
-    sessionAssistantStage = false;
-    run.rescueUILatch = false;
-    if (sessionOutputMode == DictationOutputMode::liveCollection ||
-        sessionOutputMode == DictationOutputMode::panelLive)
-        sessionOutputMode = DictationOutputMode::standard;
+    current_.forcedAssistant = false;
+    current_.assistantUpgrade = false;
+    current_.forcedTranslation = false;
+    current_.cursorStage = false;
+    current_.assistantStage = false;
+    current_.run.rescueUILatch = false;
+    if (current_.outputMode == DictationOutputMode::liveCollection ||
+        current_.outputMode == DictationOutputMode::panelLive)
+        current_.outputMode = DictationOutputMode::standard;
     endAgentCapture();
-    if (editExecutor)
-        editExecutor->clearInsertStack();
+    if (links().editExecutor)
+        links().editExecutor->clearInsertStack();
     if (resumeOtherAudioWork)
         resumeOtherAudioWork->cancel();
     resumeOtherAudioWork.reset();
-    seams_.audio->restoreOtherAudio();
+    seams().audio->restoreOtherAudio();
     invalidateMaxDurationTimers();
     setNeedsAccessibility(false);
 }
@@ -259,21 +261,21 @@ void DictationController::disable() {
 void DictationController::handleWillTerminate() {
     using namespace detail_DictationControllerLifecycle;
     // The user's clipboard comes back; a text that was only promised is written out for real.
-    if (inserter)
-        inserter->flushPending();
+    if (links().inserter)
+        links().inserter->flushPending();
 
     // Nobody waits for a paste outcome any longer: the answer is "unknown".
     for (const auto& [id, latch] : std::map(openPasteOutcomes))
         if (latch && !latch->result)
             latch->resolveUnknown();
 
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (s && s->phase() != DictationSession::Phase::idle)
         s->cancel(TelemetryEvent::AbortSource::quit, true);
     // Recording files being closed get a moment to reach the disk.
-    if (s && s->pendingRecordingClosures() > 0 && history) {
+    if (s && s->pendingRecordingClosures() > 0 && links().history) {
         auto closed = std::make_shared<Latch>();
-        history->audioStore().ioQueue()->post([closed] { closed->countDown(); });
+        links().history->audioStore().ioQueue()->post([closed] { closed->countDown(); });
         Scheduler::current().wait(*closed, kRecordingCloseWait);
     }
 
@@ -281,9 +283,9 @@ void DictationController::handleWillTerminate() {
     for (const auto& [serial, weak] : deliveringCoordinators)
         if (auto coordinator = weak.lock())
             coordinator->cancel(false);
-    seams_.navigation->quitDeviceCleanup();
-    seams_.audio->restoreOtherAudio();
-    seams_.frontApp->restoreWokenApps();
+    seams().navigation->quitDeviceCleanup();
+    seams().audio->restoreOtherAudio();
+    seams().frontApp->restoreWokenApps();
     // Telemetry queued before now is written before the process ends.
     if (const auto buffer = TelemetryBuffer::sharedPointer())
         buffer->queue().sync([] {});

@@ -31,22 +31,23 @@ bool isPhraseAction(EditCommandAction action) {
 } // namespace detail_DictationControllerLive
 
 void DictationController::configureStreamMode(DictationConfig& config) {
-    const bool live = deliversLive(sessionOutputMode);
-    config.mode = live || sessionAgentCaptureMode ? QStringLiteral("live") : QStringLiteral("standard");
-    if (sessionOutputMode == DictationOutputMode::direct && settings &&
-        settings->styleFlags(run.contextKey).lowercase)
+    const bool live = deliversLive(current_.outputMode);
+    config.mode = live || current_.agentCapture ? QStringLiteral("live") : QStringLiteral("standard");
+    if (current_.outputMode == DictationOutputMode::direct && links().settings &&
+        links().settings->styleFlags(current_.run.contextKey).lowercase)
         config.lowercase = true;
     bool enhance = false;
     if (live) {
         enhance = true;
-        if (settings && settings->testerUIActive() &&
-            settings->enhancementLevel() == EnhancementLevel::none) {
-            const ContentModule* m = run.module ? ContentModule::lookup(*run.module) : nullptr;
+        if (links().settings && links().settings->testerUIActive() &&
+            links().settings->enhancementLevel() == EnhancementLevel::none) {
+            const ContentModule* m =
+                current_.run.module ? ContentModule::lookup(*current_.run.module) : nullptr;
             enhance = m && m->forcesEnhancement;
         }
     }
     config.liveEnhanceRequested = enhance;
-    if (live && enhance && !config.targetLanguage && !run.module)
+    if (live && enhance && !config.targetLanguage && !current_.run.module)
         config.epochMode = true;
 }
 
@@ -89,14 +90,15 @@ std::shared_ptr<DirectDictationCoordinator>
 DictationController::setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
                                             std::optional<InsertionTarget> target) {
     using namespace detail_DictationControllerLive;
-    const bool commandsOff = runEditOverride && runEditOverride->editCommandsRaw == QStringLiteral("off");
-    run.commandsActive = commandsRequested && !commandsOff;
-    const bool commandsActive = run.commandsActive;
+    const bool commandsOff =
+        current_.editOverride && current_.editOverride->editCommandsRaw == QStringLiteral("off");
+    current_.run.commandsActive = commandsRequested && !commandsOff;
+    const bool commandsActive = current_.run.commandsActive;
     // Live delivery writes into fields: without the field layer there is nothing to set up.
     if (!fields())
         return nullptr;
 
-    auto c = DirectDictationCoordinator::create(&fx(), keySynth);
+    auto c = DirectDictationCoordinator::create(&fx(), links().keySynth);
     const std::uint64_t serial = nextCoordinatorSerial++;
     directCoordinator = c;
     directCoordinatorSerial = serial;
@@ -123,10 +125,11 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
         if (field && *field)
             c->startOutputField = (*field)->element;
     }
-    if (settings)
-        c->sessionMainLanguage =
-            run.translationActive ? settings->translationTargetLanguage() : settings->mainLanguage();
-    if (const auto s = session.lock(); s && !s->sourceDictationId().isEmpty())
+    if (links().settings)
+        c->sessionMainLanguage = current_.run.translationActive
+                                     ? links().settings->translationTargetLanguage()
+                                     : links().settings->mainLanguage();
+    if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         c->telemetryID = s->sourceDictationId();
 
     // Command and insert callbacks.
@@ -153,26 +156,27 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
         return self->runLiveEditCommand(request, weakCoordinator);
     };
     c->assistantTriggerMatcher = [self](const QString& text) {
-        if (!self || !self->settings)
+        if (!self || !self->links().settings)
             return false;
-        return TriggerMatcher::match(text, self->settings->quickTriggers(), self->settings->dialogTriggers(),
+        return TriggerMatcher::match(text, self->links().settings->quickTriggers(),
+                                     self->links().settings->dialogTriggers(),
                                      {TriggerMatcher::Position::prefix})
             .has_value();
     };
     c->recordInsert = [self](const QString& text) {
-        if (self && self->editExecutor)
-            self->editExecutor->recordOwnInsert(text);
+        if (self && self->links().editExecutor)
+            self->links().editExecutor->recordOwnInsert(text);
     };
     c->amendInsert = [self](const QString& text) {
-        if (self && self->editExecutor)
-            self->editExecutor->amendLastInsert(text);
+        if (self && self->links().editExecutor)
+            self->links().editExecutor->amendLastInsert(text);
     };
     const bool webOrder = order && order->transport == AnchorTransport::web;
     std::weak_ptr<FieldAnchor> weakAnchor = order ? order->anchor : nullptr;
     c->lastInsertSnapshot = [self, webOrder, weakAnchor]() -> std::optional<live::LastInsert> {
-        if (!self || !self->editExecutor)
+        if (!self || !self->links().editExecutor)
             return std::nullopt;
-        EditCommandExecutor& executor = *self->editExecutor;
+        EditCommandExecutor& executor = *self->links().editExecutor;
         if (webOrder) {
             const auto anchor = weakAnchor.lock();
             if (!anchor || !anchor->axCurrent || self->fieldAnchor() != anchor) {
@@ -208,9 +212,9 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
 }
 
 bool DictationController::isInlineCandidate(const QString& text, bool commandsActive) const {
-    if (sessionOutputMode != DictationOutputMode::direct || !commandsActive)
+    if (current_.outputMode != DictationOutputMode::direct || !commandsActive)
         return false;
-    const auto [german, english] = EditCommandSpec::languageFlags(run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
     return EditCommandRequest::parse(text, german, english, true).has_value();
 }
 
@@ -220,23 +224,24 @@ namespace detail_DictationControllerLive {
 // non-agent dictation with an id and a target.
 void installLearning(DictationController& c, DirectDictationCoordinator& coordinator,
                      const std::optional<QString>& dictationID) {
-    if (!c.settings || !c.settings->autoDictionaryLearning() || c.run.translationActive ||
-        c.sessionAgentCaptureMode || !dictationID || !coordinator.targetBinding)
+    if (!c.links().settings || !c.links().settings->autoDictionaryLearning() ||
+        c.current().run.translationActive || c.current().agentCapture || !dictationID ||
+        !coordinator.targetBinding)
         return;
     const std::optional<QString> user = c.signedInUserID ? c.signedInUserID() : std::nullopt;
     if (!user)
         return;
     QPointer<DictationController> self(&c);
-    const int epoch = c.insertCallbackEpoch;
+    const int epoch = c.current().insertCallbackEpoch;
     const std::int64_t pid = coordinator.targetBinding->app.pid;
     const QString id = *dictationID;
-    const QString language = c.run.editLangMain;
+    const QString language = c.current().run.editLangMain;
     coordinator.learningEnabled = [self] {
-        return self && self->settings && self->settings->autoDictionaryLearning();
+        return self && self->links().settings && self->links().settings->autoDictionaryLearning();
     };
     coordinator.learningInsert = [self, epoch, user, pid, id, language](const QString& text) {
-        if (!self || self->insertCallbackEpoch != epoch || !self->settings ||
-            !self->settings->autoDictionaryLearning())
+        if (!self || self->current().insertCallbackEpoch != epoch || !self->links().settings ||
+            !self->links().settings->autoDictionaryLearning())
             return;
         if ((self->signedInUserID ? self->signedInUserID() : std::nullopt) != user)
             return;
@@ -260,7 +265,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
     if (!c)
         return;
     const std::uint64_t serial = directCoordinator == c ? directCoordinatorSerial : 0;
-    const int epoch = insertCallbackEpoch;
+    const int epoch = current_.insertCallbackEpoch;
     QPointer<DictationController> self(this);
     c->explicitTarget = anchor != nullptr;
     installLearning(*this, *c, dictationID);
@@ -278,7 +283,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
         std::weak_ptr<FieldAnchor> weakAnchor = anchor;
         startReturn = StartFieldReturn::fromAnchor(
             fx(), anchor->app(), anchor->field(), page, anchor->invalidation(), baseline,
-            [self, epoch] { return self && self->insertCallbackEpoch == epoch; });
+            [self, epoch] { return self && self->current_.insertCallbackEpoch == epoch; });
     } else if (!anchor && c->targetBinding && startBinding) {
         startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
     }
@@ -328,7 +333,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
                                     dictationID);
     };
     c->acceptanceProbe = [self, serial, epoch](const QString& text) -> std::optional<live::AcceptanceProbe> {
-        if (!self || self->insertCallbackEpoch != epoch)
+        if (!self || self->current_.insertCallbackEpoch != epoch)
             return std::nullopt;
         const auto coordinator = self->liveCoordinator(serial);
         if (!coordinator || !coordinator->targetBinding)
@@ -341,22 +346,22 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
                                    });
     };
     c->followUpWriteSettled = [self] {
-        if (!self || !self->inserter)
+        if (!self || !self->links().inserter)
             return true;
-        return self->inserter->isPasteboardSettled();
+        return self->links().inserter->isPasteboardSettled();
     };
     c->lateRescue = [self, epoch, anchor, dictationID](const QString& text, bool unconfirmed) {
         if (self)
             self->reportLateRescue(epoch, text, unconfirmed, anchor != nullptr, anchor, dictationID);
     };
-    const bool commandsActive = run.commandsActive;
+    const bool commandsActive = current_.run.commandsActive;
     c->inlineCandidate = [self, commandsActive](const QString& text) {
         return self && self->isInlineCandidate(text, commandsActive);
     };
 
     // Edit commands may change the field only while it is still the one being dictated into.
-    if (editExecutor) {
-        editExecutor->liveMutationGuardIsAnchor = anchor != nullptr;
+    if (links().editExecutor) {
+        links().editExecutor->liveMutationGuardIsAnchor = anchor != nullptr;
         FieldTextAccessor* accessor = &fx();
         const std::optional<std::int64_t> targetPid =
             c->targetBinding ? std::optional(c->targetBinding->app.pid) : std::nullopt;
@@ -365,15 +370,15 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
             return targetPid && front && front->pid == *targetPid;
         };
         if (anchor) {
-            editExecutor->liveMutationGuard = [guard = c->anchorGuard, frontIsTarget] {
+            links().editExecutor->liveMutationGuard = [guard = c->anchorGuard, frontIsTarget] {
                 return guard && guard() && frontIsTarget();
             };
         } else if (c->pageGuard) {
-            editExecutor->liveMutationGuard = [guard = c->pageGuard, frontIsTarget] {
+            links().editExecutor->liveMutationGuard = [guard = c->pageGuard, frontIsTarget] {
                 return guard().value_or(true) && frontIsTarget();
             };
         } else {
-            editExecutor->liveMutationGuard = nullptr;
+            links().editExecutor->liveMutationGuard = nullptr;
         }
     }
 }
@@ -385,7 +390,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     if (!c)
         return;
     const std::uint64_t serial = directCoordinator == c ? directCoordinatorSerial : 0;
-    const int epoch = insertCallbackEpoch;
+    const int epoch = current_.insertCallbackEpoch;
     QPointer<DictationController> self(this);
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
     c->explicitTarget = true;
@@ -395,16 +400,16 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
         if (self)
             self->reportLateRescue(epoch, text, unconfirmed, true, anchor, dictationID);
     };
-    const bool commandsActive = run.commandsActive;
+    const bool commandsActive = current_.run.commandsActive;
     c->inlineCandidate = [self, commandsActive](const QString& text) {
         return self && self->isInlineCandidate(text, commandsActive);
     };
 
-    if (editExecutor) {
-        editExecutor->liveMutationGuardIsAnchor = true;
+    if (links().editExecutor) {
+        links().editExecutor->liveMutationGuardIsAnchor = true;
         std::weak_ptr<FieldAnchor> weak = anchor;
         FieldTextAccessor* accessor = &fx();
-        editExecutor->liveMutationGuard = [self, weak, accessor] {
+        links().editExecutor->liveMutationGuard = [self, weak, accessor] {
             const auto a = weak.lock();
             if (!self || !a || self->fieldAnchor() != a || !a->axCurrent)
                 return false;
@@ -414,7 +419,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
             return front && front->pid == a->app().pid;
         };
         if (anchor && !anchor->axCurrent)
-            editExecutor->clearInsertStack();
+            links().editExecutor->clearInsertStack();
     }
 
     if (!order.writer || !anchor || !anchor->web)
@@ -445,7 +450,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     std::weak_ptr<FieldAnchor> weakAnchor = anchor;
     c->webAnchorInvalidated = [self, epoch, weakAnchor] {
         const auto a = weakAnchor.lock();
-        if (!self || !a || self->insertCallbackEpoch != epoch || self->fieldAnchor() != a)
+        if (!self || !a || self->current_.insertCallbackEpoch != epoch || self->fieldAnchor() != a)
             return;
         self->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     };
@@ -459,19 +464,19 @@ void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& an
                                           const WebFieldAnchor& web, const QString& text, WebWritePath path,
                                           bool amend) {
     webUndoGuard = std::pair(web.token, path);
-    if (!editExecutor)
+    if (!links().editExecutor)
         return;
     const bool hasElement = anchor && anchor->axCurrent;
     if (hasElement)
-        editExecutor->lastAnchorWrite =
+        links().editExecutor->lastAnchorWrite =
             EditCommandExecutor::AnchorWrite{anchor->field(), anchor->app().pid, path};
     if (hasElement && fieldAnchor() == anchor) {
         if (amend)
-            editExecutor->amendLastInsert(text, path);
+            links().editExecutor->amendLastInsert(text, path);
         else
-            editExecutor->recordAnchorInsert(text, anchor->field(), anchor->app().pid, path);
+            links().editExecutor->recordAnchorInsert(text, anchor->field(), anchor->app().pid, path);
     } else {
-        editExecutor->clearInsertStack();
+        links().editExecutor->clearInsertStack();
     }
 }
 
@@ -482,11 +487,11 @@ EditCommandContext DictationController::editCommandContext() {
         if (const auto& anchor = fieldAnchor(); anchor && anchor->host())
             *context.pathKey += QStringLiteral("|") + *anchor->host();
     }
-    context.mode = runEditOverride ? runEditOverride->selectionPath() : std::nullopt;
-    if (!runFieldCapability || runFieldCapability->first != runSerial)
+    context.mode = current_.editOverride ? current_.editOverride->selectionPath() : std::nullopt;
+    if (!runFieldCapability || runFieldCapability->first != current_.runSerial)
         if (FieldTextAccessor* fx = fields())
-            runFieldCapability = std::pair{runSerial, FieldCapability::classify(*fx)};
-    if (runFieldCapability && runFieldCapability->first == runSerial)
+            runFieldCapability = std::pair{current_.runSerial, FieldCapability::classify(*fx)};
+    if (runFieldCapability && runFieldCapability->first == current_.runSerial)
         context.capability = runFieldCapability->second;
     return context;
 }
@@ -495,18 +500,18 @@ live::InlineResult
 DictationController::runLiveEditCommand(const EditCommandRequest& request,
                                         std::weak_ptr<DirectDictationCoordinator> coordinator) {
     using namespace detail_DictationControllerLive;
-    if (editExecutor && editExecutor->liveMutationGuardIsAnchor && editExecutor->liveMutationGuard &&
-        !editExecutor->liveMutationGuard()) {
+    if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
+        links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
         postCommandRefusalNotice(QStringLiteral("Befehl nicht ausgeführt"),
                                  QStringLiteral("Befehle wirken nur im verankerten Feld."));
         return live::InlineResult::refused;
     }
-    if (isPhraseAction(request.action) && run.translationActive) {
+    if (isPhraseAction(request.action) && current_.run.translationActive) {
         postCommandRefusalNotice(QStringLiteral("Befehl nicht verfügbar"),
                                  QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
-    if (!seams_.editing->runsLiveCommands())
+    if (!seams().editing->runsLiveCommands())
         return live::InlineResult::notCommand;
     // The executor waits for the field between its steps: an answer that comes later goes to the
     // coordinator, whose queue stands still until then.
@@ -516,7 +521,7 @@ DictationController::runLiveEditCommand(const EditCommandRequest& request,
     };
     auto pending = std::make_shared<Pending>();
     QPointer<DictationController> self(this);
-    seams_.editing->runLive(
+    seams().editing->runLive(
         request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
             const live::InlineResult result =
                 self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
@@ -553,13 +558,13 @@ void DictationController::postCommandRefusalNotice(const QString& title,
     NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
                                                   NotificationSeverity::info, NotificationLifecycle::resolved,
                                                   NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
-    if (const auto s = session.lock())
+    if (const auto s = links().session.lock())
         e.dictationID = s->currentDictationID();
     notifyRefusal(e);
 }
 
 void DictationController::notifyRefusal(const NotificationEvent& event) {
-    seams_.notices->post(event);
+    seams().notices->post(event);
 }
 
 } // namespace zv

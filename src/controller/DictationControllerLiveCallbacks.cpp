@@ -79,21 +79,21 @@ void DictationController::installLiveCallbacks(DictationSession& s) {
 
 void DictationController::handleFinalSegment(const QString& text, std::optional<qint64> segIdx,
                                              bool literal) {
-    if (sessionAgentCaptureMode) {
+    if (current_.agentCapture) {
         if (agentCaptureOnText)
             agentCaptureOnText(DictationMarkers::replace(text));
         return;
     }
-    if (sessionOutputMode == DictationOutputMode::panelLive) {
+    if (current_.outputMode == DictationOutputMode::panelLive) {
         if (!text.isEmpty())
-            sessionPanelLiveDelivered = true;
-        seams_.assistant->appendToQuestion(text);
+            current_.panelLiveDelivered = true;
+        seams().assistant->appendToQuestion(text);
         return;
     }
     QString delivered = text;
     bool asLiteral = literal;
     if (!literal) {
-        const auto s = session.lock();
+        const auto s = links().session.lock();
         const std::optional<QString> before = s ? s->deliveringSegmentText() : std::nullopt;
         if (const auto command = matchTextModuleCommand(text, before)) {
             if (const auto* l = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
@@ -110,16 +110,16 @@ void DictationController::handleFinalSegment(const QString& text, std::optional<
 }
 
 void DictationController::handleSpeechProgress() {
-    if (sessionAgentCaptureMode && agentCaptureOnActivity)
+    if (current_.agentCapture && agentCaptureOnActivity)
         agentCaptureOnActivity();
 }
 
 std::optional<TextModuleCommand>
 DictationController::matchTextModuleCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& before) {
-    if (!text || !seams_.textModules->usable())
+    if (!text || !seams().textModules->usable())
         return std::nullopt;
-    return seams_.textModules->match(*text, before, run.editLangMain);
+    return seams().textModules->match(*text, before, current_.run.editLangMain);
 }
 
 void DictationController::handleTextModuleCommand(const TextModuleCommand& command,
@@ -149,17 +149,18 @@ void DictationController::handleTextModuleCommand(const TextModuleCommand& comma
     if (!request) {
         TextModuleStarter::Request r;
         r.module = hit->module;
-        r.target = sessionTextModuleTarget;
+        r.target = current_.textModuleTarget;
         r.inputBaseline =
-            baseline ? *baseline : seams_.frontApp->inputSnapshot().value_or(UserInputSnapshot{});
-        const auto s = session.lock();
+            baseline ? *baseline : seams().frontApp->inputSnapshot().value_or(UserInputSnapshot{});
+        const auto s = links().session.lock();
         r.dictationID = s ? s->currentDictationID() : std::nullopt;
-        r.stillValid = stillValid ? std::move(stillValid) : makeTextModuleGate(sessionTextModuleAnchorGuard);
+        r.stillValid =
+            stillValid ? std::move(stillValid) : makeTextModuleGate(current_.textModuleAnchorGuard);
         request = std::move(r);
     }
-    if (sessionOutputMode == DictationOutputMode::direct)
+    if (current_.outputMode == DictationOutputMode::direct)
         stopRecordingSessionOnMain()();
-    if (const auto starter = textModuleStarter.lock())
+    if (const auto starter = links().textModuleStarter.lock())
         starter->start(std::move(*request));
 }
 
@@ -171,9 +172,9 @@ bool DictationController::queueManifestBarrier(const QString& l1, const QString&
     barrier.cmdSeq = cmdSeq;
     barrier.l1 = l1;
     barrier.raw = raw;
-    barrier.baseline = seams_.frontApp->inputSnapshot().value_or(UserInputSnapshot{});
+    barrier.baseline = seams().frontApp->inputSnapshot().value_or(UserInputSnapshot{});
     barrier.textModule = std::move(command);
-    barrier.stillValid = makeTextModuleGate(sessionTextModuleAnchorGuard);
+    barrier.stillValid = makeTextModuleGate(current_.textModuleAnchorGuard);
     epochBarrierQueue.push_back(std::move(barrier));
     // Decided after the session has sent the "barrier" answer this handler leads to.
     epochDecisionHop()();
@@ -182,20 +183,20 @@ bool DictationController::queueManifestBarrier(const QString& l1, const QString&
 
 EpochTakeover DictationController::commitEpochSegment(const QString& text, std::optional<qint64> segIdx,
                                                       bool flag) {
-    if (sessionOutputMode == DictationOutputMode::direct) {
+    if (current_.outputMode == DictationOutputMode::direct) {
         if (!directCoordinator)
             return EpochTakeover::Failed;
         const EpochTakeover taken = directCoordinator->submitSegment(text, segIdx, !flag);
         epochDecisionHop()();
         return taken;
     }
-    if (sessionOutputMode == DictationOutputMode::panelLive) {
+    if (current_.outputMode == DictationOutputMode::panelLive) {
         QString replaced = DictationMarkers::replace(text);
         if (!replaced.isEmpty())
-            sessionPanelLiveDelivered = true;
+            current_.panelLiveDelivered = true;
         if (!flag && (replaced.contains(u'*') || replaced.contains(QLatin1String("<u>"))))
             replaced = InlineMarkupConverter::plainText(replaced);
-        seams_.assistant->appendToQuestion(replaced);
+        seams().assistant->appendToQuestion(replaced);
         return EpochTakeover::Inserted;
     }
     return EpochTakeover::Failed;
@@ -215,7 +216,7 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
     }
     if (!found && epochTextModuleSeqs.contains(cmdSeq))
         return true;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (found && found->textModule) {
         epochTextModuleSeqs.insert(cmdSeq);
         if (s) {
@@ -237,7 +238,7 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
             directCoordinator->resolveDecision(value);
         return false;
     }
-    if (!run.commandsActive || !directCoordinator || !acceptsCommandNow(*directCoordinator))
+    if (!current_.run.commandsActive || !directCoordinator || !acceptsCommandNow(*directCoordinator))
         return false;
     const std::optional<EditCommandRequest> request = resolveEditCommand(l1, raw, true);
     if (!request)
@@ -262,11 +263,11 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
 
 void DictationController::handleCaptureClosed() {
     using namespace detail_DictationControllerLiveCallbacks;
-    if (!settings)
+    if (!links().settings)
         return;
-    if (seams_.audio->outputMutedForDictation() && !resumeOtherAudioWork)
+    if (seams().audio->outputMutedForDictation() && !resumeOtherAudioWork)
         scheduleOtherAudioResume();
-    if (!settings->dictationStartSound() || (sessionAgentCaptureMode && agentCaptureHoerrunde))
+    if (!links().settings->dictationStartSound() || (current_.agentCapture && agentCaptureHoerrunde))
         return;
     if (endSoundWork)
         endSoundWork->cancel();
@@ -276,15 +277,15 @@ void DictationController::handleCaptureClosed() {
 
 void DictationController::playEndTone() {
     endSoundWork.reset();
-    if (seams_.audio->outputMutedForDictation()) {
+    if (seams().audio->outputMutedForDictation()) {
         cancelOtherAudioResume();
-        seams_.audio->resumeOtherAudio();
+        seams().audio->resumeOtherAudio();
     }
     if (std::exchange(endToneReplacedByNotice, false)) {
-        seams_.audio->playRefusalSoundFromStart();
+        seams().audio->playRefusalSoundFromStart();
         return;
     }
-    seams_.audio->playEndTone();
+    seams().audio->playEndTone();
 }
 
 void DictationController::cancelOtherAudioResume() {
@@ -373,8 +374,8 @@ void DictationController::finishDirectDelivery(
     for (const live::DiagS4& d : c->diagS4)
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
     controller->uploadDiagSegments(segments, context.clientReference, context.token);
-    if (panelWanted && outcome == live::DeliveryOutcome::completed && controller->wantEnabled)
-        controller->seams_.panels->showQuickDictionary();
+    if (panelWanted && outcome == live::DeliveryOutcome::completed && controller->current_.enabled)
+        controller->seams().panels->showQuickDictionary();
 }
 
 } // namespace zv

@@ -47,9 +47,9 @@ bool coordinatorTakesDictionaryCommand(const DirectDictationCoordinator& c) {
 std::optional<EditCommandRequest> DictationController::resolveEditCommand(const QString& l1,
                                                                           const QString& raw, bool direct) {
     using namespace detail_DictationControllerLiveEdits;
-    if (!settings)
+    if (!links().settings)
         return std::nullopt;
-    const auto [german, english] = EditCommandSpec::languageFlags(run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
     const std::optional<EditCommandMatch> first = EditCommandRequest::parse(l1, german, english, direct);
     const std::optional<EditCommandMatch> second =
         raw.isEmpty() ? std::nullopt : EditCommandRequest::parse(raw, german, english, direct);
@@ -58,17 +58,19 @@ std::optional<EditCommandRequest> DictationController::resolveEditCommand(const 
         return std::nullopt;
     const Action action = match->action;
 
-    const bool guardRefuses = editExecutor && editExecutor->liveMutationGuardIsAnchor &&
-                              editExecutor->liveMutationGuard && !editExecutor->liveMutationGuard();
+    const bool guardRefuses = links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
+                              links().editExecutor->liveMutationGuard &&
+                              !links().editExecutor->liveMutationGuard();
     if (!needsNoField(action) && !guardRefuses) {
         FieldTextAccessor* fx = fields();
-        if (!runFieldCapability || runFieldCapability->first != runSerial)
+        if (!runFieldCapability || runFieldCapability->first != current_.runSerial)
             runFieldCapability =
-                std::pair{runSerial, fx ? FieldCapability::classify(*fx) : FieldCapability{}};
+                std::pair{current_.runSerial, fx ? FieldCapability::classify(*fx) : FieldCapability{}};
         const FieldCapability& capability = runFieldCapability->second;
         if (capability.isNoneOrUndetermined()) {
-            if (capability.secureBlocked || !runEditOverride || !runEditOverride->editCommandsRaw ||
-                *runEditOverride->editCommandsRaw != QLatin1String("on"))
+            if (capability.secureBlocked || !current_.editOverride ||
+                !current_.editOverride->editCommandsRaw ||
+                *current_.editOverride->editCommandsRaw != QLatin1String("on"))
                 return std::nullopt;
         }
         if (changesSelectionCase(action) && fx && capability.element) {
@@ -97,9 +99,9 @@ std::optional<EditCommandRequest> DictationController::resolveEditCommand(const 
 }
 
 bool DictationController::isLiveEditCommand(const QString& l1, const QString& raw) const {
-    if (sessionOutputMode != DictationOutputMode::direct || !run.commandsActive)
+    if (current_.outputMode != DictationOutputMode::direct || !current_.run.commandsActive)
         return false;
-    const auto [german, english] = EditCommandSpec::languageFlags(run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
     if (EditCommandRequest::parse(l1, german, english, true))
         return true;
     return !raw.isEmpty() && EditCommandRequest::parse(raw, german, english, true).has_value();
@@ -108,16 +110,16 @@ bool DictationController::isLiveEditCommand(const QString& l1, const QString& ra
 std::function<bool()> DictationController::makeTextModuleGate(std::function<bool()> anchorGuard) {
     QPointer<DictationController> self(this);
     std::optional<qint64> userID;
-    if (store && store->session())
-        userID = store->session()->profile.id;
+    if (links().store && links().store->session())
+        userID = links().store->session()->profile.id;
     const std::int64_t generation = textModuleGateGeneration;
     return [self, userID, generation, anchorGuard = std::move(anchorGuard)] {
-        if (!self || !userID || !self->store || !self->store->session() ||
-            self->store->session()->profile.id != *userID)
+        if (!self || !userID || !self->links().store || !self->links().store->session() ||
+            self->links().store->session()->profile.id != *userID)
             return false;
         if (self->textModuleGateGeneration != generation)
             return false;
-        if (!self->seams_.textModules->usable())
+        if (!self->seams().textModules->usable())
             return false;
         return !anchorGuard || anchorGuard();
     };
@@ -126,7 +128,7 @@ std::function<bool()> DictationController::makeTextModuleGate(std::function<bool
 void DictationController::decideEpochBarrier() {
     using State = LiveEpochLedger::SegmentState;
     for (;;) {
-        const auto s = session.lock();
+        const auto s = links().session.lock();
         if (!s || epochBarrierQueue.empty())
             return;
         const qint64 seq = epochBarrierQueue.front().cmdSeq;
@@ -143,20 +145,21 @@ void DictationController::decideEpochBarrier() {
         epochBarrierQueue.pop_front();
 
         if (!barrier.textModule) {
-            if (run.commandsActive && directCoordinator) {
+            if (current_.run.commandsActive && directCoordinator) {
                 QPointer<DictationController> self(this);
-                const std::uint64_t serial = runSerial;
+                const std::uint64_t serial = current_.runSerial;
                 const std::int64_t generation = liveDecisionGeneration;
                 std::weak_ptr<DictationSession> weakSession = s;
                 const QString l1 = barrier.l1;
                 const QString raw = barrier.raw;
                 auto decide = [self, serial, generation, seq, l1, raw]() -> live::CommandResolution {
-                    if (!self || self->runSerial != serial || self->liveDecisionGeneration != generation)
+                    if (!self || self->current_.runSerial != serial ||
+                        self->liveDecisionGeneration != generation)
                         return live::CommandResolution::notCommand();
                     return self->resolveBarrierDecision(seq, l1, raw);
                 };
                 auto outcome = [self, serial, weakSession, seq](live::DecisionOutcome result) {
-                    if (!self || self->runSerial != serial)
+                    if (!self || self->current_.runSerial != serial)
                         return;
                     self->epochDecisionTokens.erase(seq);
                     if (result == live::DecisionOutcome::invalidated)
@@ -190,11 +193,11 @@ void DictationController::decideEpochBarrier() {
 live::CommandResolution DictationController::resolveBarrierDecision(qint64 cmdSeq, const QString& l1,
                                                                     const QString& raw) {
     using namespace detail_DictationControllerLiveEdits;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s || !directCoordinator)
         return live::CommandResolution::notCommand();
     const std::optional<EditCommandRequest> request =
-        resolveEditCommand(l1, raw, sessionOutputMode == DictationOutputMode::direct);
+        resolveEditCommand(l1, raw, current_.outputMode == DictationOutputMode::direct);
     if (!request)
         return live::CommandResolution::notCommand();
     if (request->action != Action::addToDictionary) {
@@ -235,9 +238,9 @@ std::function<bool()> DictationController::epochDecisionHop() {
 
 std::function<std::optional<EditCommandRequest>(const QString&)> DictationController::liveCommandResolver() {
     QPointer<DictationController> self(this);
-    const std::uint64_t serial = runSerial;
+    const std::uint64_t serial = current_.runSerial;
     return [self, serial](const QString& text) -> std::optional<EditCommandRequest> {
-        if (!self || self->runSerial != serial)
+        if (!self || self->current_.runSerial != serial)
             return std::nullopt;
         return self->resolveEditCommand(text, QString(), true);
     };
@@ -252,7 +255,7 @@ DictationController::decisionForwarder(std::weak_ptr<DirectDictationCoordinator>
 }
 
 std::function<void()> DictationController::stopRecordingSessionOnMain() {
-    std::weak_ptr<DictationSession> weak = session;
+    std::weak_ptr<DictationSession> weak = links().session;
     return [weak] {
         MainQueue::instance().post([weak] {
             if (const auto s = weak.lock(); s && s->phase() == DictationSession::Phase::recording)

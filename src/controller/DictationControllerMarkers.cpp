@@ -80,7 +80,7 @@ std::optional<QString> DictationController::stripZodiMarkers(const QString& text
 
 std::shared_ptr<StartFieldReturn> DictationController::captureStopFieldReturn() {
     using namespace detail_DictationControllerMarkers;
-    FieldTextAccessor* fx = fieldAccess ? fieldAccess : FieldTextAccessor::shared();
+    FieldTextAccessor* fx = links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
     if (!fx)
         return nullptr;
     const auto target = fx->snapshotRead<std::optional<InsertionTarget>>(
@@ -96,16 +96,16 @@ std::shared_ptr<StartFieldReturn> DictationController::captureStopFieldReturn() 
 
 void DictationController::pauseFeedbackPrompt() {
     using namespace detail_DictationControllerMarkers;
-    if (!defaults)
+    if (!links().defaults)
         return;
     const auto until = Scheduler::current().wallNow() + kFeedbackPause;
-    defaults->set(kFeedbackPausedUntil, dateTimeFromWallTime(until));
+    links().defaults->set(kFeedbackPausedUntil, dateTimeFromWallTime(until));
 }
 
 double DictationController::recordedSeconds() const {
-    if (run.recordingDuration)
-        return *run.recordingDuration;
-    const auto s = session.lock();
+    if (current_.run.recordingDuration)
+        return *current_.run.recordingDuration;
+    const auto s = links().session.lock();
     if (!s)
         return 0;
     if (s->isStopDuringStart())
@@ -136,7 +136,7 @@ bool DictationController::isRescueStartTargetStillValid(const RescueStartTarget&
 
 QStringList DictationController::replacementsEndingWithPeriod() const {
     QStringList out;
-    for (const QString& replacement : seams_.dictionary->enabledReplacements())
+    for (const QString& replacement : seams().dictionary->enabledReplacements())
         if (replacement.endsWith(u'.'))
             out << replacement;
     return out;
@@ -156,12 +156,12 @@ void DictationController::playReadyTone() {
     if (!readyToneArmed)
         return;
     readyToneArmed = false;
-    if (!settings || !settings->dictationStartSound())
+    if (!links().settings || !links().settings->dictationStartSound())
         return;
-    const bool played = seams_.audio->playStartTone().has_value();
+    const bool played = seams().audio->playStartTone().has_value();
     ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("ready_tone"),
                          {{QStringLiteral("played"), played ? QStringLiteral("1") : QStringLiteral("0")},
-                          {QStringLiteral("out"), seams_.audio->outputRouteLabel()}});
+                          {QStringLiteral("out"), seams().audio->outputRouteLabel()}});
 }
 
 } // namespace zv

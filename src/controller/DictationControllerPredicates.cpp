@@ -41,27 +41,27 @@ bool DictationController::coordinatorBusy(const DirectDictationCoordinator& c) {
 }
 
 bool DictationController::translationRestartPending() const {
-    if (!translationRestart)
+    if (!current_.translationRestart)
         return false;
-    if (translationRestart->task)
+    if (current_.translationRestart->task)
         return true;
-    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < translationRestart->deadline;
+    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < current_.translationRestart->deadline;
 }
 
 bool DictationController::pasteGraceOpen() const {
-    return inserter && inserter->graceFlushScheduled() &&
-           detail_DictationControllerPredicates::promiseUnfetched(inserter.get());
+    return links().inserter && links().inserter->graceFlushScheduled() &&
+           detail_DictationControllerPredicates::promiseUnfetched(links().inserter.get());
 }
 
 bool DictationController::isIdle() const {
-    const auto s = session.lock();
-    return wantEnabled && (!s || s->phase() == DictationSession::Phase::idle) && !deliveryInProgressNow() &&
-           !pasteGraceOpen() && !returnHoldOpen && !translationRestartPending();
+    const auto s = links().session.lock();
+    return current_.enabled && (!s || s->phase() == DictationSession::Phase::idle) &&
+           !deliveryInProgressNow() && !pasteGraceOpen() && !returnHoldOpen && !translationRestartPending();
 }
 
 bool DictationController::deliveryInProgressNow() const {
     using P = DictationSession::Phase;
-    if (const auto s = session.lock()) {
+    if (const auto s = links().session.lock()) {
         const P phase = s->phase();
         if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
             return true;
@@ -69,11 +69,11 @@ bool DictationController::deliveryInProgressNow() const {
     for (const auto& [serial, weak] : deliveringCoordinators)
         if (const auto c = weak.lock(); c && coordinatorBusy(*c))
             return true;
-    return detail_DictationControllerPredicates::promiseUnfetchedAndLive(inserter.get());
+    return detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get());
 }
 
 bool DictationController::hasPendingHistoryOrDelivery() const {
-    if (history && history->pendingWrites() > 0)
+    if (links().history && links().history->pendingWrites() > 0)
         return true;
     for (const auto& [serial, weak] : deliveringCoordinators)
         if (const auto c = weak.lock(); c && coordinatorBusy(*c))
@@ -83,50 +83,52 @@ bool DictationController::hasPendingHistoryOrDelivery() const {
 
 bool DictationController::isInsertionPending() const {
     return hasPendingHistoryOrDelivery() ||
-           detail_DictationControllerPredicates::promiseUnfetchedAndLive(inserter.get()) || pasteGraceOpen();
+           detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get()) ||
+           pasteGraceOpen();
 }
 
 bool DictationController::hasUnfinishedWork() const {
-    if (inserter && (inserter->restoreScheduled() || inserter->fetchTimeoutScheduled() ||
-                     inserter->graceFlushScheduled()))
+    if (links().inserter &&
+        (links().inserter->restoreScheduled() || links().inserter->fetchTimeoutScheduled() ||
+         links().inserter->graceFlushScheduled()))
         return true;
     if (!openPasteOutcomes.empty())
         return true;
-    if (const auto starter = textModuleStarter.lock(); starter && starter->openGeneration())
+    if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
         return true;
     if (returnHoldOpen || translationRestartPending())
         return true;
-    if (const auto s = session.lock(); s && s->pendingRecordingClosures() > 0)
+    if (const auto s = links().session.lock(); s && s->pendingRecordingClosures() > 0)
         return true;
     return !rescueJobs.empty() || !rescuePersistenceTasks.empty();
 }
 
 bool DictationController::isOwnInputPanelVisible() const {
-    return seams_.panels->quickDictionaryVisible() || seams_.panels->feedbackVisible();
+    return seams().panels->quickDictionaryVisible() || seams().panels->feedbackVisible();
 }
 
 bool DictationController::isBusyForAutomaticUpdate() const {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s || s->phase() != DictationSession::Phase::idle)
         return true;
-    if (sessionAgentCaptureMode || pendingAgentCapture)
+    if (current_.agentCapture || pendingAgentCapture)
         return true;
-    if (hasPendingHistoryOrDelivery() || seams_.assistant->answerPanelExists() || returnHoldOpen ||
+    if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHoldOpen ||
         translationRestartPending())
         return true;
     if (!rescueJobs.empty() || !rescuePersistenceTasks.empty())
         return true;
     if (!recoveryOffers.isEmpty())
         return true;
-    if (inserter && (inserter->fetchTimeoutScheduled() || inserter->graceFlushScheduled() ||
-                     inserter->restoreScheduled()))
+    if (links().inserter && (links().inserter->fetchTimeoutScheduled() ||
+                             links().inserter->graceFlushScheduled() || links().inserter->restoreScheduled()))
         return true;
     if (isOwnInputPanelVisible() || !openPasteOutcomes.empty())
         return true;
-    if (const auto starter = textModuleStarter.lock(); starter && starter->openGeneration())
+    if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
         return true;
     // Only once the notices exist: asking earlier would create the reporter without its escalator.
-    return seams_.notices->hasUnconfirmedInsert();
+    return seams().notices->hasUnconfirmedInsert();
 }
 
 } // namespace zv

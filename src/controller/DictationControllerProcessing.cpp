@@ -83,92 +83,92 @@ bool isCancelled(const std::shared_ptr<const bool>& flag) {
 } // namespace detail_DictationControllerProcessing
 
 void DictationController::plainProcessingRecord(const QString& text) {
-    run.editCommand.reset();
-    run.wasAssistant = false;
-    run.wasFieldDictation = false;
-    run.rawResult = text;
+    current_.run.editCommand.reset();
+    current_.run.wasAssistant = false;
+    current_.run.wasFieldDictation = false;
+    current_.run.rawResult = text;
 }
 
 std::optional<EditCommandRequest> DictationController::editCommandForText(const QString& text) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     return resolveEditCommand(text, s ? s->rawFinalText() : QString(), false);
 }
 
 bool DictationController::decideProcessing(const QString& text) {
     using Mode = DictationOutputMode;
-    if (!settings)
+    if (!links().settings)
         return false;
-    const auto s = session.lock();
-    run.demoTriggerMissing = false;
-    run.appliedEnhancement = EnhancementLevel::none;
+    const auto s = links().session.lock();
+    current_.run.demoTriggerMissing = false;
+    current_.run.appliedEnhancement = EnhancementLevel::none;
 
     // The agent capture receives its text unprocessed.
-    if (sessionAgentCaptureMode) {
-        run.editCommand.reset();
-        run.wasFieldDictation = true;
-        run.wasAssistant = false;
-        run.rawResult = text;
+    if (current_.agentCapture) {
+        current_.run.editCommand.reset();
+        current_.run.wasFieldDictation = true;
+        current_.run.wasAssistant = false;
+        current_.run.rawResult = text;
         return false;
     }
 
     // A rescued text was cleaned up by the rescue; only an assistant request runs again.
     if (s && s->resultIsRescued()) {
-        const bool assistantRequest = pendingForcedAssistant || sessionAssistantUpgrade;
+        const bool assistantRequest = current_.forcedAssistant || current_.assistantUpgrade;
         s->setRescueRouteIsAssistant(assistantRequest);
-        run.editCommand.reset();
-        run.wasAssistant = assistantRequest;
-        run.wasFieldDictation = false;
+        current_.run.editCommand.reset();
+        current_.run.wasAssistant = assistantRequest;
+        current_.run.wasFieldDictation = false;
         if (const auto& rescued = s->completedRescueResult()) {
-            run.rawResult = rescued->rawText;
-            run.appliedEnhancement = rescued->enhancement;
+            current_.run.rawResult = rescued->rawText;
+            current_.run.appliedEnhancement = rescued->enhancement;
             if (rescued->enhancement == EnhancementLevel::full) {
-                run.cleanupWireContext = rescued->cleanupWireContext;
-                run.richMarkupText = text;
+                current_.run.cleanupWireContext = rescued->cleanupWireContext;
+                current_.run.richMarkupText = text;
             } else {
-                run.richMarkupText.reset();
+                current_.run.richMarkupText.reset();
             }
         } else {
-            run.rawResult = text;
+            current_.run.rawResult = text;
         }
         return assistantRequest;
     }
 
-    const bool assistantFlag = pendingForcedAssistant || sessionAssistantUpgrade;
+    const bool assistantFlag = current_.forcedAssistant || current_.assistantUpgrade;
     bool inField = false;
-    switch (sessionOutputMode) {
+    switch (current_.outputMode) {
     case Mode::direct:
-        run.editCommand.reset();
-        run.wasFieldDictation = false;
-        run.rawResult = text;
-        run.wasAssistant = directCoordinator && directCoordinator->assistantCollecting;
-        return run.wasAssistant;
+        current_.run.editCommand.reset();
+        current_.run.wasFieldDictation = false;
+        current_.run.rawResult = text;
+        current_.run.wasAssistant = directCoordinator && directCoordinator->assistantCollecting;
+        return current_.run.wasAssistant;
     case Mode::panelLive:
-        run.editCommand.reset();
-        run.wasFieldDictation = true;
-        run.wasAssistant = false;
-        run.rawResult = text;
+        current_.run.editCommand.reset();
+        current_.run.wasFieldDictation = true;
+        current_.run.wasAssistant = false;
+        current_.run.rawResult = text;
         return false;
     case Mode::liveCollection:
         inField = false;
         break;
     case Mode::standard:
-        inField = seams_.assistant->isAnswerInputFocused();
+        inField = seams().assistant->isAnswerInputFocused();
         break;
     }
 
-    run.textModuleCommand.reset();
-    if (!assistantFlag && !inField && !fnDemoUnlocked) {
+    current_.run.textModuleCommand.reset();
+    if (!assistantFlag && !inField && !current_.fnDemoUnlocked) {
         if (auto command = matchTextModuleCommand(text, s ? s->rawFinalText() : QString())) {
-            run.textModuleCommand = command;
+            current_.run.textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
                 TextModuleStarter::Request request;
                 request.module = hit->module;
-                if (sessionTextModuleStop) {
-                    request.target = sessionTextModuleStop->target;
-                    request.inputBaseline = sessionTextModuleStop->inputBaseline;
-                    request.stillValid = sessionTextModuleStop->stillValid;
+                if (current_.textModuleStop) {
+                    request.target = current_.textModuleStop->target;
+                    request.inputBaseline = current_.textModuleStop->inputBaseline;
+                    request.stillValid = current_.textModuleStop->stillValid;
                 } else {
-                    if (const auto snapshot = seams_.frontApp->inputSnapshot()) {
+                    if (const auto snapshot = seams().frontApp->inputSnapshot()) {
                         request.inputBaseline = *snapshot;
                     } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
                         const UserInputObserver::Snapshot now = observer->snapshot();
@@ -177,36 +177,36 @@ bool DictationController::decideProcessing(const QString& text) {
                     request.stillValid = [] { return false; };
                 }
                 request.dictationID = s ? s->currentDictationID() : std::nullopt;
-                run.textModuleRequest = std::move(request);
+                current_.run.textModuleRequest = std::move(request);
             }
             plainProcessingRecord(text);
             return false;
         }
     }
-    run.editCommand.reset();
+    current_.run.editCommand.reset();
 
     bool processPlain = false;
     if (!assistantFlag) {
         if (inField) {
-            if (demoRequiresSelection) {
-                run.demoTriggerMissing = true;
+            if (current_.demoRequiresSelection) {
+                current_.run.demoTriggerMissing = true;
                 plainProcessingRecord(text);
                 return false;
             }
-            run.wasAssistant = false;
-            run.wasFieldDictation = true;
-            run.rawResult = text;
+            current_.run.wasAssistant = false;
+            current_.run.wasFieldDictation = true;
+            current_.run.rawResult = text;
             processPlain = true;
-        } else if (!fnDemoUnlocked && sessionOutputMode != Mode::liveCollection &&
-                   settings->voiceEditCommands()) {
-            const bool overrideOff =
-                run.editOverride && run.editOverride->editCommands() == EditCommandsOverride::off;
+        } else if (!current_.fnDemoUnlocked && current_.outputMode != Mode::liveCollection &&
+                   links().settings->voiceEditCommands()) {
+            const bool overrideOff = current_.run.editOverride &&
+                                     current_.run.editOverride->editCommands() == EditCommandsOverride::off;
             if (!overrideOff) {
                 if (auto command = editCommandForText(text)) {
-                    run.editCommand = command;
-                    run.wasAssistant = false;
-                    run.wasFieldDictation = false;
-                    run.rawResult = text;
+                    current_.run.editCommand = command;
+                    current_.run.wasAssistant = false;
+                    current_.run.wasFieldDictation = false;
+                    current_.run.rawResult = text;
                     return false;
                 }
             }
@@ -215,38 +215,38 @@ bool DictationController::decideProcessing(const QString& text) {
 
     if (!processPlain) {
         if (assistantFlag && inField) {
-            run.wasAssistant = true;
-            run.wasFieldDictation = true;
-            run.rawResult = text;
+            current_.run.wasAssistant = true;
+            current_.run.wasFieldDictation = true;
+            current_.run.rawResult = text;
             return true;
         }
         const QList<TriggerMatcher::Position> positions =
-            sessionOutputMode == Mode::liveCollection
+            current_.outputMode == Mode::liveCollection
                 ? QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix}
                 : QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                   TriggerMatcher::Position::suffix};
-        const bool triggered =
-            TriggerMatcher::match(text, settings->quickTriggers(), settings->dialogTriggers(), positions)
-                .has_value();
-        if (demoRequiresSelection && !assistantFlag && !triggered) {
-            run.demoTriggerMissing = true;
+        const bool triggered = TriggerMatcher::match(text, links().settings->quickTriggers(),
+                                                     links().settings->dialogTriggers(), positions)
+                                   .has_value();
+        if (current_.demoRequiresSelection && !assistantFlag && !triggered) {
+            current_.run.demoTriggerMissing = true;
             plainProcessingRecord(text);
             return false;
         }
-        run.wasAssistant = assistantFlag || triggered;
-        run.wasFieldDictation = inField;
-        run.rawResult = text;
-        if (run.wasAssistant)
+        current_.run.wasAssistant = assistantFlag || triggered;
+        current_.run.wasFieldDictation = inField;
+        current_.run.rawResult = text;
+        if (current_.run.wasAssistant)
             return true;
     }
 
-    if (settings->testerUIActive() && settings->enhancementLevel() == EnhancementLevel::none)
+    if (links().settings->testerUIActive() && links().settings->enhancementLevel() == EnhancementLevel::none)
         return moduleForcesEnhancement();
     return true;
 }
 
 void DictationController::processResult(const QString& text, AssistantSeam::Done done) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
     std::shared_ptr<const bool> cancelled = s ? s->processingCancelFlag() : nullptr;
     QPointer<DictationController> self(this);
@@ -267,17 +267,18 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
     if (isCancelled(cancelled))
         return done(raw);
-    run.richMarkupText.reset();
-    if (!store || !store->session())
+    current_.run.richMarkupText.reset();
+    if (!links().store || !links().store->session())
         return done(raw);
-    const QString token = store->session()->token;
-    const QStringList quick = settings ? settings->quickTriggers() : QStringList();
-    const QStringList dialog = settings ? settings->dialogTriggers() : QStringList();
-    const auto s = session.lock();
+    const QString token = links().store->session()->token;
+    const QStringList quick = links().settings ? links().settings->quickTriggers() : QStringList();
+    const QStringList dialog = links().settings ? links().settings->dialogTriggers() : QStringList();
+    const auto s = links().session.lock();
     const std::optional<QString> moduleSlug =
-        run.contextKey && ContentModule::lookup(*run.contextKey) ? run.contextKey : std::nullopt;
+        current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey) ? current_.run.contextKey
+                                                                                   : std::nullopt;
 
-    if (pendingForcedAssistant || sessionAssistantUpgrade) {
+    if (current_.forcedAssistant || current_.assistantUpgrade) {
         QString question = text;
         if (s && s->epochAssistantSuffixStart) {
             const QString committed = s->committedText();
@@ -286,18 +287,18 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
             if (rest.isEmpty())
                 return done(ProcessOutcome::Empty{});
             question = rest;
-        } else if (s && run.translationActive && !s->rawFinalText().isEmpty()) {
+        } else if (s && current_.run.translationActive && !s->rawFinalText().isEmpty()) {
             question = s->rawFinalText();
         }
         question = DictationMarkers::replace(question);
-        return seams_.assistant->respondToRequest(question, token, moduleSlug, std::move(done));
+        return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
     }
 
     if (!s || !s->resultIsRescued()) {
         std::optional<QList<TriggerMatcher::Position>> positions;
-        if (sessionOutputMode == DictationOutputMode::liveCollection)
+        if (current_.outputMode == DictationOutputMode::liveCollection)
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
-        else if (!seams_.assistant->isAnswerInputFocused())
+        else if (!seams().assistant->isAnswerInputFocused())
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                         TriggerMatcher::Position::suffix};
         const std::optional<TriggerMatch> match =
@@ -305,17 +306,17 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
         if (match) {
             // A translated dictation asks in the language it was spoken in.
             QString question = match->strippedText;
-            if (s && run.translationActive && !s->rawFinalText().isEmpty())
+            if (s && current_.run.translationActive && !s->rawFinalText().isEmpty())
                 question = s->rawFinalText();
             question = DictationMarkers::replace(question);
             if (match->kind == TriggerMatch::Kind::dialog) {
-                return seams_.assistant->askInPanel(question, token, moduleSlug, std::move(done));
+                return seams().assistant->askInPanel(question, token, moduleSlug, std::move(done));
             }
             if (openAssistantCursorStage(false, true)) {
-                seams_.panels->hideRecorder();
-                seams_.panels->hideLivePill();
+                seams().panels->hideRecorder();
+                seams().panels->hideLivePill();
             }
-            return seams_.assistant->respondToRequest(question, token, moduleSlug, std::move(done));
+            return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
         }
     }
     runCleanup(std::move(text), token, std::move(cancelled), std::move(done));
@@ -325,26 +326,28 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
                                      AssistantSeam::Done done) {
     using namespace detail_DictationControllerProcessing;
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
-    const EnhancementLevel level = settings ? settings->effectiveEnhancementLevel() : EnhancementLevel::none;
+    const EnhancementLevel level =
+        links().settings ? links().settings->effectiveEnhancementLevel() : EnhancementLevel::none;
     const bool compareWithoutTester =
-        level == EnhancementLevel::compareB && !(settings && settings->testerUIActive());
-    const bool translation = run.translationActive;
+        level == EnhancementLevel::compareB && !(links().settings && links().settings->testerUIActive());
+    const bool translation = current_.run.translationActive;
 
     const Framed framed = splitLineBreaks(text);
     if (isBlank(framed.core)) {
-        run.richMarkupText.reset();
-        run.appliedEnhancement = EnhancementLevel::none;
+        current_.run.richMarkupText.reset();
+        current_.run.appliedEnhancement = EnhancementLevel::none;
         return done(raw);
     }
 
     StyleFlags style;
-    if (settings)
-        style = settings->styleFlags(run.cleanupContextKey ? run.cleanupContextKey : run.contextKey);
-    if (style.dropFinalPeriod && endsWithPeriodReplacement(framed.core, run.rescueReplacements))
+    if (links().settings)
+        style = links().settings->styleFlags(current_.run.cleanupContextKey ? current_.run.cleanupContextKey
+                                                                            : current_.run.contextKey);
+    if (style.dropFinalPeriod && endsWithPeriodReplacement(framed.core, current_.run.rescueReplacements))
         style.dropFinalPeriod = false;
 
     ZVDiag::shared().count(TelemetryCounter::cleanupAttempt);
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (s)
         s->markCleanupStarted();
 
@@ -360,34 +363,34 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
     request.transcript = framed.core;
     request.token = token;
     request.promptID = mode;
-    if (run.cleanupWireContext)
-        request.context = run.cleanupWireContext;
-    else if (settings && settings->cleanupCategory(run.contextKey))
-        request.context = settings->cleanupCategory(run.contextKey);
+    if (current_.run.cleanupWireContext)
+        request.context = current_.run.cleanupWireContext;
+    else if (links().settings && links().settings->cleanupCategory(current_.run.contextKey))
+        request.context = links().settings->cleanupCategory(current_.run.contextKey);
     else
-        request.context = run.contextKey;
-    if (settings)
-        request.mainLanguage = settings->mainLanguage();
+        request.context = current_.run.contextKey;
+    if (links().settings)
+        request.mainLanguage = links().settings->mainLanguage();
     if (s && s->diagActive())
         request.clientReferenceId = s->diagClientRef();
     if (s)
         request.multilingualDetected = s->lastMultilingualDetected();
-    request.punctuationMode = run.cleanupPunctuationMode;
-    request.zodiMarkers = run.cleanupZodiMarkers;
-    request.precedingText = sessionPrecedingContext;
-    request.followingText = sessionFollowingContext;
+    request.punctuationMode = current_.run.cleanupPunctuationMode;
+    request.zodiMarkers = current_.run.cleanupZodiMarkers;
+    request.precedingText = current_.precedingContext;
+    request.followingText = current_.followingContext;
     if (s)
         request.sourceDictationId = s->sourceDictationId();
     request.dropFinalPeriod = style.dropFinalPeriod;
     request.fewerCommas = style.fewerCommas;
 
-    APIClient* client = api ? api : APIClient::shared();
+    APIClient* client = links().api ? links().api : APIClient::shared();
     if (!client) {
-        run.appliedEnhancement = EnhancementLevel::none;
+        current_.run.appliedEnhancement = EnhancementLevel::none;
         return done(raw);
     }
     QPointer<DictationController> self(this);
-    std::weak_ptr<DictationSession> weakSession = session;
+    std::weak_ptr<DictationSession> weakSession = links().session;
     client->cleanupTranscript(request, [self, weakSession, cancelled, framed, text, level, translation,
                                         compareWithoutTester, lowercase = style.lowercase,
                                         done = std::move(done)](APIResult<QString> answer) {
@@ -405,19 +408,19 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
                        .arg(DictationController::cleanLogText(answer.error().errorDescription()));
             if (c.reportCleanupFailure)
                 c.reportCleanupFailure(answer.error(), text);
-            c.run.appliedEnhancement = EnhancementLevel::none;
+            c.current_.run.appliedEnhancement = EnhancementLevel::none;
             return done(raw);
         }
         QString cleaned = *answer;
-        if (lowercase || (c.settings && c.settings->testerUIActive() && c.settings->lowercaseOutput()))
+        if (lowercase || (c.settings() && c.settings()->testerUIActive() && c.settings()->lowercaseOutput()))
             cleaned = cleaned.toLower();
         const QString result = framed.lead + cleaned + framed.trail;
-        c.run.pendingDiagPosthocS4 = s && s->diagActive() && s->diagClientRef().has_value();
+        c.current_.run.pendingDiagPosthocS4 = s && s->diagActive() && s->diagClientRef().has_value();
         if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
-            c.run.richMarkupText = result;
+            c.current_.run.richMarkupText = result;
         else
-            c.run.richMarkupText.reset();
-        c.run.appliedEnhancement =
+            c.current_.run.richMarkupText.reset();
+        c.current_.run.appliedEnhancement =
             level == EnhancementLevel::full && translation ? EnhancementLevel::light : level;
         done(ProcessOutcome::Insert{result});
     });

@@ -75,18 +75,19 @@ DictationController::startRecoveryTask(const std::function<Task<>(std::weak_ptr<
 }
 
 bool DictationController::signedInWith(const QString& token) const {
-    return store && store->session() && store->session()->token == token;
+    return links().store && links().store->session() && links().store->session()->token == token;
 }
 
 QString DictationController::recoveryGeneration() const {
-    return history ? history->recovery().generation() : QString();
+    return links().history ? links().history->recovery().generation() : QString();
 }
 
 bool DictationController::recordingInUse(const QString& url) const {
     if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
         return true;
     // The running dictation's capture: its recorder writes there until the session is idle again.
-    if (const auto running = session.lock(); running && running->phase() != DictationSession::Phase::idle)
+    if (const auto running = links().session.lock();
+        running && running->phase() != DictationSession::Phase::idle)
         return running->lastAudioTempURL() == url;
     return false;
 }
@@ -94,7 +95,7 @@ bool DictationController::recordingInUse(const QString& url) const {
 void DictationController::dismissRecoveryNotice(const QString& id) {
     const QUuid uuid(id);
     if (!uuid.isNull())
-        seams_.notices->dismiss(uuid);
+        seams().notices->dismiss(uuid);
 }
 
 // ---- crash recovery ----
@@ -102,10 +103,10 @@ void DictationController::dismissRecoveryNotice(const QString& id) {
 void DictationController::startCrashRecovery() {
     if (didAttemptCrashRecovery || !wantsEnabled || !wantsEnabled())
         return;
-    if (!history || !store || !store->session())
+    if (!links().history || !links().store || !links().store->session())
         return;
     didAttemptCrashRecovery = true;
-    DictationRecoveryStore& list = history->recovery();
+    DictationRecoveryStore& list = links().history->recovery();
     const QString generation = list.generation();
     list.setOnline(networkAvailable.value_or(true));
 
@@ -122,10 +123,12 @@ void DictationController::startCrashRecovery() {
         if (self)
             self->scheduleAutoRecovery();
     };
-    history->isRecoverySourceBusy = [self](const QString& url) { return self && self->recordingInUse(url); };
+    links().history->isRecoverySourceBusy = [self](const QString& url) {
+        return self && self->recordingInUse(url);
+    };
     list.onReset = [self] { return self ? self->resetRescueWork() : QStringList(); };
 
-    const Session signedIn = *store->session();
+    const Session signedIn = *links().store->session();
     const QString token = signedIn.token;
     const std::optional<qint64> userID = signedIn.profile.id;
     startRecoveryTask(
@@ -138,9 +141,9 @@ void DictationController::startCrashRecovery() {
 Task<> DictationController::recoverKeptRecordings(QString token, std::optional<qint64> userID,
                                                   QString generation, std::weak_ptr<TaskScope> self) {
     using namespace detail_DictationControllerRecovery;
-    if (!history)
+    if (!links().history)
         co_return;
-    AudioFileStore* files = &history->audioStore();
+    AudioFileStore* files = &links().history->audioStore();
     const auto valid = [this, &self, &token, &generation] {
         return alive(self) && signedInWith(token) && recoveryGeneration() == generation;
     };
@@ -168,7 +171,7 @@ Task<> DictationController::recoverKeptRecordings(QString token, std::optional<q
 
         // In the history: yes, no, or unknown while the database cannot answer.
         std::optional<bool> inHistory;
-        if (HistoryDatabase* db = history->database()) {
+        if (HistoryDatabase* db = links().history->database()) {
             auto count = [db, id = *id] { return db->contains(id); };
             auto answer = co_await onQueue(db->queue(), count);
             if (!alive(self))
@@ -176,16 +179,16 @@ Task<> DictationController::recoverKeptRecordings(QString token, std::optional<q
             if (answer && *answer)
                 inHistory = **answer;
         }
-        if (!history)
+        if (!links().history)
             co_return;
         if (!inHistory)
-            history->markStorageUnavailable(std::nullopt);
+            links().history->markStorageUnavailable(std::nullopt);
         if (!valid())
             co_return;
         if (recordingInUse(url))
             continue;
 
-        const auto cutoff = history->recoveryCutoff();
+        const auto cutoff = links().history->recoveryCutoff();
         const bool tooOld = cutoff && candidate.createdAt < *cutoff;
         if (inHistory == true) {
             auto attach = [files, url, id = *id] { return files->appendAudioCopy(url, id); };
@@ -213,10 +216,11 @@ Task<> DictationController::recoverKeptRecordings(QString token, std::optional<q
         QString text;
         // A capture without an owner tag may be another person's: its words are never shown.
         const bool owned = files->parseCaptureName(QFileInfo(url).fileName()).has_value();
-        if (owned && *sidecar && settings &&
-            settings->effectiveRetention((*sidecar)->processing.moduleSlug) != HistoryRetention::immediate)
+        if (owned && *sidecar && links().settings &&
+            links().settings->effectiveRetention((*sidecar)->processing.moduleSlug) !=
+                HistoryRetention::immediate)
             text = (*sidecar)->partial.value_or(QString());
-        history->recovery().add(candidate, *id, text, false);
+        links().history->recovery().add(candidate, *id, text, false);
     }
 }
 
@@ -225,19 +229,19 @@ Task<> DictationController::recoverKeptRecordings(QString token, std::optional<q
 bool DictationController::keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
                                                     const std::optional<qint64>& userID,
                                                     const std::optional<QString>& generation) const {
-    if (!history || !store || !token || !generation || !userID || !store->session())
+    if (!links().history || !links().store || !token || !generation || !userID || !links().store->session())
         return false;
-    const Session& signedIn = *store->session();
+    const Session& signedIn = *links().store->session();
     if (signedIn.token != *token || signedIn.profile.id != *userID || recoveryGeneration() != *generation)
         return false;
-    const auto owner = history->audioStore().parseCaptureName(QFileInfo(url).fileName());
+    const auto owner = links().history->audioStore().parseCaptureName(QFileInfo(url).fileName());
     return !owner || *owner == *userID;
 }
 
 void DictationController::offerKeptRecording(const QString& url, const std::optional<QString>& token,
                                              const std::optional<qint64>& userID,
                                              const std::optional<QString>& generation) {
-    if (!history || !keptRecordingOfferIsValid(url, token, userID, generation))
+    if (!links().history || !keptRecordingOfferIsValid(url, token, userID, generation))
         return;
     startRecoveryTask(
         [this, url, token, userID, generation](std::weak_ptr<TaskScope> task) {
@@ -251,14 +255,14 @@ Task<> DictationController::runKeptRecordingOffer(QString url, std::optional<QSt
                                                   std::optional<QString> generation,
                                                   std::weak_ptr<TaskScope> self) {
     using namespace detail_DictationControllerRecovery;
-    if (history) {
-        AudioFileStore* files = &history->audioStore();
+    if (links().history) {
+        AudioFileStore* files = &links().history->audioStore();
         auto inspect = [files, url] { return files->recoveryCandidate(url); };
         const auto candidate = co_await onQueue(files->ioQueue(), inspect);
-        const auto id = history ? history->audioStore().dictationID(url) : std::nullopt;
+        const auto id = links().history ? links().history->audioStore().dictationID(url) : std::nullopt;
         if (alive(self) && keptRecordingOfferIsValid(url, token, userID, generation) && candidate &&
             *candidate && id)
-            history->recovery().add(**candidate, *id, QString(), false);
+            links().history->recovery().add(**candidate, *id, QString(), false);
     }
     finishRecoveryOffer(url, self);
 }
@@ -297,30 +301,31 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
     const auto current = [this, &self, &generation] {
         return alive(self) && recoveryGeneration() == generation;
     };
-    if (current() && signedInWith(token) && history) {
-        AudioFileStore* files = &history->audioStore();
+    if (current() && signedInWith(token) && links().history) {
+        AudioFileStore* files = &links().history->audioStore();
         auto inspect = [files, url] { return files->recoveryCandidate(url); };
         const auto candidate = co_await onQueue(files->ioQueue(), inspect);
-        const auto id = history ? history->audioStore().dictationID(url) : std::nullopt;
-        if (current() && history) {
+        const auto id = links().history ? links().history->audioStore().dictationID(url) : std::nullopt;
+        if (current() && links().history) {
             if (candidate && *candidate && id) {
-                DictationRecoveryStore& list = history->recovery();
+                DictationRecoveryStore& list = links().history->recovery();
                 list.add(**candidate, *id, DictationMarkers::replace(text), working);
                 list.setAwaitingConnection(*id, autoRecovery.isPending(url));
                 if (!quiet) {
                     QPointer<DictationController> controller(this);
                     const QString itemID = *id;
-                    seams_.notices->post(NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
-                        if (controller)
-                            controller->showRecoveryItem(itemID);
-                    }));
+                    seams().notices->post(
+                        NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
+                            if (controller)
+                                controller->showRecoveryItem(itemID);
+                        }));
                 }
             } else if (!quiet) {
                 if (!text.isEmpty()) {
                     reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
                                       std::nullopt);
                 } else {
-                    seams_.notices->post(dictationNotFinished());
+                    seams().notices->post(dictationNotFinished());
                 }
             }
         }
@@ -331,10 +336,10 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
 }
 
 void DictationController::reportIncompleteRecording(const PendingPartialCard& card) {
-    if (!history)
+    if (!links().history)
         return;
     const QString& url = card.audioURL;
-    const auto id = history->audioStore().dictationID(url);
+    const auto id = links().history->audioStore().dictationID(url);
     if (!id || completionCardShown.contains(*id))
         return;
     if (card.knownIncomplete && card.knownIncomplete() == true)
@@ -348,16 +353,16 @@ void DictationController::reportIncompleteRecording(const PendingPartialCard& ca
         partialCardsPromising.remove(url);
     QPointer<DictationController> controller(this);
     const QString itemID = *id;
-    seams_.notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
+    seams().notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
         if (controller)
             controller->showRecoveryItem(itemID);
     }));
 }
 
 void DictationController::showRecoveryItem(const QString& id) {
-    if (history)
-        history->recovery().setSelectedID(id);
-    seams_.navigation->showHistory();
+    if (links().history)
+        links().history->recovery().setSelectedID(id);
+    seams().navigation->showHistory();
 }
 
 void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
@@ -387,11 +392,12 @@ Task<> DictationController::runListRescuedText(QString url, QString text, std::o
                                                std::optional<QString> generation) {
     // Rescued words are listed only for the session that produced them.
     const auto valid = [this, &token, &generation] {
-        return history && token && signedInWith(*token) && generation && recoveryGeneration() == *generation;
+        return links().history && token && signedInWith(*token) && generation &&
+               recoveryGeneration() == *generation;
     };
     if (!valid())
         co_return;
-    AudioFileStore* files = &history->audioStore();
+    AudioFileStore* files = &links().history->audioStore();
     const auto id = files->dictationID(url);
     if (!id)
         co_return;
@@ -403,7 +409,7 @@ Task<> DictationController::runListRescuedText(QString url, QString text, std::o
     const AudioFileStore::RecoveryCandidate candidate =
         found ? **inspected
               : AudioFileStore::RecoveryCandidate{url, 0, 0, false, Scheduler::current().wallNow()};
-    DictationRecoveryStore& list = history->recovery();
+    DictationRecoveryStore& list = links().history->recovery();
     list.add(candidate, *id, text, false);
     list.update(*id, [&text, found](DictationRecoveryStore::Item& item) {
         item.text = text;
@@ -414,9 +420,9 @@ Task<> DictationController::runListRescuedText(QString url, QString text, std::o
 }
 
 bool DictationController::reportUnauthorizedOnMain(const QString& token) {
-    if (!store)
+    if (!links().store)
         return true;
-    store->handleUnauthorized(token);
+    links().store->handleUnauthorized(token);
     return false;
 }
 
@@ -443,8 +449,8 @@ Task<> DictationController::waitForAutoRecovery(Duration delay, std::weak_ptr<Ta
 }
 
 AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(const QString& url) const {
-    if (history) {
-        for (const DictationRecoveryStore::Item& item : history->recovery().items()) {
+    if (links().history) {
+        for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
             if (item.candidate.url != url)
                 continue;
             if (item.completed)
@@ -452,7 +458,7 @@ AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(c
             if (item.working)
                 return AutoRecoveryPolicy::Busy{};
             // A capture without an owner tag is restored only by the user's own hand.
-            if (!history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
+            if (!links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
                 return AutoRecoveryPolicy::Gone{};
             return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
         }
@@ -463,7 +469,7 @@ AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(c
 }
 
 void DictationController::runAutoRecovery() {
-    if (autoRecoveryAttempt || !history)
+    if (autoRecoveryAttempt || !links().history)
         return;
     const auto chosen =
         autoRecovery.next([this](const QString& url) { return autoRecoveryAvailability(url); });
@@ -474,16 +480,16 @@ void DictationController::runAutoRecovery() {
         return;
     autoRecovery.remove(url);
     autoRecoveryAttempt = url;
-    if (history)
-        history->recovery().clearAwaitingConnection(id);
+    if (links().history)
+        links().history->recovery().clearAwaitingConnection(id);
     detail_DictationControllerRecovery::logAutoRecovery(QStringLiteral("start"),
                                                         int(autoRecovery.pending.size()));
 }
 
 void DictationController::finishRestore(const QString& url, bool generationUnchanged) {
     bool success = generationUnchanged;
-    if (success && history) {
-        for (const DictationRecoveryStore::Item& item : history->recovery().items()) {
+    if (success && links().history) {
+        for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
             if (item.candidate.url == url) {
                 success = item.completed;
                 break;

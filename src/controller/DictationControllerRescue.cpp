@@ -41,7 +41,7 @@ void DictationController::noteRescueOutcome(const QString& url,
                                             bool schedule) {
     const bool wasPending = autoRecovery.isPending(url);
     // A capture without an owner tag would be transcribed for whoever is signed in next.
-    if (history && !history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
+    if (links().history && !links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
         return;
     autoRecovery.note(url, failure);
     if (wasPending || !autoRecovery.isPending(url))
@@ -58,14 +58,14 @@ void DictationController::scheduleAutoRecovery() {
 }
 
 void DictationController::requestUsageProof() {
-    if (autoRecovery.pending.empty() || !account)
+    if (autoRecovery.pending.empty() || !links().account)
         return;
-    if (const auto started = account->usageRequestStartedAt()) {
+    if (const auto started = links().account->usageRequestStartedAt()) {
         if (*started <= lastRecoveryNoteAt)
             usageProofFollowUp = true;
         return;
     }
-    account->refreshUsage();
+    links().account->refreshUsage();
 }
 
 void DictationController::handleUsageRefreshEnded(double startedAt, bool succeeded) {
@@ -85,7 +85,7 @@ void DictationController::markServiceProven() {
 void DictationController::handleNetworkAvailability(bool online) {
     networkAvailable = online;
     if (online) {
-        seams_.notices->resolveOffline();
+        seams().notices->resolveOffline();
         if (!autoRecovery.pending.empty())
             requestUsageProof();
         return;
@@ -110,7 +110,7 @@ QStringList DictationController::resetRescueWork() {
         inUse << url;
     for (const auto& [url, persistence] : rescuePersistenceTasks)
         inUse << url;
-    const auto running = session.lock();
+    const auto running = links().session.lock();
     const bool rescuing = running && running->phase() == DictationSession::Phase::rescuing;
     if (rescuing && running->lastAudioTempURL())
         inUse << *running->lastAudioTempURL();
@@ -139,7 +139,7 @@ QStringList DictationController::resetRescueWork() {
 // ---- Text for processing and failed processing ----
 
 QString DictationController::textForProcessing(const DictationRun& current, const QString& text) const {
-    if (auto s = session.lock()) {
+    if (auto s = links().session.lock()) {
         if (s->epochAssistantSuffixStart) {
             const qsizetype start =
                 std::clamp<qsizetype>(*s->epochAssistantSuffixStart, 0, s->committedText().size());
@@ -156,7 +156,7 @@ QString DictationController::textForProcessing(const DictationRun& current, cons
 
 void DictationController::handleProcessingFailure(const APIError& error, const QString& text) {
     if (error.kind == APIError::Kind::Unauthorized) {
-        seams_.notices->expiredSignIn(error, text);
+        seams().notices->expiredSignIn(error, text);
         return;
     }
     reportTextLeftUnprocessed();
@@ -166,10 +166,10 @@ void DictationController::reportTextLeftUnprocessed() {
     NotificationEvent notice = NotificationEvent::make(
         NotificationRootCause::cleanupDegraded, NotificationSeverity::info, NotificationLifecycle::resolved,
         NotificationAutoDismiss{5.0}, ZVIcon::info, tr("Text blieb unbearbeitet"));
-    if (auto s = session.lock())
+    if (auto s = links().session.lock())
         notice.dictationID = s->currentDictationID();
     notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams_.notices->post(notice);
+    seams().notices->post(notice);
 }
 
 // ---- Gap recordings and partial cards ----
@@ -186,45 +186,46 @@ void DictationController::reportPartialRecording(const QString& url) {
         return;
     incompleteRecordings.insert(url);
     markGapRecording(url);
-    if (!partialCardsPromising.remove(url) || !history)
+    if (!partialCardsPromising.remove(url) || !links().history)
         return;
-    const std::optional<QString> id = history->audioStore().dictationID(url);
+    const std::optional<QString> id = links().history->audioStore().dictationID(url);
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull())
         return;
-    if (seams_.notices->has(uuid, NotificationRootCause::partialInserted))
+    if (seams().notices->has(uuid, NotificationRootCause::partialInserted))
         reportIncompleteRecording(PendingPartialCard{url, false, {}});
 }
 
 // ---- Context snapshot and sidecar updates ----
 
 void DictationController::writeSidecar(const QString& url, std::function<void(RescueContext&)> update) {
-    if (!history)
+    if (!links().history)
         return;
-    history->audioStore().writeRescueContext(url, std::nullopt, std::move(update));
+    links().history->audioStore().writeRescueContext(url, std::nullopt, std::move(update));
 }
 
 std::optional<RescueContext::Processing> DictationController::makeRescueProcessing() const {
-    if (!settings)
+    if (!links().settings)
         return std::nullopt;
     RescueContext::Processing p;
-    p.context = run.contextKey.value_or(QStringLiteral("default"));
-    p.moduleSlug = run.module;
-    p.mainLanguage = run.editLangMain;
-    p.additionalLanguages = run.editLangAdditional;
-    p.multilingual = run.rescueMultilingual;
-    p.disabledCommands = run.rescueDisabledCommands;
-    p.lowercase = run.rescueLowercase;
-    p.removeFillerWords = run.rescueRemoveFillers;
-    p.fillerWords = run.rescueFillerWords;
-    p.punctuationMode = run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
-    p.zodiMarkers = run.cleanupZodiMarkers.value_or(false);
-    p.enhancementLevel = settings->testerUIActive() ? settings->enhancementLevel() : EnhancementLevel::full;
+    p.context = current_.run.contextKey.value_or(QStringLiteral("default"));
+    p.moduleSlug = current_.run.module;
+    p.mainLanguage = current_.run.editLangMain;
+    p.additionalLanguages = current_.run.editLangAdditional;
+    p.multilingual = current_.run.rescueMultilingual;
+    p.disabledCommands = current_.run.rescueDisabledCommands;
+    p.lowercase = current_.run.rescueLowercase;
+    p.removeFillerWords = current_.run.rescueRemoveFillers;
+    p.fillerWords = current_.run.rescueFillerWords;
+    p.punctuationMode = current_.run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
+    p.zodiMarkers = current_.run.cleanupZodiMarkers.value_or(false);
+    p.enhancementLevel =
+        links().settings->testerUIActive() ? links().settings->enhancementLevel() : EnhancementLevel::full;
     p.cleanupWireContext = p.context;
     if (p.context == QLatin1String("email") &&
-        !settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
+        !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
         p.cleanupWireContext = QStringLiteral("default");
-    const StyleFlags flags = settings->styleFlags(p.context);
+    const StyleFlags flags = links().settings->styleFlags(p.context);
     p.dropFinalPeriod = flags.dropFinalPeriod;
     p.fewerCommas = flags.fewerCommas;
     p.styleLowercase = flags.lowercase;
@@ -232,7 +233,7 @@ std::optional<RescueContext::Processing> DictationController::makeRescueProcessi
 }
 
 void DictationController::setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url) {
-    if (auto s = session.lock())
+    if (auto s = links().session.lock())
         s->setDetachedDelivery(delivery);
     const QString name = rawValue(delivery);
     writeSidecar(url, [name](RescueContext& context) { context.delivery = name; });
@@ -242,7 +243,7 @@ void DictationController::persistRescueJobID(const QString& jobID, const QString
                                              std::function<void(bool skipped)> done) {
     QPointer<DictationController> self(this);
     MainQueue::instance().post([self, jobID, url, done = std::move(done)] {
-        const bool skipped = !self || !self->history;
+        const bool skipped = !self || !self->links().history;
         if (!skipped)
             self->writeSidecar(url, [jobID](RescueContext& context) { context.jobID = jobID; });
         if (done)
@@ -308,12 +309,13 @@ Task<> DictationController::followPersistence(QString url, std::shared_ptr<Pendi
         it != rescuePersistenceTasks.end() && it->second == persistence)
         rescuePersistenceTasks.erase(it);
     scheduleAutoRecovery();
-    const std::optional<QString> currentToken =
-        store && store->session() ? std::optional(store->session()->token) : std::nullopt;
+    const std::optional<QString> currentToken = links().store && links().store->session()
+                                                    ? std::optional(links().store->session()->token)
+                                                    : std::nullopt;
     if (currentToken != token)
         co_return;
     const std::optional<QString> currentGeneration =
-        history ? std::optional(history->recovery().generation()) : std::nullopt;
+        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
     if (currentGeneration != generation)
         co_return;
     if (waited && persistence->answer() && !retain)
@@ -328,9 +330,9 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
         diag(QStringLiteral("completion_quiet"));
         return;
     }
-    if (!history)
+    if (!links().history)
         return;
-    const std::optional<QString> id = history->audioStore().dictationID(url);
+    const std::optional<QString> id = links().history->audioStore().dictationID(url);
     const QUuid uuid = id ? QUuid::fromString(*id) : QUuid();
     if (uuid.isNull() || completionCardShown.contains(*id) || !hasVisibleText(text))
         return;
@@ -353,7 +355,7 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
                                                      },
                                                      {});
     card.historyTarget = NotificationHistoryTarget::selectiveList;
-    seams_.notices->post(card);
+    seams().notices->post(card);
 }
 
 } // namespace zv

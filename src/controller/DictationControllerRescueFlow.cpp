@@ -119,14 +119,14 @@ DictationController::handleRescueRateLimit(const RescueError& error) {
 }
 
 bool DictationController::rescueSessionHolds(const RescueJob& job) const {
-    if (!store || !store->session() || !job.token)
+    if (!links().store || !links().store->session() || !job.token)
         return false;
-    return store->session()->token == *job.token;
+    return links().store->session()->token == *job.token;
 }
 
 bool DictationController::recoveryGenerationHolds(const RescueJob& job) const {
     const std::optional<QString> current =
-        history ? std::optional(history->recovery().generation()) : std::nullopt;
+        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
     return current == job.recoveryGeneration;
 }
 
@@ -141,50 +141,51 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         clearEpochBarriers();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
     // the session ends the dictation as failed.
-    if (!recorder || !store || !store->session() || !history || !settings || !recorder->tempURL())
+    if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||
+        !recorder->tempURL())
         return nullptr;
-    auto s = session.lock();
+    auto s = links().session.lock();
     auto job = std::make_shared<RescueJob>();
     job->recorder = recorder;
     job->audioURL = recorder->tempURL();
-    if (store && store->session())
-        job->token = store->session()->token;
-    if (history)
-        job->recoveryGeneration = history->recovery().generation();
+    if (links().store && links().store->session())
+        job->token = links().store->session()->token;
+    if (links().history)
+        job->recoveryGeneration = links().history->recovery().generation();
 
     RescueSettings& p = job->processing;
-    p.context = run.contextKey.value_or(QStringLiteral("default"));
-    p.mainLanguage = run.editLangMain;
-    p.additionalLanguages = run.editLangAdditional;
-    p.multilingual = run.rescueMultilingual;
-    p.terms = run.rescueTerms;
-    for (const DictationConfig::WordReplacement& r : run.rescueReplacements)
+    p.context = current_.run.contextKey.value_or(QStringLiteral("default"));
+    p.mainLanguage = current_.run.editLangMain;
+    p.additionalLanguages = current_.run.editLangAdditional;
+    p.multilingual = current_.run.rescueMultilingual;
+    p.terms = current_.run.rescueTerms;
+    for (const DictationConfig::WordReplacement& r : current_.run.rescueReplacements)
         p.wordReplacements.append(Replacement{r.from, r.to});
-    p.disabledCommands = run.rescueDisabledCommands;
-    p.lowercase = run.rescueLowercase;
-    p.removeFillerWords = run.rescueRemoveFillers;
-    p.fillerWords = run.rescueFillerWords;
-    p.punctuationMode = run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
-    p.zodiMarkers = run.cleanupZodiMarkers.value_or(false);
+    p.disabledCommands = current_.run.rescueDisabledCommands;
+    p.lowercase = current_.run.rescueLowercase;
+    p.removeFillerWords = current_.run.rescueRemoveFillers;
+    p.fillerWords = current_.run.rescueFillerWords;
+    p.punctuationMode = current_.run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
+    p.zodiMarkers = current_.run.cleanupZodiMarkers.value_or(false);
 
     // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
     // level; there at the chosen level, where "none" still cleans up for a module that insists.
-    if (!settings->testerUIActive()) {
+    if (!links().settings->testerUIActive()) {
         job->enhancement = EnhancementLevel::full;
         job->cleanupWanted = true;
     } else {
-        job->enhancement = settings->enhancementLevel();
+        job->enhancement = links().settings->enhancementLevel();
         job->cleanupWanted = job->enhancement != EnhancementLevel::none || moduleForcesEnhancement();
     }
-    job->assistantRoute = pendingForcedAssistant || sessionAssistantUpgrade;
-    job->style = settings->styleFlags(p.context);
-    job->cleanupCategory = settings->cleanupCategory(p.context);
+    job->assistantRoute = current_.forcedAssistant || current_.assistantUpgrade;
+    job->style = links().settings->styleFlags(p.context);
+    job->cleanupCategory = links().settings->cleanupCategory(p.context);
     if (s && !s->sourceDictationId().isEmpty())
         job->sourceDictationID = s->sourceDictationId();
     job->multilingualDetected = s && s->lastMultilingualDetected();
-    job->precedingText = sessionPrecedingContext;
-    job->followingText = sessionFollowingContext;
-    job->moduleSlug = run.module;
+    job->precedingText = current_.precedingContext;
+    job->followingText = current_.followingContext;
+    job->moduleSlug = current_.run.module;
     job->recordingSeconds = recordedSeconds();
 
     const double now = uptimeSeconds();
@@ -199,15 +200,15 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     };
     const bool detached = s && s->isStreamDetached();
     job->salvageInsertable =
-        !job->assistantRoute && (detached || sessionOutputMode != DictationOutputMode::direct);
+        !job->assistantRoute && (detached || current_.outputMode != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
-    job->reportRevision = seams_.notices->revision();
+    job->reportRevision = seams().notices->revision();
     job->foreground = std::move(foreground);
     job->deferred = std::move(deferred);
 
     // Where a live dictation started: a later delivery may still put the text there.
     rescueStartTarget.reset();
-    if (sessionOutputMode == DictationOutputMode::direct && directCoordinator &&
+    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
         directCoordinator->targetBinding) {
         RescueStartTarget target;
         target.dictationID = s ? s->currentDictationID() : std::nullopt;
@@ -289,26 +290,27 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
 
 void DictationController::handleStreamDetached() {
     armMaxDurationTimer();
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
     if (url)
         writeDetachedRescueContext(*url, s->rescueSalvageText());
 }
 
 void DictationController::writeDetachedRescueContext(const QString& url, const QString& salvage) {
-    if (!history || !settings)
+    if (!links().history || !links().settings)
         return;
     const std::optional<RescueContext::Processing> processing = makeRescueProcessing();
     if (!processing)
         return;
     std::optional<QString> partial;
-    if (!salvage.isEmpty() && settings->effectiveRetention(run.module) != HistoryRetention::immediate)
+    if (!salvage.isEmpty() &&
+        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate)
         partial = DictationMarkers::replace(salvage);
     RescueContext context;
     context.processing = *processing;
     context.partial = partial;
     // The job id, delivery and gap marks of an existing sidecar keep their values.
-    history->audioStore().writeRescueContext(url, context, [context](RescueContext& existing) {
+    links().history->audioStore().writeRescueContext(url, context, [context](RescueContext& existing) {
         existing.processing = context.processing;
         existing.partial = context.partial;
     });
@@ -327,16 +329,17 @@ void DictationController::applyRescueTextUpdate(const QString& url, const QStrin
     Q_UNUSED(raw);
     // The recording's row in the recovery list shows what the rescue has recognised so far; a
     // finished row keeps its text.
-    if (!history || !detail_DictationControllerRescueFlow::hasVisibleText(text))
+    if (!links().history || !detail_DictationControllerRescueFlow::hasVisibleText(text))
         return;
-    const std::optional<QString> id = history->audioStore().dictationID(url);
+    const std::optional<QString> id = links().history->audioStore().dictationID(url);
     if (!id)
         return;
-    const DictationRecoveryStore::Item* item = history->recovery().item(*id);
+    const DictationRecoveryStore::Item* item = links().history->recovery().item(*id);
     if (!item || item->completed)
         return;
     const QString shown = DictationMarkers::replace(text);
-    history->recovery().update(*id, [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
+    links().history->recovery().update(*id,
+                                       [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
 }
 
 void DictationController::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {
@@ -409,8 +412,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
     }
 
     std::optional<QByteArray> bytes;
-    if (history && job->audioURL) {
-        AudioFileStore* files = &history->audioStore();
+    if (links().history && job->audioURL) {
+        AudioFileStore* files = &links().history->audioStore();
         auto read = [files, url] { return files->readAudioData(url); };
         auto answer = co_await zv::onQueue(files->ioQueue(), std::move(read));
         if (!self || !rescueSessionHolds(*job))
@@ -427,7 +430,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
         co_return std::nullopt;
     }
 
-    RescueTranscribeService* service = rescueService ? rescueService : RescueTranscribeService::shared();
+    RescueTranscribeService* service =
+        links().rescueService ? links().rescueService : RescueTranscribeService::shared();
     auto transcribed = std::make_shared<PendingWork>();
     auto outcome = std::make_shared<std::optional<RescueOutcome>>();
     if (service) {
@@ -459,8 +463,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
         if (!error)
             co_return std::nullopt;
         if (error->kind == RescueError::Kind::Unauthorized) {
-            if (store)
-                store->handleUnauthorized(job->token);
+            if (links().store)
+                links().store->handleUnauthorized(job->token);
             co_return std::nullopt;
         }
         if (rescueSessionHolds(*job))
@@ -494,7 +498,7 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
     // The comparison level is a tester's: with the tester page switched off meanwhile, the text
     // gets the light clean-up.
     EnhancementLevel level = job->enhancement;
-    if (level == EnhancementLevel::compareB && settings && !settings->testerUIActive())
+    if (level == EnhancementLevel::compareB && links().settings && !links().settings->testerUIActive())
         level = EnhancementLevel::light;
     RescueCleanupCall call = cleanupRescuedText(*job, split.core, cleanupPromptID(level), dropFinalPeriod);
     auto delivery = job->delivery.lock();
@@ -527,8 +531,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
         co_return std::nullopt;
     if (*call.error) {
         if ((*call.error)->kind == APIError::Kind::Unauthorized) {
-            if (store)
-                store->handleUnauthorized(job->token);
+            if (links().store)
+                links().store->handleUnauthorized(job->token);
             co_return std::nullopt;
         }
         co_return rawResult(served.text, true, true, wire);
@@ -559,7 +563,7 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
                                                         : Mode::none;
         if (job->audioURL)
             setDetachedDelivery(mode, url);
-        if (history && job->audioURL)
+        if (links().history && job->audioURL)
             job->offerEnded = offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
                                                         job->recoveryGeneration.value_or(QString()),
                                                         job->partialInserted, job->salvageText, false);
@@ -570,7 +574,7 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
             cardSet = true;
         }
     }
-    const DictationOutputMode mode = sessionOutputMode;
+    const DictationOutputMode mode = current_.outputMode;
     if (result && job->recorder && job->recorder->state().failed) {
         closeReturnHold(QStringLiteral("incomplete"), true);
         returnHoldUsed = true;
@@ -580,8 +584,8 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
     if (cardSet) {
         returnHoldUsed = true;
         if (mode == DictationOutputMode::liveCollection)
-            sessionOutputMode = DictationOutputMode::liveCollection;
-        if (auto s = session.lock())
+            current_.outputMode = DictationOutputMode::liveCollection;
+        if (auto s = links().session.lock())
             s->salvageText(job->salvageText);
     }
 }
@@ -593,7 +597,7 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
     const bool writeFailed = job->recorder && job->recorder->state().failed;
     Mode mode = Mode::none;
     bool keepHold = false;
-    if (seams_.flow->rescueDeferredForNewDictation()) {
+    if (seams().flow->rescueDeferredForNewDictation()) {
         mode = text.isEmpty() ? Mode::none : Mode::card;
         keepHold = job->recognizedText.has_value() && !writeFailed;
     } else if (job->recognizedText) {
@@ -606,11 +610,11 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
     }
     if (job->audioURL)
         setDetachedDelivery(mode, url);
-    if (history && job->audioURL)
+    if (links().history && job->audioURL)
         job->offerEnded =
             offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
                                       job->recoveryGeneration.value_or(QString()), keepHold, text, true);
-    const DictationOutputMode outputMode = sessionOutputMode;
+    const DictationOutputMode outputMode = current_.outputMode;
     const bool survives = mode == Mode::inserted && keepHold;
     returnHoldSurvivesRescueRelease = survives;
     if (job->deferred)
@@ -620,7 +624,7 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
         return;
     if (!keepHold)
         returnHoldUsed = true;
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!job->deferredEnd && (!s || s->phase() != DictationSession::Phase::idle)) {
         if (survives)
             closeReturnHold(QStringLiteral("not_delivered"), true);
@@ -638,7 +642,7 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
                                }};
     }
     if (outputMode == DictationOutputMode::liveCollection)
-        sessionOutputMode = DictationOutputMode::liveCollection;
+        current_.outputMode = DictationOutputMode::liveCollection;
     if (s)
         s->salvageText(text);
 }
@@ -660,19 +664,19 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         }
     }
     const std::optional<QString> id =
-        history && job->audioURL ? history->audioStore().dictationID(url) : std::nullopt;
+        links().history && job->audioURL ? links().history->audioStore().dictationID(url) : std::nullopt;
     if (result && !result->text.isEmpty() && id) {
-        seams_.notices->clearConnectionNotices(job->reportRevision);
+        seams().notices->clearConnectionNotices(job->reportRevision);
         const QString raw = DictationMarkers::replace(result->rawText);
         const QString text = DictationMarkers::replace(result->text);
-        const bool listed =
-            std::any_of(history->recovery().items().begin(), history->recovery().items().end(),
-                        [&](const DictationRecoveryStore::Item& item) { return item.id == *id; });
+        const bool listed = std::any_of(
+            links().history->recovery().items().begin(), links().history->recovery().items().end(),
+            [&](const DictationRecoveryStore::Item& item) { return item.id == *id; });
         std::optional<WallTime> createdAt;
-        for (const DictationRecoveryStore::Item& item : history->recovery().items())
+        for (const DictationRecoveryStore::Item& item : links().history->recovery().items())
             if (item.id == *id)
                 createdAt = item.candidate.createdAt;
-        history->recovery().markCompleted(*id, text);
+        links().history->recovery().markCompleted(*id, text);
         const bool writeFailed = job->recorder && job->recorder->state().failed;
         if (!listed)
             reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, QUuid::fromString(*id),
@@ -682,8 +686,8 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         if (job->deferredEnd)
             job->deferredEnd(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
                              std::int64_t(text.size()));
-        if (history->onRecorded)
-            history->onRecorded(raw, text, id);
+        if (links().history->onRecorded)
+            links().history->onRecorded(raw, text, id);
         HistoryStore::DictationInput input;
         input.rawText = raw;
         input.finalText = text;
@@ -695,14 +699,14 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         input.fromRecovery = true;
         input.dictationIdentifier = id;
         auto stored = std::make_shared<PendingWork>();
-        history->recordDictation(input, [stored](bool ok) { stored->finish(ok); });
+        links().history->recordDictation(input, [stored](bool ok) { stored->finish(ok); });
         const bool written = co_await PendingWork::wait(stored);
         if (!written || !holds()) {
             reportRescueEnd(*job, true);
             co_return;
         }
         std::optional<QString> audio;
-        AudioFileStore* files = &history->audioStore();
+        AudioFileStore* files = &links().history->audioStore();
         const QString keptName = AudioFileStore::keptFileName(url, *id);
         const bool found = stored->answer();
         auto look = [files, keptName, url, found]() -> std::optional<QString> {
@@ -715,20 +719,20 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         };
         auto where = co_await zv::onQueue(files->ioQueue(), std::move(look));
         if (where && holds())
-            history->recovery().update(*id, [&where](DictationRecoveryStore::Item& item) {
+            links().history->recovery().update(*id, [&where](DictationRecoveryStore::Item& item) {
                 item.working = false;
                 item.audioURL = *where;
             });
     } else if (id) {
         noteRescueOutcome(url, job->failure, true);
-        history->recovery().stopWorking(*id, autoRecovery.isPending(url));
+        links().history->recovery().stopWorking(*id, autoRecovery.isPending(url));
     }
     if (self)
         reportRescueEnd(*job, false);
 }
 
 void DictationController::rescueCancelled(std::shared_ptr<RescueJob> job) {
-    const bool expired = store && store->teardownReason() == AuthClearReason::SessionExpired;
+    const bool expired = links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
     if (job->deferredEnd)
         job->deferredEnd(expired ? TelemetryEvent::DictationOutcome::failed
                                  : TelemetryEvent::DictationOutcome::userAbort,

@@ -109,7 +109,8 @@ QString cleanupStyle(const RestoreParameters& p) {
 } // namespace detail_DictationControllerRestore
 
 void DictationController::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
-    RescueTranscribeService* service = rescueService ? rescueService : RescueTranscribeService::shared();
+    RescueTranscribeService* service =
+        links().rescueService ? links().rescueService : RescueTranscribeService::shared();
     if (!service)
         return done(std::unexpected(RescueFailure(RescueError::transport())));
     if (!job.jobID) {
@@ -134,13 +135,14 @@ void DictationController::transcribeKept(KeptTranscription job, std::function<vo
 }
 
 bool DictationController::restoreRecording(const QString& id) {
-    if (!history || !settings || !store || !store->session())
+    if (!links().history || !links().settings || !links().store || !links().store->session())
         return false;
     if (networkAvailable == false)
         return false;
-    if (const auto running = session.lock(); running && running->phase() != DictationSession::Phase::idle)
+    if (const auto running = links().session.lock();
+        running && running->phase() != DictationSession::Phase::idle)
         return false;
-    DictationRecoveryStore& list = history->recovery();
+    DictationRecoveryStore& list = links().history->recovery();
     if (list.isClearing() || !rescueJobs.empty() || !rescuePersistenceTasks.empty())
         return false;
     if (std::any_of(list.items().begin(), list.items().end(),
@@ -149,8 +151,9 @@ bool DictationController::restoreRecording(const QString& id) {
     const DictationRecoveryStore::Item* item = list.item(id);
     if (!item || item->completed || item->candidate.overCap)
         return false;
-    const Session& signedIn = *store->session();
-    const auto owner = history->audioStore().parseCaptureName(QFileInfo(item->candidate.url).fileName());
+    const Session& signedIn = *links().store->session();
+    const auto owner =
+        links().history->audioStore().parseCaptureName(QFileInfo(item->candidate.url).fileName());
     if (owner && *owner != signedIn.profile.id) {
         list.remove(id, true);
         return false;
@@ -162,7 +165,7 @@ bool DictationController::restoreRecording(const QString& id) {
     request->token = signedIn.token;
     request->userID = signedIn.profile.id;
     request->generation = list.generation();
-    request->noticeRevision = seams_.notices->revision();
+    request->noticeRevision = seams().notices->revision();
     list.markStarted(id);
     startRecoveryTask(
         [this, request](std::weak_ptr<TaskScope> task) { return runRestore(request, std::move(task)); },
@@ -173,11 +176,11 @@ bool DictationController::restoreRecording(const QString& id) {
 Task<> DictationController::runRestore(std::shared_ptr<RestoreRequest> request,
                                        std::weak_ptr<TaskScope> self) {
     co_await restoreBody(request, self);
-    if (!history)
+    if (!links().history)
         co_return;
-    const bool unchanged = history->recovery().generation() == request->generation;
+    const bool unchanged = links().history->recovery().generation() == request->generation;
     if (unchanged)
-        history->recovery().clearWorking(request->id);
+        links().history->recovery().clearWorking(request->id);
     finishRestore(request->candidate.url, unchanged);
 }
 
@@ -188,12 +191,12 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
     const QString url = r.candidate.url;
     const auto valid = [this, &self, &r] {
         const auto scope = self.lock();
-        return scope && !scope->isCancelled() && signedInWith(r.token) && history && settings &&
-               history->recovery().generation() == r.generation;
+        return scope && !scope->isCancelled() && signedInWith(r.token) && links().history &&
+               links().settings && links().history->recovery().generation() == r.generation;
     };
-    if (!history || !settings)
+    if (!links().history || !links().settings)
         co_return false;
-    AudioFileStore* files = &history->audioStore();
+    AudioFileStore* files = &links().history->audioStore();
     auto readSidecar = [files, url] { return files->readRescueContext(url); };
     const auto sidecarBox = co_await onQueue(files->ioQueue(), readSidecar);
     if (!sidecarBox || !valid())
@@ -204,11 +207,11 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         co_return false;
     const QString id = *dictationID;
     const QString correlationID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const RestoreParameters params = restoreParameters(*settings, sidecar);
+    const RestoreParameters params = restoreParameters(*links().settings, sidecar);
 
     // Already in the history: the recording becomes that entry's audio.
     std::optional<bool> inHistory;
-    if (HistoryDatabase* db = history->database()) {
+    if (HistoryDatabase* db = links().history->database()) {
         auto count = [db, id] { return db->contains(id); };
         const auto answer = co_await onQueue(db->queue(), count);
         if (answer && *answer)
@@ -224,7 +227,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         if (!attached || !*attached)
             qCInfo(lcRestore).noquote()
                 << QStringLiteral("Audiokopie weiter offen – Eintrag nutzt die Quelle.");
-        history->recovery().remove(id, false);
+        links().history->recovery().remove(id, false);
         co_return true;
     }
     const auto owner = files->parseCaptureName(QFileInfo(url).fileName());
@@ -249,13 +252,13 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         if (!error)
             co_return false;
         if (error->kind == RescueError::Kind::Unauthorized) {
-            if (store)
-                store->handleUnauthorized(r.token);
+            if (links().store)
+                links().store->handleUnauthorized(r.token);
             co_return false;
         }
         if (!valid())
             co_return false;
-        DictationRecoveryStore& list = history->recovery();
+        DictationRecoveryStore& list = links().history->recovery();
         if (error->kind == RescueError::Kind::NoText) {
             list.markNoTextRecognized(id);
             co_return false;
@@ -279,7 +282,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
 
     if (!valid())
         co_return false;
-    seams_.notices->clearConnectionNotices(r.noticeRevision);
+    seams().notices->clearConnectionNotices(r.noticeRevision);
     const QString received = (*outcome)->text;
     const QString raw = DictationMarkers::replace(received);
     QString finalText = raw;
@@ -306,8 +309,8 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         if (!answer || answer->kind == CleanupAnswer::Kind::cancelled)
             co_return false;
         if (answer->kind == CleanupAnswer::Kind::unauthorized) {
-            if (store)
-                store->handleUnauthorized(r.token);
+            if (links().store)
+                links().store->handleUnauthorized(r.token);
             co_return false;
         }
         if (answer->kind == CleanupAnswer::Kind::failed) {
@@ -324,7 +327,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
 
     if (!valid())
         co_return false;
-    DictationRecoveryStore& list = history->recovery();
+    DictationRecoveryStore& list = links().history->recovery();
     const DictationRecoveryStore::Item* item = list.item(id);
     const QString earlier = item ? item->text : QString();
     const bool incomplete = (sidecar && sidecar->recordingIncomplete == true) || gapRecordings.contains(url);
@@ -353,7 +356,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
     input.createdAt = r.candidate.createdAt;
     input.fromRecovery = true;
     input.dictationIdentifier = correlationID;
-    QPointer<HistoryStore> historyStore = history;
+    QPointer<HistoryStore> historyStore = links().history;
     auto write = [historyStore, input](std::function<void(bool)> done) {
         if (!historyStore)
             return done(false);
@@ -373,8 +376,8 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         kept = *found;
     }
     if (kept) {
-        history->recovery().update(id,
-                                   [&kept](DictationRecoveryStore::Item& entry) { entry.audioURL = kept; });
+        links().history->recovery().update(
+            id, [&kept](DictationRecoveryStore::Item& entry) { entry.audioURL = kept; });
         co_return true;
     }
     auto inspect = [files, url] { return files->recoveryCandidate(url); };
@@ -382,7 +385,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
     if (!again || !valid())
         co_return false;
     const std::optional<QString> audioURL = *again ? std::optional((*again)->url) : std::nullopt;
-    history->recovery().update(
+    links().history->recovery().update(
         id, [&audioURL](DictationRecoveryStore::Item& entry) { entry.audioURL = audioURL; });
     co_return true;
 }

@@ -36,13 +36,13 @@ constexpr double kSpeechLevelDb = -55.0;
 std::function<void(const QString&)> DictationController::keptRecordingOffer() {
     std::optional<QString> token;
     std::optional<qint64> userID;
-    if (store && store->session()) {
-        token = store->session()->token;
-        userID = store->session()->profile.id;
+    if (links().store && links().store->session()) {
+        token = links().store->session()->token;
+        userID = links().store->session()->profile.id;
     }
     std::optional<QString> generation;
-    if (history)
-        generation = history->recovery().generation();
+    if (links().history)
+        generation = links().history->recovery().generation();
     QPointer<DictationController> self(this);
     return [self, token, userID, generation](const QString& url) {
         if (self)
@@ -52,15 +52,15 @@ std::function<void(const QString&)> DictationController::keptRecordingOffer() {
 
 void DictationController::handleSessionResult(const QString& text) {
     using namespace detail_DictationControllerResults;
-    if (!wantEnabled)
+    if (!current_.enabled)
         return;
     QString working = DictationMarkers::replace(text);
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const bool rescued = s && s->resultIsRescued();
     const bool resultIsPartial = s && s->resultIsPartial();
     const std::optional<PendingPartialCard> partial = resultIsPartial ? pendingPartialCard : std::nullopt;
     pendingPartialCard.reset();
-    const bool posthoc = std::exchange(run.pendingDiagPosthocS4, false);
+    const bool posthoc = std::exchange(current_.run.pendingDiagPosthocS4, false);
     const std::optional<QString> tempURL = s ? s->lastAudioTempURL() : std::nullopt;
 
     // Only a capture that heard a signal backs a text; without one, a blocked microphone is the
@@ -69,7 +69,7 @@ void DictationController::handleSessionResult(const QString& text) {
         s && s->captureStartRequested() ? s->captureSignal() : CaptureEvidence::Signal::noData;
     const bool backed = signal == CaptureEvidence::Signal::signal;
     if (!backed)
-        if (const auto blocker = seams_.audio->captureBlocker(); blocker && s)
+        if (const auto blocker = seams().audio->captureBlocker(); blocker && s)
             s->noteCaptureFailure(*blocker);
 
     const bool captureFailed = s && s->captureFailure();
@@ -85,15 +85,15 @@ void DictationController::handleSessionResult(const QString& text) {
     }
     const auto kind = captureNoticePolicy.decide(signal, !working.isEmpty(), captureFailed, timing);
     if (kind) {
-        const bool hidden = (sessionAgentCaptureMode && *kind == CaptureNoticePolicy::Notice::noText) ||
+        const bool hidden = (current_.agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
                             (s && s->aufnahmeFehlerLeise);
         if (!hidden)
             reportCaptureProblem(*kind);
     }
 
     const auto discard = [this, &tempURL] {
-        if (tempURL && history)
-            history->audioStore().discardCapture(*tempURL);
+        if (tempURL && links().history)
+            links().history->audioStore().discardCapture(*tempURL);
     };
 
     // A text that no audio supports is never delivered.
@@ -121,21 +121,21 @@ void DictationController::handleSessionResult(const QString& text) {
         return;
     }
 
-    if (run.demoTriggerMissing) {
-        run.demoTriggerMissing = false;
+    if (current_.run.demoTriggerMissing) {
+        current_.run.demoTriggerMissing = false;
         discard();
         if (s)
             s->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
         return;
     }
 
-    if (auto command = std::exchange(run.textModuleCommand, std::nullopt)) {
+    if (auto command = std::exchange(current_.run.textModuleCommand, std::nullopt)) {
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
             working = literal->text;
         } else {
             if (tempURL)
                 discardDictationRecording(*tempURL);
-            auto request = std::exchange(run.textModuleRequest, std::nullopt);
+            auto request = std::exchange(current_.run.textModuleRequest, std::nullopt);
             handleTextModuleCommand(*command, std::move(request), std::nullopt, {});
             if (s)
                 s->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
@@ -143,7 +143,7 @@ void DictationController::handleSessionResult(const QString& text) {
         }
     }
 
-    if (auto command = std::exchange(run.editCommand, std::nullopt)) {
+    if (auto command = std::exchange(current_.run.editCommand, std::nullopt)) {
         if (tempURL)
             discardDictationRecording(*tempURL);
         // The command may wait for the field; its end is reported for this dictation only.
@@ -167,9 +167,9 @@ void DictationController::handleSessionResult(const QString& text) {
         return;
     }
 
-    if (sessionAgentCaptureMode)
+    if (current_.agentCapture)
         return finishAgentCapture(tempURL);
-    if (sessionOutputMode == DictationOutputMode::panelLive)
+    if (current_.outputMode == DictationOutputMode::panelLive)
         return finishPanelLive(working, rescued, tempURL);
     routeStandardResult(working, rescued, partial, tempURL, posthoc);
 }
@@ -177,7 +177,7 @@ void DictationController::handleSessionResult(const QString& text) {
 void DictationController::routeStandardResult(const QString& text, bool rescued,
                                               const std::optional<PendingPartialCard>& partial,
                                               const std::optional<QString>& tempURL, bool posthoc) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     const bool resultIsPartial = s && s->resultIsPartial();
     // The question collected for the assistant has been answered elsewhere by now.
     if (directCoordinator && directCoordinator->assistantCollecting)
@@ -188,8 +188,8 @@ void DictationController::routeStandardResult(const QString& text, bool rescued,
     if (rescued) {
         startTarget = currentRescueStartTarget(std::exchange(rescueStartTarget, std::nullopt));
         if (directCoordinator && directCoordinator->webWrite) {
-            const bool rich = run.richMarkupText && *run.richMarkupText == text;
-            run.richMarkupText.reset();
+            const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
+            current_.run.richMarkupText.reset();
             directCoordinator->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
             handedToCoordinator = true;
         } else {
@@ -197,7 +197,7 @@ void DictationController::routeStandardResult(const QString& text, bool rescued,
         }
     }
 
-    if (sessionOutputMode == DictationOutputMode::direct && directCoordinator &&
+    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
         (!rescued || handedToCoordinator)) {
         if (!deliverFinalText(directCoordinator, handedToCoordinator, partial, tempURL))
             return;
@@ -205,19 +205,20 @@ void DictationController::routeStandardResult(const QString& text, bool rescued,
         composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);
     }
 
-    if (run.recordingStartedAt) {
+    if (current_.run.recordingStartedAt) {
         const WallTime now = Scheduler::current().clock().wall();
-        run.recordingDuration = std::chrono::duration<double>(now - *run.recordingStartedAt).count();
-        run.recordingStartedAt.reset();
+        current_.run.recordingDuration =
+            std::chrono::duration<double>(now - *current_.run.recordingStartedAt).count();
+        current_.run.recordingStartedAt.reset();
     }
     saveToHistory(text, rescued, resultIsPartial, tempURL);
 }
 
 void DictationController::handleSessionAnswer(const QString& text) {
-    const auto s = session.lock();
-    if (s && s->lastAudioTempURL() && history)
-        history->audioStore().discardCapture(*s->lastAudioTempURL());
-    seams_.assistant->presentDictatedAnswer(text);
+    const auto s = links().session.lock();
+    if (s && s->lastAudioTempURL() && links().history)
+        links().history->audioStore().discardCapture(*s->lastAudioTempURL());
+    seams().assistant->presentDictatedAnswer(text);
     ++assistantResultTick;
     if (s)
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,
@@ -226,7 +227,7 @@ void DictationController::handleSessionAnswer(const QString& text) {
 
 void DictationController::reportAssistantError(const APIError& error, const QString& message,
                                                const std::optional<QString>& token) {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!error.isUnauthorized()) {
         if (s)
             s->setErrorMessage(message);
@@ -243,8 +244,8 @@ void DictationController::reportAssistantError(const APIError& error, const QStr
         return;
     QPointer<DictationController> self(this);
     MainQueue::instance().post([self, token = *token] {
-        if (self && self->store)
-            self->store->handleUnauthorized(token);
+        if (self && self->links().store)
+            self->links().store->handleUnauthorized(token);
     });
 }
 

@@ -46,20 +46,20 @@ NotificationEvent maxDurationNotice(const std::optional<QUuid>& dictationID, con
 
 void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
-    if (history)
-        history->recovery().setDictationIdle(phase == P::idle);
+    if (links().history)
+        links().history->recovery().setDictationIdle(phase == P::idle);
     if (phase == P::connecting || phase == P::recording) {
         cancelFieldNavigation(true);
         endAnchorWork();
         // A new dictation: the service has to prove itself again before kept recordings go out.
         revokeRecoveryProof();
     }
-    if (!wantEnabled)
+    if (!current_.enabled)
         return;
 
     if (phase == P::recording) {
         updateReturnHoldForPhase(phase);
-        run.recordingStartedAt = Scheduler::current().wallNow();
+        current_.run.recordingStartedAt = Scheduler::current().wallNow();
         startMaxDurationTimers();
         if (TelemetryUploader* uploader = TelemetryUploader::shared())
             uploader->setDictationActive(true);
@@ -72,12 +72,12 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
 
     if (phase == P::idle || phase == P::cancelling) {
         if (!translationRestartPending()) {
-            translationRestart.reset();
-            if (auto monitor = hotkey.lock())
-                monitor->noteExternalEnd(sessionHotkeyToken);
-        } else if (phase == P::idle && !translationRestart->task) {
+            current_.translationRestart.reset();
+            if (auto monitor = links().hotkey.lock())
+                monitor->noteExternalEnd(current_.hotkeyToken);
+        } else if (phase == P::idle && !current_.translationRestart->task) {
             Cancellable task;
-            translationRestart->task = task;
+            current_.translationRestart->task = task;
             QPointer<DictationController> self(this);
             MainQueue::instance().post([self, task] {
                 if (self && !task.isCancelled())
@@ -86,8 +86,8 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         }
     }
     if (phase == P::idle) {
-        if (history)
-            history->recovery().setDictationIdle(true);
+        if (links().history)
+            links().history->recovery().setDictationIdle(true);
         scheduleAutoRecovery();
         invalidateMaxDurationTimers();
         detachedFallbackDeadline.reset();
@@ -98,15 +98,16 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     }
 
     updateReturnHoldForPhase(phase);
-    if (run.recordingStartedAt) {
-        run.recordingDuration =
-            std::chrono::duration<double>(Scheduler::current().wallNow() - *run.recordingStartedAt).count();
-        run.recordingStartedAt.reset();
+    if (current_.run.recordingStartedAt) {
+        current_.run.recordingDuration =
+            std::chrono::duration<double>(Scheduler::current().wallNow() - *current_.run.recordingStartedAt)
+                .count();
+        current_.run.recordingStartedAt.reset();
     }
-    if (phase != P::connecting && !resumeOtherAudioWork && seams_.audio->otherAudioMuted()) {
+    if (phase != P::connecting && !resumeOtherAudioWork && seams().audio->otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
-        if (phase == P::finalizing && seams_.flow->sessionTailRunning())
+        if (phase == P::finalizing && seams().flow->sessionTailRunning())
             return showIndicator(phase);
         scheduleOtherAudioResume();
     }
@@ -130,7 +131,7 @@ void DictationController::startMaxDurationTimers() {
     using namespace detail_DictationControllerSinks;
     invalidateMaxDurationTimers();
     // A dictation whose stream was detached keeps the deadline its first arming fixed.
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (detachedFallbackDeadline || (s && s->isStreamDetached())) {
         armMaxDurationTimer();
         return;
@@ -153,8 +154,9 @@ void DictationController::armMaxDurationTimer() {
     if (maxDurationTimer)
         return;
     const WallTime now = Scheduler::current().wallNow();
-    const double elapsed =
-        run.recordingStartedAt ? std::chrono::duration<double>(now - *run.recordingStartedAt).count() : 0.0;
+    const double elapsed = current_.run.recordingStartedAt
+                               ? std::chrono::duration<double>(now - *current_.run.recordingStartedAt).count()
+                               : 0.0;
     if (!detachedFallbackDeadline)
         detachedFallbackDeadline =
             now + std::chrono::duration_cast<WallTime::duration>(
@@ -171,26 +173,26 @@ void DictationController::armMaxDurationTimer() {
 void DictationController::endAtMaxDuration(int limitSeconds) {
     using namespace detail_DictationControllerSinks;
     maxDurationTimer.reset();
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s)
         return;
     if (s->phase() != DictationSession::Phase::recording && !captureUnderway(s))
         return;
     const std::optional<QUuid> dictationID = s->currentDictationID();
     stop([s] { s->stop(); });
-    seams_.notices->post(maxDurationNotice(dictationID,
-                                           tr("Diktat nach %1 Minuten beendet").arg(limitSeconds / 60),
-                                           NotificationSeverity::info));
+    seams().notices->post(maxDurationNotice(dictationID,
+                                            tr("Diktat nach %1 Minuten beendet").arg(limitSeconds / 60),
+                                            NotificationSeverity::info));
 }
 
 void DictationController::warnBeforeMaxDuration() {
     using namespace detail_DictationControllerSinks;
     maxDurationWarnTimer.reset();
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     if (!s || s->phase() != DictationSession::Phase::recording)
         return;
-    seams_.notices->post(maxDurationNotice(s->currentDictationID(), tr("Noch eine Minute Diktatzeit"),
-                                           NotificationSeverity::info));
+    seams().notices->post(maxDurationNotice(s->currentDictationID(), tr("Noch eine Minute Diktatzeit"),
+                                            NotificationSeverity::info));
 }
 
 void DictationController::scheduleOtherAudioResume() {
@@ -201,31 +203,33 @@ void DictationController::scheduleOtherAudioResume() {
         if (!self)
             return;
         self->resumeOtherAudioWork.reset();
-        self->seams_.audio->restoreOtherAudio();
+        self->seams().audio->restoreOtherAudio();
     });
 }
 
 // ---- shortcuts ----
 
 void DictationController::applyDictationShortcuts() {
-    const auto monitor = hotkey.lock();
-    if (!monitor || !settings)
+    const auto monitor = links().hotkey.lock();
+    if (!monitor || !links().settings)
         return;
     // The second shortcut and the trigger mode are tester settings: outside the tester page the
     // built-in behaviour applies, whatever they hold.
-    const bool tester = settings->testerUIActive();
-    monitor->setShortcuts(settings->primaryShortcut(), tester ? settings->secondaryShortcut() : std::nullopt,
-                          tester ? settings->triggerMode() : TriggerMode::hybrid);
+    const bool tester = links().settings->testerUIActive();
+    monitor->setShortcuts(links().settings->primaryShortcut(),
+                          tester ? links().settings->secondaryShortcut() : std::nullopt,
+                          tester ? links().settings->triggerMode() : TriggerMode::hybrid);
 }
 
 void DictationController::applyFieldShortcuts() {
-    const auto monitor = hotkey.lock();
-    if (!monitor || !settings)
+    const auto monitor = links().hotkey.lock();
+    if (!monitor || !links().settings)
         return;
     using K = GlobalHotkeyMonitor::FieldKey;
-    const std::pair<K, DictationShortcut> table[] = {{K::anchor, settings->anchorShortcut()},
-                                                     {K::next, settings->nextFieldShortcut()},
-                                                     {K::previous, settings->previousFieldShortcut()}};
+    const std::pair<K, DictationShortcut> table[] = {
+        {K::anchor, links().settings->anchorShortcut()},
+        {K::next, links().settings->nextFieldShortcut()},
+        {K::previous, links().settings->previousFieldShortcut()}};
     // An unset recorder (no key and not Fn) must never match.
     for (const auto& [key, shortcut] : table)
         monitor->setFieldShortcut(key, shortcut.keyCode || shortcut.isFnKey ? std::optional(shortcut)
@@ -234,11 +238,11 @@ void DictationController::applyFieldShortcuts() {
 }
 
 void DictationController::applyAgentShortcut() {
-    const auto monitor = hotkey.lock();
-    if (!monitor || !settings)
+    const auto monitor = links().hotkey.lock();
+    if (!monitor || !links().settings)
         return;
-    monitor->setAgentShortcut(seams_.agentMode->active() ? std::optional(settings->agentShortcut())
-                                                         : std::nullopt);
+    monitor->setAgentShortcut(seams().agentMode->active() ? std::optional(links().settings->agentShortcut())
+                                                          : std::nullopt);
 }
 
 void DictationController::setBrowserBridgeEnabled(bool enabled) {
@@ -259,15 +263,15 @@ std::optional<std::uint64_t> DictationController::shortcutSignature(const Dictat
 
 QSet<std::uint64_t> DictationController::dictationShortcutSignatures() const {
     QSet<std::uint64_t> out;
-    if (!settings)
+    if (!links().settings)
         return out;
-    std::vector<std::optional<DictationShortcut>> shortcuts{settings->primaryShortcut()};
-    if (settings->testerUIActive())
-        shortcuts.push_back(settings->secondaryShortcut());
-    shortcuts.push_back(settings->quickDictionaryShortcut());
-    shortcuts.push_back(settings->assistantShortcut());
-    shortcuts.push_back(settings->translationShortcut());
-    shortcuts.push_back(settings->agentShortcut());
+    std::vector<std::optional<DictationShortcut>> shortcuts{links().settings->primaryShortcut()};
+    if (links().settings->testerUIActive())
+        shortcuts.push_back(links().settings->secondaryShortcut());
+    shortcuts.push_back(links().settings->quickDictionaryShortcut());
+    shortcuts.push_back(links().settings->assistantShortcut());
+    shortcuts.push_back(links().settings->translationShortcut());
+    shortcuts.push_back(links().settings->agentShortcut());
     for (const auto& shortcut : shortcuts)
         if (shortcut)
             if (const auto signature = shortcutSignature(*shortcut))
@@ -278,8 +282,8 @@ QSet<std::uint64_t> DictationController::dictationShortcutSignatures() const {
 // ---- sign-in and onboarding ----
 
 void DictationController::handleSignedInSessionChanged() {
-    if (!store || !store->session()) {
-        fnDemoUnlocked = false;
+    if (!links().store || !links().store->session()) {
+        current_.fnDemoUnlocked = false;
         releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
     }
     applyEnableRule();
@@ -288,19 +292,19 @@ void DictationController::handleSignedInSessionChanged() {
 // ---- presenters ----
 
 NotificationPosition DictationController::noticePosition() const {
-    return settings ? settings->notificationPosition() : NotificationPosition::topRight;
+    return links().settings ? links().settings->notificationPosition() : NotificationPosition::topRight;
 }
 
 double DictationController::noticeBottomInset() const {
     const double pill =
-        seams_.panels->livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
-    return std::max(pill, seams_.panels->cursorPanelReservedHeight());
+        seams().panels->livePillVisible() ? detail_DictationControllerSinks::kLivePillInset : 0.0;
+    return std::max(pill, seams().panels->cursorPanelReservedHeight());
 }
 
 std::optional<QString> DictationController::feedbackToken() const {
-    if (!store || !store->session())
+    if (!links().store || !links().store->session())
         return std::nullopt;
-    return store->session()->token;
+    return links().store->session()->token;
 }
 
 void DictationController::noteDictationEndForFeedback(const TelemetryEvent& event) {

@@ -100,20 +100,20 @@ void DictationController::captureFieldContext(DictationConfig& config,
     auto clear = [&] {
         config.precedingContext.reset();
         config.followingContext.reset();
-        sessionPrecedingContext.reset();
-        sessionFollowingContext.reset();
+        current_.precedingContext.reset();
+        current_.followingContext.reset();
     };
     clear();
-    const bool enabled = settings && settings->fieldContextEnabled();
-    const bool wanted = config.zodiMarkers || run.module;
+    const bool enabled = links().settings && links().settings->fieldContextEnabled();
+    const bool wanted = config.zodiMarkers || current_.run.module;
 
     if (order && order->transport == AnchorTransport::web) {
         if (!enabled || !wanted || !order->webContext)
             return;
         const auto preceding = normalise(order->webContext->before, true, kWebWindow);
         const auto following = normalise(order->webContext->after, false, kWebWindow);
-        config.precedingContext = sessionPrecedingContext = preceding;
-        config.followingContext = sessionFollowingContext = following;
+        config.precedingContext = current_.precedingContext = preceding;
+        config.followingContext = current_.followingContext = following;
         return;
     }
 
@@ -159,11 +159,11 @@ void DictationController::captureFieldContext(DictationConfig& config,
     if (read->after)
         following = normalise(*read->after, false, kLongAfter);
     if (preceding && !preceding->isEmpty()) {
-        sessionPrecedingContext = preceding;
+        current_.precedingContext = preceding;
         config.precedingContext = chars::suffix(*preceding, kServiceWindow).toString();
     }
     if (following && !following->isEmpty()) {
-        sessionFollowingContext = following;
+        current_.followingContext = following;
         config.followingContext = chars::prefix(*following, kServiceWindow).toString();
     }
 }
@@ -174,9 +174,10 @@ std::optional<DictationController::AnchorOrder>
 DictationController::prepareAnchorOrder(bool assistant, bool agentCapture,
                                         const std::optional<QString>& practiceModule) {
     const std::shared_ptr<FieldAnchor> anchor = fieldAnchor();
-    if (!anchor || assistant || agentCapture || fnDemoUnlocked || practiceModule || demoRequiresSelection)
+    if (!anchor || assistant || agentCapture || current_.fnDemoUnlocked || practiceModule ||
+        current_.demoRequiresSelection)
         return std::nullopt;
-    if ((seams_.assistant->isAnswerInputFocused()) || (seams_.panels->ownInputPanelVisible()))
+    if ((seams().assistant->isAnswerInputFocused()) || (seams().panels->ownInputPanelVisible()))
         return std::nullopt;
     return buildAnchorOrder(anchor);
 }
@@ -198,7 +199,7 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
     if (anchor->web) {
         const WebFieldAnchor web = *anchor->web;
         if (web.state == WebFieldAnchor::State::ready && isWebAnchorConnectionReady(web)) {
-            auto writer = std::make_shared<WebFieldWriter>(web, browserBridge);
+            auto writer = std::make_shared<WebFieldWriter>(web, links().browserBridge);
             const WebFieldWriter::StartContext start = writer->startContext();
             switch (start.kind) {
             case WebFieldWriter::StartContext::Kind::ok:
@@ -265,22 +266,22 @@ void DictationController::dropPendingAgentCapture() {
 }
 
 std::optional<QString> DictationController::activePracticeModuleSlug() const {
-    if (practiceModuleSlug && seams_.frontApp->applicationActive())
-        return practiceModuleSlug;
+    if (current_.practiceModuleSlug && seams().frontApp->applicationActive())
+        return current_.practiceModuleSlug;
     return std::nullopt;
 }
 
 void DictationController::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
                                                const std::optional<InsertionTarget>& target,
                                                const std::optional<StartFieldBinding>& binding) {
-    sessionTextModuleTarget.reset();
-    sessionTextModuleAnchorGuard = nullptr;
+    current_.textModuleTarget.reset();
+    current_.textModuleAnchorGuard = nullptr;
     // The module starter checks the field with the start-field return's own check.
     const auto bind = [this](std::unique_ptr<StartFieldReturn> ret, std::int64_t pid) {
         if (!ret)
             return;
         std::shared_ptr<StartFieldReturn> shared = std::move(ret);
-        sessionTextModuleTarget =
+        current_.textModuleTarget =
             TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }};
     };
     if (anchor) {
@@ -288,41 +289,41 @@ void DictationController::bindTextModuleTarget(const std::shared_ptr<FieldAnchor
             bind(StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
                                               anchor->invalidation(), std::nullopt, nullptr),
                  anchor->app().pid);
-        sessionTextModuleAnchorGuard = anchor->focusGuard();
+        current_.textModuleAnchorGuard = anchor->focusGuard();
     } else if (target && binding) {
         bind(StartFieldReturn::fromTarget(fx(), *target, *binding), target->app.pid);
     }
-    seams_.textModules->advanceGeneration();
+    seams().textModules->advanceGeneration();
 }
 
 std::optional<DictationController::MicrophonePick>
 DictationController::resolveStartMicrophone(bool deviceStarted) {
-    const std::optional<bool> lidOpen = seams_.audio->isLidOpen();
+    const std::optional<bool> lidOpen = seams().audio->isLidOpen();
     if (lidOpen.value_or(false))
         clamshellAnnouncedUID.reset();
-    hardwareStartTrigger.reset();
-    if (deviceStarted && hardwareStartProduct) {
-        const TelemetryEvent::DeviceClass device = telemetryClass(hardwareStartProduct->deviceClass);
-        if (settings && settings->speechMikeMicRouting()) {
-            const DeviceMicMatch match = seams_.audio->matchDictationMic(*hardwareStartProduct);
-            hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
+    current_.hardwareStartTrigger.reset();
+    if (deviceStarted && current_.hardwareStartProduct) {
+        const TelemetryEvent::DeviceClass device = telemetryClass(current_.hardwareStartProduct->deviceClass);
+        if (links().settings && links().settings->speechMikeMicRouting()) {
+            const DeviceMicMatch match = seams().audio->matchDictationMic(*current_.hardwareStartProduct);
+            current_.hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};
         } else {
-            hardwareStartTrigger =
+            current_.hardwareStartTrigger =
                 TelemetryEvent::DeviceTrigger{device, TelemetryEvent::MicMatch::routingOff};
         }
     }
-    if (!settings)
+    if (!links().settings)
         return reportClamshellMicrophone(std::nullopt, lidOpen);
-    switch (settings->audioInputMode()) {
+    switch (links().settings->audioInputMode()) {
     case AudioInputMode::systemDefault:
         return reportClamshellMicrophone(std::nullopt, lidOpen);
     case AudioInputMode::specificDevice:
-        return reportClamshellMicrophone(settings->inputDeviceUID(), lidOpen);
+        return reportClamshellMicrophone(links().settings->inputDeviceUID(), lidOpen);
     case AudioInputMode::priorityList: {
-        const QStringList connected = seams_.audio->connectedInputDeviceUIDs();
-        for (const QString& uid : settings->priorityDeviceUIDs())
+        const QStringList connected = seams().audio->connectedInputDeviceUIDs();
+        for (const QString& uid : links().settings->priorityDeviceUIDs())
             if (connected.contains(uid))
                 return MicrophonePick{false, uid};
         return MicrophonePick{false, std::nullopt};
@@ -332,13 +333,14 @@ DictationController::resolveStartMicrophone(bool deviceStarted) {
 }
 
 void DictationController::silenceOtherAudioIfWanted() {
-    const bool wanted = (settings && settings->pauseOtherAudioWhileDictating()) || sessionAgentCaptureMode;
-    if (wanted && seams_.audio->otherAudioMutesOutput())
-        seams_.audio->muteOtherOutput();
+    const bool wanted =
+        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current_.agentCapture;
+    if (wanted && seams().audio->otherAudioMutesOutput())
+        seams().audio->muteOtherOutput();
 }
 
 void DictationController::keepRescueConfiguration(const DictationConfig& config) {
-    run.takeParameters(config);
+    current_.run.takeParameters(config);
 }
 
 // ---- Notices before a start ----
@@ -349,7 +351,7 @@ DictationController::MicrophonePick
 DictationController::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
                                                std::optional<bool> lidOpen) {
     using namespace detail_DictationControllerStart;
-    const ClamshellAnswer answer = seams_.audio->resolveClamshell(preferredUID, lidOpen);
+    const ClamshellAnswer answer = seams().audio->resolveClamshell(preferredUID, lidOpen);
     auto lidNotice = [](const QString& detail) {
         return NotificationEvent::make(NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
                                        NotificationLifecycle::terminal, NotificationAutoDismiss{6.0},
@@ -369,13 +371,13 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
                              {{QStringLiteral("reason"), QStringLiteral("ambiguous")}});
         NotificationEvent e =
             lidNotice(QStringLiteral("Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
-        if (seams_.navigation->showsMicrophoneSettings()) {
+        if (seams().navigation->showsMicrophoneSettings()) {
             QPointer<DictationController> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                 QStringLiteral("Mikrofon wählen"), NotificationAction::performingVoid([self] {
                     if (self)
-                        self->seams_.navigation->showMicrophoneSettings();
+                        self->seams().navigation->showMicrophoneSettings();
                 })));
         }
         notifyRefusal(e);
@@ -398,7 +400,7 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
 
 void DictationController::reportMicrophoneAccessMissing() {
     using namespace detail_DictationControllerStart;
-    seams_.telemetry->record(TelemetryEvent(TelemetryEvent::MicDenied{}));
+    seams().telemetry->record(TelemetryEvent(TelemetryEvent::MicDenied{}));
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
                                 NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
@@ -407,8 +409,9 @@ void DictationController::reportMicrophoneAccessMissing() {
     e.actions.push_back(
         NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                                  QStringLiteral("Systemeinstellungen öffnen"),
-                                 NotificationAction::openMicrophoneSettings(
-                                     [front = seams_.frontApp] { front->openMicrophonePrivacySettings(); })));
+                                 NotificationAction::openMicrophoneSettings([front = seams().frontApp] {
+                                     front->openMicrophonePrivacySettings();
+                                 })));
     notifyRefusal(e);
 }
 
@@ -423,14 +426,14 @@ void DictationController::reportAccessibilityMissing() {
     e.actions.push_back(
         NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                                  QStringLiteral("Systemeinstellungen öffnen"),
-                                 NotificationAction::openAccessibilitySettings([front = seams_.frontApp] {
+                                 NotificationAction::openAccessibilitySettings([front = seams().frontApp] {
                                      front->openAccessibilityPrivacySettings();
                                  })));
     notifyRefusal(e);
 }
 
 void DictationController::refuseTrigger() {
-    if (const auto monitor = hotkey.lock())
+    if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd();
     assistantUpgradeWindowUntil = 0;
     translationUpgradeWindowUntil = 0;
@@ -460,7 +463,7 @@ void DictationController::handleMicrophoneAccessAuthorized(
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!owner)
         return;
-    if (requireAccessibility && owner->needsAccessibility) {
+    if (requireAccessibility && owner->current_.needsAccessibility) {
         if (reject)
             reject(TelemetryEvent::DeviceRejection::noAx);
         owner->refuseTrigger();
@@ -488,25 +491,25 @@ void DictationController::handleMicrophonePromptAnswered(
 }
 
 void DictationController::playRefusalTone() {
-    if (!settings || !settings->dictationStartSound())
+    if (!links().settings || !links().settings->dictationStartSound())
         return;
-    if (seams_.audio->isDefaultOutputWireless())
+    if (seams().audio->isDefaultOutputWireless())
         return;
     if (endSoundWork) {
         endToneReplacedByNotice = true;
         return;
     }
-    seams_.audio->playRefusalSound();
+    seams().audio->playRefusalSound();
 }
 
 // ---- Assistant upgrade and translation restart ----
 
 std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDictationToAssistant() {
-    if (sessionOutputMode == DictationOutputMode::panelLive)
+    if (current_.outputMode == DictationOutputMode::panelLive)
         return std::nullopt;
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     std::optional<qsizetype> suffixStart;
-    if (sessionOutputMode == DictationOutputMode::direct) {
+    if (current_.outputMode == DictationOutputMode::direct) {
         if (!directCoordinator || !directCoordinator->beginAssistantCollecting())
             return std::nullopt;
         if (s && s->epochModeActive()) {
@@ -514,7 +517,7 @@ std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDicta
             s->epochAssistantSuffixStart = suffixStart;
         }
     }
-    sessionAssistantUpgrade = true;
+    current_.assistantUpgrade = true;
     if (s)
         s->assistantQuestion = true;
     openAssistantStage();
@@ -522,38 +525,38 @@ std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDicta
 }
 
 void DictationController::openAssistantStage() {
-    const auto s = session.lock();
-    if (sessionAssistantStage || sessionCursorStage || !s)
+    const auto s = links().session.lock();
+    if (current_.assistantStage || current_.cursorStage || !s)
         return;
-    seams_.panels->hideRecorder();
-    seams_.panels->hideLivePill();
+    seams().panels->hideRecorder();
+    seams().panels->hideLivePill();
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (openAssistantCursorStage(listening, true))
         return;
-    sessionAssistantStage = true;
-    seams_.assistant->resetConversation();
+    current_.assistantStage = true;
+    seams().assistant->resetConversation();
     if (s->phase() == DictationSession::Phase::recording)
-        seams_.assistant->clearAnswerDraft();
+        seams().assistant->clearAnswerDraft();
 }
 
 bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
-    if (!session.lock())
+    if (!links().session.lock())
         return false;
-    const bool hadRequest = seams_.assistant->hasCursorRequest();
+    const bool hadRequest = seams().assistant->hasCursorRequest();
     if (!hadRequest)
-        seams_.assistant->captureCursorRequest(assistantFieldContextAllowed());
-    const bool haveRequest = seams_.assistant->hasCursorRequest();
-    if (seams_.assistant->answerPanelOpen())
+        seams().assistant->captureCursorRequest(assistantFieldContextAllowed());
+    const bool haveRequest = seams().assistant->hasCursorRequest();
+    if (seams().assistant->answerPanelOpen())
         return false;
-    if (haveRequest && seams_.assistant->openCursorStage(listening)) {
+    if (haveRequest && seams().assistant->openCursorStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
-        sessionCursorStage = true;
+        current_.cursorStage = true;
         return true;
     }
-    if (panelAllowed && seams_.assistant->openCursorPanelStage(listening)) {
+    if (panelAllowed && seams().assistant->openCursorPanelStage(listening)) {
         ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
-        sessionCursorStage = true;
+        current_.cursorStage = true;
         return true;
     }
     if (haveRequest)
@@ -562,29 +565,29 @@ bool DictationController::openAssistantCursorStage(bool listening, bool panelAll
 }
 
 bool DictationController::assistantFieldContextAllowed() const {
-    if (!settings || !settings->fieldContextEnabled())
+    if (!links().settings || !links().settings->fieldContextEnabled())
         return false;
-    if (run.contextKey && ContentModule::lookup(*run.contextKey))
+    if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
         return false;
-    if (seams_.assistant->answerPanelOpen() && !(seams_.assistant->answerPanelOpenedByCapture()))
-        return !(seams_.assistant->conversationHasSpecialtyContext());
+    if (seams().assistant->answerPanelOpen() && !(seams().assistant->answerPanelOpenedByCapture()))
+        return !(seams().assistant->conversationHasSpecialtyContext());
     return true;
 }
 
 void DictationController::applyTranslationRestart() {
-    if (!translationRestart)
+    if (!current_.translationRestart)
         return;
-    const std::optional<std::int64_t> token = translationRestart->token;
-    if (translationRestart->task)
-        translationRestart->task->cancel();
-    translationRestart.reset();
-    const auto s = session.lock();
+    const std::optional<std::int64_t> token = current_.translationRestart->token;
+    if (current_.translationRestart->task)
+        current_.translationRestart->task->cancel();
+    current_.translationRestart.reset();
+    const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     const bool signedIn = signedInUserID && signedInUserID();
-    const bool panel = seams_.panels->ownInputPanelVisible();
-    if (idle && signedIn && !panel && seams_.flow->startTranslationDictation())
+    const bool panel = seams().panels->ownInputPanelVisible();
+    if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
         return;
-    if (const auto monitor = hotkey.lock())
+    if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd(token);
     if (pendingGriff && pendingGriff->translation)
         pendingGriff.reset();

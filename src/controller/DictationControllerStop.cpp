@@ -30,25 +30,25 @@ inline bool singleLineSensitive(const std::optional<QString>& category) {
 
 void DictationController::handleHoldKeyRelease(bool fromHotkey) {
     using Phase = DictationSession::Phase;
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s)
         return;
     bool marker = fromHotkey;
-    if (fromHotkey && settings && settings->testerUIActive() &&
-        settings->triggerMode() == TriggerMode::toggle)
+    if (fromHotkey && links().settings && links().settings->testerUIActive() &&
+        links().settings->triggerMode() == TriggerMode::toggle)
         marker = false;
     switch (s->phase()) {
     case Phase::idle:
     case Phase::cancelling:
         if (translationRestartPending())
-            seams_.flow->endTranslationRestart();
+            seams().flow->endTranslationRestart();
         return;
     case Phase::connecting:
-        sessionStoppedByHoldKey = marker;
+        current_.stoppedByHoldKey = marker;
         abortConnectingStart(s);
         return;
     case Phase::recording:
-        sessionStoppedByHoldKey = marker;
+        current_.stoppedByHoldKey = marker;
         if (s->phase() == Phase::recording || captureUnderway(s))
             stop([s] { s->stop(); });
         return;
@@ -62,16 +62,16 @@ void DictationController::handleHoldKeyRelease(bool fromHotkey) {
 
 void DictationController::handleDiscardKey(std::int64_t token) {
     using Phase = DictationSession::Phase;
-    auto s = session.lock();
-    if (!s || !sessionKeyboardToken || *sessionKeyboardToken != token || sessionAssistantUpgrade)
+    auto s = links().session.lock();
+    if (!s || !current_.keyboardToken || *current_.keyboardToken != token || current_.assistantUpgrade)
         return;
     if (translationRestartPending())
         return;
-    const bool typed = sessionPanelLiveDelivered ||
-                       (sessionOutputMode == DictationOutputMode::direct && liveTextTyped && liveTextTyped());
+    const bool typed = current_.panelLiveDelivered || (current_.outputMode == DictationOutputMode::direct &&
+                                                       liveTextTyped && liveTextTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
-        seams_.panels->hideRecorder();
+        seams().panels->hideRecorder();
     };
     switch (s->phase()) {
     case Phase::finalizing:
@@ -99,22 +99,22 @@ void DictationController::handleDiscardKey(std::int64_t token) {
 
 void DictationController::stop(const std::function<void()>& finalStep) {
     using namespace detail_DictationControllerStop;
-    const bool collecting = sessionOutputMode == DictationOutputMode::liveCollection;
+    const bool collecting = current_.outputMode == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
-    if ((sessionOutputMode == DictationOutputMode::standard || collecting) && !sessionAgentCaptureMode &&
-        !pendingForcedAssistant && seams_.textModules->ready())
-        textModuleStop = seams_.textModules->stopBaseline();
+    if ((current_.outputMode == DictationOutputMode::standard || collecting) && !current_.agentCapture &&
+        !current_.forcedAssistant && seams().textModules->ready())
+        textModuleStop = seams().textModules->stopBaseline();
 
-    const bool collectionStop = collecting && !pendingForcedAssistant && !sessionAssistantUpgrade;
+    const bool collectionStop = collecting && !current_.forcedAssistant && !current_.assistantUpgrade;
     std::optional<RunningApplication> collectionApp;
     if (collectionStop)
-        collectionApp = seams_.frontApp->frontmostOther();
-    const bool styleStop = sessionOutputMode != DictationOutputMode::direct &&
-                           sessionOutputMode != DictationOutputMode::panelLive && !sessionAgentCaptureMode &&
-                           !pendingForcedAssistant && !sessionAssistantUpgrade;
+        collectionApp = seams().frontApp->frontmostOther();
+    const bool styleStop = current_.outputMode != DictationOutputMode::direct &&
+                           current_.outputMode != DictationOutputMode::panelLive && !current_.agentCapture &&
+                           !current_.forcedAssistant && !current_.assistantUpgrade;
     std::optional<RunningApplication> styleApp;
     if (styleStop)
-        styleApp = collectionApp ? collectionApp : seams_.frontApp->frontmostOther();
+        styleApp = collectionApp ? collectionApp : seams().frontApp->frontmostOther();
 
     if (finalStep)
         finalStep();
@@ -122,14 +122,14 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     if (textModuleStop)
         textModuleStop();
     else
-        seams_.textModules->clearStop();
+        seams().textModules->clearStop();
 
     if (collectionStop) {
-        collectionStopApplication = collectionApp;
-        sessionPrecedingContext.reset();
-        sessionFollowingContext.reset();
-        sessionCollectionDriftNoted = false;
-        collectionStopTarget.reset();
+        current_.collectionStopApplication = collectionApp;
+        current_.precedingContext.reset();
+        current_.followingContext.reset();
+        current_.collectionDriftNoted = false;
+        current_.collectionStopTarget.reset();
         if (collectionApp)
             readCollectionStopContext(*collectionApp, Scheduler::current().uptime() + kCollectionReadBudget);
     }
@@ -145,15 +145,16 @@ void DictationController::readCollectionStopContext(const RunningApplication& ap
     const auto remaining = [deadline] {
         return std::max(Duration{0}, deadline - Scheduler::current().uptime());
     };
-    collectionStopTarget = fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
-                                 return captureInsertionTarget(*fa, app);
-                             }).value_or(std::nullopt);
-    const bool wanted =
-        settings && settings->fieldContextEnabled() && (run.module || run.cleanupZodiMarkers.value_or(false));
-    if (!wanted || !collectionStopTarget || Scheduler::current().uptime() >= deadline)
+    current_.collectionStopTarget = fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
+                                          return captureInsertionTarget(*fa, app);
+                                      }).value_or(std::nullopt);
+    const bool wanted = links().settings && links().settings->fieldContextEnabled() &&
+                        (current_.run.module || current_.run.cleanupZodiMarkers.value_or(false));
+    if (!wanted || !current_.collectionStopTarget || Scheduler::current().uptime() >= deadline)
         return;
     // The read gives up once the deadline passed or the user moved away from the captured field.
-    const auto read = [fa, target = *collectionStopTarget, deadline]() -> std::optional<FieldContext> {
+    const auto read = [fa, target = *current_.collectionStopTarget,
+                       deadline]() -> std::optional<FieldContext> {
         const auto inTime = [deadline] { return Scheduler::current().uptime() < deadline; };
         if (!inTime() || checkInsertionTarget(*fa, target, false).match != InsertionTarget::Match::same)
             return std::nullopt;
@@ -176,34 +177,36 @@ void DictationController::readCollectionStopContext(const RunningApplication& ap
             return std::nullopt;
         return cleaned;
     };
-    sessionPrecedingContext = clean(context->before, true, kContextBefore);
-    sessionFollowingContext = clean(context->after, false, kContextAfter);
+    current_.precedingContext = clean(context->before, true, kContextBefore);
+    current_.followingContext = clean(context->after, false, kContextAfter);
 }
 
 void DictationController::settleStyleStopContext(const std::optional<RunningApplication>& app,
                                                  bool collectionStop) {
     using namespace detail_DictationControllerStop;
-    if (!settings || run.module)
+    if (!links().settings || current_.run.module)
         return;
-    if ((seams_.assistant->isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
+    if ((seams().assistant->isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
-    if (settings->testerUIActive() && !settings->appContextDetection())
+    if (links().settings->testerUIActive() && !links().settings->appContextDetection())
         return;
-    if (!std::holds_alternative<ModuleModeAdaptive>(settings->moduleMode()))
+    if (!std::holds_alternative<ModuleModeAdaptive>(links().settings->moduleMode()))
         return;
     if (!app) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
-    styleStopApplication = app;
-    const QString fallback = DictationConfig::resolveModuleContext(*settings, std::nullopt, std::nullopt);
+    current_.styleStopApplication = app;
+    const QString fallback =
+        DictationConfig::resolveModuleContext(*links().settings, std::nullopt, std::nullopt);
     std::optional<QString> category;
-    bool singleLine = collectionStop && collectionStopTarget && collectionStopTarget->singleLine;
-    if (const auto categoryOf = seams_.frontApp->contextCategoryReader()) {
+    bool singleLine =
+        collectionStop && current_.collectionStopTarget && current_.collectionStopTarget->singleLine;
+    if (const auto categoryOf = seams().frontApp->contextCategoryReader()) {
         FieldTextAccessor* fa = fields();
-        const bool readTarget = !(collectionStop && collectionStopTarget);
+        const bool readTarget = !(collectionStop && current_.collectionStopTarget);
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.
         const auto read = [categoryOf, fa, app = *app, readTarget,
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
@@ -230,38 +233,38 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
         applyCleanupContext(fallback);
         return;
     }
-    std::optional<QString> wire = settings->wireCategory(category, singleLine);
+    std::optional<QString> wire = links().settings->wireCategory(category, singleLine);
     if (wire)
         for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
-            if (*wire == ::zv::toRaw(group) && !settings->isStyleGroupEnabled(group))
+            if (*wire == ::zv::toRaw(group) && !links().settings->isStyleGroupEnabled(group))
                 wire.reset();
-    applyCleanupContext(DictationConfig::resolveModuleContext(*settings, wire, std::nullopt));
+    applyCleanupContext(DictationConfig::resolveModuleContext(*links().settings, wire, std::nullopt));
 }
 
 bool DictationController::isEmailStyleDictation() const {
-    return sessionOutputMode == DictationOutputMode::standard && !run.wasAssistant &&
-           !run.wasFieldDictation && run.appliedEnhancement == EnhancementLevel::full &&
-           detail_DictationControllerStop::singleLineSensitive(run.cleanupWireContext);
+    return current_.outputMode == DictationOutputMode::standard && !current_.run.wasAssistant &&
+           !current_.run.wasFieldDictation && current_.run.appliedEnhancement == EnhancementLevel::full &&
+           detail_DictationControllerStop::singleLineSensitive(current_.run.cleanupWireContext);
 }
 
 int DictationController::emailStopAppState() {
-    if (!isEmailStyleDictation() || !styleStopApplication)
+    if (!isEmailStyleDictation() || !current_.styleStopApplication)
         return 0;
     FieldTextAccessor* fa = fields();
     if (!fa)
         return 0;
-    if (fa->workspace().isTerminated(*styleStopApplication))
+    if (fa->workspace().isTerminated(*current_.styleStopApplication))
         return 1;
     const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
     if (!front)
         return 2;
-    return front->pid == styleStopApplication->pid ? 0 : 1;
+    return front->pid == current_.styleStopApplication->pid ? 0 : 1;
 }
 
 bool DictationController::isPlainHoldKeyDictation() const {
-    return sessionStoppedByHoldKey && !sessionAgentCaptureMode &&
-           sessionOutputMode != DictationOutputMode::panelLive && !sessionAssistantStage &&
-           !sessionCursorStage && !run.isOnboardingDemo;
+    return current_.stoppedByHoldKey && !current_.agentCapture &&
+           current_.outputMode != DictationOutputMode::panelLive && !current_.assistantStage &&
+           !current_.cursorStage && !current_.run.isOnboardingDemo;
 }
 
 } // namespace zv

@@ -27,7 +27,7 @@ std::function<void()> DictationController::weakTimer(DictationController* self,
 
 void DictationController::resetAgentCapture() {
     ++agentCaptureGeneration;
-    if (const auto s = session.lock()) {
+    if (const auto s = links().session.lock()) {
         s->setErkennungAusgeblendet(false);
         // Drops the next-frame request and moves its generation on, so a frame already in
         // flight for the old request is not taken as an answer.
@@ -41,9 +41,9 @@ void DictationController::resetAgentCapture() {
 std::function<void(std::int64_t, std::function<void()>)> DictationController::agentCaptureReveal() {
     QPointer<DictationController> self(this);
     return [self](std::int64_t generation, std::function<void()> onActivity) {
-        if (!self || !self->sessionAgentCaptureMode || self->agentCaptureGeneration != generation)
+        if (!self || !self->current_.agentCapture || self->agentCaptureGeneration != generation)
             return;
-        const auto s = self->session.lock();
+        const auto s = self->links().session.lock();
         if (!s || s->phase() != DictationSession::Phase::recording)
             return;
         s->setErkennungAusgeblendet(false);
@@ -54,7 +54,7 @@ std::function<void(std::int64_t, std::function<void()>)> DictationController::ag
 
 void DictationController::resumeOtherAudio() {
     cancelOtherAudioResume();
-    seams_.audio->resumeOtherAudio();
+    seams().audio->resumeOtherAudio();
 }
 
 void DictationController::scheduleTranslationRestart() {
@@ -65,7 +65,7 @@ void DictationController::scheduleTranslationRestart() {
     QPointer<DictationController> self(this);
     MainQueue::instance().post([self, work] {
         if (!work.isCancelled() && self)
-            self->seams_.flow->runTranslationRestart();
+            self->seams().flow->runTranslationRestart();
     });
 }
 

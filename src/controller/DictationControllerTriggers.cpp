@@ -22,7 +22,7 @@ constexpr double kTranslationRestartSeconds = 10.0;
 
 void DictationController::toggle() {
     using namespace detail_DictationControllerTriggers;
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s)
         return;
     switch (s->effectivePhase()) {
@@ -53,7 +53,7 @@ void DictationController::insertText(const QString& text, bool markup) {
     if (outcome == Outcome::pasted || outcome == Outcome::skipped)
         return;
     closeReturnHoldAfterFailedDelivery(std::nullopt);
-    std::optional<RunningApplication> app = seams_.frontApp->frontmostOther();
+    std::optional<RunningApplication> app = seams().frontApp->frontmostOther();
     reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
                       std::nullopt, app);
 }
@@ -73,28 +73,28 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
                 {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return Outcome::recoveryRequiredClipboard;
     }
-    if (!inserter)
+    if (!links().inserter)
         return Outcome::recoveryRequiredNoTarget;
     TextInserter::Request request;
     request.text = text;
     request.markup = markup;
-    const bool tester = settings && settings->testerUIActive();
-    request.restoreClipboard = tester ? settings->restoreClipboardAfterPaste() : true;
-    request.restoreDelay = tester ? settings->clipboardRestoreDelay() : 0.5;
+    const bool tester = links().settings && links().settings->testerUIActive();
+    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     request.targetCheck = std::move(targetCheck);
     QPointer<DictationController> self(this);
-    const int epoch = insertCallbackEpoch;
+    const int epoch = current_.insertCallbackEpoch;
     request.onNotFetched = [self, epoch, text, markup,
                             failureContinuation](std::optional<TargetApplication>) {
-        if (!self || self->insertCallbackEpoch != epoch)
+        if (!self || self->current_.insertCallbackEpoch != epoch)
             return;
         if (failureContinuation)
             return failureContinuation();
         self->reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
                                 std::nullopt, std::nullopt);
     };
-    return inserter->insert(std::move(request));
+    return links().inserter->insert(std::move(request));
 }
 
 void DictationController::deviceRecordPressed(std::optional<DictationDeviceProduct> product,
@@ -109,8 +109,8 @@ void DictationController::deviceRecordPressed(std::optional<DictationDeviceProdu
             answer(Rejection::panel);
         return;
     }
-    hardwareStartProduct = product;
-    if (!needsAccessibility) {
+    current_.hardwareStartProduct = product;
+    if (!current_.needsAccessibility) {
         beginDictation(true, std::move(answer));
         return;
     }
@@ -127,20 +127,20 @@ bool DictationController::deviceAssistantPressed(std::optional<DictationDevicePr
             answer(why);
         return false;
     };
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s || !signedIn())
         return refuse(Rejection::signedOut);
     if (!onboardingAllows())
         return refuse(Rejection::panel);
     displaceAgentCapture();
-    const bool alreadyAssistant = pendingForcedAssistant || sessionAssistantUpgrade;
+    const bool alreadyAssistant = current_.forcedAssistant || current_.assistantUpgrade;
     switch (s->effectivePhase()) {
     case Phase::idle:
     case Phase::rescuing: {
         if (isOwnInputPanelVisible())
             return refuse(Rejection::panel);
         assistantUpgradeWindowUntil = wallSeconds() + kUpgradeWindowSeconds;
-        hardwareStartProduct = product;
+        current_.hardwareStartProduct = product;
         // A refusal reaches the device; the start's own "handled" answer does not.
         RejectCallback forward = [answer](std::optional<Rejection> why) {
             if (why && answer)
@@ -171,7 +171,7 @@ void DictationController::fieldStepFromKey(bool forward) {
 
 void DictationController::fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer) {
     using namespace detail_DictationControllerTriggers;
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s)
         return;
     const auto tell = [&](Rejection why) {
@@ -181,12 +181,12 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
     const Phase p = s->phase();
     if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
         return tell(Rejection::busy);
-    if (needsAccessibility) {
+    if (current_.needsAccessibility) {
         if (ensureAccessibilityAccess)
             ensureAccessibilityAccess();
         return tell(Rejection::noAx);
     }
-    if (seams_.panels->ownPanelIsKey())
+    if (seams().panels->ownPanelIsKey())
         return tell(Rejection::panel);
     if (fieldAnchor()) {
         requestFieldStep(forward);
@@ -199,9 +199,9 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
             logDiag(DiagCategory::insert, QStringLiteral("field_nav"),
                     {{QStringLiteral("result"), QStringLiteral("unreadable")},
                      {QStringLiteral("strokes"), QStringLiteral("0")}});
-            seams_.telemetry->count(TelemetryCounter::fieldNavUnreadable);
-            seams_.telemetry->fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
-                                             forward, 0);
+            seams().telemetry->count(TelemetryCounter::fieldNavUnreadable);
+            seams().telemetry->fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
+                                              forward, 0);
             reportFieldNavigationFailure();
             return;
         }
@@ -217,25 +217,25 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
 }
 
 void DictationController::showQuickDictionaryFromKey() {
-    if (wantEnabled && isIdle())
-        seams_.panels->showQuickDictionary();
+    if (current_.enabled && isIdle())
+        seams().panels->showQuickDictionary();
 }
 
 void DictationController::handleAssistantTrigger() {
     using namespace detail_DictationControllerTriggers;
     const auto refuse = [this] {
-        if (!hotkey.expired())
-            hotkey.lock()->resolveChordOwnership(false, std::nullopt, false);
+        if (!links().hotkey.expired())
+            links().hotkey.lock()->resolveChordOwnership(false, std::nullopt, false);
     };
     const auto accept = [this](std::int64_t griff) {
-        if (!hotkey.expired())
-            hotkey.lock()->resolveChordOwnership(true, griff, false);
+        if (!links().hotkey.expired())
+            links().hotkey.lock()->resolveChordOwnership(true, griff, false);
     };
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s || !signedIn())
         return refuse();
     displaceAgentCapture();
-    const bool alreadyAssistant = pendingForcedAssistant || sessionAssistantUpgrade;
+    const bool alreadyAssistant = current_.forcedAssistant || current_.assistantUpgrade;
     const auto upgrade = [&] {
         if (!upgradeRunningDictationToAssistant())
             return refuse();
@@ -247,10 +247,10 @@ void DictationController::handleAssistantTrigger() {
     case Phase::rescuing: {
         if (isOwnInputPanelVisible())
             return refuse();
-        if (translationRestart) {
-            if (translationRestart->task)
-                translationRestart->task->cancel();
-            translationRestart.reset();
+        if (current_.translationRestart) {
+            if (current_.translationRestart->task)
+                current_.translationRestart->task->cancel();
+            current_.translationRestart.reset();
             if (pendingGriff && pendingGriff->translation)
                 pendingGriff.reset();
         }
@@ -280,25 +280,25 @@ void DictationController::handleAssistantTrigger() {
 void DictationController::handleTranslationTrigger() {
     using namespace detail_DictationControllerTriggers;
     const auto refuse = [this] {
-        if (!hotkey.expired())
-            hotkey.lock()->resolveChordOwnership(false, std::nullopt, true);
+        if (!links().hotkey.expired())
+            links().hotkey.lock()->resolveChordOwnership(false, std::nullopt, true);
     };
     const auto acceptNew = [this] {
         const std::int64_t griff = ++griffCounter;
         pendingGriff = PendingGriff{griff, true};
-        if (!hotkey.expired())
-            hotkey.lock()->resolveChordOwnership(true, griff, true);
+        if (!links().hotkey.expired())
+            links().hotkey.lock()->resolveChordOwnership(true, griff, true);
     };
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s || !signedIn())
         return refuse();
     if (translationRestartPending()) {
-        if (!seams_.flow->endTranslationRestart())
-            translationRestart.reset();
+        if (!seams().flow->endTranslationRestart())
+            current_.translationRestart.reset();
         return refuse();
     }
     displaceAgentCapture();
-    const bool translating = pendingForcedTranslation || run.translationActive;
+    const bool translating = current_.forcedTranslation || current_.run.translationActive;
     const Phase effective = s->effectivePhase();
     if (effective == Phase::idle || effective == Phase::rescuing) {
         if (isOwnInputPanelVisible())
@@ -315,64 +315,65 @@ void DictationController::handleTranslationTrigger() {
             stop([s] { s->stop(); });
         } else if (s->phase() == Phase::connecting) {
             s->cancel(TelemetryEvent::AbortSource::repress, false);
-            seams_.panels->hideRecorder();
+            seams().panels->hideRecorder();
         }
         return refuse();
     }
     if (s->phase() != Phase::connecting) {
-        const bool young =
-            run.recordingStartedAt &&
-            toSeconds(Scheduler::current().clock().wall() - *run.recordingStartedAt) < kYoungDictationSeconds;
+        const bool young = current_.run.recordingStartedAt &&
+                           toSeconds(Scheduler::current().clock().wall() - *current_.run.recordingStartedAt) <
+                               kYoungDictationSeconds;
         if (!young)
             return refuse();
     }
-    if (pendingForcedAssistant || sessionAssistantUpgrade ||
-        sessionOutputMode == DictationOutputMode::panelLive ||
-        sessionOutputMode == DictationOutputMode::direct || (seams_.assistant->isAnswerInputFocused()) ||
+    if (current_.forcedAssistant || current_.assistantUpgrade ||
+        current_.outputMode == DictationOutputMode::panelLive ||
+        current_.outputMode == DictationOutputMode::direct || (seams().assistant->isAnswerInputFocused()) ||
         (isOwnInputPanelVisible()))
         return refuse();
-    translationRestart =
-        TranslationRestart{wallSeconds() + kTranslationRestartSeconds, sessionHotkeyToken, std::nullopt};
+    current_.translationRestart =
+        TranslationRestart{wallSeconds() + kTranslationRestartSeconds, current_.hotkeyToken, std::nullopt};
     acceptNew();
     s->cancel(TelemetryEvent::AbortSource::translate, false);
-    seams_.panels->hideRecorder();
+    seams().panels->hideRecorder();
 }
 
 void DictationController::handleTranslationChordBroken() {
     using namespace detail_DictationControllerTriggers;
     translationUpgradeWindowUntil = 0;
     if (translationRestartPending()) {
-        const bool hadTask = translationRestart->task.has_value();
+        const bool hadTask = current_.translationRestart->task.has_value();
         if (hadTask)
-            translationRestart->task->cancel();
-        const std::optional<std::int64_t> token = translationRestart->token;
-        translationRestart.reset();
+            current_.translationRestart->task->cancel();
+        const std::optional<std::int64_t> token = current_.translationRestart->token;
+        current_.translationRestart.reset();
         if (pendingGriff && pendingGriff->translation)
             pendingGriff.reset();
-        if (hadTask && !hotkey.expired())
-            hotkey.lock()->noteExternalEnd(token);
+        if (hadTask && !links().hotkey.expired())
+            links().hotkey.lock()->noteExternalEnd(token);
         return;
     }
-    auto s = session.lock();
-    if (!pendingForcedTranslation || !s)
+    auto s = links().session.lock();
+    if (!current_.forcedTranslation || !s)
         return;
-    const bool young = run.recordingStartedAt && toSeconds(Scheduler::current().clock().wall() -
-                                                           *run.recordingStartedAt) < kYoungDictationSeconds;
+    const bool young = current_.run.recordingStartedAt &&
+                       toSeconds(Scheduler::current().clock().wall() - *current_.run.recordingStartedAt) <
+                           kYoungDictationSeconds;
     if (s->phase() == Phase::connecting || (s->phase() == Phase::recording && young)) {
         s->cancel(TelemetryEvent::AbortSource::translate, false);
-        seams_.panels->hideRecorder();
+        seams().panels->hideRecorder();
     }
 }
 
 void DictationController::handleChordHeldRelease(const ChordHoldRelease::Release& release) {
     using namespace detail_DictationControllerTriggers;
-    auto s = session.lock();
+    auto s = links().session.lock();
     if (!s)
         return;
-    const bool assistant = pendingForcedAssistant || sessionAssistantUpgrade;
+    const bool assistant = current_.forcedAssistant || current_.assistantUpgrade;
     const bool gripMatch = release.griff && sessionGriff && *release.griff == *sessionGriff;
     const bool live = s->phase() == Phase::recording || captureUnderway(s);
-    const bool counts = live && gripMatch && (assistant || pendingForcedTranslation);
+    const bool counts = live && gripMatch && (assistant || current_.forcedTranslation);
     if (!counts)
         return;
     const std::vector<double> times = speechProgressTimes ? speechProgressTimes() : std::vector<double>{};
@@ -386,17 +387,17 @@ void DictationController::handleChordHeldRelease(const ChordHoldRelease::Release
         s->stop();
     else if (s->phase() == Phase::recording || captureUnderway(s))
         stop([s] { s->stop(); });
-    if (!hotkey.expired())
-        hotkey.lock()->noteExternalEnd(sessionHotkeyToken);
+    if (!links().hotkey.expired())
+        links().hotkey.lock()->noteExternalEnd(current_.hotkeyToken);
 }
 
 std::vector<double> DictationController::sessionSpeechProgressTimes() const {
-    const auto s = session.lock();
+    const auto s = links().session.lock();
     return s ? s->speechProgressTimes() : std::vector<double>{};
 }
 
 void DictationController::openAgentPanelFromKey() {
-    seams_.agentMode->openPanel();
+    seams().agentMode->openPanel();
 }
 
 void DictationController::routeFieldKey(GlobalHotkeyMonitor::FieldKey key) {

@@ -79,22 +79,22 @@ QString joined(std::vector<QString> words, const QString& separator) {
 } // namespace detail_DictationControllerWebAnchors
 
 std::vector<BrowserConnection> DictationController::bridgeConnections() const {
-    return browserBridge ? browserBridge->connections() : std::vector<BrowserConnection>{};
+    return links().browserBridge ? links().browserBridge->connections() : std::vector<BrowserConnection>{};
 }
 
 bool DictationController::bridgeSwitchedOn() const {
-    return browserBridge && browserBridgeEnabled.value_or(false);
+    return links().browserBridge && browserBridgeEnabled.value_or(false);
 }
 
 void DictationController::sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
                                         std::function<void(std::optional<QByteArray>)> done) {
     using namespace detail_DictationControllerWebAnchors;
-    if (!message || !browserBridge) {
+    if (!message || !links().browserBridge) {
         if (done)
             MainQueue::instance().post([done] { done(std::nullopt); });
         return;
     }
-    browserBridge->send(*message, to, kRequestTimeoutSeconds, [done](BrowserSendResult result) {
+    links().browserBridge->send(*message, to, kRequestTimeoutSeconds, [done](BrowserSendResult result) {
         if (!done)
             return;
         std::optional<QByteArray> bytes;
@@ -462,7 +462,7 @@ void DictationController::focusAnchoredField(const std::shared_ptr<FieldAnchor>&
     anchor->axCurrent = false;
     anchor->web = switching;
     publishFieldAnchor(anchor);
-    seams_.editing->clearInsertStack();
+    seams().editing->clearInsertStack();
     const int generation = ++webActionGeneration;
     auto work = std::make_shared<AnchorWork>();
     if (anchorTask)
@@ -544,7 +544,7 @@ void DictationController::startWebAnchorStep(const std::shared_ptr<FieldAnchor>&
     anchor->axCurrent = false;
     anchor->web = switching;
     publishFieldAnchor(anchor);
-    seams_.editing->clearInsertStack();
+    seams().editing->clearInsertStack();
     const int generation = ++webActionGeneration;
     const Duration start = Scheduler::current().uptime();
     auto work = std::make_shared<AnchorWork>();

@@ -6,6 +6,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -29,9 +30,9 @@ public:
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
         fakes.install(*controller);
-        controller->fieldAccess = fx.get();
-        controller->session = session;
-        controller->wantEnabled = true;
+        test::links(*controller).fieldAccess = fx.get();
+        test::links(*controller).session = session;
+        test::current(*controller).enabled = true;
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         controller->playRefusalSound = [this] { ++refusalSounds; };
         controller->ensureAccessibilityAccess = [this] { ++accessibilityAsks; };
@@ -133,10 +134,10 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldAnchor);
     session->setPhase(DictationSession::Phase::idle);
 
-    controller->needsAccessibility = true;
+    test::current(*controller).needsAccessibility = true;
     controller->toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(accessibilityAsks, 1);
-    controller->needsAccessibility = false;
+    test::current(*controller).needsAccessibility = false;
 
     desktop->set(field, QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField"));
     controller->toggleFieldAnchorFromDevice(reject);

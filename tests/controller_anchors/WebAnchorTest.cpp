@@ -2,6 +2,7 @@
 
 #include "../bridge/BridgeTestPeer.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "bridge/BrowserBridge.h"
 #include "controller/DictationController.h"
@@ -36,9 +37,9 @@ public:
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
         fakes.install(*controller);
-        controller->fieldAccess = fx.get();
-        controller->session = session;
-        controller->wantEnabled = true;
+        test::links(*controller).fieldAccess = fx.get();
+        test::links(*controller).session = session;
+        test::current(*controller).enabled = true;
         controller->browserBridgeEnabled = true;
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
 
@@ -63,7 +64,7 @@ public:
         c.checks = std::move(checks);
         bridge = std::make_shared<BrowserBridge>(c);
         ASSERT_TRUE(bridge->start());
-        controller->browserBridge = bridge;
+        test::links(*controller).browserBridge = bridge;
     }
     // A connected extension that finished its greeting.
     std::unique_ptr<BridgeTestPeer> readyPeer() {
@@ -472,7 +473,7 @@ TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
 }
 
 TEST_F(WebAnchorTest, ChromeExtensionState) {
-    controller->chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
+    test::links(*controller).chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
     startBridge();
     controller->refreshChromeExtensionState();
     EXPECT_EQ(controller->chromeExtensionState(), DictationController::ChromeExtensionState::disconnected);

@@ -5,6 +5,7 @@
 
 #include "../hotkeys/HotkeyFixture.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
@@ -28,8 +29,8 @@ protected:
         settings = std::make_unique<SettingsStore>(*defaults);
         store = makeTestSessionStore(keys, *defaults, client);
 
-        c.hotkey = monitor;
-        c.defaults = defaults.get();
+        test::links(c).hotkey = monitor;
+        test::links(c).defaults = defaults.get();
         const auto note = [this](const char* name) {
             return [this, name] { seams << QString::fromUtf8(name); };
         };

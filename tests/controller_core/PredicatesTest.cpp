@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "rescue/PendingWork.h"
+#include "support/ControllerState.h"
 
 #include "../paste/PasteFixture.h"
 
@@ -58,12 +59,12 @@ class ControllerBusy : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        c.inserter = paste.inserter;
+        test::links(c).inserter = paste.inserter;
         configure();
         signIn();
         setOnboarded(true);
         c.applyEnableRule();
-        ASSERT_TRUE(c.wantEnabled);
+        ASSERT_TRUE(test::current(c).enabled);
     }
     double wallSeconds() const { return secondsSinceReferenceDate(scheduler().wallNow()); }
     PasteFixture paste;
@@ -73,11 +74,11 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
     EXPECT_TRUE(c.isIdle());
     EXPECT_FALSE(c.isBusyForAutomaticUpdate()) << "no notice reporter yet: not busy";
 
-    c.session.reset();
+    test::links(c).session.reset();
     EXPECT_TRUE(c.isIdle()) << "a missing session counts as idle";
     EXPECT_FALSE(c.deliveryInProgressNow());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate()) << "but an update needs the session";
-    c.session = session;
+    test::links(c).session = session;
 
     for (P phase : {P::finalizing, P::refining, P::assisting, P::rescuing}) {
         session->setPhase(phase);
@@ -101,14 +102,14 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
 }
 
 TEST_F(ControllerBusy, TranslationRestartCountsWhileItHasATaskOrItsDeadlineLiesAhead) {
-    c.translationRestart = DictationController::TranslationRestart{wallSeconds() - 1, 3, std::nullopt};
+    test::current(c).translationRestart = TranslationRestart{wallSeconds() - 1, 3, std::nullopt};
     EXPECT_FALSE(c.translationRestartPending());
     EXPECT_TRUE(c.isIdle());
-    c.translationRestart->task = Cancellable();
+    test::current(c).translationRestart->task = Cancellable();
     EXPECT_TRUE(c.translationRestartPending());
     EXPECT_FALSE(c.isIdle());
     EXPECT_TRUE(c.hasUnfinishedWork());
-    c.translationRestart = DictationController::TranslationRestart{wallSeconds() + 2, 3, std::nullopt};
+    test::current(c).translationRestart = TranslationRestart{wallSeconds() + 2, 3, std::nullopt};
     EXPECT_TRUE(c.translationRestartPending());
     scheduler().advance(std::chrono::seconds(3));
     EXPECT_FALSE(c.translationRestartPending());

@@ -5,6 +5,7 @@
 
 #include "../paste/PasteFixture.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "controller/DictationController.h"
 #include "diagnostics/TelemetryBuffer.h"
@@ -80,9 +81,9 @@ protected:
         };
         access.frontmostOtherApplication = access.frontmostApplication;
 
-        c.fieldAccess = fx.get();
-        c.inserter = paste.inserter;
-        c.pasteboard = paste.board;
+        test::links(c).fieldAccess = fx.get();
+        test::links(c).inserter = paste.inserter;
+        test::links(c).pasteboard = paste.board;
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
         fakes.editing.on.clearOwnInsertStack = [this] { ++stackClears; };
         fakes.editing.on.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
@@ -103,7 +104,7 @@ protected:
         settingsDefaults = std::make_unique<UserDefaults>(makeTempDir(QStringLiteral("settings")) +
                                                           QStringLiteral("/defaults"));
         settings = std::make_unique<SettingsStore>(*settingsDefaults);
-        c.settings = settings.get();
+        test::links(c).settings = settings.get();
     }
     // The text the target application gets when it reads the paste.
     QString fetchPaste() {

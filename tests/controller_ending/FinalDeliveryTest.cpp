@@ -4,6 +4,7 @@
 
 #include "../delivery/LiveFixture.h"
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv {
 
@@ -93,7 +94,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        c.settings = nullptr;
+        test::links(c).settings = nullptr;
         if (k.settings) {
             makeSettings();
             settings->setTesterUIActive(k.tester);
@@ -136,7 +137,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
         SCOPED_TRACE(k.name);
         panels = 0;
         QStringList posted, ran;
-        c.wantEnabled = k.enabled;
+        test::current(c).enabled = k.enabled;
         fakes.editing.on.reportCommandRefusal = [&](EditCommandAction a, const QStringList&,
                                                     const DictationRun&,
                                                     std::function<void(std::optional<R>)> done) {
@@ -234,7 +235,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 }
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
-    c.wantEnabled = true;
+    test::current(c).enabled = true;
     const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
                                                        [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};

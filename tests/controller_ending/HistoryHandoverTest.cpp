@@ -9,6 +9,7 @@
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ struct Fixture {
         setup.defaults = defaults;
         setup.busyTimeoutMs = 0;
         history = std::make_unique<HistoryStore>(std::move(setup));
-        c.history = history.get();
+        test::links(c).history = history.get();
         // The store never answers: a persistence task that is followed up stays registered.
         fakes.flow.on.storeHistoryRecord = [this](const HistoryHandover& h, std::function<void(bool)>) {
             handovers.push_back(h);
@@ -95,10 +96,10 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         detail_HistoryHandoverTest::Fixture f;
-        k.run(f.c.run);
+        k.run(test::current(f.c).run);
         if (k.retention) {
             f.settings->setTranscriptRetention(*k.retention);
-            f.c.settings = f.settings.get();
+            test::links(f.c).settings = f.settings.get();
         }
         const QString url = f.recording();
         f.c.saveToHistory(k.text, k.rescued, k.partial, url);
@@ -119,17 +120,17 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
 
 TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     detail_HistoryHandoverTest::Fixture f;
-    f.c.settings = f.settings.get();
+    test::links(f.c).settings = f.settings.get();
     f.settings->setMainLanguage(QStringLiteral("de"));
-    f.c.run.rawResult = QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
-    f.c.run.appliedEnhancement = EnhancementLevel::light;
-    f.c.run.module = QStringLiteral("medical");
-    f.c.run.shadowActive = true;
-    f.c.run.shadowTerms = {QStringLiteral("Stent")};
-    f.c.run.fanoutCorrId = QStringLiteral("corr-1");
-    f.c.run.recordingDuration = 2.5;
-    f.c.defaults = f.defaults.get();
-    f.c.session = f.session;
+    test::current(f.c).run.rawResult = QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
+    test::current(f.c).run.appliedEnhancement = EnhancementLevel::light;
+    test::current(f.c).run.module = QStringLiteral("medical");
+    test::current(f.c).run.shadowActive = true;
+    test::current(f.c).run.shadowTerms = {QStringLiteral("Stent")};
+    test::current(f.c).run.fanoutCorrId = QStringLiteral("corr-1");
+    test::current(f.c).run.recordingDuration = 2.5;
+    test::links(f.c).defaults = f.defaults.get();
+    test::links(f.c).session = f.session;
     std::vector<NotificationEvent> notices;
     f.fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     QStringList setups;

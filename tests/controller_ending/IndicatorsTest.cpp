@@ -3,6 +3,7 @@
 #include "controller/DictationController.h"
 #include "session/DictationSession.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using P = DictationSession::Phase;
 struct Fixture {
     Fixture() {
         fakes.install(c);
-        c.session = session;
+        test::links(c).session = session;
         fakes.panels.on.showRecorder = [this] { seen << QStringLiteral("recorder+"); };
         fakes.panels.on.hideRecorder = [this] { seen << QStringLiteral("recorder-"); };
         fakes.panels.on.showLivePill = [this] { seen << QStringLiteral("pill+"); };
@@ -75,7 +76,7 @@ TEST(Indicators, RecorderStaysAsLongAsItsLineNeedsToBeRead) {
 
 TEST(Indicators, OnceRescuingTheLivePillStaysHiddenForTheRun) {
     detail_IndicatorsTest::Fixture f;
-    f.c.sessionOutputMode = DictationOutputMode::direct;
+    test::current(f.c).outputMode = DictationOutputMode::direct;
     f.c.showIndicator(P::recording);
     EXPECT_EQ(f.take(), QStringList{QStringLiteral("pill+")});
     f.c.showIndicator(P::rescuing);

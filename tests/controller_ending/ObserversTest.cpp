@@ -7,6 +7,7 @@
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ using namespace Qt::StringLiterals;
 TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
     auto session = DictationSession::create({});
     DictationController c;
-    c.session = session;
-    c.sessionAgentCaptureMode = true;
+    test::links(c).session = session;
+    test::current(c).agentCapture = true;
     session->aufnahmeFehlerLeise = true;
     session->beiAufnahmeAusfall = [] {};
     c.agentPromptLiftedMute = true;
@@ -51,7 +52,7 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     test::SeamFakes fakes;
     auto c = std::make_unique<DictationController>();
     fakes.install(*c);
-    c->settings = &settings;
+    test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
     c->handleCaptureClosed();
     c->scheduleTranslationRestart();

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv {
 
@@ -125,7 +126,7 @@ TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
 }
 
 TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWithdrawsIt) {
-    c.run.wasAssistant = true;
+    test::current(c).run.wasAssistant = true;
     std::optional<AssistantReplacement> pending = answer(QStringLiteral("Zehn Uhr."));
     fakes.assistant.on.pendingReplace = [&] { return pending; };
     fakes.assistant.on.takePendingReplace = [&](const QString&) {
@@ -162,7 +163,7 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
 
     // An assistant replacement while one of the app's own panels holds the keyboard.
-    c.run.wasAssistant = true;
+    test::current(c).run.wasAssistant = true;
     bool panelKey = true;
     fakes.panels.on.ownPanelIsKey = [&] { return panelKey; };
     auto replacement = answer(QStringLiteral("Neu"));

@@ -3,6 +3,7 @@
 
 #include "../hotkeys/HotkeyFixture.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
@@ -22,8 +23,8 @@ public:
         install(TriggerMode::hold);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         desktop->focus(desktop->addTextField(desktop->addWindow(100), QString()));
-        c.fieldAccess = &fx;
-        c.session = session;
+        test::links(c).fieldAccess = &fx;
+        test::links(c).session = session;
         c.isDeliveryInProgress = [this] { return delivering; };
         fakes.panels.on.ownPanelIsKey = [this] { return panelKey; };
         fakes.keyMonitor.on.armReturnHold = [this](std::int64_t gen, std::int32_t pid, double limit) {
@@ -162,25 +163,25 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
     };
     const Case refused[] = {
         {"answer panel output",
-         [](ReturnHoldWindow& f) { f.c.sessionOutputMode = DictationOutputMode::panelLive; }},
+         [](ReturnHoldWindow& f) { test::current(f.c).outputMode = DictationOutputMode::panelLive; }},
         {"own panel has the keyboard", [](ReturnHoldWindow& f) { f.panelKey = true; }},
         {"no frontmost application", [](ReturnHoldWindow& f) { f.desktop->setFrontmost(std::nullopt); }},
         {"web anchor in a browser behind",
          [](ReturnHoldWindow& f) {
-             f.c.sessionAnchorTransport = DictationController::AnchorTransport::web;
-             f.c.sessionAnchorPID = 300;
+             test::current(f.c).anchorTransport = AnchorTransport::web;
+             test::current(f.c).anchorPID = 300;
          }},
-        {"agent capture", [](ReturnHoldWindow& f) { f.c.sessionAgentCaptureMode = true; }},
+        {"agent capture", [](ReturnHoldWindow& f) { test::current(f.c).agentCapture = true; }},
     };
     for (const Case& k : refused) {
         SCOPED_TRACE(k.name);
         k.setup(*this);
         c.updateReturnHoldForPhase(P::finalizing);
         EXPECT_FALSE(c.returnHoldOpen);
-        EXPECT_TRUE(c.returnHoldUsed || c.sessionAgentCaptureMode) << "the dictation had its chance";
-        c.sessionOutputMode = DictationOutputMode::standard;
-        c.sessionAnchorTransport = DictationController::AnchorTransport::unavailable;
-        c.sessionAgentCaptureMode = false;
+        EXPECT_TRUE(c.returnHoldUsed || test::current(c).agentCapture) << "the dictation had its chance";
+        test::current(c).outputMode = DictationOutputMode::standard;
+        test::current(c).anchorTransport = AnchorTransport::unavailable;
+        test::current(c).agentCapture = false;
         panelKey = false;
         desktop->setFrontmost(100);
         // The next dictation starts with a fresh chance.

@@ -3,6 +3,7 @@
 
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "audio/AudioInputDevices.h"
 
@@ -44,9 +45,9 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         test::SeamFakes fakes;
         DictationController c;
         fakes.install(c);
-        c.run.startToneAudible = true;
+        test::current(c).run.startToneAudible = true;
         AudioInputDevices devices(sim);
-        c.audioInputs = &devices;
+        test::links(c).audioInputs = &devices;
         std::vector<NotificationEvent> notices;
         int refusals = 0;
         int settingsShown = 0;
@@ -77,7 +78,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     fakes.install(c);
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-    c.run.startToneAudible = false;
+    test::current(c).run.startToneAudible = false;
     c.reportCaptureProblem(N::barelyHeard);
     c.reportCaptureProblem(N::tooShort);
     ASSERT_EQ(notices.size(), 2u);

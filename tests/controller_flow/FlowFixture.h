@@ -7,6 +7,7 @@
 #include "../controller_ending/ControllerFixture.h"
 #include "../session/SessionFixture.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "foundation/DispatchQueue.h"
@@ -74,15 +75,15 @@ protected:
         };
         access.frontmostOtherApplication = access.frontmostApplication;
 
-        c.session = session;
-        c.store = store.get();
-        c.settings = settings.get();
-        c.history = history.get();
-        c.api = &client;
-        c.fieldAccess = fx.get();
-        c.inserter = paste.inserter;
-        c.pasteboard = paste.board;
-        c.wantEnabled = true;
+        test::links(c).session = session;
+        test::links(c).store = store.get();
+        test::links(c).settings = settings.get();
+        test::links(c).history = history.get();
+        test::links(c).api = &client;
+        test::links(c).fieldAccess = fx.get();
+        test::links(c).inserter = paste.inserter;
+        test::links(c).pasteboard = paste.board;
+        test::current(c).enabled = true;
         fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
         c.reportCleanupFailure = [this](const APIError& e, const QString& raw) {

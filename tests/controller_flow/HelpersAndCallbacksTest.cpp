@@ -3,6 +3,7 @@
 
 #include "FlowFixture.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -64,16 +65,16 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
                                                  const QString&) { return matched; };
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
-    c.run.commandsActive = true;
+    test::current(c).run.commandsActive = true;
     std::vector<bool> answers;
     const auto answer = [&](bool yes) { answers.push_back(yes); };
 
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
-        c.sessionOutputMode = mode;
+        test::current(c).outputMode = mode;
         EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
-    c.sessionOutputMode = DictationOutputMode::direct;
+    test::current(c).outputMode = DictationOutputMode::direct;
     EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;
     EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"), answer));
@@ -122,7 +123,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
 
     // A paste that is never fetched reports its loss, unless the epoch moved on meanwhile.
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);
-    ++c.insertCallbackEpoch;
+    ++test::current(c).insertCallbackEpoch;
     test::scheduler().advance(5s);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);

@@ -15,6 +15,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestSessionStore.h"
 
@@ -68,9 +69,9 @@ struct RecoveryFixture {
         history->configure(settings.get(), session.get());
         scheduler().settle();
 
-        controller.history = history.get();
-        controller.store = session.get();
-        controller.settings = settings.get();
+        test::links(controller).history = history.get();
+        test::links(controller).store = session.get();
+        test::links(controller).settings = settings.get();
         controller.wantsEnabled = [] { return true; };
         fakes.notices.on.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
     }

@@ -22,6 +22,7 @@
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
 #include "support/TapKeys.h"
@@ -81,12 +82,12 @@ public:
         ASSERT_TRUE(monitor->install());
         scheduler().settle();
 
-        c.session = session;
-        c.settings = settings.get();
-        c.store = sessions.get();
-        c.defaults = &defaults;
-        c.hotkey = monitor;
-        c.microphonePermission = micPermission;
+        test::links(c).session = session;
+        test::links(c).settings = settings.get();
+        test::links(c).store = sessions.get();
+        test::links(c).defaults = &defaults;
+        test::links(c).hotkey = monitor;
+        test::links(c).microphonePermission = micPermission;
         fakes.panels.on.hideRecorder = [this] { ++recorderHides; };
         // A closed lid with no other microphone blocks the start.
         fakes.audio.on.resolveClamshell = [this](const std::optional<QString>&, std::optional<bool>) {

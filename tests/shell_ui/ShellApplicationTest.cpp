@@ -29,6 +29,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -161,7 +162,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     ControllerSeams seams = controller.seams();
     seams.panels = &panels;
     controller.setSeams(seams);
-    controller.wantEnabled = true;
+    test::current(controller).enabled = true;
     app->appDelegate().openQuickDictionary();
     app->appDelegate().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1));
@@ -170,7 +171,7 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     app->appDelegate().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1)) << "busy";
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
-    controller.wantEnabled = false;
+    test::current(controller).enabled = false;
     app->appDelegate().openQuickDictionary();
     EXPECT_EQ(quick, 1) << "switched off";
     ASSERT_NE(controller.seams().navigation, ControllerSeams().navigation)
@@ -321,7 +322,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
     scheduler().settle();
     MenuBarController* menu = app->menuController();
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(controller.wantEnabled);
+    ASSERT_TRUE(test::current(controller).enabled);
     const std::shared_ptr<DictationSession> session = app->dictationSession();
 
     // The toggle starts a dictation through the admission, and a second one ends the start.

@@ -9,6 +9,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "models/Notification.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -95,10 +96,10 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationController& c = f.controller();
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
-    c.sessionOutputMode = DictationOutputMode::direct;
-    c.run.editLangMain = QStringLiteral("de");
+    test::current(c).outputMode = DictationOutputMode::direct;
+    test::current(c).run.editLangMain = QStringLiteral("de");
     const auto coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    ASSERT_TRUE(c.run.commandsActive);
+    ASSERT_TRUE(test::current(c).run.commandsActive);
 
     coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);
     scheduler().advance(std::chrono::seconds(2));

@@ -24,6 +24,7 @@
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -340,12 +341,13 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .name = QStringLiteral("SpeechMike Premium"),
                       .transport = AudioTransport::usb});
     app->settings().setSpeechMikeMicRouting(true);
-    c.hardwareStartProduct =
+    test::current(c).hardwareStartProduct =
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
     EXPECT_EQ(c.resolveStartMicrophone(true),
               (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
-    EXPECT_EQ(c.hardwareStartTrigger, (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
-                                                                     TelemetryEvent::MicMatch::matched}));
+    EXPECT_EQ(test::current(c).hardwareStartTrigger,
+              (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
+                                             TelemetryEvent::MicMatch::matched}));
     EXPECT_EQ(notices.size(), 2u);
 
     app->stop();
