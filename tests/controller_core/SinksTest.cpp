@@ -106,7 +106,7 @@ TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {
 // A pause stored for a year past what a point in time holds (a hand-edited or damaged file) still
 // pauses the prompt, and reading it does not overflow.
 TEST_F(ControllerSinks, APauseStoredYearsAheadKeepsTheFeedbackPromptAway) {
-    c.postNotice = [this](const NotificationEvent& e) {
+    fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
         if (e.rootCause == NotificationRootCause::feedbackPrompt)
             seams << QStringLiteral("offer feedback");
     };

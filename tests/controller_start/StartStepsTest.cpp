@@ -47,9 +47,9 @@ TEST_F(StartSteps, FieldContextWindows) {
     setField(before + after, before.size());
     DictationConfig wide;
     c.captureFieldContext(wide, std::nullopt, false, false);
-    EXPECT_EQ(c.sessionPrecedingContext, before);
+    EXPECT_EQ(test::current(c).precedingContext, before);
     EXPECT_EQ(wide.precedingContext, before.right(2 * 239 + 1));
-    EXPECT_EQ(c.sessionFollowingContext, after.left(1 + 2 * 299));
+    EXPECT_EQ(test::current(c).followingContext, after.left(1 + 2 * 299));
     EXPECT_EQ(wide.followingContext, after.left(1 + 2 * 239));
 }
 
