@@ -9,6 +9,7 @@
 namespace zv {
 
 DictationController::DictationController() {
+    state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, deliveryProbe_);
     reportPartialCard = [this](const PendingPartialCard& card) { reportIncompleteRecording(card); };
     // The offer of a kept recording holds while the same user is signed in and the recovery list
     // was not reset since.
@@ -29,12 +30,9 @@ DictationController::DictationController() {
     };
     // Operations of one concern that another concern's code calls by name.
     clearEpochBarriers = [this] { cancelEpochDecisions(); };
-    markAutoRecoveryProven = [this] { markServiceProven(); };
     reportCleanupFailure = [this](const APIError& error, const QString& rawText) {
         handleProcessingFailure(error, rawText);
     };
-    isDeliveryInProgress = [this] { return deliveryInProgressNow(); };
-    isPasteOpen = [this] { return pasteGraceOpen(); };
 }
 
 DictationController::~DictationController() {

@@ -3,10 +3,22 @@
 // press through the speech session to the text in the field, and what follows when a stream breaks
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
-// The operations are split over several files by concern (start and anchoring, delivery at the
-// end, rescue and recovery, triggers); each keeps the state it reads and writes in its own block
-// below. Collaborators that are not built by this class come in through the seams of the block
-// that uses them.
+// Map (who owns what, whom it calls):
+//   DictationController  owns the context, the current dictation, its parts and the published
+//                        state; the concerns not yet in parts of their own run in its files by
+//                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
+//                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
+//                        rescue (Rescue, RescueFlow), recovery (Recovery, Restore), triggers
+//                        (Triggers, Stop, AgentCapture), results (Processing, Results, Callbacks),
+//                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
+//   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
+//   CurrentDictation     the run record and the switches of the dictation under way; shared.
+//   ControllerSeams      one interface per peer (notices, panels, assistant, dictionary and
+//                        learning, text modules, agent mode, front app, audio, telemetry,
+//                        navigation, editing, key monitor, dictation flow), each "unavailable"
+//                        until the application object sets its own.
+//   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
+//                        the controller (DeliveryProgress) whether the text is still on its way.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -17,6 +29,7 @@
 #include "controller/ControllerSeams.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "devices/DictationDevice.h"
@@ -94,6 +107,16 @@ class UserDefaults;
 
 class DictationController : public QObject {
     Q_OBJECT
+    // Published for views and menus; each notifies when it changes.
+    Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(bool canStartDictation READ canStartDictation NOTIFY canStartDictationChanged)
+    Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged)
+    Q_PROPERTY(bool hasFieldAnchor READ hasFieldAnchor NOTIFY fieldAnchorChanged)
+    Q_PROPERTY(QString anchoredFieldLabel READ anchoredFieldLabel NOTIFY fieldAnchorChanged)
+    Q_PROPERTY(bool livePillVisible READ livePillVisible NOTIFY livePillVisibleChanged)
+    Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
+    Q_PROPERTY(bool rescueInProgress READ rescueInProgress NOTIFY rescueInProgressChanged)
 
 public:
     DictationController();
@@ -112,6 +135,32 @@ public:
     // The current dictation.
     const CurrentDictation& current() const { return state_.current; }
 
+    // ---- Published state ----
+    // The session's phase (idle without a session).
+    DictationSession::Phase phase() const;
+    // Configured and enabled, with a session that is idle or only finishing a rescue: a key press
+    // starts a dictation.
+    bool canStartDictation() const;
+    bool isEnabled() const { return state_.current.enabled; }
+    bool needsAccessibility() const { return state_.current.needsAccessibility; }
+    bool hasFieldAnchor() const { return fieldAnchor_ != nullptr; }
+    // The anchored field's label; empty while no field is anchored.
+    QString anchoredFieldLabel() const;
+    bool livePillVisible() const;
+    // The text of the newest dictation in the history, as "Letztes Transkript einfügen" pastes it.
+    QString lastTranscript() const;
+    // A rescue of a broken-off stream is running (in front or in the background).
+    bool rescueInProgress() const;
+
+Q_SIGNALS:
+    void phaseChanged();
+    void canStartDictationChanged();
+    void enabledChanged();
+    void livePillVisibleChanged();
+    void lastTranscriptChanged();
+    void rescueInProgressChanged();
+
+public:
     // ---- Start, live set-up and field anchoring ----
     enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
     enum class ChromeExtensionState { connected, disconnected, outdated };
@@ -214,7 +263,7 @@ public:
     bool anchorStepWatchIsCurrent() const;
     static bool watchIsCurrent(std::uint64_t generation, const std::shared_ptr<Interruption>& interruption);
     bool modifierKeyHeld();
-    bool pasteIsOpen() const { return isPasteOpen && isPasteOpen(); }
+    bool pasteIsOpen() const { return pasteGraceOpen(); }
     std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
 
     // Browser extensions.
@@ -253,24 +302,10 @@ public:
 
     std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
     std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
-    std::function<bool()> isDeliveryInProgress;
-    std::function<bool()> isPasteOpen;
     // Serial numbers of the live-delivery coordinators that have not finished delivering.
     std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
         return liveCoordinatorSerials();
     };
-    std::function<void(bool countExpired)> cancelFieldNavigation = [this](bool countExpired) {
-        endFieldNavigation(countExpired);
-    };
-    std::function<std::optional<FieldSnapshot>(const FieldAnchor&, std::uint64_t count)>
-        snapshotFieldIfUntouched = [this](const FieldAnchor& anchor, std::uint64_t count) {
-            return readFieldIfUntouched(anchor, count);
-        };
-    std::function<std::optional<QString>(const QJsonObject& reply, const FieldAnchor&, const FieldSnapshot&)>
-        webPageContextFields =
-            [this](const QJsonObject& reply, const FieldAnchor& anchor, const FieldSnapshot& recorded) {
-                return checkWebPageContext(reply, anchor, recorded);
-            };
 
     // ---- Start of a dictation: field context, anchor order, live delivery ----
     struct AnchorOrder; // defined after the class: it names the transport of the delivery block
@@ -505,17 +540,6 @@ public:
         std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
     };
 
-    // Return-hold window.
-    bool returnHoldUsed = false;
-    bool returnHoldOpen = false;
-    std::int64_t returnHoldGeneration = 0;
-    std::optional<QUuid> returnHoldDictationID;
-    double returnHoldDeadline = 0;
-    bool returnHoldDropsAtDeadline = false;
-    std::optional<Cancellable> returnHoldPoll;
-    bool returnHoldWatchesPanels = false;
-    bool returnHoldSurvivesRescueRelease = false;
-
     // Paste outcomes, by a serial id of this controller (never a reusable address).
     std::map<std::uint64_t, std::shared_ptr<PasteOutcomeLatch>> openPasteOutcomes;
     std::uint64_t nextPasteOutcomeID = 1;
@@ -550,13 +574,6 @@ public:
     DiagnosticsContext diagnosticsContext() const;
     void uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,
                             const QString& token);
-
-    // Return hold.
-    void openReturnHold();
-    void closeReturnHold(const QString& reason, bool release);
-    void updateReturnHoldForPhase(DictationSession::Phase phase);
-    void ownPanelBecameKey();
-    void closeReturnHoldAfterFailedDelivery(const std::optional<QUuid>& dictationID);
 
     // Paste outcomes. The handlers of one insertion hold what they captured at composition.
     struct PasteHandlers {
@@ -607,9 +624,6 @@ public:
 
 private:
     FieldTextAccessor* fields() const;
-    void scheduleReturnHoldPoll();
-    void returnHoldTick();
-    bool deliveryInProgress() const;
     double uptimeSeconds() const;
     int targetGate(const std::optional<RescueStartTarget>& startTarget);
     void emitGateEnd(int gate, TelemetryEvent::DictationKind kind);
@@ -949,7 +963,7 @@ public:
 
     // Busy and idle; plain reads, main thread.
     bool isIdle() const;
-    bool deliveryInProgressNow() const; // what isDeliveryInProgress answers
+    bool deliveryInProgressNow() const; // the text of a dictation is on its way
     bool hasPendingHistoryOrDelivery() const;
     bool isInsertionPending() const;
     bool hasUnfinishedWork() const;
@@ -1139,13 +1153,8 @@ public:
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
 
-    std::function<void()> cancelDeliveringCoordinators = [this] { cancelLiveCoordinators(); };
     // Whether the live delivery of the running dictation typed anything or ran an inline command.
-    std::function<bool()> liveTextTyped = [this] { return directCoordinatorTyped(); };
     // The session's speech-progress times (uptime seconds) of the running dictation.
-    std::function<std::vector<double>()> speechProgressTimes = [this] {
-        return sessionSpeechProgressTimes();
-    };
 
     void cancelLiveCoordinators();
     bool directCoordinatorTyped() const;
@@ -1192,7 +1201,6 @@ public:
     std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
     std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
     // The service answered: automatic recovery of kept recordings may run.
-    std::function<void()> markAutoRecoveryProven;
 
     // Helpers.
     std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
@@ -1324,9 +1332,33 @@ private:
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
 
 private:
+    // What the return-hold window asks of the controller.
+    struct DeliveryProbe final : DeliveryProgress {
+        explicit DeliveryProbe(const DictationController& owner) : controller(owner) {}
+        bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
+        const DictationController& controller;
+    };
+    ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
+
+    DeliveryProbe deliveryProbe_{*this};
+    // Re-reads the published state and notifies what changed.
+    void publishState();
+    void showLivePill();
+    void hideLivePill();
+    // The published values as last notified.
+    struct Published {
+        DictationSession::Phase phase = DictationSession::Phase::idle;
+        bool canStart = false;
+        bool enabled = false;
+        bool livePill = false;
+        QString lastTranscript;
+        bool rescue = false;
+    };
+    Published published_;
     struct State {
         ControllerContext context;
         CurrentDictation current;
+        std::unique_ptr<ReturnHoldWindow> returnHold;
     };
     State state_;
     ControllerContext& context_ = state_.context;

@@ -99,9 +99,9 @@ std::uint64_t DictationController::inputEventCount() {
 
 bool DictationController::isReadyForAnchorCommand() {
     const auto s = links().session.lock();
-    return current_.enabled && s && s->phase() == DictationSession::Phase::idle &&
-           !(isDeliveryInProgress && isDeliveryInProgress()) && !pasteIsOpen() && !fieldNavigation &&
-           !anchorTask && pendingAnchorSteps == 0 && !(seams().panels->ownPanelIsKey());
+    return current_.enabled && s && s->phase() == DictationSession::Phase::idle && !deliveryInProgressNow() &&
+           !pasteIsOpen() && !fieldNavigation && !anchorTask && pendingAnchorSteps == 0 &&
+           !(seams().panels->ownPanelIsKey());
 }
 
 void DictationController::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
@@ -249,7 +249,7 @@ void DictationController::anchorFocusedField(const std::shared_ptr<FieldAnchor>&
         reportAnchorNotice(title, std::nullopt, false);
         return;
     }
-    const auto snapshot = snapshotFieldIfUntouched(*anchor, count);
+    const auto snapshot = readFieldIfUntouched(*anchor, count);
     if (!snapshot) {
         logInsert(QStringLiteral("web_anchor_refused"),
                   {{QStringLiteral("reason"), QStringLiteral("focus_or_input")}});

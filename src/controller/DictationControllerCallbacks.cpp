@@ -44,8 +44,8 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     };
     target.onServerFinished = [self] {
         // The service answered: automatic recovery of kept recordings may run.
-        if (self && self->markAutoRecoveryProven)
-            self->markAutoRecoveryProven();
+        if (self)
+            self->markServiceProven();
     };
     target.notify = [self](const NotificationEvent& e) {
         if (self)
@@ -131,7 +131,7 @@ void DictationController::installTextModuleCallbacks(TextModuleStarter& starter)
 bool DictationController::isTextModuleDeliveryPending() {
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return true;
-    if (deliveryInProgress())
+    if (deliveryInProgressNow())
         return true;
     if (links().inserter && links().inserter->hasPendingGraceFlush())
         if (const auto& promise = links().inserter->pendingPromise(); promise && !promise->didFetch())

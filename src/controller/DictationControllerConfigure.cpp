@@ -57,6 +57,13 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
     wired.account = accountStore;
     context_.setLinks(std::move(wired));
 
+    // The newest history entry is published as the last transcript.
+    if (historyStore)
+        cancellables.push_back(QObject::connect(historyStore, &HistoryStore::recentChanged, this, [self] {
+            if (self)
+                self->publishState();
+        }));
+
     if (accountStore)
         accountStore->onUsageRefreshEnded = [self](double startedAt, bool succeeded) {
             if (self)
@@ -226,6 +233,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                                                     const auto live = weak.lock();
                                                     if (self && live)
                                                         self->handlePhaseChange(live->phase());
+                                                    if (self)
+                                                        self->publishState();
                                                 }));
     }
 

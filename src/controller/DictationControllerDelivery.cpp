@@ -387,7 +387,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
             reportNotInserted(composed, plain, rich, std::nullopt, std::nullopt, dictationID,
                               noticeApplication(startTarget));
         } else {
-            closeReturnHoldAfterFailedDelivery(dictationID);
+            returnHold().closeAfterFailedDelivery(dictationID);
             if (seams().assistant->deliverAnswer(*replacement))
                 ++assistantResultTick;
         }

@@ -24,11 +24,6 @@ using Reason = TelemetryEvent::TerminalReason;
 using Degradation = TelemetryEvent::Degradation;
 using Card = TelemetryEvent::CardCause;
 
-constexpr double kReturnHoldSeconds = 10.0;
-constexpr double kDetachedReturnHoldSeconds = 18.0;
-constexpr double kMonitorGraceSeconds = 5.0;
-constexpr auto kReturnHoldPollInterval = std::chrono::milliseconds(50);
-
 TelemetryEvent::DeliveryDetail card(Card cause) {
     return {cause, std::nullopt, std::nullopt};
 }
@@ -77,17 +72,6 @@ FieldTextAccessor* DictationController::fields() const {
 
 double DictationController::uptimeSeconds() const {
     return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
-}
-
-bool DictationController::deliveryInProgress() const {
-    if (isDeliveryInProgress)
-        return isDeliveryInProgress();
-    const auto s = links().session.lock();
-    if (!s)
-        return false;
-    using P = DictationSession::Phase;
-    const P phase = s->phase();
-    return phase == P::finalizing || phase == P::refining || phase == P::assisting;
 }
 
 void DictationController::emptyOwnInsertStack() {
@@ -221,105 +205,6 @@ void DictationController::uploadDiagSegments(const QList<DiagSegment>& segments,
     });
 }
 
-// ---- return hold ----
-
-void DictationController::openReturnHold() {
-    using namespace detail_DictationControllerEnd;
-    if (returnHoldUsed)
-        return;
-    returnHoldUsed = true;
-    if (current_.outputMode == DictationOutputMode::panelLive)
-        return;
-    if (seams().panels->ownPanelIsKey())
-        return;
-    FieldTextAccessor* fx = fields();
-    const std::optional<RunningApplication> front =
-        fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
-    if (!front)
-        return;
-    if (current_.anchorTransport == AnchorTransport::web &&
-        current_.anchorPID != std::optional<std::int32_t>(front->pid))
-        return;
-    ++returnHoldGeneration;
-    returnHoldOpen = true;
-    const auto s = links().session.lock();
-    returnHoldDictationID = s ? s->currentDictationID() : std::nullopt;
-    returnHoldDropsAtDeadline = s && s->isStreamDetached();
-    returnHoldDeadline =
-        uptimeSeconds() + (returnHoldDropsAtDeadline ? kDetachedReturnHoldSeconds : kReturnHoldSeconds);
-    seams().keyMonitor->armReturnHold(returnHoldGeneration, std::int32_t(front->pid),
-                                      returnHoldDeadline +
-                                          (returnHoldDropsAtDeadline ? kMonitorGraceSeconds : 0.0));
-    returnHoldWatchesPanels = true;
-    scheduleReturnHoldPoll();
-}
-
-void DictationController::scheduleReturnHoldPoll() {
-    QPointer<DictationController> self(this);
-    returnHoldPoll = Scheduler::current().after(
-        MainQueue::instance(), detail_DictationControllerEnd::kReturnHoldPollInterval, [self] {
-            if (self)
-                self->returnHoldTick();
-        });
-}
-
-void DictationController::returnHoldTick() {
-    returnHoldPoll.reset();
-    if (!returnHoldOpen)
-        return;
-    seams().keyMonitor->writeMainBeat(uptimeSeconds());
-    if (seams().panels->ownPanelIsKey())
-        return closeReturnHold(QStringLiteral("own_panel"), false);
-    if (!deliveryInProgress())
-        return closeReturnHold(QStringLiteral("delivered"), true);
-    if (uptimeSeconds() >= returnHoldDeadline)
-        return closeReturnHold(QStringLiteral("deadline"), !returnHoldDropsAtDeadline);
-    scheduleReturnHoldPoll();
-}
-
-void DictationController::ownPanelBecameKey() {
-    if (returnHoldWatchesPanels)
-        closeReturnHold(QStringLiteral("own_panel"), false);
-}
-
-void DictationController::closeReturnHold(const QString& reason, bool release) {
-    if (returnHoldPoll) {
-        returnHoldPoll->cancel();
-        returnHoldPoll.reset();
-    }
-    returnHoldWatchesPanels = false;
-    if (!returnHoldOpen)
-        return;
-    returnHoldOpen = false;
-    seams().keyMonitor->endReturnHold(returnHoldGeneration, reason, release);
-}
-
-void DictationController::closeReturnHoldAfterFailedDelivery(const std::optional<QUuid>& dictationID) {
-    if (returnHoldOpen && returnHoldDictationID == dictationID)
-        closeReturnHold(QStringLiteral("not_delivered"), false);
-}
-
-void DictationController::updateReturnHoldForPhase(DictationSession::Phase phase) {
-    using P = DictationSession::Phase;
-    if (phase == P::finalizing && !current_.agentCapture)
-        openReturnHold();
-    const auto s = links().session.lock();
-    if (s && s->phase() == P::rescuing) {
-        if (phase == P::finalizing || phase == P::rescuing)
-            return;
-        if (!returnHoldSurvivesRescueRelease)
-            closeReturnHold(QStringLiteral("not_delivered"), false);
-    }
-    if (phase == P::connecting || phase == P::recording) {
-        bool release = true;
-        if (returnHoldDropsAtDeadline && links().inserter)
-            if (const auto& promise = links().inserter->pendingPromise())
-                release = promise->didFetch() || promise->timedOut();
-        closeReturnHold(QStringLiteral("next_dictation"), release);
-        returnHoldUsed = false;
-    }
-}
-
 // ---- paste outcomes ----
 
 void DictationController::forgetPasteOutcome(std::uint64_t id) {
@@ -366,7 +251,7 @@ void DictationController::reportNotInserted(const QString& text, const std::opti
                                             const std::optional<QUuid>& dictationID,
                                             std::optional<RunningApplication> app) {
     using detail_DictationControllerEnd::tr;
-    closeReturnHoldAfterFailedDelivery(dictationID);
+    returnHold().closeAfterFailedDelivery(dictationID);
     const QString shown = shownText.value_or(text);
     QPointer<DictationController> self(this);
     std::optional<TargetApplication> target;
@@ -399,7 +284,7 @@ void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
     if (!c || c->current_.insertCallbackEpoch != h.epoch)
         return;
     c->emptyOwnInsertStack();
-    c->closeReturnHoldAfterFailedDelivery(h.dictationID);
+    c->returnHold().closeAfterFailedDelivery(h.dictationID);
     if (!h.replacement) {
         std::optional<RunningApplication> app;
         if (frontmost) {
@@ -478,7 +363,7 @@ void DictationController::showIndicator(DictationSession::Phase phase) {
     }
     if (phase == P::rescuing) {
         current_.run.rescueUILatch = true;
-        seams().panels->hideLivePill();
+        hideLivePill();
         if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
             seams().assistant->setAnswerLiveDictation(A::idle);
         if (current_.assistantStage && seams().assistant->answerPanelHasContent() == false)
@@ -501,9 +386,9 @@ void DictationController::showIndicator(DictationSession::Phase phase) {
             if (current_.outputMode == DictationOutputMode::standard) {
                 seams().panels->showRecorder();
             } else if (current_.run.rescueUILatch) {
-                seams().panels->hideLivePill();
+                hideLivePill();
             } else {
-                seams().panels->showLivePill();
+                showLivePill();
             }
             return;
         }
@@ -529,7 +414,7 @@ void DictationController::finishIdle() {
         context.setTargetCategory(std::nullopt);
         uploader->flush(context_.sessionToken());
     }
-    seams().panels->hideLivePill();
+    hideLivePill();
     if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
         seams().assistant->setAnswerLiveDictation(A::idle);
     if (directCoordinator && !directCoordinator->finished)

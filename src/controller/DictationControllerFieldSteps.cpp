@@ -103,9 +103,8 @@ void DictationController::requestFieldStep(bool forward) {
 
 bool DictationController::canContinueFieldNavigation() {
     const auto s = links().session.lock();
-    return current_.enabled && s && s->phase() == DictationSession::Phase::idle &&
-           !(isDeliveryInProgress && isDeliveryInProgress()) && !pasteIsOpen() &&
-           !(seams().panels->ownPanelIsKey()) && !current_.needsAccessibility;
+    return current_.enabled && s && s->phase() == DictationSession::Phase::idle && !deliveryInProgressNow() &&
+           !pasteIsOpen() && !(seams().panels->ownPanelIsKey()) && !current_.needsAccessibility;
 }
 
 void DictationController::reportFieldNavigationFailure() {
@@ -151,18 +150,17 @@ void DictationController::runPendingFieldSteps() {
         return;
     const auto s = links().session.lock();
     if (pendingFieldSteps == 0 || !s) {
-        cancelFieldNavigation(false);
+        endFieldNavigation(false);
         return;
     }
     const Phase phase = s->phase();
     if (phase == Phase::connecting || phase == Phase::recording || phase == Phase::cancelling) {
-        cancelFieldNavigation(true);
+        endFieldNavigation(true);
         return;
     }
     const int n = std::abs(pendingFieldSteps);
     const bool forward = pendingFieldSteps > 0;
-    const bool busy =
-        phase != Phase::idle || (isDeliveryInProgress && isDeliveryInProgress()) || pasteIsOpen();
+    const bool busy = phase != Phase::idle || deliveryInProgressNow() || pasteIsOpen();
     if (Scheduler::current().uptime() > pendingFieldStepDeadline && !busy && modifierKeyHeld()) {
         logInsert(QStringLiteral("field_nav"), {{QStringLiteral("result"), QStringLiteral("key_held")},
                                                 {QStringLiteral("strokes"), QStringLiteral("0")}});
@@ -170,7 +168,7 @@ void DictationController::runPendingFieldSteps() {
         sendFieldNavFailed(TelemetryEvent::FieldNavResult::keyHeld, std::nullopt, forward, 0);
         for (int i = 1; i < n; ++i)
             countFieldNav(TelemetryCounter::fieldNavExpired);
-        cancelFieldNavigation(false);
+        endFieldNavigation(false);
         reportFieldNavigationFailure();
         return;
     }
@@ -179,22 +177,22 @@ void DictationController::runPendingFieldSteps() {
             countFieldNav(TelemetryCounter::fieldNavExpired);
         if (busy)
             sendFieldNavFailed(TelemetryEvent::FieldNavResult::expired, std::nullopt, forward, 0);
-        cancelFieldNavigation(false);
+        endFieldNavigation(false);
         return;
     }
     if ((seams().panels->ownPanelIsKey()) || !current_.enabled || fieldNavigation->isInterrupted()) {
-        cancelFieldNavigation(true);
+        endFieldNavigation(true);
         return;
     }
     const auto front = fx().workspace().frontmostApplication();
     const auto navigationPid = fx().pid(fieldNavigation->current());
     if (!front || (navigationPid && front->pid != *navigationPid)) {
-        cancelFieldNavigation(true);
+        endFieldNavigation(true);
         return;
     }
     if (!busy) {
         if (current_.needsAccessibility) {
-            cancelFieldNavigation(true);
+            endFieldNavigation(true);
             return;
         }
         if (!modifierKeyHeld()) {
@@ -252,7 +250,7 @@ Task<> DictationController::performFieldSteps(std::shared_ptr<AnchorWork> work, 
     }
     if (!work->cancelled && fieldNavigation.get() == navigation) {
         fieldNavigationTask.reset();
-        cancelFieldNavigation(true);
+        endFieldNavigation(true);
     }
 }
 
@@ -290,8 +288,8 @@ void DictationController::runPendingAnchorSteps() {
         clearAnchorSteps();
         return;
     }
-    if (phase != Phase::idle || (isDeliveryInProgress && isDeliveryInProgress()) || pasteIsOpen() ||
-        modifierKeyHeld() || !anchorStepWatch) {
+    if (phase != Phase::idle || deliveryInProgressNow() || pasteIsOpen() || modifierKeyHeld() ||
+        !anchorStepWatch) {
         QPointer<DictationController> self(this);
         anchorStepPoll = Scheduler::current().after(MainQueue::instance(), kPollInterval, [self] {
             if (self)
@@ -338,7 +336,7 @@ Task<> DictationController::runAXAnchorStep(std::shared_ptr<AnchorWork> work,
         QPointer<DictationController> self(this);
         navigation->onInterrupt = [self] {
             if (self)
-                self->cancelFieldNavigation(true);
+                self->endFieldNavigation(true);
         };
         fieldNavigation = std::move(navigation);
         navigationAnchor = anchor;

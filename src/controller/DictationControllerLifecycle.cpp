@@ -59,6 +59,7 @@ void DictationController::applyEnableRule() {
 
 void DictationController::enable() {
     current_.enabled = true;
+    publishState();
     if (!configured)
         return;
     seams().frontApp->prewarmContext();
@@ -164,6 +165,7 @@ void DictationController::noteNetworkAvailability(bool online) {
 
 void DictationController::disable() {
     current_.enabled = false;
+    publishState();
     seams().frontApp->releaseContextWarmup();
     seams().frontApp->restoreWokenApps();
 
@@ -204,7 +206,7 @@ void DictationController::disable() {
         hideWork->cancel();
     hideWork.reset();
     seams().panels->hideRecorder();
-    seams().panels->hideLivePill();
+    hideLivePill();
     seams().panels->closeQuickDictionary();
     seams().panels->hideFeedback();
     feedbackPrompt = FeedbackPromptPolicy{};
@@ -214,7 +216,7 @@ void DictationController::disable() {
     seams().dictionary->cancelAutoDictionary();
     seams().dictionary->resetLearning();
     ++current_.clickInsertionGeneration;
-    cancelFieldNavigation(true);
+    endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
     endAnchorWork();

@@ -56,7 +56,8 @@ bool DictationController::pasteGraceOpen() const {
 bool DictationController::isIdle() const {
     const auto s = links().session.lock();
     return current_.enabled && (!s || s->phase() == DictationSession::Phase::idle) &&
-           !deliveryInProgressNow() && !pasteGraceOpen() && !returnHoldOpen && !translationRestartPending();
+           !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
+           !translationRestartPending();
 }
 
 bool DictationController::deliveryInProgressNow() const {
@@ -96,7 +97,7 @@ bool DictationController::hasUnfinishedWork() const {
         return true;
     if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
         return true;
-    if (returnHoldOpen || translationRestartPending())
+    if (returnHold().isOpen() || translationRestartPending())
         return true;
     if (const auto s = links().session.lock(); s && s->pendingRecordingClosures() > 0)
         return true;
@@ -113,7 +114,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
         return true;
     if (current_.agentCapture || pendingAgentCapture)
         return true;
-    if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHoldOpen ||
+    if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHold().isOpen() ||
         translationRestartPending())
         return true;
     if (!rescueJobs.empty() || !rescuePersistenceTasks.empty())

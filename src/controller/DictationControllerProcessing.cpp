@@ -254,7 +254,7 @@ void DictationController::processResult(const QString& text, AssistantSeam::Done
         // An answer or a failed assistant request put nothing into the field.
         if (self && (std::holds_alternative<ProcessOutcome::Answer>(outcome) ||
                      std::holds_alternative<ProcessOutcome::AssistantFailed>(outcome)))
-            self->closeReturnHoldAfterFailedDelivery(dictationID);
+            self->returnHold().closeAfterFailedDelivery(dictationID);
         if (done)
             done(std::move(outcome));
     };
@@ -314,7 +314,7 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
             }
             if (openAssistantCursorStage(false, true)) {
                 seams().panels->hideRecorder();
-                seams().panels->hideLivePill();
+                hideLivePill();
             }
             return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
         }

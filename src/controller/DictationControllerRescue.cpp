@@ -119,6 +119,7 @@ QStringList DictationController::resetRescueWork() {
     // Copies: a cancelled delivery's handlers may edit the tables.
     for (const auto& [url, delivery] : std::exchange(rescueJobs, {}))
         delivery->cancel();
+    publishState();
     for (const auto& [url, persistence] : std::exchange(rescuePersistenceTasks, {}))
         persistence->cancel();
     // Each offer takes its own entry out when it ends.

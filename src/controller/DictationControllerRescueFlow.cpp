@@ -234,6 +234,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         older->cancel();
     }
     rescueJobs[url] = delivery;
+    publishState();
 
     QPointer<DictationController> self(this);
     job->textUpdate = [self, url](const QString& raw, const QString& text) {
@@ -346,6 +347,7 @@ void DictationController::endRescueJob(const QString& url, const std::shared_ptr
     // A newer rescue of the same recording keeps its entry.
     if (auto it = rescueJobs.find(url); it != rescueJobs.end() && it->second == delivery)
         rescueJobs.erase(it);
+    publishState();
     scheduleAutoRecovery();
 }
 
@@ -576,13 +578,13 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
     }
     const DictationOutputMode mode = current_.outputMode;
     if (result && job->recorder && job->recorder->state().failed) {
-        closeReturnHold(QStringLiteral("incomplete"), true);
-        returnHoldUsed = true;
+        returnHold().close(QStringLiteral("incomplete"), true);
+        returnHold().markUsed();
     }
     if (job->foreground)
         job->foreground(result, job->failure);
     if (cardSet) {
-        returnHoldUsed = true;
+        returnHold().markUsed();
         if (mode == DictationOutputMode::liveCollection)
             current_.outputMode = DictationOutputMode::liveCollection;
         if (auto s = links().session.lock())
@@ -616,18 +618,18 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
                                       job->recoveryGeneration.value_or(QString()), keepHold, text, true);
     const DictationOutputMode outputMode = current_.outputMode;
     const bool survives = mode == Mode::inserted && keepHold;
-    returnHoldSurvivesRescueRelease = survives;
+    returnHold().setSurvivesRescueRelease(survives);
     if (job->deferred)
         job->deferredEnd = job->deferred();
-    returnHoldSurvivesRescueRelease = false;
+    returnHold().setSurvivesRescueRelease(false);
     if (mode != Mode::inserted)
         return;
     if (!keepHold)
-        returnHoldUsed = true;
+        returnHold().markUsed();
     auto s = links().session.lock();
     if (!job->deferredEnd && (!s || s->phase() != DictationSession::Phase::idle)) {
         if (survives)
-            closeReturnHold(QStringLiteral("not_delivered"), true);
+            returnHold().close(QStringLiteral("not_delivered"), true);
         return;
     }
     const bool qualifies = rescueSalvageQualifies(*job);

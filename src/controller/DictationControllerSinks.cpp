@@ -49,7 +49,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     if (links().history)
         links().history->recovery().setDictationIdle(phase == P::idle);
     if (phase == P::connecting || phase == P::recording) {
-        cancelFieldNavigation(true);
+        endFieldNavigation(true);
         endAnchorWork();
         // A new dictation: the service has to prove itself again before kept recordings go out.
         revokeRecoveryProof();
@@ -58,7 +58,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         return;
 
     if (phase == P::recording) {
-        updateReturnHoldForPhase(phase);
+        returnHold().updateForPhase(phase);
         current_.run.recordingStartedAt = Scheduler::current().wallNow();
         startMaxDurationTimers();
         if (TelemetryUploader* uploader = TelemetryUploader::shared())
@@ -97,7 +97,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
             detachedFallbackDeadline.reset();
     }
 
-    updateReturnHoldForPhase(phase);
+    returnHold().updateForPhase(phase);
     if (current_.run.recordingStartedAt) {
         current_.run.recordingDuration =
             std::chrono::duration<double>(Scheduler::current().wallNow() - *current_.run.recordingStartedAt)

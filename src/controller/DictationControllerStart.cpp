@@ -529,7 +529,7 @@ void DictationController::openAssistantStage() {
     if (current_.assistantStage || current_.cursorStage || !s)
         return;
     seams().panels->hideRecorder();
-    seams().panels->hideLivePill();
+    hideLivePill();
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (openAssistantCursorStage(listening, true))

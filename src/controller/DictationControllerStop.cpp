@@ -68,7 +68,7 @@ void DictationController::handleDiscardKey(std::int64_t token) {
     if (translationRestartPending())
         return;
     const bool typed = current_.panelLiveDelivered || (current_.outputMode == DictationOutputMode::direct &&
-                                                       liveTextTyped && liveTextTyped());
+                                                       directCoordinatorTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels->hideRecorder();

@@ -52,7 +52,7 @@ void DictationController::insertText(const QString& text, bool markup) {
     const Outcome outcome = insertAtFocus(text, markup, std::nullopt, {}, {});
     if (outcome == Outcome::pasted || outcome == Outcome::skipped)
         return;
-    closeReturnHoldAfterFailedDelivery(std::nullopt);
+    returnHold().closeAfterFailedDelivery(std::nullopt);
     std::optional<RunningApplication> app = seams().frontApp->frontmostOther();
     reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
                       std::nullopt, app);
@@ -376,7 +376,7 @@ void DictationController::handleChordHeldRelease(const ChordHoldRelease::Release
     const bool counts = live && gripMatch && (assistant || current_.forcedTranslation);
     if (!counts)
         return;
-    const std::vector<double> times = speechProgressTimes ? speechProgressTimes() : std::vector<double>{};
+    const std::vector<double> times = sessionSpeechProgressTimes();
     const bool spoke = std::any_of(times.begin(), times.end(), [&](double t) {
         return t >= release.pressedAt && t <= release.releasedAt;
     });

@@ -286,7 +286,7 @@ std::optional<QString> DictationController::checkWebPageContext(const QJsonObjec
         return QStringLiteral("page_url");
     if (const auto title = anchor.page().title; title && json::string(*page, u"title") != *title)
         return QStringLiteral("page_title");
-    const auto fresh = snapshotFieldIfUntouched(anchor, recorded.eventCount);
+    const auto fresh = readFieldIfUntouched(anchor, recorded.eventCount);
     if (!fresh)
         return QStringLiteral("focus_or_input");
     for (const FieldSnapshot* state : {&recorded, &*fresh}) {
@@ -382,7 +382,7 @@ void DictationController::evaluateWebAnchorAttempt(
              }))
         refusal = QStringLiteral("connection_lost");
     else
-        refusal = webPageContextFields(okReplies.front().second, *anchor, snapshot);
+        refusal = checkWebPageContext(okReplies.front().second, *anchor, snapshot);
 
     if (!refusal) {
         anchor->web = built.front();
@@ -500,8 +500,8 @@ void DictationController::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work,
         if (captured && captured->app().pid == anchor->app().pid &&
             captured->page().url == anchor->page().url && captured->page().title == anchor->page().title &&
             captured->page().frame == anchor->page().frame) {
-            if (const auto snap = snapshotFieldIfUntouched(*captured, count))
-                focused = !webPageContextFields(o, *captured, *snap);
+            if (const auto snap = readFieldIfUntouched(*captured, count))
+                focused = !checkWebPageContext(o, *captured, *snap);
         }
     }
     QString result;

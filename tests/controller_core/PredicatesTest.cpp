@@ -83,7 +83,7 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
     for (P phase : {P::finalizing, P::refining, P::assisting, P::rescuing}) {
         session->setPhase(phase);
         EXPECT_TRUE(c.deliveryInProgressNow());
-        EXPECT_TRUE(c.isDeliveryInProgress());
+        EXPECT_TRUE(c.deliveryInProgressNow());
         EXPECT_FALSE(c.isIdle());
     }
     session->setPhase(P::idle);
@@ -123,22 +123,22 @@ TEST_F(ControllerBusy, AnUnfetchedPasteIsADeliveryUntilItsWatchEndsAndBlocksIdle
 
     PasteFixture::advance(1.1); // the fetch watch ran out: the promise timed out, unfetched
     EXPECT_FALSE(c.deliveryInProgressNow());
-    EXPECT_TRUE(c.isPasteOpen());
+    EXPECT_TRUE(c.pasteGraceOpen());
     EXPECT_TRUE(c.isInsertionPending());
     EXPECT_FALSE(c.isIdle());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
 
     PasteFixture::advance(10.0); // the grace flush gave the clipboard back
-    EXPECT_FALSE(c.isPasteOpen());
+    EXPECT_FALSE(c.pasteGraceOpen());
     EXPECT_TRUE(c.isIdle());
     EXPECT_FALSE(c.hasUnfinishedWork());
 }
 
 TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
-    c.returnHoldOpen = true;
+    test::stateOf(test::returnHold(c)).open = true;
     EXPECT_TRUE(c.hasUnfinishedWork());
     EXPECT_FALSE(c.isIdle());
-    c.returnHoldOpen = false;
+    test::stateOf(test::returnHold(c)).open = false;
 
     c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
     EXPECT_TRUE(c.hasUnfinishedWork());

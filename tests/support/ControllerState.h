@@ -14,6 +14,11 @@ inline CurrentDictation& current(DictationController& controller) {
     return stateOf(controller).current;
 }
 
+// The return-hold window the controller owns.
+inline ReturnHoldWindow& returnHold(DictationController& controller) {
+    return *stateOf(controller).returnHold;
+}
+
 // The stores and collaborators the controller reaches, to change one of them.
 inline ControllerLinks& links(DictationController& controller) {
     return stateOf(stateOf(controller).context).links;
