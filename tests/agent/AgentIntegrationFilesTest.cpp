@@ -72,8 +72,8 @@ TEST(AgentHelperCopy, CopiesWhenSizeOrTimeDiffersAndOnlyToASafeTarget) {
     setMtime(quelle, 1700000000.0);
 
     EXPECT_EQ(agentHelferKopieren(ziel, dir, quelle), true);
-    EXPECT_EQ(detail_AgentIntegrationFilesTest::modus(dir), 0700u);
-    EXPECT_EQ(detail_AgentIntegrationFilesTest::modus(ziel), 0700u);
+    EXPECT_EQ(modus(dir), 0700u);
+    EXPECT_EQ(modus(ziel), 0700u);
     EXPECT_DOUBLE_EQ(mtime(ziel), 1700000000.0);
     EXPECT_EQ(readBytes(ziel), readBytes(quelle));
     EXPECT_EQ(agentHelferKopieren(ziel, dir, quelle), false);
@@ -92,7 +92,7 @@ TEST(AgentHelperCopy, CopiesWhenSizeOrTimeDiffersAndOnlyToASafeTarget) {
     // A copy with the right size and time but a wrong mode, or a link in its place, is not current.
     ::chmod(QFile::encodeName(ziel).constData(), 0755);
     EXPECT_EQ(agentHelferKopieren(ziel, dir, quelle), true);
-    EXPECT_EQ(detail_AgentIntegrationFilesTest::modus(ziel), 0700u);
+    EXPECT_EQ(modus(ziel), 0700u);
     ::unlink(QFile::encodeName(ziel).constData());
     QFile::link(quelle, ziel);
     EXPECT_EQ(agentHelferKopieren(ziel, dir, quelle), true);
@@ -296,10 +296,9 @@ TEST(AgentPluginPayload, WritesTheFolderByteForByte) {
 )"));
     for (const QString& d : {root, root + QStringLiteral("/.claude-plugin"), plugin,
                              plugin + QStringLiteral("/.claude-plugin"), plugin + QStringLiteral("/hooks")})
-        EXPECT_EQ(detail_AgentIntegrationFilesTest::modus(d), 0700u) << d.toStdString();
-    EXPECT_EQ(detail_AgentIntegrationFilesTest::modus(plugin + QStringLiteral("/hooks/hooks.json")), 0600u);
-    EXPECT_EQ(detail_AgentIntegrationFilesTest::modus(root + QStringLiteral("/.zelvanvoice-payload.json")),
-              0600u);
+        EXPECT_EQ(modus(d), 0700u) << d.toStdString();
+    EXPECT_EQ(modus(plugin + QStringLiteral("/hooks/hooks.json")), 0600u);
+    EXPECT_EQ(modus(root + QStringLiteral("/.zelvanvoice-payload.json")), 0600u);
 
     // Written again: the same bytes, no temporary files.
     const QByteArray hooks = readBytes(plugin + QStringLiteral("/hooks/hooks.json"));
