@@ -45,6 +45,7 @@ class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+struct ApplicationSeamSet;
 class AppDelegate;
 class Bootstrap;
 class MenuBarController;
@@ -236,14 +237,12 @@ private:
     void startControllerRescue();
     void startEditing();
     void startControllerEditCommands();
-    void startDelivery();
     void startLiveDelivery();
-    void startLiveCallbacks();
     void startRecoveryList();
     void startControllerResults();
     void startControllerCore();
-    // The front program, the telemetry context and the microphone as the controller reads them at a start.
-    void startControllerInputs();
+    // The controller's seams to the application's own services.
+    void startControllerSeams();
     void startLanguageRestart();
     // Joins the controller to the stores; the one-time wiring runs it in its place.
     void configureController();
@@ -315,6 +314,7 @@ private:
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
+    std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
     std::unique_ptr<UpdaterController> updater_;
