@@ -42,6 +42,7 @@ void Application::startController() {
     startControllerCore();
     startControllerInputs();
     startTriggers();
+    dictionaryControllerSeams();
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery

@@ -8,7 +8,7 @@
 
 namespace zv {
 
-enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, info, check, cursorText };
+enum class ZVIcon { stethoscope, scale, mail, wifiOff, warn, mic, info, check, cursorText, book };
 
 inline QString toRaw(ZVIcon icon) {
     switch (icon) {
@@ -30,6 +30,8 @@ inline QString toRaw(ZVIcon icon) {
         return QStringLiteral("check");
     case ZVIcon::cursorText:
         return QStringLiteral("cursorText");
+    case ZVIcon::book:
+        return QStringLiteral("book");
     }
     return {};
 }
@@ -37,7 +39,7 @@ inline QString toRaw(ZVIcon icon) {
 template <> struct RawCases<ZVIcon> {
     static constexpr std::array all{ZVIcon::stethoscope, ZVIcon::scale, ZVIcon::mail, ZVIcon::wifiOff,
                                     ZVIcon::warn,        ZVIcon::mic,   ZVIcon::info, ZVIcon::check,
-                                    ZVIcon::cursorText};
+                                    ZVIcon::cursorText,  ZVIcon::book};
 };
 
 } // namespace zv
