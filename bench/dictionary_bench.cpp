@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -62,24 +63,33 @@ QSet<QString> blockedWords(int count) {
     return out;
 }
 
-// The local state: 20 new pairs on manual words (20 old pairs evicted for them) and 5 deletions.
+// When a pair was last needed: the old learnt pairs on 50 days, the new local ones just now.
+WallTime pairAge(const DictionaryCorrection& c) {
+    if (c.from.startsWith(QStringLiteral("fach begriff")))
+        return day(60);
+    return day(int(c.from.section(u' ', -1).toInt() % 50));
+}
+
+// The local state: 20 new pairs on manual words (20 old pairs evicted for them) and 5 manual words
+// deleted.
 struct LocalState {
     WL::Words words;
     WL::Pairs evicted;
 };
 LocalState localState(const WL::Words& base) {
     LocalState out{base, {}};
-    auto age = [](const DictionaryCorrection& c) { return day(int(c.from.section(u' ', -1).toInt() % 50)); };
     for (int i = 0; i < 20; ++i) {
         const QString target = QStringLiteral("Fachbegriff%1").arg(i, 3, 10, QLatin1Char('0'));
         auto attached = WL::attachCorrectionEvicting(
-            {QStringLiteral("fach begriff %1").arg(i), target, QStringLiteral("de")}, out.words, age,
+            {QStringLiteral("fach begriff %1").arg(i), target, QStringLiteral("de")}, out.words, pairAge,
             day(60));
         out.words = attached->words;
         out.evicted += attached->evicted;
     }
-    for (int i = 0; i < 5; ++i)
-        out.words.removeAt(100 + i);
+    for (int i = 95; i < 100; ++i) {
+        const QString gone = QStringLiteral("Fachbegriff%1").arg(i, 3, 10, QLatin1Char('0'));
+        out.words.removeIf([&gone](const DictionaryWord& w) { return w.word == gone; });
+    }
     return out;
 }
 
@@ -125,6 +135,8 @@ struct World {
     std::unique_ptr<DictionaryStore> store;
 
     World() : client((service.start(), service.routerUrl().toString())) {
+        // The store's log lines (one per rebase) would drown the figures.
+        QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
         service.setDefault(QStringLiteral("dictionary"), {}, {.stall = true});
         defaults = std::make_shared<UserDefaults>(
             QDir::temp().filePath(QStringLiteral("zv-dictionary-bench.plist")));
@@ -189,7 +201,6 @@ void BM_UploadNormalisation(benchmark::State& state) {
     const QSet<QString> blocked = blockedWords(1999); // with 2000 nothing would be replayed
     world.store->adoptServerState(response(base, blocked, QStringLiteral("1")), false);
     const LocalState local = localState(base);
-    const auto age = world.store->makePairAge(local.words);
     const double encoding = encodingP50(base);
     Samples samples;
     for (auto _ : state) {
@@ -201,13 +212,16 @@ void BM_UploadNormalisation(benchmark::State& state) {
                                         .baseBlocked = blocked,
                                         .localBlocked = blocked,
                                         .serverBlocked = blocked,
-                                        .pairAge = age,
+                                        .pairAge = pairAge,
                                         .now = day(60)});
         world.store->persist();
         samples.add(begin);
         benchmark::DoNotOptimize(result);
-        if (result.pendingEvictions.size() != 20)
-            state.SkipWithError("the replay did not evict as planned");
+        if (result.pendingEvictions.size() != 20 || !result.lostCorrections.isEmpty()) {
+            const std::string what = "the replay evicted " + std::to_string(result.pendingEvictions.size()) +
+                                     " pairs and lost " + std::to_string(result.lostCorrections.size());
+            state.SkipWithError(what.c_str());
+        }
     }
     report(state, samples, encoding);
 }

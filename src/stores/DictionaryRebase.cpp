@@ -80,6 +80,15 @@ Merge mergeEntries(const Table& base, const Table& local, const Table& server, c
         const DictionaryWord* s = server.find(k);
         if (!l && !s)
             continue;
+        const bool inLK = lk.contains(k), inSK = sk.contains(k);
+        // An entry that neither side changed and that is not blocked stays as the server has it
+        // (the common case, and what the full merge below gives for it).
+        if (b && l && s && !inLK && !inSK && *b == *l && *l == *s) {
+            if (isAuto(*s) && s->corrections.isEmpty())
+                out.keysKeptWithoutPairs.insert(k);
+            out.merged.append({s->word, s->source, s->createdAt, WL::normalizedCorrections(s->corrections)});
+            continue;
+        }
         const bool lm = l && !isAuto(*l);
         const bool bm = b && !isAuto(*b);
         bool automatic = false;
@@ -105,7 +114,6 @@ Merge mergeEntries(const Table& base, const Table& local, const Table& server, c
                 combined.append(c);
         Pairs pairs = WL::normalizedCorrections(combined);
 
-        const bool inLK = lk.contains(k), inSK = sk.contains(k);
         if (inLK && inSK) {
             pairs.removeIf([&](const DictionaryCorrection& c) {
                 const QString key = correctionKey(c);

@@ -141,8 +141,9 @@ void DictionaryWordList::sortWords(Words& words) {
 }
 
 DictionaryWordList::Pairs DictionaryWordList::normalizedCorrections(const Pairs& pairs) {
-    if (pairs.isEmpty())
-        return {};
+    // Most entries carry at most one pair, which is its own normal form.
+    if (pairs.size() <= 1)
+        return pairs;
     std::vector<std::pair<QString, qsizetype>> keyed;
     keyed.reserve(std::size_t(pairs.size()));
     QSet<QString> seen;
