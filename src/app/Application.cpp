@@ -59,6 +59,7 @@
 #include "stores/AccountMessageStore.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
+#include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
@@ -232,16 +233,23 @@ void Application::start() {
         });
 
     account_ = std::make_unique<AccountStore>(*client_, *defaults_);
-    // The account follows the session once the stored one has been read from the keychain.
-    session_->restore(
-        [session = QPointer<SessionStore>(session_.get()), account = QPointer<AccountStore>(account_.get())] {
-            if (session && account)
-                account->attach(accountSessionHooks(*session));
-        });
+    dictionary_ = std::make_unique<DictionaryStore>(
+        DictionaryStore::Setup{.defaults = defaults_, .client = client_.get()});
+    // The account and the dictionary follow the session once the stored one has been read from
+    // the keychain (bound earlier, the dictionary would take the moment before for a sign-out).
+    session_->restore([session = QPointer<SessionStore>(session_.get()),
+                       account = QPointer<AccountStore>(account_.get()),
+                       dictionary = QPointer<DictionaryStore>(dictionary_.get())] {
+        if (session && account)
+            account->attach(accountSessionHooks(*session));
+        if (session && dictionary)
+            dictionary->configure(session, account);
+    });
     started(QStringLiteral("account"), [this] {
         gate_->setRecheck({});
         account_.reset();
     });
+    started(QStringLiteral("dictionary"), [this] { dictionary_.reset(); });
 
     AnnouncementService::Config announcementConfig;
     announcementConfig.host = withoutTrailingSlash(service_.baseUrl.adjusted(QUrl::RemovePath));
@@ -341,6 +349,7 @@ void Application::start() {
     startHotkeys();
     startDictationSession(paths);
     startHistory(paths);
+    startDictionary();
     startRescue();
     startPaste();
     startEditing();

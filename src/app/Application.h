@@ -61,6 +61,7 @@ class DictationDeviceController;
 class DictationPhaseFeed;
 class DictationSession;
 class DictationTones;
+class DictionaryStore;
 class DispatchQueue;
 class EditCommandExecutor;
 class EditOverrideService;
@@ -177,6 +178,8 @@ public:
     const std::shared_ptr<DictationSession>& dictationSession() const { return dictationSession_; }
     // The local history with its recording files and recovery list.
     HistoryStore& history() { return *history_; }
+    // The signed-in user's dictionary, replacement rules and learning.
+    DictionaryStore& dictionary() { return *dictionary_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -230,6 +233,10 @@ private:
     void startDictationSession(const ApplicationPaths& paths);
     void startFields();
     void startHistory(const ApplicationPaths& paths);
+    // The dictionary follows the session once the stored one has been read; its learning is
+    // joined to the settings, the history and (dictionaryControllerSeams) the dictation controller.
+    void startDictionary();
+    void dictionaryControllerSeams();
     void startRescue();
     void startPaste();
     void startController();
@@ -298,6 +305,7 @@ private:
     std::unique_ptr<DictationDeviceController> devices_;
     std::shared_ptr<DictationSession> dictationSession_;
     std::unique_ptr<HistoryStore> history_;
+    std::unique_ptr<DictionaryStore> dictionary_;
     std::shared_ptr<QNetworkAccessManager> comparisonNetwork_;
     std::shared_ptr<ShadowCompareService> comparison_;
     // Players are made between the start of "normalised playback" and its stop.

@@ -57,6 +57,7 @@ void Application::startController() {
     startControllerRescue();
     startControllerCore();
     startTriggers();
+    dictionaryControllerSeams();
 }
 
 void Application::startControllerSeams() {

@@ -257,4 +257,18 @@ NotificationEvent NotificationEvent::partialInserted(const QUuid& recordID, bool
     return event;
 }
 
+NotificationEvent NotificationEvent::dictionaryLearned(const QUuid& batchID, const QStringList& words,
+                                                       std::function<void()> undo) {
+    using detail_Notification::tr;
+    NotificationEvent event = make(NotificationRootCause::dictionaryLearned, NotificationSeverity::info,
+                                   NotificationLifecycle::resolved, NotificationAutoDismiss{8.0},
+                                   ZVIcon::book, tr("Wörterbuch ergänzt"));
+    event.id = batchID;
+    event.payload = NotificationBodyText{words.join(QStringLiteral(", "))};
+    event.actions = {NotificationAction::make(NotificationAction::Kind::undo,
+                                              NotificationAction::Style::primary, tr("Rückgängig"),
+                                              NotificationAction::performingVoid(std::move(undo)))};
+    return event;
+}
+
 } // namespace zv

@@ -173,6 +173,10 @@ struct NotificationEvent {
     static NotificationEvent rescueFailed(const QUuid& recordID, std::function<void()> openHistory);
     static NotificationEvent partialInserted(const QUuid& recordID, bool restFollows,
                                              std::function<void()> openHistory);
+    // "Wörterbuch ergänzt" for a learning batch: the batch's id as notice id, its words joined by
+    // ", ", read for 8 s, and "Rückgängig" running `undo`.
+    static NotificationEvent dictionaryLearned(const QUuid& batchID, const QStringList& words,
+                                               std::function<void()> undo);
 };
 
 } // namespace zv

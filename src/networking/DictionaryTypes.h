@@ -1,28 +1,113 @@
 #pragma once
-// The service's dictionary document as the client reads it (tolerant per entry, strict in its
-// structure, with the completeness rule of the learning schema), and the save and learning bodies.
+// The personal dictionary's records (entries, learnt pairs, replacement rules, learning batches
+// and observation keys) with their stored JSON form; the service's dictionary document as the
+// client reads it (tolerant per entry, strict in its structure, with the completeness rule of the
+// learning schema), and the save and learning bodies.
+//
+// Texts of these records are equal when their NFC forms are equal (case and spaces count).
 
 #include "base/Clock.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <expected>
+#include <map>
 #include <optional>
 
 namespace zv {
 
 enum class DictionaryWordSource { Manual, Auto };
+// "manual" and "auto".
+QString toRaw(DictionaryWordSource source);
+std::optional<DictionaryWordSource> dictionaryWordSourceFromRaw(const QString& raw);
 
+// NFC equality of two texts (canonically equivalent texts are equal).
+bool dictionaryTextsEqual(const QString& a, const QString& b);
+// Orders texts by Unicode code point (not by UTF-16 code unit).
+bool codePointLess(QStringView a, QStringView b);
+struct CodePointLess {
+    bool operator()(const QString& a, const QString& b) const { return codePointLess(a, b); }
+};
+
+// One learnt spelling pair: what the recogniser wrote, what the user corrected it to, and the
+// language of the dictation it was seen in.
 struct DictionaryCorrection {
     QString from;
     QString to;
     QString language;
-    bool operator==(const DictionaryCorrection&) const = default;
+    bool operator==(const DictionaryCorrection& other) const;
 };
+// The identity of a pair wherever pairs are deduplicated or looked up:
+// NFC(from) U+0001 NFC(to) U+0001 lowercase(language). Neither side is trimmed or case-folded.
+QString correctionKey(const DictionaryCorrection& pair);
+QString correctionKey(const QString& from, const QString& to, const QString& language);
+// Ascending by key (which orders by from, then to, then language); stable.
+void sortCorrections(QList<DictionaryCorrection>& pairs);
+size_t qHash(const DictionaryCorrection& pair, size_t seed = 0);
+
+// One entry of the dictionary: the written form as stored, where it came from, when it was made,
+// and the learnt pairs whose target it is.
+struct DictionaryWord {
+    QString word;
+    DictionaryWordSource source = DictionaryWordSource::Manual;
+    WallTime createdAt;
+    QList<DictionaryCorrection> corrections;
+    bool operator==(const DictionaryWord& other) const;
+};
+
+// A spoken-to-written replacement, identified by its id.
+struct ReplacementRule {
+    QUuid id;
+    QString original;
+    QString replacement;
+    bool enabled = true;
+    bool operator==(const ReplacementRule& other) const;
+};
+
+// One applied learning step as the application shows it and hands it back to undo it.
+struct DictionaryLearningBatch {
+    QUuid id;
+    QStringList words;
+};
+
+// One observed correction in the learning code: who, in which learning generation, after which
+// dictation, which pair and which target word key.
+struct LearningObservationKey {
+    qint64 owner = 0;
+    qint64 generation = 0;
+    QString dictationID;
+    QString pair;
+    QString target;
+    bool operator==(const LearningObservationKey&) const = default;
+    bool operator<(const LearningObservationKey& other) const;
+};
+size_t qHash(const LearningObservationKey& key, size_t seed = 0);
+
+// The stored JSON forms (keys in the fixed order word, source, createdAt, corrections; from, to,
+// language; id, original, replacement, enabled; dates as seconds since 2001-01-01 UTC). Decoding
+// fails as a whole on the first bad object.
+QByteArray encodeDictionaryWords(const QList<DictionaryWord>& words);
+std::optional<QList<DictionaryWord>> decodeDictionaryWords(const QByteArray& json);
+QByteArray encodeDictionaryCorrections(const QList<DictionaryCorrection>& pairs);
+std::optional<QList<DictionaryCorrection>> decodeDictionaryCorrections(const QByteArray& json);
+QByteArray encodeReplacementRules(const QList<ReplacementRule>& rules);
+std::optional<QList<ReplacementRule>> decodeReplacementRules(const QByteArray& json);
+// A JSON array of texts, in the order given.
+QByteArray encodeDictionaryTexts(const QStringList& texts);
+std::optional<QStringList> decodeDictionaryTexts(const QByteArray& json);
+// A JSON object from text to date, members in ascending code-point order.
+using DictionaryDates = std::map<QString, WallTime, CodePointLess>;
+QByteArray encodeDictionaryDates(const DictionaryDates& dates);
+std::optional<DictionaryDates> decodeDictionaryDates(const QByteArray& json);
+// A date as the stored form holds it (a double of seconds since 2001): the same point in time
+// comes back from a round trip through the cache.
+WallTime storedDictionaryDate(WallTime time);
 
 struct DictionaryLearningCandidate {
     QString id;
@@ -69,22 +154,10 @@ std::optional<WallTime> parseDictionaryDate(const QString& text);
 std::optional<bool> decodeLenientBool(const QJsonValue& value);
 std::optional<QString> decodeLenientString(const QJsonValue& value);
 
-// A word as the caller holds it, for the save.
-struct DictionaryWordForSave {
-    QString word;
-    DictionaryWordSource source = DictionaryWordSource::Manual;
-    WallTime createdAt;
-    QList<DictionaryCorrection> corrections;
-};
-struct DictionaryReplacementForSave {
-    QString original;
-    QString replacement;
-    bool enabled = true;
-};
-
+// The whole local state for the save; rule ids are not sent.
 struct DictionarySave {
-    QList<DictionaryWordForSave> words;
-    QList<DictionaryReplacementForSave> replacements;
+    QList<DictionaryWord> words;
+    QList<ReplacementRule> replacements;
     std::optional<QString> expectedRevision;
     QStringList blockedWords;
     bool learningSchemaMode = false;

@@ -158,11 +158,12 @@ using DictionaryRoutesTest = detail_DictionaryRoutesTest::Fixture;
 
 TEST_F(DictionaryRoutesTest, SaveBodyForms) {
     server.on("dictionary", test::HttpReply::json(200, R"({"success":true,"revision":17})"));
-    DictionarySave plain{.words = {{QStringLiteral("Wort"),
-                                    DictionaryWordSource::Auto,
-                                    utc("2024-03-01T10:00:00Z"),
-                                    {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("de")}}}},
-                         .replacements = {{QStringLiteral("o"), QStringLiteral("r"), false}}};
+    DictionarySave plain{
+        .words = {{QStringLiteral("Wort"),
+                   DictionaryWordSource::Auto,
+                   utc("2024-03-01T10:00:00Z"),
+                   {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("de")}}}},
+        .replacements = {{QUuid::createUuid(), QStringLiteral("o"), QStringLiteral("r"), false}}};
     EXPECT_EQ(save(plain).value_or(std::nullopt), QStringLiteral("17"));
     EXPECT_EQ(server.lastRequest().method, "PUT");
     QJsonObject body = lastBody();

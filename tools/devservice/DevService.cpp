@@ -1,4 +1,5 @@
 #include "devservice/DevService.h"
+#include "devservice/DictionaryRoutes.h"
 #include "devservice/RescueRoutes.h"
 #include "devservice/SignInRoutes.h"
 
@@ -474,6 +475,7 @@ DevService::DevService() : state_(std::make_shared<State>()) {
     state_->defaults[kEditOverridesPath] = Response{.body = R"({"overrides":[]})"};
     installRescueRoutes(*this);
     installSignInRoutes(*this);
+    dictionaries_ = installDictionaryRoutes(*this);
 }
 
 DevService::~DevService() {

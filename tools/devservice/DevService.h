@@ -25,7 +25,8 @@
 //   service.script("usage", {}, {.heldUntil = "first"});     // answered when release("first") is called
 //   service.release("first");   // also answers a request of that name arriving later
 //
-// Without a script the service signs a user in as a browser would: its sign-in page
+// Without a script the "dictionary" routes keep a dictionary per bearer token (dictionaries(),
+// DictionaryRoutes.h), and the service signs a user in as a browser would: its sign-in page
 // (/login.php, /register.php, also under /en/) sends a fresh code to zelvantone://auth, and
 // auth/handoff redeems that code once with the verifier of the page's code challenge (SignInRoutes.h).
 //
@@ -134,6 +135,8 @@ struct StreamConnection {
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
 };
 
+class DictionaryBook;
+
 class DevService {
 public:
     inline static const QString kRouterPath = QStringLiteral("/api/v1/router.php");
@@ -187,11 +190,15 @@ public:
 
     std::vector<StreamConnection> streamConnections() const;
 
+    // The accounts' dictionaries behind the standing "dictionary" routes (DictionaryRoutes.h).
+    DictionaryBook& dictionaries() { return *dictionaries_; }
+
     struct State;
     class Server;
 
 private:
     std::shared_ptr<State> state_;
+    std::shared_ptr<DictionaryBook> dictionaries_;
     std::unique_ptr<QThread> thread_;
     Server* server_ = nullptr; // lives on thread_
     quint16 port_ = 0;

@@ -1,0 +1,374 @@
+#include "stores/DictionaryRebase.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace zv {
+
+namespace detail_DictionaryRebase {
+
+using WL = DictionaryWordList;
+using Words = WL::Words;
+using Pairs = WL::Pairs;
+
+bool isAuto(const DictionaryWord& w) {
+    return w.source == DictionaryWordSource::Auto;
+}
+
+QSet<QString> keysOf(const Pairs& pairs) {
+    QSet<QString> out;
+    for (const DictionaryCorrection& c : pairs)
+        out.insert(correctionKey(c));
+    return out;
+}
+
+QSet<QString> wordKeys(const QSet<QString>& texts) {
+    QSet<QString> out;
+    for (const QString& t : texts)
+        out.insert(WL::wordKey(t));
+    return out;
+}
+
+// Word keys in order of first appearance, with their entries.
+struct Table {
+    QHash<QString, DictionaryWord> entries;
+    QStringList order;
+    explicit Table(const Words& normalized) {
+        for (const DictionaryWord& w : normalized) {
+            const QString key = WL::wordKey(w.word);
+            if (!entries.contains(key))
+                order.append(key);
+            entries.insert(key, w);
+        }
+    }
+    const DictionaryWord* find(const QString& key) const {
+        auto it = entries.constFind(key);
+        return it == entries.constEnd() ? nullptr : &*it;
+    }
+};
+
+// compact key → written forms of the words with that key.
+QHash<QString, QSet<QString>> writtenForms(const Words& words) {
+    QHash<QString, QSet<QString>> out;
+    for (const DictionaryWord& w : words)
+        out[WL::compactKey(w.word)].insert(WL::trimmedForm(w.word));
+    return out;
+}
+
+struct Merge {
+    Words merged;
+    QSet<QString> keysKeptWithoutPairs;
+};
+
+Merge mergeEntries(const Table& base, const Table& local, const Table& server, const QSet<QString>& lk,
+                   const QSet<QString>& sk) {
+    Merge out;
+    QStringList keys;
+    QSet<QString> seen;
+    for (const Table* t : {&base, &local, &server})
+        for (const QString& k : t->order)
+            if (!seen.contains(k)) {
+                seen.insert(k);
+                keys.append(k);
+            }
+    for (const QString& k : keys) {
+        const DictionaryWord* b = base.find(k);
+        const DictionaryWord* l = local.find(k);
+        const DictionaryWord* s = server.find(k);
+        if (!l && !s)
+            continue;
+        const bool inLK = lk.contains(k), inSK = sk.contains(k);
+        // An entry that neither side changed and that is not blocked stays as the server has it
+        // (the common case, and what the full merge below gives for it).
+        if (b && l && s && !inLK && !inSK && *b == *l && *l == *s) {
+            if (isAuto(*s) && s->corrections.isEmpty())
+                out.keysKeptWithoutPairs.insert(k);
+            out.merged.append({s->word, s->source, s->createdAt, WL::normalizedCorrections(s->corrections)});
+            continue;
+        }
+        const bool lm = l && !isAuto(*l);
+        const bool bm = b && !isAuto(*b);
+        bool automatic = false;
+        if (!b)
+            automatic = (!l || isAuto(*l)) && (!s || isAuto(*s));
+        else if (lm != bm)
+            automatic = !lm;
+        else
+            automatic = !s || isAuto(*s);
+
+        const Pairs bPairs = b ? b->corrections : Pairs{};
+        const Pairs lPairs = l ? l->corrections : Pairs{};
+        const Pairs sPairs = s ? s->corrections : Pairs{};
+        const QSet<QString> bk = keysOf(bPairs), lkeys = keysOf(lPairs), skeys = keysOf(sPairs);
+        QSet<QString> removedLocally = bk;
+        removedLocally.subtract(lkeys);
+        Pairs combined;
+        for (const DictionaryCorrection& c : sPairs)
+            if (!removedLocally.contains(correctionKey(c)))
+                combined.append(c);
+        for (const DictionaryCorrection& c : lPairs)
+            if (!bk.contains(correctionKey(c)))
+                combined.append(c);
+        Pairs pairs = WL::normalizedCorrections(combined);
+
+        if (inLK && inSK) {
+            pairs.removeIf([&](const DictionaryCorrection& c) {
+                const QString key = correctionKey(c);
+                return !lkeys.contains(key) || !skeys.contains(key);
+            });
+        } else if (inLK) {
+            pairs = WL::normalizedCorrections(lPairs);
+            pairs.removeIf([&](const DictionaryCorrection& c) { return !skeys.contains(correctionKey(c)); });
+        } else if (inSK) {
+            pairs = WL::normalizedCorrections(sPairs);
+        }
+
+        auto bare = [](const DictionaryWord* w) { return w && isAuto(*w) && w->corrections.isEmpty(); };
+        bool mayStay = false;
+        if (inLK && !l)
+            mayStay = false;
+        else if (inSK && !s)
+            mayStay = false;
+        else if (!b)
+            mayStay = bare(l) || bare(s);
+        else if (!l || !s)
+            mayStay = false;
+        else
+            mayStay = bare(b) || bare(l) || bare(s);
+        if (mayStay)
+            out.keysKeptWithoutPairs.insert(k);
+        if (automatic && pairs.isEmpty() && !mayStay)
+            continue;
+
+        const QString bForm = b ? WL::trimmedForm(b->word) : QString();
+        const QString lForm = l ? WL::trimmedForm(l->word) : QString();
+        const QString sForm = s ? WL::trimmedForm(s->word) : QString();
+        const bool localRespelled =
+            b && l && lForm != bForm && (!s || (sForm == bForm && (isAuto(*s) || lm)));
+        QString text;
+        if (localRespelled || (lm && (!b || isAuto(*b)))) {
+            text = l->word;
+            if (localRespelled) {
+                Pairs moved;
+                for (const DictionaryCorrection& c : pairs) {
+                    const QString key = correctionKey(c);
+                    if (lkeys.contains(key) || bk.contains(key) || WL::trimmedForm(c.to) == lForm)
+                        moved.append(c);
+                    else if (WL::trimmedForm(c.from) != lForm)
+                        moved.append({c.from, lForm, c.language});
+                }
+                pairs = WL::normalizedCorrections(moved);
+                if (automatic && pairs.isEmpty() && !mayStay)
+                    continue;
+            }
+        } else {
+            text = s ? s->word : l->word;
+        }
+        WallTime created = l ? l->createdAt : s->createdAt;
+        if (l && s)
+            created = std::min(l->createdAt, s->createdAt);
+        out.merged.append(
+            {text, automatic ? DictionaryWordSource::Auto : DictionaryWordSource::Manual, created, pairs});
+    }
+    return out;
+}
+
+struct Replayed {
+    Words words;
+    Pairs lost;
+    Pairs pendingEvictions;
+};
+
+Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merged,
+                             const QSet<QString>& keysKeptWithoutPairs, const QSet<QString>& respelledCompact,
+                             const QSet<QString>& locallyKeptBlocked, qsizetype mergedBlockedCount) {
+    const QSet<QString> baseKeys = WL::correctionKeys(in.base);
+    const QSet<QString> serverKeys = WL::correctionKeys(in.server);
+    const QSet<QString> localKeys = WL::correctionKeys(in.local);
+    Pairs newLocalCandidates;
+    for (const DictionaryCorrection& c : WL::allCorrections(in.local)) {
+        const QString key = correctionKey(c);
+        if (!baseKeys.contains(key) && !serverKeys.contains(key))
+            newLocalCandidates.append(c);
+    }
+    const Pairs newLocal = WL::normalizedCorrections(newLocalCandidates);
+    const QSet<QString> newLocalKeys = keysOf(newLocal);
+
+    QSet<QString> removedTargets, removedCompact, serverTargets, serverCompact;
+    for (const DictionaryWord& w : in.server)
+        if (!w.corrections.isEmpty()) {
+            serverTargets.insert(WL::wordKey(w.word));
+            serverCompact.insert(WL::compactKey(w.word));
+        }
+    for (const DictionaryWord& w : in.base)
+        if (!w.corrections.isEmpty()) {
+            if (const QString k = WL::wordKey(w.word); !serverTargets.contains(k))
+                removedTargets.insert(k);
+            if (const QString k = WL::compactKey(w.word); !serverCompact.contains(k))
+                removedCompact.insert(k);
+        }
+    auto targetRemoved = [&](const DictionaryCorrection& p) {
+        return removedTargets.contains(WL::wordKey(p.to)) || removedCompact.contains(WL::compactKey(p.to));
+    };
+
+    Pairs pendingCandidates;
+    for (const DictionaryWord& w : merged)
+        for (const DictionaryCorrection& c : w.corrections)
+            if (newLocalKeys.contains(correctionKey(c)) && !targetRemoved(c))
+                pendingCandidates.append(c);
+    const Pairs pending = WL::normalizedCorrections(pendingCandidates);
+
+    // Strip the new local pairs.
+    Words words;
+    for (const DictionaryWord& w : merged) {
+        DictionaryWord copy = w;
+        copy.corrections.removeIf(
+            [&](const DictionaryCorrection& c) { return newLocalKeys.contains(correctionKey(c)); });
+        if (isAuto(copy) && copy.corrections.isEmpty() &&
+            !keysKeptWithoutPairs.contains(WL::wordKey(copy.word)))
+            continue;
+        words.append(std::move(copy));
+    }
+
+    QHash<QString, QString> retargetMap;
+    QSet<QString> refused;
+    Pairs evicted;
+    if (!in.skipLocalLearning && mergedBlockedCount <= WL::kMaxBlockedWords - 1) {
+        for (const DictionaryCorrection& p : pending) {
+            const bool manualOnly = !respelledCompact.contains(WL::compactKey(p.to));
+            const auto r = WL::retargetCorrection(p, words, manualOnly);
+            if (!r) {
+                refused.insert(correctionKey(p));
+                continue;
+            }
+            if (in.pairAge) {
+                auto attached = WL::attachCorrectionEvicting(*r, words, in.pairAge, in.now);
+                if (!attached)
+                    continue;
+                words = std::move(attached->words);
+                evicted += attached->evicted;
+            } else {
+                auto attached = WL::attachCorrection(*r, words, in.now);
+                if (!attached)
+                    continue;
+                words = std::move(*attached);
+            }
+            retargetMap.insert(correctionKey(p), correctionKey(*r));
+        }
+    }
+
+    QHash<QString, WallTime> mergedDates;
+    for (const DictionaryWord& w : merged) {
+        const QString k = WL::wordKey(w.word);
+        auto it = mergedDates.find(k);
+        if (it == mergedDates.end())
+            mergedDates.insert(k, w.createdAt);
+        else if (w.createdAt < *it)
+            *it = w.createdAt;
+    }
+    for (DictionaryWord& w : words) {
+        auto it = mergedDates.constFind(WL::wordKey(w.word));
+        if (it != mergedDates.constEnd() && *it < w.createdAt)
+            w.createdAt = *it;
+    }
+
+    QSet<QString> finalKeys = WL::correctionKeys(words);
+    Pairs lost;
+    for (const DictionaryCorrection& p : newLocal) {
+        const QString key = correctionKey(p);
+        const QString kept = retargetMap.value(key, key);
+        if (!finalKeys.contains(kept) && !targetRemoved(p) && !refused.contains(key))
+            lost.append(p);
+    }
+    if (!lost.isEmpty()) {
+        QSet<QString> loose;
+        for (const DictionaryCorrection& c : WL::allCorrections(words))
+            loose.insert(WL::looseKey(c));
+        for (const DictionaryCorrection& q : WL::normalizedCorrections(WL::allCorrections(in.server))) {
+            const QString key = correctionKey(q);
+            if (!baseKeys.contains(key) || localKeys.contains(key) || finalKeys.contains(key) ||
+                in.unlearnedKeys.contains(key) || loose.contains(WL::looseKey(q)) ||
+                locallyKeptBlocked.contains(WL::wordKey(q.to)))
+                continue;
+            Words restored = restoreCorrections({q}, words, in.server);
+            if (WL::fitsLimits(restored)) {
+                words = std::move(restored);
+                finalKeys.insert(key);
+            }
+        }
+    }
+    Replayed out{WL::normalizedWords(words), std::move(lost), {}};
+    for (const DictionaryCorrection& e : evicted)
+        if (!finalKeys.contains(correctionKey(e)))
+            out.pendingEvictions.append(e);
+    return out;
+}
+
+} // namespace detail_DictionaryRebase
+
+DictionaryRebaseResult rebaseDictionary(const DictionaryRebaseInput& in) {
+    using namespace detail_DictionaryRebase;
+    // Blocked words: the server's, less what the user unblocked, plus the local additions that
+    // fit under the limit (in code-point order).
+    const QSet<QString> b = wordKeys(in.baseBlocked), l = wordKeys(in.localBlocked),
+                        s = wordKeys(in.serverBlocked);
+    QSet<QString> removedLocally = b;
+    removedLocally.subtract(l);
+    QSet<QString> kept = s;
+    kept.subtract(removedLocally);
+    QSet<QString> addedSet = l;
+    addedSet.subtract(b);
+    addedSet.subtract(kept);
+    QStringList added(addedSet.cbegin(), addedSet.cend());
+    std::sort(added.begin(), added.end(),
+              [](const QString& x, const QString& y) { return codePointLess(x, y); });
+    const qsizetype room = kept.size() <= WL::kMaxBlockedWords ? WL::kMaxBlockedWords - kept.size() : 0;
+    QSet<QString> mergedBlocked = kept;
+    for (qsizetype i = 0; i < std::min(room, added.size()); ++i)
+        mergedBlocked.insert(added[i]);
+    QSet<QString> lk = mergedBlocked, sk = mergedBlocked;
+    lk.intersect(l);
+    sk.intersect(s);
+
+    const Table base(WL::normalizedWords(in.base)), local(WL::normalizedWords(in.local)),
+        server(WL::normalizedWords(in.server));
+    const auto baseForms = writtenForms(in.base), serverForms = writtenForms(in.server);
+    QSet<QString> respelled;
+    for (auto it = baseForms.cbegin(); it != baseForms.cend(); ++it) {
+        auto other = serverForms.constFind(it.key());
+        if (other != serverForms.constEnd() && !other->contains(*it))
+            respelled.insert(it.key());
+    }
+
+    const Merge merge = mergeEntries(base, local, server, lk, sk);
+    Replayed replayed = replayLocalLearning(in, merge.merged, merge.keysKeptWithoutPairs, respelled, lk,
+                                            mergedBlocked.size());
+    return {std::move(replayed.words), std::move(mergedBlocked), std::move(replayed.lost),
+            std::move(replayed.pendingEvictions)};
+}
+
+DictionaryWordList::Words restoreCorrections(const DictionaryWordList::Pairs& pairs,
+                                             const DictionaryWordList::Words& words,
+                                             const DictionaryWordList::Words& reference) {
+    using WL = DictionaryWordList;
+    const QSet<QString> referenceKeys = WL::correctionKeys(reference);
+    WL::Words out = words;
+    for (const DictionaryCorrection& p : pairs) {
+        if (!referenceKeys.contains(correctionKey(p)))
+            continue;
+        const QString target = WL::wordKey(p.to);
+        auto isTarget = [&target](const DictionaryWord& w) { return WL::wordKey(w.word) == target; };
+        if (auto it = std::find_if(out.begin(), out.end(), isTarget); it != out.end()) {
+            it->corrections = WL::normalizedCorrections(it->corrections + WL::Pairs{p});
+        } else if (auto ref = std::find_if(reference.cbegin(), reference.cend(), isTarget);
+                   ref != reference.cend()) {
+            out.append({ref->word, DictionaryWordSource::Auto, ref->createdAt, {p}});
+        }
+    }
+    return WL::normalizedWords(out);
+}
+
+} // namespace zv

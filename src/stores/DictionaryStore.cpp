@@ -1,0 +1,380 @@
+#include "stores/DictionaryStore.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "models/Session.h"
+#include "stores/AccountStore.h"
+#include "stores/Log.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace detail_DictionaryStore {
+
+QSet<QString> wordKeysOf(const QStringList& texts) {
+    QSet<QString> out;
+    for (const QString& t : texts)
+        out.insert(DictionaryWordList::wordKey(t));
+    return out;
+}
+
+QStringList sortedByCodePoint(const QSet<QString>& set) {
+    QStringList out(set.cbegin(), set.cend());
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return codePointLess(a, b); });
+    return out;
+}
+
+} // namespace detail_DictionaryStore
+
+DictionaryStore::DictionaryStore(Setup setup)
+    : defaults_(std::move(setup.defaults)), client_(setup.client), now_(std::move(setup.now)),
+      random_(std::move(setup.random)) {
+    if (!random_)
+        random_ = [](double lo, double hi) {
+            return lo + QRandomGenerator::global()->generateDouble() * (hi - lo);
+        };
+}
+
+DictionaryStore::~DictionaryStore() {
+    if (authObserver_)
+        NotificationCenter::defaultCenter().removeObserver(authObserver_);
+    for (const auto& c : connections_)
+        QObject::disconnect(c);
+}
+
+WallTime DictionaryStore::learningNow() const {
+    return storedDictionaryDate(now_ ? now_() : Scheduler::current().wallNow());
+}
+
+// ---- published state ----
+
+void DictionaryStore::setWords(Words words) {
+    if (words == words_)
+        return;
+    words_ = std::move(words);
+    Q_EMIT wordsChanged();
+}
+
+void DictionaryStore::setReplacements(QList<ReplacementRule> rules) {
+    if (rules == replacements_)
+        return;
+    replacements_ = std::move(rules);
+    Q_EMIT replacementsChanged();
+}
+
+void DictionaryStore::setBlocked(QSet<QString> blocked) {
+    if (blocked == blocked_)
+        return;
+    blocked_ = std::move(blocked);
+    Q_EMIT learningBlockedWordsChanged();
+}
+
+void DictionaryStore::setLearningError(std::optional<QString> text) {
+    if (text == learningError_)
+        return;
+    learningError_ = std::move(text);
+    Q_EMIT learningErrorChanged();
+}
+
+void DictionaryStore::setSyncError(std::optional<QString> text) {
+    if (text == syncError_)
+        return;
+    syncError_ = std::move(text);
+    Q_EMIT syncErrorChanged();
+}
+
+void DictionaryStore::setLoading(bool loading) {
+    if (loading == isLoading_)
+        return;
+    isLoading_ = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+QStringList DictionaryStore::sortedBlockedWords() const {
+    return detail_DictionaryStore::sortedByCodePoint(blocked_);
+}
+
+// ---- owner binding ----
+
+std::optional<Session> DictionaryStore::signedInSession() const {
+    if (!session_)
+        return std::nullopt;
+    return session_->session();
+}
+
+std::optional<qint64> DictionaryStore::signedInUser() const {
+    const auto session = signedInSession();
+    return session ? std::optional(session->profile.id) : std::nullopt;
+}
+
+bool DictionaryStore::ownsCache() const {
+    const auto user = signedInUser();
+    return user && hydratedOwner_ == user;
+}
+
+bool DictionaryStore::needsSync() const {
+    return defaults_->boolValue(kNeedsSyncKey).value_or(false);
+}
+
+void DictionaryStore::setNeedsSync(bool value) {
+    defaults_->setBool(kNeedsSyncKey, value);
+}
+
+void DictionaryStore::configure(SessionStore* session, AccountStore* account) {
+    if (session_ || !session)
+        return;
+    session_ = session;
+    account_ = account;
+    for (const auto& c : connections_)
+        QObject::disconnect(c);
+    connections_.clear();
+    lastSession_ = session->session();
+    load(lastSession_ ? std::optional(lastSession_->profile.id) : std::nullopt);
+    handleSessionChange(lastSession_);
+    connections_.push_back(connect(session, &SessionStore::sessionChanged, this, [this] {
+        if (!session_ || SessionStore::sameSessionToken(lastSession_, session_->session()))
+            return;
+        lastSession_ = session_->session();
+        handleSessionChange(lastSession_);
+    }));
+    if (!authObserver_)
+        authObserver_ = NotificationCenter::defaultCenter().addObserver(
+            SettingsStore::authDidClearNotification, this, [this](const QVariantMap& info) {
+                if (info.value(QStringLiteral("reason")).toString() == QLatin1String("accountDeleted"))
+                    resetForDeletedAccount();
+            });
+}
+
+void DictionaryStore::handleSessionChange(const std::optional<Session>& session) {
+    ++loadGeneration_;
+    setLoading(false);
+    ++syncGeneration_;
+    resetLearning();
+    batches_.clear();
+    batchOrder_.clear();
+    isSyncing_ = false;
+    pendingSync_ = false;
+    if (!session) {
+        handledOwner_.reset();
+        resetForSignOut();
+        return;
+    }
+    const qint64 owner = session->profile.id;
+    // Another account's session without a sign-out in between: its state must neither stay on
+    // screen nor reach this account's cache.
+    if (handledOwner_ && *handledOwner_ != owner)
+        resetForSignOut();
+    handledOwner_ = owner;
+    if (hydratedOwner_ != owner)
+        hydratedOwner_.reset();
+    scope_.start(restoreOwnerCache(owner));
+}
+
+Task<> DictionaryStore::restoreOwnerCache(qint64 owner) {
+    const auto cachedOwner = defaults_->integerValue(kOwnerKey);
+    if (cachedOwner == owner) {
+        load(owner);
+    } else if (cachedOwner || needsSync()) {
+        setNeedsSync(false);
+        clearCachedState();
+    }
+    const bool adopted = co_await syncIfNeeded();
+    (void)adopted;
+}
+
+void DictionaryStore::load(std::optional<qint64> owner) {
+    if (!owner || defaults_->integerValue(kOwnerKey) != owner)
+        return;
+    const WallTime now = learningNow();
+    lastNeeded_ = decodeDictionaryDates(defaults_->dataValue(kLastNeededKey).value_or(QByteArray()))
+                      .value_or(DictionaryDates{});
+
+    bool damaged = false;
+    std::optional<Words> words;
+    std::optional<QList<ReplacementRule>> rules;
+    std::optional<QStringList> blocked;
+    if (defaults_->contains(kWordsKey)) {
+        const auto data = defaults_->dataValue(kWordsKey);
+        words = data ? DictionaryLearning::decodeCachedWords(*data, now) : std::nullopt;
+        damaged = damaged || !words;
+    }
+    if (defaults_->contains(kReplacementsKey)) {
+        const auto data = defaults_->dataValue(kReplacementsKey);
+        rules = data ? decodeReplacementRules(*data) : std::nullopt;
+        damaged = damaged || !rules;
+    }
+    if (defaults_->contains(kBlockedKey)) {
+        const auto data = defaults_->dataValue(kBlockedKey);
+        blocked = data ? decodeDictionaryTexts(*data) : std::nullopt;
+        damaged = damaged || !blocked;
+    }
+    if (damaged) {
+        qCWarning(lcDictionary).noquote() << QStringLiteral(
+            "Wörterbuch-Cache nicht decodierbar – Dirty-Push gesperrt, Server-Stand gewinnt.");
+        setNeedsSync(false);
+        return;
+    }
+    setWords(words.value_or(Words{}));
+    setReplacements(rules.value_or(QList<ReplacementRule>{}));
+    setBlocked(detail_DictionaryStore::wordKeysOf(blocked.value_or(QStringList{})));
+    pendingEvictions_ =
+        decodeDictionaryCorrections(defaults_->dataValue(kPendingEvictionsKey).value_or(QByteArray()))
+            .value_or(Pairs{});
+    unlearnedForms_.clear();
+    for (const QString& key : defaults_->stringListValue(kUnlearnedFormsKey).value_or(QStringList{}))
+        unlearnedForms_[key] = 0;
+    supportsLearningSchema_ = defaults_->integerValue(kLearningSchemaKey) == 1;
+    if (defaults_->boolValue(kHydratedKey) == true)
+        hydratedOwner_ = owner;
+
+    bool baseDamaged = false;
+    std::optional<Words> baseWords;
+    std::optional<QList<ReplacementRule>> baseRules;
+    std::optional<QStringList> baseBlocked;
+    if (defaults_->contains(kBaseWordsKey)) {
+        const auto data = defaults_->dataValue(kBaseWordsKey);
+        baseWords = data ? decodeDictionaryWords(*data) : std::nullopt;
+        baseDamaged = baseDamaged || !baseWords;
+    }
+    if (defaults_->contains(kBaseReplacementsKey)) {
+        const auto data = defaults_->dataValue(kBaseReplacementsKey);
+        baseRules = data ? decodeReplacementRules(*data) : std::nullopt;
+        baseDamaged = baseDamaged || !baseRules;
+    }
+    if (defaults_->contains(kBaseBlockedKey)) {
+        const auto data = defaults_->dataValue(kBaseBlockedKey);
+        baseBlocked = data ? decodeDictionaryTexts(*data) : std::nullopt;
+        baseDamaged = baseDamaged || !baseBlocked;
+    }
+    if (!baseDamaged) {
+        baseWords_ = baseWords.value_or(Words{});
+        baseReplacements_ = baseRules.value_or(QList<ReplacementRule>{});
+        baseBlocked_ = detail_DictionaryStore::wordKeysOf(baseBlocked.value_or(QStringList{}));
+        serverRevision_ = defaults_->stringValue(kRevisionKey);
+        return;
+    }
+    qCWarning(lcDictionary).noquote()
+        << QStringLiteral("Wörterbuch: Drei-Wege-Basis nicht decodierbar – nächster PUT ohne Vorbedingung.");
+    baseWords_.clear();
+    baseReplacements_.clear();
+    baseBlocked_.clear();
+    serverRevision_.reset();
+    hydratedOwner_.reset();
+    defaults_->remove(kRevisionKey);
+}
+
+void DictionaryStore::writeData(const QString& key, const QByteArray& data) {
+    defaults_->set(key, QVariant(data));
+}
+
+void DictionaryStore::persist() {
+    // Nothing is written for nobody: a change made while signed out stays in memory, so the last
+    // account's pending changes are neither overwritten nor given a stranger's word.
+    const auto user = signedInUser();
+    if (!user)
+        return;
+    writeData(kWordsKey, encodeDictionaryWords(words_));
+    writeData(kReplacementsKey, encodeReplacementRules(replacements_));
+    writeData(kBaseWordsKey, encodeDictionaryWords(baseWords_));
+    writeData(kBaseReplacementsKey, encodeReplacementRules(baseReplacements_));
+    writeData(kBlockedKey, encodeDictionaryTexts(sortedBlockedWords()));
+    writeData(kBaseBlockedKey,
+              encodeDictionaryTexts(detail_DictionaryStore::sortedByCodePoint(baseBlocked_)));
+    writeData(kPendingEvictionsKey, encodeDictionaryCorrections(pendingEvictions_));
+    QStringList unlearned;
+    for (const auto& [key, stamp] : unlearnedForms_)
+        unlearned.append(key);
+    defaults_->set(kUnlearnedFormsKey, QVariant(unlearned));
+    persistLearningLastNeeded();
+    defaults_->setInteger(kLearningSchemaKey, supportsLearningSchema_ ? 1 : 0);
+    if (serverRevision_)
+        defaults_->setString(kRevisionKey, *serverRevision_);
+    else
+        defaults_->remove(kRevisionKey);
+    defaults_->setInteger(kOwnerKey, *user);
+    defaults_->setBool(kHydratedKey, hydratedOwner_.has_value());
+}
+
+void DictionaryStore::clearCachedState() {
+    for (const QString* key :
+         {&kWordsKey, &kReplacementsKey, &kOwnerKey, &kHydratedKey, &kBaseWordsKey, &kBaseReplacementsKey,
+          &kRevisionKey, &kBlockedKey, &kBaseBlockedKey, &kLearningSchemaKey, &kLastNeededKey,
+          &kPendingEvictionsKey, &kUnlearnedFormsKey})
+        defaults_->remove(*key);
+    lastNeeded_.clear();
+}
+
+void DictionaryStore::resetForSignOut() {
+    setWords({});
+    setReplacements({});
+    setBlocked({});
+    lastNeeded_.clear();
+    pendingEvictions_.clear();
+    unlearnedForms_.clear();
+    resetLearning();
+    setSyncError(std::nullopt);
+    pendingSync_ = false;
+    hydratedOwner_.reset();
+    baseWords_.clear();
+    baseReplacements_.clear();
+    baseBlocked_.clear();
+    serverRevision_.reset();
+    supportsLearningSchema_ = false;
+    if (!needsSync())
+        clearCachedState();
+}
+
+void DictionaryStore::resetForDeletedAccount() {
+    setWords({});
+    setReplacements({});
+    setBlocked({});
+    pendingEvictions_.clear();
+    unlearnedForms_.clear();
+    resetLearning();
+    batches_.clear();
+    batchOrder_.clear();
+    setSyncError(std::nullopt);
+    setNeedsSync(false);
+    pendingSync_ = false;
+    hydratedOwner_.reset();
+    baseWords_.clear();
+    baseReplacements_.clear();
+    baseBlocked_.clear();
+    serverRevision_.reset();
+    supportsLearningSchema_ = false;
+    clearCachedState();
+}
+
+// ---- queries ----
+
+QStringList DictionaryStore::manualWords() const {
+    QStringList out;
+    for (const DictionaryWord& w : words_)
+        if (w.source == DictionaryWordSource::Manual)
+            out.append(w.word);
+    return out;
+}
+
+QStringList DictionaryStore::autoLearnedWords() const {
+    QStringList out;
+    for (const DictionaryWord& w : words_)
+        if (w.source == DictionaryWordSource::Auto)
+            out.append(w.word);
+    return out;
+}
+
+DictionaryStore::Pairs DictionaryStore::correctionsOfWord(const QString& text) const {
+    const QString key = DictionaryWordList::wordKey(text);
+    for (const DictionaryWord& w : words_)
+        if (DictionaryWordList::wordKey(w.word) == key)
+            return w.corrections;
+    return {};
+}
+
+} // namespace zv

@@ -1,0 +1,142 @@
+#pragma once
+// The operations on the personal dictionary's word list: the keys that decide when two entries or
+// two learnt pairs are one, the normal form of pair and word lists, the limits a list carrying
+// learnt pairs keeps, attaching, evicting and removing learnt pairs, and the learning transforms
+// (moving a pair to the preferred written form of its target, respelling learnt words, which pairs
+// to take back, which pairs a user's edit bears out).
+//
+// All of them are pure functions over values: they keep no state, log nothing and answer "no
+// result" where nothing may or can be done. Texts compare by their NFC forms; "smaller" means
+// smaller by code point; lengths count Unicode scalar values.
+
+#include "networking/DictionaryTypes.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class DictionaryWordList {
+public:
+    using Words = QList<DictionaryWord>;
+    using Pairs = QList<DictionaryCorrection>;
+    // How long ago a learnt pair was last needed: the older, the sooner it is given up.
+    using PairAge = std::function<WallTime(const DictionaryCorrection&)>;
+
+    // Limits of a list that carries learnt pairs.
+    static constexpr int kMaxWords = 500;
+    static constexpr int kMaxPairsPerWord = 8;
+    static constexpr int kMaxPairs = 400;
+    static constexpr int kMaxPairTextLength = 100;
+    static constexpr int kMaxPairTextTotal = 16000;
+    // With this many words blocked from learning, nothing new is learnt.
+    static constexpr int kMaxBlockedWords = 2000;
+
+    // Keys.
+    // White space and line breaks removed at both ends, then NFC.
+    static QString trimmedForm(const QString& text);
+    // Trimmed, NFC, then the plain (untailored) Unicode lower-case mapping. Empty for blank text.
+    static QString wordKey(const QString& text);
+    // The word key without any white space, hyphen-minus, U+2010, U+2011 or low line: written
+    // variants of one word share it.
+    static QString compactKey(const QString& text);
+    // NFC(from) U+0001 lowercase(language) U+0001 compactKey(to): one pair whatever the written
+    // variant of its target.
+    static QString looseKey(const DictionaryCorrection& pair);
+    // NFC, then full Unicode case folding (not locale-aware: 'ß' folds to 'ss'): texts equal
+    // "ignoring case" have equal folded forms.
+    static QString caseFolded(const QString& text);
+    static bool equalIgnoringCase(const QString& a, const QString& b);
+    static qsizetype scalarCount(QStringView text);
+    // Parts between white-space characters (runs count once, empty parts dropped).
+    static qsizetype wordCount(QStringView text);
+
+    // Orders.
+    // Locale-aware and case-insensitive in the user's locale; stable.
+    static void sortWords(Words& words);
+
+    // Normal forms.
+    // Duplicates by pair key removed (the first stays as written), then sorted.
+    static Pairs normalizedCorrections(const Pairs& pairs);
+    // Blank entries dropped, entries of one word key merged (first manual text, earliest date,
+    // union of the pairs), sorted in word order. Entries are merged in order of first appearance.
+    static Words normalizedWords(const Words& words);
+    static bool fitsLimits(const Words& words);
+
+    // Learnt pairs on the list.
+    // The pair on the first word of its target's word key, or on a new automatic word made now;
+    // no result when the list would break a limit.
+    static std::optional<Words> attachCorrection(const DictionaryCorrection& pair, const Words& words,
+                                                 WallTime now);
+    struct Attached {
+        Words words;
+        Pairs evicted; // in eviction order
+    };
+    // As attachCorrection, giving up the oldest other pairs (of the same target when that one is
+    // full, else of the whole list) until the pair fits.
+    static std::optional<Attached> attachCorrectionEvicting(const DictionaryCorrection& pair,
+                                                            const Words& words, const PairAge& pairAge,
+                                                            WallTime now);
+    // Removes the pairs (by pair key) from every word; an automatic word that so loses its last
+    // pair goes unless its word key is in `keep`.
+    static Words removeCorrections(const Pairs& pairs, const Words& words, const QSet<QString>& keep);
+    // Every entry of the text's word key goes; one still carrying pairs stays as a learnt entry.
+    static Words forgetWord(const QString& text, const Words& words);
+    // The list's pairs, word by word, in order.
+    static Pairs allCorrections(const Words& words);
+    // The pair keys of all the list's pairs.
+    static QSet<QString> correctionKeys(const Words& words);
+
+    // Learning transforms.
+    // The word a pair for `compactKey` should point to: manual before automatic, then the earliest,
+    // then the smallest text, then the first.
+    static std::optional<DictionaryWord> preferredWord(const QString& compactKey, const Words& words,
+                                                       bool manualOnly);
+    // The pair pointed to the preferred written form of its target; no result when that form is
+    // the pair's own `from`.
+    static std::optional<DictionaryCorrection> retargetCorrection(const DictionaryCorrection& pair,
+                                                                  const Words& words, bool manualOnly);
+    struct Respelled {
+        Words words;
+        std::optional<DictionaryCorrection> pair;
+        Pairs evicted;
+    };
+    // Moves a learnt pair to a new written form of its target.
+    static std::optional<Respelled> respellCorrection(const DictionaryCorrection& pair,
+                                                      const QString& newTarget, const Words& words,
+                                                      const PairAge& pairAge, WallTime now);
+    struct Move {
+        DictionaryCorrection from;
+        DictionaryCorrection to;
+        bool operator==(const Move&) const = default;
+    };
+    struct RespelledWord {
+        Words words;
+        QList<Move> moved;
+        Pairs dropped;
+    };
+    // Gives the learnt words of the text's compact key the text as their written form and moves
+    // their pairs along (at most 8 stay).
+    static std::optional<RespelledWord> respellAutoWord(const QString& text, const Words& words,
+                                                        const PairAge& pairAge);
+    // The pair and the pairs of the same `from` and language that vanished between the lists.
+    static Pairs pairsToUnlearn(const DictionaryCorrection& pair, const Words& before, const Words& after);
+    // Whether the texts differ only in the case of their first character.
+    static bool differsOnlyInInitialCase(const QString& a, const QString& b);
+    // The candidates whose `from` became rarer and whose `to` more frequent from the delivered to
+    // the corrected text (counted in word tokens).
+    static Pairs observedPairs(const QString& delivered, const QString& corrected, const Pairs& candidates);
+    // observedPairs without the pairs whose `to` does not occur exactly once in the corrected text.
+    static Pairs observedSinglePairs(const QString& delivered, const QString& corrected,
+                                     const Pairs& candidates);
+    // The word tokens of a text: runs of letters, marks and digits, joined inside a word by a
+    // single period, apostrophe, underscore or hyphen.
+    static QStringList wordTokens(const QString& text);
+};
+
+} // namespace zv

@@ -1,0 +1,10 @@
+#pragma once
+// Log categories of the stores.
+
+#include <QLoggingCategory>
+
+namespace zv {
+
+Q_DECLARE_LOGGING_CATEGORY(lcDictionary) // "at.qelto.zelvan.zodi.Dictionary"
+
+} // namespace zv
