@@ -234,9 +234,9 @@ private:
     void startFields();
     void startHistory(const ApplicationPaths& paths);
     // The dictionary follows the session once the stored one has been read; its learning is
-    // joined to the settings, the history and (dictionaryControllerSeams) the dictation controller.
+    // joined to the settings, the history and (startDictionaryNotices) the notices of what it learnt.
     void startDictionary();
-    void dictionaryControllerSeams();
+    void startDictionaryNotices();
     void startRescue();
     void startPaste();
     void startController();

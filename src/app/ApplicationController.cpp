@@ -57,7 +57,7 @@ void Application::startController() {
     startControllerRescue();
     startControllerCore();
     startTriggers();
-    dictionaryControllerSeams();
+    startDictionaryNotices();
 }
 
 void Application::startControllerSeams() {
@@ -65,11 +65,12 @@ void Application::startControllerSeams() {
     ApplicationSeamSet& seams = *controllerSeams_;
     seams.frontApp = std::make_unique<ApplicationFrontApp>(ApplicationFrontApp::Services{
         frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
-        platform_.privacy.get(), platform_.relauncher.get()});
+        platform_.privacy.get(), platform_.relauncher.get(), dictionary_.get()});
     seams.audio =
         std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get());
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
+    seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

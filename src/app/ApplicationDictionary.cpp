@@ -5,9 +5,10 @@
 
 #include "app/Application.h"
 
+#include "app/ApplicationSeams.h"
+#include "controller/DictationController.h"
 #include "history/HistoryStore.h"
 #include "models/Notification.h"
-#include "stores/DictationController.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
 
@@ -33,51 +34,55 @@ void Application::startDictionary() {
     });
 }
 
-void Application::dictionaryControllerSeams() {
-    DictationController* c = controller_.get();
+QStringList ApplicationDictionary::enabledReplacements() const {
+    QStringList out;
+    if (dictionary_)
+        for (const ReplacementRule& rule : dictionary_->replacements())
+            if (rule.enabled)
+                out << rule.replacement;
+    return out;
+}
+
+QStringList ApplicationDictionary::periodAbbreviationRules() const {
+    QStringList out;
+    if (dictionary_)
+        for (const ReplacementRule& rule : dictionary_->replacements())
+            if (rule.enabled && rule.replacement.endsWith(u'.'))
+                out << rule.replacement;
+    return out;
+}
+
+void ApplicationDictionary::resetLearning() {
+    if (dictionary_)
+        dictionary_->resetLearning();
+}
+
+std::optional<DictationConfig::Inputs> ApplicationFrontApp::dictationInputs() const {
+    const DictionaryStore* dictionary = services_.dictionary.data();
+    if (!dictionary)
+        return std::nullopt;
+    DictationConfig::Inputs inputs;
+    inputs.manualWords = dictionary->manualWords();
+    for (const ReplacementRule& rule : dictionary->replacements())
+        inputs.replacementRules.push_back({rule.original, rule.replacement, rule.enabled});
+    return inputs;
+}
+
+// Every learnt batch becomes a notice whose undo takes the batch back.
+void Application::startDictionaryNotices() {
     const QPointer<DictionaryStore> dictionary(dictionary_.get());
-    c->enabledReplacements = [dictionary] {
-        QStringList out;
-        if (dictionary)
-            for (const ReplacementRule& rule : dictionary->replacements())
-                if (rule.enabled)
-                    out << rule.replacement;
-        return out;
-    };
-    // Enabled rules written with a final period are abbreviations to the final-period rule.
-    c->periodAbbreviationRules = [dictionary] {
-        QStringList out;
-        if (dictionary)
-            for (const ReplacementRule& rule : dictionary->replacements())
-                if (rule.enabled && rule.replacement.endsWith(u'.'))
-                    out << rule.replacement;
-        return out;
-    };
-    c->resetDictionaryLearning = [dictionary] {
-        if (dictionary)
-            dictionary->resetLearning();
-    };
-    c->dictationInputs = [dictionary] {
-        DictationConfig::Inputs inputs;
-        if (!dictionary)
-            return inputs;
-        inputs.manualWords = dictionary->manualWords();
-        for (const ReplacementRule& rule : dictionary->replacements())
-            inputs.replacementRules.push_back({rule.original, rule.replacement, rule.enabled});
-        return inputs;
-    };
-    dictionary_->onLearned = [controller = QPointer<DictationController>(c),
+    dictionary_->onLearned = [controller = QPointer<DictationController>(controller_.get()),
                               dictionary](const DictionaryLearningBatch& batch) {
-        if (!controller || !controller->postNotice)
+        if (!controller)
             return;
         const QUuid id = batch.id;
-        controller->postNotice(
-            NotificationEvent::dictionaryLearned(id, batch.words, [controller, dictionary, id] {
-                if (controller && dictionary)
+        controller->seams().notices->post(
+            NotificationEvent::dictionaryLearned(id, batch.words, [dictionary, id] {
+                if (dictionary)
                     dictionary->undoLearnedBatch(id);
             }));
     };
-    started(QStringLiteral("dictionary controller seams"), [this] {
+    started(QStringLiteral("dictionary notices"), [this] {
         if (dictionary_)
             dictionary_->onLearned = nullptr;
     });

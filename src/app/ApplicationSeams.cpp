@@ -305,6 +305,7 @@ ControllerSeams ApplicationSeamSet::seams() {
     s.audio = audio.get();
     s.keyMonitor = keyMonitor.get();
     s.editing = editing.get();
+    s.dictionary = dictionary.get();
     s.navigation = &navigation;
     return s;
 }

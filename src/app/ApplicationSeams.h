@@ -19,6 +19,7 @@ class AppRouter;
 class AudioInputDevices;
 class DictationDeviceController;
 class DictationTones;
+class DictionaryStore;
 class EditCommandExecutor;
 class EditOverrideService;
 class FieldTextAccessor;
@@ -37,6 +38,8 @@ public:
         std::weak_ptr<AccessibilityWaker> waker;
         PrivacySettings* privacy = nullptr;
         Relauncher* relauncher = nullptr;
+        // What a dictation takes of the dictionary: the manual words and the replacement rules.
+        QPointer<DictionaryStore> dictionary;
     };
     explicit ApplicationFrontApp(Services services) : services_(std::move(services)) {}
 
@@ -51,6 +54,7 @@ public:
     void releaseContextWarmup() override;
     void restoreWokenApps() override;
     std::optional<UserInputSnapshot> inputSnapshot() const override;
+    std::optional<DictationConfig::Inputs> dictationInputs() const override;
     bool relaunchApp() override;
     void openMicrophonePrivacySettings() override;
     void openAccessibilityPrivacySettings() override;
@@ -135,12 +139,27 @@ private:
     QPointer<DictationDeviceController> devices_;
 };
 
+// The dictionary's rules for the text a dictation produces, and the reset of its learning.
+class ApplicationDictionary final : public DictionarySeam {
+public:
+    explicit ApplicationDictionary(DictionaryStore* dictionary) : dictionary_(dictionary) {}
+
+    void resetLearning() override;
+    QStringList enabledReplacements() const override;
+    // Enabled rules written with a final period are abbreviations to the final-period rule.
+    QStringList periodAbbreviationRules() const override;
+
+private:
+    QPointer<DictionaryStore> dictionary_;
+};
+
 // The seams the application object implements, built with the controller and torn down after it.
 struct ApplicationSeamSet {
     std::unique_ptr<ApplicationFrontApp> frontApp;
     std::unique_ptr<ApplicationAudio> audio;
     std::unique_ptr<ApplicationKeyMonitor> keyMonitor;
     std::unique_ptr<ApplicationEditing> editing;
+    std::unique_ptr<ApplicationDictionary> dictionary;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

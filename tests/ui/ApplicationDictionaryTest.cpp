@@ -4,14 +4,15 @@
 // back.
 
 #include "app/Application.h"
+#include "controller/DictationController.h"
 #include "devservice/DictionaryRoutes.h"
 #include "foundation/MainQueue.h"
 #include "history/HistoryStore.h"
 #include "models/Notification.h"
 #include "networking/AccountTypes.h"
-#include "stores/DictationController.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "support/ControllerSeamFakes.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -43,8 +44,13 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     scheduler().settle();
     DictionaryStore& dictionary = app->dictionary();
     DictationController& controller = app->dictationController();
+    // The notices are seen where they leave the controller; its other seams stay the application's.
     std::vector<NotificationEvent> notices;
-    controller.postNotice = [&notices](const NotificationEvent& n) { notices.push_back(n); };
+    FakeNotice noticeSeam;
+    noticeSeam.on.postNotice = [&notices](const NotificationEvent& n) { notices.push_back(n); };
+    ControllerSeams seams = controller.seams();
+    seams.notices = &noticeSeam;
+    controller.setSeams(seams);
 
     const auto reply = decodeAuthResponse(
         R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
@@ -53,12 +59,14 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     ASSERT_TRUE(
         scheduler().pumpUntil([&] { return dictionary.hydratedOwner() == 7 && !dictionary.isLoading(); }));
 
-    const DictationConfig::Inputs inputs = controller.dictationInputs();
+    const std::optional<DictationConfig::Inputs> taken = controller.seams().frontApp->dictationInputs();
+    ASSERT_TRUE(taken);
+    const DictationConfig::Inputs& inputs = *taken;
     EXPECT_EQ(inputs.manualWords, QStringList{QStringLiteral("Pankreas")});
     ASSERT_EQ(inputs.replacementRules.size(), 2u);
     EXPECT_FALSE(inputs.replacementRules[1].enabled);
-    EXPECT_EQ(controller.enabledReplacements(), QStringList{QStringLiteral("z. B.")});
-    EXPECT_EQ(controller.periodAbbreviationRules(), QStringList{QStringLiteral("z. B.")});
+    EXPECT_EQ(controller.seams().dictionary->enabledReplacements(), QStringList{QStringLiteral("z. B.")});
+    EXPECT_EQ(controller.seams().dictionary->periodAbbreviationRules(), QStringList{QStringLiteral("z. B.")});
 
     // A correction after a dictation is checked by the service, learnt, and offered for undo.
     dictionary.submitCorrections(
@@ -85,7 +93,7 @@ TEST(ApplicationDictionary, FollowsTheSessionAndJoinsTheDictation) {
     EXPECT_TRUE(dictionary.appliedPairs().contains(QStringLiteral("D2")));
 
     // Switching dictation off takes the learning state back.
-    controller.resetDictionaryLearning();
+    controller.seams().dictionary->resetLearning();
     EXPECT_TRUE(dictionary.appliedPairs().isEmpty());
     app->stop();
     scheduler().settle();
