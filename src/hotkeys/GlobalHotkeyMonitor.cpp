@@ -5,6 +5,7 @@
 #include "foundation/EventLoopQueue.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SnapshotMailbox.h"
 #include "hotkeys/Log.h"
 
 #include <algorithm>
@@ -59,18 +60,6 @@ bool modifiersMatch(std::uint64_t flags, std::optional<std::uint16_t> keyCode, s
     return (x & kFn) == 0;
 }
 
-bool isKeyShortcut(const std::optional<DictationShortcut>& s) {
-    return s && s->keyCode.has_value();
-}
-
-bool isFnChord(const std::optional<DictationShortcut>& s) {
-    return s && !s->keyCode && s->isFnKey;
-}
-
-bool isPureFn(const DictationShortcut& s) {
-    return (s.modifiers & ~kFn) == 0;
-}
-
 struct SoloKeyInfo {
     DictationShortcut::SoloKey key;
     std::uint16_t code;
@@ -96,19 +85,58 @@ double seconds(Duration d) {
 
 } // namespace detail_GlobalHotkeyMonitor
 
-struct GlobalHotkeyMonitor::Snapshot {
+// The shortcuts as the key path reads them: plain values in a few cache lines, so that a key that
+// arrives just after a settings change reads little that another core has just written.
+struct alignas(64) GlobalHotkeyMonitor::Snapshot {
+    // One shortcut, sixteen bytes.
+    struct Key {
+        std::uint64_t modifiers = 0;
+        std::uint16_t keyCode = 0;
+        std::uint16_t solo = 0; // the right-hand modifier pressed alone, by key code; 0 for none
+        bool set = false;
+        bool hasKeyCode = false;
+        bool isFnKey = false;
+        // False when the shortcut repeats a higher one, so one key never fires two triggers.
+        bool active = false;
+
+        std::optional<std::uint16_t> code() const {
+            return hasKeyCode ? std::optional(keyCode) : std::nullopt;
+        }
+        bool isKey() const { return set && hasKeyCode; }
+        bool isFnChord() const { return set && !hasKeyCode && isFnKey; }
+        bool isPureFn() const { return (modifiers & ~detail_GlobalHotkeyMonitor::kFn) == 0; }
+    };
+
+    std::array<Key, 9> keys;
+    TriggerMode mode = TriggerMode::hybrid;
+};
+
+// The shortcuts as the settings set them; writers change it under their lock and publish it.
+struct GlobalHotkeyMonitor::ShortcutTable {
     std::array<std::optional<DictationShortcut>, 9> shortcuts;
-    // A shortcut that repeats a higher one is inactive, so one key never fires two triggers.
-    std::array<bool, 9> active{};
     TriggerMode mode = TriggerMode::hybrid;
 
-    void resolvePrecedence() {
+    Snapshot snapshot() const {
+        Snapshot out;
+        out.mode = mode;
         for (std::size_t k = 0; k < shortcuts.size(); ++k) {
-            active[k] = true;
+            Snapshot::Key& key = out.keys[k];
+            key.active = true;
             for (std::size_t h = 0; h < k; ++h)
                 if (detail_GlobalHotkeyMonitor::sameTrigger(shortcuts[k], shortcuts[h]))
-                    active[k] = false;
+                    key.active = false;
+            const auto& shortcut = shortcuts[k];
+            if (!shortcut)
+                continue;
+            key.set = true;
+            key.modifiers = shortcut->modifiers;
+            key.hasKeyCode = shortcut->keyCode.has_value();
+            key.keyCode = shortcut->keyCode.value_or(0);
+            key.isFnKey = shortcut->isFnKey;
+            if (const auto solo = shortcut->soloKey())
+                key.solo = std::uint16_t(*solo);
         }
+        return out;
     }
 };
 
@@ -136,9 +164,9 @@ std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config) 
     return std::shared_ptr<GlobalHotkeyMonitor>(new GlobalHotkeyMonitor(std::move(config)));
 }
 
-GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config) : config_(std::move(config)) {
-    shortcuts_ = std::make_shared<const Snapshot>();
-}
+GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config)
+    : config_(std::move(config)), master_(std::make_unique<ShortcutTable>()),
+      tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})) {}
 
 GlobalHotkeyMonitor::~GlobalHotkeyMonitor() {
     std::shared_ptr<EventLoopQueue> thread;
@@ -191,39 +219,16 @@ void GlobalHotkeyMonitor::telemetry(const TelemetryEvent& event) {
         DeviceTelemetry::shared().send(event);
 }
 
-std::shared_ptr<const GlobalHotkeyMonitor::Snapshot> GlobalHotkeyMonitor::snapshot() const {
-    std::lock_guard lock(lock_);
-    return shortcuts_;
-}
-
 const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcuts() {
-    if (tapSnapshot_ && shortcutsVersion_.load(std::memory_order_acquire) == tapSnapshotVersion_)
-        return *tapSnapshot_;
-    // A key that races a settings change may see either set; it never waits for the writer.
-    std::unique_lock lock(lock_, std::defer_lock);
-    if (tapSnapshot_ ? lock.try_lock() : (lock.lock(), true)) {
-        tapSnapshot_ = shortcuts_;
-        tapSnapshotVersion_ = shortcutsVersion_.load(std::memory_order_relaxed);
-    }
-    return *tapSnapshot_;
+    // A key that races a settings change sees either set, and never waits for the writer.
+    return tapTable_->read();
 }
 
-void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(Snapshot&)>& change) {
+void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(ShortcutTable&)>& change) {
     {
         std::lock_guard writer(writeLock_);
-        auto next = std::make_shared<Snapshot>(*snapshot());
-        change(*next);
-        next->resolvePrecedence();
-        std::shared_ptr<const Snapshot> published = std::move(next);
-        {
-            std::lock_guard lock(lock_);
-            shortcuts_.swap(published);
-            shortcutsVersion_.fetch_add(1, std::memory_order_release);
-        }
-        // Only the current copy is ever taken by readers, so a retired one held by nobody else
-        // stays unreferenced and can go.
-        std::erase_if(retired_, [](const auto& old) { return old.use_count() == 1; });
-        retired_.push_back(std::move(published));
+        change(*master_);
+        tapTable_->publish(master_->snapshot());
     }
     // The keys to hold back follow the shortcuts; one queued update covers a burst of changes.
     if (!grabsQueued_.exchange(true) && !performOnTapThread([this](TapRun& run) {
@@ -235,26 +240,26 @@ void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(Snapshot&)>&
 
 void GlobalHotkeyMonitor::setShortcuts(std::optional<DictationShortcut> primary,
                                        std::optional<DictationShortcut> secondary, TriggerMode mode) {
-    publishShortcuts([&](Snapshot& s) {
+    publishShortcuts([&](ShortcutTable& s) {
         s.shortcuts[kPrimary] = std::move(primary);
         s.shortcuts[kSecondary] = std::move(secondary);
         s.mode = mode;
     });
 }
 void GlobalHotkeyMonitor::setQuickShortcut(std::optional<DictationShortcut> shortcut) {
-    publishShortcuts([&](Snapshot& s) { s.shortcuts[kQuick] = std::move(shortcut); });
+    publishShortcuts([&](ShortcutTable& s) { s.shortcuts[kQuick] = std::move(shortcut); });
 }
 void GlobalHotkeyMonitor::setAssistantShortcut(std::optional<DictationShortcut> shortcut) {
-    publishShortcuts([&](Snapshot& s) { s.shortcuts[kAssistant] = std::move(shortcut); });
+    publishShortcuts([&](ShortcutTable& s) { s.shortcuts[kAssistant] = std::move(shortcut); });
 }
 void GlobalHotkeyMonitor::setAgentShortcut(std::optional<DictationShortcut> shortcut) {
-    publishShortcuts([&](Snapshot& s) { s.shortcuts[kAgent] = std::move(shortcut); });
+    publishShortcuts([&](ShortcutTable& s) { s.shortcuts[kAgent] = std::move(shortcut); });
 }
 void GlobalHotkeyMonitor::setTranslationShortcut(std::optional<DictationShortcut> shortcut) {
-    publishShortcuts([&](Snapshot& s) { s.shortcuts[kTranslation] = std::move(shortcut); });
+    publishShortcuts([&](ShortcutTable& s) { s.shortcuts[kTranslation] = std::move(shortcut); });
 }
 void GlobalHotkeyMonitor::setFieldShortcut(FieldKey key, std::optional<DictationShortcut> shortcut) {
-    publishShortcuts([&](Snapshot& s) { s.shortcuts[kAnchor + int(key)] = std::move(shortcut); });
+    publishShortcuts([&](ShortcutTable& s) { s.shortcuts[kAnchor + int(key)] = std::move(shortcut); });
 }
 
 bool GlobalHotkeyMonitor::isCurrent(const TapRun& run) const {
@@ -437,11 +442,13 @@ void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
 void GlobalHotkeyMonitor::applyGrabs(TapRun& run) {
     if (!run.session)
         return;
-    const auto s = snapshot();
     std::vector<std::uint16_t> codes;
-    for (const auto& shortcut : s->shortcuts)
-        if (detail_GlobalHotkeyMonitor::isKeyShortcut(shortcut) && !shortcut->soloKey())
-            codes.push_back(*shortcut->keyCode);
+    {
+        std::lock_guard writer(writeLock_);
+        for (const auto& shortcut : master_->shortcuts)
+            if (shortcut && shortcut->keyCode && !shortcut->soloKey())
+                codes.push_back(*shortcut->keyCode);
+    }
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     run.session->setKeyGrabs(codes);
@@ -885,8 +892,8 @@ bool GlobalHotkeyMonitor::matchKeyEvent(const TapEvent& event, const Snapshot& s
     static constexpr std::array order{kQuick, kAssistant, kTranslation, kAgent,    kAnchor,
                                       kNext,  kPrevious,  kPrimary,     kSecondary};
     for (const Kind k : order) {
-        const auto& shortcut = s.shortcuts[k];
-        if (!s.active[k] || !isKeyShortcut(shortcut) || event.keyCode != *shortcut->keyCode)
+        const Snapshot::Key& shortcut = s.keys[k];
+        if (!shortcut.active || !shortcut.isKey() || event.keyCode != shortcut.keyCode)
             continue;
         if (!down) {
             if (t_.latched[k]) {
@@ -898,7 +905,7 @@ bool GlobalHotkeyMonitor::matchKeyEvent(const TapEvent& event, const Snapshot& s
                 return false;
             continue;
         }
-        if (!modifiersMatch(event.flags, shortcut->keyCode, shortcut->modifiers))
+        if (!modifiersMatch(event.flags, shortcut.code(), shortcut.modifiers))
             continue;
         if (event.autorepeat || t_.latched[k])
             return true;
@@ -916,11 +923,11 @@ void GlobalHotkeyMonitor::matchFlagsChanged(const TapEvent& event, const Snapsho
     const std::uint64_t flags = event.flags;
     for (int i = 0; i < kKinds; ++i) {
         const auto k = Kind(i);
-        const auto& shortcut = s.shortcuts[k];
-        if (s.active[k] && isFnChord(shortcut)) {
-            const bool pure = isPureFn(*shortcut);
+        const Snapshot::Key& shortcut = s.keys[k];
+        if (shortcut.active && shortcut.isFnChord()) {
+            const bool pure = shortcut.isPureFn();
             const bool chordActive =
-                pure ? (flags & kFn) != 0 : modifiersMatch(flags, std::nullopt, shortcut->modifiers);
+                pure ? (flags & kFn) != 0 : modifiersMatch(flags, std::nullopt, shortcut.modifiers);
             if (k == kPrimary || k == kSecondary) {
                 const auto source = k == kPrimary ? TriggerSource::primary : TriggerSource::secondary;
                 auto& entry = t_.fnPress[std::size_t(source)];
@@ -971,9 +978,9 @@ void GlobalHotkeyMonitor::matchFlagsChanged(const TapEvent& event, const Snapsho
 }
 
 void GlobalHotkeyMonitor::checkTranslationChordBroken(const Snapshot& s) {
-    const auto& shortcut = s.shortcuts[kTranslation];
-    if (!t_.latched[kTranslation] || t_.translationChordBroken ||
-        !detail_GlobalHotkeyMonitor::isFnChord(shortcut) || detail_GlobalHotkeyMonitor::isPureFn(*shortcut))
+    const Snapshot::Key& shortcut = s.keys[kTranslation];
+    if (!t_.latched[kTranslation] || t_.translationChordBroken || !shortcut.isFnChord() ||
+        shortcut.isPureFn())
         return;
     t_.translationChordBroken = true;
     fire(&GlobalHotkeyMonitor::onTranslationChordBroken);
@@ -1054,17 +1061,17 @@ void GlobalHotkeyMonitor::updateSoloPress(TapRun& run, const TapEvent& event, co
         return;
     std::optional<Kind> slot;
     for (const Kind k : {kPrimary, kSecondary, kQuick, kAssistant, kTranslation, kAgent}) {
-        const auto& shortcut = s.shortcuts[k];
-        if (shortcut && shortcut->soloKey() == info->key) {
+        const Snapshot::Key& shortcut = s.keys[k];
+        if (shortcut.set && shortcut.solo == std::uint16_t(info->key)) {
             slot = k;
             break;
         }
     }
     if (!slot)
         for (const Kind k : {kAnchor, kNext, kPrevious}) {
-            const auto& shortcut = s.shortcuts[k];
-            if (shortcut && shortcut->keyCode == info->code && shortcut->modifiers == 0 &&
-                !shortcut->isFnKey) {
+            const Snapshot::Key& shortcut = s.keys[k];
+            if (shortcut.isKey() && shortcut.keyCode == info->code && shortcut.modifiers == 0 &&
+                !shortcut.isFnKey) {
                 slot = k;
                 break;
             }

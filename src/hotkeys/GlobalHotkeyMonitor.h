@@ -31,6 +31,7 @@
 namespace zv {
 
 class EventLoopQueue;
+template <class T> class SnapshotMailbox;
 
 // The markers of events we post ourselves, as the tap's signed source data carries them.
 inline constexpr std::int64_t kTapOwnEventMarker = std::int64_t(kOwnEventMarker);
@@ -145,6 +146,7 @@ private:
         kKinds
     };
     enum class PressKind : std::uint8_t { assistant, translation };
+    struct ShortcutTable; // the shortcuts as set, from which each Snapshot is made
 
     struct SoloPress {
         int id = 0;
@@ -189,9 +191,8 @@ private:
     template <class F> void fire(F member);
     void telemetry(const TelemetryEvent& event);
 
-    void publishShortcuts(const std::function<void(Snapshot&)>& change);
-    std::shared_ptr<const Snapshot> snapshot() const;
-    // The tap thread's copy, taken again under the lock only after a writer published a new one.
+    void publishShortcuts(const std::function<void(ShortcutTable&)>& change);
+    // The key path's copy of the shortcuts: the newest one published, valid until the next call.
     const Snapshot& tapShortcuts();
     bool isCurrent(const TapRun& run) const;
 
@@ -244,15 +245,12 @@ private:
     Config config_;
 
     mutable std::mutex lock_;
-    std::mutex writeLock_; // serialises shortcut writers; readers only take lock_
-    // Replaced copies stay here until no reader holds them, so a reader never frees one on the
-    // key path (writeLock_).
-    std::vector<std::shared_ptr<const Snapshot>> retired_;
-    std::shared_ptr<const Snapshot> shortcuts_;
-    std::atomic<std::uint64_t> shortcutsVersion_{0};
+    // Shortcut writers change the master copy under writeLock_ and publish an immutable copy to
+    // the key path, which reads it without any lock (see SnapshotMailbox).
+    std::mutex writeLock_;
+    std::unique_ptr<ShortcutTable> master_;
+    std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
     std::atomic<bool> grabsQueued_{false};
-    std::shared_ptr<const Snapshot> tapSnapshot_; // tap thread
-    std::uint64_t tapSnapshotVersion_ = 0;        // tap thread
 
     std::shared_ptr<EventLoopQueue> tapThread_;
     EventTapSession* eventTap_ = nullptr;
