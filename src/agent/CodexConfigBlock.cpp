@@ -260,8 +260,7 @@ bool CodexConfigDatei::configErsetzen(const QString& neu, const QString& erwarte
     const std::string config = agentNativ(configPfad_);
     const std::string ziel = ::realpath(config.c_str(), aufgeloest) ? std::string(aufgeloest) : config;
     struct stat st {};
-    const std::optional<unsigned> rechte =
-        ::stat(ziel.c_str(), &st) == 0 ? std::optional<unsigned>(st.st_mode & 07777) : std::nullopt;
+    const unsigned rechte = ::stat(ziel.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0600u;
 
     if (verzeichnis_ && wire::agentVerzeichnisHaerten(agentNativ(*verzeichnis_)))
         (void)agentDateiAtomarSchreiben(*verzeichnis_ + QStringLiteral("/codex-config.bak.toml"),
@@ -272,7 +271,7 @@ bool CodexConfigDatei::configErsetzen(const QString& neu, const QString& erwarte
         return false;
     const QString zielPfad = QFile::decodeName(QByteArray::fromStdString(ziel));
     return agentDateiAtomarSchreiben(zielPfad, QStringLiteral("config.toml.zelvanvoice-tmp-"), neu.toUtf8(),
-                                     rechte.value_or(0600));
+                                     rechte);
 }
 
 void CodexConfigDatei::configTempsRaeumen() const {

@@ -2,6 +2,7 @@
 // tray, and the start after a killed run reports the unclean exit once.
 
 #include "foundation/ApplicationPaths.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -121,6 +122,7 @@ public:
         env.insert(QStringLiteral("ZV_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        endWithTest(process_);
         process_.start(binaryDir() + QStringLiteral("/src/app/ZelvanVoice"), {});
     }
     ~Program() {
