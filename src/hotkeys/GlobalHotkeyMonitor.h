@@ -196,7 +196,7 @@ private:
     const Snapshot& tapShortcuts();
     bool isCurrent(const TapRun& run) const;
 
-    // Tap thread.
+    // Tap thread (GlobalHotkeyMonitorTap.cpp).
     void runTap(std::int64_t generation, const std::shared_ptr<EventLoopQueue>& queue);
     void endTap(const std::shared_ptr<TapRun>& run);
     TapVerdict handleTapEvent(TapRun& run, const TapEvent& event);
@@ -204,7 +204,7 @@ private:
     void applyGrabs(TapRun& run);
     void resetTriggers();
 
-    // Trigger state machine.
+    // Trigger state machine and chords (GlobalHotkeyMonitorChords.cpp).
     void handleDictationTrigger(bool isDown, TriggerMode mode, TriggerSource source,
                                 std::optional<double> physicalPressAt = std::nullopt);
     void startRecording();
@@ -216,15 +216,16 @@ private:
     void reportChordRelease(std::optional<std::int64_t> griff, std::optional<double> pressed,
                             double released);
 
-    // Matching.
+    void checkTranslationChordBroken(const Snapshot& s);
+    void checkFnCombination();
+
+    // Matching (GlobalHotkeyMonitorMatching.cpp).
     bool matchKeyEvent(const TapEvent& event, const Snapshot& s);
     void matchFlagsChanged(const TapEvent& event, const Snapshot& s);
     void pressAction(Kind kind, const Snapshot& s);
     void releaseAction(Kind kind, const Snapshot& s);
-    void checkTranslationChordBroken(const Snapshot& s);
-    void checkFnCombination();
 
-    // Solo right-hand modifiers.
+    // Solo right-hand modifiers (GlobalHotkeyMonitorSolo.cpp).
     void updateSoloPress(TapRun& run, const TapEvent& event, const Snapshot& s);
     void cancelSoloPress(bool discardStarted);
     void soloScrollWatchTick(int id);
@@ -233,7 +234,7 @@ private:
     bool soloPressInterfered() const;
     std::uint32_t clickCount() const;
 
-    // Return hold.
+    // Return hold (GlobalHotkeyMonitorReturnHold.cpp).
     bool holdReturnKey(TapRun& run, const TapEvent& event);
     void flushReturnHold(TapRun& run, const QString& reason, bool replay, bool fromCallback,
                          bool keepHold = false);
