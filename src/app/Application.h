@@ -26,6 +26,9 @@ class QQuickWindow;
 namespace zv {
 
 class APIClient;
+class Appearance;
+class AnnouncementImageFetcher;
+class ComponentGalleryModel;
 class ApplicationPaths;
 class AudioInputDevices;
 class AccountMessageStore;
@@ -205,9 +208,14 @@ public:
 
     // The required properties a view file gets from this object (the stores it declares).
     QVariantMap viewProperties(const QString& viewFile) const;
-    // The stored window appearance: "light", "dark", or "system" (any other value follows the
-    // desktop).
-    QString appearanceMode() const;
+    // The stored appearance and the desktop's preference that every window follows.
+    Appearance& appearance() { return *appearance_; }
+    // Fetches announcement images (never QML).
+    AnnouncementImageFetcher& announcementImages() { return *announcementImages_; }
+    // The window of every shared control, in the light or dark scheme (created once).
+    bool showComponentGallery(bool dark);
+    QQuickWindow* componentGallery() const { return gallery_.get(); }
+    ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
 
 private:
     void start();
@@ -242,6 +250,8 @@ private:
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();
+    // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
+    void startViews();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -317,9 +327,13 @@ private:
     std::unique_ptr<MainMenuModel> mainMenuModel_;
     std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
     std::unique_ptr<QObject> shellSubscription_;
+    std::unique_ptr<Appearance> appearance_;
+    std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
+    std::unique_ptr<ComponentGalleryModel> galleryModel_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
     std::unique_ptr<QQuickWindow> aboutPanel_;
+    std::unique_ptr<QQuickWindow> gallery_;
 
     // Creates a window of the views module with the properties it declares; null (errors logged)
     // when it cannot be made.

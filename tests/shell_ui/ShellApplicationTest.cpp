@@ -525,9 +525,9 @@ TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
     EXPECT_EQ(window->size(), QSize(1078, 739));
     EXPECT_TRUE(window->property("darkAppearance").toBool());
     const QColor dark = window->color();
-    for (const char* mode : {"light", "system", "sepia"}) {
+    // The simulated desktop has no preference: "system", and any value that is no mode, is light.
+    for (const char* mode : {"light", "system", "sepia", "Dark"}) {
         app->userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
-        EXPECT_EQ(window->property("appearanceMode").toString(), QString::fromLatin1(mode));
         EXPECT_FALSE(window->property("darkAppearance").toBool()) << mode;
         EXPECT_NE(window->color(), dark) << mode;
     }
