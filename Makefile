@@ -16,9 +16,11 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
 # Tests the sanitizer run leaves out for now (see the file: it is meant to be empty).
 ASAN_PENDING := $(shell grep -v -e '^\#' -e '^ *$$' tools/sanitizers/asan-pending.txt 2>/dev/null | paste -sd'|')
 ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
+# More ctest arguments for the sanitizer run (CI leaves out the end-to-end tests: `-LE e2e`).
+ASAN_CTEST_ARGS ?=
 TSAN_ENV = TSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps configure build test test-asan test-tsan run bench screenshots format clean
+.PHONY: deps configure build programs test test-e2e test-asan test-tsan run bench screenshots format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,12 +34,22 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The programs alone, without tests and benchmarks.
+programs: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zv_programs
+
+# The end-to-end tests against the programs of this build, and only what they need.
+test-e2e: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zv_programs zv_e2e
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e --no-tests=ignore
+
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI runs it too).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
 		-DZV_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
-	@cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 $(ASAN_CTEST_EXCLUDE)
+	@cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 $(ASAN_CTEST_EXCLUDE) \
+		$(ASAN_CTEST_ARGS)
 
 # The whole suite under ThreadSanitizer, for work on threads and queues.
 test-tsan: deps

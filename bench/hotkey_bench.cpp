@@ -1,7 +1,9 @@
 // Cost of the key tap's callback per key event, on the path of every key the user types: a key no
 // shortcut wants, a matched shortcut, and Return while the text of a dictation is on its way.
 // Each case runs alone and while another thread keeps rewriting the shortcuts (the settings
-// observers do that on the main thread). Reported per event: p50_ns and p99_ns.
+// observers do that on the main thread), in alternating rounds so that both see the same load on
+// the machine. Reported per event: p50 and p99 of each, and the ratio of the p99s (contended
+// against alone), over all rounds and as the median of the rounds' ratios.
 
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -22,6 +24,9 @@ namespace zv::detail_hotkey_bench {
 
 enum class Case { unmatched, shortcut, heldReturn };
 
+constexpr int kRounds = 20;
+constexpr int kEventsPerRound = 20'000;
+
 TapEvent keyEvent(TapEvent::Type type, std::uint16_t code, std::uint64_t flags = 0) {
     TapEvent e;
     e.type = type;
@@ -34,7 +39,12 @@ double uptimeSeconds() {
     return std::chrono::duration<double>(Scheduler::current().uptime()).count();
 }
 
-void run(benchmark::State& state, Case which, bool contended) {
+double percentile(std::vector<std::int64_t>& samples, int p) {
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0.0 : double(samples[samples.size() * std::size_t(p) / 100]);
+}
+
+void run(benchmark::State& state, Case which) {
     QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
     auto tap = std::make_shared<sim::SimEventTap>();
     GlobalHotkeyMonitor::Config config;
@@ -57,60 +67,91 @@ void run(benchmark::State& state, Case which, bool contended) {
             std::this_thread::yield();
     }
 
+    // The writer sleeps while a round runs alone.
+    std::atomic<bool> writing{false};
     std::atomic<bool> stop{false};
-    std::thread writer;
-    if (contended)
-        writer = std::thread([&] {
-            for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-                monitor->setShortcuts(dictation, i % 2 ? std::optional(quick) : std::nullopt,
-                                      TriggerMode::hold);
-                monitor->setQuickShortcut(i % 2 ? std::nullopt : std::optional(quick));
-                monitor->setAssistantShortcut(DictationShortcut{
-                    std::uint16_t(49), std::uint64_t(0x40000) << (i % 2), false, QStringLiteral("a")});
-            }
-        });
+    std::atomic<std::int64_t> rewrites{0};
+    std::thread writer([&] {
+        for (int i = 0;; ++i) {
+            writing.wait(false);
+            if (stop)
+                return;
+            rewrites.fetch_add(1, std::memory_order_relaxed);
+            monitor->setShortcuts(dictation, i % 2 ? std::optional(quick) : std::nullopt, TriggerMode::hold);
+            monitor->setQuickShortcut(i % 2 ? std::nullopt : std::optional(quick));
+            monitor->setAssistantShortcut(DictationShortcut{
+                std::uint16_t(49), std::uint64_t(0x40000) << (i % 2), false, QStringLiteral("a")});
+        }
+    });
 
-    std::uint16_t code = which == Case::unmatched ? 0 : which == Case::shortcut ? 96 : 36;
+    const std::uint16_t code = which == Case::unmatched ? 0 : which == Case::shortcut ? 96 : 36;
     const TapEvent down = keyEvent(TapEvent::Type::keyDown, code);
     const TapEvent up = keyEvent(TapEvent::Type::keyUp, code);
-    std::vector<std::int64_t> samples;
-    samples.reserve(1 << 20);
-    std::int64_t n = 0;
+    std::vector<std::int64_t> alone;
+    std::vector<std::int64_t> contended;
+    alone.reserve(kRounds * kEventsPerRound);
+    contended.reserve(kRounds * kEventsPerRound);
+    std::vector<double> roundRatios; // each contended round's p99 against the alone round before it
+    double lastAloneP99 = 0;
+    std::int64_t contendedRewrites = 0;
     for (auto _ : state) {
-        const TapEvent& event = (n++ % 2) ? up : down;
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(tap->deliverNow(event));
-        const auto t1 = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
-        if ((n & 1023) == 0) {
-            state.PauseTiming();
-            MainQueue::instance().drain();
-            tap->clearDelivered();
-            monitor->setMainBeat(uptimeSeconds());
-            state.ResumeTiming();
+        for (int round = 0; round < 2 * kRounds; ++round) {
+            const bool contend = round % 2 == 1;
+            writing = contend;
+            writing.notify_one();
+            // A contended round starts once the writer is at work.
+            const std::int64_t before = rewrites.load();
+            while (contend && rewrites.load() < before + 2)
+                std::this_thread::yield();
+            const std::int64_t roundStart = rewrites.load();
+            auto& samples = contend ? contended : alone;
+            for (int n = 0; n < kEventsPerRound; ++n) {
+                const TapEvent& event = n % 2 ? up : down;
+                const auto t0 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(tap->deliverNow(event));
+                const auto t1 = std::chrono::steady_clock::now();
+                samples.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+                if ((n & 1023) == 1023) {
+                    MainQueue::instance().drain();
+                    tap->clearDelivered();
+                    monitor->setMainBeat(uptimeSeconds());
+                }
+            }
+            if (contend)
+                contendedRewrites += rewrites.load() - roundStart;
+            std::vector<std::int64_t> last(samples.end() - kEventsPerRound, samples.end());
+            const double p99 = percentile(last, 99);
+            if (!contend)
+                lastAloneP99 = p99;
+            else if (lastAloneP99 > 0)
+                roundRatios.push_back(p99 / lastAloneP99);
         }
     }
     stop = true;
-    if (writer.joinable())
-        writer.join();
+    writing = true;
+    writing.notify_one();
+    writer.join();
     monitor->uninstall();
     while (MainQueue::instance().drain()) {
     }
-    std::sort(samples.begin(), samples.end());
-    if (!samples.empty()) {
-        state.counters["p50_ns"] = double(samples[samples.size() / 2]);
-        state.counters["p99_ns"] = double(samples[samples.size() * 99 / 100]);
-    }
+    const double aloneP99 = percentile(alone, 99);
+    const double contendedP99 = percentile(contended, 99);
+    state.counters["alone_p50_ns"] = percentile(alone, 50);
+    state.counters["alone_p99_ns"] = aloneP99;
+    state.counters["contended_p50_ns"] = percentile(contended, 50);
+    state.counters["contended_p99_ns"] = contendedP99;
+    // Shortcut rewrites (three changes each) per key event of the contended rounds.
+    state.counters["rewrites_per_event"] = double(contendedRewrites) / double(kRounds * kEventsPerRound);
+    state.counters["p99_ratio"] = aloneP99 > 0 ? contendedP99 / aloneP99 : 0.0;
+    // The same ratio round by round, its median: steadier when the machine's load changes.
+    std::sort(roundRatios.begin(), roundRatios.end());
+    state.counters["p99_ratio_median_round"] =
+        roundRatios.empty() ? 0.0 : roundRatios[roundRatios.size() / 2];
 }
 
 } // namespace zv::detail_hotkey_bench
 
 static void BM_TapCallback(benchmark::State& state) {
-    using zv::detail_hotkey_bench::Case;
-    zv::detail_hotkey_bench::run(state, Case(state.range(0)), state.range(1) != 0);
+    zv::detail_hotkey_bench::run(state, zv::detail_hotkey_bench::Case(state.range(0)));
 }
-BENCHMARK(BM_TapCallback)
-    ->ArgNames({"case", "contended"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Iterations(200000)
-    ->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TapCallback)->ArgName("case")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);

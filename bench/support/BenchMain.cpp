@@ -1,5 +1,6 @@
 // The one main of every benchmark program: a private sandbox for HOME and the XDG folders,
-// an offscreen Qt application, then Google Benchmark.
+// an offscreen Qt application, then Google Benchmark. Children a benchmark starts of its own
+// program share the sandbox.
 
 #include "foundation/DispatchQueue.h"
 
@@ -10,9 +11,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
+// A benchmark that times whole launches runs children of its own program ("--launch …"); it
+// defines this, and such a child runs nothing below but it.
+int zvBenchChild(int argc, char** argv) __attribute__((weak));
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--launch") == 0 && zvBenchChild)
+        return zvBenchChild(argc, argv);
     QByteArray root("/tmp/zvbench-XXXXXX");
     if (!::mkdtemp(root.data())) {
         std::perror("mkdtemp");

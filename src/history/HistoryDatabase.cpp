@@ -4,6 +4,7 @@
 #include "foundation/ApplicationPaths.h"
 #include "foundation/Scheduler.h"
 #include "history/HistorySchema.h"
+#include "history/HistorySearch.h"
 #include "history/Log.h"
 
 #include <QDateTime>
@@ -443,6 +444,23 @@ std::vector<DictationRecord> HistoryDatabase::recentPage(const std::optional<Pag
 }
 
 std::vector<DictationRecord> HistoryDatabase::search(const QString& expression, int limit) {
+    // The newest matches are found without decoding every entry the index finds; only when that
+    // cannot answer exactly does the plain statement run.
+    if (const auto rowids = newestMatchingRowids(db_, expression, limit)) {
+        auto stmt = prepare(QString::fromLatin1(detail_HistoryDatabase::kListColumns) +
+                            QStringLiteral("\nFROM dictation WHERE rowid = ?1;"));
+        if (!stmt)
+            return {};
+        std::vector<DictationRecord> records;
+        records.reserve(rowids->size());
+        for (const std::int64_t rowid : *rowids) {
+            stmt->reset();
+            stmt->bind(1, rowid);
+            for (DictationRecord& record : readRecords(*stmt))
+                records.push_back(std::move(record));
+        }
+        return records;
+    }
     auto stmt = prepare(QStringLiteral(
         "SELECT d.id,d.created_at,d.duration_ms,CASE WHEN d.prefer_raw THEN d.raw_text ELSE d.final_text "
         "END,d.enhancement,d.word_count,d.char_count,d.audio_url,d.account_id,d.module_slug,d.shadow_text,d."

@@ -31,6 +31,7 @@
 namespace zv {
 
 class EventLoopQueue;
+template <class T> class SnapshotMailbox;
 
 // The markers of events we post ourselves, as the tap's signed source data carries them.
 inline constexpr std::int64_t kTapOwnEventMarker = std::int64_t(kOwnEventMarker);
@@ -145,6 +146,7 @@ private:
         kKinds
     };
     enum class PressKind : std::uint8_t { assistant, translation };
+    struct ShortcutTable; // the shortcuts as set, from which each Snapshot is made
 
     struct SoloPress {
         int id = 0;
@@ -189,13 +191,12 @@ private:
     template <class F> void fire(F member);
     void telemetry(const TelemetryEvent& event);
 
-    void publishShortcuts(const std::function<void(Snapshot&)>& change);
-    std::shared_ptr<const Snapshot> snapshot() const;
-    // The tap thread's copy, taken again under the lock only after a writer published a new one.
+    void publishShortcuts(const std::function<void(ShortcutTable&)>& change);
+    // The key path's copy of the shortcuts: the newest one published, valid until the next call.
     const Snapshot& tapShortcuts();
     bool isCurrent(const TapRun& run) const;
 
-    // Tap thread.
+    // Tap thread (GlobalHotkeyMonitorTap.cpp).
     void runTap(std::int64_t generation, const std::shared_ptr<EventLoopQueue>& queue);
     void endTap(const std::shared_ptr<TapRun>& run);
     TapVerdict handleTapEvent(TapRun& run, const TapEvent& event);
@@ -203,7 +204,7 @@ private:
     void applyGrabs(TapRun& run);
     void resetTriggers();
 
-    // Trigger state machine.
+    // Trigger state machine and chords (GlobalHotkeyMonitorChords.cpp).
     void handleDictationTrigger(bool isDown, TriggerMode mode, TriggerSource source,
                                 std::optional<double> physicalPressAt = std::nullopt);
     void startRecording();
@@ -215,15 +216,16 @@ private:
     void reportChordRelease(std::optional<std::int64_t> griff, std::optional<double> pressed,
                             double released);
 
-    // Matching.
+    void checkTranslationChordBroken(const Snapshot& s);
+    void checkFnCombination();
+
+    // Matching (GlobalHotkeyMonitorMatching.cpp).
     bool matchKeyEvent(const TapEvent& event, const Snapshot& s);
     void matchFlagsChanged(const TapEvent& event, const Snapshot& s);
     void pressAction(Kind kind, const Snapshot& s);
     void releaseAction(Kind kind, const Snapshot& s);
-    void checkTranslationChordBroken(const Snapshot& s);
-    void checkFnCombination();
 
-    // Solo right-hand modifiers.
+    // Solo right-hand modifiers (GlobalHotkeyMonitorSolo.cpp).
     void updateSoloPress(TapRun& run, const TapEvent& event, const Snapshot& s);
     void cancelSoloPress(bool discardStarted);
     void soloScrollWatchTick(int id);
@@ -232,7 +234,7 @@ private:
     bool soloPressInterfered() const;
     std::uint32_t clickCount() const;
 
-    // Return hold.
+    // Return hold (GlobalHotkeyMonitorReturnHold.cpp).
     bool holdReturnKey(TapRun& run, const TapEvent& event);
     void flushReturnHold(TapRun& run, const QString& reason, bool replay, bool fromCallback,
                          bool keepHold = false);
@@ -244,15 +246,12 @@ private:
     Config config_;
 
     mutable std::mutex lock_;
-    std::mutex writeLock_; // serialises shortcut writers; readers only take lock_
-    // Replaced copies stay here until no reader holds them, so a reader never frees one on the
-    // key path (writeLock_).
-    std::vector<std::shared_ptr<const Snapshot>> retired_;
-    std::shared_ptr<const Snapshot> shortcuts_;
-    std::atomic<std::uint64_t> shortcutsVersion_{0};
+    // Shortcut writers change the master copy under writeLock_ and publish an immutable copy to
+    // the key path, which reads it without any lock (see SnapshotMailbox).
+    std::mutex writeLock_;
+    std::unique_ptr<ShortcutTable> master_;
+    std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
     std::atomic<bool> grabsQueued_{false};
-    std::shared_ptr<const Snapshot> tapSnapshot_; // tap thread
-    std::uint64_t tapSnapshotVersion_ = 0;        // tap thread
 
     std::shared_ptr<EventLoopQueue> tapThread_;
     EventTapSession* eventTap_ = nullptr;

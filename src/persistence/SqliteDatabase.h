@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,6 +67,8 @@ public:
     std::int64_t columnInt64(int column) const;
     // Nothing for NULL (or an unreadable value).
     std::optional<QString> columnText(int column) const;
+    // The column's UTF-8 bytes, valid until the next step or reset; empty for NULL.
+    std::string_view columnUtf8(int column) const;
     bool columnIsNull(int column) const;
 
     explicit operator bool() const { return stmt_ != nullptr; }

@@ -1,10 +1,11 @@
 // Foundation rules that need a process of their own: what happens before the application
-// object exists, the shutdown of every queue, and counting allocations on a thread (this
-// program replaces operator new).
+// object exists, the shutdown of every queue, and counting allocations and frees on a thread
+// (this program replaces operator new and delete).
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/EventLoopQueue.h"
 #include "foundation/MainQueue.h"
+#include "foundation/SnapshotMailbox.h"
 #include "foundation/SpscHandoff.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -23,6 +26,7 @@
 namespace zv::detail_ProcessTest {
 thread_local bool countingAllocations = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t frees = 0;
 
 void* allocate(std::size_t size) {
     if (countingAllocations)
@@ -30,6 +34,12 @@ void* allocate(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
+}
+
+void release(void* p) {
+    if (countingAllocations && p)
+        ++frees;
+    std::free(p);
 }
 
 std::mutex mutex;
@@ -51,16 +61,16 @@ void* operator new[](std::size_t size) {
     return zv::detail_ProcessTest::allocate(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    zv::detail_ProcessTest::release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    zv::detail_ProcessTest::release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    zv::detail_ProcessTest::release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    zv::detail_ProcessTest::release(p);
 }
 
 namespace zv {
@@ -157,6 +167,79 @@ TEST(SpscHandoff, PushAndPopNeitherAllocateNorLoseOrReorderSamples) {
     EXPECT_TRUE(small.pop(out));
     EXPECT_EQ(out, 1.0f);
     EXPECT_EQ(small.readAvailable(), 3u);
+}
+
+namespace detail_ProcessTest {
+// A value that counts its living copies and shows a torn read: both halves always agree.
+struct Counted {
+    static inline std::atomic<int> living{0};
+    std::int64_t first = 0;
+    std::array<std::int64_t, 15> rest{};
+    explicit Counted(std::int64_t v) : first(v) {
+        rest.fill(v);
+        ++living;
+    }
+    Counted(const Counted& other) : first(other.first), rest(other.rest) { ++living; }
+    Counted(Counted&& other) noexcept : first(other.first), rest(other.rest) { ++living; }
+    ~Counted() { --living; }
+    bool whole() const {
+        return std::all_of(rest.begin(), rest.end(), [this](std::int64_t v) { return v == first; });
+    }
+};
+} // namespace detail_ProcessTest
+
+// The key tap's reader of the shortcuts: it sees each writer's newest value, whole and in order,
+// and never allocates or frees; nothing published is leaked or freed twice.
+TEST(SnapshotMailbox, TheReaderSeesNewestWholeValuesWithoutAllocatingOrFreeing) {
+    using detail_ProcessTest::Counted;
+    {
+        SnapshotMailbox<Counted> box(Counted(0));
+        EXPECT_EQ(box.read().first, 0);
+        box.publish(Counted(1));
+        box.publish(Counted(2)); // 1 was never read: it goes at once
+        EXPECT_EQ(Counted::living, 2);
+        EXPECT_EQ(box.read().first, 2);
+        box.publish(Counted(3)); // frees 0, handed back by the read of 2
+        EXPECT_EQ(Counted::living, 2);
+
+        constexpr std::int64_t kValues = 200'000;
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (std::int64_t v = 4; v <= kValues; ++v)
+                box.publish(Counted(v));
+            done = true;
+        });
+        bool whole = true;
+        bool inOrder = true;
+        std::int64_t last = 0;
+        std::size_t reads = 0;
+        std::size_t allocated = 0;
+        std::size_t freed = 0;
+        std::thread reader([&] {
+            detail_ProcessTest::countingAllocations = true;
+            for (bool finished = false; !finished;) {
+                finished = done; // one more read after the last publish
+                const Counted& value = box.read();
+                whole = whole && value.whole();
+                inOrder = inOrder && value.first >= last;
+                last = value.first;
+                ++reads;
+            }
+            detail_ProcessTest::countingAllocations = false;
+            allocated = detail_ProcessTest::allocations;
+            freed = detail_ProcessTest::frees;
+        });
+        writer.join();
+        reader.join();
+        EXPECT_TRUE(whole);
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(last, kValues);
+        EXPECT_GT(reads, 0u);
+        EXPECT_EQ(allocated, 0u);
+        EXPECT_EQ(freed, 0u);
+        EXPECT_LE(Counted::living, 3); // the reader's value, and at most one waiting and one handed back
+    }
+    EXPECT_EQ(Counted::living, 0);
 }
 
 } // namespace zv

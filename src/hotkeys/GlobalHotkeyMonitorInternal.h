@@ -1,0 +1,176 @@
+#pragma once
+// What the parts of the global hotkey monitor share: its constants and small rules, the shortcut
+// table the key path reads, and the state of one run of the tap. Only the monitor's own source
+// files include this.
+
+#include "hotkeys/GlobalHotkeyMonitor.h"
+
+#include "foundation/EventLoopQueue.h"
+#include "foundation/MainQueue.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace zv {
+
+namespace detail_GlobalHotkeyMonitor {
+
+constexpr double kTapThreshold = 0.25;
+constexpr double kHeldKeyFreshness = 30.0;
+constexpr double kBeatFreshness = 0.25;
+constexpr std::size_t kHeldLimit = 32;
+constexpr std::uint16_t kReturn = 36;
+constexpr std::uint16_t kKeypadEnter = 76;
+constexpr std::uint64_t kShiftCtrlOpt = 0xE0000;
+constexpr std::uint64_t kCommand = 0x100000;
+constexpr std::uint64_t kFn = 0x800000;
+constexpr std::uint64_t kPhysicalMask = 0x9E0000;
+constexpr std::uint64_t kChordModifiers = 0x1E0000;
+
+inline bool isArrow(std::uint16_t code) {
+    return code >= 123 && code <= 126;
+}
+
+inline DictationShortcut normalised(const DictationShortcut& s) {
+    if (s.keyCode && isArrow(*s.keyCode)) {
+        DictationShortcut n = s;
+        n.modifiers &= 0xFF5F0000ULL;
+        n.isFnKey = false;
+        return n;
+    }
+    return s;
+}
+
+inline bool sameTrigger(const std::optional<DictationShortcut>& a,
+                        const std::optional<DictationShortcut>& b) {
+    if (!a || !b)
+        return false;
+    const DictationShortcut x = normalised(*a);
+    const DictationShortcut y = normalised(*b);
+    return x.keyCode == y.keyCode && x.isFnKey == y.isFnKey && x.modifiers == y.modifiers;
+}
+
+// Shift, Control, Option and Command must agree; Fn too except on arrow keys, where the system sets
+// it itself. Caps lock, numeric pad and the device-side bits play no part.
+inline bool modifiersMatch(std::uint64_t flags, std::optional<std::uint16_t> keyCode,
+                           std::uint64_t modifiers) {
+    const std::uint64_t x = flags ^ modifiers;
+    if (x & (kShiftCtrlOpt | kCommand))
+        return false;
+    if (keyCode && isArrow(*keyCode))
+        return true;
+    return (x & kFn) == 0;
+}
+
+struct SoloKeyInfo {
+    DictationShortcut::SoloKey key;
+    std::uint16_t code;
+    std::uint64_t deviceBit;
+    std::uint64_t modifierBit;
+};
+constexpr std::array<SoloKeyInfo, 3> kSoloKeys{{
+    {DictationShortcut::SoloKey::rightShift, 60, 0x4, 0x20000},
+    {DictationShortcut::SoloKey::rightCommand, 54, 0x10, 0x100000},
+    {DictationShortcut::SoloKey::rightControl, 62, 0x2000, 0x40000},
+}};
+
+inline const SoloKeyInfo* soloInfo(DictationShortcut::SoloKey key) {
+    for (const auto& info : kSoloKeys)
+        if (info.key == key)
+            return &info;
+    return nullptr;
+}
+
+inline double seconds(Duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The Return keys held back while a dictation's text is on its way, and the window they wait in.
+struct ReturnHold {
+    std::int64_t generation = 0;
+    std::int32_t targetPid = 0;
+    double deadline = 0;
+    Cancellable timer;
+    std::vector<TapEvent> events;
+    std::set<std::uint16_t> openKeys;
+    double firstHeldAt = 0;
+};
+
+} // namespace detail_GlobalHotkeyMonitor
+
+// The shortcuts as the key path reads them: plain values in a few cache lines, so that a key that
+// arrives just after a settings change reads little that another core has just written.
+struct alignas(64) GlobalHotkeyMonitor::Snapshot {
+    // One shortcut, sixteen bytes.
+    struct Key {
+        std::uint64_t modifiers = 0;
+        std::uint16_t keyCode = 0;
+        std::uint16_t solo = 0; // the right-hand modifier pressed alone, by key code; 0 for none
+        bool set = false;
+        bool hasKeyCode = false;
+        bool isFnKey = false;
+        // False when the shortcut repeats a higher one, so one key never fires two triggers.
+        bool active = false;
+
+        std::optional<std::uint16_t> code() const {
+            return hasKeyCode ? std::optional(keyCode) : std::nullopt;
+        }
+        bool isKey() const { return set && hasKeyCode; }
+        bool isFnChord() const { return set && !hasKeyCode && isFnKey; }
+        bool isPureFn() const { return (modifiers & ~detail_GlobalHotkeyMonitor::kFn) == 0; }
+    };
+
+    std::array<Key, 9> keys;
+    TriggerMode mode = TriggerMode::hybrid;
+};
+
+// The shortcuts as the settings set them; writers change it under their lock and publish it.
+struct GlobalHotkeyMonitor::ShortcutTable {
+    std::array<std::optional<DictationShortcut>, 9> shortcuts;
+    TriggerMode mode = TriggerMode::hybrid;
+
+    Snapshot snapshot() const {
+        Snapshot out;
+        out.mode = mode;
+        for (std::size_t k = 0; k < shortcuts.size(); ++k) {
+            Snapshot::Key& key = out.keys[k];
+            key.active = true;
+            for (std::size_t h = 0; h < k; ++h)
+                if (detail_GlobalHotkeyMonitor::sameTrigger(shortcuts[k], shortcuts[h]))
+                    key.active = false;
+            const auto& shortcut = shortcuts[k];
+            if (!shortcut)
+                continue;
+            key.set = true;
+            key.modifiers = shortcut->modifiers;
+            key.hasKeyCode = shortcut->keyCode.has_value();
+            key.keyCode = shortcut->keyCode.value_or(0);
+            key.isFnKey = shortcut->isFnKey;
+            if (const auto solo = shortcut->soloKey())
+                key.solo = std::uint16_t(*solo);
+        }
+        return out;
+    }
+};
+
+// One run of the tap on its thread: its session, the Return keys it holds back and the keys it
+// posted again. It owns the session, so it outlives every callback of it.
+struct GlobalHotkeyMonitor::TapRun : std::enable_shared_from_this<TapRun> {
+    std::int64_t generation = 0;
+    std::weak_ptr<EventLoopQueue> queue;
+    std::unique_ptr<EventTapSession> session;
+    std::optional<detail_GlobalHotkeyMonitor::ReturnHold> returnHold;
+    // Held keys we posted again and have not seen come back yet: only these pass as ours.
+    std::deque<std::pair<TapEvent::Type, std::uint16_t>> reposted;
+    bool inCallback = false;
+};
+
+// Calls the callback `member` on the main thread, when the monitor is still alive and it is set.
+template <class F> void GlobalHotkeyMonitor::fire(F member) {
+    postMain([member](GlobalHotkeyMonitor& m) {
+        if (m.*member)
+            (m.*member)();
+    });
+}
+
+} // namespace zv

@@ -1,0 +1,283 @@
+// The tap: its thread and life (install, failure, replacement, uninstall), the keys it holds back
+// for the shortcuts, resets, and the event callback that decides for every event whether it
+// passes or is swallowed.
+
+#include "hotkeys/GlobalHotkeyMonitorInternal.h"
+
+#include "hotkeys/Log.h"
+
+namespace zv {
+
+// ---- install, uninstall, the tap thread -----------------------------------------------------
+
+bool GlobalHotkeyMonitor::install() {
+    if (!config_.tap || !config_.tap->isTrusted()) {
+        qCInfo(lcHotkey) << "Eingabezugriff fehlt – kein Tap installiert.";
+        if (!axMissingReported_) {
+            telemetry(TelemetryEvent{TelemetryEvent::AxMissing{}});
+            axMissingReported_ = true;
+        }
+        return false;
+    }
+    axMissingReported_ = false;
+
+    std::unique_lock lock(lock_);
+    if (tapThread_) {
+        if (eventTap_ && eventTap_->isEnabled())
+            return true;
+        auto oldThread = std::move(tapThread_);
+        auto oldRun = std::move(tapRun_);
+        tapThread_.reset();
+        runLoop_.reset();
+        eventTap_ = nullptr;
+        lock.unlock();
+        if (oldRun)
+            oldThread->post([this, oldThread, oldRun, weak = weak_from_this()] {
+                if (weak.lock())
+                    endTap(oldRun);
+            });
+        lock.lock();
+    }
+    const std::int64_t generation = ++tapGeneration_;
+    currentGeneration_ = generation;
+    auto queue = EventLoopQueue::create(QStringLiteral("at.qelto.zelvan.zodi.hotkey-tap"));
+    tapThread_ = queue;
+    lock.unlock();
+    std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
+    std::weak_ptr<EventLoopQueue> weakQueue = queue;
+    queue->post([weak, weakQueue, generation] {
+        auto self = weak.lock();
+        auto q = weakQueue.lock();
+        if (self && q)
+            self->runTap(generation, q);
+    });
+    return true;
+}
+
+void GlobalHotkeyMonitor::uninstall() {
+    std::shared_ptr<EventLoopQueue> thread;
+    std::shared_ptr<EventLoopQueue> loop;
+    std::shared_ptr<TapRun> run;
+    {
+        std::lock_guard lock(lock_);
+        currentGeneration_ = ++tapGeneration_;
+        thread = std::move(tapThread_);
+        tapThread_.reset();
+        // The loop is about to stop: later posts must find nothing rather than a stopped loop.
+        loop = std::move(runLoop_);
+        runLoop_.reset();
+        run = std::move(tapRun_);
+        tapRun_.reset();
+        eventTap_ = nullptr;
+    }
+    if (config_.sinks.tapState)
+        config_.sinks.tapState(false);
+    if (!loop)
+        loop = thread;
+    if (loop && run)
+        loop->post([this, loop, run, weak = weak_from_this()] {
+            if (weak.lock())
+                endTap(run);
+        });
+}
+
+void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<EventLoopQueue>& queue) {
+    auto run = std::make_shared<TapRun>();
+    run->generation = generation;
+    run->queue = queue;
+    TapRun* raw = run.get(); // owns the session, so it outlives every callback
+    std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
+    auto session = config_.tap->create(queue, [weak, raw](const TapEvent& event) {
+        auto self = weak.lock();
+        return self ? self->handleTapEvent(*raw, event) : TapVerdict::pass;
+    });
+    if (!session) {
+        qCWarning(lcHotkey) << "Event-Tap konnte nicht erstellt werden.";
+        telemetry(TelemetryEvent{TelemetryEvent::HotkeyTapDead{TelemetryEvent::HotkeyDeadSite::create}});
+        std::shared_ptr<EventLoopQueue> ending;
+        {
+            std::lock_guard lock(lock_);
+            if (tapGeneration_ == generation)
+                ending = std::move(tapThread_);
+            tapThread_.reset();
+        }
+        if (isCurrent(*run))
+            resetTriggers();
+        fire(&GlobalHotkeyMonitor::onTapDisabled);
+        return;
+    }
+    run->session = std::move(session);
+    {
+        std::lock_guard lock(lock_);
+        if (tapGeneration_ != generation)
+            return; // replaced meanwhile: the session ends with `run`
+        eventTap_ = run->session.get();
+        runLoop_ = queue;
+        tapRun_ = run;
+    }
+    resetTriggers();
+    grabsQueued_ = false;
+    applyGrabs(*run);
+    run->session->setEnabled(true);
+    if (config_.sinks.tapState)
+        config_.sinks.tapState(run->session->isEnabled());
+}
+
+void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
+    // Keys held back for this thread go out before its tap does.
+    flushReturnHold(*run, QStringLiteral("tap_stop"), true, false);
+    if (run->session)
+        run->session->setEnabled(false);
+    bool current = false;
+    {
+        std::lock_guard lock(lock_);
+        if (tapGeneration_ == run->generation) {
+            current = true;
+            eventTap_ = nullptr;
+            runLoop_.reset();
+            tapRun_.reset();
+        }
+    }
+    run->session.reset();
+    if (current)
+        resetTriggers();
+}
+
+void GlobalHotkeyMonitor::applyGrabs(TapRun& run) {
+    if (!run.session)
+        return;
+    std::vector<std::uint16_t> codes;
+    {
+        std::lock_guard writer(writeLock_);
+        for (const auto& shortcut : master_->shortcuts)
+            if (shortcut && shortcut->keyCode && !shortcut->soloKey())
+                codes.push_back(*shortcut->keyCode);
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    run.session->setKeyGrabs(codes);
+}
+
+void GlobalHotkeyMonitor::scheduleTriggerReset(const QString& reason) {
+    std::shared_ptr<EventLoopQueue> queue;
+    std::shared_ptr<TapRun> run;
+    std::int64_t generation = 0;
+    {
+        std::lock_guard lock(lock_);
+        queue = runLoop_;
+        run = tapRun_;
+        generation = tapGeneration_;
+    }
+    if (!queue || !run)
+        return;
+    qCInfo(lcHotkey).noquote() << QStringLiteral("Trigger-Reset (%1) auf Tap-Thread geplant.").arg(reason);
+    queue->post([weak = weak_from_this(), run, reason, generation] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->flushReturnHold(*run, reason, false, false);
+        bool current = false;
+        {
+            std::lock_guard lock(self->lock_);
+            current = self->tapGeneration_ == generation;
+        }
+        if (current)
+            self->resetTriggers();
+    });
+}
+
+void GlobalHotkeyMonitor::resetTriggers() {
+    if (config_.sinks.physicalReset)
+        config_.sinks.physicalReset();
+    const bool wasRecording = t_.recording;
+    if (t_.soloPress) {
+        t_.soloPress->scrollWatch.cancel();
+        t_.soloPress->timer.cancel();
+    }
+    t_ = Triggers{};
+    if (wasRecording)
+        fire(&GlobalHotkeyMonitor::onRelease);
+}
+
+// ---- the event callback ---------------------------------------------------------------------
+
+bool GlobalHotkeyMonitor::isOwnEvent(TapRun& run, const TapEvent& event) {
+    if (event.sourceUserData == kTapReturnHoldMarker && !run.reposted.empty() &&
+        run.reposted.front() == std::pair{event.type, event.keyCode}) {
+        run.reposted.pop_front();
+        return true;
+    }
+    // Anyone can write our marker into an event; only our own injection makes it ours.
+    if (event.sourceUserData == kTapOwnEventMarker && config_.isOwnInjection && config_.isOwnInjection(event))
+        return true;
+    return false;
+}
+
+TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& event) {
+    using Type = TapEvent::Type;
+    if (!isCurrent(run))
+        return TapVerdict::pass;
+
+    if (event.type == Type::tapDisabledByTimeout || event.type == Type::tapDisabledByUserInput) {
+        if (config_.sinks.tapState)
+            config_.sinks.tapState(false);
+        EventTapSession* tap = nullptr;
+        {
+            std::lock_guard lock(lock_);
+            tap = eventTap_;
+        }
+        if (tap) {
+            tap->setEnabled(true);
+            if (!tap->isEnabled()) {
+                telemetry(
+                    TelemetryEvent{TelemetryEvent::HotkeyTapDead{TelemetryEvent::HotkeyDeadSite::reenable}});
+                resetTriggers();
+                uninstall();
+                fire(&GlobalHotkeyMonitor::onTapDisabled);
+                return TapVerdict::pass;
+            }
+        }
+        resetTriggers();
+        if (config_.sinks.tapState)
+            config_.sinks.tapState(tap && tap->isEnabled());
+        return TapVerdict::pass;
+    }
+
+    if (isOwnEvent(run, event))
+        return TapVerdict::pass;
+
+    if (event.type == Type::systemDefined) {
+        const bool auxKeyDown = event.subtype == 8 && ((event.data1 >> 8) & 0xFF) == 0x0A;
+        if (!auxKeyDown)
+            return TapVerdict::pass;
+        if ((event.data1 & 1) == 0)
+            checkTranslationChordBroken(tapShortcuts());
+        checkFnCombination();
+        return TapVerdict::pass;
+    }
+    if (event.type == Type::flagsChanged && config_.sinks.physicalFlags)
+        config_.sinks.physicalFlags(event.flags & detail_GlobalHotkeyMonitor::kPhysicalMask);
+
+    const Snapshot& s = tapShortcuts();
+    updateSoloPress(run, event, s);
+    bool swallow = false;
+    if (event.type == Type::flagsChanged)
+        matchFlagsChanged(event, s);
+    else
+        swallow = matchKeyEvent(event, s);
+    if (t_.pendingSoloDiscard) {
+        const std::int64_t token = *t_.pendingSoloDiscard;
+        t_.pendingSoloDiscard.reset();
+        discardRecording(token);
+    }
+    if (swallow)
+        return TapVerdict::swallow;
+    if (event.type == Type::keyDown && config_.sinks.userKeyDown)
+        config_.sinks.userKeyDown();
+    run.inCallback = true;
+    const bool held = holdReturnKey(run, event);
+    run.inCallback = false;
+    return held ? TapVerdict::swallow : TapVerdict::pass;
+}
+
+} // namespace zv
