@@ -144,11 +144,13 @@ TEST(AgentToolProcess, ListingsBecomeListsOfObjects) {
         if (!r)
             continue;
         EXPECT_EQ(r->size(), *c.anzahl) << c.text;
-        if (c.ersterName)
+        if (c.ersterName) {
             EXPECT_EQ(r->front().value(QLatin1String("name")).toString(), QLatin1String(c.ersterName))
                 << c.text;
-        if (c.erstesA)
+        }
+        if (c.erstesA) {
             EXPECT_EQ(r->front().value(QLatin1String("a")).toString(), QLatin1String(c.erstesA)) << c.text;
+        }
     }
     EXPECT_EQ(agentAlleTexte(jsonWert(R"({"a":["b",{"c":"d"}],"e":1,"f":null,"g":true})")),
               (QStringList{QStringLiteral("b"), QStringLiteral("d")}));

@@ -146,9 +146,9 @@ TEST(CodexConfigDatei, RewritesOnlyUnchangedFilesKeepingModeAndLink) {
     EXPECT_TRUE(datei.configErsetzen(QStringLiteral("a = 2\n"), QStringLiteral("a = 1\n")));
     EXPECT_TRUE(QFileInfo(config).isSymLink());
     EXPECT_EQ(readBytes(echt), "a = 2\n");
-    EXPECT_EQ(modus(echt), 0644u);
+    EXPECT_EQ(detail_CodexConfigBlockTest::modus(echt), 0644u);
     EXPECT_EQ(readBytes(support + QStringLiteral("/codex-config.bak.toml")), "a = 1\n");
-    EXPECT_EQ(modus(support + QStringLiteral("/codex-config.bak.toml")), 0600u);
+    EXPECT_EQ(detail_CodexConfigBlockTest::modus(support + QStringLiteral("/codex-config.bak.toml")), 0600u);
 
     // Someone else wrote in between: nothing is overwritten, the backup holds what was read.
     EXPECT_FALSE(datei.configErsetzen(QStringLiteral("a = 3\n"), QStringLiteral("a = 1\n")));

@@ -173,8 +173,9 @@ TEST(CodexIntegration, MeasurementsDecideWhatStays) {
         bisFertig(installer.einrichten());
         EXPECT_EQ(installer.fehlergrund(), c.grund) << c.name;
         EXPECT_EQ(CodexConfigBlock::enthaeltMarker(f.text()), c.blockBleibt) << c.name;
-        if (!c.blockBleibt)
+        if (!c.blockBleibt) {
             EXPECT_EQ(f.text(), QStringLiteral("model = \"o3\"\n")) << c.name;
+        }
         EXPECT_FALSE(QFileInfo::exists(f.dir + QStringLiteral("/codex-integration.json"))) << c.name;
         EXPECT_EQ(installer.zaehler().messFehler, 1) << c.name;
         EXPECT_TRUE(f.mcpAufrufe.empty()) << c.name;
