@@ -81,6 +81,12 @@ TEST(AgentCommandSpeech, Table) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentFreigabe::befehlSprechform(u(c.befehl)), opt(c.erwartet)) << u(c.befehl).toStdString();
+    // A spoken line may hold 160 characters.
+    const QString kurz =
+        QStringLiteral("echo ") +
+        QString(155, QLatin1Char('a')).replace(QStringLiteral("aaaaa"), QStringLiteral("a a a"));
+    EXPECT_EQ(AgentFreigabe::befehlSprechform(kurz), kurz);
+    EXPECT_EQ(AgentFreigabe::befehlSprechform(kurz + QStringLiteral(" b; ls")), std::nullopt);
 }
 
 TEST_F(SpeechText, PermissionCardAndSpeakableParts) {
