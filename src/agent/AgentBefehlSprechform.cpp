@@ -1,6 +1,7 @@
 // Shell commands of permission requests, turned into one speakable line.
 
 #include "agent/AgentFreigabe.h"
+#include "agent/AgentText.h"
 #include "agent/AgentZeichen.h"
 
 #include <QRegularExpression>
@@ -159,6 +160,7 @@ QList<Stueck> zerlegen(const QString& befehl) {
     const AgentZeichenfolge z(befehl);
     const qsizetype n = z.anzahl();
     QList<Stueck> out;
+    out.reserve(n / 4 + 1);
     QString wort;
     bool begonnen = false;
     std::optional<QString> umleitung;
@@ -356,13 +358,22 @@ std::optional<QString> befehlSprechform(const QString& befehl) {
             return std::nullopt;
     QList<Stueck> abschnitt;
     QStringList ausgabe;
+    // The spoken words all stay in the line, so once their characters alone pass the limit, the
+    // line cannot be spoken and the rest of the command need not be looked at.
+    qsizetype mindestLaenge = 0;
+    const auto zuLang = [&](qsizetype vorher) {
+        for (qsizetype k = vorher; k < ausgabe.size(); ++k)
+            mindestLaenge += agentZeichenAnzahl(ausgabe[k]);
+        return mindestLaenge > 160;
+    };
     for (const Stueck& s : zerlegen(text)) {
         const auto* t = std::get_if<StueckTrenner>(&s);
         if (!t) {
             abschnitt.append(s);
             continue;
         }
-        if (!abschnittSprechform(abschnitt, ausgabe))
+        const qsizetype vorher = ausgabe.size();
+        if (!abschnittSprechform(abschnitt, ausgabe) || zuLang(vorher))
             return std::nullopt;
         if (t->text == QLatin1String("\n") || t->text == QLatin1String(";")) {
             if (!ausgabe.isEmpty() && !ausgabe.back().endsWith(QLatin1Char(';')) &&
