@@ -214,7 +214,7 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
     ASSERT_TRUE(app->agentSocketServer().isListening());
     const QString folder = QFileInfo(app->agentSocketServer().socketPath()).absolutePath();
     const QString companion = folder + QStringLiteral("/zelvan-agent");
-    ASSERT_TRUE(QFile::copy(binaryDir() + QStringLiteral("/zelvan-agent"), companion));
+    ASSERT_TRUE(QFile::copy(binaryDir() + QStringLiteral("/src/zelvan-agent/zelvan-agent"), companion));
 
     const nlohmann::json hook = {
         {"hook_event_name", "Stop"},
