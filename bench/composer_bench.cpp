@@ -3,6 +3,8 @@
 // round trip to the field layer's snapshot queue in the same run, on a simulated field that
 // answers at once. Reports p50/p95 of both and the ratio of the medians (goal: at most 5).
 
+#include "../tests/support/ControllerState.h"
+#include "controller/DictationController.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/SharedInstance.h"
@@ -13,7 +15,6 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
-#include "stores/DictationController.h"
 
 #include <QDir>
 
@@ -61,10 +62,12 @@ static void BM_ComposeInsertionUpToInserter(benchmark::State& state) {
     };
 
     DictationController c;
-    c.fieldAccess = &fx;
-    c.inserter = inserter;
-    c.run.cleanupZodiMarkers = true;
-    c.run.rawResult = QStringLiteral("und dann morgen");
+    ControllerLinks links;
+    links.fieldAccess = &fx;
+    links.inserter = inserter;
+    c.setLinks(links);
+    test::current(c).run.cleanupZodiMarkers = true;
+    test::current(c).run.rawResult = QStringLiteral("und dann morgen");
 
     std::vector<double> compose, roundTrip;
     for (auto _ : state) {

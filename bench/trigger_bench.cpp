@@ -6,6 +6,7 @@
 // Reported: press_p50_us, press_p95_us, snapshot_p50_us and ratio_p50 (press p50 / snapshot p50).
 
 #include "audio/CaptureEngine.h"
+#include "controller/DictationController.h"
 #include "devservice/DevService.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/UserDefaults.h"
@@ -19,7 +20,6 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"
@@ -114,19 +114,21 @@ void BM_KeyPressToSessionStart(benchmark::State& state) {
     FieldTextAccessor fields(desktop, desktop, desktop);
 
     DictationController controller;
-    controller.session = session;
-    controller.settings = &settings;
-    controller.store = &sessions;
-    controller.defaults = &defaults;
-    controller.fieldAccess = &fields;
-    controller.microphonePermission = std::make_shared<sim::SimMicrophonePermission>();
+    ControllerLinks links;
+    links.session = session;
+    links.settings = &settings;
+    links.store = &sessions;
+    links.defaults = &defaults;
+    links.fieldAccess = &fields;
+    links.microphonePermission = std::make_shared<sim::SimMicrophonePermission>();
 
     auto tap = std::make_shared<sim::SimEventTap>();
     GlobalHotkeyMonitor::Config config;
     config.tap = tap;
     config.telemetry = [](const TelemetryEvent&) {};
     auto monitor = GlobalHotkeyMonitor::create(config);
-    controller.hotkey = monitor;
+    links.hotkey = monitor;
+    controller.setLinks(links);
     std::vector<double> press, snapshot;
     bool pressed = false;
     monitor->onPress = [&](std::int64_t token) {

@@ -1,11 +1,11 @@
-# zv_qml_module(<target> URI <uri> PLUGIN_TARGET <plugin> [LIBRARIES <lib>...])
+# zv_qml_module(<target> URI <uri> PLUGIN_TARGET <plugin> [LIBRARIES <lib>...] [DEPENDENCIES <uri>...])
 #
 # One static QML module from the calling folder: every .qml file below it (a file starting with
 # "pragma Singleton" becomes a singleton type) and every .cpp/.h as the module's C++ side, where
 # QML_ELEMENT and QML_FOREIGN types are registered. Resources live under qrc:/qt/qml/<uri as path>.
 # qmllint stays out of the normal build (`<target>_qmllint` runs it on demand).
 function(zv_qml_module target)
-    cmake_parse_arguments(arg "" "URI;PLUGIN_TARGET" "LIBRARIES" ${ARGN})
+    cmake_parse_arguments(arg "" "URI;PLUGIN_TARGET" "LIBRARIES;DEPENDENCIES" ${ARGN})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.qml)
     file(GLOB_RECURSE cpp_files CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp ${dir}/*.h)
@@ -25,6 +25,7 @@ function(zv_qml_module target)
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${module_path}
         IMPORT_PATH ${CMAKE_BINARY_DIR}/qml
         PLUGIN_TARGET ${arg_PLUGIN_TARGET}
+        DEPENDENCIES QtQuick ${arg_DEPENDENCIES}
         QML_FILES ${qml_files}
         SOURCES ${cpp_files})
     target_link_libraries(${target} PUBLIC zv_flags ${arg_LIBRARIES})

@@ -24,7 +24,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # services the tests and the app run against
   xvfb xauth trayer openbox at-spi2-core xclip pulseaudio pulseaudio-utils dbus dbus-daemon dbus-bin dbus-x11 gnome-keyring libsecret-tools flite
-  fonts-inter
+  fonts-inter bootstrap-icons
   # the mail backend hands messages to xdg-email
   xdg-utils
 )

@@ -1,5 +1,9 @@
 #include "app/Application.h"
 
+#include "components/AnnouncementImages.h"
+#include "components/Appearance.h"
+#include "views/ComponentGalleryModel.h"
+
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentRundenStille.h"
@@ -351,11 +355,13 @@ void Application::start() {
     startShell();
 
     // The front end last: it binds to the stores, and goes first at the end.
+    startViews();
     engine_ = std::make_unique<QQmlEngine>();
     setUpQmlEngine(*engine_);
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
+        gallery_.reset();
         aboutPanel_.reset();
         mainWindow_.reset();
         engine_.reset();
@@ -437,18 +443,18 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
         return {
             {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
-            {QStringLiteral("appearanceMode"), appearanceMode()}};
+            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))}};
+    if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))}};
     if (viewFile == QLatin1String("AboutPanel.qml")) {
-        return {{QStringLiteral("appName"),
-                 mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice")},
-                {QStringLiteral("version"), AppInfo::current().shortVersion},
-                {QStringLiteral("build"), AppInfo::current().buildNumber}};
+        return {
+            {QStringLiteral("appName"),
+             mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice")},
+            {QStringLiteral("version"), AppInfo::current().shortVersion},
+            {QStringLiteral("build"), AppInfo::current().buildNumber},
+            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))}};
     }
     return {};
-}
-
-QString Application::appearanceMode() const {
-    return defaults_->stringValue(SettingsKey::appearanceMode).value_or(QStringLiteral("system"));
 }
 
 std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile,
@@ -473,12 +479,6 @@ bool Application::showMainWindow() {
         mainWindow_ = makeWindow(file, viewProperties(file));
         if (!mainWindow_)
             return false;
-        // The window follows the stored appearance as it changes.
-        QObject::connect(defaults_.get(), &UserDefaults::valueChanged, mainWindow_.get(),
-                         [this, window = mainWindow_.get()](const QString& key) {
-                             if (key == SettingsKey::appearanceMode)
-                                 window->setProperty("appearanceMode", appearanceMode());
-                         });
     }
     mainWindow_->show();
     return true;

@@ -27,6 +27,9 @@ class QQuickWindow;
 namespace zv {
 
 class APIClient;
+class Appearance;
+class AnnouncementImageFetcher;
+class ComponentGalleryModel;
 class ApplicationPaths;
 class AudioInputDevices;
 class AccountMessageStore;
@@ -43,6 +46,7 @@ class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+struct ApplicationSeamSet;
 class AppDelegate;
 class Bootstrap;
 class MenuBarController;
@@ -219,9 +223,14 @@ public:
 
     // The required properties a view file gets from this object (the stores it declares).
     QVariantMap viewProperties(const QString& viewFile) const;
-    // The stored window appearance: "light", "dark", or "system" (any other value follows the
-    // desktop).
-    QString appearanceMode() const;
+    // The stored appearance and the desktop's preference that every window follows.
+    Appearance& appearance() { return *appearance_; }
+    // Fetches announcement images (never QML).
+    AnnouncementImageFetcher& announcementImages() { return *announcementImages_; }
+    // The window of every shared control, in the light or dark scheme (created once).
+    bool showComponentGallery(bool dark);
+    QQuickWindow* componentGallery() const { return gallery_.get(); }
+    ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
 
 private:
     void start();
@@ -243,20 +252,20 @@ private:
     void startControllerRescue();
     void startEditing();
     void startControllerEditCommands();
-    void startDelivery();
     void startLiveDelivery();
-    void startLiveCallbacks();
     void startRecoveryList();
     void startControllerResults();
     void startControllerCore();
-    // The front program, the telemetry context and the microphone as the controller reads them at a start.
-    void startControllerInputs();
+    // The controller's seams to the application's own services.
+    void startControllerSeams();
     void startLanguageRestart();
     // Joins the controller to the stores; the one-time wiring runs it in its place.
     void configureController();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();
+    // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
+    void startViews();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -323,6 +332,7 @@ private:
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
+    std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
     std::unique_ptr<UpdaterController> updater_;
@@ -335,9 +345,13 @@ private:
     std::unique_ptr<MainMenuModel> mainMenuModel_;
     std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
     std::unique_ptr<QObject> shellSubscription_;
+    std::unique_ptr<Appearance> appearance_;
+    std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
+    std::unique_ptr<ComponentGalleryModel> galleryModel_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> mainWindow_;
     std::unique_ptr<QQuickWindow> aboutPanel_;
+    std::unique_ptr<QQuickWindow> gallery_;
 
     // Creates a window of the views module with the properties it declares; null (errors logged)
     // when it cannot be made.

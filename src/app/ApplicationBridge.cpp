@@ -10,7 +10,7 @@
 #include "bridge/BrowserPeerVerifier.h"
 #include "bridge/SafariExtensionAccess.h"
 #include "diagnostics/ZVDiag.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 

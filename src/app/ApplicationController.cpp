@@ -3,13 +3,15 @@
 
 #include "app/Application.h"
 
+#include "app/ApplicationSeams.h"
+
 #include "bridge/BrowserPeerVerifier.h"
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
 #include "networking/APIClient.h"
 #include "rescue/RescueTranscribeService.h"
 #include "stores/ConfirmCenter.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 
 namespace zv {
@@ -18,30 +20,56 @@ void Application::startController() {
     confirmCenter_ = std::make_unique<ConfirmCenter>();
     started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
 
+    // The seams first: the controller may use them until it goes.
+    startControllerSeams();
     controller_ = std::make_unique<DictationController>();
-    controller_->session = dictationSession_;
-    controller_->settings = settings_.get();
-    controller_->store = session_.get();
-    controller_->history = history_.get();
-    controller_->account = account_.get();
-    started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
-
-    // Field anchoring reaches fields through the accessor and web fields through the bridge.
-    controller_->fieldAccess = fields_.get();
-    controller_->browserBridge = browserBridge_;
-    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    controller_->setSeams(controllerSeams_->seams());
+    // The stores (held weakly: the controller goes before them at the end) and the collaborators.
+    ControllerLinks links;
+    links.session = dictationSession_;
+    links.settings = settings_.get();
+    links.store = session_.get();
+    links.history = history_.get();
+    links.account = account_.get();
+    links.fieldAccess = fields_.get();
+    links.inserter = textInserter_;
+    links.api = client_.get();
+    links.pasteboard = platform_.pasteboard;
+    links.defaults = defaults_.get();
+    links.hotkey = hotkeys_;
+    links.textModuleStarter = textModuleStarter_;
+    links.editExecutor = editExecutor_.get();
+    links.keySynth = keySynth_;
+    links.microphonePermission = platform_.microphonePermission;
+    links.audioInputs = inputDevices_.get();
+    // Field anchoring reaches web fields through the bridge.
+    links.browserBridge = browserBridge_;
     const QString bundle = AppInfo::current().bundleIdentifier;
-    controller_->bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
-    controller_->safariServices = platform_.safari;
-    controller_->chromeAllowedOrigins = allowedOrigins();
-    startDelivery();
+    links.bundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional(bundle);
+    links.safariServices = platform_.safari;
+    links.chromeAllowedOrigins = allowedOrigins();
+    controller_->setLinks(std::move(links));
+    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
     startRecoveryList();
     startLiveDelivery();
     startControllerResults();
     startControllerRescue();
     startControllerCore();
-    startControllerInputs();
     startTriggers();
+}
+
+void Application::startControllerSeams() {
+    controllerSeams_ = std::make_unique<ApplicationSeamSet>();
+    ApplicationSeamSet& seams = *controllerSeams_;
+    seams.frontApp = std::make_unique<ApplicationFrontApp>(ApplicationFrontApp::Services{
+        frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
+        platform_.privacy.get(), platform_.relauncher.get()});
+    seams.audio =
+        std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get());
+    seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
+    seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
+    started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 
 // The recovery list's work: restores go to the rescue route and the clean-up; crash recovery

@@ -7,13 +7,13 @@
 
 #include "audio/OtherAudioControl.h"
 #include "audio/Tones.h"
+#include "controller/DictationController.h"
 #include "fields/FrontmostContext.h"
 #include "fields/StartField.h"
 #include "networking/APIClient.h"
 #include "networking/ApiTelemetry.h"
 #include "platform/audio/TonePlayer.h"
 #include "shell/PrivacyPanes.h"
-#include "stores/DictationController.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,48 +22,10 @@ namespace zv {
 
 void Application::startControllerCore() {
     DictationController* c = controller_.get();
-    c->hotkey = hotkeys_;
-    c->editExecutor = editExecutor_.get();
-    c->textModuleStarter = textModuleStarter_;
     startControllerEditCommands();
 
-    FrontmostContextReader* context = frontmostContext_.get();
-    c->prewarmContext = [context] {
-        if (context)
-            context->prewarm();
-    };
-    c->releaseContextWarmup = [context] {
-        if (context)
-            context->restore();
-    };
-    c->restoreWokenApps = [waker = std::weak_ptr<AccessibilityWaker>(accessibilityWaker_)] {
-        if (auto w = waker.lock())
-            w->restoreAll();
-    };
-    OtherAudioControl* audio = otherAudioControl_.get();
-    c->otherAudioRestoreOutput = [audio] { audio->restoreOutput(); };
-    c->otherAudioMuted = [audio] { return audio->mutedDevice().has_value() || audio->isMuteInFlight(); };
-    c->outputRouteLabel = [audio] { return audio->lastRouteLabel(); };
-    c->playStartTone = [tones = tones_.get()]() -> std::optional<double> {
-        tones->loadChosenSound();
-        TonePlayer* player = tones->startPlayer();
-        if (!player)
-            return std::nullopt;
-        player->rewind();
-        player->play();
-        return toSeconds(player->duration());
-    };
-
-    // The permission notices' actions open the desktop's privacy settings.
-    c->openMicrophonePrivacySettings = [privacy = platform_.privacy.get()] {
-        openMicrophonePrivacySettings(*privacy);
-    };
-    c->openAccessibilityPrivacySettings = [privacy = platform_.privacy.get()] {
-        openAccessibilityPrivacySettings(*privacy);
-    };
-
     // Crash recovery and the network follow the controller's enabling from now on.
-    c->wantsEnabled = [c] { return c->configured && c->wantEnabled; };
+    c->wantsEnabled = [c] { return c->configured && c->current().enabled; };
     onNetworkAvailabilityChange = [c](bool online) { c->noteNetworkAvailability(online); };
     // Clean-up requests report their outcome to the diagnostic log.
     client_->setCleanupTelemetry(diagnosticsCleanupTelemetry());

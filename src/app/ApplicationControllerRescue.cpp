@@ -5,7 +5,7 @@
 
 #include "session/DictationSession.h"
 #include "stores/AccountStore.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 
 namespace zv {
 

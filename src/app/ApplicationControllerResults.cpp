@@ -5,12 +5,12 @@
 #include "app/Application.h"
 
 #include "audio/AudioInputDevices.h"
+#include "controller/DictationController.h"
 #include "models/Language.h"
 #include "networking/APIClient.h"
 #include "paste/TextModuleStarter.h"
 #include "platform/relaunch/Relauncher.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 
 #include <QCoreApplication>
 
@@ -18,12 +18,6 @@ namespace zv {
 
 void Application::startControllerResults() {
     DictationController* controller = controller_.get();
-    controller->api = client_.get();
-    controller->audioInputs = inputDevices_.get();
-    controller->relaunchApp = [this] {
-        return platform_.relauncher &&
-               UILanguage::relaunchApp(*platform_.relauncher, [] { QCoreApplication::quit(); });
-    };
     if (dictationSession_)
         controller->installResultCallbacks(*dictationSession_);
     if (textModuleStarter_)

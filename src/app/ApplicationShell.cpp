@@ -3,10 +3,12 @@
 // there too, so a window, a menu or a termination question always meets wired stores.
 
 #include "app/Application.h"
+#include "app/ApplicationSeams.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
 #include "audio/AudioInputDevices.h"
+#include "controller/DictationController.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/HangProbe.h"
 #include "diagnostics/SettingsTelemetry.h"
@@ -29,7 +31,6 @@
 #include "shell/UpdaterController.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "views/MainMenuModel.h"
@@ -172,8 +173,8 @@ void Application::startShell() {
     // configured the controller; before that they are dropped.
     mainMenuCommands_->reportNotice =
         [controller = QPointer<DictationController>(controller_.get())](const NotificationEvent& notice) {
-            if (controller && controller->configured && controller->postNotice)
-                controller->postNotice(notice);
+            if (controller && controller->configured)
+                controller->seams().notices->post(notice);
         };
     mainMenuCommands_->installInto(*mainMenuBar_);
     appDelegate_->openMainWindow = [this] {
@@ -234,33 +235,8 @@ void Application::startShell() {
     // The controller's requests for a place in the main window: the router moves (while it
     // exists), then the window comes up in every case.
     boot.add(QStringLiteral("navigation requests"), [this, router, delegate] {
-        if (!controller_)
-            return;
-        auto show = [delegate] {
-            if (delegate)
-                delegate->showMainWindow();
-        };
-        auto showPage = [router, show](MainDestination page) {
-            return [router, show, page] {
-                if (router)
-                    router->showPage(page);
-                show();
-            };
-        };
-        controller_->onShowLogin = show;
-        controller_->onShowAccount = showPage(MainDestination::konto);
-        controller_->onShowHistory = showPage(MainDestination::start);
-        controller_->onShowTranslation = showPage(MainDestination::uebersetzung);
-        controller_->onShowModuleSetup = [router, show](const QString& slug) {
-            if (router)
-                router->setUpModule(slug);
-            show();
-        };
-        controller_->onShowMicrophoneSettings = [router, show] {
-            if (router)
-                router->openSettings({SettingsCategory::Kind::audioEingang, {}});
-            show();
-        };
+        if (controller_ && controllerSeams_)
+            controllerSeams_->navigation.wire(router, delegate);
     });
     // The delegate opens the quick dictionary and the feedback form only while no dictation runs,
     // and only through the panels the controller has.
@@ -269,13 +245,12 @@ void Application::startShell() {
             return;
         QPointer<DictationController> controller(controller_.get());
         delegate->openQuickDictionary = [controller] {
-            if (controller && controller->isIdle() && controller->wantEnabled &&
-                controller->showQuickDictionary)
-                controller->showQuickDictionary();
+            if (controller && controller->isIdle() && controller->current().enabled)
+                controller->seams().panels->showQuickDictionary();
         };
         delegate->openFeedback = [controller] {
-            if (controller && controller->isIdle() && controller->showFeedbackPanel)
-                controller->showFeedbackPanel();
+            if (controller && controller->isIdle())
+                controller->seams().panels->showFeedback();
         };
     });
     boot.add(QStringLiteral("store bindings"), [settings, session] {
@@ -409,12 +384,8 @@ void Application::startShell() {
     });
     // Quitting switches the dictation devices' lights off.
     boot.add(QStringLiteral("device quit clean-up"), [this] {
-        if (!controller_)
-            return;
-        controller_->quitDeviceCleanup = [devices = QPointer<DictationDeviceController>(devices_.get())] {
-            if (devices)
-                devices->lightsOff();
-        };
+        if (controller_ && controllerSeams_)
+            controllerSeams_->navigation.wireDevices(devices_.get());
     });
     // Agent mode's loop takes the controller, the microphone state, the voice stream's token and
     // the settings; until it runs, the socket server feeds the inbox alone.

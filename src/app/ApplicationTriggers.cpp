@@ -4,29 +4,23 @@
 
 #include "app/Application.h"
 
+#include "controller/DictationController.h"
 #include "devices/DictationDeviceController.h"
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/microphone/MicrophonePermission.h"
-#include "stores/DictationController.h"
 
 namespace zv {
 
 void Application::startTriggers() {
     QPointer<DictationController> controller(controller_.get());
-    controller->hotkey = hotkeys_;
-    controller->microphonePermission = platform_.microphonePermission;
     FieldTextAccessor* fields = fields_.get();
-    controller->frontmostOtherApplication = [fields]() -> std::optional<RunningApplication> {
-        return fields ? frontmostOtherApplication(*fields) : std::nullopt;
-    };
-    controller->isProcessTrusted = [fields] { return fields && fields->ax().isProcessTrusted(); };
     controller->collectionStopApp = [controller]() -> std::optional<RunningApplication> {
-        return controller ? controller->collectionStopApplication : std::nullopt;
+        return controller ? controller->current().collectionStopApplication : std::nullopt;
     };
     controller->styleStopApp = [controller]() -> std::optional<RunningApplication> {
-        return controller ? controller->styleStopApplication : std::nullopt;
+        return controller ? controller->current().styleStopApplication : std::nullopt;
     };
     controller->styleStopTargetState = [controller] {
         return controller ? controller->emailStopAppState() : 0;
@@ -75,8 +69,11 @@ void Application::startTriggers() {
             devices_->onAnchorToggle = {};
             devices_->onAnchorFocus = {};
         }
-        if (controller_)
-            controller_->hotkey.reset();
+        if (controller_) {
+            ControllerLinks links = controller_->links();
+            links.hotkey.reset();
+            controller_->setLinks(std::move(links));
+        }
     });
 }
 

@@ -18,7 +18,7 @@
 #include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 
 #include <QCoreApplication>

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     zv::AppInfo::setCurrent(
         zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO"))));
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
+    // The interface in German, as the screenshots show it.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QGuiApplication::setOrganizationDomain(zv::AppInfo::current().bundleIdentifier);
 
     int result = 0;
@@ -48,6 +51,26 @@ int main(int argc, char** argv) {
                                      : quickWindow->objectName();
             const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
             const QImage image = quickWindow->grabWindow();
+            if (image.isNull() || !image.save(path)) {
+                std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
+                result = 1;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(path));
+            ++written;
+        }
+        // The gallery of the shared controls, light and dark.
+        for (const bool dark : {false, true}) {
+            if (!application->showComponentGallery(dark)) {
+                result = 1;
+                break;
+            }
+            QCoreApplication::processEvents();
+            QQuickWindow* gallery = application->componentGallery();
+            const QString path =
+                QDir(outputDir).filePath(QStringLiteral("ComponentGallery-%1.png")
+                                             .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            const QImage image = gallery->grabWindow();
             if (image.isNull() || !image.save(path)) {
                 std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
                 result = 1;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ZelvanVoice.Components
 
 // A popover pointing at the bounds of another item, for the shared controls. Given an arrow
 // edge, it always opens on that side: the arrow edge is the popover's edge that faces the item
@@ -71,8 +72,8 @@ Popup {
     Component.onCompleted: if (presented) open()
 
     background: Rectangle {
-        color: Theme.windowBackground
-        border.color: Theme.secondaryText
+        color: ZVEnv.palette.zvAppBackground
+        border.color: ZVEnv.palette.zvGlassRing
         border.width: 0.5
         radius: 8
 

@@ -39,6 +39,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.safari = makeSafariServices(resolve("SAFARI"));
     p.hid = makeHidSystem(resolve("HID"));
     p.lid = makeLidSensor(resolve("LID"));
+    p.appearance = makeDesktopAppearance(resolve("APPEARANCE"));
     p.eventTap = makeEventTap(resolve("EVENTTAP"));
     const PlatformChoice ax = resolve("ACCESSIBILITY");
     const PlatformChoice ws = resolve("WORKSPACE");

@@ -24,6 +24,7 @@
 #include "platform/PlatformChoice.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/activation/Activation.h"
+#include "platform/appearance/DesktopAppearance.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
@@ -116,6 +117,8 @@ struct Platform {
     std::shared_ptr<SafariServices> safari;
     std::shared_ptr<HidSystem> hid;
     std::shared_ptr<LidSensor> lid;
+    // The desktop's light or dark preference.
+    std::shared_ptr<DesktopAppearance> appearance;
     std::shared_ptr<EventTap> eventTap;
     // The simulated desktop answers all four of these from one model when they are all simulated.
     std::shared_ptr<Accessibility> accessibility;

@@ -6,7 +6,7 @@
 #include "history/HistoryStore.h"
 #include "session/DictationSession.h"
 #include "shell/AppDelegate.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 

@@ -1,6 +1,7 @@
 #include "stores/SettingID.h"
 
 #include "foundation/UserDefaults.h"
+#include "models/AppearanceMode.h"
 #include "models/ContentModule.h"
 #include "platform/loginitems/LoginItem.h"
 #include "stores/SettingsKeys.h"
@@ -203,7 +204,8 @@ bool SettingID::isModified(const SettingsStore& s, const LoginItem& loginItem) c
     case C::voiceEditCommands:
         return s.voiceEditCommands() != s.directOutput();
     case C::appearanceMode:
-        return d.stringValue(SettingsKey::appearanceMode).value_or(QStringLiteral("system")) != u"system";
+        // What the windows show: a stored value that is no mode ("Dark") behaves as the default.
+        return appearanceModeFromStored(d.stringValue(SettingsKey::appearanceMode)) != AppearanceMode::system;
     case C::hideDockIcon:
         return d.boolValue(SettingsKey::hideDockIcon) == true;
     case C::menuBarIconVisible:

@@ -9,6 +9,8 @@ Window {
     required property string appName
     required property string version
     required property string build
+    // The stored appearance; the panel follows it like every window.
+    property Appearance appearance: null
 
     objectName: "AboutPanel"
     title: qsTr("Über %1").arg(panel.appName)
@@ -19,27 +21,24 @@ Window {
     minimumHeight: 180
     maximumHeight: 180
     flags: Qt.Dialog
-    color: Theme.windowBackground
+    color: ZVEnv.palette.zvWindowBackground
+    ZVEnv.requestedScheme: panel.appearance ? panel.appearance.requestedScheme : ZVEnv.System
 
     Column {
         anchors.centerIn: parent
         spacing: 8
 
-        Label {
+        ZVText {
             anchors.horizontalCenter: parent.horizontalCenter
+            textStyle: ZVTextStyles.title
             text: panel.appName
-            color: Theme.primaryText
-            font.family: Theme.fontFamily
-            font.pixelSize: 20
-            font.bold: true
         }
 
-        Label {
+        ZVText {
             objectName: "AboutVersion"
             anchors.horizontalCenter: parent.horizontalCenter
+            textStyle: ZVTextStyles.caption
             text: qsTr("Version %1 (%2)").arg(panel.version).arg(panel.build)
-            color: Theme.secondaryText
-            font: Theme.bodyFont
         }
     }
 }

@@ -8,10 +8,9 @@ ApplicationWindow {
 
     // The application's menu bar model; the bar below shows what is left of it after pruning.
     required property MainMenuModel mainMenu
-    // The stored appearance: "light" and "dark" choose the scheme, anything else follows the
-    // desktop.
-    required property string appearanceMode
-    readonly property bool darkAppearance: window.appearanceMode === "dark"
+    // The stored appearance and the desktop's preference: the window requests its scheme.
+    required property Appearance appearance
+    readonly property bool darkAppearance: ZVEnv.dark
     // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
     // from the start and belong to the window, so their shortcuts work while the window has the
     // focus; a menu's items are made only when it first opens, which keeps them out of the
@@ -81,9 +80,10 @@ ApplicationWindow {
     height: 739
     minimumWidth: 640
     minimumHeight: 420
-    color: window.darkAppearance ? Theme.windowBackgroundDark : Theme.windowBackground
+    color: ZVEnv.palette.zvWindowBackground
     palette.window: window.color
-    palette.windowText: window.darkAppearance ? Theme.primaryTextDark : Theme.primaryText
+    palette.windowText: ZVEnv.palette.zvTextPrimary
+    ZVEnv.requestedScheme: window.appearance.requestedScheme
     Component.onCompleted: rebuildMenuBar()
 
     Connections {

@@ -1,10 +1,12 @@
 // Anchoring a field of another application on the simulated desktop: commands, refusals, notices,
 // log lines and every way an anchor ends.
 
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -27,10 +29,11 @@ public:
 
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
-        controller->fieldAccess = fx.get();
-        controller->session = session;
-        controller->wantEnabled = true;
-        controller->postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        fakes.install(*controller);
+        test::links(*controller).fieldAccess = fx.get();
+        test::links(*controller).session = session;
+        test::current(*controller).enabled = true;
+        fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         controller->playRefusalSound = [this] { ++refusalSounds; };
         controller->ensureAccessibilityAccess = [this] { ++accessibilityAsks; };
         LogCapture::instance().clear();
@@ -67,6 +70,7 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
+    SeamFakes fakes; // declared before the controller: it outlives it
     std::unique_ptr<DictationController> controller;
     sim::SimDesktop::Id field = 0;
     std::vector<NotificationEvent> notices;
@@ -130,10 +134,10 @@ TEST_F(AnchorLifecycleTest, CommandsThatAreRefused) {
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::fieldAnchor);
     session->setPhase(DictationSession::Phase::idle);
 
-    controller->needsAccessibility = true;
+    test::current(*controller).needsAccessibility = true;
     controller->toggleFieldAnchorFromDevice(reject);
     EXPECT_EQ(accessibilityAsks, 1);
-    controller->needsAccessibility = false;
+    test::current(*controller).needsAccessibility = false;
 
     desktop->set(field, QStringLiteral("AXSubrole"), QStringLiteral("AXSecureTextField"));
     controller->toggleFieldAnchorFromDevice(reject);

@@ -1,12 +1,14 @@
 // Anchoring a page field through a real bridge socket, with a scripted extension at the other end.
 
 #include "../bridge/BridgeTestPeer.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "bridge/BrowserBridge.h"
+#include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -34,11 +36,12 @@ public:
 
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
-        controller->fieldAccess = fx.get();
-        controller->session = session;
-        controller->wantEnabled = true;
+        fakes.install(*controller);
+        test::links(*controller).fieldAccess = fx.get();
+        test::links(*controller).session = session;
+        test::current(*controller).enabled = true;
         controller->browserBridgeEnabled = true;
-        controller->postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
 
         support = makeShortSocketDir() + QStringLiteral("/s");
         QDir().mkpath(support);
@@ -61,7 +64,7 @@ public:
         c.checks = std::move(checks);
         bridge = std::make_shared<BrowserBridge>(c);
         ASSERT_TRUE(bridge->start());
-        controller->browserBridge = bridge;
+        test::links(*controller).browserBridge = bridge;
     }
     // A connected extension that finished its greeting.
     std::unique_ptr<BridgeTestPeer> readyPeer() {
@@ -144,6 +147,7 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
+    SeamFakes fakes; // declared before the controller: it outlives it
     std::unique_ptr<DictationController> controller;
     std::shared_ptr<BrowserBridge> bridge;
     QString support;
@@ -397,7 +401,7 @@ TEST_F(WebAnchorTest, AStepOntoASecureFieldIsRefused) {
 
 TEST_F(WebAnchorTest, StepsRunOneAfterTheOtherAndStopAtTheLastField) {
     std::vector<TelemetryCounter> counted;
-    controller->countTelemetry = [&](TelemetryCounter c) { counted.push_back(c); };
+    fakes.telemetry.on.countTelemetry = [&](TelemetryCounter c) { counted.push_back(c); };
     startBridge();
     auto peer = readyPeer();
     anchorWithReply(*peer, [this](const QJsonObject& q) { return std::optional(okReply(q)); });
@@ -469,7 +473,7 @@ TEST_F(WebAnchorTest, FocusCommandOnAWebAnchor) {
 }
 
 TEST_F(WebAnchorTest, ChromeExtensionState) {
-    controller->chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
+    test::links(*controller).chromeAllowedOrigins = {QStringLiteral("chrome-extension://abc/")};
     startBridge();
     controller->refreshChromeExtensionState();
     EXPECT_EQ(controller->chromeExtensionState(), DictationController::ChromeExtensionState::disconnected);

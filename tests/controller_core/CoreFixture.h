@@ -4,7 +4,10 @@
 // test sets. Every seam to a collaborator built elsewhere records its call in `seams`.
 
 #include "../hotkeys/HotkeyFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
+#include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AccountTypes.h"
@@ -12,7 +15,6 @@
 #include "networking/KeychainStore.h"
 #include "platform/keychain/sim/SimKeychain.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/TestSessionStore.h"
@@ -23,28 +25,31 @@ class CoreFixture : public HotkeyFixture {
 protected:
     void SetUp() override {
         HotkeyFixture::SetUp();
+        fakes.install(c);
         settings = std::make_unique<SettingsStore>(*defaults);
         store = makeTestSessionStore(keys, *defaults, client);
 
-        c.hotkey = monitor;
-        c.defaults = defaults.get();
+        test::links(c).hotkey = monitor;
+        test::links(c).defaults = defaults.get();
         const auto note = [this](const char* name) {
             return [this, name] { seams << QString::fromUtf8(name); };
         };
-        c.resolveNoticeKind = [this](const QString& kind) { seams << QStringLiteral("resolve ") + kind; };
-        c.warmUpAudio = note("warm audio");
-        c.prewarmContext = note("prewarm");
-        c.releaseContextWarmup = note("release warmup");
-        c.restoreWokenApps = note("restore woken");
-        c.otherAudioRestoreOutput = note("restore output");
-        c.cancelAssistant = note("cancel assistant");
-        c.startTranslationDictation = note("translation restart");
+        fakes.notices.on.resolveNoticeKind = [this](const QString& kind) {
+            seams << QStringLiteral("resolve ") + kind;
+        };
+        fakes.audio.on.warmUpAudio = note("warm audio");
+        fakes.frontApp.on.prewarmContext = note("prewarm");
+        fakes.frontApp.on.releaseContextWarmup = note("release warmup");
+        fakes.frontApp.on.restoreWokenApps = note("restore woken");
+        fakes.audio.on.otherAudioRestoreOutput = note("restore output");
+        fakes.assistant.on.cancelAssistant = note("cancel assistant");
+        fakes.flow.on.startTranslationDictation = note("translation restart");
         c.signedInUserID = [] { return std::optional<QString>(QStringLiteral("7")); };
-        c.quitDeviceCleanup = note("device cleanup");
-        c.hideRecorder = note("hide recorder");
-        c.hideLivePill = note("hide pill");
-        c.showRecorder = note("show recorder");
-        c.showLivePill = note("show pill");
+        fakes.navigation.on.quitDeviceCleanup = note("device cleanup");
+        fakes.panels.on.hideRecorder = note("hide recorder");
+        fakes.panels.on.hideLivePill = note("hide pill");
+        fakes.panels.on.showRecorder = note("show recorder");
+        fakes.panels.on.showLivePill = note("show pill");
     }
     void TearDown() override {
         c.disable();
@@ -82,6 +87,7 @@ protected:
     std::unique_ptr<SessionStore> store;
     std::shared_ptr<DictationSession> session = DictationSession::create({});
     QStringList seams;
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
 };
 

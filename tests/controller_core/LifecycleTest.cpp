@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "support/ControllerState.h"
 
 #include "foundation/NotificationCenter.h"
 #include "shell/AppNotifications.h"
@@ -10,13 +11,13 @@ using P = DictationSession::Phase;
 class ControllerLifecycle : public CoreFixture {};
 
 TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThenEnables) {
-    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility);
     EXPECT_FALSE(c.fieldAnchor());
     EXPECT_FALSE(c.chromeExtensionState());
-    EXPECT_FALSE(c.wantEnabled);
+    EXPECT_FALSE(test::current(c).enabled);
 
     c.enable();
-    EXPECT_TRUE(c.wantEnabled);
+    EXPECT_TRUE(test::current(c).enabled);
     EXPECT_FALSE(monitor->hasTapThread());
     EXPECT_TRUE(takeSeams().isEmpty());
 
@@ -54,10 +55,10 @@ TEST_F(ControllerLifecycle, EnableRuleFollowsSignInOnboardingAndPractice) {
         if (!k.signedIn && store->session())
             store->clearSession(AuthClearReason::LoggedOut);
         setOnboarded(k.onboarded);
-        c.fnDemoUnlocked = k.practice;
+        test::current(c).fnDemoUnlocked = k.practice;
         c.applyEnableRule();
         scheduler().settle();
-        EXPECT_EQ(c.wantEnabled, k.enabled);
+        EXPECT_EQ(test::current(c).enabled, k.enabled);
         EXPECT_EQ(monitor->hasTapThread(), k.enabled);
     }
 }
@@ -66,33 +67,33 @@ TEST_F(ControllerLifecycle, SignOutDisablesAndOnboardingBroadcastsDecideAgain) {
     configure();
     setOnboarded(false);
     signIn();
-    EXPECT_FALSE(c.wantEnabled);
+    EXPECT_FALSE(test::current(c).enabled);
 
     setOnboarded(true);
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidComplete);
     scheduler().settle();
-    EXPECT_TRUE(c.wantEnabled);
+    EXPECT_TRUE(test::current(c).enabled);
 
     // The same session published again is no change.
     c.disable();
     Q_EMIT store->sessionChanged();
-    EXPECT_FALSE(c.wantEnabled);
+    EXPECT_FALSE(test::current(c).enabled);
     c.enable();
 
-    c.fnDemoUnlocked = true;
+    test::current(c).fnDemoUnlocked = true;
     setOnboarded(false);
     NotificationCenter::defaultCenter().post(AppNotifications::kOnboardingDidReset);
     scheduler().settle();
-    EXPECT_FALSE(c.fnDemoUnlocked);
-    EXPECT_FALSE(c.wantEnabled);
+    EXPECT_FALSE(test::current(c).fnDemoUnlocked);
+    EXPECT_FALSE(test::current(c).enabled);
 
     setOnboarded(true);
-    c.fnDemoUnlocked = true;
+    test::current(c).fnDemoUnlocked = true;
     c.enable();
     store->clearSession(AuthClearReason::LoggedOut);
     scheduler().settle();
-    EXPECT_FALSE(c.wantEnabled);
-    EXPECT_FALSE(c.fnDemoUnlocked);
+    EXPECT_FALSE(test::current(c).enabled);
+    EXPECT_FALSE(test::current(c).fnDemoUnlocked);
 }
 
 TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotice) {
@@ -100,16 +101,16 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     configure();
     c.enable();
     c.enable(); // twice: still one poll
-    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility);
     EXPECT_TRUE(c.permTimer);
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
 
     wait(1.5);
-    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility);
     tap->setTrusted(true);
     EXPECT_TRUE(takeSeams().isEmpty()) << "no tick before the next 1.5 s";
     wait(1.5);
-    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility);
     EXPECT_FALSE(c.permTimer);
     EXPECT_EQ(takeSeams(), S({"resolve permissionMissing/accessibility", "prewarm"}));
 
@@ -117,14 +118,14 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     tap->setTrusted(false);
     monitor->uninstall();
     c.applicationDidBecomeActive();
-    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_TRUE(test::current(c).needsAccessibility);
     EXPECT_TRUE(c.permTimer);
 
     c.disable();
-    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility);
     EXPECT_FALSE(c.permTimer);
     wait(3);
-    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility);
 }
 
 TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
@@ -144,7 +145,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         SCOPED_TRACE(k.name);
         tap->setTrusted(true);
         c.enable();
-        ASSERT_FALSE(c.needsAccessibility);
+        ASSERT_FALSE(test::current(c).needsAccessibility);
         if (!k.enabled)
             c.disable();
         if (k.dropTap)
@@ -152,7 +153,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         tap->setTrusted(k.trusted);
         c.applicationDidBecomeActive();
         EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
-        EXPECT_EQ(c.needsAccessibility, k.needsAfter);
+        EXPECT_EQ(test::current(c).needsAccessibility, k.needsAfter);
         EXPECT_EQ(bool(c.permTimer), k.polling);
         c.disable();
     }
@@ -161,7 +162,7 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
     tap->setTrusted(false);
     c.enable();
     ASSERT_TRUE(c.permTimer);
-    c.wantEnabled = false;
+    test::current(c).enabled = false;
     wait(1.5);
     EXPECT_FALSE(c.permTimer);
 }
@@ -173,11 +174,11 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     takeSeams();
     c.handleTapDisabled();
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
-    EXPECT_FALSE(c.sessionStoppedByHoldKey) << "not by the user's key";
-    EXPECT_TRUE(c.needsAccessibility);
+    EXPECT_FALSE(test::current(c).stoppedByHoldKey) << "not by the user's key";
+    EXPECT_TRUE(test::current(c).needsAccessibility);
     EXPECT_TRUE(c.permTimer);
 
-    c.hardwareStartProduct = DictationDeviceProduct{};
+    test::current(c).hardwareStartProduct = DictationDeviceProduct{};
     session->setPhase(P::recording);
     takeSeams();
     c.handleTapDisabled();
@@ -186,9 +187,9 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     session->setPhase(P::idle);
 
     c.disable();
-    c.hardwareStartProduct.reset();
+    test::current(c).hardwareStartProduct.reset();
     c.handleTapDisabled();
-    EXPECT_FALSE(c.needsAccessibility);
+    EXPECT_FALSE(test::current(c).needsAccessibility);
 }
 
 TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
@@ -206,13 +207,13 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     c.enable();
     takeSeams();
     session->setPhase(P::recording);
-    c.translationRestart = DictationController::TranslationRestart{1e12, 4, Cancellable()};
-    const Cancellable restartTask = *c.translationRestart->task;
-    c.pendingForcedAssistant = true;
-    c.sessionOutputMode = DictationOutputMode::panelLive;
+    test::current(c).translationRestart = TranslationRestart{1e12, 4, Cancellable()};
+    const Cancellable restartTask = *test::current(c).translationRestart->task;
+    test::current(c).forcedAssistant = true;
+    test::current(c).outputMode = DictationOutputMode::panelLive;
     c.didAttemptCrashRecovery = true;
     c.feedbackPrompt.streak.push_back(scheduler().wallNow());
-    const int epoch = c.insertCallbackEpoch;
+    const int epoch = test::current(c).insertCallbackEpoch;
     auto offer = std::make_shared<TaskScope>();
     c.recoveryOffers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
@@ -221,15 +222,15 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_EQ(takeSeams(), S({"release warmup", "restore woken", "hide recorder", "hide pill",
                               "cancel assistant", "restore output"}));
     EXPECT_NE(session->phase(), P::recording);
-    EXPECT_FALSE(c.translationRestart);
+    EXPECT_FALSE(test::current(c).translationRestart);
     EXPECT_TRUE(restartTask.isCancelled());
-    EXPECT_FALSE(c.pendingForcedAssistant);
-    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_FALSE(test::current(c).forcedAssistant);
+    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
     EXPECT_FALSE(c.didAttemptCrashRecovery);
     EXPECT_TRUE(c.recoveryOffers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());
     EXPECT_TRUE(c.feedbackPrompt.streak.empty());
-    EXPECT_EQ(c.insertCallbackEpoch, epoch + 1);
+    EXPECT_EQ(test::current(c).insertCallbackEpoch, epoch + 1);
     scheduler().settle();
     EXPECT_FALSE(monitor->hasTapThread());
 }

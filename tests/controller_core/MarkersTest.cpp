@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "support/ControllerState.h"
 
 #include "fields/FieldTextAccessor.h"
 #include "foundation/UserDefaults.h"
@@ -50,10 +51,10 @@ class ControllerHelpers : public CoreFixture {};
 
 TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
     configure();
-    c.settings = settings.get();
+    test::links(c).settings = settings.get();
     int played = 0;
-    c.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
-    c.outputRouteLabel = [] { return QStringLiteral("wired"); };
+    fakes.audio.on.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
+    fakes.audio.on.outputRouteLabel = [] { return QStringLiteral("wired"); };
     settings->setDictationStartSound(true);
     c.readyToneArmed = true;
     c.playReadyTone();
@@ -79,14 +80,14 @@ TEST_F(ControllerHelpers, FeedbackPromptPausesForSevenDays) {
 
 TEST_F(ControllerHelpers, RecordedSecondsPreferTheMeasuredDuration) {
     EXPECT_EQ(c.recordedSeconds(), 0.0);
-    c.run.recordingDuration = 4.25;
+    test::current(c).run.recordingDuration = 4.25;
     EXPECT_EQ(c.recordedSeconds(), 4.25);
-    c.session.reset();
+    test::links(c).session.reset();
     EXPECT_EQ(c.recordedSeconds(), 4.25);
 }
 
 TEST_F(ControllerHelpers, ReplacementsEndingWithAPeriodKeepTheirOrder) {
-    c.enabledReplacements = [] {
+    fakes.dictionary.on.enabledReplacements = [] {
         return QStringList{QStringLiteral("z.B."), QStringLiteral("usw"), QStringLiteral("Dr.")};
     };
     EXPECT_EQ(c.replacementsEndingWithPeriod(), (QStringList{QStringLiteral("z.B."), QStringLiteral("Dr.")}));

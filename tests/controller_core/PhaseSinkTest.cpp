@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "support/ControllerState.h"
 
 #include "base/ReferenceDate.h"
 
@@ -10,8 +11,8 @@ class ControllerPhaseSink : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        c.otherAudioMuted = [this] { return muted; };
-        c.sessionTailRunning = [this] { return tailRunning; };
+        fakes.audio.on.otherAudioMuted = [this] { return muted; };
+        fakes.flow.on.sessionTailRunning = [this] { return tailRunning; };
         configure();
         signIn();
         setOnboarded(true);
@@ -28,17 +29,18 @@ TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
     EXPECT_EQ(takeSeams(), S({"show recorder"}));
     EXPECT_TRUE(c.maxDurationTimer && c.maxDurationWarnTimer) << "the recording's limit runs";
     EXPECT_FALSE(c.lastInterruption) << "a new dictation withdraws the service's proof";
-    EXPECT_TRUE(c.run.recordingStartedAt);
+    EXPECT_TRUE(test::current(c).run.recordingStartedAt);
     EXPECT_FALSE(c.lastInterruption);
 
     scheduler().advance(std::chrono::milliseconds(2500));
     session->setPhase(P::finalizing);
-    ASSERT_TRUE(c.run.recordingDuration);
-    EXPECT_DOUBLE_EQ(*c.run.recordingDuration, 2.5);
-    EXPECT_FALSE(c.run.recordingStartedAt);
+    ASSERT_TRUE(test::current(c).run.recordingDuration);
+    EXPECT_DOUBLE_EQ(*test::current(c).run.recordingDuration, 2.5);
+    EXPECT_FALSE(test::current(c).run.recordingStartedAt);
 
     session->setPhase(P::idle);
-    EXPECT_DOUBLE_EQ(*c.run.recordingDuration, 2.5) << "a phase without recording keeps the duration";
+    EXPECT_DOUBLE_EQ(*test::current(c).run.recordingDuration, 2.5)
+        << "a phase without recording keeps the duration";
 }
 
 TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTailRuns) {
@@ -68,24 +70,24 @@ TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTai
 
 TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtIdle) {
     const double now = secondsSinceReferenceDate(scheduler().wallNow());
-    c.sessionHotkeyToken = 9;
-    c.translationRestart = DictationController::TranslationRestart{now + 5, 9, std::nullopt};
+    test::current(c).hotkeyToken = 9;
+    test::current(c).translationRestart = TranslationRestart{now + 5, 9, std::nullopt};
     session->setPhase(P::recording);
     session->setPhase(P::cancelling);
-    ASSERT_TRUE(c.translationRestart);
-    EXPECT_FALSE(c.translationRestart->task);
+    ASSERT_TRUE(test::current(c).translationRestart);
+    EXPECT_FALSE(test::current(c).translationRestart->task);
     session->setPhase(P::idle);
-    ASSERT_TRUE(c.translationRestart);
-    EXPECT_TRUE(c.translationRestart->task);
+    ASSERT_TRUE(test::current(c).translationRestart);
+    EXPECT_TRUE(test::current(c).translationRestart->task);
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 1);
     session->setPhase(P::idle);
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 0);
 
     // A restart whose deadline passed without a task is dropped.
-    c.translationRestart = DictationController::TranslationRestart{now - 1, 9, std::nullopt};
+    test::current(c).translationRestart = TranslationRestart{now - 1, 9, std::nullopt};
     session->setPhase(P::recording);
     session->setPhase(P::idle);
-    EXPECT_FALSE(c.translationRestart);
+    EXPECT_FALSE(test::current(c).translationRestart);
     EXPECT_EQ(takeSeams().count(QStringLiteral("translation restart")), 0);
 }
 
@@ -96,7 +98,7 @@ TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
     session->setPhase(P::recording);
     EXPECT_TRUE(takeSeams().isEmpty());
     EXPECT_FALSE(c.autoRecovery.proven);
-    EXPECT_FALSE(c.run.recordingStartedAt);
+    EXPECT_FALSE(test::current(c).run.recordingStartedAt);
     session->setPhase(P::idle);
     EXPECT_TRUE(takeSeams().isEmpty());
 }
@@ -105,7 +107,7 @@ TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
 // dictation stops with a notice. Timers of a controller that is gone do nothing.
 TEST_F(ControllerPhaseSink, TheRecordingLimitWarnsAMinuteAheadAndStopsTheDictation) {
     std::vector<NotificationEvent> notices;
-    c.postNotice = [&](const NotificationEvent& n) { notices.push_back(n); };
+    fakes.notices.on.postNotice = [&](const NotificationEvent& n) { notices.push_back(n); };
     session->setPhase(P::recording);
     scheduler().advance(std::chrono::seconds(239));
     EXPECT_TRUE(notices.empty());
@@ -136,13 +138,13 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
         c.invalidateMaxDurationTimers();
         c.detachedFallbackDeadline.reset();
         const WallTime now = scheduler().wallNow();
-        c.run.recordingStartedAt =
+        test::current(c).run.recordingStartedAt =
             k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
                          : std::nullopt;
         c.armMaxDurationTimer();
         ASSERT_TRUE(c.detachedFallbackDeadline);
         EXPECT_EQ(*c.detachedFallbackDeadline, now + std::chrono::duration_cast<WallTime::duration>(k.due));
-        c.run.recordingStartedAt = now; // a later arming changes nothing
+        test::current(c).run.recordingStartedAt = now; // a later arming changes nothing
         c.armMaxDurationTimer();
         EXPECT_EQ(*c.detachedFallbackDeadline, now + std::chrono::duration_cast<WallTime::duration>(k.due));
         if (k.due > 0s) {

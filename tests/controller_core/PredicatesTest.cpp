@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "rescue/PendingWork.h"
+#include "support/ControllerState.h"
 
 #include "../paste/PasteFixture.h"
 
@@ -58,12 +59,12 @@ class ControllerBusy : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        c.inserter = paste.inserter;
+        test::links(c).inserter = paste.inserter;
         configure();
         signIn();
         setOnboarded(true);
         c.applyEnableRule();
-        ASSERT_TRUE(c.wantEnabled);
+        ASSERT_TRUE(test::current(c).enabled);
     }
     double wallSeconds() const { return secondsSinceReferenceDate(scheduler().wallNow()); }
     PasteFixture paste;
@@ -73,16 +74,16 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
     EXPECT_TRUE(c.isIdle());
     EXPECT_FALSE(c.isBusyForAutomaticUpdate()) << "no notice reporter yet: not busy";
 
-    c.session.reset();
+    test::links(c).session.reset();
     EXPECT_TRUE(c.isIdle()) << "a missing session counts as idle";
     EXPECT_FALSE(c.deliveryInProgressNow());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate()) << "but an update needs the session";
-    c.session = session;
+    test::links(c).session = session;
 
     for (P phase : {P::finalizing, P::refining, P::assisting, P::rescuing}) {
         session->setPhase(phase);
         EXPECT_TRUE(c.deliveryInProgressNow());
-        EXPECT_TRUE(c.isDeliveryInProgress());
+        EXPECT_TRUE(c.deliveryInProgressNow());
         EXPECT_FALSE(c.isIdle());
     }
     session->setPhase(P::idle);
@@ -101,14 +102,14 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
 }
 
 TEST_F(ControllerBusy, TranslationRestartCountsWhileItHasATaskOrItsDeadlineLiesAhead) {
-    c.translationRestart = DictationController::TranslationRestart{wallSeconds() - 1, 3, std::nullopt};
+    test::current(c).translationRestart = TranslationRestart{wallSeconds() - 1, 3, std::nullopt};
     EXPECT_FALSE(c.translationRestartPending());
     EXPECT_TRUE(c.isIdle());
-    c.translationRestart->task = Cancellable();
+    test::current(c).translationRestart->task = Cancellable();
     EXPECT_TRUE(c.translationRestartPending());
     EXPECT_FALSE(c.isIdle());
     EXPECT_TRUE(c.hasUnfinishedWork());
-    c.translationRestart = DictationController::TranslationRestart{wallSeconds() + 2, 3, std::nullopt};
+    test::current(c).translationRestart = TranslationRestart{wallSeconds() + 2, 3, std::nullopt};
     EXPECT_TRUE(c.translationRestartPending());
     scheduler().advance(std::chrono::seconds(3));
     EXPECT_FALSE(c.translationRestartPending());
@@ -122,22 +123,22 @@ TEST_F(ControllerBusy, AnUnfetchedPasteIsADeliveryUntilItsWatchEndsAndBlocksIdle
 
     PasteFixture::advance(1.1); // the fetch watch ran out: the promise timed out, unfetched
     EXPECT_FALSE(c.deliveryInProgressNow());
-    EXPECT_TRUE(c.isPasteOpen());
+    EXPECT_TRUE(c.pasteGraceOpen());
     EXPECT_TRUE(c.isInsertionPending());
     EXPECT_FALSE(c.isIdle());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
 
     PasteFixture::advance(10.0); // the grace flush gave the clipboard back
-    EXPECT_FALSE(c.isPasteOpen());
+    EXPECT_FALSE(c.pasteGraceOpen());
     EXPECT_TRUE(c.isIdle());
     EXPECT_FALSE(c.hasUnfinishedWork());
 }
 
 TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
-    c.returnHoldOpen = true;
+    test::stateOf(test::returnHold(c)).open = true;
     EXPECT_TRUE(c.hasUnfinishedWork());
     EXPECT_FALSE(c.isIdle());
-    c.returnHoldOpen = false;
+    test::stateOf(test::returnHold(c)).open = false;
 
     c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
     EXPECT_TRUE(c.hasUnfinishedWork());
@@ -156,12 +157,12 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     c.pendingAgentCapture.reset();
 
     bool quickVisible = true;
-    c.quickDictionaryPanelVisible = [&] { return quickVisible; };
+    fakes.panels.on.quickDictionaryPanelVisible = [&] { return quickVisible; };
     EXPECT_TRUE(c.isOwnInputPanelVisible());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     quickVisible = false;
 
-    c.hasUnconfirmedInsertNotice = [] { return true; };
+    fakes.notices.on.hasUnconfirmedInsertNotice = [] { return true; };
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     EXPECT_FALSE(c.hasUnfinishedWork());
 }

@@ -12,10 +12,11 @@ protected:
         // A press reaches the controller's admission, which first asks whether the agent panel
         // takes it; answering yes keeps the test from starting a dictation.
         // A field step without a readable field ends in its failure report, naming the direction.
-        c.recordFieldNavFailed = [this](TelemetryEvent::FieldNavResult, std::optional<bool>, bool forward, int) {
+        fakes.telemetry.on.recordFieldNavFailed = [this](TelemetryEvent::FieldNavResult, std::optional<bool>,
+                                                         bool forward, int) {
             seams << QStringLiteral("step %1").arg(forward);
         };
-        c.agentPanelTakesSpeechKey = [this] {
+        fakes.agentMode.on.agentPanelTakesSpeechKey = [this] {
             seams << QStringLiteral("press");
             return true;
         };
@@ -89,7 +90,7 @@ TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
 }
 
 TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {
-    c.postNotice = [this](const NotificationEvent& e) {
+    fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
         if (e.rootCause == NotificationRootCause::feedbackPrompt)
             seams << QStringLiteral("offer feedback");
     };
@@ -105,7 +106,7 @@ TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {
 // A pause stored for a year past what a point in time holds (a hand-edited or damaged file) still
 // pauses the prompt, and reading it does not overflow.
 TEST_F(ControllerSinks, APauseStoredYearsAheadKeepsTheFeedbackPromptAway) {
-    c.postNotice = [this](const NotificationEvent& e) {
+    fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
         if (e.rootCause == NotificationRootCause::feedbackPrompt)
             seams << QStringLiteral("offer feedback");
     };
@@ -123,9 +124,9 @@ TEST_F(ControllerSinks, APauseStoredYearsAheadKeepsTheFeedbackPromptAway) {
 
 TEST_F(ControllerSinks, NoticesKeepClearOfTheLivePillAndTheCursorPanel) {
     EXPECT_EQ(c.noticeBottomInset(), 0.0);
-    c.livePillVisible = [] { return true; };
+    fakes.panels.on.livePillVisible = [] { return true; };
     EXPECT_EQ(c.noticeBottomInset(), 122.0);
-    c.cursorPanelReservedHeight = [] { return 180.0; };
+    fakes.panels.on.cursorPanelReservedHeight = [] { return 180.0; };
     EXPECT_EQ(c.noticeBottomInset(), 180.0);
     settings->setNotificationPosition(NotificationPosition::bottomCenter);
     EXPECT_EQ(c.noticePosition(), NotificationPosition::bottomCenter);

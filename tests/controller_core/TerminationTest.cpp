@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "support/ControllerState.h"
 
 #include "../paste/PasteFixture.h"
 
@@ -12,7 +13,7 @@ class ControllerTermination : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        c.inserter = paste.inserter;
+        test::links(c).inserter = paste.inserter;
         configure();
         takeSeams();
     }

@@ -4,6 +4,7 @@
 // speech service; the clean-up goes over real HTTP, the history into a real history.sqlite.
 
 #include "../controller_flow/FlowFixture.h"
+#include "support/ControllerState.h"
 
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "platform/eventtap/sim/SimEventTap.h"
@@ -31,11 +32,10 @@ protected:
 
         // The dictation key, as the application wires it.
         userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);
-        c.defaults = &userDefaults;
-        c.microphonePermission = micPermission;
-        c.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
-            return DictationController::ClamshellAnswer{
-                DictationController::ClamshellResolution::notApplicable, QString(), QString()};
+        test::links(c).defaults = &userDefaults;
+        test::links(c).microphonePermission = micPermission;
+        fakes.audio.on.resolveClamshell = [](const std::optional<QString>&, std::optional<bool>) {
+            return ClamshellAnswer{ClamshellResolution::notApplicable, QString(), QString()};
         };
         GlobalHotkeyMonitor::Config config;
         config.tap = tap;
@@ -46,7 +46,7 @@ protected:
         monitor->setShortcuts(DictationShortcut{kKeyD, kCommand, false, QStringLiteral("k")}, std::nullopt,
                               TriggerMode::hold);
         ASSERT_TRUE(monitor->install());
-        c.hotkey = monitor;
+        test::links(c).hotkey = monitor;
         scheduler().settle();
     }
     void TearDown() override {
@@ -59,7 +59,7 @@ protected:
     // once the stop's finalize is on the wire.
     void dictateByKey(Duration speech, int messages = 10) {
         key(true);
-        ASSERT_TRUE(c.sessionKeyboardToken) << "the press started the dictation";
+        ASSERT_TRUE(test::current(c).keyboardToken) << "the press started the dictation";
         for (int i = 0; i < 300 && session->phase() == DictationSession::Phase::connecting; ++i)
             advance(std::chrono::milliseconds(10));
         ASSERT_EQ(session->phase(), DictationSession::Phase::recording);

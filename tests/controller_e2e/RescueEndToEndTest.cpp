@@ -5,6 +5,7 @@
 // field; too late, it is kept in the history and announced.
 
 #include "KeyFlowFixture.h"
+#include "support/ControllerState.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "rescue/RescueTranscribeService.h"
@@ -36,7 +37,7 @@ protected:
             ++rescues;
             return c.prepareRescue(std::move(recorder), std::move(foreground), std::move(deferred));
         };
-        c.rescueService = &rescue;
+        test::links(c).rescueService = &rescue;
     }
     void TearDown() override {
         c.resetRescueWork();

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv {
 
@@ -80,8 +81,8 @@ TEST_F(ControllerFixture, ComposerFitsTheTextToTheCaretAndLogsItsDecision) {
         setField(e.field, e.caret);
         settings->setMainLanguage(e.language);
         settings->setSpaceAfterInsert(e.spaceAfterInsert);
-        c.run.cleanupZodiMarkers = true;
-        c.run.rawResult = e.rawResult;
+        test::current(c).run.cleanupZodiMarkers = true;
+        test::current(c).run.rawResult = e.rawResult;
         const qsizetype before = diag.lines(QStringLiteral("insert.boundary_probe")).size();
 
         c.composeInsertion(e.text, std::nullopt, false, std::nullopt, false);
@@ -126,14 +127,14 @@ TEST_F(ControllerFixture, ComposerRefusesWhenTheTargetApplicationIsGone) {
     // A live-collection result without a stop target: unknown target, nothing pasted.
     notices.clear();
     c.styleStopTargetState = {};
-    c.sessionOutputMode = DictationOutputMode::liveCollection;
+    test::current(c).outputMode = DictationOutputMode::liveCollection;
     c.composeInsertion(QStringLiteral("Text"), std::nullopt, false, std::nullopt, false);
     EXPECT_EQ(paste.board->changeCount(), count);
     EXPECT_EQ(notices.size(), 1u);
 
     // A rescued text whose start application ended.
     notices.clear();
-    c.sessionOutputMode = DictationOutputMode::standard;
+    test::current(c).outputMode = DictationOutputMode::standard;
     DictationController::RescueStartTarget start;
     start.app = *desktop->runningApplication(200);
     desktop->terminate(200);

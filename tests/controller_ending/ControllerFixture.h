@@ -4,14 +4,16 @@
 // telemetry buffer in a temporary folder. Seams to collaborators built elsewhere record calls.
 
 #include "../paste/PasteFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
+#include "controller/DictationController.h"
 #include "diagnostics/TelemetryBuffer.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/SharedInstance.h"
 #include "foundation/UserDefaults.h"
 #include "platform/accessibility/sim/SimDesktop.h"
-#include "stores/DictationController.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
@@ -62,6 +64,7 @@ struct DiagFolder {
 class ControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        fakes.install(c);
         desktop = std::make_shared<sim::SimDesktop>(1);
         fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
@@ -78,12 +81,12 @@ protected:
         };
         access.frontmostOtherApplication = access.frontmostApplication;
 
-        c.fieldAccess = fx.get();
-        c.inserter = paste.inserter;
-        c.pasteboard = paste.board;
-        c.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
-        c.clearOwnInsertStack = [this] { ++stackClears; };
-        c.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
+        test::links(c).fieldAccess = fx.get();
+        test::links(c).inserter = paste.inserter;
+        test::links(c).pasteboard = paste.board;
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        fakes.editing.on.clearOwnInsertStack = [this] { ++stackClears; };
+        fakes.editing.on.recordOwnInsert = [this](const QString& t) { ownInserts << t; };
     }
     void TearDown() override {
         scheduler().advance(std::chrono::seconds(15));
@@ -101,7 +104,7 @@ protected:
         settingsDefaults = std::make_unique<UserDefaults>(makeTempDir(QStringLiteral("settings")) +
                                                           QStringLiteral("/defaults"));
         settings = std::make_unique<SettingsStore>(*settingsDefaults);
-        c.settings = settings.get();
+        test::links(c).settings = settings.get();
     }
     // The text the target application gets when it reads the paste.
     QString fetchPaste() {
@@ -117,6 +120,7 @@ protected:
     PasteFixture paste;
     std::unique_ptr<UserDefaults> settingsDefaults;
     std::unique_ptr<SettingsStore> settings;
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
 
     std::vector<NotificationEvent> notices;

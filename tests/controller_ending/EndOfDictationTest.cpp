@@ -4,6 +4,7 @@
 
 #include "../session/SessionFixture.h"
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "networking/APIClient.h"
@@ -39,9 +40,9 @@ protected:
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
         store->restore();
         test::scheduler().settle();
-        c.session = session;
-        c.store = store.get();
-        c.api = &client;
+        test::links(c).session = session;
+        test::links(c).store = store.get();
+        test::links(c).api = &client;
     }
     void TearDown() override {
         SessionFixture::TearDown();
@@ -131,7 +132,7 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     EXPECT_EQ(segments[1].toObject().value(QStringLiteral("seg_idx")).toInt(), 1);
 
     // A whole final insertion traced after the fact.
-    c.run.pendingDiagPosthocS4 = true;
+    test::current(c).run.pendingDiagPosthocS4 = true;
     c.composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 2; }));
     const QJsonObject posthoc = lastTrace().value(QStringLiteral("segments")).toArray().at(0).toObject();

@@ -4,6 +4,7 @@
 
 #include "../delivery/LiveFixture.h"
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv {
 
@@ -18,7 +19,7 @@ protected:
         ControllerFixture::SetUp();
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
-        c.showQuickDictionary = [this] { ++panels; };
+        fakes.panels.on.showQuickDictionary = [this] { ++panels; };
         c.reportPartialCard = [this](const DictationController::PendingPartialCard& card) {
             cards << card.audioURL;
         };
@@ -93,7 +94,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        c.settings = nullptr;
+        test::links(c).settings = nullptr;
         if (k.settings) {
             makeSettings();
             settings->setTesterUIActive(k.tester);
@@ -106,7 +107,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
 }
 
 TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
-    using R = DictationController::CommandRefusal;
+    using R = CommandRefusal;
     struct Case {
         const char* name;
         EditCommandAction action;
@@ -136,9 +137,10 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
         SCOPED_TRACE(k.name);
         panels = 0;
         QStringList posted, ran;
-        c.wantEnabled = k.enabled;
-        c.reportCommandRefusal = [&](EditCommandAction a, const QStringList&, const DictationRun&,
-                                     std::function<void(std::optional<R>)> done) {
+        test::current(c).enabled = k.enabled;
+        fakes.editing.on.reportCommandRefusal = [&](EditCommandAction a, const QStringList&,
+                                                    const DictationRun&,
+                                                    std::function<void(std::optional<R>)> done) {
             ran << toRaw(a);
             done(k.refusal);
         };
@@ -157,7 +159,7 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
 
     // Without anything to carry a command out it is refused, not reported as done.
     QStringList posted;
-    c.reportCommandRefusal = nullptr;
+    fakes.editing.on.reportCommandRefusal = nullptr;
     c.postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
         posted << u"%1:%2"_s.arg(kind).arg(title);
     };
@@ -233,7 +235,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
 }
 
 TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRecordTheLiveEnd) {
-    c.wantEnabled = true;
+    test::current(c).enabled = true;
     const DictationController::PendingPartialCard card{u"/tmp/rec.m4a"_s, false,
                                                        [] { return std::optional(true); }};
     const LiveEndAnchors anchors{u"SDID"_s, test::scheduler().clock().wall(), std::nullopt, std::nullopt};

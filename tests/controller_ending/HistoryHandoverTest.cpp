@@ -1,13 +1,15 @@
 // What a finished dictation hands to the history, and what becomes of its recording.
 
+#include "controller/DictationController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "history/AudioFileStore.h"
 #include "history/HistoryStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -20,6 +22,7 @@ namespace detail_HistoryHandoverTest {
 
 struct Fixture {
     Fixture() {
+        fakes.install(c);
         HistoryStore::Setup setup;
         setup.databaseFile = support + QStringLiteral("/history.sqlite");
         setup.folders = {support, QStringLiteral("at.qelto.test"), std::nullopt, test::makeTempDir()};
@@ -28,10 +31,11 @@ struct Fixture {
         setup.defaults = defaults;
         setup.busyTimeoutMs = 0;
         history = std::make_unique<HistoryStore>(std::move(setup));
-        c.history = history.get();
+        test::links(c).history = history.get();
         // The store never answers: a persistence task that is followed up stays registered.
-        c.storeHistoryRecord = [this](const DictationController::HistoryHandover& h,
-                                      std::function<void(bool)>) { handovers.push_back(h); };
+        fakes.flow.on.storeHistoryRecord = [this](const HistoryHandover& h, std::function<void(bool)>) {
+            handovers.push_back(h);
+        };
     }
     QString recording() {
         const QString url = history->audioStore().makeCaptureURL(std::nullopt);
@@ -47,8 +51,9 @@ struct Fixture {
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
     std::shared_ptr<DictationSession> session = DictationSession::create({});
     std::unique_ptr<HistoryStore> history;
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
-    std::vector<DictationController::HistoryHandover> handovers;
+    std::vector<HistoryHandover> handovers;
 };
 
 } // namespace detail_HistoryHandoverTest
@@ -91,10 +96,10 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         detail_HistoryHandoverTest::Fixture f;
-        k.run(f.c.run);
+        k.run(test::current(f.c).run);
         if (k.retention) {
             f.settings->setTranscriptRetention(*k.retention);
-            f.c.settings = f.settings.get();
+            test::links(f.c).settings = f.settings.get();
         }
         const QString url = f.recording();
         f.c.saveToHistory(k.text, k.rescued, k.partial, url);
@@ -115,21 +120,21 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
 
 TEST(HistoryHandover, RawTextComparisonAndHintsOnce) {
     detail_HistoryHandoverTest::Fixture f;
-    f.c.settings = f.settings.get();
+    test::links(f.c).settings = f.settings.get();
     f.settings->setMainLanguage(QStringLiteral("de"));
-    f.c.run.rawResult = QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
-    f.c.run.appliedEnhancement = EnhancementLevel::light;
-    f.c.run.module = QStringLiteral("medical");
-    f.c.run.shadowActive = true;
-    f.c.run.shadowTerms = {QStringLiteral("Stent")};
-    f.c.run.fanoutCorrId = QStringLiteral("corr-1");
-    f.c.run.recordingDuration = 2.5;
-    f.c.defaults = f.defaults.get();
-    f.c.session = f.session;
+    test::current(f.c).run.rawResult = QStringLiteral("hallo welt[[ZV-ZODI-DOT-0001]]");
+    test::current(f.c).run.appliedEnhancement = EnhancementLevel::light;
+    test::current(f.c).run.module = QStringLiteral("medical");
+    test::current(f.c).run.shadowActive = true;
+    test::current(f.c).run.shadowTerms = {QStringLiteral("Stent")};
+    test::current(f.c).run.fanoutCorrId = QStringLiteral("corr-1");
+    test::current(f.c).run.recordingDuration = 2.5;
+    test::links(f.c).defaults = f.defaults.get();
+    test::links(f.c).session = f.session;
     std::vector<NotificationEvent> notices;
-    f.c.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    f.fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     QStringList setups;
-    f.c.onShowModuleSetup = [&](const QString& slug) { setups << slug; };
+    f.fakes.navigation.on.onShowModuleSetup = [&](const QString& slug) { setups << slug; };
     const QString url = f.recording();
     f.c.saveToHistory(QStringLiteral("Hallo Welt."), false, false, url);
     ASSERT_EQ(f.handovers.size(), 1u);

@@ -1,7 +1,9 @@
 // The recorder, live pill and answer panel around a dictation, and the return to idle.
 
+#include "controller/DictationController.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +16,18 @@ using P = DictationSession::Phase;
 
 struct Fixture {
     Fixture() {
-        c.session = session;
-        c.showRecorder = [this] { seen << QStringLiteral("recorder+"); };
-        c.hideRecorder = [this] { seen << QStringLiteral("recorder-"); };
-        c.showLivePill = [this] { seen << QStringLiteral("pill+"); };
-        c.hideLivePill = [this] { seen << QStringLiteral("pill-"); };
+        fakes.install(c);
+        test::links(c).session = session;
+        fakes.panels.on.showRecorder = [this] { seen << QStringLiteral("recorder+"); };
+        fakes.panels.on.hideRecorder = [this] { seen << QStringLiteral("recorder-"); };
+        fakes.panels.on.showLivePill = [this] { seen << QStringLiteral("pill+"); };
+        fakes.panels.on.hideLivePill = [this] { seen << QStringLiteral("pill-"); };
     }
     QStringList take() { return std::exchange(seen, {}); }
     void advance(std::chrono::milliseconds d) { test::scheduler().advance(d); }
 
     std::shared_ptr<DictationSession> session = DictationSession::create({});
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
     QStringList seen;
 };
@@ -72,7 +76,7 @@ TEST(Indicators, RecorderStaysAsLongAsItsLineNeedsToBeRead) {
 
 TEST(Indicators, OnceRescuingTheLivePillStaysHiddenForTheRun) {
     detail_IndicatorsTest::Fixture f;
-    f.c.sessionOutputMode = DictationOutputMode::direct;
+    test::current(f.c).outputMode = DictationOutputMode::direct;
     f.c.showIndicator(P::recording);
     EXPECT_EQ(f.take(), QStringList{QStringLiteral("pill+")});
     f.c.showIndicator(P::rescuing);
@@ -84,12 +88,11 @@ TEST(Indicators, OnceRescuingTheLivePillStaysHiddenForTheRun) {
 TEST(Indicators, ADeferredAssistantAnswerIsShownOnceBackAtIdle) {
     detail_IndicatorsTest::Fixture f;
     QStringList shown;
-    f.c.deliverAnswer = [&](const DictationController::AssistantReplacement& r) {
+    f.fakes.assistant.on.deliverAnswer = [&](const AssistantReplacement& r) {
         shown << r.answer;
         return true;
     };
-    f.c.deferredAssistantFallback =
-        DictationController::AssistantReplacement{QStringLiteral("F"), QStringLiteral("A"), false, {}};
+    f.c.deferredAssistantFallback = AssistantReplacement{QStringLiteral("F"), QStringLiteral("A"), false, {}};
     f.c.finishIdle();
     f.c.finishIdle();
     EXPECT_EQ(shown, QStringList{QStringLiteral("A")});

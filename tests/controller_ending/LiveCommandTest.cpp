@@ -2,6 +2,7 @@
 // field; the handlers of the session's live reports.
 
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 #include "session/DictationSession.h"
 
@@ -16,11 +17,13 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         makeSettings();
-        c.session = session;
-        c.run.editLangMain = u"de"_s;
-        c.sessionOutputMode = DictationOutputMode::direct;
-        c.run.commandsActive = true;
-        c.postNotice = [this](const NotificationEvent& e) { refusals << e.title.value_or(QString()); };
+        test::links(c).session = session;
+        test::current(c).run.editLangMain = u"de"_s;
+        test::current(c).outputMode = DictationOutputMode::direct;
+        test::current(c).run.commandsActive = true;
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) {
+            refusals << e.title.value_or(QString());
+        };
     }
     DictationController::EpochBarrier barrier(qint64 seq, TextModuleCommand command) {
         DictationController::EpochBarrier b;
@@ -65,16 +68,17 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        ++c.runSerial; // a new run classifies the field again
+        ++test::current(c).runSerial; // a new run classifies the field again
         if (k.textField) {
             setField(u"abc"_s);
             desktop->setSelection(field, 0, k.selected);
         } else {
             desktop->focus(group);
         }
-        c.runEditOverride.reset();
+        test::current(c).editOverride.reset();
         if (k.overrideRaw)
-            c.runEditOverride = EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}};
+            test::current(c).editOverride =
+                EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}};
         const auto request = c.resolveEditCommand(k.spoken, k.spoken.toLower(), true);
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
     }
@@ -82,9 +86,9 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
     // Without a settings store nothing counts as a command; outside direct mode no segment is a
     // live command.
     EXPECT_TRUE(c.isLiveEditCommand(u"rückgängig"_s, QString()));
-    c.sessionOutputMode = DictationOutputMode::standard;
+    test::current(c).outputMode = DictationOutputMode::standard;
     EXPECT_FALSE(c.isLiveEditCommand(u"rückgängig"_s, QString()));
-    c.settings = nullptr;
+    test::links(c).settings = nullptr;
     EXPECT_FALSE(c.resolveEditCommand(u"rückgängig"_s, QString(), true));
 }
 
@@ -120,23 +124,23 @@ TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
 
 TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAllowed) {
     QStringList question;
-    c.appendToQuestion = [&](const QString& t) { question << t; };
-    c.sessionOutputMode = DictationOutputMode::panelLive;
+    fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
+    test::current(c).outputMode = DictationOutputMode::panelLive;
     EXPECT_EQ(c.commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false), EpochTakeover::Inserted);
     EXPECT_EQ(c.commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
     EXPECT_EQ(question, (QStringList{u"Wort hier"_s, u"*fett*"_s}));
-    EXPECT_TRUE(c.sessionPanelLiveDelivered);
+    EXPECT_TRUE(test::current(c).panelLiveDelivered);
 
-    c.sessionOutputMode = DictationOutputMode::direct;
+    test::current(c).outputMode = DictationOutputMode::direct;
     EXPECT_EQ(c.commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed) << "no live coordinator";
 }
 
 TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrAsNotice) {
     settings->setDictationStartSound(true);
     QStringList played;
-    c.playEndToneSound = [&] { played << u"end"_s; };
-    c.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
-    c.playStartTone = [&] {
+    fakes.audio.on.playEndToneSound = [&] { played << u"end"_s; };
+    fakes.audio.on.playRefusalSoundFromStart = [&] { played << u"refusal"_s; };
+    fakes.audio.on.playStartTone = [&] {
         played << u"ready"_s;
         return std::optional(0.2);
     };

@@ -5,9 +5,10 @@
 
 #include "../delivery/LiveFixture.h"
 #include "../session/SessionFixture.h"
+#include "support/ControllerState.h"
 
+#include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
-#include "stores/DictationController.h"
 #include "stores/SettingsStore.h"
 
 #include <QJsonDocument>
@@ -33,12 +34,12 @@ protected:
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
         settings = std::make_unique<SettingsStore>(defaults);
 
-        c.session = session;
-        c.settings = settings.get();
-        c.fieldAccess = fx.get();
-        c.sessionOutputMode = DictationOutputMode::direct;
-        c.run.commandsActive = true;
-        c.run.editLangMain = u"de"_s;
+        test::links(c).session = session;
+        test::links(c).settings = settings.get();
+        test::links(c).fieldAccess = fx.get();
+        test::current(c).outputMode = DictationOutputMode::direct;
+        test::current(c).run.commandsActive = true;
+        test::current(c).run.editLangMain = u"de"_s;
         c.installLiveCallbacks(*session);
         c.directCoordinator = makeCoordinator();
     }

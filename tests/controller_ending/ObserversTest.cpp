@@ -2,10 +2,12 @@
 // reveals, Accessibility polling, the event-tap health check, and nothing acting on a controller
 // that is gone.
 
+#include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,8 @@ using namespace Qt::StringLiterals;
 TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRecording) {
     auto session = DictationSession::create({});
     DictationController c;
-    c.session = session;
-    c.sessionAgentCaptureMode = true;
+    test::links(c).session = session;
+    test::current(c).agentCapture = true;
     session->aufnahmeFehlerLeise = true;
     session->beiAufnahmeAusfall = [] {};
     c.agentPromptLiftedMute = true;
@@ -47,9 +49,11 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     SettingsStore settings(defaults);
     settings.setDictationStartSound(true);
     int played = 0;
+    test::SeamFakes fakes;
     auto c = std::make_unique<DictationController>();
-    c->settings = &settings;
-    c->playEndToneSound = [&] { ++played; };
+    fakes.install(*c);
+    test::links(*c).settings = &settings;
+    fakes.audio.on.playEndToneSound = [&] { ++played; };
     c->handleCaptureClosed();
     c->scheduleTranslationRestart();
     const bool gone = DictationController::invokeOnWeakSelf(c.get(), &DictationController::resetAgentCapture);

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv {
 
@@ -15,7 +16,7 @@ bool perform(const NotificationAction& action) {
     return answer.value_or(false);
 }
 
-DictationController::AssistantReplacement answer(const QString& text) {
+AssistantReplacement answer(const QString& text) {
     return {QStringLiteral("Wie spät?"), text, false, {}};
 }
 
@@ -125,16 +126,18 @@ TEST_F(ControllerFixture, LostPasteOffersTheTextAndALateFetchChangesNothing) {
 }
 
 TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWithdrawsIt) {
-    c.run.wasAssistant = true;
-    std::optional<DictationController::AssistantReplacement> pending = answer(QStringLiteral("Zehn Uhr."));
-    c.pendingReplace = [&] { return pending; };
-    c.takePendingReplace = [&](const QString&) { return std::exchange(pending, std::nullopt); };
+    test::current(c).run.wasAssistant = true;
+    std::optional<AssistantReplacement> pending = answer(QStringLiteral("Zehn Uhr."));
+    fakes.assistant.on.pendingReplace = [&] { return pending; };
+    fakes.assistant.on.takePendingReplace = [&](const QString&) {
+        return std::exchange(pending, std::nullopt);
+    };
     QStringList panel;
-    c.deliverAnswer = [&](const DictationController::AssistantReplacement& r) {
+    fakes.assistant.on.deliverAnswer = [&](const AssistantReplacement& r) {
         panel << QStringLiteral("show ") + r.answer;
         return true;
     };
-    c.withdrawFallbackPanel = [&](const DictationController::AssistantReplacement& r) {
+    fakes.assistant.on.withdrawFallbackPanel = [&](const AssistantReplacement& r) {
         panel << QStringLiteral("withdraw ") + r.answer;
     };
     setField(QStringLiteral("Frage:"));
@@ -160,14 +163,14 @@ TEST_F(ControllerFixture, GuardRefusesWhenTheUserMovedOnOrOwnPanelHasTheKeyboard
     EXPECT_EQ(notices[0].title, QStringLiteral("Nicht eingefügt"));
 
     // An assistant replacement while one of the app's own panels holds the keyboard.
-    c.run.wasAssistant = true;
+    test::current(c).run.wasAssistant = true;
     bool panelKey = true;
-    c.ownPanelIsKey = [&] { return panelKey; };
+    fakes.panels.on.ownPanelIsKey = [&] { return panelKey; };
     auto replacement = answer(QStringLiteral("Neu"));
     replacement.selectionIsCurrent = [] { return true; };
-    c.takePendingReplace = [&](const QString&) { return std::optional(replacement); };
+    fakes.assistant.on.takePendingReplace = [&](const QString&) { return std::optional(replacement); };
     int shown = 0;
-    c.deliverAnswer = [&](const DictationController::AssistantReplacement&) { return ++shown, true; };
+    fakes.assistant.on.deliverAnswer = [&](const AssistantReplacement&) { return ++shown, true; };
     c.composeInsertion(QStringLiteral("Neu"), std::nullopt, false, std::nullopt, false);
     test::scheduler().advance(std::chrono::milliseconds(100));
     EXPECT_EQ(paste.pastes(), 0);

@@ -1,11 +1,13 @@
-// The controller's side of the Return hold, against the real hotkey monitor on a scripted tap:
-// which window opens, and for which reason it closes with released or dropped presses.
+// The return-hold window on its own, against the real hotkey monitor on a scripted tap: which
+// window opens, and for which reason it closes with released or dropped presses.
 
 #include "../hotkeys/HotkeyFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
+#include "controller/ReturnHoldWindow.h"
 #include "fields/FieldTextAccessor.h"
 #include "platform/accessibility/sim/SimDesktop.h"
-#include "stores/DictationController.h"
 
 namespace zv {
 
@@ -13,28 +15,30 @@ namespace detail_ReturnHoldWindowTest {
 
 using P = DictationSession::Phase;
 
-class Fixture : public test::HotkeyFixture {
+class Fixture : public test::HotkeyFixture, public DeliveryProgress {
 public:
     void SetUp() override {
         HotkeyFixture::SetUp();
+        context.setSeams(fakes.seams());
         install(TriggerMode::hold);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         desktop->focus(desktop->addTextField(desktop->addWindow(100), QString()));
-        c.fieldAccess = &fx;
-        c.session = session;
-        c.isDeliveryInProgress = [this] { return delivering; };
-        c.ownPanelIsKey = [this] { return panelKey; };
-        c.armReturnHold = [this](std::int64_t gen, std::int32_t pid, double limit) {
+        ControllerLinks links;
+        links.fieldAccess = &fx;
+        links.session = session;
+        context.setLinks(links);
+        fakes.panels.on.ownPanelIsKey = [this] { return panelKey; };
+        fakes.keyMonitor.on.armReturnHold = [this](std::int64_t gen, std::int32_t pid, double limit) {
             arms.push_back({gen, pid, limit - now()});
             monitor->beginReturnHold(gen, pid, limit);
         };
-        c.endReturnHold = [this](std::int64_t gen, const QString& reason, bool release) {
+        fakes.keyMonitor.on.endReturnHold = [this](std::int64_t gen, const QString& reason, bool release) {
             monitor->performOnTapThread(
                 [m = monitor, gen, reason, release](GlobalHotkeyMonitor::TapRun& run) {
                     m->endReturnHold(run, gen, reason, release);
                 });
         };
-        c.writeMainBeat = [this](double uptime) {
+        fakes.keyMonitor.on.writeMainBeat = [this](double uptime) {
             ++beats;
             if (!stalled)
                 monitor->setMainBeat(uptime);
@@ -42,10 +46,11 @@ public:
         test::LogCapture::instance().clear();
     }
     void TearDown() override {
-        c.closeReturnHold(QStringLiteral("teardown"), false);
+        c.close(QStringLiteral("teardown"), false);
         HotkeyFixture::TearDown();
     }
     using HotkeyFixture::wait;
+    bool deliveryInProgress() const override { return delivering; }
     void pressReturn() {
         TapEvent e;
         e.type = TapEvent::Type::keyDown;
@@ -76,7 +81,10 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
     FieldTextAccessor fx{desktop, desktop, desktop};
     std::shared_ptr<DictationSession> session = DictationSession::create({});
-    DictationController c;
+    test::SeamFakes fakes; // declared before the window: it outlives it
+    ControllerContext context;
+    CurrentDictation current;
+    zv::ReturnHoldWindow c{context, current, *this};
     bool delivering = true;
     bool panelKey = false;
     bool stalled = false;
@@ -84,10 +92,8 @@ public:
     std::vector<Arm> arms;
 };
 
-} // namespace detail_ReturnHoldWindowTest
-
-using ReturnHoldWindow = detail_ReturnHoldWindowTest::Fixture;
-using detail_ReturnHoldWindowTest::P;
+// In this namespace the suite's name is the fixture's.
+using ReturnHoldWindow = Fixture;
 
 TEST_F(ReturnHoldWindow, EveryCloseReasonReleasesOrDropsAsItShould) {
     struct Case {
@@ -100,21 +106,21 @@ TEST_F(ReturnHoldWindow, EveryCloseReasonReleasesOrDropsAsItShould) {
         {"deadline", [](ReturnHoldWindow&) {}, "released deadline"},
         {"own panel at a tick", [](ReturnHoldWindow& f) { f.panelKey = true; }, "dropped own_panel"},
         {"own panel observed", [](ReturnHoldWindow& f) { f.c.ownPanelBecameKey(); }, "dropped own_panel"},
-        {"failed delivery", [](ReturnHoldWindow& f) { f.c.closeReturnHoldAfterFailedDelivery(std::nullopt); },
+        {"failed delivery", [](ReturnHoldWindow& f) { f.c.closeAfterFailedDelivery(std::nullopt); },
          "dropped not_delivered"},
         {"rescue",
          [](ReturnHoldWindow& f) {
              f.session->setPhase(P::rescuing);
-             f.c.updateReturnHoldForPhase(P::rescuing);
-             EXPECT_TRUE(f.c.returnHoldOpen) << "rescuing itself keeps the window";
-             f.c.updateReturnHoldForPhase(P::idle);
+             f.c.updateForPhase(P::rescuing);
+             EXPECT_TRUE(f.c.isOpen()) << "rescuing itself keeps the window";
+             f.c.updateForPhase(P::idle);
          },
          "dropped not_delivered"},
         {"next dictation",
          [](ReturnHoldWindow& f) {
              f.session->setPhase(P::connecting);
-             f.c.updateReturnHoldForPhase(P::connecting);
-             EXPECT_FALSE(f.c.returnHoldUsed) << "the new dictation may open its own window";
+             f.c.updateForPhase(P::connecting);
+             EXPECT_FALSE(f.c.used()) << "the new dictation may open its own window";
          },
          "released next_dictation"},
         {"stale heartbeat",
@@ -132,16 +138,16 @@ TEST_F(ReturnHoldWindow, EveryCloseReasonReleasesOrDropsAsItShould) {
         delivering = true;
         panelKey = false;
         stalled = false;
-        c.returnHoldUsed = false;
+        test::stateOf(c).used = false;
         session->setPhase(P::finalizing);
-        c.updateReturnHoldForPhase(P::finalizing);
-        ASSERT_TRUE(c.returnHoldOpen);
-        EXPECT_EQ(c.returnHoldGeneration, ++generation);
+        c.updateForPhase(P::finalizing);
+        ASSERT_TRUE(c.isOpen());
+        EXPECT_EQ(test::stateOf(c).generation, ++generation);
         pressReturn();
         wait(0.2);
         k.act(*this);
         wait(10);
-        EXPECT_FALSE(c.returnHoldOpen);
+        EXPECT_FALSE(c.isOpen());
         EXPECT_EQ(ending(), QString::fromLatin1(k.ending));
         const int beatsAfterClose = beats;
         wait(1);
@@ -159,52 +165,54 @@ TEST_F(ReturnHoldWindow, OpensOncePerDictationAndNotWhereNoForeignReturnIsWaitin
     };
     const Case refused[] = {
         {"answer panel output",
-         [](ReturnHoldWindow& f) { f.c.sessionOutputMode = DictationOutputMode::panelLive; }},
+         [](ReturnHoldWindow& f) { f.current.outputMode = DictationOutputMode::panelLive; }},
         {"own panel has the keyboard", [](ReturnHoldWindow& f) { f.panelKey = true; }},
         {"no frontmost application", [](ReturnHoldWindow& f) { f.desktop->setFrontmost(std::nullopt); }},
         {"web anchor in a browser behind",
          [](ReturnHoldWindow& f) {
-             f.c.sessionAnchorTransport = DictationController::AnchorTransport::web;
-             f.c.sessionAnchorPID = 300;
+             f.current.anchorTransport = AnchorTransport::web;
+             f.current.anchorPID = 300;
          }},
-        {"agent capture", [](ReturnHoldWindow& f) { f.c.sessionAgentCaptureMode = true; }},
+        {"agent capture", [](ReturnHoldWindow& f) { f.current.agentCapture = true; }},
     };
     for (const Case& k : refused) {
         SCOPED_TRACE(k.name);
         k.setup(*this);
-        c.updateReturnHoldForPhase(P::finalizing);
-        EXPECT_FALSE(c.returnHoldOpen);
-        EXPECT_TRUE(c.returnHoldUsed || c.sessionAgentCaptureMode) << "the dictation had its chance";
-        c.sessionOutputMode = DictationOutputMode::standard;
-        c.sessionAnchorTransport = DictationController::AnchorTransport::unavailable;
-        c.sessionAgentCaptureMode = false;
+        c.updateForPhase(P::finalizing);
+        EXPECT_FALSE(c.isOpen());
+        EXPECT_TRUE(c.used() || current.agentCapture) << "the dictation had its chance";
+        current.outputMode = DictationOutputMode::standard;
+        current.anchorTransport = AnchorTransport::unavailable;
+        current.agentCapture = false;
         panelKey = false;
         desktop->setFrontmost(100);
         // The next dictation starts with a fresh chance.
-        c.updateReturnHoldForPhase(P::recording);
-        EXPECT_FALSE(c.returnHoldUsed);
+        c.updateForPhase(P::recording);
+        EXPECT_FALSE(c.used());
     }
-    EXPECT_EQ(c.returnHoldGeneration, 0);
+    EXPECT_EQ(test::stateOf(c).generation, 0);
 }
 
 TEST_F(ReturnHoldWindow, ASecondDictationClosesTheFirstWindowBeforeOpeningItsOwn) {
     session->setPhase(P::finalizing);
-    c.updateReturnHoldForPhase(P::finalizing);
-    c.updateReturnHoldForPhase(P::finalizing);
-    EXPECT_EQ(c.returnHoldGeneration, 1) << "one window per dictation";
+    c.updateForPhase(P::finalizing);
+    c.updateForPhase(P::finalizing);
+    EXPECT_EQ(test::stateOf(c).generation, 1) << "one window per dictation";
     session->setPhase(P::recording);
-    c.updateReturnHoldForPhase(P::recording);
-    EXPECT_FALSE(c.returnHoldOpen);
+    c.updateForPhase(P::recording);
+    EXPECT_FALSE(c.isOpen());
     session->setPhase(P::finalizing);
-    c.updateReturnHoldForPhase(P::finalizing);
-    EXPECT_TRUE(c.returnHoldOpen);
-    EXPECT_EQ(c.returnHoldGeneration, 2);
+    c.updateForPhase(P::finalizing);
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(test::stateOf(c).generation, 2);
     // Closing twice is harmless and still stops the watchers.
-    c.closeReturnHold(QStringLiteral("delivered"), true);
-    c.closeReturnHold(QStringLiteral("delivered"), true);
+    c.close(QStringLiteral("delivered"), true);
+    c.close(QStringLiteral("delivered"), true);
     const int before = beats;
     wait(1);
     EXPECT_EQ(beats, before);
 }
+
+} // namespace detail_ReturnHoldWindowTest
 
 } // namespace zv

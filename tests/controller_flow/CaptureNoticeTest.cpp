@@ -2,6 +2,8 @@
 // app to be idle.
 
 #include "FlowFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "audio/AudioInputDevices.h"
 
@@ -40,16 +42,18 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     sim->setDefaultInput(3);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.title);
+        test::SeamFakes fakes;
         DictationController c;
-        c.run.startToneAudible = true;
+        fakes.install(c);
+        test::current(c).run.startToneAudible = true;
         AudioInputDevices devices(sim);
-        c.audioInputs = &devices;
+        test::links(c).audioInputs = &devices;
         std::vector<NotificationEvent> notices;
         int refusals = 0;
         int settingsShown = 0;
-        c.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+        fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
         c.playRefusalSound = [&] { ++refusals; };
-        c.onShowMicrophoneSettings = [&] { ++settingsShown; };
+        fakes.navigation.on.onShowMicrophoneSettings = [&] { ++settingsShown; };
         c.reportCaptureProblem(k.kind);
         ASSERT_EQ(notices.size(), 1u);
         const NotificationEvent& e = notices[0];
@@ -69,10 +73,12 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     }
 
     // Without the settings page or a known microphone the quiet notice keeps only its title.
+    test::SeamFakes fakes;
     DictationController c;
+    fakes.install(c);
     std::vector<NotificationEvent> notices;
-    c.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-    c.run.startToneAudible = false;
+    fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    test::current(c).run.startToneAudible = false;
     c.reportCaptureProblem(N::barelyHeard);
     c.reportCaptureProblem(N::tooShort);
     ASSERT_EQ(notices.size(), 2u);
@@ -82,10 +88,12 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
 }
 
 TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
+    test::SeamFakes fakes;
     DictationController c;
+    fakes.install(c);
     int relaunches = 0;
     bool busy = true;
-    c.relaunchApp = [&] { return ++relaunches, true; };
+    fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
     const auto setBusy = [&c](bool on) {
         if (on)
             c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
@@ -127,7 +135,7 @@ using CaptureRestart = test::FlowFixture;
 
 TEST_F(CaptureRestart, TheRestartActionRefusesWhileADictationRecords) {
     int relaunches = 0;
-    c.relaunchApp = [&] { return ++relaunches, true; };
+    fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
     c.reportCaptureProblem(CaptureNoticePolicy::Notice::stillNoAudio);
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));

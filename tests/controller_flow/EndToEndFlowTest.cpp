@@ -3,6 +3,7 @@
 // that no audio supports.
 
 #include "FlowFixture.h"
+#include "support/ControllerState.h"
 
 #include "diagnostics/TelemetryCodes.h"
 
@@ -49,8 +50,8 @@ TEST_F(Flow, FinalTextIsCleanedOverHttpPastedIntoTheFieldAndKept) {
     EXPECT_EQ(bodies[0].value(QStringLiteral("prompt_id")).toString(), QStringLiteral("full"));
     EXPECT_EQ(bodies[0].value(QStringLiteral("main_language")).toString(), QStringLiteral("de"));
     EXPECT_EQ(service().requestsFor(QStringLiteral("llm")).back().header("authorization"), "Bearer tok-1");
-    EXPECT_EQ(c.run.appliedEnhancement, EnhancementLevel::full);
-    EXPECT_EQ(c.run.rawResult, QStringLiteral("hallo welt wie gehts"));
+    EXPECT_EQ(test::current(c).run.appliedEnhancement, EnhancementLevel::full);
+    EXPECT_EQ(test::current(c).run.rawResult, QStringLiteral("hallo welt wie gehts"));
 
     // The field's application reads the paste; that confirms the delivery and ends the dictation.
     EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Hallo Welt, wie geht's?"));
@@ -67,8 +68,8 @@ TEST_F(Flow, FailedCleanupDeliversTheRawTextAndLogsNoServerText) {
     ASSERT_TRUE(pump([&] { return !cleanupFailures.empty(); }));
     test::scheduler().settle();
     EXPECT_EQ(cleanupFailures[0].second, QStringLiteral("hallo welt"));
-    EXPECT_EQ(c.run.appliedEnhancement, EnhancementLevel::none);
-    EXPECT_FALSE(c.run.richMarkupText);
+    EXPECT_EQ(test::current(c).run.appliedEnhancement, EnhancementLevel::none);
+    EXPECT_FALSE(test::current(c).run.richMarkupText);
     EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("hallo welt"));
 
     bool found = false;
@@ -100,7 +101,7 @@ TEST_F(Flow, ACleanupThatFailsAfterTheUserCancelledChangesNothing) {
 }
 
 TEST_F(QuietFlow, TextWithoutSignalIsDroppedAndTheMissingSoundExplained) {
-    c.sessionStoppedByHoldKey = true;
+    test::current(c).stoppedByHoldKey = true;
     ASSERT_NO_FATAL_FAILURE(dictate(QStringLiteral("Geisterwort"), 3s));
     ASSERT_TRUE(pump([&] { return session->phase() == DictationSession::Phase::idle; }));
     test::scheduler().settle();

@@ -6,6 +6,8 @@
 
 #include "../controller_ending/ControllerFixture.h"
 #include "../session/SessionFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "foundation/DispatchQueue.h"
@@ -27,6 +29,7 @@ class FlowFixture : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
+        fakes.install(c);
         makeSession([this](DictationSession::Dependencies& deps) {
             deps.diagnostics.record = [this](const TelemetryEvent& e,
                                              const std::optional<TelemetryEnvelope>& env) {
@@ -72,17 +75,17 @@ protected:
         };
         access.frontmostOtherApplication = access.frontmostApplication;
 
-        c.session = session;
-        c.store = store.get();
-        c.settings = settings.get();
-        c.history = history.get();
-        c.api = &client;
-        c.fieldAccess = fx.get();
-        c.inserter = paste.inserter;
-        c.pasteboard = paste.board;
-        c.wantEnabled = true;
-        c.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
-        c.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
+        test::links(c).session = session;
+        test::links(c).store = store.get();
+        test::links(c).settings = settings.get();
+        test::links(c).history = history.get();
+        test::links(c).api = &client;
+        test::links(c).fieldAccess = fx.get();
+        test::links(c).inserter = paste.inserter;
+        test::links(c).pasteboard = paste.board;
+        test::current(c).enabled = true;
+        fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
         c.reportCleanupFailure = [this](const APIError& e, const QString& raw) {
             cleanupFailures.push_back({e, raw});
         };
@@ -158,6 +161,7 @@ protected:
     std::unique_ptr<FieldTextAccessor> fx;
     sim::SimDesktop::Id field = 0;
     PasteFixture paste;
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
 
     std::vector<NotificationEvent> posted;

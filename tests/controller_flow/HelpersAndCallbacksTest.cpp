@@ -2,6 +2,8 @@
 // starter and the assistant get.
 
 #include "FlowFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
@@ -52,26 +54,27 @@ TEST(ControllerHelpers, MicrophoneFieldsBecomeJsonWithNumbersWhereTheyAreNumbers
 }
 
 TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
+    test::SeamFakes fakes;
     DictationController c;
+    fakes.install(c);
     const TextModuleCommand literal{TextModuleCommandCase::Literal{QStringLiteral("Brief")}};
     const TextModuleCommand notFound{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}};
     std::optional<TextModuleCommand> matched;
     QStringList notices;
-    c.textModulesUsable = [] { return true; };
-    c.textModuleMatcher = [&](const QString&, const std::optional<QString>&, const QString&) {
-        return matched;
-    };
-    c.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
-    c.run.commandsActive = true;
+    fakes.textModules.on.textModulesUsable = [] { return true; };
+    fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
+                                                 const QString&) { return matched; };
+    fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices << e.title.value_or(QString()); };
+    test::current(c).run.commandsActive = true;
     std::vector<bool> answers;
     const auto answer = [&](bool yes) { answers.push_back(yes); };
 
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
-        c.sessionOutputMode = mode;
+        test::current(c).outputMode = mode;
         EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
-    c.sessionOutputMode = DictationOutputMode::direct;
+    test::current(c).outputMode = DictationOutputMode::direct;
     EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;
     EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"), answer));
@@ -120,7 +123,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
 
     // A paste that is never fetched reports its loss, unless the epoch moved on meanwhile.
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);
-    ++c.insertCallbackEpoch;
+    ++test::current(c).insertCallbackEpoch;
     test::scheduler().advance(5s);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(insert(), TextInserter::Outcome::pasted);
@@ -137,7 +140,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
     EXPECT_EQ(posted[0].rootCause, NotificationRootCause::insertUnconfirmed);
 
     std::vector<QUuid> used;
-    c.recordTextModuleUse = [&](const QUuid& id, WallTime) { used.push_back(id); };
+    fakes.textModules.on.recordTextModuleUse = [&](const QUuid& id, WallTime) { used.push_back(id); };
     const TextModule module{QUuid::createUuid(), QStringLiteral("Gruß")};
     starter->onFinished(module, TextModuleStarter::Card{QStringLiteral("busy")});
     starter->onFinished(module, TextModuleStarter::Inserted{});

@@ -2,6 +2,8 @@
 // back for each enhancement level.
 
 #include "FlowFixture.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "models/ContentModule.h"
 #include "stores/AuthEvents.h"
@@ -13,15 +15,17 @@ namespace zv {
 namespace detail_ProcessingTest {
 
 struct Decision {
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
     std::unique_ptr<UserDefaults> defaults =
         std::make_unique<UserDefaults>(test::makeTempDir() + QStringLiteral("/d.json"));
     std::unique_ptr<SettingsStore> settings = std::make_unique<SettingsStore>(*defaults);
     Decision() {
-        c.settings = settings.get();
+        fakes.install(c);
+        test::links(c).settings = settings.get();
         // No field is classified here; the target's override lets edit commands through.
-        c.runEditOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
-        c.run.editLangMain = QStringLiteral("de");
+        test::current(c).editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
+        test::current(c).run.editLangMain = QStringLiteral("de");
         settings->setQuickTriggers({QStringLiteral("hey zelvan")});
         settings->setVoiceEditCommands(true);
     }
@@ -59,51 +63,53 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
              d.settings->setEnhancementLevel(EnhancementLevel::none);
              for (const ContentModule& m : ContentModule::all())
                  if (m.forcesEnhancement)
-                     d.c.run.module = m.slug;
+                     test::current(d.c).run.module = m.slug;
          },
          QStringLiteral("hallo"), true, false, false, false, false},
-        {"agent capture gets its text raw", [](Decision& d) { d.c.sessionAgentCaptureMode = true; },
+        {"agent capture gets its text raw", [](Decision& d) { test::current(d.c).agentCapture = true; },
          QStringLiteral("hallo"), false, false, true, false, false},
         {"panel live is dictation into the own field",
-         [](Decision& d) { d.c.sessionOutputMode = Mode::panelLive; }, QStringLiteral("hallo"), false, false,
-         true, false, false},
-        {"direct output was delivered live", [](Decision& d) { d.c.sessionOutputMode = Mode::direct; },
-         QStringLiteral("hallo"), false, false, false, false, false},
+         [](Decision& d) { test::current(d.c).outputMode = Mode::panelLive; }, QStringLiteral("hallo"), false,
+         false, true, false, false},
+        {"direct output was delivered live",
+         [](Decision& d) { test::current(d.c).outputMode = Mode::direct; }, QStringLiteral("hallo"), false,
+         false, false, false, false},
         {"an edit command is not processed", none, QStringLiteral("rückgängig"), false, false, false, true,
          false},
         {"an override with edit commands off sends it to the clean-up",
          [](Decision& d) {
-             d.c.run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("off")};
+             test::current(d.c).run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("off")};
          },
          QStringLiteral("rückgängig"), true, false, false, false, false},
         {"an override saying on keeps the resolver",
          [](Decision& d) {
-             d.c.run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
+             test::current(d.c).run.editOverride = EditOverrideRule{{}, {}, QStringLiteral("on")};
          },
          QStringLiteral("rückgängig"), false, false, false, true, false},
         {"live collection resolves no edit commands",
-         [](Decision& d) { d.c.sessionOutputMode = Mode::liveCollection; }, QStringLiteral("rückgängig"),
-         true, false, false, false, false},
+         [](Decision& d) { test::current(d.c).outputMode = Mode::liveCollection; },
+         QStringLiteral("rückgängig"), true, false, false, false, false},
         {"a trigger phrase asks the assistant", none, QStringLiteral("Hey Zelvan, was ist das"), true, true,
          false, false, false},
         {"a trailing trigger does not count in live collection",
-         [](Decision& d) { d.c.sessionOutputMode = Mode::liveCollection; },
+         [](Decision& d) { test::current(d.c).outputMode = Mode::liveCollection; },
          QStringLiteral("was ist das, hey zelvan"), true, false, false, false, false},
-        {"the selection exercise without a trigger", [](Decision& d) { d.c.demoRequiresSelection = true; },
-         QStringLiteral("hallo"), false, false, false, false, true},
+        {"the selection exercise without a trigger",
+         [](Decision& d) { test::current(d.c).demoRequiresSelection = true; }, QStringLiteral("hallo"), false,
+         false, false, false, true},
         {"into the answer field during the exercise",
          [](Decision& d) {
-             d.c.demoRequiresSelection = true;
-             d.c.assistant.isAnswerInputFocused = [] { return true; };
+             test::current(d.c).demoRequiresSelection = true;
+             d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), false, false, false, false, true},
         {"into the answer field is field dictation",
-         [](Decision& d) { d.c.assistant.isAnswerInputFocused = [] { return true; }; },
+         [](Decision& d) { d.fakes.assistant.on.isAnswerInputFocused = [] { return true; }; },
          QStringLiteral("hallo"), true, false, true, false, false},
         {"an upgraded dictation into the answer field",
          [](Decision& d) {
-             d.c.sessionAssistantUpgrade = true;
-             d.c.assistant.isAnswerInputFocused = [] { return true; };
+             test::current(d.c).assistantUpgrade = true;
+             d.fakes.assistant.on.isAnswerInputFocused = [] { return true; };
          },
          QStringLiteral("hallo"), true, true, true, false, false},
     };
@@ -111,21 +117,21 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
         SCOPED_TRACE(k.name);
         Decision d;
         k.setUp(d);
-        d.c.run.appliedEnhancement = EnhancementLevel::full;
+        test::current(d.c).run.appliedEnhancement = EnhancementLevel::full;
         EXPECT_EQ(d.c.decideProcessing(k.text), k.processed);
-        EXPECT_EQ(d.c.run.wasAssistant, k.assistant);
-        EXPECT_EQ(d.c.run.wasFieldDictation, k.field);
-        EXPECT_EQ(d.c.run.editCommand.has_value(), k.edit);
-        EXPECT_EQ(d.c.run.demoTriggerMissing, k.demoMissing);
-        EXPECT_EQ(d.c.run.rawResult, k.text);
-        EXPECT_EQ(d.c.run.appliedEnhancement, EnhancementLevel::none);
+        EXPECT_EQ(test::current(d.c).run.wasAssistant, k.assistant);
+        EXPECT_EQ(test::current(d.c).run.wasFieldDictation, k.field);
+        EXPECT_EQ(test::current(d.c).run.editCommand.has_value(), k.edit);
+        EXPECT_EQ(test::current(d.c).run.demoTriggerMissing, k.demoMissing);
+        EXPECT_EQ(test::current(d.c).run.rawResult, k.text);
+        EXPECT_EQ(test::current(d.c).run.appliedEnhancement, EnhancementLevel::none);
     }
 
     // Without settings nothing is decided and nothing recorded.
     DictationController bare;
-    bare.run.rawResult = QStringLiteral("vorher");
+    test::current(bare).run.rawResult = QStringLiteral("vorher");
     EXPECT_FALSE(bare.decideProcessing(QStringLiteral("hallo")));
-    EXPECT_EQ(bare.run.rawResult, QStringLiteral("vorher"));
+    EXPECT_EQ(test::current(bare).run.rawResult, QStringLiteral("vorher"));
 
     // Spoken text-module commands: a hit carries a request that is never valid without a stop
     // target; other answers are recorded alone.
@@ -134,18 +140,17 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
           TextModuleCommand{TextModuleCommandCase::NotFound{QStringLiteral("Brif")}},
           TextModuleCommand{TextModuleCommandCase::Literal{QStringLiteral("Brief")}}}) {
         Decision d;
-        d.c.textModulesUsable = [] { return true; };
-        d.c.textModuleMatcher = [&](const QString&, const std::optional<QString>&, const QString&) {
-            return std::optional(command);
-        };
+        d.fakes.textModules.on.textModulesUsable = [] { return true; };
+        d.fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
+                                                       const QString&) { return std::optional(command); };
         EXPECT_FALSE(d.c.decideProcessing(QStringLiteral("rückgängig")));
-        EXPECT_EQ(d.c.run.textModuleCommand, std::optional(command));
-        EXPECT_FALSE(d.c.run.editCommand);
+        EXPECT_EQ(test::current(d.c).run.textModuleCommand, std::optional(command));
+        EXPECT_FALSE(test::current(d.c).run.editCommand);
         const bool hit = std::holds_alternative<TextModuleCommandCase::Hit>(command);
-        ASSERT_EQ(d.c.run.textModuleRequest.has_value(), hit);
+        ASSERT_EQ(test::current(d.c).run.textModuleRequest.has_value(), hit);
         if (hit) {
-            EXPECT_EQ(d.c.run.textModuleRequest->module, letter);
-            EXPECT_FALSE(d.c.run.textModuleRequest->stillValid());
+            EXPECT_EQ(test::current(d.c).run.textModuleRequest->module, letter);
+            EXPECT_FALSE(test::current(d.c).run.textModuleRequest->stillValid());
         }
     }
 }
@@ -179,8 +184,8 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.level);
-        c.run = DictationRun{};
-        c.run.translationActive = k.translation;
+        test::current(c).run = DictationRun{};
+        test::current(c).run.translationActive = k.translation;
         std::optional<DictationProcessOutcome> outcome;
         // Two leading line breaks and one trailing one stay around the cleaned text.
         c.processResult(QStringLiteral("\n\nroh\n"), [&](DictationProcessOutcome o) { outcome = o; });
@@ -195,8 +200,8 @@ TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {
                       .value(QStringLiteral("content")),
                   QStringLiteral("roh"));
         EXPECT_EQ(*outcome, DictationProcessOutcome(ProcessOutcome::Insert{QStringLiteral("\n\nSauber.\n")}));
-        EXPECT_EQ(c.run.appliedEnhancement, k.applied);
-        EXPECT_EQ(c.run.richMarkupText.has_value(), k.rich);
+        EXPECT_EQ(test::current(c).run.appliedEnhancement, k.applied);
+        EXPECT_EQ(test::current(c).run.richMarkupText.has_value(), k.rich);
     }
 
     // Blank text and a signed-out user: no request, the text as it came.
@@ -217,14 +222,14 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     settings->setQuickTriggers({QStringLiteral("hey zelvan")});
     settings->setDialogTriggers({QStringLiteral("frag zelvan")});
     std::vector<std::pair<QString, QString>> asked; // (how, question)
-    c.assistant.respondToRequest = [&](const QString& q, const QString& token, const std::optional<QString>&,
-                                       DictationController::AssistantSeam::Done done) {
+    fakes.assistant.on.respondToRequest = [&](const QString& q, const QString& token,
+                                              const std::optional<QString>&, AssistantSeam::Done done) {
         EXPECT_EQ(token, QStringLiteral("tok-1"));
         asked.push_back({QStringLiteral("respond"), q});
         done(ProcessOutcome::Answer{QStringLiteral("42")});
     };
-    c.assistant.askInPanel = [&](const QString& q, const QString&, const std::optional<QString>&,
-                                 DictationController::AssistantSeam::Done done) {
+    fakes.assistant.on.askInPanel = [&](const QString& q, const QString&, const std::optional<QString>&,
+                                        AssistantSeam::Done done) {
         asked.push_back({QStringLiteral("panel"), q});
         done(ProcessOutcome::AssistantFailed{503});
     };
@@ -240,7 +245,7 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
     EXPECT_EQ(asked[1].first, QStringLiteral("panel"));
 
     // An upgrade whose question after the assistant suffix is blank ends empty, unasked.
-    c.sessionAssistantUpgrade = true;
+    test::current(c).assistantUpgrade = true;
     session->epochAssistantSuffixStart = 0;
     c.processResult(QStringLiteral("egal"), keep);
     EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::Empty{}));

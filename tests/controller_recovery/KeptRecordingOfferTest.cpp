@@ -106,7 +106,7 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
 
     // The notice's action reveals the item.
     bool shown = false;
-    f.controller.onShowHistory = [&] { shown = true; };
+    f.fakes.navigation.on.onShowHistory = [&] { shown = true; };
     ASSERT_FALSE(f.notices[0].actions.empty());
     f.notices[0].actions[0].perform([](bool) {});
     EXPECT_EQ(f.history->recovery().selectedID(), f.id(loud));

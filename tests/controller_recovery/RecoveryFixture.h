@@ -3,6 +3,7 @@
 // temporary folder, a signed-in session (user 7), the settings. Virtual wall time is moved close
 // to the real creation time of files, so that a capture's age is set by moving virtual time.
 
+#include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
 #include "networking/APIClient.h"
@@ -11,9 +12,10 @@
 #include "networking/KeychainStore.h"
 #include "platform/audiofile/AudioFile.h"
 #include "platform/keychain/sim/SimKeychain.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestSessionStore.h"
 
@@ -38,6 +40,7 @@ struct RecoveryFixture {
     // Virtual time only moves forward: fixtures made one after another in a test must not get
     // younger.
     explicit RecoveryFixture(Duration age = std::chrono::hours(1), bool openableHistory = true) {
+        fakes.install(controller);
         QFile probe(makeTempDir() + QStringLiteral("/probe"));
         EXPECT_TRUE(probe.open(QIODevice::WriteOnly));
         probe.close();
@@ -66,11 +69,11 @@ struct RecoveryFixture {
         history->configure(settings.get(), session.get());
         scheduler().settle();
 
-        controller.history = history.get();
-        controller.store = session.get();
-        controller.settings = settings.get();
+        test::links(controller).history = history.get();
+        test::links(controller).store = session.get();
+        test::links(controller).settings = settings.get();
         controller.wantsEnabled = [] { return true; };
-        controller.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
+        fakes.notices.on.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
     }
     ~RecoveryFixture() {
         history.reset();
@@ -152,6 +155,7 @@ struct RecoveryFixture {
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
     std::vector<NotificationEvent> notices;
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController controller;
 };
 

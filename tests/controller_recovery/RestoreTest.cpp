@@ -130,7 +130,7 @@ TEST(Restore, StartChecks) {
     test::scheduler().settle();
     f.putInHistory(saved);
     QStringList dismissed;
-    f.controller.dismissNotice = [&](const QUuid& id) {
+    f.fakes.notices.on.dismissNotice = [&](const QUuid& id) {
         dismissed << id.toString(QUuid::WithoutBraces).toUpper();
     };
 

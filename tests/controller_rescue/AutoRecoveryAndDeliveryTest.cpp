@@ -1,6 +1,6 @@
 #include "rescue/AutoRecoveryPolicy.h"
 #include "session/RescueDelivery.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 

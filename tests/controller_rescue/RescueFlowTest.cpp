@@ -1,4 +1,6 @@
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 
 #include "audio/DictationRecorder.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -77,6 +79,7 @@ struct SessionSide {
 
 struct Fixture : ::testing::Test {
     Fixture() {
+        fakes.install(controller);
         settings = std::make_unique<SettingsStore>(*defaults);
         session = test::makeTestSessionStore(keys, *defaults, client);
         test::signInTestUser(*session);
@@ -92,15 +95,15 @@ struct Fixture : ::testing::Test {
         history->configure(settings.get(), session.get());
         test::scheduler().settle();
 
-        controller.store = session.get();
-        controller.history = history.get();
-        controller.settings = settings.get();
-        controller.rescueService = &service;
+        test::links(controller).store = session.get();
+        test::links(controller).history = history.get();
+        test::links(controller).settings = settings.get();
+        test::links(controller).rescueService = &service;
         controller.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
             return client.cleanupTranscript(r, std::move(done));
         };
-        controller.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-        controller.run.editLangMain = QStringLiteral("de");
+        fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
+        test::current(controller).run.editLangMain = QStringLiteral("de");
     }
     ~Fixture() override {
         controller.resetRescueWork();
@@ -166,6 +169,7 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
+    test::SeamFakes fakes; // declared before the controller: it outlives it
     DictationController controller;
     SessionSide side;
     std::vector<NotificationEvent> notices;
@@ -309,9 +313,9 @@ TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
         bool recording;
     };
     const Case cases[] = {
-        {"no settings", [](RescueFlowTest& f) { f.controller.settings = nullptr; }, true},
-        {"no history", [](RescueFlowTest& f) { f.controller.history = nullptr; }, true},
-        {"signed out", [](RescueFlowTest& f) { f.controller.store = nullptr; }, true},
+        {"no settings", [](RescueFlowTest& f) { test::links(f.controller).settings = nullptr; }, true},
+        {"no history", [](RescueFlowTest& f) { test::links(f.controller).history = nullptr; }, true},
+        {"signed out", [](RescueFlowTest& f) { test::links(f.controller).store = nullptr; }, true},
         {"no recording file", [](RescueFlowTest&) {}, false},
     };
     for (const Case& k : cases) {
@@ -319,18 +323,18 @@ TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
         auto recorder = k.recording
                             ? record(4000)
                             : std::make_shared<DictationRecorder>(history->audioStore().ioQueue(), files);
-        QPointer<SettingsStore> settingsBefore = controller.settings;
-        QPointer<HistoryStore> historyBefore = controller.history;
-        QPointer<SessionStore> storeBefore = controller.store;
+        QPointer<SettingsStore> settingsBefore = test::links(controller).settings;
+        QPointer<HistoryStore> historyBefore = test::links(controller).history;
+        QPointer<SessionStore> storeBefore = test::links(controller).store;
         int cleared = 0;
         controller.clearEpochBarriers = [&] { ++cleared; };
         k.change(*this);
         EXPECT_FALSE(rescue(recorder));
         EXPECT_EQ(cleared, 1);
         EXPECT_TRUE(controller.rescueJobs.empty());
-        controller.settings = settingsBefore;
-        controller.history = historyBefore;
-        controller.store = storeBefore;
+        test::links(controller).settings = settingsBefore;
+        test::links(controller).history = historyBefore;
+        test::links(controller).store = storeBefore;
     }
 }
 
@@ -384,7 +388,7 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
         refreshes.push_back(ok);
         controller.handleUsageRefreshEnded(startedAt, ok);
     };
-    controller.account = &account;
+    test::links(controller).account = &account;
     controller.autoRecoveryStartDelay = [] { return Duration(5s); };
     controller.transcribeKeptRecording = [this](DictationController::KeptTranscription job,
                                                 std::function<void(RescueOutcome)> done) {
@@ -448,7 +452,7 @@ TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkRetu
     AccountStore account(client, *defaults);
     account.attach(accountSessionHooks(*session));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !account.usageRequestStartedAt(); }));
-    controller.account = &account;
+    test::links(controller).account = &account;
     const int usageBefore = server.count("usage");
     controller.handleNetworkAvailability(false);
     const QString url = history->audioStore().makeCaptureURL(7);
@@ -501,7 +505,7 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
     const QString promised = makeKept();
     const QString quiet = makeKept();
     const QUuid shown = QUuid::fromString(*history->audioStore().dictationID(promised));
-    controller.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
+    fakes.notices.on.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
         return id == shown && cause == NotificationRootCause::partialInserted;
     };
     controller.partialCardsPromising = {promised};
@@ -520,7 +524,9 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
 
 TEST_F(RescueFlowTest, AFailedProcessingStepTellsTheUserUnlessTheSignInExpired) {
     std::vector<QString> expired;
-    controller.handleExpiredSignIn = [&](const APIError&, const QString& text) { expired.push_back(text); };
+    fakes.notices.on.handleExpiredSignIn = [&](const APIError&, const QString& text) {
+        expired.push_back(text);
+    };
     controller.handleProcessingFailure(APIError::unauthorized(), QStringLiteral("roh"));
     EXPECT_EQ(expired, std::vector<QString>{QStringLiteral("roh")});
     EXPECT_TRUE(notices.empty());
@@ -600,7 +606,7 @@ TEST_F(RescueFlowTest, TheRescuedTextIsCleanedUpAtTheDictationsLevel) {
         SCOPED_TRACE(k.name);
         settings->setTesterUIActive(k.tester);
         settings->setEnhancementLevel(k.stored);
-        controller.run.module = k.module;
+        test::current(controller).run.module = k.module;
         side = {};
         server.queue("rescue/create", test::HttpReply::json(200, kCreated));
         server.queue("rescue/result", test::HttpReply::json(200, complete("roh", true)));
@@ -633,7 +639,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     server.on("llm", test::HttpReply::json(200, R"({"success":true,"text":"Sauber."})"));
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.queue("rescue/result", test::HttpReply::json(200, complete("frage an den assistenten", true)));
-    controller.sessionAssistantUpgrade = true;
+    test::current(controller).assistantUpgrade = true;
     auto recorder = record(4000);
     const QString url = *recorder->tempURL();
     rescue(recorder);
@@ -642,7 +648,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ((*side.result)->text, QStringLiteral("frage an den assistenten"));
     EXPECT_TRUE(server.service().requestsFor(QStringLiteral("llm")).empty());
     EXPECT_FALSE(controller.rescueStartTarget);
-    controller.sessionAssistantUpgrade = false;
+    test::current(controller).assistantUpgrade = false;
 
     // A live dictation into a bound field: its application and guards travel with the rescue.
     auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
@@ -653,7 +659,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     coordinator->anchorGuard = [&] { return anchorHolds; };
     coordinator->pageGuard = [] { return std::optional<bool>(); };
     controller.directCoordinator = coordinator;
-    controller.sessionOutputMode = DictationOutputMode::direct;
+    test::current(controller).outputMode = DictationOutputMode::direct;
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.on("rescue/result", test::HttpReply::json(200, kQueued));
     auto live = rescue(record(4000));
@@ -668,7 +674,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     EXPECT_EQ(controller.rescueStartTarget->pageGuard(), std::nullopt);
     controller.resetRescueWork();
 
-    controller.sessionOutputMode = DictationOutputMode::standard;
+    test::current(controller).outputMode = DictationOutputMode::standard;
     rescue(record(4000));
     EXPECT_FALSE(controller.rescueStartTarget);
     controller.directCoordinator.reset();
@@ -700,7 +706,7 @@ TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
 
     {
         auto gone = std::make_unique<DictationController>();
-        gone->history = history.get();
+        test::links(*gone).history = history.get();
         DictationController::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"), gone.get(),
                                                    url);
     }

@@ -4,6 +4,7 @@
 
 #include "../controller_ending/ControllerFixture.h"
 #include "../delivery/LiveFixture.h"
+#include "support/ControllerState.h"
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -20,8 +21,8 @@ protected:
     void SetUp() override {
         ControllerFixture::SetUp();
         makeSettings();
-        c.keySynth = paste.keys;
-        c.sessionOutputMode = DictationOutputMode::direct;
+        test::links(c).keySynth = paste.keys;
+        test::current(c).outputMode = DictationOutputMode::direct;
         target = std::make_unique<SimPasteTarget>(desktop, paste, *fx);
     }
     void TearDown() override {
@@ -94,7 +95,7 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     desktop->focus(otherField);
     std::optional<bool> restored;
     coordinator->startFieldReturn->restore([&](bool ok) { restored = ok; });
-    ++c.insertCallbackEpoch;
+    ++test::current(c).insertCallbackEpoch;
     for (int i = 0; i < 20 && !restored; ++i)
         advance(0.1);
     ASSERT_TRUE(restored);
@@ -109,7 +110,7 @@ TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
     setField(QString());
     startLive();
     const auto first = coordinator;
-    ++c.insertCallbackEpoch; // the next dictation began
+    ++test::current(c).insertCallbackEpoch; // the next dictation began
     first->submitStreamSegment(u"Zu spät"_s, std::nullopt);
     advance(3.0);
     EXPECT_EQ(value(), QString()) << "the paste of an old dictation is refused";
@@ -118,7 +119,7 @@ TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
 
 TEST_F(LiveSetUp, ALiveBlockIsRefusedWhileAnOwnInputPanelIsOpen) {
     setField(QString());
-    c.ownInputPanelVisible = [] { return true; };
+    fakes.panels.on.ownInputPanelVisible = [] { return true; };
     startLive();
     coordinator->submitStreamSegment(u"Hallo"_s, std::nullopt);
     advance(3.0);
@@ -159,41 +160,41 @@ TEST_F(LiveSetUp, LateRescueTexts) {
     };
     for (const Case& k : cases) {
         notices.clear();
-        c.reportLateRescue(c.insertCallbackEpoch, u"  Text \n"_s, k.unconfirmed, k.anchorInvolved, nullptr,
-                           std::nullopt);
+        c.reportLateRescue(test::current(c).insertCallbackEpoch, u"  Text \n"_s, k.unconfirmed,
+                           k.anchorInvolved, nullptr, std::nullopt);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].title, k.title);
         EXPECT_EQ(notices[0].detail, k.detail);
         EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{u"Text"_s}));
     }
     notices.clear();
-    c.reportLateRescue(c.insertCallbackEpoch - 1, u"alt"_s, false, false, nullptr, std::nullopt);
+    c.reportLateRescue(test::current(c).insertCallbackEpoch - 1, u"alt"_s, false, false, nullptr,
+                       std::nullopt);
     EXPECT_TRUE(notices.empty()) << "a rescue of an earlier dictation is dropped";
 }
 
 TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     setField(QString());
-    c.runEditOverride = EditOverrideRule{};
-    c.runEditOverride->editCommandsRaw = u"off"_s;
+    test::current(c).editOverride = EditOverrideRule{};
+    test::current(c).editOverride->editCommandsRaw = u"off"_s;
     coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    EXPECT_FALSE(c.run.commandsActive);
+    EXPECT_FALSE(test::current(c).run.commandsActive);
     EXPECT_FALSE(coordinator->commandMatcher);
     EXPECT_FALSE(coordinator->inlineCommandHandler);
 
-    c.runEditOverride->editCommandsRaw = u"on"_s;
+    test::current(c).editOverride->editCommandsRaw = u"on"_s;
     coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    EXPECT_TRUE(c.run.commandsActive);
+    EXPECT_TRUE(test::current(c).run.commandsActive);
     ASSERT_TRUE(coordinator->inlineCommandHandler);
 }
 
 TEST_F(LiveSetUp, LiveCommandRefusals) {
-    using Outcome = DictationController::LiveCommandOutcome;
+    using Outcome = LiveCommandOutcome;
     std::vector<QString> executed;
     std::function<void(Outcome)> later;
     bool answerLater = false;
-    c.executeLiveEditCommand = [&](const EditCommandRequest& r,
-                                   const DictationController::EditCommandContext&,
-                                   std::function<void(Outcome)> done) {
+    fakes.editing.on.executeLiveEditCommand = [&](const EditCommandRequest& r, const EditCommandContext&,
+                                                  std::function<void(Outcome)> done) {
         executed.push_back(toRaw(r.action));
         if (answerLater)
             later = std::move(done);
@@ -201,7 +202,7 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
             done(Outcome{});
     };
     // A phrase command while translating.
-    c.run.translationActive = true;
+    test::current(c).run.translationActive = true;
     EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
               live::InlineResult::refused);
     ASSERT_EQ(notices.size(), 1u);
@@ -244,8 +245,8 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         {DictationOutputMode::standard, true, u"live"_s, false, std::nullopt},
     };
     for (const Case& k : cases) {
-        c.sessionOutputMode = k.mode;
-        c.sessionAgentCaptureMode = k.agent;
+        test::current(c).outputMode = k.mode;
+        test::current(c).agentCapture = k.agent;
         DictationConfig config;
         c.configureStreamMode(config);
         EXPECT_EQ(config.mode, k.wireMode);
@@ -253,8 +254,8 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         EXPECT_EQ(config.epochMode, k.epoch);
     }
     // A translation keeps epoch mode off.
-    c.sessionOutputMode = DictationOutputMode::direct;
-    c.sessionAgentCaptureMode = false;
+    test::current(c).outputMode = DictationOutputMode::direct;
+    test::current(c).agentCapture = false;
     DictationConfig translated;
     translated.targetLanguage = u"en"_s;
     c.configureStreamMode(translated);
@@ -280,7 +281,7 @@ protected:
         anchor->web = web;
         DictationController::AnchorOrder order;
         order.anchor = anchor;
-        order.transport = DictationController::AnchorTransport::web;
+        order.transport = AnchorTransport::web;
         order.webContext = WebContext{u"Hallo"_s, QString(), 0};
         order.writer =
             std::make_shared<WebFieldWriter>(web, [this](const QByteArray& message, BrowserConnectionID,
@@ -321,7 +322,7 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
 
 TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
     DictationController::AnchorOrder order = webOrder(u"T2"_s);
-    order.transport = DictationController::AnchorTransport::unavailable;
+    order.transport = AnchorTransport::unavailable;
     order.writer.reset();
     coordinator = startWeb(order);
     ASSERT_TRUE(coordinator->webWrite);

@@ -2,6 +2,7 @@
 // anchored target, and the checks that refuse a start with a notice.
 
 #include "../controller_ending/ControllerFixture.h"
+#include "support/ControllerState.h"
 
 #include "fields/FieldAnchor.h"
 
@@ -28,11 +29,11 @@ TEST_F(StartSteps, FieldContextWindows) {
     setField(longText + u" Ende"_s, -1);
     DictationConfig config;
     c.captureFieldContext(config, std::nullopt, false, false);
-    ASSERT_TRUE(c.sessionPrecedingContext);
-    EXPECT_EQ(c.sessionPrecedingContext->size(), 1500);
-    EXPECT_TRUE(c.sessionPrecedingContext->endsWith(u" Ende"_s));
+    ASSERT_TRUE(test::current(c).precedingContext);
+    EXPECT_EQ(test::current(c).precedingContext->size(), 1500);
+    EXPECT_TRUE(test::current(c).precedingContext->endsWith(u" Ende"_s));
     ASSERT_TRUE(config.precedingContext);
-    EXPECT_EQ(*config.precedingContext, c.sessionPrecedingContext->right(240));
+    EXPECT_EQ(*config.precedingContext, test::current(c).precedingContext->right(240));
     const QString line = diag.lines(u"app.field_context_snapshot"_s).join(u'\n');
     EXPECT_TRUE(line.contains(u"pre=true"_s)) << line.toStdString();
     EXPECT_TRUE(line.contains(u"fb=false"_s)) << line.toStdString();
@@ -46,9 +47,9 @@ TEST_F(StartSteps, FieldContextWindows) {
     setField(before + after, before.size());
     DictationConfig wide;
     c.captureFieldContext(wide, std::nullopt, false, false);
-    EXPECT_EQ(c.sessionPrecedingContext, before);
+    EXPECT_EQ(test::current(c).precedingContext, before);
     EXPECT_EQ(wide.precedingContext, before.right(2 * 239 + 1));
-    EXPECT_EQ(c.sessionFollowingContext, after.left(1 + 2 * 299));
+    EXPECT_EQ(test::current(c).followingContext, after.left(1 + 2 * 299));
     EXPECT_EQ(wide.followingContext, after.left(1 + 2 * 239));
 }
 
@@ -69,25 +70,25 @@ TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {
     setField(u"Hallo Welt"_s);
     for (const Case& k : cases) {
         settings->setFieldContextEnabled(k.enabled);
-        c.sessionPrecedingContext = u"alt"_s;
+        test::current(c).precedingContext = u"alt"_s;
         DictationConfig config;
         config.zodiMarkers = k.markers;
         config.precedingContext = u"alt"_s;
         c.captureFieldContext(config, std::nullopt, k.ownInput, k.noStartField);
         EXPECT_FALSE(config.precedingContext) << k.why;
-        EXPECT_FALSE(c.sessionPrecedingContext) << k.why;
+        EXPECT_FALSE(test::current(c).precedingContext) << k.why;
     }
     EXPECT_TRUE(diag.lines(u"app.field_context_snapshot"_s).isEmpty());
 }
 
 TEST_F(StartSteps, FieldContextOfAWebAnchorComesFromTheExtension) {
     DictationController::AnchorOrder order;
-    order.transport = DictationController::AnchorTransport::web;
+    order.transport = AnchorTransport::web;
     order.webContext = WebContext{QString(300, u'b'), u"  danach  "_s, 0};
     DictationConfig config;
     c.captureFieldContext(config, order, false, false);
-    EXPECT_EQ(c.sessionPrecedingContext->size(), 200);
-    EXPECT_EQ(config.precedingContext, c.sessionPrecedingContext);
+    EXPECT_EQ(test::current(c).precedingContext->size(), 200);
+    EXPECT_EQ(config.precedingContext, test::current(c).precedingContext);
     EXPECT_EQ(config.followingContext, u"danach"_s);
     EXPECT_TRUE(diag.lines(u"app.field_context_snapshot"_s).isEmpty()) << "nothing is logged on this path";
 }
@@ -115,7 +116,7 @@ TEST_F(StartSteps, AnchorOrderOfAFocusedFieldCarriesItsBaseline) {
     c.publishFieldAnchor(anchor);
     const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
-    EXPECT_EQ(order->transport, DictationController::AnchorTransport::paste);
+    EXPECT_EQ(order->transport, AnchorTransport::paste);
     EXPECT_TRUE(order->focused);
     ASSERT_TRUE(order->baseline);
     EXPECT_EQ(order->baseline->value, u"Hallo"_s);
@@ -148,7 +149,7 @@ TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
     c.publishFieldAnchor(anchor);
     const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
-    EXPECT_EQ(order->transport, DictationController::AnchorTransport::unavailable);
+    EXPECT_EQ(order->transport, AnchorTransport::unavailable);
     const QString line = diag.lines(u"insert.web_fallback"_s).join(u'\n');
     EXPECT_TRUE(line.contains(u"result=card"_s)) << line.toStdString();
     EXPECT_TRUE(line.contains(u"reason=ax_stale"_s)) << line.toStdString();
@@ -174,9 +175,11 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
 }
 
 TEST_F(StartSteps, LidClosedMicrophoneChoice) {
-    using R = DictationController::ClamshellResolution;
-    DictationController::ClamshellAnswer answer{R::switched, u"usb-1"_s, u"USB Mikro"_s};
-    c.resolveClamshell = [&](const std::optional<QString>&, std::optional<bool>) { return answer; };
+    using R = ClamshellResolution;
+    ClamshellAnswer answer{R::switched, u"usb-1"_s, u"USB Mikro"_s};
+    fakes.audio.on.resolveClamshell = [&](const std::optional<QString>&, std::optional<bool>) {
+        return answer;
+    };
     EXPECT_EQ(c.reportClamshellMicrophone(std::nullopt, false),
               (DictationController::MicrophonePick{false, u"usb-1"_s}));
     EXPECT_EQ(c.reportClamshellMicrophone(std::nullopt, false),
@@ -190,22 +193,22 @@ TEST_F(StartSteps, LidClosedMicrophoneChoice) {
     EXPECT_EQ(notices[1].detail, u"Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."_s);
     EXPECT_TRUE(notices[1].actions.empty()) << "no button without a settings callback";
 
-    c.onShowMicrophoneSettings = [] {};
+    fakes.navigation.on.onShowMicrophoneSettings = [] {};
     EXPECT_TRUE(c.reportClamshellMicrophone(std::nullopt, false).blocked);
     EXPECT_EQ(notices.back().actions.size(), 1u);
 }
 
 TEST_F(StartSteps, RefusalSoundRespectsTheSettingsAndAPendingEndTone) {
     int played = 0;
-    c.playRefusalSoundEffect = [&] { ++played; };
+    fakes.audio.on.playRefusalSoundEffect = [&] { ++played; };
     settings->setDictationStartSound(false);
     c.playRefusalTone();
     EXPECT_EQ(played, 0);
     settings->setDictationStartSound(true);
-    c.isDefaultOutputWireless = [] { return true; };
+    fakes.audio.on.isDefaultOutputWireless = [] { return true; };
     c.playRefusalTone();
     EXPECT_EQ(played, 0);
-    c.isDefaultOutputWireless = [] { return false; };
+    fakes.audio.on.isDefaultOutputWireless = [] { return false; };
     c.endSoundWork = Cancellable();
     c.playRefusalTone();
     EXPECT_EQ(played, 0);

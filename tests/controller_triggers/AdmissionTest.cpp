@@ -2,6 +2,7 @@
 // refused: the rejection code a device hears and the key monitor's recording released.
 
 #include "TriggerFixture.h"
+#include "support/ControllerState.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,9 +18,9 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     key(true);
     ASSERT_EQ(keyCalls, QStringList{QStringLiteral("press")});
     EXPECT_NE(session->phase(), Phase::idle);
-    EXPECT_TRUE(c.sessionKeyboardToken.has_value());
-    EXPECT_EQ(c.sessionHotkeyToken, c.sessionKeyboardToken);
-    EXPECT_FALSE(c.pendingKeyboardToken.has_value());
+    EXPECT_TRUE(test::current(c).keyboardToken.has_value());
+    EXPECT_EQ(test::current(c).hotkeyToken, test::current(c).keyboardToken);
+    EXPECT_FALSE(test::current(c).pendingKeyboardToken.has_value());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
 
     ASSERT_TRUE(scheduler().pumpUntil([&] {
@@ -31,13 +32,13 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
     const QJsonObject config = QJsonDocument::fromJson(connections[0].configuration).object();
     EXPECT_EQ(config.value(QStringLiteral("audioCodec")).toString(), QStringLiteral("opus"));
     EXPECT_EQ(config.value(QStringLiteral("sourceDictationId")).toString().size(), 36);
-    EXPECT_EQ(c.run.contextKey, std::optional<QString>(QStringLiteral("default")));
-    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
+    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
 
     scheduler().advance(std::chrono::seconds(3));
     key(false);
     EXPECT_EQ(keyCalls, (QStringList{QStringLiteral("press"), QStringLiteral("release")}));
-    EXPECT_TRUE(c.sessionStoppedByHoldKey);
+    EXPECT_TRUE(test::current(c).stoppedByHoldKey);
     EXPECT_EQ(session->phase(), Phase::finalizing);
 }
 
@@ -45,7 +46,7 @@ TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
     c.handleHoldKeyPress(1);
     ASSERT_EQ(session->phase(), Phase::connecting);
     c.handleHoldKeyRelease(true);
-    EXPECT_TRUE(c.sessionStoppedByHoldKey);
+    EXPECT_TRUE(test::current(c).stoppedByHoldKey);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_NE(session->phase(), Phase::recording);
     EXPECT_EQ(recorderHides, 1);
@@ -61,17 +62,18 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
     };
     const std::vector<Case> cases{
         {"offline", [](AdmissionTest& t) { t.c.networkAvailable = false; }, Rejection::offline},
-        {"no accessibility", [](AdmissionTest& t) { t.c.needsAccessibility = true; }, Rejection::noAx},
+        {"no accessibility", [](AdmissionTest& t) { test::current(t.c).needsAccessibility = true; },
+         Rejection::noAx},
         {"microphone denied",
          [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
          Rejection::micDenied},
-        {"own panel", [](AdmissionTest& t) { t.c.feedbackPanelVisible = [] { return true; }; },
+        {"own panel", [](AdmissionTest& t) { t.fakes.panels.on.feedbackPanelVisible = [] { return true; }; },
          Rejection::panel},
         {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
-        {"signed out", [](AdmissionTest& t) { t.c.store = nullptr; }, Rejection::signedOut},
+        {"signed out", [](AdmissionTest& t) { test::links(t.c).store = nullptr; }, Rejection::signedOut},
     };
     int accessibilityNotices = 0;
-    c.postNotice = [&](const NotificationEvent& e) {
+    fakes.notices.on.postNotice = [&](const NotificationEvent& e) {
         if (e.kind == NotificationKind::accessibility)
             ++accessibilityNotices;
     };
@@ -79,11 +81,11 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         SCOPED_TRACE(k.name);
         accessibilityNotices = 0;
         c.networkAvailable = true;
-        c.needsAccessibility = false;
+        test::current(c).needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
-        c.feedbackPanelVisible = [] { return false; };
+        fakes.panels.on.feedbackPanelVisible = [] { return false; };
         pick = {};
-        c.store = sessions.get();
+        test::links(c).store = sessions.get();
         k.arrange(*this);
 
         rejections.clear();
@@ -122,7 +124,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 
 TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
     c.networkAvailable = false;
-    c.needsAccessibility = true;
+    test::current(c).needsAccessibility = true;
     micPermission->setStatus(MicrophoneAuthorization::denied);
     c.beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::offline}));
@@ -136,7 +138,7 @@ TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
 
     // A running assistant dictation is stopped by the press, which is used and not refused.
     rejections.clear();
-    c.pendingForcedAssistant = true;
+    test::current(c).forcedAssistant = true;
     EXPECT_FALSE(c.beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->phase(), Phase::finalizing);
@@ -155,7 +157,7 @@ TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
 // A start that ends without a word after the admission let the press through must still release
 // the key monitor's recording; otherwise the monitor waits for a stop that never comes.
 TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
-    c.settings = nullptr; // the settings store went away: the start ends silently
+    test::links(c).settings = nullptr; // the settings store went away: the start ends silently
     key(true);
     EXPECT_EQ(session->phase(), Phase::idle);
     key(false);
@@ -188,8 +190,8 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
         c.translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
         c.pendingGriff = DictationController::PendingGriff{5, k.translation};
         c.startDictation(false, false, std::nullopt, false, {}, false, true);
-        EXPECT_EQ(c.pendingForcedAssistant, k.assistant);
-        EXPECT_EQ(c.pendingForcedTranslation, k.translation);
+        EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
+        EXPECT_EQ(test::current(c).forcedTranslation, k.translation);
         EXPECT_EQ(c.sessionGriff, std::optional<std::int64_t>(5));
         EXPECT_EQ(c.assistantUpgradeWindowUntil, 0);
         EXPECT_EQ(c.translationUpgradeWindowUntil, 0);

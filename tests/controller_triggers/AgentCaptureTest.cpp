@@ -1,6 +1,7 @@
 // The agent loop's voice capture: every request ends with exactly one onEnded, however it ends.
 
 #include "TriggerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv::test {
 
@@ -41,7 +42,7 @@ TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
         scheduler().settle();
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(c.pendingAgentCapture.has_value());
-        EXPECT_FALSE(c.sessionAgentCaptureMode);
+        EXPECT_FALSE(test::current(c).agentCapture);
         EXPECT_EQ(session->phase(), Phase::idle);
     }
 }
@@ -56,10 +57,10 @@ TEST_F(AgentCaptureTest, PromptGrantedStillEndsThisRequestAndTheNextOneStarts) {
     EXPECT_EQ(session->phase(), Phase::idle);
 
     ASSERT_NO_FATAL_FAILURE(request());
-    EXPECT_TRUE(c.sessionAgentCaptureMode);
+    EXPECT_TRUE(test::current(c).agentCapture);
     EXPECT_EQ(session->phase(), Phase::connecting);
-    EXPECT_EQ(c.run.contextKey, std::optional<QString>(QStringLiteral("default")));
-    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
+    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
     EXPECT_FALSE(c.canStartAgentCapture());
 }
 
@@ -70,12 +71,12 @@ TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
     key(true);
     EXPECT_TRUE(c.agentCaptureWasDisplaced);
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(c.sessionAgentCaptureMode);
+    EXPECT_FALSE(test::current(c).agentCapture);
     EXPECT_NE(c.agentCaptureGeneration, generation);
     // The user's own dictation takes the microphone.
     EXPECT_TRUE(session->phase() == Phase::connecting || session->phase() == Phase::recording);
-    EXPECT_TRUE(c.sessionKeyboardToken.has_value());
-    EXPECT_FALSE(c.sessionAgentCaptureMode);
+    EXPECT_TRUE(test::current(c).keyboardToken.has_value());
+    EXPECT_FALSE(test::current(c).agentCapture);
     c.endAgentCapture();
     EXPECT_EQ(ended, 1);
 }

@@ -2,6 +2,7 @@
 // dictation for the field that had the focus; without a writable field it collects the text.
 
 #include "TriggerFixture.h"
+#include "support/ControllerState.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "fields/FieldTextAccessor.h"
@@ -16,7 +17,7 @@ protected:
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
         field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Inbox")), QString());
         desktop->focus(field);
-        c.fieldAccess = fx.get();
+        test::links(c).fieldAccess = fx.get();
         settings->setDirectOutput(true);
     }
     void TearDown() override {
@@ -24,7 +25,7 @@ protected:
             c.directCoordinator->cancel(false);
         c.directCoordinator.reset();
         TriggerFixture::TearDown();
-        c.fieldAccess = nullptr;
+        test::links(c).fieldAccess = nullptr;
     }
 
     std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>(1);
@@ -35,7 +36,7 @@ protected:
 TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
-    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::direct);
+    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::direct);
     ASSERT_TRUE(c.directCoordinator) << "the start creates the dictation's coordinator";
     ASSERT_TRUE(c.directCoordinator->targetBinding);
     EXPECT_EQ(c.directCoordinator->targetBinding->app.pid, 100);
@@ -48,16 +49,16 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
     desktop->focus(desktop->addElement(window, QStringLiteral("AXButton")));
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
-    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::liveCollection);
+    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::liveCollection);
     EXPECT_FALSE(c.directCoordinator);
 }
 
 TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOverride) {
     auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr);
     c.deliveringCoordinators[99] = earlier;
-    c.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
-    c.editOverrideRule = [](const QString& bundleID,
-                            const std::optional<QString>&) -> std::optional<EditOverrideRule> {
+    fakes.frontApp.on.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
+    fakes.frontApp.on.editOverrideRule =
+        [](const QString& bundleID, const std::optional<QString>&) -> std::optional<EditOverrideRule> {
         if (bundleID != QLatin1String("org.example.Mail"))
             return std::nullopt;
         return EditOverrideRule{bundleID, {}, QStringLiteral("off"), {}, QStringLiteral("force-collect")};
@@ -66,11 +67,11 @@ TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOve
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
     EXPECT_TRUE(earlier->deliveryCancelled);
     // A program that withdraws direct insertion keeps the dictation off the live path.
-    EXPECT_EQ(c.sessionOutputMode, DictationOutputMode::standard);
+    EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
     EXPECT_FALSE(c.directCoordinator);
-    ASSERT_TRUE(c.run.editOverride);
-    EXPECT_EQ(c.run.editOverride->editCommands(), EditCommandsOverride::off);
-    EXPECT_EQ(c.runEditOverride, c.run.editOverride);
+    ASSERT_TRUE(test::current(c).run.editOverride);
+    EXPECT_EQ(test::current(c).run.editOverride->editCommands(), EditCommandsOverride::off);
+    EXPECT_EQ(test::current(c).editOverride, test::current(c).run.editOverride);
 }
 
 } // namespace zv::test

@@ -1,6 +1,7 @@
 // The discard key and the translation chord on a running dictation.
 
 #include "TriggerFixture.h"
+#include "support/ControllerState.h"
 
 namespace zv::test {
 
@@ -10,10 +11,10 @@ using ReleaseAndChordTest = TriggerFixture;
 TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
     c.handleHoldKeyPress(42);
     ASSERT_EQ(session->phase(), Phase::connecting);
-    ASSERT_EQ(c.sessionKeyboardToken, std::optional<std::int64_t>(42));
-    c.handleDiscardKey(*c.sessionKeyboardToken + 1);
+    ASSERT_EQ(test::current(c).keyboardToken, std::optional<std::int64_t>(42));
+    c.handleDiscardKey(*test::current(c).keyboardToken + 1);
     EXPECT_EQ(session->phase(), Phase::connecting);
-    c.handleDiscardKey(*c.sessionKeyboardToken);
+    c.handleDiscardKey(*test::current(c).keyboardToken);
     EXPECT_NE(session->phase(), Phase::connecting);
     EXPECT_EQ(recorderHides, 1);
 }
@@ -21,8 +22,8 @@ TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
 TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.sessionPanelLiveDelivered = true;
-    c.handleDiscardKey(*c.sessionKeyboardToken);
+    test::current(c).panelLiveDelivered = true;
+    c.handleDiscardKey(*test::current(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
 }
@@ -30,10 +31,10 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
 TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfCancelling) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.sessionOutputMode = DictationOutputMode::direct;
+    test::current(c).outputMode = DictationOutputMode::direct;
     c.directCoordinator = DirectDictationCoordinator::create(nullptr, nullptr);
     c.directCoordinator->typedAnythingEver = true;
-    c.handleDiscardKey(*c.sessionKeyboardToken);
+    c.handleDiscardKey(*test::current(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);
 }
@@ -41,7 +42,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
 TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringTheHold) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.pendingForcedAssistant = true;
+    test::current(c).forcedAssistant = true;
     c.sessionGriff = 5;
     // Text counts only once the microphone has delivered a signal.
     for (int i = 0; i < 300 && engine->sessionEvidence().signal != CaptureEvidence::Signal::signal; ++i)
@@ -69,22 +70,22 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
     };
     for (const Case& k : {Case{"young", 1.2, true}, Case{"too old", 1.6, false}}) {
         SCOPED_TRACE(k.name);
-        c.translationRestart.reset();
+        test::current(c).translationRestart.reset();
         key(true);
         ASSERT_NO_FATAL_FAILURE(untilStreaming());
-        c.run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
+        test::current(c).run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
         const double now =
             std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
         c.handleTranslationTrigger();
-        EXPECT_EQ(c.translationRestart.has_value(), k.restarts);
+        EXPECT_EQ(test::current(c).translationRestart.has_value(), k.restarts);
         EXPECT_EQ(session->phase() == Phase::recording, !k.restarts);
         if (k.restarts) {
-            EXPECT_DOUBLE_EQ(c.translationRestart->deadline, now + 10);
+            EXPECT_DOUBLE_EQ(test::current(c).translationRestart->deadline, now + 10);
             ASSERT_TRUE(c.pendingGriff.has_value());
             EXPECT_TRUE(c.pendingGriff->translation);
             // Pressed again while the restart is pending, the chord drops it.
             c.handleTranslationTrigger();
-            EXPECT_FALSE(c.translationRestart.has_value());
+            EXPECT_FALSE(test::current(c).translationRestart.has_value());
         }
         key(false);
         if (session->phase() != Phase::idle)

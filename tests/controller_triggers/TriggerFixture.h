@@ -6,6 +6,7 @@
 
 #include "audio/CaptureEngine.h"
 #include "audio/DictationRecorderFiles.h"
+#include "controller/DictationController.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
@@ -17,10 +18,11 @@
 #include "platform/keychain/sim/SimKeychain.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/StreamingClient.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
 #include "support/TapKeys.h"
@@ -36,6 +38,7 @@ public:
     static constexpr std::uint64_t kCommand = 0x100000;
 
     void SetUp() override {
+        fakes.install(c);
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         sessions = std::make_unique<SessionStore>(
             SessionStore::Dependencies{.keychain = &keys, .defaults = &defaults, .client = &client});
@@ -79,19 +82,18 @@ public:
         ASSERT_TRUE(monitor->install());
         scheduler().settle();
 
-        c.session = session;
-        c.settings = settings.get();
-        c.store = sessions.get();
-        c.defaults = &defaults;
-        c.hotkey = monitor;
-        c.microphonePermission = micPermission;
-        c.hideRecorder = [this] { ++recorderHides; };
+        test::links(c).session = session;
+        test::links(c).settings = settings.get();
+        test::links(c).store = sessions.get();
+        test::links(c).defaults = &defaults;
+        test::links(c).hotkey = monitor;
+        test::links(c).microphonePermission = micPermission;
+        fakes.panels.on.hideRecorder = [this] { ++recorderHides; };
         // A closed lid with no other microphone blocks the start.
-        c.resolveClamshell = [this](const std::optional<QString>&, std::optional<bool>) {
-            return DictationController::ClamshellAnswer{
-                pick.blocked ? DictationController::ClamshellResolution::noCandidate
-                             : DictationController::ClamshellResolution::notApplicable,
-                QString(), QString()};
+        fakes.audio.on.resolveClamshell = [this](const std::optional<QString>&, std::optional<bool>) {
+            return ClamshellAnswer{pick.blocked ? ClamshellResolution::noCandidate
+                                                : ClamshellResolution::notApplicable,
+                                   QString(), QString()};
         };
     }
 
@@ -146,6 +148,7 @@ public:
     std::shared_ptr<sim::SimMicrophonePermission> micPermission =
         std::make_shared<sim::SimMicrophonePermission>();
 
+    SeamFakes fakes; // declared before the controller: it outlives it
     DictationController c;
     DictationController::MicrophonePick pick;
     QStringList keyCalls;

@@ -2,6 +2,7 @@
 // loop is up, in their order, and the status menu they install follows the sign-in.
 
 #include "app/Application.h"
+#include "controller/DictationController.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
@@ -25,9 +26,10 @@
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
-#include "stores/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -104,6 +106,7 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
 
 TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevicesAndAgentMode) {
     using Kind = SettingsCategory::Kind;
+    test::FakePanel panels; // before the app: it outlives the controller
     auto app = detail_ShellApplicationTest::simulatedApp();
     std::optional<AgentModeBindings> agent;
     std::function<void()> agentSettings;
@@ -121,41 +124,45 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
 
     // Navigation: the router moves, the window comes up in every case.
     AppRouter& router = app->router();
-    const std::vector<std::pair<std::function<void()>*, MainDestination>> pages = {
-        {&controller.onShowAccount, MainDestination::konto},
-        {&controller.onShowHistory, MainDestination::start},
-        {&controller.onShowTranslation, MainDestination::uebersetzung}};
+    NavigationSeam* navigation = controller.seams().navigation;
+    const std::vector<std::pair<std::function<void()>, MainDestination>> pages = {
+        {[navigation] { navigation->showAccount(); }, MainDestination::konto},
+        {[navigation] { navigation->showHistory(); }, MainDestination::start},
+        {[navigation] { navigation->showTranslation(); }, MainDestination::uebersetzung}};
     for (const auto& [slot, page] : pages) {
         router.setSelectedTab(MainDestination::woerterbuch);
         router.setSettingsCategory(SettingsCategory{Kind::allgemein, {}});
         if (app->mainWindow())
             app->mainWindow()->hide();
-        ASSERT_TRUE(*slot);
-        (*slot)();
+        ASSERT_TRUE(navigation->showsMicrophoneSettings()) << "the navigation requests are wired";
+        slot();
         EXPECT_EQ(router.selectedTab(), page);
         EXPECT_FALSE(router.settingsCategory()) << "the settings layer closes";
         ASSERT_TRUE(app->mainWindow());
         EXPECT_TRUE(app->mainWindow()->isVisible());
     }
     app->mainWindow()->hide();
-    controller.onShowLogin();
+    navigation->showLogin();
     EXPECT_EQ(router.selectedTab(), MainDestination::uebersetzung) << "the login request moves nothing";
     EXPECT_TRUE(app->mainWindow()->isVisible());
     const qint64 opened = router.settingsOpenCount();
-    controller.onShowMicrophoneSettings();
-    controller.onShowMicrophoneSettings();
+    navigation->showMicrophoneSettings();
+    navigation->showMicrophoneSettings();
     EXPECT_EQ(router.settingsOpenCount(), opened + 2) << "every request counts, the same category too";
     EXPECT_EQ(router.settingsCategory(), (SettingsCategory{Kind::audioEingang, {}}));
-    controller.onShowModuleSetup(QStringLiteral("medizin"));
+    navigation->showModuleSetup(QStringLiteral("medizin"));
     ASSERT_TRUE(router.moduleSetupRequest());
     EXPECT_EQ(router.moduleSetupRequest()->slug, QStringLiteral("medizin"));
     EXPECT_TRUE(router.moduleSetupRequest()->withWelcome);
 
     // The panels open only while no dictation runs (the quick dictionary only while enabled).
     int quick = 0, feedback = 0;
-    controller.showQuickDictionary = [&] { ++quick; };
-    controller.showFeedbackPanel = [&] { ++feedback; };
-    controller.wantEnabled = true;
+    panels.on.showQuickDictionary = [&] { ++quick; };
+    panels.on.showFeedbackPanel = [&] { ++feedback; };
+    ControllerSeams seams = controller.seams();
+    seams.panels = &panels;
+    controller.setSeams(seams);
+    test::current(controller).enabled = true;
     app->appDelegate().openQuickDictionary();
     app->appDelegate().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1));
@@ -164,11 +171,12 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     app->appDelegate().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1)) << "busy";
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
-    controller.wantEnabled = false;
+    test::current(controller).enabled = false;
     app->appDelegate().openQuickDictionary();
     EXPECT_EQ(quick, 1) << "switched off";
-    ASSERT_TRUE(controller.quitDeviceCleanup) << "quitting puts the device lights out";
-    controller.quitDeviceCleanup();
+    ASSERT_NE(controller.seams().navigation, ControllerSeams().navigation)
+        << "quitting puts the device lights out";
+    controller.seams().navigation->quitDeviceCleanup();
 
     // Agent mode: the microphone follows the dictation, the token the sign-in; a refused token
     // ends the session only while it is the current one.
@@ -314,7 +322,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
     scheduler().settle();
     MenuBarController* menu = app->menuController();
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(controller.wantEnabled);
+    ASSERT_TRUE(test::current(controller).enabled);
     const std::shared_ptr<DictationSession> session = app->dictationSession();
 
     // The toggle starts a dictation through the admission, and a second one ends the start.
@@ -436,11 +444,17 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
 
 TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAboutPanel) {
     using detail_ShellApplicationTest::appMenuItem;
+    std::vector<NotificationEvent> notices;
+    test::FakeNotice fakeNotices; // before the app: it outlives the controller
+    fakeNotices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     auto app = detail_ShellApplicationTest::simulatedApp();
     auto* machinery = dynamic_cast<sim::SimSoftwareUpdater*>(app->platform().softwareUpdater.get());
     ASSERT_TRUE(machinery);
-    std::vector<NotificationEvent> notices;
-    app->dictationController().postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    {
+        ControllerSeams seams = app->dictationController().seams();
+        seams.notices = &fakeNotices;
+        app->dictationController().setSeams(seams);
+    }
     const MainMenuItemPtr check = appMenuItem(*app, QStringLiteral("Nach Updates suchen…"));
     ASSERT_TRUE(check && check->perform);
     check->perform();
@@ -485,13 +499,17 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
 }
 
 TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
+    std::vector<NotificationEvent> notices;
+    test::FakeNotice fakeNotices; // before the app: it outlives the controller
+    fakeNotices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     auto app = detail_ShellApplicationTest::simulatedApp();
     scheduler().settle();
     auto* privacy = dynamic_cast<sim::SimPrivacySettings*>(app->platform().privacy.get());
     ASSERT_TRUE(privacy);
     DictationController& controller = app->dictationController();
-    std::vector<NotificationEvent> notices;
-    controller.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
+    ControllerSeams seams = controller.seams();
+    seams.notices = &fakeNotices;
+    controller.setSeams(seams);
     DictationController::handleMicrophoneAccessDenied(&controller, [](TelemetryEvent::DeviceRejection) {});
     controller.reportAccessibilityMissing();
     ASSERT_EQ(notices.size(), 2u);
@@ -525,9 +543,9 @@ TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
     EXPECT_EQ(window->size(), QSize(1078, 739));
     EXPECT_TRUE(window->property("darkAppearance").toBool());
     const QColor dark = window->color();
-    for (const char* mode : {"light", "system", "sepia"}) {
+    // The simulated desktop has no preference: "system", and any value that is no mode, is light.
+    for (const char* mode : {"light", "system", "sepia", "Dark"}) {
         app->userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
-        EXPECT_EQ(window->property("appearanceMode").toString(), QString::fromLatin1(mode));
         EXPECT_FALSE(window->property("darkAppearance").toBool()) << mode;
         EXPECT_NE(window->color(), dark) << mode;
     }

@@ -3,11 +3,13 @@
 // as notices.
 
 #include "app/Application.h"
+#include "controller/DictationController.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "editing/EditFixture.h"
 #include "fields/FieldTextAccessor.h"
 #include "models/Notification.h"
-#include "stores/DictationController.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,10 @@ struct EditApp {
         field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Compose")), QString(),
                                       QStringLiteral("AXTextArea"));
         desktop->focus(field);
-        controller().postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        fakeNotices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
+        ControllerSeams seams = controller().seams();
+        seams.notices = &fakeNotices;
+        controller().setSeams(seams);
     }
     ~EditApp() {
         typist.reset();
@@ -43,6 +48,7 @@ struct EditApp {
     }
     QString text() const { return desktop->value(field); }
 
+    test::FakeNotice fakeNotices; // before the app: it outlives the controller
     std::unique_ptr<Application> app;
     sim::SimDesktop* desktop = nullptr;
     std::unique_ptr<KeyFollowingFields> typist;
@@ -90,10 +96,10 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationController& c = f.controller();
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
-    c.sessionOutputMode = DictationOutputMode::direct;
-    c.run.editLangMain = QStringLiteral("de");
+    test::current(c).outputMode = DictationOutputMode::direct;
+    test::current(c).run.editLangMain = QStringLiteral("de");
     const auto coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
-    ASSERT_TRUE(c.run.commandsActive);
+    ASSERT_TRUE(test::current(c).run.commandsActive);
 
     coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);
     scheduler().advance(std::chrono::seconds(2));

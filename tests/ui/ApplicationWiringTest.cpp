@@ -3,6 +3,7 @@
 // and capture files, and the paste path's view of the focused field.
 
 #include "app/Application.h"
+#include "controller/DictationController.h"
 #include "devices/DictationPhaseFeed.h"
 #include "diagnostics/TelemetryContext.h"
 #include "editing/EditOverrideService.h"
@@ -21,8 +22,9 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/lid/sim/SimLidSensor.h"
 #include "session/DictationSession.h"
-#include "stores/DictationController.h"
 #include "stores/SettingsStore.h"
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -250,22 +252,24 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     EXPECT_EQ(c.resolveContextKey(), std::nullopt);
 
     // The per-program override, by the page's host for a browser.
-    ASSERT_TRUE(c.editOverrideRule && c.browserPageHost);
-    const auto mail = c.editOverrideRule(QStringLiteral("thunderbird"), std::nullopt);
+    FrontAppSeam* front = c.seams().frontApp;
+    ASSERT_NE(front, ControllerSeams().frontApp) << "the application object reads the front program";
+    const auto mail = front->editOverride(QStringLiteral("thunderbird"), std::nullopt);
     ASSERT_TRUE(mail);
     EXPECT_FALSE(mail->permitsDirectInsert());
-    const std::optional<QString> host = c.browserPageHost(*desktop->runningApplication(200));
+    const std::optional<QString> host = front->pageHost(*desktop->runningApplication(200));
     EXPECT_EQ(host, QStringLiteral("mail.google.com"));
-    const auto web = c.editOverrideRule(QStringLiteral("chromium"), host);
+    const auto web = front->editOverride(QStringLiteral("chromium"), host);
     ASSERT_TRUE(web);
     EXPECT_EQ(web->editCommands(), EditCommandsOverride::off);
-    EXPECT_EQ(c.browserPageHost(*desktop->runningApplication(100)), std::nullopt);
+    EXPECT_EQ(front->pageHost(*desktop->runningApplication(100)), std::nullopt);
 
     // The writing style at the stop: the same categories, read off the main thread.
-    ASSERT_TRUE(c.contextCategoryOf);
+    const auto contextCategoryOf = front->contextCategoryReader();
+    ASSERT_TRUE(contextCategoryOf);
     for (std::int64_t pid : {100, 200}) {
         std::optional<QString> category;
-        std::thread reader([&] { category = c.contextCategoryOf(*desktop->runningApplication(pid)); });
+        std::thread reader([&] { category = contextCategoryOf(*desktop->runningApplication(pid)); });
         reader.join();
         EXPECT_EQ(category, QStringLiteral("email")) << pid;
     }
@@ -288,13 +292,17 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
 
 TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheStart) {
     ServiceFixture server;
+    std::vector<NotificationEvent> notices;
+    test::FakeNotice fakeNotices; // before the app: it outlives the controller
+    fakeNotices.on.postNotice = [&notices](const NotificationEvent& e) { notices.push_back(e); };
     auto app = detail_ApplicationWiringTest::simulatedApp(server);
     auto* lid = dynamic_cast<sim::SimLidSensor*>(app->platform().lid.get());
     auto* audio = dynamic_cast<sim::SimAudioCapture*>(app->platform().audioCapture.get());
     ASSERT_TRUE(lid && audio);
     DictationController& c = app->dictationController();
-    std::vector<NotificationEvent> notices;
-    c.postNotice = [&notices](const NotificationEvent& e) { notices.push_back(e); };
+    ControllerSeams seams = c.seams();
+    seams.notices = &fakeNotices;
+    c.setSeams(seams);
 
     audio->addDevice({.id = 1,
                       .uid = QStringLiteral("builtin"),
@@ -333,12 +341,13 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .name = QStringLiteral("SpeechMike Premium"),
                       .transport = AudioTransport::usb});
     app->settings().setSpeechMikeMicRouting(true);
-    c.hardwareStartProduct =
+    test::current(c).hardwareStartProduct =
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
     EXPECT_EQ(c.resolveStartMicrophone(true),
               (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
-    EXPECT_EQ(c.hardwareStartTrigger, (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
-                                                                     TelemetryEvent::MicMatch::matched}));
+    EXPECT_EQ(test::current(c).hardwareStartTrigger,
+              (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
+                                             TelemetryEvent::MicMatch::matched}));
     EXPECT_EQ(notices.size(), 2u);
 
     app->stop();

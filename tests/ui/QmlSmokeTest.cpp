@@ -100,6 +100,8 @@ TEST(QmlSmoke, EveryQmlFileLoadsWithoutWarnings) {
                 component.loadUrl(QUrl(QStringLiteral("qrc") + path));
                 properties = app.viewProperties(relative);
             }
+            // Qt 6.4 crashes when asked to create from a component that failed to load.
+            ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
             std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
             ASSERT_TRUE(object) << component.errorString().toStdString();
             // Windows are shown so that layout and polish run as they do on screen.
@@ -110,7 +112,8 @@ TEST(QmlSmoke, EveryQmlFileLoadsWithoutWarnings) {
             loaded.push_back(module + QLatin1Char('/') + relative);
         }
     }
-    EXPECT_TRUE(loaded.contains(QStringLiteral("Components/Theme.qml"))) << loaded.join(u' ').toStdString();
+    EXPECT_TRUE(loaded.contains(QStringLiteral("Components/ZVButton.qml")))
+        << loaded.join(u' ').toStdString();
     EXPECT_TRUE(loaded.contains(QStringLiteral("Views/MainWindow.qml"))) << loaded.join(u' ').toStdString();
     const QStringList problems = watch.problems();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();

@@ -14,3 +14,4 @@ if(ZV_QMLLINT)
 else()
     message(WARNING "qmllint not found (package qt6-declarative-dev-tools): the QML lint test is not added")
 endif()
+

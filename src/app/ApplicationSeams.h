@@ -1,0 +1,150 @@
+#pragma once
+// The dictation controller's seams as the application object implements them with its own services:
+// the front application and the platform context, the sound around a dictation, the hotkey
+// monitor's Return hold, the edit command executor and the places in the main window. Seams of
+// peers that do not exist yet stay unavailable. Each holds its services weakly where they may go
+// first, and answers as the unavailable peer once they are gone.
+
+#include "controller/ControllerSeams.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace zv {
+
+class AccessibilityWaker;
+class AppDelegate;
+class AppRouter;
+class AudioInputDevices;
+class DictationDeviceController;
+class DictationTones;
+class EditCommandExecutor;
+class EditOverrideService;
+class FieldTextAccessor;
+class FrontmostContextReader;
+class GlobalHotkeyMonitor;
+class OtherAudioControl;
+class PrivacySettings;
+class Relauncher;
+
+class ApplicationFrontApp final : public FrontAppSeam {
+public:
+    struct Services {
+        FrontmostContextReader* context = nullptr;
+        FieldTextAccessor* fields = nullptr;
+        EditOverrideService* overrides = nullptr;
+        std::weak_ptr<AccessibilityWaker> waker;
+        PrivacySettings* privacy = nullptr;
+        Relauncher* relauncher = nullptr;
+    };
+    explicit ApplicationFrontApp(Services services) : services_(std::move(services)) {}
+
+    std::optional<RunningApplication> frontmostOther() const override;
+    std::optional<QString> contextKey(const QString& bundleID,
+                                      const std::optional<QString>& host) const override;
+    std::function<std::optional<QString>(const RunningApplication&)> contextCategoryReader() const override;
+    std::optional<QString> pageHost(const RunningApplication& app) const override;
+    std::optional<EditOverrideRule> editOverride(const QString& bundleID,
+                                                 const std::optional<QString>& host) const override;
+    void prewarmContext() override;
+    void releaseContextWarmup() override;
+    void restoreWokenApps() override;
+    std::optional<UserInputSnapshot> inputSnapshot() const override;
+    bool relaunchApp() override;
+    void openMicrophonePrivacySettings() override;
+    void openAccessibilityPrivacySettings() override;
+
+private:
+    Services services_;
+};
+
+class ApplicationAudio final : public AudioSeam {
+public:
+    ApplicationAudio(OtherAudioControl* audio, DictationTones* tones, AudioInputDevices* inputs)
+        : audio_(audio), tones_(tones), inputs_(inputs) {}
+
+    bool otherAudioMuted() const override;
+    void restoreOtherAudio() override;
+    void resumeOtherAudio() override;
+    QString outputRouteLabel() const override;
+    std::optional<double> playStartTone() override;
+    void playEndTone() override;
+    std::optional<bool> isLidOpen() const override;
+    ClamshellAnswer resolveClamshell(const std::optional<QString>& preferredUID,
+                                     std::optional<bool> lidOpen) const override;
+    QStringList connectedInputDeviceUIDs() const override;
+    DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override;
+
+private:
+    OtherAudioControl* audio_;
+    DictationTones* tones_;
+    AudioInputDevices* inputs_;
+};
+
+class ApplicationKeyMonitor final : public KeyMonitorSeam {
+public:
+    explicit ApplicationKeyMonitor(std::weak_ptr<GlobalHotkeyMonitor> monitor)
+        : monitor_(std::move(monitor)) {}
+
+    void armReturnHold(std::int64_t generation, std::int32_t pid, double limit) override;
+    void endReturnHold(std::int64_t generation, const QString& reason, bool release) override;
+    void writeMainBeat(double uptime) override;
+
+private:
+    std::weak_ptr<GlobalHotkeyMonitor> monitor_;
+};
+
+class ApplicationEditing final : public EditingSeam {
+public:
+    explicit ApplicationEditing(EditCommandExecutor* executor) : executor_(executor) {}
+
+    bool runsLiveCommands() const override { return executor_ != nullptr; }
+    bool runsHeldCommands() const override { return executor_ != nullptr; }
+    void runLive(const EditCommandRequest& request, const EditCommandContext& context,
+                 std::function<void(LiveCommandOutcome)> done) override;
+    void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
+                 const EditCommandContext& context,
+                 std::function<void(std::optional<CommandRefusal>)> answer) override;
+
+private:
+    EditCommandExecutor* executor_;
+};
+
+// The main window's pages the controller asks for, once the one-time wiring joined the router and
+// the delegate; and the dictation devices' lights at quit, once their entries are wired.
+class ApplicationNavigation final : public NavigationSeam {
+public:
+    void wire(QPointer<AppRouter> router, QPointer<AppDelegate> delegate);
+    void wireDevices(QPointer<DictationDeviceController> devices) { devices_ = std::move(devices); }
+
+    void showLogin() override;
+    void showAccount() override;
+    void showHistory() override;
+    void showTranslation() override;
+    void showModuleSetup(const QString& slug) override;
+    bool showsMicrophoneSettings() const override { return wired_; }
+    void showMicrophoneSettings() override;
+    void quitDeviceCleanup() override;
+
+private:
+    void showMainWindow();
+    bool wired_ = false;
+    QPointer<AppRouter> router_;
+    QPointer<AppDelegate> delegate_;
+    QPointer<DictationDeviceController> devices_;
+};
+
+// The seams the application object implements, built with the controller and torn down after it.
+struct ApplicationSeamSet {
+    std::unique_ptr<ApplicationFrontApp> frontApp;
+    std::unique_ptr<ApplicationAudio> audio;
+    std::unique_ptr<ApplicationKeyMonitor> keyMonitor;
+    std::unique_ptr<ApplicationEditing> editing;
+    ApplicationNavigation navigation;
+
+    // These seams; the others unavailable.
+    ControllerSeams seams();
+};
+
+} // namespace zv

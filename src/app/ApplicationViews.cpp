@@ -1,0 +1,48 @@
+// The design system's process-wide parts: the appearance every window follows, the opener of
+// outside links, the fetcher of announcement images, and the gallery of the shared controls.
+
+#include "app/Application.h"
+
+#include "components/AnnouncementImages.h"
+#include "components/Appearance.h"
+#include "components/Env.h"
+#include "components/Links.h"
+#include "components/TextStyle.h"
+#include "views/ComponentGalleryModel.h"
+
+#include <QDesktopServices>
+#include <QQuickWindow>
+
+namespace zv {
+
+void Application::startViews() {
+    interfaceFontFamily(); // Inter from the resources, before the first window lays out text
+    appearance_ = std::make_unique<Appearance>(defaults_, platform_.appearance);
+    appearance_->start();
+    ZVLinks::setOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    announcementImages_ = std::make_unique<AnnouncementImageFetcher>();
+    galleryModel_ = std::make_unique<ComponentGalleryModel>(announcementImages_.get());
+    started(QStringLiteral("views"), [this] {
+        galleryModel_.reset();
+        announcementImages_.reset();
+        ZVLinks::setOpener(nullptr);
+        appearance_->stop();
+        appearance_.reset();
+    });
+}
+
+bool Application::showComponentGallery(bool dark) {
+    if (!engine_)
+        return false;
+    if (!gallery_) {
+        const QString file = QStringLiteral("gallery/ComponentGallery.qml");
+        gallery_ = makeWindow(file, viewProperties(file));
+        if (!gallery_)
+            return false;
+    }
+    gallery_->setProperty("scheme", dark ? ZVEnv::Dark : ZVEnv::Light);
+    gallery_->show();
+    return true;
+}
+
+} // namespace zv

@@ -1,0 +1,140 @@
+#include "components/ImageItems.h"
+
+#include "components/AnnouncementCardModel.h"
+#include "components/Env.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QRadialGradient>
+#include <QSvgRenderer>
+
+namespace zv {
+
+ZVImage::ZVImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    connect(this, &ZVImage::changed, this, [this] { update(); });
+}
+
+void ZVImage::setImage(const QImage& image) {
+    image_ = image;
+    Q_EMIT changed();
+}
+void ZVImage::setAnnouncement(AnnouncementCardModel* announcement) {
+    if (announcement_ == announcement)
+        return;
+    disconnect(announcementConnection_);
+    announcement_ = announcement;
+    auto follow = [this] { setImage(announcement_ ? announcement_->image() : QImage()); };
+    if (announcement_)
+        announcementConnection_ = connect(announcement_, &AnnouncementCardModel::imageChanged, this, follow);
+    follow();
+}
+
+void ZVImage::setSource(const QString& source) {
+    if (source_ == source)
+        return;
+    source_ = source;
+    Q_EMIT changed();
+}
+void ZVImage::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius_, radius))
+        return;
+    radius_ = radius;
+    Q_EMIT changed();
+}
+void ZVImage::setHorizontalAlignment(int alignment) {
+    if (alignment_ == alignment)
+        return;
+    alignment_ = alignment;
+    Q_EMIT changed();
+}
+
+QRectF ZVImage::fillRect(const QSizeF& imageSize, const QRectF& bounds, int alignment) {
+    if (imageSize.isEmpty())
+        return bounds;
+    const double scale = std::max(bounds.width() / imageSize.width(), bounds.height() / imageSize.height());
+    const QSizeF size(imageSize.width() * scale, imageSize.height() * scale);
+    double x = bounds.left() + (bounds.width() - size.width()) / 2;
+    if (alignment & Qt::AlignRight)
+        x = bounds.right() - size.width();
+    const double y = bounds.top() + (bounds.height() - size.height()) / 2;
+    return QRectF(QPointF(x, y), size);
+}
+
+void ZVImage::paint(QPainter* painter) {
+    const QRectF bounds(0, 0, width(), height());
+    if (bounds.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, radius_, radius_);
+    painter->setClipPath(clip);
+    if (!image_.isNull()) {
+        painter->drawImage(fillRect(image_.size(), bounds, alignment_), image_);
+        return;
+    }
+    if (source_.isEmpty())
+        return;
+    if (source_.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer svg(source_);
+        if (svg.isValid())
+            svg.render(painter, fillRect(svg.viewBoxF().size(), bounds, alignment_));
+        return;
+    }
+    const QImage artwork(source_);
+    if (!artwork.isNull())
+        painter->drawImage(fillRect(artwork.size(), bounds, alignment_), artwork);
+}
+
+ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    env_ = ZVEnv::of(this);
+    connect(env_, &ZVEnv::colorSchemeChanged, this, &ZVWindowField::changed);
+    connect(this, &ZVWindowField::changed, this, [this] { update(); });
+}
+
+void ZVWindowField::setUsesWarmLight(bool on) {
+    if (usesWarmLight_ == on)
+        return;
+    usesWarmLight_ = on;
+    Q_EMIT changed();
+}
+
+bool ZVWindowField::warmField() const {
+    return usesWarmLight_ || (env_ && env_->dark());
+}
+
+void ZVWindowField::paint(QPainter* painter) {
+    const PaletteColors& p = paletteColors(env_ ? env_->scheme() : ColorScheme::light);
+    const QRectF bounds(0, 0, width(), height());
+    if (!warmField()) {
+        painter->fillRect(bounds, p.zvWindowBackground);
+        return;
+    }
+    painter->fillRect(bounds, p.zvAppBackground);
+    // Elliptical glows: a radial gradient in a unit circle, stretched over the bounds.
+    auto glow = [&](QPointF centre, double endFraction, std::initializer_list<GradientStop> stops) {
+        QRadialGradient g(QPointF(centre.x(), centre.y()), endFraction);
+        for (const GradientStop& s : stops)
+            g.setColorAt(s.position, s.color);
+        painter->save();
+        painter->scale(bounds.width(), bounds.height());
+        painter->fillRect(QRectF(0, 0, 1, 1), g);
+        painter->restore();
+    };
+    auto faded = [](QColor c, double a) {
+        c.setAlphaF(float(a));
+        return c;
+    };
+    // Radius fractions in unit terms: 0.5 reaches the ellipse inscribed in the bounds.
+    glow({0.08, 0}, 0.4, {{0, p.zvFieldPeach}, {1, faded(p.zvFieldPeach, 0)}});
+    glow({0.94, 0.02}, 0.68,
+         {{0, faded(p.zvFieldApricot, 0.49)},
+          {0.325, faded(p.zvFieldApricot, 0.29)},
+          {0.625, faded(p.zvFieldApricot, 0.12)},
+          {1, faded(p.zvFieldApricot, 0)}});
+    glow({0.55, 1.04}, 0.3, {{0, faded(p.zvFieldFoot, 0.7)}, {1, faded(p.zvFieldFoot, 0)}});
+}
+
+} // namespace zv

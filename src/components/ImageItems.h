@@ -1,0 +1,80 @@
+#pragma once
+// Painted pictures: ZVImage draws an image (a fetched QImage or an artwork resource) scaled to
+// fill its bounds, aligned, clipped to a rounded rectangle; ZVWindowField draws the warm field of
+// soft coloured light behind a window's pages (or its plain colour).
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+class ZVEnv;
+class AnnouncementCardModel;
+
+class ZVImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The fetched picture of an announcement's page, when set.
+    Q_PROPERTY(zv::AnnouncementCardModel* announcement READ announcement WRITE setAnnouncement NOTIFY changed)
+    // An artwork resource (":/zv/artwork/…"), used when `image` is null.
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY changed)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
+    // Where the overflow is cut: Qt.AlignRight keeps the trailing side, else the centre.
+    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY changed)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed)
+
+public:
+    explicit ZVImage(QQuickItem* parent = nullptr);
+    QImage image() const { return image_; }
+    void setImage(const QImage& image);
+    AnnouncementCardModel* announcement() const { return announcement_; }
+    void setAnnouncement(AnnouncementCardModel* announcement);
+    QString source() const { return source_; }
+    void setSource(const QString& source);
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius);
+    int horizontalAlignment() const { return alignment_; }
+    void setHorizontalAlignment(int alignment);
+    bool hasImage() const { return !image_.isNull() || !source_.isEmpty(); }
+
+    // The rectangle an image of `imageSize` fills `bounds` with (scaled to fill, aspect kept).
+    static QRectF fillRect(const QSizeF& imageSize, const QRectF& bounds, int alignment);
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QImage image_;
+    QPointer<AnnouncementCardModel> announcement_;
+    QMetaObject::Connection announcementConnection_;
+    QString source_;
+    qreal radius_ = 0;
+    int alignment_ = Qt::AlignHCenter;
+};
+
+class ZVWindowField : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool usesWarmLight READ usesWarmLight WRITE setUsesWarmLight NOTIFY changed)
+    // Whether the warm field shows (else the plain window colour).
+    Q_PROPERTY(bool warmField READ warmField NOTIFY changed)
+
+public:
+    explicit ZVWindowField(QQuickItem* parent = nullptr);
+    bool usesWarmLight() const { return usesWarmLight_; }
+    void setUsesWarmLight(bool on);
+    bool warmField() const;
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool usesWarmLight_ = false;
+    ZVEnv* env_ = nullptr;
+};
+
+} // namespace zv

@@ -1,0 +1,68 @@
+#pragma once
+// Our own inline markdown: strong and plain emphasis, code spans, links, backslash escapes and
+// hard line breaks as typed. No block syntax, no images (shown as their alt text), no HTML (shown
+// as typed). Never fails: what does not parse stays literal text. The builders turn runs into
+// the small rich text the views show, every run escaped, so text never becomes markup.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+struct MarkdownRun {
+    QString text;
+    bool strong = false;
+    bool emphasis = false;
+    bool code = false;
+    QString link; // empty: no link
+    bool operator==(const MarkdownRun&) const = default;
+};
+
+std::vector<MarkdownRun> parseInlineMarkdown(const QString& markdown);
+
+// `text` with every character that markdown treats as syntax backslash-escaped, for values put
+// into a markdown text.
+QString markdownEscaped(const QString& text);
+// Text escaped for rich text: &, <, >, quotes; runs of spaces kept; line breaks as <br>.
+QString richTextEscaped(const QString& text);
+
+// Link text: one font for the whole text; link runs in `linkWeight` (when given) and
+// `linkColor`, underlined.
+QString linkTextRichText(const QString& markdown, std::optional<int> linkWeight, const QColor& linkColor);
+// Strong runs in `strongWeight`, the rest in `weight`; emphasis in italics, code in the
+// monospaced font; links stay links.
+QString markdownRichText(const QString& markdown, int weight, int strongWeight);
+// Strong runs in `accent`; the rest in the surrounding style.
+QString styledMarkdownRichText(const QString& markdown, const QColor& accent);
+// An announcement body: split at every "**", the pieces at odd positions in semibold.
+QString emphasizedRichText(const QString& body);
+std::vector<MarkdownRun> emphasizedRuns(const QString& body);
+
+// The builders for QML.
+class ZVMarkdown : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    // linkWeight < 0: the style's own weight.
+    Q_INVOKABLE QString linkText(const QString& markdown, int linkWeight, const QColor& linkColor) const {
+        return linkTextRichText(markdown, linkWeight < 0 ? std::nullopt : std::optional<int>(linkWeight),
+                                linkColor);
+    }
+    Q_INVOKABLE QString markdownText(const QString& markdown, int weight, int strongWeight) const {
+        return markdownRichText(markdown, weight, strongWeight);
+    }
+    Q_INVOKABLE QString styledMarkdown(const QString& markdown, const QColor& accent) const {
+        return styledMarkdownRichText(markdown, accent);
+    }
+    Q_INVOKABLE QString emphasized(const QString& body) const { return emphasizedRichText(body); }
+};
+
+} // namespace zv

@@ -1,0 +1,54 @@
+#pragma once
+// The one handler of clicked links. In-app action links are "zvaction://" followed by one of the
+// fixed action names, the scheme compared on the text as written, letter case included; they go
+// to the owner of the text. Outside, only https and mailto addresses are opened; anything else
+// (another scheme, a file, an unknown action) is ignored.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <variant>
+
+namespace zv {
+
+struct LinkAction {
+    QString name;
+    bool operator==(const LinkAction&) const = default;
+};
+struct LinkOpen {
+    QUrl url;
+    bool operator==(const LinkOpen&) const = default;
+};
+struct LinkIgnored {
+    bool operator==(const LinkIgnored&) const = default;
+};
+using LinkDecision = std::variant<LinkAction, LinkOpen, LinkIgnored>;
+
+// "sprache", "befehle", "datenschutz", "copy", "restore", "register", "free-fn".
+const QStringList& linkActionNames();
+LinkDecision decideLink(const QString& link);
+
+// For QML: ZVLinks.activate(link) opens an outside link and answers the action name of an
+// in-app link ("" for everything else).
+class ZVLinks : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using Opener = std::function<bool(const QUrl&)>;
+    using QObject::QObject;
+
+    // The application object installs the desktop's opener; without one nothing is opened.
+    static void setOpener(Opener opener);
+
+    Q_INVOKABLE QString activate(const QString& link) const;
+    // Markdown text of `text` with every syntax character escaped, for values in link texts.
+    Q_INVOKABLE QString escaped(const QString& text) const;
+};
+
+} // namespace zv

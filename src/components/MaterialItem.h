@@ -1,0 +1,98 @@
+#pragma once
+// ZVMaterial: a painted surface behind a control — a material, the glass hover plate or the
+// document surface — in a rounded rectangle (or a capsule), with its shadows drawn outside the
+// shape. Place it as the first child with `anchors.fill: parent; anchors.margins: -margin`: the
+// margin is the room its shadows need. Its shape is also a containment mask for the control.
+
+#include "components/Materials.h"
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+class ZVMaterial : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY changed)
+    Q_PROPERTY(Style style READ style WRITE setStyle NOTIFY changed)
+    Q_PROPERTY(ShadowPreset shadow READ shadow WRITE setShadow NOTIFY changed)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(bool capsule READ capsule WRITE setCapsule NOTIFY changed)
+    Q_PROPERTY(bool emphasized READ emphasized WRITE setEmphasized NOTIFY changed)
+    Q_PROPERTY(qreal margin READ margin NOTIFY marginChanged)
+    // Drawn with the plan's shape and layers; for tests and for the gallery.
+    Q_PROPERTY(bool quietGlass READ quietGlass NOTIFY changed)
+
+public:
+    enum Kind { Material, HoverPlate, Document };
+    Q_ENUM(Kind)
+    enum Style {
+        Pane,
+        Control,
+        Selected,
+        Prominent,
+        Keycap,
+        FloatingPill,
+        ImageGlass,
+        ImageGlassHover,
+        ImageGlassInset
+    };
+    Q_ENUM(Style)
+    // Default: the style's own shadow.
+    enum ShadowPreset {
+        PaneShadow,
+        ControlShadow,
+        SelectedShadow,
+        KeycapShadow,
+        ProminentShadow,
+        HoverShadow,
+        FloatingPillShadow,
+        NoShadow,
+        DefaultShadow
+    };
+    Q_ENUM(ShadowPreset)
+
+    explicit ZVMaterial(QQuickItem* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    void setKind(Kind kind);
+    Style style() const { return style_; }
+    void setStyle(Style style);
+    ShadowPreset shadow() const { return shadow_; }
+    void setShadow(ShadowPreset shadow);
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius);
+    bool capsule() const { return capsule_; }
+    void setCapsule(bool capsule);
+    bool emphasized() const { return emphasized_; }
+    void setEmphasized(bool emphasized);
+    qreal margin() const { return margin_; }
+    bool quietGlass() const { return plan().quietGlass; }
+
+    MaterialPlan plan() const;
+    // The shape, in this item's coordinates.
+    QRectF shapeRect() const;
+    qreal shapeRadius() const;
+    bool contains(const QPointF& point) const override;
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+    void marginChanged();
+
+private:
+    void refresh();
+
+    Kind kind_ = Material;
+    Style style_ = Control;
+    ShadowPreset shadow_ = DefaultShadow;
+    qreal radius_ = 0;
+    bool capsule_ = false;
+    bool emphasized_ = false;
+    qreal margin_ = 0;
+    QPointer<ZVEnv> env_;
+};
+
+} // namespace zv

@@ -1,0 +1,157 @@
+#include "components/TextStyle.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace zv {
+
+namespace detail_TextStyle {
+
+constexpr double kNaturalLineHeight = 1.193;
+
+QFont::Weight mappedWeight(int weight) {
+    switch (weight) {
+    case ZVTextStyle::Bold:
+        return QFont::Bold;
+    case ZVTextStyle::Semibold:
+        return QFont::DemiBold;
+    case ZVTextStyle::Medium:
+        return QFont::Medium;
+    case ZVTextStyle::Light:
+        return QFont::Light;
+    default:
+        return QFont::Normal;
+    }
+}
+
+} // namespace detail_TextStyle
+
+QString interfaceFontFamily() {
+    static std::once_flag once;
+    static QString family = QStringLiteral("Inter");
+    std::call_once(once, [] {
+        const char* faces[] = {"Light",  "Regular",     "Medium",       "SemiBold",      "Bold",
+                               "Italic", "LightItalic", "MediumItalic", "SemiBoldItalic"};
+        for (const char* face : faces) {
+            const int id = QFontDatabase::addApplicationFont(
+                QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face)));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                family = families.first();
+        }
+    });
+    return family;
+}
+
+double ZVTextStyle::lineSpacing() const {
+    if (lineHeight_ <= 1.0)
+        return 0;
+    return std::max(0.0, (lineHeight_ - detail_TextStyle::kNaturalLineHeight) * size_);
+}
+
+QFont ZVTextStyle::font(std::optional<int> weightOverride) const {
+    QFont f = mono_ ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(interfaceFontFamily());
+    if (!mono_)
+        f.setFamilies({interfaceFontFamily()});
+    // Sizes are logical pixels, some of them fractional (14.5): set as the point size that gives
+    // them at the screen's logical resolution.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    f.setPointSizeF(size_ * 72.0 / dpi);
+    f.setWeight(detail_TextStyle::mappedWeight(weightOverride.value_or(weight_)));
+    if (tracking() != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, tracking());
+    f.setKerning(true);
+    return f;
+}
+
+double ZVTextStyle::textLineHeight() const {
+    return QFontMetricsF(font()).height() + lineSpacing();
+}
+
+int ZVTextStyle::fixedLineHeight() const {
+    if (lineHeight_ <= 1.0)
+        return 0;
+    return int(std::round(size_ * lineHeight_)); // std::round: halves away from zero
+}
+
+ZVTextStyle ZVTextStyle::withSize(double size) const {
+    ZVTextStyle s = *this;
+    s.size_ = size;
+    return s;
+}
+
+ZVTextStyle ZVTextStyle::withWeight(int weight) const {
+    ZVTextStyle s = *this;
+    s.weight_ = weight;
+    return s;
+}
+
+ZVTextStyle ZVTextStyle::withColor(const QString& token) const {
+    ZVTextStyle s = *this;
+    s.color_ = token;
+    return s;
+}
+
+ZVTextStyle ZVTextStyle::screenTitle() {
+    return {31, Semibold, -0.018, 1.2, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::heroTitle() {
+    return screenTitle().withSize(44);
+}
+ZVTextStyle ZVTextStyle::title() {
+    return {22, Semibold, -0.012, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::statValue() {
+    return {22, Semibold, -0.01, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::heading() {
+    return title().withSize(18);
+}
+ZVTextStyle ZVTextStyle::subheading() {
+    return {15, Semibold, 0, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::bodyStrong() {
+    return {14.5, Semibold, 0, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::body() {
+    return {14.5, Light, -0.006, 1.5, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::bodyMedium() {
+    return body().withWeight(Medium);
+}
+ZVTextStyle ZVTextStyle::bodyRegular() {
+    return body().withWeight(Regular);
+}
+ZVTextStyle ZVTextStyle::navLabel() {
+    return {14.5, Regular, 0, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::buttonLabel() {
+    return bodyRegular().withSize(14);
+}
+ZVTextStyle ZVTextStyle::note() {
+    return {14, Light, 0, 1.45, QStringLiteral("zvTextSecondary")};
+}
+ZVTextStyle ZVTextStyle::label() {
+    return {13.5, Medium, 0, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::caption() {
+    return {13.5, Regular, 0, 1.0, QStringLiteral("zvTextSecondary")};
+}
+ZVTextStyle ZVTextStyle::keycap() {
+    return {12.5, Medium, 0.01, 1.0, QStringLiteral("zvTextPrimary")};
+}
+ZVTextStyle ZVTextStyle::overline() {
+    return {12.5, Semibold, 0.02, 1.0, QStringLiteral("zvTextSecondary")};
+}
+ZVTextStyle ZVTextStyle::badge() {
+    return {12, Semibold, 0, 1.0, QStringLiteral("zvTextPrimary")};
+}
+
+} // namespace zv

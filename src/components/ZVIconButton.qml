@@ -1,0 +1,66 @@
+import QtQuick
+import ZelvanVoice.Components
+
+// A square button showing only an icon, with a faint wash on hover and a tooltip after a short
+// rest. With a confirmation icon, a click shows that icon in the accent colour until 1.4 s after
+// the last click.
+ZVPlainButton {
+    id: control
+
+    property string iconName
+    property string tooltip
+    property real size: 30
+    property color tint: ZVEnv.palette.zvTextSecondary
+    property string confirmIcon: ""
+    readonly property bool confirmed: flash.confirmed
+
+    // A click, reported before the confirmation starts.
+    signal activated
+
+    implicitWidth: control.size
+    implicitHeight: control.size
+    Accessible.name: control.tooltip
+    onClicked: {
+        control.activated();
+        flash.trigger();
+    }
+
+    ZVConfirmFlash {
+        id: flash
+
+        armed: control.confirmIcon !== ""
+    }
+
+    ZVHoverCursor {
+    }
+
+    Item {
+        anchors.fill: parent
+
+        Rectangle {
+            anchors.fill: parent
+            radius: control.size >= 30 ? 8 : 7
+            color: ZVEnv.palette.zvInkWash
+            opacity: control.hovered ? 0.06 : 0
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 120
+                    easing.type: Easing.InOutQuad
+                }
+            }
+        }
+
+        ZVIconView {
+            objectName: "glyph"
+            anchors.centerIn: parent
+            size: control.size >= 30 ? 17 : 15
+            icon: flash.confirmed && control.confirmIcon !== "" ? control.confirmIcon : control.iconName
+            color: flash.confirmed ? ZVEnv.palette.zvAccent : control.tint
+        }
+    }
+
+    ZVIconHoverTooltip {
+        text: control.tooltip
+    }
+}

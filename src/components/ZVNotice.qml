@@ -1,0 +1,131 @@
+import QtQuick
+import ZelvanVoice.Components
+
+// The inline notice of a page: tone icon, message, optionally an action button (with a busy
+// spinner) and a dismiss button. The owner shows it, passes the busy state and removes it. It
+// takes the width it is offered, up to 840.
+Item {
+    id: root
+
+    enum Tone {
+        Info,
+        Warning,
+        Success
+    }
+
+    property int tone: ZVNotice.Info
+    // The message: plain `text`, or `markdown` with links (in-app links reach `link`).
+    property string text
+    property string markdown
+    property string actionLabel
+    property bool actionBusy: false
+    // Whether the owner handles `actionClicked` (with a label it shows the action button) and
+    // `dismissClicked` (the dismiss button).
+    property bool hasAction: false
+    property bool dismissible: false
+    readonly property bool linkMessage: root.markdown !== ""
+    readonly property bool showsAction: root.actionLabel !== "" && root.hasAction
+    readonly property bool showsDismiss: root.dismissible
+    readonly property zvTextStyle messageStyle: ZVTextStyles.body.withSize(14)
+    readonly property real trailingInset: root.showsDismiss ? 8 : 14
+    // The message's room: what is left beside the icon and the buttons.
+    readonly property real messageWidth: Math.max(0, root.width - 14 - 16 - 12 - root.trailingInset
+                                                  - (buttons.width > 0 ? buttons.width + 12 : 0))
+    readonly property real messageHeight: Math.max(iconFrame.height, root.linkMessage ? linkText.height
+                                                                                      : plainText.height)
+
+    signal link(string name)
+    signal actionClicked
+    signal dismissClicked
+
+    implicitWidth: 840
+    implicitHeight: Math.max(root.messageHeight, buttons.height) + 24
+    width: parent ? Math.min(840, parent.width) : implicitWidth
+
+    ZVMaterial {
+        anchors.fill: parent
+        anchors.margins: -margin
+        style: ZVMaterial.Control
+        radius: 12
+    }
+
+    // Icon and message, aligned at their tops, centred in the notice as a block.
+    Item {
+        id: messageBlock
+
+        x: 14
+        y: (root.height - root.messageHeight) / 2
+        width: 16 + 12 + root.messageWidth
+        height: root.messageHeight
+
+        Item {
+            id: iconFrame
+
+            width: 16
+            // One first line of the message.
+            height: root.linkMessage ? 21 : 14 * 1.193
+
+            ZVIconView {
+                objectName: "toneIcon"
+                anchors.centerIn: parent
+                size: 16
+                icon: root.tone === ZVNotice.Warning ? "zv-warn" : root.tone === ZVNotice.Success ? "zv-check" : "zv-info"
+                color: ZVEnv.palette.zvTextSecondary
+            }
+        }
+
+        ZVText {
+            id: plainText
+
+            visible: !root.linkMessage
+            x: 28
+            width: root.messageWidth
+            textStyle: root.messageStyle
+            text: root.text
+            wrapMode: Text.Wrap
+        }
+
+        ZVLinkText {
+            id: linkText
+
+            visible: root.linkMessage
+            x: 28
+            width: root.messageWidth
+            textStyle: root.messageStyle
+            linkWeight: ZVTextStyles.Medium
+            markdown: root.markdown
+            onAction: name => root.link(name)
+        }
+    }
+
+    Row {
+        id: buttons
+
+        anchors.right: parent.right
+        anchors.rightMargin: root.trailingInset
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        ZVButton {
+            objectName: "noticeAction"
+            visible: root.showsAction
+            anchors.verticalCenter: parent.verticalCenter
+            variant: ZVButtonStyle.Neutral
+            size: ZVButtonStyle.Sm
+            text: root.actionLabel
+            busy: root.actionBusy
+            enabled: !root.actionBusy
+            onClicked: root.actionClicked()
+        }
+
+        ZVIconButton {
+            objectName: "noticeDismiss"
+            visible: root.showsDismiss
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "zv-x"
+            tooltip: qsTr("Hinweis ausblenden")
+            size: 26
+            onActivated: root.dismissClicked()
+        }
+    }
+}

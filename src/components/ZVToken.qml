@@ -1,0 +1,136 @@
+import QtQuick
+import ZelvanVoice.Components
+
+// A chip for one entry of a short list: its label with an optional remove button, or, with an
+// add action, a chip that is itself the button to add an entry ("+" before the label).
+Item {
+    id: chip
+
+    property string label
+    // An add chip reports `addClicked`; a regular chip with `canRemove` shows the remove button,
+    // which reports `removeClicked` (an add chip never does).
+    property bool isAddChip: false
+    property bool canRemove: false
+    property string removalTooltip: qsTr("Entfernen")
+    readonly property bool removable: !chip.isAddChip && chip.canRemove
+
+    signal addClicked
+    signal removeClicked
+
+    implicitWidth: chip.isAddChip ? addButton.implicitWidth : regular.implicitWidth
+    implicitHeight: 30
+
+    ZVPlainButton {
+        id: addButton
+
+        objectName: "addChip"
+        visible: chip.isAddChip
+        height: 30
+        implicitWidth: addRow.implicitWidth + 20
+        onClicked: chip.addClicked()
+
+        ZVHoverCursor {
+            active: addButton.enabled
+        }
+
+        Item {
+            anchors.fill: parent
+
+            ZVHoverPlate {
+                anchors.fill: parent
+                radius: 8
+                shown: addButton.hovered && addButton.enabled
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g,
+                                      ZVEnv.palette.zvInkWash.b, 0.18)
+            }
+        }
+
+        Item {
+            anchors.fill: parent
+
+            Row {
+                id: addRow
+
+                anchors.centerIn: parent
+                spacing: 6
+
+                ZVText {
+                    textStyle: ZVTextStyles.label.withColor("zvTextSecondary")
+                    text: "+"
+                }
+
+                ZVText {
+                    textStyle: ZVTextStyles.label.withColor("zvTextSecondary")
+                    text: chip.label
+                }
+            }
+        }
+    }
+
+    Item {
+        id: regular
+
+        visible: !chip.isAddChip
+        height: 30
+        implicitWidth: regularRow.implicitWidth + 10 + (chip.removable ? 6 : 10)
+
+        ZVMaterial {
+            anchors.fill: parent
+            anchors.margins: -margin
+            style: ZVMaterial.Control
+            radius: 8
+        }
+
+        Row {
+            id: regularRow
+
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            ZVText {
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: ZVTextStyles.label
+                text: chip.label
+            }
+
+            ZVPlainButton {
+                id: removeButton
+
+                objectName: "removeChip"
+                visible: chip.removable
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 18
+                implicitHeight: 18
+                Accessible.name: chip.removalTooltip
+                onClicked: chip.removeClicked()
+
+                ZVHoverCursor {
+                }
+
+                Item {
+                    anchors.fill: parent
+
+                    ZVIconView {
+                        anchors.centerIn: parent
+                        icon: "zv-x"
+                        size: 12
+                        color: removeButton.hovered ? ZVEnv.palette.zvTextPrimary
+                                                    : ZVEnv.palette.zvTextSecondary
+                    }
+                }
+
+                ZVIconHoverTooltip {
+                    text: chip.removalTooltip
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#include "controller/ControllerSeams.h"
+
+#include "audio/CaptureBlocker.h"
+
+namespace zv {
+
+namespace detail_ControllerSeams {
+
+// The unavailable objects: each seam's base class, one for the whole run.
+template <class Seam> Seam* unavailable() {
+    static Seam seam;
+    return &seam;
+}
+
+} // namespace detail_ControllerSeams
+
+void AssistantSeam::respondToRequest(const QString&, const QString&, const std::optional<QString>&,
+                                     Done done) {
+    if (done)
+        done(ProcessOutcome::AssistantFailed{std::nullopt});
+}
+
+void AssistantSeam::askInPanel(const QString&, const QString&, const std::optional<QString>&, Done done) {
+    if (done)
+        done(ProcessOutcome::AssistantFailed{std::nullopt});
+}
+
+std::optional<CaptureFailure> AudioSeam::captureBlocker() const {
+    return microphoneCaptureBlocker();
+}
+
+ControllerSeams::ControllerSeams() {
+    using detail_ControllerSeams::unavailable;
+    notices = unavailable<NoticeSeam>();
+    panels = unavailable<PanelSeam>();
+    assistant = unavailable<AssistantSeam>();
+    dictionary = unavailable<DictionarySeam>();
+    textModules = unavailable<TextModuleSeam>();
+    agentMode = unavailable<AgentModeSeam>();
+    frontApp = unavailable<FrontAppSeam>();
+    audio = unavailable<AudioSeam>();
+    telemetry = unavailable<TelemetrySeam>();
+    navigation = unavailable<NavigationSeam>();
+    editing = unavailable<EditingSeam>();
+    keyMonitor = unavailable<KeyMonitorSeam>();
+    flow = unavailable<DictationFlowSeam>();
+}
+
+} // namespace zv

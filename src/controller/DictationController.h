@@ -1,0 +1,1380 @@
+#pragma once
+// The dictation controller: the one long-lived object that coordinates a dictation, from the key
+// press through the speech session to the text in the field, and what follows when a stream breaks
+// off. The application object creates exactly one for the whole run. It lives on the main thread.
+//
+// Map (who owns what, whom it calls):
+//   DictationController  owns the context, the current dictation, its parts and the published
+//                        state; the concerns not yet in parts of their own run in its files by
+//                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
+//                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
+//                        rescue (Rescue, RescueFlow), recovery (Recovery, Restore), triggers
+//                        (Triggers, Stop, AgentCapture), results (Processing, Results, Callbacks),
+//                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
+//   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
+//   CurrentDictation     the run record and the switches of the dictation under way; shared.
+//   ControllerSeams      one interface per peer (notices, panels, assistant, dictionary and
+//                        learning, text modules, agent mode, front app, audio, telemetry,
+//                        navigation, editing, key monitor, dictation flow), each "unavailable"
+//                        until the application object sets its own.
+//   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
+//                        the controller (DeliveryProgress) whether the text is still on its way.
+
+#include "audio/CaptureBlocker.h"
+#include "audio/CaptureFailure.h"
+#include "base/Clock.h"
+#include "bridge/BrowserBridge.h"
+#include "bridge/WebFieldTypes.h"
+#include "controller/ControllerContext.h"
+#include "controller/ControllerSeams.h"
+#include "controller/ControllerTypes.h"
+#include "controller/CurrentDictation.h"
+#include "controller/ReturnHoldWindow.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "delivery/LiveDeliveryTypes.h"
+#include "devices/DictationDevice.h"
+#include "diagnostics/TelemetryCodes.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
+#include "editing/EditOverrideRule.h"
+#include "editing/FieldCapability.h"
+#include "fields/AnchorFocusReturn.h"
+#include "fields/FieldAnchor.h"
+#include "fields/FieldNavigation.h"
+#include "fields/InsertionTarget.h"
+#include "fields/Interruption.h"
+#include "fields/StartField.h"
+#include "fields/StartFieldReturn.h"
+#include "foundation/Cancellable.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Task.h"
+#include "history/AudioFileStore.h"
+#include "history/HistoryStore.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "models/DisplayEnums.h"
+#include "models/EditCommand.h"
+#include "models/FeedbackPromptPolicy.h"
+#include "models/Notification.h"
+#include "networking/DiagTraceTypes.h"
+#include "networking/LLMTypes.h"
+#include "paste/TextInserter.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
+#include "platform/microphone/MicrophonePermission.h"
+#include "rescue/RescueControllerTypes.h"
+#include "rescue/RescueTypes.h"
+#include "session/DictationRun.h"
+#include "session/DictationSession.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <QJsonObject>
+#include <QUuid>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zv {
+
+class APIClient;
+class AudioInputDevices;
+class DirectDictationCoordinator;
+struct APIError;
+class AccountStore;
+class SafariServices;
+class FieldTextAccessor;
+class DictationRecorder;
+class DictationSession;
+class EditCommandExecutor;
+class KeySynth;
+class WebFieldWriter;
+class HistoryStore;
+class SessionStore;
+class SettingsStore;
+class StartFieldReturn;
+class TextModuleStarter;
+class UserDefaults;
+
+class DictationController : public QObject {
+    Q_OBJECT
+    // Published for views and menus; each notifies when it changes.
+    Q_PROPERTY(zv::DictationSession::Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(bool canStartDictation READ canStartDictation NOTIFY canStartDictationChanged)
+    Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged)
+    Q_PROPERTY(bool hasFieldAnchor READ hasFieldAnchor NOTIFY fieldAnchorChanged)
+    Q_PROPERTY(QString anchoredFieldLabel READ anchoredFieldLabel NOTIFY fieldAnchorChanged)
+    Q_PROPERTY(bool livePillVisible READ livePillVisible NOTIFY livePillVisibleChanged)
+    Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
+    Q_PROPERTY(bool rescueInProgress READ rescueInProgress NOTIFY rescueInProgressChanged)
+
+public:
+    DictationController();
+    ~DictationController() override;
+    DictationController(const DictationController&) = delete;
+    DictationController& operator=(const DictationController&) = delete;
+
+    // The stores and collaborators it reaches, as the application object (or a test) hands them in;
+    // the stores are held weakly.
+    void setLinks(ControllerLinks links) { context_.setLinks(std::move(links)); }
+    const ControllerLinks& links() const { return context_.links(); }
+    // The peers' seams; each answers as its unavailable object until the application object (or a
+    // test) sets it, and outlives the controller.
+    void setSeams(const ControllerSeams& seams) { context_.setSeams(seams); }
+    const ControllerSeams& seams() const { return context_.seams(); }
+    // The current dictation.
+    const CurrentDictation& current() const { return state_.current; }
+
+    // ---- Published state ----
+    // The session's phase (idle without a session).
+    DictationSession::Phase phase() const;
+    // Configured and enabled, with a session that is idle or only finishing a rescue: a key press
+    // starts a dictation.
+    bool canStartDictation() const;
+    bool isEnabled() const { return state_.current.enabled; }
+    bool needsAccessibility() const { return state_.current.needsAccessibility; }
+    bool hasFieldAnchor() const { return fieldAnchor_ != nullptr; }
+    // The anchored field's label; empty while no field is anchored.
+    QString anchoredFieldLabel() const;
+    bool livePillVisible() const;
+    // The text of the newest dictation in the history, as "Letztes Transkript einfügen" pastes it.
+    QString lastTranscript() const;
+    // A rescue of a broken-off stream is running (in front or in the background).
+    bool rescueInProgress() const;
+
+Q_SIGNALS:
+    void phaseChanged();
+    void canStartDictationChanged();
+    void enabledChanged();
+    void livePillVisibleChanged();
+    void lastTranscriptChanged();
+    void rescueInProgressChanged();
+
+public:
+    // ---- Start, live set-up and field anchoring ----
+    enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
+    enum class ChromeExtensionState { connected, disconnected, outdated };
+    enum class SafariExtensionState { connected, disconnected, disabled, safariTooOld };
+    static QString toRaw(AnchorReleaseReason reason);
+
+    // The anchored field's length and selection, with the input-event count they were read at.
+    struct FieldSnapshot {
+        std::uint64_t eventCount = 0;
+        std::optional<std::int64_t> length;
+        std::optional<AXRange> selection;
+        bool operator==(const FieldSnapshot&) const = default;
+    };
+    // One running anchor attempt, step or focus; cancelling it makes its continuation stand down.
+    struct AnchorWork {
+        bool cancelled = false;
+        // A navigation ended while this work was inside one of its steps lives until the work ends.
+        std::unique_ptr<FieldNavigation> retired;
+    };
+    struct AnchorStepWatch {
+        std::uint64_t generation = 0;
+        std::shared_ptr<Interruption> interruption;
+        std::unique_ptr<LifecycleWatch> watch;
+    };
+
+    // Published: every dictation goes to this field while it is set. Re-publishing the same
+    // anchor notifies too, so views see a changed web target.
+    const std::shared_ptr<FieldAnchor>& fieldAnchor() const { return fieldAnchor_; }
+    void publishFieldAnchor(std::shared_ptr<FieldAnchor> anchor);
+    std::optional<ChromeExtensionState> chromeExtensionState() const { return chromeExtensionState_; }
+    std::optional<SafariExtensionState> safariExtensionState() const { return safariExtensionState_; }
+    void setChromeExtensionState(std::optional<ChromeExtensionState> state);
+    void setSafariExtensionState(std::optional<SafariExtensionState> state);
+
+    // What the final delivery put into the field, segment by segment, for a diagnostics run.
+    struct DiagUpload {
+        struct Seg {
+            std::int64_t segIdx = 0;
+            QString inserted;
+            std::optional<QString> corrected; // left out of the JSON when absent
+            bool operator==(const Seg&) const = default;
+        };
+        QString clientReferenceID;
+        std::vector<Seg> segments;
+        bool operator==(const DiagUpload&) const = default;
+        QJsonObject toJson() const;
+    };
+
+    // Anchor commands.
+    bool isReadyForAnchorCommand();
+    // Busy or without Accessibility an anchor command is refused (with its notice or prompt).
+    bool anchorCommandAdmitted(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
+    void toggleFieldAnchor();
+    void toggleFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    void focusFieldAnchorCommand();
+    void focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    void reportAnchorRefusal(FieldAnchor::Refusal refusal);
+    void reportAnchorRefusalForDevice(FieldAnchor::Refusal refusal,
+                                      const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
+    void commitFieldAnchor(const std::shared_ptr<FieldAnchor>& anchor, bool log);
+    void anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor, std::uint64_t count);
+    void reportAnchorNotice(const QString& title, const std::optional<QString>& detail, bool failure);
+    void reportAnchorReleased();
+    void moveFieldAnchor(FieldNavigationOutcome outcome, int strokes, std::optional<bool> restored,
+                         FieldNavigation& navigation);
+    void focusAnchoredField(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web);
+    void releaseFieldAnchor(AnchorReleaseReason reason, bool notify);
+    void endAnchorWork();
+    void clearAnchorSteps();
+    void anchoredAppTerminated(std::int64_t pid);
+
+    // Web anchors.
+    void sendWebAnchorRelease(const WebFieldAnchor& web);
+    void releaseWebProbeToken(const std::optional<QByteArray>& reply, BrowserConnectionID connection,
+                              const QString& token);
+    static std::optional<WebFieldAnchor> parseWebAnchorReply(const QJsonObject& reply,
+                                                             BrowserConnectionID handle, bool safari,
+                                                             const QString& expectedToken,
+                                                             const QString& tokenKey);
+    bool isWebAnchorConnectionReady(const WebFieldAnchor& web);
+    bool isWebAnchorInDelivery(const WebFieldAnchor& web) const;
+    // A coordinator's web delivery ended, or it was cancelled or destroyed: its entry goes, and
+    // every deferred release no unfinished delivery still needs is sent.
+    void webDeliveryEnded(std::uint64_t coordinatorSerial);
+    void releaseDeferredWebAnchors();
+    std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
+    readFieldLengthAndSelection(const AXElement& e);
+    static QString webTagDetailReason(const std::optional<QByteArray>& reply);
+    static std::optional<QString> webReplyError(const std::optional<QByteArray>& reply);
+    // Outside text for a log field: at most `limit` characters of letters, digits and a few marks.
+    static QString cleanLogText(const QString& text, int limit = 120);
+
+    // Field steps and anchor steps.
+    void requestFieldStep(bool forward);
+    void runPendingFieldSteps();
+    void startFieldStepTask(FieldNavigation* navigation);
+    bool canContinueFieldNavigation();
+    void reportFieldNavigationFailure();
+    void runPendingAnchorSteps();
+    bool anchorStepWatchIsCurrent() const;
+    static bool watchIsCurrent(std::uint64_t generation, const std::shared_ptr<Interruption>& interruption);
+    bool modifierKeyHeld();
+    bool pasteIsOpen() const { return pasteGraceOpen(); }
+    std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
+
+    // Browser extensions.
+    // The bridge's event handler for this controller: hands each event to the main thread.
+    BrowserBridge::EventHandler browserBridgeEventHandler();
+    void handleBrowserBridgeEvent(const BrowserBridgeEvent& event);
+    void refreshChromeExtensionState();
+    void refreshSafariExtensionState();
+    void handleSafariTerminated(const RunningApplication& app);
+
+    // The input-event count: the user's key presses and clicks so far.
+    std::uint64_t inputEventCount();
+
+    std::optional<bool> browserBridgeEnabled;
+    std::shared_ptr<FieldAnchor> navigationAnchor;
+    QMetaObject::Connection anchorTerminationObserver;
+    std::shared_ptr<AnchorWork> anchorTask;
+    int pendingAnchorSteps = 0;
+    Duration anchorStepDeadline{};
+    std::optional<Cancellable> anchorStepPoll;
+    std::unique_ptr<AnchorStepWatch> anchorStepWatch;
+    int pendingFieldSteps = 0;
+    Duration pendingFieldStepDeadline{};
+    std::unique_ptr<FieldNavigation> fieldNavigation;
+    std::shared_ptr<AnchorWork> fieldNavigationTask;
+    std::optional<Cancellable> fieldStepPoll;
+    int webActionGeneration = 0;
+    int safariStateGeneration = 0;
+    // Bumped by every read of the browser connections for the extension state; a read that a
+    // newer one overtook while it waited leaves the state to the newer one.
+    int chromeStateGeneration = 0;
+    bool safariExtensionHintShown = false;
+    std::vector<WebFieldAnchor> deferredWebReleases;
+    // The web target of each live delivery, by the delivering coordinator's serial number.
+    std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
+
+    std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
+    std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
+    // Serial numbers of the live-delivery coordinators that have not finished delivering.
+    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
+        return liveCoordinatorSerials();
+    };
+
+    // ---- Start of a dictation: field context, anchor order, live delivery ----
+    struct AnchorOrder; // defined after the class: it names the transport of the delivery block
+    // The return to the start field of one live delivery: the running restore, where to send the
+    // focus back after an anchored delivery, and the flag that stops a return in progress.
+    struct RestoreTask {
+        std::unique_ptr<StartFieldReturn> startFieldReturn;
+        TaskScope task; // the restore and confirm tasks; cancelling it stops them for good
+        bool restoring = false;
+        std::shared_ptr<AnchorFocusReturn> focusReturn;
+        std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
+        std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
+    };
+    // The lid check's answer: record from this device (none: the system default) or refuse.
+    struct MicrophonePick {
+        bool blocked = false;
+        std::optional<QString> deviceUID;
+        bool operator==(const MicrophonePick&) const = default;
+    };
+    EditCommandContext editCommandContext();
+
+    // Field context at the start.
+    void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
+                             bool noStartField);
+    std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before,
+                                                 int after, Duration budget);
+    static TelemetryCounter fieldContextCounter(const QString& stage);
+
+    // Anchor order.
+    std::optional<AnchorOrder> prepareAnchorOrder(bool assistant, bool agentCapture,
+                                                  const std::optional<QString>& practiceModule);
+    AnchorOrder buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor);
+
+    // Live delivery set-up.
+    void configureStreamMode(DictationConfig& config);
+    std::shared_ptr<DirectDictationCoordinator>
+    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                           std::optional<InsertionTarget> target);
+    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                               const std::optional<QString>& dictationID,
+                               const std::optional<StartFieldBinding>& startBinding,
+                               const std::shared_ptr<FieldAnchor>& anchor);
+    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                                      const std::optional<QString>& dictationID, const AnchorOrder& order);
+    std::vector<std::uint64_t> liveCoordinatorSerials();
+    // Answers `running` when the command goes on after the answer; its result then goes to
+    // `coordinator`.
+    live::InlineResult runLiveEditCommand(const EditCommandRequest& request,
+                                          std::weak_ptr<DirectDictationCoordinator> coordinator);
+    live::InlineResult liveCommandResult(const EditCommandRequest& request,
+                                         const LiveCommandOutcome& outcome);
+    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
+    bool isInlineCandidate(const QString& text, bool commandsActive) const;
+
+    // Focus return and paste confirmation.
+    void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
+    void confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix, QString rest,
+                                   std::function<void(bool, bool)> completion);
+    live::PasteStart pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text, bool rich,
+                                    std::function<void()> onFetched,
+                                    std::function<std::optional<QString>()> textProvider,
+                                    std::optional<QString> dictationID);
+    void confirmPasteOutcome(std::uint64_t serial, int epoch,
+                             const std::function<std::optional<QString>()>& textProvider,
+                             const std::optional<QString>& dictationID,
+                             std::optional<TargetApplication> target);
+    void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
+                          const std::shared_ptr<FieldAnchor>& anchor,
+                          const std::optional<QString>& dictationID);
+    std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
+
+    // Web-anchor delivery.
+    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
+                         const QString& text, WebWritePath path, bool amend);
+
+    // Start preparations and notices before a start.
+    void dropPendingAgentCapture();
+    std::optional<MicrophonePick> resolveStartMicrophone(bool deviceStarted);
+    MicrophonePick reportClamshellMicrophone(const std::optional<QString>& preferredUID,
+                                             std::optional<bool> lidOpen);
+    void reportMicrophoneAccessMissing();
+    void reportAccessibilityMissing();
+    bool ensureNetworkAvailable(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
+    static void handleMicrophoneAccessAuthorized(QPointer<DictationController> owner,
+                                                 bool requireAccessibility,
+                                                 std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    static void handleMicrophoneAccessDenied(QPointer<DictationController> owner,
+                                             std::function<void(TelemetryEvent::DeviceRejection)> reject);
+    static void handleMicrophonePromptAnswered(std::function<void(TelemetryEvent::DeviceRejection)> reject,
+                                               QPointer<DictationController> owner);
+    void refuseTrigger();
+    void playRefusalTone();
+    std::optional<QString> activePracticeModuleSlug() const;
+    void bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
+                              const std::optional<InsertionTarget>& target,
+                              const std::optional<StartFieldBinding>& binding);
+    void silenceOtherAudioIfWanted();
+    void keepRescueConfiguration(const DictationConfig& config);
+
+    // Assistant upgrade and translation restart.
+    std::optional<std::optional<qsizetype>> upgradeRunningDictationToAssistant();
+    void openAssistantStage();
+    bool openAssistantCursorStage(bool listening, bool panelAllowed);
+    bool assistantFieldContextAllowed() const;
+    void applyTranslationRestart();
+
+    // The live coordinator of the running dictation, and every one that may still deliver, by a
+    // serial number of this controller (never an address that a later coordinator could reuse).
+    std::uint64_t directCoordinatorSerial = 0;
+    std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
+    std::uint64_t nextCoordinatorSerial = 1;
+    std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
+
+    std::function<std::optional<QString>()> signedInUserID;
+
+Q_SIGNALS:
+    void fieldAnchorChanged();
+    void chromeExtensionStateChanged();
+    void safariExtensionStateChanged();
+
+public:
+    void endFieldNavigation(bool countExpired);
+    std::optional<FieldSnapshot> readFieldIfUntouched(const FieldAnchor& anchor, std::uint64_t count);
+    std::optional<QString> checkWebPageContext(const QJsonObject& reply, const FieldAnchor& anchor,
+                                               const FieldSnapshot& recorded);
+
+private:
+    FieldTextAccessor& fx();
+    void focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor);
+    Task<> focusAXAnchorTask(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor);
+    Task<bool> focusAXAnchor(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
+                             std::function<bool()> stillValid);
+    Task<> runAXAnchorStep(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
+                           std::uint64_t generation, std::shared_ptr<Interruption> interruption);
+    Task<> performFieldSteps(std::shared_ptr<AnchorWork> work, FieldNavigation* navigation);
+    void probeWebAnchorCandidates(std::vector<BrowserConnection> candidates, QString token, bool safari,
+                                  int generation, std::shared_ptr<FieldAnchor> anchor, FieldSnapshot snapshot,
+                                  QString title);
+    void
+    evaluateWebAnchorAttempt(std::shared_ptr<AnchorWork> work,
+                             std::vector<std::pair<BrowserConnection, std::optional<QByteArray>>> replies,
+                             QString token, bool safari, int generation, std::shared_ptr<FieldAnchor> anchor,
+                             FieldSnapshot snapshot, QString title);
+    void startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web, bool forward);
+    void finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFieldAnchor old, WebFieldAnchor switching,
+                            int generation, std::shared_ptr<FieldAnchor> anchor, Duration start,
+                            std::optional<QByteArray> reply);
+    void finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebFieldAnchor web, int generation,
+                              std::shared_ptr<FieldAnchor> anchor, std::uint64_t count,
+                              std::optional<QByteArray> reply);
+    // Sends one request through the bridge; `done` runs on the main thread with the reply bytes.
+    void sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
+                       std::function<void(std::optional<QByteArray>)> done);
+    std::vector<BrowserConnection> bridgeConnections() const;
+    bool bridgeSwitchedOn() const;
+    void countFieldNav(TelemetryCounter counter);
+    void sendFieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored, bool forward,
+                            int strokes);
+    // The frames live in the restore task's scope, which the coordinator's closures own, so they
+    // hold the controller and the task weakly.
+    static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
+                             std::function<void(bool)> completion, int epoch, bool focusReturn);
+    static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
+                             QString prefix, QString rest, std::function<void(bool, bool)> completion);
+    void notifyRefusal(const NotificationEvent& event);
+    TaskScope liveTasks_;
+
+    std::shared_ptr<FieldAnchor> fieldAnchor_;
+    std::optional<ChromeExtensionState> chromeExtensionState_;
+    std::optional<SafariExtensionState> safariExtensionState_;
+    // Last: its frames go first when the controller is destroyed.
+    TaskScope anchorTasks_;
+
+public:
+    // ---- Delivery at the end of a dictation ----
+public:
+    // The one-time outcome of a paste: true pasted, false not pasted, a present nil undetermined.
+    // Main thread only.
+    class PasteOutcomeLatch {
+    public:
+        using Result = std::optional<bool>;
+        std::function<void(Result)> completion;
+        std::optional<Result> result;
+        std::function<void()> onResolved;
+
+        // Stores `completion`, or hands it the stored result at once; without one an unresolved
+        // latch resolves as undetermined.
+        void attach(std::function<void(Result)> completion);
+        void resolve(Result value);
+        void resolveUnknown() { resolve(std::nullopt); }
+    };
+
+    // Where a rescued dictation started; its text may still go there while these guards pass.
+    struct RescueStartTarget {
+        std::optional<QUuid> dictationID;
+        RunningApplication app;
+        // Answer nil when they cannot tell.
+        std::function<std::optional<bool>()> pageGuard;
+        std::function<std::optional<bool>()> anchorGuard;
+    };
+    // The card about a kept, incomplete recording, shown once the text is in.
+    struct PendingPartialCard {
+        QString audioURL;
+        bool completionExpected = false;
+        // Asked when the card is shown whether the recording is known to be incomplete; none
+        // when the rescue that could tell is gone.
+        std::function<std::optional<bool>()> knownIncomplete;
+    };
+    // One delivered segment of a diagnostic trace.
+    using DiagSegment = DiagTraceSegment;
+    static constexpr int kPosthocSegmentIndex = 65535;
+    struct DiagnosticsContext {
+        QString clientReference;
+        QString token;
+        bool operator==(const DiagnosticsContext&) const = default;
+    };
+    // How a live delivery ended, as the end-of-dictation telemetry needs it.
+    struct LiveDeliveryEnd {
+        enum class EndReason {
+            normal,
+            focusLost,
+            secureInput,
+            fieldUnclear,
+            noTarget,
+            targetUnclear,
+            notFetched
+        };
+        enum class WebResult { delivered, unconfirmed, failed };
+        EndReason endReason = EndReason::normal;
+        std::optional<WebResult> webResult;
+        bool deliveryAbandoned = false;
+        std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
+    };
+
+    // Paste outcomes, by a serial id of this controller (never a reusable address).
+    std::map<std::uint64_t, std::shared_ptr<PasteOutcomeLatch>> openPasteOutcomes;
+    std::uint64_t nextPasteOutcomeID = 1;
+    std::optional<AssistantReplacement> deferredAssistantFallback;
+    int assistantResultTick = 0;
+    std::optional<RescueStartTarget> rescueStartTarget;
+
+    // One of the app's own floating panels holds the keyboard.
+    std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
+                       std::function<void(std::optional<TextInserter::Outcome>)>)>
+        clickInsert;
+    // The card about a partly inserted dictation (the recovery list's reportIncompleteRecording).
+    std::function<void(const PendingPartialCard&)> reportPartialCard;
+    // 0 in place, 1 away, 2 unknown: the stop application of a restyled result.
+    std::function<int()> styleStopTargetState;
+    std::function<void()> noteCollectionTargetDrift;
+    // The application of a live-collection run's stop target (or its stop application).
+    std::function<std::optional<RunningApplication>()> collectionStopApp;
+    // The stop application of a result the clean-up restyled.
+    std::function<std::optional<RunningApplication>()> styleStopApp;
+    std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
+    // Indicators around a dictation.
+    std::optional<Cancellable> hideWork;
+
+    // Agent mode's text callback of the running capture.
+    std::function<void(const QString&)> agentCaptureOnText;
+
+    // End-of-dictation telemetry.
+    void emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind);
+    void emitDeliverySuccess(TelemetryEvent::DictationKind kind);
+    void emitLiveDeliveryEnd(const LiveDeliveryEnd& end);
+    DiagnosticsContext diagnosticsContext() const;
+    void uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,
+                            const QString& token);
+
+    // Paste outcomes. The handlers of one insertion hold what they captured at composition.
+    struct PasteHandlers {
+        std::shared_ptr<PasteOutcomeLatch> latch;
+        QPointer<DictationController> controller;
+        int epoch = 0;
+        std::optional<AssistantReplacement> replacement;
+        std::optional<QUuid> dictationID;
+        QString text;
+        bool rich = false;
+        QString displayText;
+        std::optional<RescueStartTarget> startTarget;
+        std::optional<PendingPartialCard> partialCard;
+    };
+    static bool prePasteGuard(const PasteHandlers& h);
+    static void handlePasteNotConfirmed(const PasteHandlers& h, std::optional<TargetApplication> frontmost);
+    static void handleLatePasteConfirmation(const PasteHandlers& h);
+    static void handlePasteConfirmed(const PasteHandlers& h);
+    void forgetPasteOutcome(std::uint64_t id);
+    void reportNotInserted(const QString& text, const std::optional<QString>& shownText, bool rich,
+                           const std::optional<QString>& title, const std::optional<QString>& detail,
+                           const std::optional<QUuid>& dictationID, std::optional<RunningApplication> app);
+    bool isRescueStartTargetUsable(const RescueStartTarget& target);
+
+    // Final insertion.
+    std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target) const;
+    void composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
+                          bool resultIsPartial, std::optional<PendingPartialCard> partialCard,
+                          bool posthocTrace);
+
+    // Indicators and the return to idle.
+    void showIndicator(DictationSession::Phase phase);
+    void finishIdle();
+    void scheduleRecorderHide();
+
+    // Endings that put no text into a field.
+    void finishAgentCapture(const std::optional<QString>& audioURL);
+    void finishPanelLive(const QString& text, bool rescued, const std::optional<QString>& audioURL);
+
+    // Once-per-module hints after a saved dictation; true from the offer skips the other.
+    bool offerModuleSetup();
+    void showRetentionNotice();
+
+    // History.
+    double recordingDurationSeconds() const;
+    void saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
+                       const std::optional<QString>& audioURL);
+
+private:
+    FieldTextAccessor* fields() const;
+    double uptimeSeconds() const;
+    int targetGate(const std::optional<RescueStartTarget>& startTarget);
+    void emitGateEnd(int gate, TelemetryEvent::DictationKind kind);
+    std::optional<RunningApplication> noticeApplication(const std::optional<RescueStartTarget>& startTarget);
+    void emptyOwnInsertStack();
+    void discardRecording(const QString& audioURL);
+    void discardDictationRecording(const QString& audioURL);
+    QString preparedSalvageTail() const;
+
+public:
+    // Final delivery after live output.
+    enum class HeldCommandResult { executed, refused, fieldUnclear };
+    // The end-of-dictation record still open while a live delivery finishes, and the live-end
+    // measurement taken at the close.
+    struct LiveEndMeasurement {
+        LiveEndAnchors anchors;
+        TelemetryEnvelope envelope;
+    };
+    using DeliveryReport = std::function<void(
+        TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
+        std::optional<TelemetryEvent::Degradation>, std::optional<TelemetryEvent::DeliveryDetail>)>;
+
+    // The live-delivery coordinator of the current dictation, set by the live set-up.
+    std::shared_ptr<DirectDictationCoordinator> directCoordinator;
+    // An add-to-dictionary command was taken out of the live text; the final delivery opens the
+    // quick-dictionary panel.
+    bool pendingEpochDictionaryPanel = false;
+
+    // Closes live output: true when the dictation is to be written to the history.
+    bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
+                          std::optional<PendingPartialCard> partialCard,
+                          const std::optional<QString>& audioURL);
+    void runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                        std::function<void(HeldCommandResult)> done);
+    // (title, detail) of the notice about text that did not reach its field.
+    static std::pair<std::optional<QString>, std::optional<QString>>
+    pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
+
+    std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
+        postCommandRefusal;
+
+    // Indicators, observers and teardown.
+    std::int64_t agentCaptureGeneration = 0;
+    bool agentPromptLiftedMute = false;
+    std::optional<Cancellable> resumeOtherAudioWork;
+    std::optional<Cancellable> translationRestartWork;
+
+    void resetAgentCapture();
+    // The reveal handed to an agent capture at its start: (capture generation, activity callback).
+    std::function<void(std::int64_t, std::function<void()>)> agentCaptureReveal();
+    void resumeOtherAudio();
+    void scheduleTranslationRestart();
+    // Runs `method` on the controller if it is still there; true when it was gone.
+    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
+                                 void (DictationController::*method)());
+    template <class A>
+    static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
+                                 void (DictationController::*method)(A), A argument) {
+        if (!self)
+            return true;
+        (self.data()->*method)(std::move(argument));
+        return false;
+    }
+    // A main-queue trampoline for a controller timer: holds the controller weakly.
+    static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
+
+private:
+    void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
+                             bool anchoredAllowed);
+
+public:
+    // ---- Rescue after a stream loss ----
+public:
+    // What one rescue fixed at its start and what its work found out, shared by its handlers.
+    struct RescueJob {
+        std::shared_ptr<DictationRecorder> recorder;
+        std::optional<QString> audioURL;
+        std::optional<QString> token; // of the session signed in at the start
+        std::optional<QString> recoveryGeneration;
+        RescueSettings processing;
+        bool cleanupWanted = false;
+        bool assistantRoute = false;
+        bool multilingualDetected = false;
+        EnhancementLevel enhancement = EnhancementLevel::none;
+        StyleFlags style;
+        std::optional<QString> cleanupCategory;
+        std::optional<QString> precedingText;
+        std::optional<QString> followingText;
+        std::optional<QString> sourceDictationID;
+        std::optional<QString> moduleSlug;
+        double recordingSeconds = 0;
+        double deliveryDeadline = 0; // uptime, s
+        QString salvageText;
+        std::function<std::optional<double>()> remainder;
+        std::function<void(const QString& raw, const QString& text)> textUpdate;
+        bool partialInserted = false;
+        bool salvageInsertable = false;
+        quint64 reportRevision = 0;
+        std::weak_ptr<RescueDelivery> delivery;
+        // Finishes when the recovery offer this rescue started has ended.
+        std::shared_ptr<PendingWork> offerEnded;
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
+            foreground;
+        std::function<RescueEndEmitter()> deferred;
+        // Written by the work and the handlers.
+        std::optional<TelemetryEvent::RescueFailure> failure;
+        std::optional<QString> recognizedText;
+        RescueEndEmitter deferredEnd;
+    };
+    // A clean-up request in flight: finishes with its text or its error.
+    struct RescueCleanupCall {
+        std::shared_ptr<PendingWork> work = std::make_shared<PendingWork>();
+        std::shared_ptr<std::optional<QString>> text = std::make_shared<std::optional<QString>>();
+        std::shared_ptr<std::optional<APIError>> error = std::make_shared<std::optional<APIError>>();
+    };
+
+    std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;
+    std::map<QString, std::shared_ptr<PendingWork>> rescuePersistenceTasks;
+    QSet<QString> gapRecordings;
+    QSet<QString> incompleteRecordings;
+    QSet<QString> partialCardsPromising;
+    std::optional<PendingPartialCard> pendingPartialCard;
+    std::optional<QString> lastInterruption;
+    QSet<QString> completionCardShown;
+    AutoRecoveryPolicy autoRecovery;
+    double lastRecoveryNoteAt = 0;
+    double lastProofRevokedAt = 0;
+    bool usageProofFollowUp = false;
+    std::optional<bool> networkAvailable;
+    // Sends the clean-up of a rescued text; the shared API client unless replaced.
+    std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
+
+    std::function<void()> clearEpochBarriers;
+
+    // The session's stream was detached from the visible dictation: the maximum duration is armed
+    // and the recording's sidecar written.
+    void handleStreamDetached();
+    // The maximum duration of a dictation: its end and the warning a minute before, from the start
+    // of the recording. A detached stream keeps the deadline its first arming fixed.
+    void startMaxDurationTimers();
+    void armMaxDurationTimer();
+    // Stops the dictation that reached its limit and tells the user.
+    void endAtMaxDuration(int limitSeconds);
+    void warnBeforeMaxDuration();
+    // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
+    // only where the module's transcripts may be kept.
+    void writeDetachedRescueContext(const QString& url, const QString& salvage);
+
+    // Automatic recovery of kept recordings.
+    void noteRescueOutcome(const QString& url, const std::optional<TelemetryEvent::RescueFailure>& failure,
+                           bool schedule);
+    void scheduleAutoRecovery();
+    void requestUsageProof();
+    void handleUsageRefreshEnded(double startedAt, bool succeeded);
+    void markServiceProven();
+    void handleNetworkAvailability(bool online);
+    // A new dictation started: the service must prove itself again.
+    void revokeRecoveryProof();
+    // Sign-out, teardown and a reset of the recovery list: every rescue, recovery offer,
+    // restore and automatic attempt stops. Answers the recordings that work still held.
+    QStringList resetRescueWork();
+
+    // Text for processing and failed processing.
+    QString textForProcessing(const DictationRun& run, const QString& text) const;
+    void handleProcessingFailure(const APIError& error, const QString& text);
+    void reportTextLeftUnprocessed();
+
+    // Gap recordings and partial cards.
+    void markGapRecording(const QString& url);
+    void reportPartialRecording(const QString& url);
+
+    // Context snapshot, sidecar updates and the deadline race.
+    std::optional<RescueContext::Processing> makeRescueProcessing() const;
+    void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
+    void persistRescueJobID(const QString& jobID, const QString& url,
+                            std::function<void(bool skipped)> done = {});
+    // Seconds the recorder wrote after the stream was detached; none when it never was.
+    static std::optional<double>
+    secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
+                               const std::shared_ptr<DictationRecorder>& recorder);
+    // The rescue's text so far (raw and cleaned), handed to the controller on the main thread.
+    static void queueRescueTextUpdate(const QString& raw, const QString& text,
+                                      QPointer<DictationController> controller, const QString& url);
+    void applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text);
+    static Task<std::optional<QString>> runWithDeadline(double seconds,
+                                                        std::shared_ptr<PendingWork> operation,
+                                                        std::shared_ptr<std::optional<QString>> value);
+    void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                                 std::optional<QString> token, std::optional<QString> generation, bool retain,
+                                 QString text);
+
+    // The rescue itself and its outcome.
+    std::shared_ptr<RescueDelivery> prepareRescue(
+        std::shared_ptr<DictationRecorder> recorder,
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
+            foreground,
+        std::function<RescueEndEmitter()> deferred);
+    Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
+    void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void deferRescue(std::shared_ptr<RescueJob> job);
+    Task<> finishRescueInBackground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void rescueCancelled(std::shared_ptr<RescueJob> job);
+    void endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery);
+    static void reportRescueEnd(const RescueJob& job, bool cancelled);
+    static bool rescueSalvageQualifies(const RescueJob& job);
+    static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                           const QString& salvage);
+    static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
+    RescueCleanupCall cleanupRescuedText(const RescueJob& job, const QString& core, const QString& level,
+                                         bool dropFinalPeriod);
+    void showCompletionCard(const QString& url, const QString& text);
+
+private:
+    bool rescueSessionHolds(const RescueJob& job) const;
+    bool recoveryGenerationHolds(const RescueJob& job) const;
+    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                             std::optional<QString> token, std::optional<QString> generation, bool retain,
+                             QString text);
+    void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
+    TaskScope rescueTasks_;
+
+public:
+    // ---- Recovery list ----
+    // A task of this block. Cancelling it makes its waits answer "cancelled"; dropping or
+    // replacing a handle leaves the task running (the controller keeps it alive).
+    using RecoveryTask = std::shared_ptr<TaskScope>;
+
+    // Whether the controller is configured and wants to be enabled.
+    std::function<bool()> wantsEnabled;
+
+    // Transcribing a kept recording on the rescue route (a pending job id is polled first).
+    struct KeptTranscription {
+        QByteArray audio;
+        QString token;
+        std::optional<QString> jobID;
+        RescueSettings settings;
+    };
+    std::function<void(KeptTranscription, std::function<void(RescueOutcome)>)> transcribeKeptRecording;
+    // The transcription on this controller's rescue service: a pending job id is polled first, and
+    // a job the server no longer knows is created anew.
+    void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
+    // The language model's clean-up of a restored transcript.
+    struct CleanupAnswer {
+        enum class Kind { text, cancelled, unauthorized, failed };
+        Kind kind = Kind::failed;
+        QString text; // the clean text, or the failure's description
+    };
+    std::function<void(CleanupRequest, std::function<void(CleanupAnswer)>)> cleanupTranscript;
+    // Random 0...20 s before an automatic attempt.
+    std::function<Duration()> autoRecoveryStartDelay;
+
+    bool didAttemptCrashRecovery = false;
+    RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore
+    QHash<QString, RecoveryTask> recoveryOffers;
+    std::optional<QString> autoRecoveryAttempt;
+    RecoveryTask autoRecoveryDelay;
+
+    void startCrashRecovery();
+    void dismissRecoveryNotice(const QString& id);
+    bool recordingInUse(const QString& url) const;
+
+    void offerKeptRecording(const QString& url, const std::optional<QString>& token,
+                            const std::optional<qint64>& userID, const std::optional<QString>& generation);
+    bool keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
+                                   const std::optional<qint64>& userID,
+                                   const std::optional<QString>& generation) const;
+    // The answer finishes once the offer has ended.
+    std::shared_ptr<PendingWork> offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder,
+                                                           const QString& url, const QString& token,
+                                                           const QString& generation, bool quiet,
+                                                           const QString& text, bool working);
+    void reportIncompleteRecording(const PendingPartialCard& card);
+    void showRecoveryItem(const QString& id);
+    void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
+    static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
+                                     const QString& text);
+
+    bool restoreRecording(const QString& id);
+
+    void startAutoRecoveryWait();
+    void runAutoRecovery();
+    AutoRecoveryPolicy::Availability autoRecoveryAvailability(const QString& url) const;
+    void finishRestore(const QString& url, bool generationUnchanged);
+
+    void listRescuedText(const QString& url, const QString& text, const std::optional<QString>& token,
+                         const std::optional<QString>& generation);
+    bool reportUnauthorizedOnMain(const QString& token);
+
+private:
+    struct RestoreRequest;
+    RecoveryTask startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
+                                   const std::function<void(const RecoveryTask&)>& assign);
+    void finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task);
+    bool signedInWith(const QString& token) const;
+    QString recoveryGeneration() const;
+    Task<> recoverKeptRecordings(QString token, std::optional<qint64> userID, QString generation,
+                                 std::weak_ptr<TaskScope> self);
+    Task<> runKeptRecordingOffer(QString url, std::optional<QString> token, std::optional<qint64> userID,
+                                 std::optional<QString> generation, std::weak_ptr<TaskScope> self);
+    Task<> runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url, QString token,
+                               QString generation, bool quiet, QString text, bool working,
+                               std::shared_ptr<PendingWork> ended, std::weak_ptr<TaskScope> self);
+    Task<> runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
+    Task<bool> restoreBody(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
+    Task<> waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self);
+    Task<> runListRescuedText(QString url, QString text, std::optional<QString> token,
+                              std::optional<QString> generation);
+    std::vector<RecoveryTask> recoveryTasks_;
+    TaskScope recoveryScope_;
+
+public:
+    // ---- Object, configuration and lifecycle ----
+public:
+    // Wires the controller to the stores and every collaborator's callbacks to its handlers.
+    // Once: a second call changes nothing. Ends by enabling when enable was asked for before.
+    void configure(std::shared_ptr<DictationSession> session, SettingsStore* settings, SessionStore* store,
+                   HistoryStore* history, AccountStore* account);
+    // Enabled: the key tap is installed and triggers start dictations. Disabled: everything that
+    // could still act on the user's fields is torn down. Both may be called in any order.
+    void enable();
+    void disable();
+    // Enabled while someone is signed in and onboarding is complete (or its practice unlocked
+    // dictation); otherwise disabled.
+    void applyEnableRule();
+    void checkAccessibility();
+    void startPermissionWatch();
+    void stopPermissionWatch();
+    void startNetworkWatch();
+    // The application became active: the permission watch and the tap health check run.
+    void applicationDidBecomeActive();
+    // The system switched the key tap off while the controller was enabled.
+    void handleTapDisabled();
+    // The network monitor's report; forwarded once the network watch runs.
+    void noteNetworkAvailability(bool online);
+    void setNeedsAccessibility(bool value);
+    void incrementAssistantResultTick();
+
+    // Busy and idle; plain reads, main thread.
+    bool isIdle() const;
+    bool deliveryInProgressNow() const; // the text of a dictation is on its way
+    bool hasPendingHistoryOrDelivery() const;
+    bool isInsertionPending() const;
+    bool hasUnfinishedWork() const;
+    bool isBusyForAutomaticUpdate() const;
+    bool isOwnInputPanelVisible() const;
+    bool translationRestartPending() const;
+    bool pasteGraceOpen() const; // a grace flush is scheduled and the paste was not fetched
+    static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
+
+    // After-session handling.
+    void handlePhaseChange(DictationSession::Phase phase);
+    void invalidateMaxDurationTimers();
+    void scheduleOtherAudioResume();
+
+    // Settings and observer sinks.
+    void applyDictationShortcuts();
+    void applyFieldShortcuts();
+    void applyAgentShortcut();
+    void setBrowserBridgeEnabled(bool enabled);
+    void handleSignedInSessionChanged();
+    static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
+    QSet<std::uint64_t> dictationShortcutSignatures() const;
+    NotificationPosition noticePosition() const;
+    double noticeBottomInset() const;
+    std::optional<QString> feedbackToken() const;
+
+    // Markers, feedback prompt and field snapshots.
+    static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit);
+    std::shared_ptr<StartFieldReturn> captureStopFieldReturn();
+    void pauseFeedbackPrompt();
+    double recordedSeconds() const;
+    static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
+    static bool isRescueStartTargetStillValid(const RescueStartTarget& target, FieldTextAccessor& fields);
+    QStringList replacementsEndingWithPeriod() const;
+    static const std::set<EditCommandAction>& fieldEditActions();
+    void playReadyTone();
+    // The feedback prompt follows the end of every dictation.
+    void noteDictationEndForFeedback(const TelemetryEvent& event);
+
+    // Termination: the clipboard, open pastes, the running dictation, deliveries, audio and the
+    // other applications' accessibility are put right before the process ends.
+    void handleWillTerminate();
+
+    // Lifecycle state.
+    bool configured = false;
+    bool didWarmAudio = false;
+    std::optional<Cancellable> permTimer;
+    bool activeObserver = false; // the permission watch listens to activations
+    bool healthObserver = false; // activations re-check the key tap
+    // One tick of the permission watch: the tap installed again, the context reader warmed.
+    void permissionPollTick();
+    // On activation: a key tap the system dropped is installed again, or the watch starts.
+    void activationHealthCheck();
+    std::optional<NotificationCenter::Token> onboardingObserver;
+    std::optional<NotificationCenter::Token> onboardingResetObserver;
+    std::optional<NotificationCenter::Token> authClearObserver;
+    // Settings and session subscriptions; they end with the controller.
+    std::vector<QMetaObject::Connection> cancellables;
+    bool networkWatchStarted = false;
+    std::optional<bool> lastNetworkReport;
+
+    FeedbackPromptPolicy feedbackPrompt;
+
+    bool readyToneArmed = false;
+    bool endToneReplacedByNotice = false;
+    int textModuleGateGeneration = 0;
+    std::optional<WallTime> detachedFallbackDeadline;
+    std::optional<Cancellable> maxDurationTimer;
+    std::optional<Cancellable> maxDurationWarnTimer;
+    int liveDecisionGeneration = 0;
+    std::optional<QString> clamshellAnnouncedUID;
+
+    // Assistant, translation and chords.
+    struct PendingGriff {
+        std::int64_t id = 0;
+        bool translation = false;
+        bool operator==(const PendingGriff&) const = default;
+    };
+    double assistantUpgradeWindowUntil = 0;
+    std::optional<std::int64_t> sessionGriff;
+    std::optional<PendingGriff> pendingGriff;
+    std::int64_t griffCounter = 0;
+    double translationUpgradeWindowUntil = 0;
+
+    // Agent voice capture.
+    struct PendingAgentCapture {
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+    };
+    std::function<void()> agentCaptureOnActivity;
+    std::function<void()> agentCaptureOnEnded;
+    std::optional<PendingAgentCapture> pendingAgentCapture;
+    bool agentFunkAusgabeOffen = false;
+    bool agentCaptureHoerrunde = false;
+    bool agentCaptureWasDisplaced = false;
+
+    // The end of a dictation.
+    Duration otherAudioResumeDelay = std::chrono::seconds(1);
+    std::optional<Cancellable> endSoundWork;
+    Duration endSoundDelay = std::chrono::milliseconds(300);
+    int userActivityCount = 0;
+
+Q_SIGNALS:
+    void needsAccessibilityChanged();
+    void assistantResultTickChanged();
+
+public:
+    // ---- Triggers, admission, start and stop ----
+    using Rejection = TelemetryEvent::DeviceRejection;
+    // Told the reason of a refused press; called without one when the press acted on the running
+    // dictation instead.
+    using RejectCallback = std::function<void(std::optional<Rejection>)>;
+
+    // A start that follows the start checks outside the admission.
+    enum class StartCheckMember {
+        devicePressWithoutAccessibility,
+        deviceAssistant,
+        assistantKey,
+        translationKey,
+        translationRestart
+    };
+
+    // Commands from the menu, the devices and the field keys.
+    void toggle();
+    void insertText(const QString& text, bool markup);
+    void deviceRecordPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
+    bool deviceAssistantPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
+    void fieldStepFromKey(bool forward);
+    void fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer);
+
+    // Admission and start.
+    bool beginDictation(bool hardwareTriggered, RejectCallback reject);
+    void handleHoldKeyPress(std::optional<std::int64_t> token);
+    void startDictation(bool forcedAssistant, bool forcedTranslation, std::optional<QString> contextKey,
+                        bool hardwareTriggered, RejectCallback reject, bool agentCapture,
+                        bool startWhileRescuing);
+    void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
+                        std::optional<QString> contextKey);
+    void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
+    // A second press of an assistant start still connecting: stops a capture under way, else
+    // cancels the start.
+    void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s);
+    std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
+    void applyCleanupContext(const std::optional<QString>& key);
+    void setOnboardingDemoUnlocked(bool unlocked);
+    // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
+    void offerFeedbackPrompt(WallTime now);
+    bool openFeedbackFromPrompt();
+    TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
+                                        std::optional<TargetApplication> app,
+                                        std::function<bool()> targetCheck,
+                                        std::function<void()> failureContinuation);
+    // The refusal of a trigger: the key monitor's recording ended elsewhere, the upgrade windows
+    // and the chord record cleared, a pending agent capture ended.
+
+    // Release and stop.
+    void handleHoldKeyRelease(bool fromHotkey);
+    void handleDiscardKey(std::int64_t token);
+    void stop(const std::function<void()>& finalStep);
+    bool isPlainHoldKeyDictation() const;
+    void settleStyleStopContext(const std::optional<RunningApplication>& app, bool collectionStop);
+    bool isEmailStyleDictation() const;
+    int emailStopAppState();
+    void noteCollectionDrift();
+    // Click-to-insert: nothing when it gave up before inserting.
+    void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
+                          std::function<void(std::optional<TextInserter::Outcome>)> done);
+
+    // Secondary keys.
+    void showQuickDictionaryFromKey();
+    void handleAssistantTrigger();
+    void handleTranslationTrigger();
+    void handleTranslationChordBroken();
+    void handleChordHeldRelease(const ChordHoldRelease::Release& release);
+    void openAgentPanelFromKey();
+    void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
+
+    // Agent voice capture.
+    bool canStartAgentCapture();
+    void beginAgentCapture();
+    void stopAgentCapture();
+    void endAgentCapture();
+    void displaceAgentCapture();
+    bool hideAgentCaptureForPrompt();
+    void resumeAgentCaptureAfterPrompt(std::function<void()> done);
+    void onAgentCaptureFirstFrame(std::function<void()> callback);
+    void onAgentCaptureFailure(std::function<void()> callback);
+
+    // Whether the live delivery of the running dictation typed anything or ran an inline command.
+    // The session's speech-progress times (uptime seconds) of the running dictation.
+
+    void cancelLiveCoordinators();
+    bool directCoordinatorTyped() const;
+    std::vector<double> sessionSpeechProgressTimes() const;
+
+private:
+    void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
+    void afterStartChecks(StartCheckMember member, RejectCallback reject, std::optional<QString> contextKey);
+    void refuseStart(const RejectCallback& reject, Rejection why);
+    // The start checks' refusal callback in the form the permission answers take.
+    static std::function<void(Rejection)> rejectionSink(RejectCallback reject);
+    // True when the microphone may be used now. Otherwise the user is asked (and the start ends
+    // whatever the answer) or told that access is off; `afterRefusal` runs once either is done.
+    bool microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal = {});
+    bool captureUnderway(const std::shared_ptr<DictationSession>& s) const;
+    bool signedIn() const;
+    bool onboardingAllows() const;
+    double wallSeconds() const;
+    void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {});
+    void readCollectionStopContext(const RunningApplication& app, Duration deadline);
+    bool liveDeliveryRunning() const;
+    Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
+                               std::function<void(std::optional<TextInserter::Outcome>)> done);
+    TaskScope triggerTasks_;
+
+public:
+public:
+    // The closures the assistant session controller calls back into this controller.
+    struct AssistantCallbacks {
+        std::function<void()> markAssisting;
+        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
+            reportError;
+        std::function<std::optional<QString>()> tokenProvider;
+        std::function<void(const NotificationEvent&)> notify;
+        std::function<std::optional<QUuid>()> currentDictationID;
+        std::function<void()> onResultPresented;
+    };
+
+    // Counts dictations in a row without sound, for the whole run of the app.
+    CaptureNoticePolicy captureNoticePolicy;
+
+    // Seams to operations of other concerns; unset, each refuses or does nothing.
+    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
+    std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
+    std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
+    // The service answered: automatic recovery of kept recordings may run.
+
+    // Helpers.
+    std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
+                                             std::function<void(bool)> answer);
+    static QString seamCharacterClass(const std::optional<QString>& character);
+    static std::optional<QString>
+    microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
+    // The dictation's language, module, mode and target on the telemetry context, and uploads
+    // held back while it runs; clearTelemetryContext undoes both.
+    void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
+                               const std::optional<QString>& target);
+    void clearTelemetryContext();
+    void openSafariExtensionSettings();
+    bool moduleForcesLiveStyle() const;
+    bool moduleForcesEnhancement() const;
+
+    // Processing of the final text and the routing of the result.
+    bool decideProcessing(const QString& text);
+    void processResult(const QString& text, AssistantSeam::Done done);
+    std::optional<EditCommandRequest> editCommandForText(const QString& text);
+    void handleSessionResult(const QString& text);
+    std::function<void(const QString&)> keptRecordingOffer();
+    void handleSessionAnswer(const QString& text);
+    void reportAssistantError(const APIError& error, const QString& message,
+                              const std::optional<QString>& token);
+
+    // Capture problems.
+    void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
+    std::optional<QString> microphoneNameForNotice();
+    void relaunchWhenIdle(std::function<void(bool)> done);
+
+    // Callbacks handed to the session, the assistant and the text-module starter.
+    void installResultCallbacks(DictationSession& target);
+    AssistantCallbacks makeAssistantCallbacks();
+    void installTextModuleCallbacks(TextModuleStarter& starter);
+    bool isTextModuleDeliveryPending();
+    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
+                                              std::function<bool()> stillValid, std::function<void()> lost);
+    void presentTextModuleCard(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
+    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
+
+private:
+    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
+    // The store accessors the operations read.
+    std::shared_ptr<DictationSession> session() const { return context_.session(); }
+    SettingsStore* settings() const { return context_.settings(); }
+    SessionStore* store() const { return context_.store(); }
+    HistoryStore* history() const { return context_.history(); }
+    AccountStore* account() const { return context_.account(); }
+    // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
+    // false once the controller is gone.
+    std::function<bool()> ownPanelIsKeyCheck() const;
+    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+                    AssistantSeam::Done done);
+    void plainProcessingRecord(const QString& text);
+    void routeStandardResult(const QString& text, bool rescued,
+                             const std::optional<PendingPartialCard>& partial,
+                             const std::optional<QString>& tempURL, bool posthoc);
+    void relaunchPoll(Duration deadline, std::function<void(bool)> done);
+
+public:
+    // ---- Live callbacks and the end of live delivery ----
+
+    // A candidate voice command of the live stream, decided strictly in sequence order.
+    struct EpochBarrier {
+        qint64 cmdSeq = 0;
+        QString l1;
+        QString raw;
+        UserInputSnapshot baseline;
+        std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
+        std::function<bool()> stillValid;
+    };
+    std::deque<EpochBarrier> epochBarrierQueue;
+    // cmdSeq -> token of a decision the live coordinator still holds.
+    std::map<qint64, std::int64_t> epochDecisionTokens;
+    std::set<qint64> epochTextModuleSeqs;
+    // The field's command capability, classified at most once per run.
+    std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
+
+    // Voice edit commands and barrier decisions.
+    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
+    bool isLiveEditCommand(const QString& l1, const QString& raw) const;
+    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
+    void decideEpochBarrier();
+    void cancelEpochDecisions();
+    // Closures handed out: a main-queue hop to the barrier decision (true: the controller was
+    // gone), the live coordinator's command resolver, a forwarder of decision tokens and the
+    // stop of a still-recording session.
+    std::function<bool()> epochDecisionHop();
+    std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
+    static std::function<void(std::int64_t)>
+    decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
+    std::function<void()> stopRecordingSessionOnMain();
+
+    // Live callbacks of the session.
+    void installLiveCallbacks(DictationSession& session);
+    void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
+    void handleSpeechProgress();
+    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
+    EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
+    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
+    void handleCaptureClosed();
+    void playEndTone();
+    void cancelOtherAudioResume();
+    std::optional<TextModuleCommand> matchTextModuleCommand(const std::optional<QString>& text,
+                                                            const std::optional<QString>& before);
+    void handleTextModuleCommand(const TextModuleCommand& command,
+                                 std::optional<TextModuleStarter::Request> request,
+                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
+
+    // The end of a live delivery: its report, the live-end event, the partial card, the trace
+    // upload and the quick-dictionary panel.
+    struct LiveDeliveryReport {
+        TelemetryEvent::DictationOutcome outcome = TelemetryEvent::DictationOutcome::success;
+        std::optional<TelemetryEvent::TerminalReason> reason;
+        std::optional<TelemetryEvent::Degradation> degradation;
+        bool operator==(const LiveDeliveryReport&) const = default;
+    };
+    static LiveDeliveryReport liveDeliveryReport(const DirectDictationCoordinator* coordinator, bool failure);
+    static void finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
+                                     bool failure, std::weak_ptr<DirectDictationCoordinator> coordinator,
+                                     std::optional<LiveEndMeasurement> measurement,
+                                     QPointer<DictationController> controller, bool mayReportIncomplete,
+                                     std::optional<PendingPartialCard> partialCard,
+                                     DiagnosticsContext context, bool panelWanted);
+
+private:
+    live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
+
+private:
+    // What the return-hold window asks of the controller.
+    struct DeliveryProbe final : DeliveryProgress {
+        explicit DeliveryProbe(const DictationController& owner) : controller(owner) {}
+        bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
+        const DictationController& controller;
+    };
+    ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
+
+    DeliveryProbe deliveryProbe_{*this};
+    // Re-reads the published state and notifies what changed.
+    void publishState();
+    void showLivePill();
+    void hideLivePill();
+    // The published values as last notified.
+    struct Published {
+        DictationSession::Phase phase = DictationSession::Phase::idle;
+        bool canStart = false;
+        bool enabled = false;
+        bool livePill = false;
+        QString lastTranscript;
+        bool rescue = false;
+    };
+    Published published_;
+    struct State {
+        ControllerContext context;
+        CurrentDictation current;
+        std::unique_ptr<ReturnHoldWindow> returnHold;
+    };
+    State state_;
+    ControllerContext& context_ = state_.context;
+    CurrentDictation& current_ = state_.current;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+// The anchored target of a starting dictation: how this dictation reaches the anchored field and
+// what the field held when the order was made.
+struct DictationController::AnchorOrder {
+    std::shared_ptr<FieldAnchor> anchor;
+    bool focused = false;
+    std::optional<StartFieldBaseline> baseline;
+    AnchorTransport transport = AnchorTransport::paste;
+    std::shared_ptr<WebFieldWriter> writer;
+    std::optional<WebContext> webContext;
+};
+
+} // namespace zv

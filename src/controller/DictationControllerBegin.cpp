@@ -1,0 +1,356 @@
+// The start of a dictation: a fresh run, the target and context, the stream configuration, the
+// output mode, the start tone and the session start. All checks of permissions and network happen
+// before; the start itself refuses only for an own input panel and a closed lid.
+
+#include "controller/DictationController.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "fields/StartField.h"
+#include "foundation/Scheduler.h"
+#include "models/ContentModule.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+namespace detail_DictationControllerBegin {
+
+constexpr Duration kStartReadBudget = std::chrono::milliseconds(150);
+constexpr double kToneEndMargin = 0.09;
+
+inline bool forcesLiveStyle(const std::optional<QString>& slug) {
+    if (!slug)
+        return false;
+    const ContentModule* module = ContentModule::find(*slug);
+    return module && module->forcesLiveStyle;
+}
+
+} // namespace detail_DictationControllerBegin
+
+void DictationController::startDictation(bool forcedAssistant, bool forcedTranslation,
+                                         std::optional<QString> contextKey, bool hardwareTriggered,
+                                         RejectCallback reject, bool agentCapture, bool startWhileRescuing) {
+    using namespace detail_DictationControllerBegin;
+    using Phase = DictationSession::Phase;
+
+    // A. Guards. A start that ends here after the admission let it through still releases the
+    // key monitor's recording, so no recording is left that nothing will ever stop.
+    auto s = links().session.lock();
+    if (!s || !links().settings || !links().store || !links().store->session()) {
+        refuseTrigger();
+        return;
+    }
+    const QString token = links().store->session()->token;
+    const bool rescuing = startWhileRescuing && s->effectivePhase() == Phase::rescuing;
+    if (s->phase() != Phase::idle && !rescuing) {
+        refuseTrigger();
+        return;
+    }
+    if (isOwnInputPanelVisible()) {
+        refuseStart(reject, Rejection::panel);
+        return;
+    }
+    std::optional<QString> inputDevice;
+    if (const std::optional<MicrophonePick> pick = resolveStartMicrophone(hardwareTriggered)) {
+        if (pick->blocked) {
+            refuseStart(reject, Rejection::clamshell);
+            return;
+        }
+        inputDevice = pick->deviceUID;
+    }
+    if (startWhileRescuing) {
+        s->yieldRescueForNewDictation();
+        if (s->phase() != Phase::idle) {
+            refuseTrigger();
+            return;
+        }
+    }
+    if (agentCapture) {
+        auto request = std::exchange(pendingAgentCapture, std::nullopt);
+        if (!request) {
+            refuseTrigger();
+            return;
+        }
+        agentCaptureOnText = std::move(request->onText);
+        agentCaptureOnActivity = std::move(request->onActivity);
+        agentCaptureOnEnded = std::move(request->onEnded);
+        current_.agentCapture = true;
+    } else {
+        endAgentCapture();
+    }
+
+    // B. New run and per-dictation reset.
+    cancelLiveCoordinators();
+    current_.run = DictationRun{};
+    ++current_.clickInsertionGeneration;
+    if (current_.outputMode == DictationOutputMode::liveCollection)
+        current_.outputMode = DictationOutputMode::standard;
+    const double now = wallSeconds();
+    bool assistant = forcedAssistant || now < assistantUpgradeWindowUntil;
+    assistantUpgradeWindowUntil = 0;
+    bool translation = (forcedTranslation || now < translationUpgradeWindowUntil) && !assistant;
+    translationUpgradeWindowUntil = 0;
+    if (agentCapture)
+        assistant = translation = false;
+    if (pendingGriff && (pendingGriff->translation ? translation : assistant))
+        sessionGriff = pendingGriff->id;
+    else
+        sessionGriff.reset();
+    pendingGriff.reset();
+    current_.assistantUpgrade = false;
+    current_.stoppedByHoldKey = false;
+    current_.assistantStage = false;
+    current_.cursorStage = false;
+    seams().notices->resolveKind(QStringLiteral("permissionMissing/microphone"));
+    current_.forcedAssistant = assistant;
+    current_.forcedTranslation = translation;
+    std::optional<QString> practice;
+    if (!agentCapture)
+        practice = activePracticeModuleSlug();
+    current_.run.practiceModule = practice;
+    current_.run.isExercise =
+        practice.has_value() || current_.fnDemoUnlocked || current_.demoRequiresSelection;
+    current_.run.isOnboardingDemo = current_.fnDemoUnlocked || current_.demoRequiresSelection;
+
+    // C. Target and context.
+    const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
+    current_.anchorTransport = order ? order->transport : AnchorTransport::unavailable;
+    current_.anchorPID.reset();
+    if (order && order->anchor)
+        current_.anchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
+    if (order && order->anchor)
+        contextKey = resolveContextKey(order->anchor);
+    const QString keyModuleSlug =
+        DictationConfig::resolveModuleContext(*links().settings, contextKey, practice);
+    const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
+    const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
+    const bool directOutput = links().settings->directOutput();
+    current_.editOverride.reset();
+    if (links().settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
+        std::optional<std::pair<QString, std::optional<QString>>> editContext;
+        if (order && order->anchor)
+            editContext = std::pair(order->anchor->app().bundleId, order->anchor->host());
+        else if (const auto front = seams().frontApp->frontmostOther())
+            editContext = std::pair(front->bundleId, seams().frontApp->pageHost(*front));
+        if (editContext && !editContext->first.isEmpty())
+            current_.run.editOverride =
+                seams().frontApp->editOverride(editContext->first, editContext->second);
+        current_.editOverride = current_.run.editOverride;
+    }
+    const bool liveAllowed = !current_.run.editOverride || current_.run.editOverride->permitsDirectInsert();
+
+    // D. Start-field binding.
+    const bool answerFocused = seams().assistant->isAnswerInputFocused();
+    const bool ownPanel = isOwnInputPanelVisible();
+    std::optional<InsertionTarget> target;
+    std::optional<StartFieldBinding> binding;
+    bool wanted = false;
+    if (directOutput || keyForcesLive || order) {
+        if (forcedAssistant || current_.fnDemoUnlocked || answerFocused || agentCapture)
+            wanted = false;
+        else
+            wanted = liveAllowed || keyForcesLive || order.has_value();
+        if (order && order->anchor) {
+            binding = StartFieldBinding{order->anchor->field(), order->anchor->page(), order->baseline};
+        } else if (wanted) {
+            if (FieldTextAccessor* fa = fields()) {
+                target = fa->snapshotRead<std::optional<InsertionTarget>>(kStartReadBudget, [fa] {
+                               return captureEditableTarget(*fa);
+                           }).value_or(std::nullopt);
+                if (target) {
+                    const Duration t0 = Scheduler::current().uptime();
+                    binding =
+                        fa->snapshotRead<std::optional<StartFieldBinding>>(kStartReadBudget, [fa,
+                                                                                              t = *target] {
+                              return captureStartFieldBinding(*fa, t);
+                          }).value_or(std::nullopt);
+                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        Scheduler::current().uptime() - t0)
+                                        .count();
+                    logDiag(DiagCategory::insert, QStringLiteral("start_field_bind"),
+                            {{QStringLiteral("ok"), binding ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ms"), QString::number(ms)}});
+                }
+            }
+        }
+    }
+    bindTextModuleTarget(order ? order->anchor : nullptr, target, binding);
+    const bool noStartField = wanted && !target && !(order && order->anchor);
+
+    // E. Context and module of the run.
+    std::optional<QString> category;
+    if (!answerFocused && !ownPanel && !(noStartField && !keyModule))
+        category = links().settings->wireCategory(contextKey, binding && target && target->singleLine);
+    current_.run.contextKey =
+        agentCapture ? QStringLiteral("default")
+                     : DictationConfig::resolveModuleContext(*links().settings, category, practice);
+    applyCleanupContext(current_.run.contextKey);
+    if (const ContentModule* module = ContentModule::lookup(*current_.run.contextKey))
+        current_.run.module = module->slug;
+    current_.run.hardwareTriggered = hardwareTriggered;
+    current_.hotkeyToken = current_.pendingKeyboardToken;
+    if (!current_.hotkeyToken && !links().hotkey.expired())
+        current_.hotkeyToken = links().hotkey.lock()->recordingToken();
+    current_.keyboardToken = current_.pendingKeyboardToken;
+    current_.run.shadowActive =
+        links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
+        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate;
+    if (resumeOtherAudioWork)
+        resumeOtherAudioWork->cancel();
+    resumeOtherAudioWork.reset();
+    if (endSoundWork)
+        endSoundWork->cancel();
+    endSoundWork.reset();
+    endToneReplacedByNotice = false;
+    const bool runForcesLive = forcesLiveStyle(current_.run.module);
+    const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
+
+    // F. Stream configuration and field context.
+    DictationConfig::Inputs inputs = seams().frontApp->dictationInputs().value_or(DictationConfig::Inputs{});
+    const ContentModule* runModule =
+        current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
+    inputs.appCategory = category;
+    inputs.explicitModule = practice;
+    inputs.commandsActive = commandsRequested;
+    inputs.styleForced = runModule && (runModule->forcesEnhancement || runModule->forcesLiveStyle);
+    inputs.translationOverride = translation ? std::optional<bool>(true) : std::nullopt;
+    if (!seams().textModules->ready())
+        inputs.textModuleNames.reset();
+    DictationConfig config = DictationConfig::makeForDictation(*links().settings, inputs);
+    if (agentCapture)
+        config.context = QStringLiteral("default");
+    const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
+    captureFieldContext(config, order, ownInput, noStartField);
+    current_.run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
+    current_.run.editLangMain = config.language.main;
+    current_.run.editLangAdditional = config.language.additional;
+    const bool pausedByVertical = (translation || links().settings->translationEnabled()) &&
+                                  current_.run.module && !current_.run.translationActive && !ownInput;
+    s->translationPaused = pausedByVertical;
+    s->anchorLabel = order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt;
+    current_.run.fanoutCorrId =
+        current_.run.shadowActive
+            ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+            : std::nullopt;
+    config.shadowCorrelationId = current_.run.fanoutCorrId;
+    if (current_.run.shadowActive) {
+        current_.run.shadowTerms = config.dictionary;
+        for (const auto& r : config.wordReplacements)
+            current_.run.shadowTerms << r.to;
+    }
+
+    // G. Output mode.
+    current_.panelLiveDelivered = false;
+    const bool offLive = (!directOutput && !runForcesLive && !keyForcesLive && !order) || assistant ||
+                         current_.fnDemoUnlocked || answerFocused ||
+                         (!liveAllowed && !keyForcesLive && !order);
+    if (offLive) {
+        current_.outputMode =
+            answerFocused && !assistant && !current_.fnDemoUnlocked && !current_.agentCapture
+                ? DictationOutputMode::panelLive
+                : DictationOutputMode::standard;
+    } else if (agentCapture) {
+        current_.outputMode = DictationOutputMode::standard;
+    } else {
+        current_.outputMode =
+            noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
+        logDiag(
+            DiagCategory::dictation, QStringLiteral("live_start_target"),
+            {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
+             {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
+    }
+    if (current_.outputMode == DictationOutputMode::liveCollection) {
+        config.precedingContext.reset();
+        config.followingContext.reset();
+        current_.precedingContext.reset();
+        current_.followingContext.reset();
+    }
+
+    // H. Indicator, start tone and other audio.
+    seams().panels->showRecordingIndicator(s, assistant);
+    if (resumeOtherAudioWork)
+        resumeOtherAudioWork->cancel();
+    resumeOtherAudioWork.reset();
+    const bool muted = seams().audio->outputMuteInForce();
+    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current_.agentCapture) &&
+                         (muted || (seams().audio->otherAudioCanBeSilenced()));
+    const bool wireless = seams().audio->isDefaultOutputWireless();
+    bool toneNow = false;
+    if (links().settings->dictationStartSound())
+        toneNow = agentCapture && wireless ? agentFunkAusgabeOffen : !wireless;
+    if (muted && (!silence || toneNow))
+        seams().audio->restoreOutput();
+    std::optional<Duration> toneEnd;
+    bool tonePlayed = false;
+    if (toneNow) {
+        if (const std::optional<double> duration = seams().audio->playStartTone()) {
+            tonePlayed = true;
+            toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
+        }
+    }
+    readyToneArmed = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
+    current_.run.startToneAudible = tonePlayed || readyToneArmed;
+    if (links().settings->dictationStartSound())
+        logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
+                {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
+                 {QStringLiteral("out"), seams().audio->outputRouteLabel()},
+                 {QStringLiteral("mute"), !silence     ? QStringLiteral("none")
+                                          : tonePlayed ? QStringLiteral("after_tone")
+                                                       : QStringLiteral("before_capture")}});
+
+    // I. Session start.
+    current_.run.commandsActive = false;
+    const std::shared_ptr<DirectDictationCoordinator> coordinator =
+        current_.outputMode == DictationOutputMode::direct
+            ? setUpDirectCoordinator(commandsRequested, order, target)
+            : nullptr;
+    configureStreamMode(config);
+    if (links().settings->testerUIActive() && links().settings->testerKeepEngineMarks())
+        config.keepEngineMarks = true;
+    keepRescueConfiguration(config);
+    config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    config.audioCodec = QStringLiteral("opus");
+    applyTelemetryContext(config, current_.run.module, current_.run.contextKey);
+
+    DictationSession::StartRequest request;
+    request.token = token;
+    request.inputDevice = inputDevice;
+    request.record = !assistant && !agentCapture;
+    request.userId = links().store->session()
+                         ? std::optional<std::int64_t>(links().store->session()->profile.id)
+                         : std::nullopt;
+    request.direct = deliversLive(current_.outputMode) || agentCapture;
+    request.toneEndUptime = toneEnd;
+    if (silence)
+        request.onCaptureStarted = [self = QPointer<DictationController>(this)] {
+            if (self)
+                self->silenceOtherAudioIfWanted();
+        };
+    request.captureDuringTone = silence && tonePlayed && seams().audio->captureOrderKnown(inputDevice);
+    request.measured = !ownInput && !current_.fnDemoUnlocked && !current_.demoRequiresSelection;
+    s->rawDumpEnabled =
+        links().settings->testerUIActive() &&
+        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate;
+    request.sourceDictationId = *config.sourceDictationId;
+    if (hardwareTriggered)
+        request.deviceTrigger = current_.hardwareStartTrigger;
+    request.config = std::move(config);
+    s->start(std::move(request));
+    current_.run.inputDeviceUID = inputDevice;
+
+    // J. Live delivery.
+    if (coordinator) {
+        const std::optional<QUuid> uuid = s->currentDictationID();
+        const std::optional<QString> dictationID =
+            uuid ? std::optional(uuid->toString(QUuid::WithoutBraces)) : std::nullopt;
+        if (order && order->transport != AnchorTransport::paste)
+            configureAnchoredWebDelivery(coordinator, dictationID, *order);
+        else
+            configureLiveDelivery(coordinator, dictationID, binding,
+                                  order && order->transport == AnchorTransport::paste ? order->anchor
+                                                                                      : nullptr);
+    }
+}
+
+} // namespace zv

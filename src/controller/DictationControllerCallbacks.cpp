@@ -1,0 +1,184 @@
+// The closures the dictation session, the assistant and the text-module starter call back into
+// the controller. Each holds the controller weakly and does nothing (or answers the empty value)
+// once it is gone; all run on the main thread.
+
+#include "controller/DictationController.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "foundation/Scheduler.h"
+#include "paste/PastePromise.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationMarkers.h"
+
+#include <limits>
+
+namespace zv {
+
+void DictationController::installResultCallbacks(DictationSession& target) {
+    QPointer<DictationController> self(this);
+    target.willProcess = [self](const QString& text) { return self && self->decideProcessing(text); };
+    target.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
+        if (!self)
+            return done(ProcessOutcome::Insert{text});
+        self->processResult(text, std::move(done));
+    };
+    target.onResult = [self](const QString& text) {
+        if (self)
+            self->handleSessionResult(text);
+    };
+    target.onAnswer = [self](const QString& text) {
+        if (self)
+            self->handleSessionAnswer(text);
+    };
+    target.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
+        if (!self)
+            return {};
+        return self->keptRecordingOffer();
+    };
+    target.onSpeechResponding = [self] {
+        if (self)
+            self->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+    };
+    target.onServerFinished = [self] {
+        // The service answered: automatic recovery of kept recordings may run.
+        if (self)
+            self->markServiceProven();
+    };
+    target.notify = [self](const NotificationEvent& e) {
+        if (self)
+            self->seams().notices->post(e);
+    };
+    target.notifyDictationReset = [self](const std::optional<QUuid>& id) {
+        if (self)
+            self->seams().notices->dictationReset(id);
+    };
+    target.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
+        if (self)
+            self->seams().notices->dictationEnded(id);
+    };
+    target.onRetryRequested = [self] { return self && self->beginDictation(false, nullptr); };
+    target.onRestartRequested = [self](std::function<void(bool)> done) {
+        if (!self)
+            return done(false);
+        self->relaunchWhenIdle(std::move(done));
+    };
+    target.onTranslationSettingsRequested = [self] {
+        if (self)
+            self->seams().navigation->showTranslation();
+    };
+}
+
+DictationController::AssistantCallbacks DictationController::makeAssistantCallbacks() {
+    QPointer<DictationController> self(this);
+    AssistantCallbacks callbacks;
+    callbacks.markAssisting = [self] {
+        if (!self)
+            return;
+        if (const auto s = self->links().session.lock())
+            s->markAssisting();
+    };
+    callbacks.reportError = [self](const APIError& error, const QString& message,
+                                   const std::optional<QString>& token) {
+        if (self)
+            self->reportAssistantError(error, message, token);
+    };
+    callbacks.tokenProvider = [self]() -> std::optional<QString> {
+        if (!self || !self->links().store || !self->links().store->session())
+            return std::nullopt;
+        return self->links().store->session()->token;
+    };
+    callbacks.notify = [self](const NotificationEvent& e) {
+        if (self)
+            self->seams().notices->post(e);
+    };
+    callbacks.currentDictationID = [self]() -> std::optional<QUuid> {
+        if (!self)
+            return std::nullopt;
+        const auto s = self->links().session.lock();
+        return s ? s->currentDictationID() : std::nullopt;
+    };
+    callbacks.onResultPresented = [self] {
+        if (self)
+            ++self->assistantResultTick;
+    };
+    return callbacks;
+}
+
+void DictationController::installTextModuleCallbacks(TextModuleStarter& starter) {
+    QPointer<DictationController> self(this);
+    starter.deliveryPending = [self] { return self && self->isTextModuleDeliveryPending(); };
+    starter.insert = [self](const QString& text, const TargetApplication& app,
+                            std::function<bool()> stillValid, std::function<void()> lost) {
+        if (!self)
+            return TextInserter::Outcome::skipped;
+        return self->insertForTextModule(text, app, std::move(stillValid), std::move(lost));
+    };
+    starter.presentCard = [self](const QString& text, const QString& title,
+                                 const std::optional<QString>& detail,
+                                 const std::optional<QUuid>& dictationID) {
+        if (self)
+            self->presentTextModuleCard(text, title, detail, dictationID);
+    };
+    starter.onFinished = [self](const TextModule& module, const TextModuleStarter::Outcome& outcome) {
+        if (self)
+            self->noteTextModuleFinished(module, outcome);
+    };
+}
+
+bool DictationController::isTextModuleDeliveryPending() {
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
+        return true;
+    if (deliveryInProgressNow())
+        return true;
+    if (links().inserter && links().inserter->hasPendingGraceFlush())
+        if (const auto& promise = links().inserter->pendingPromise(); promise && !promise->didFetch())
+            return true;
+    return false;
+}
+
+TextInserter::Outcome DictationController::insertForTextModule(const QString& text,
+                                                               const TargetApplication& app,
+                                                               std::function<bool()> stillValid,
+                                                               std::function<void()> lost) {
+    if (!links().inserter)
+        return TextInserter::Outcome::skipped;
+    const int epoch = current_.insertCallbackEpoch;
+    // The clipboard settings are tester switches; without the tester interface the clipboard
+    // always comes back after half a second.
+    const bool tester = links().settings && links().settings->testerUIActive();
+    TextInserter::Request request;
+    request.text = text;
+    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
+    request.boundApplication = app;
+    request.targetCheck = std::move(stillValid);
+    QPointer<DictationController> self(this);
+    request.onNotFetched = [self, epoch, lost](std::optional<TargetApplication>) {
+        if (self && self->current_.insertCallbackEpoch == epoch && lost)
+            lost();
+    };
+    return links().inserter->insert(std::move(request));
+}
+
+void DictationController::presentTextModuleCard(const QString& text, const QString& title,
+                                                const std::optional<QString>& detail,
+                                                const std::optional<QUuid>& dictationID) {
+    FieldTextAccessor* fx = fields();
+    std::optional<RunningApplication> front = fx ? fx->workspace().frontmostApplication() : std::nullopt;
+    if (front && fx && front->pid == fx->workspace().ownPid())
+        front.reset();
+    const QString plain = DictationMarkers::replace(text);
+    // The card offers the module's text as plain text; reportNotInserted closes the return hold.
+    reportNotInserted(plain, plain, false, title, detail, dictationID, front);
+}
+
+void DictationController::noteTextModuleFinished(const TextModule& module,
+                                                 const TextModuleStarter::Outcome& outcome) {
+    if (std::holds_alternative<TextModuleStarter::Inserted>(outcome))
+        seams().textModules->recordUse(module.id, Scheduler::current().clock().wall());
+}
+
+} // namespace zv

@@ -1,0 +1,124 @@
+// Telling the user why a dictation gave no usable text (no sound, too short, too quiet, nothing
+// recognised), and the restart that waits until no dictation or delivery is in flight.
+
+#include "controller/DictationController.h"
+
+#include "audio/AudioInputDevices.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
+#include "session/DictationSession.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_DictationControllerCaptureNotices {
+
+constexpr auto kRelaunchWait = std::chrono::seconds(20);
+constexpr auto kRelaunchPoll = std::chrono::milliseconds(200);
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("DictationController", text);
+}
+
+} // namespace detail_DictationControllerCaptureNotices
+
+void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind) {
+    using namespace detail_DictationControllerCaptureNotices;
+    using Notice = CaptureNoticePolicy::Notice;
+    QPointer<DictationController> self(this);
+    std::vector<NotificationAction> actions;
+    if (kind == Notice::stillNoAudio) {
+        actions.push_back(NotificationAction::make(NotificationAction::Kind::retry,
+                                                   NotificationAction::Style::primary, tr("Neu starten"),
+                                                   [self](std::function<void(bool)> done) {
+                                                       if (!self)
+                                                           return done(false);
+                                                       self->relaunchWhenIdle(std::move(done));
+                                                   }));
+    } else if (kind == Notice::barelyHeard && seams().navigation->showsMicrophoneSettings()) {
+        actions.push_back(NotificationAction::make(NotificationAction::Kind::openSettings,
+                                                   NotificationAction::Style::primary, tr("Mikrofon wählen"),
+                                                   NotificationAction::performingVoid([self] {
+                                                       if (self)
+                                                           self->seams().navigation->showMicrophoneSettings();
+                                                   })));
+    }
+    const std::optional<QString> microphone =
+        kind == Notice::barelyHeard ? microphoneNameForNotice() : std::optional<QString>();
+
+    if (playRefusalSound)
+        playRefusalSound();
+
+    const auto s = links().session.lock();
+    NotificationRootCause cause = NotificationRootCause::noSpeechDetected;
+    switch (kind) {
+    case Notice::noText:
+        cause = NotificationRootCause::noSpeechDetected;
+        break;
+    case Notice::noAudio:
+    case Notice::stillNoAudio:
+        cause = NotificationRootCause::audioSignalMissing;
+        break;
+    case Notice::tooShort:
+        cause = NotificationRootCause::recordingTooShort;
+        break;
+    case Notice::barelyHeard:
+        cause = NotificationRootCause::microphoneQuiet;
+        break;
+    }
+    const bool warning = kind == Notice::stillNoAudio;
+    NotificationEvent e = NotificationEvent::make(
+        cause, warning ? NotificationSeverity::warning : NotificationSeverity::info,
+        NotificationLifecycle::resolved, NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0},
+        warning ? ZVIcon::warn : ZVIcon::info, CaptureNoticePolicy::title(kind),
+        CaptureNoticePolicy::hint(kind, current_.run.startToneAudible, microphone));
+    e.dictationID = s ? s->currentDictationID() : std::nullopt;
+    e.actions = std::move(actions);
+    seams().notices->post(e);
+}
+
+std::optional<QString> DictationController::microphoneNameForNotice() {
+    if (!links().audioInputs)
+        return std::nullopt;
+    const std::optional<QString> uid =
+        current_.run.inputDeviceUID ? current_.run.inputDeviceUID : links().audioInputs->defaultInputUID();
+    if (!uid)
+        return std::nullopt;
+    const std::vector<AudioInputDevice> devices = links().audioInputs->inputDevices();
+    for (const AudioInputDevice& device : devices)
+        if (device.uid == *uid)
+            return AudioInputDevices::label(device, devices);
+    return std::nullopt;
+}
+
+void DictationController::relaunchWhenIdle(std::function<void(bool)> done) {
+    const Duration deadline =
+        Scheduler::current().clock().continuous() + detail_DictationControllerCaptureNotices::kRelaunchWait;
+    relaunchPoll(deadline, std::move(done));
+}
+
+void DictationController::relaunchPoll(Duration deadline, std::function<void(bool)> done) {
+    using namespace detail_DictationControllerCaptureNotices;
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
+        return done(false);
+    const bool busy = hasPendingHistoryOrDelivery() || hasUnfinishedWork() ||
+                      (links().history && links().history->hasPendingWork());
+    if (!busy)
+        return done(seams().frontApp->relaunchApp());
+    if (Scheduler::current().clock().continuous() >= deadline)
+        return done(false);
+    QPointer<DictationController> self(this);
+    Scheduler::current().after(
+        MainQueue::instance(), kRelaunchPoll,
+        [self, deadline, done] {
+            // A controller that went away cancelled the wait.
+            if (!self)
+                return done(false);
+            self->relaunchPoll(deadline, done);
+        },
+        TimeBase::Continuous);
+}
+
+} // namespace zv

@@ -1,0 +1,131 @@
+// Insertion after a click on "Einfügen" of a notice for undelivered text: the text goes to the
+// field that has the focus now, or back to the application of the failed insertion. The wait
+// for the activation gives up silently when a new dictation started or the controller was
+// disabled meanwhile.
+
+#include "controller/DictationController.h"
+
+#include "fields/AppActivation.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+
+namespace zv {
+
+namespace detail_DictationControllerClickInsert {
+
+constexpr Duration kActivationLimit = std::chrono::milliseconds(800);
+
+inline QString outcomeWord(TextInserter::Outcome outcome) {
+    using O = TextInserter::Outcome;
+    switch (outcome) {
+    case O::pasted:
+        return QStringLiteral("pasted");
+    case O::recoveryRequiredSecureTarget:
+        return QStringLiteral("secure_target");
+    case O::recoveryRequiredNoAccessibility:
+        return QStringLiteral("no_accessibility");
+    case O::skipped:
+        return QStringLiteral("skipped");
+    case O::recoveryRequiredNoTarget:
+        return QStringLiteral("no_target");
+    case O::recoveryRequiredClipboard:
+        return QStringLiteral("clipboard_blocked");
+    case O::recoveryRequiredTargetChanged:
+        return QStringLiteral("target_changed");
+    }
+    return QStringLiteral("skipped");
+}
+
+} // namespace detail_DictationControllerClickInsert
+
+bool DictationController::liveDeliveryRunning() const {
+    return deliveringCoordinatorSerials && !deliveringCoordinatorSerials().empty();
+}
+
+void DictationController::insertAfterClick(const QString& text, bool markup,
+                                           std::optional<RunningApplication> stored,
+                                           std::function<void(std::optional<TextInserter::Outcome>)> done) {
+    triggerTasks_.start(runInsertAfterClick(text, markup, std::move(stored), std::move(done)));
+}
+
+Task<>
+DictationController::runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
+                                         std::function<void(std::optional<TextInserter::Outcome>)> done) {
+    using namespace detail_DictationControllerClickInsert;
+    const auto answer = [&done](std::optional<TextInserter::Outcome> outcome) {
+        if (done)
+            done(outcome);
+    };
+    auto s = links().session.lock();
+    FieldTextAccessor* fa = fields();
+    if (!s || !fa || s->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
+        answer(std::nullopt);
+        co_return;
+    }
+    const std::optional<RunningApplication> front = ::zv::frontmostOtherApplication(*fa);
+    const std::optional<AXElement> focused = fa->focusedElement();
+    const bool textTarget = focused && fa->acceptsText(fa->resolveWebAreaFocus(*focused)).value_or(false);
+    const int epoch = current_.insertCallbackEpoch;
+    const std::int64_t generation = current_.clickInsertionGeneration;
+
+    const auto usable = [fa](const std::optional<RunningApplication>& app) {
+        return app && !fa->workspace().isTerminated(*app) && app->pid != fa->workspace().ownPid();
+    };
+    std::optional<RunningApplication> target;
+    if ((!focused || !textTarget) && usable(front))
+        target = front;
+    else if (usable(stored))
+        target = stored;
+    const auto refuse = [&] {
+        logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
+                {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},
+                 {QStringLiteral("focused"), front ? QStringLiteral("1") : QStringLiteral("0")}});
+        seams().telemetry->count(TelemetryCounter::insertRetryRefused);
+        answer(std::nullopt);
+    };
+    if (!target) {
+        refuse();
+        co_return;
+    }
+    const bool activated = co_await activateAndWait(*fa, *target, kActivationLimit);
+    if (!activated) {
+        refuse();
+        co_return;
+    }
+    const bool settled = co_await staysFrontmost(*fa, *target);
+    auto again = links().session.lock();
+    if (!settled || current_.insertCallbackEpoch != epoch ||
+        current_.clickInsertionGeneration != generation || !again ||
+        again->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
+        answer(std::nullopt);
+        co_return;
+    }
+    const bool focusedPath = front && front->pid == target->pid;
+    const QString path = focusedPath ? QStringLiteral("focused") : QStringLiteral("stored_fallback");
+    logDiag(DiagCategory::insert, QStringLiteral("click_insert_target"), {{QStringLiteral("path"), path}});
+    std::function<bool()> check;
+    if (focusedPath && focused)
+        check = [fa, element = *focused] {
+            const std::optional<AXElement> now = fa->focusedElement();
+            return now && *now == element;
+        };
+    const TextInserter::Outcome outcome =
+        insertAtFocus(text, markup, TargetApplication{target->pid}, std::move(check), {});
+    logDiag(DiagCategory::insert, QStringLiteral("click_insert_result"),
+            {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
+    answer(outcome);
+}
+
+void DictationController::noteCollectionDrift() {
+    FieldTextAccessor* fa = fields();
+    if (current_.collectionDriftNoted || !current_.collectionStopTarget || !fa)
+        return;
+    current_.collectionDriftNoted = true;
+    std::optional<QString> id;
+    if (auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
+        id = s->sourceDictationId();
+    triggerTasks_.start(checkInsertionTargetWithTimeout(*fa, *current_.collectionStopTarget,
+                                                        InsertionTarget::Path::collect, id));
+}
+
+} // namespace zv

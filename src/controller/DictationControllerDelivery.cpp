@@ -1,0 +1,677 @@
+// The final insertion of a dictation that was not written live: the text is fitted to the
+// characters around the caret and pasted; then the dictation is handed to the history, and a
+// specialty module gives its once-only hints.
+
+#include "controller/DictationController.h"
+
+#include "diagnostics/ZVDiag.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "history/AudioFileStore.h"
+#include "history/DictationRecoveryStore.h"
+#include "history/HistoryStore.h"
+#include "models/ContentModule.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationMarkers.h"
+#include "text/Characters.h"
+#include "text/InlineMarkupConverter.h"
+#include "text/TextSeamRules.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_DictationControllerDelivery {
+
+using Outcome = TelemetryEvent::DictationOutcome;
+using Reason = TelemetryEvent::TerminalReason;
+using Degradation = TelemetryEvent::Degradation;
+using Card = TelemetryEvent::CardCause;
+
+// The caret's neighbourhood and the focused element, read in one trip to the field layer.
+struct FieldRead {
+    std::optional<CaretContext> caret;
+    std::optional<AXElement> focused;
+    bool web = false;
+};
+
+constexpr auto kFieldReadBudget = std::chrono::milliseconds(250);
+constexpr auto kPasteOutcomeTimeout = std::chrono::milliseconds(1500);
+
+QString flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool isLineBreak(const std::optional<QString>& c) {
+    return c && !c->isEmpty() && chars::isLineBreak(*c);
+}
+
+QStringView view(const std::optional<QString>& c) {
+    return c ? QStringView(*c) : QStringView();
+}
+
+// The last user-perceived character that is not a space (a line break counts).
+std::optional<QString> lastNonSpace(const QString& text) {
+    const QStringList clusters = fieldtext::graphemes(text);
+    for (auto it = clusters.crbegin(); it != clusters.crend(); ++it)
+        if (*it != u" ")
+            return *it;
+    return std::nullopt;
+}
+
+std::optional<QString> lastCharacter(const QString& text) {
+    const QStringList clusters = fieldtext::graphemes(text);
+    if (clusters.isEmpty())
+        return std::nullopt;
+    return clusters.back();
+}
+
+// The index of the last character that is not white space, or -1.
+qsizetype lastNonWhiteIndex(const QString& text) {
+    qsizetype i = text.size();
+    while (i > 0 && text.at(i - 1).isSpace())
+        --i;
+    if (i == 0)
+        return -1;
+    if (i >= 2 && text.at(i - 1).isLowSurrogate() && text.at(i - 2).isHighSurrogate())
+        return i - 2;
+    return i - 1;
+}
+
+std::optional<QString> lastNonWhite(const QString& text) {
+    const qsizetype i = lastNonWhiteIndex(text);
+    if (i < 0)
+        return std::nullopt;
+    return text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+}
+
+void removeLastNonWhite(QString& text) {
+    const qsizetype i = lastNonWhiteIndex(text);
+    if (i >= 0)
+        text.remove(i, text.at(i).isHighSurrogate() ? 2 : 1);
+}
+
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace detail_DictationControllerDelivery
+
+std::optional<DictationController::RescueStartTarget>
+DictationController::currentRescueStartTarget(std::optional<RescueStartTarget> target) const {
+    if (!target)
+        return std::nullopt;
+    const auto s = links().session.lock();
+    const std::optional<QUuid> current = s ? s->currentDictationID() : std::nullopt;
+    if (target->dictationID != current)
+        return std::nullopt;
+    return target;
+}
+
+int DictationController::targetGate(const std::optional<RescueStartTarget>& startTarget) {
+    int gate = 0;
+    if (current_.outputMode == DictationOutputMode::liveCollection && !current_.run.wasAssistant) {
+        const auto app = collectionStopApp ? collectionStopApp() : std::nullopt;
+        FieldTextAccessor* fx = fields();
+        if (!app || !fx) {
+            gate = 2;
+        } else {
+            const std::optional<bool> away = isAppAwayFromFront(*fx, *app);
+            gate = !away ? 2 : *away ? 1 : 0;
+        }
+    } else if (styleStopTargetState) {
+        gate = styleStopTargetState();
+    }
+    if (startTarget && !isRescueStartTargetUsable(*startTarget))
+        gate = 1;
+    return gate;
+}
+
+std::optional<RunningApplication>
+DictationController::noticeApplication(const std::optional<RescueStartTarget>& startTarget) {
+    if (current_.outputMode == DictationOutputMode::liveCollection && collectionStopApp)
+        if (auto app = collectionStopApp())
+            return app;
+    if (styleStopApp)
+        if (auto app = styleStopApp())
+            return app;
+    if (startTarget)
+        return startTarget->app;
+    return std::nullopt;
+}
+
+void DictationController::emitGateEnd(int gate, TelemetryEvent::DictationKind kind) {
+    using namespace detail_DictationControllerDelivery;
+    const auto s = links().session.lock();
+    if (!s)
+        return;
+    if (gate == 1)
+        s->emitTerminalTelemetry(
+            Outcome::failed, Reason::insertFocusLost, TelemetryEvent::DictationKind::dictation, std::nullopt,
+            std::nullopt, TelemetryEvent::DeliveryDetail{Card::appChanged, std::nullopt, std::nullopt});
+    else
+        s->emitTerminalTelemetry(
+            Outcome::success, std::nullopt, kind, Degradation::clipboardOnly, std::nullopt,
+            TelemetryEvent::DeliveryDetail{Card::targetUnclear, std::nullopt, std::nullopt});
+}
+
+void DictationController::composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
+                                           bool resultIsPartial,
+                                           std::optional<PendingPartialCard> partialCard, bool posthocTrace) {
+    using namespace detail_DictationControllerDelivery;
+    const auto s = links().session.lock();
+    const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
+    const TelemetryEvent::DictationKind kind = current_.run.wasAssistant
+                                                   ? TelemetryEvent::DictationKind::assistant
+                                                   : TelemetryEvent::DictationKind::dictation;
+
+    // 1. Rich text is the run's markup text, used once.
+    const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
+    current_.run.richMarkupText.reset();
+
+    // 2. The application that should receive the text must still be there.
+    if (const int gate = targetGate(startTarget); gate != 0) {
+        reportNotInserted(text, rich ? std::optional(InlineMarkupConverter::plainText(text)) : std::nullopt,
+                          rich, std::nullopt, std::nullopt, dictationID, noticeApplication(startTarget));
+        emitGateEnd(gate, TelemetryEvent::DictationKind::dictation);
+        emptyOwnInsertStack();
+        return;
+    }
+
+    // 3. One read of the field: caret neighbourhood, focused element, web content.
+    FieldRead read;
+    FieldTextAccessor* fx = fields();
+    if (fx) {
+        FieldTextAccessor* accessor = fx;
+        read = fx->snapshotRead<FieldRead>(kFieldReadBudget, [accessor] {
+                     FieldRead r;
+                     r.caret = caretContext(*accessor);
+                     r.focused = accessor->focusedElement();
+                     r.web = r.focused && accessor->isWebContent(*r.focused);
+                     return r;
+                 }).value_or(FieldRead{});
+    }
+    const std::optional<CaretContext>& caret = read.caret;
+    bool newlineGuard = false;
+    bool webGuard = true;
+    if (read.focused && !read.web) {
+        webGuard = false;
+    } else if (read.focused && caret) {
+        newlineGuard = isLineBreak(caret->after) || isLineBreak(caret->firstNonSpaceAfter);
+    }
+
+    // 4. An assistant answer that replaces the selection or lands at the cursor keeps its form.
+    bool replacementFlag = false;
+    if (current_.run.wasAssistant)
+        if (const auto pending = seams().assistant->pendingReplace();
+            pending && DictationMarkers::replace(pending->answer) == text)
+            replacementFlag = pending->insertsAtCursor;
+
+    // 5.–6. Casing of the first word after text that continues a sentence.
+    const std::optional<OwnInsert> own = seams().editing->lastOwnInsert();
+    std::optional<QString> casingReference;
+    QString casingSource = QStringLiteral("none");
+    if (caret) {
+        casingReference = caret->lastNonSpaceBefore;
+        casingSource = QStringLiteral("ax");
+    } else if (own && !own->text.isEmpty() && own->element && read.focused &&
+               *own->element == *read.focused) {
+        casingReference = lastNonSpace(own->text);
+        casingSource = QStringLiteral("ledger");
+    }
+    QString composed = text;
+    bool senk = false;
+    if (!newlineGuard && !replacementFlag && TextSeamRules::continuesSentence(view(casingReference))) {
+        QString language;
+        if (links().settings)
+            language = current_.run.translationActive ? links().settings->translationTargetLanguage()
+                                                      : links().settings->mainLanguage();
+        composed =
+            TextSeamRules::lowercaseContinuationWord(composed, &TextSeamRules::continuationWords(language));
+        composed = TextSeamRules::lowercaseAfterGermanComma(composed, view(casingReference), language);
+        senk = true;
+    }
+
+    // 7. Every later change is applied to the inserted text and to its plain copy.
+    QString plain = rich ? InlineMarkupConverter::plainText(composed) : composed;
+
+    // 8. Markers in the raw text mean the punctuation was spoken; then it stays.
+    const bool noMarkers = current_.run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
+                           !current_.run.rawResult.isEmpty() &&
+                           !current_.run.rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
+
+    // 9. A closing mark the field already has right after the caret.
+    bool dedupe = false;
+    if (!webGuard && !replacementFlag && caret && caret->firstNonSpaceAfter) {
+        const std::optional<QString> c = lastNonWhite(plain);
+        if (c && *c == *caret->firstNonSpaceAfter && TextSeamRules::isClosingPunctuation(*c) &&
+            lastNonWhite(composed) == c && noMarkers) {
+            removeLastNonWhite(composed);
+            removeLastNonWhite(plain);
+            dedupe = true;
+        }
+    }
+
+    // 10. A final period in the middle of a German sentence.
+    bool f4b = false;
+    if (!replacementFlag && caret &&
+        TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
+        lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && links().settings &&
+        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current_.run.translationActive) {
+        const QStringList rules = seams().dictionary->periodAbbreviationRules();
+        if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
+            removeLastNonWhite(composed);
+            removeLastNonWhite(plain);
+            f4b = true;
+        }
+    }
+
+    // 11. Leading space.
+    std::optional<QString> spacingReference;
+    QString spacingSource = QStringLiteral("none");
+    const std::optional<RunningApplication> front =
+        fx ? fx->workspace().frontmostApplication() : std::optional<RunningApplication>();
+    if (caret) {
+        spacingReference = caret->before;
+        spacingSource = QStringLiteral("ax");
+        ZVDiag::shared().count(TelemetryCounter::spacingAxOk);
+    } else if (own && ((own->element && read.focused && *own->element == *read.focused) ||
+                       (!own->element && !read.focused && front && own->pid == front->pid))) {
+        spacingReference = lastCharacter(own->text);
+        spacingSource = QStringLiteral("ledger");
+        ZVDiag::shared().count(TelemetryCounter::spacingLedgerFallback);
+    } else {
+        ZVDiag::shared().count(TelemetryCounter::spacingUnknown);
+    }
+    bool lead = false;
+    if (!newlineGuard && TextSeamRules::needsSpaceBefore(plain, view(spacingReference))) {
+        composed.prepend(u' ');
+        plain.prepend(u' ');
+        lead = true;
+    }
+
+    // 12. Trailing space.
+    const bool continues = caret ? (!caret->after || !chars::isWhitespace(*caret->after))
+                                 : spacingSource == QStringLiteral("ledger");
+    bool trail = false;
+    if (links().settings && links().settings->spaceAfterInsert() && continues &&
+        (plain.isEmpty() || !chars::isWhitespace(chars::last(plain))))
+        trail = true;
+    else if (TextSeamRules::needsSpaceAfter(plain, view(caret ? caret->after : std::nullopt)))
+        trail = true;
+    if (trail) {
+        composed.append(u' ');
+        plain.append(u' ');
+    }
+
+    // 13.
+    ZVDiag::shared().log(
+        DiagCategory::insert, QStringLiteral("boundary_probe"),
+        {{QStringLiteral("nl_guard"), flag(newlineGuard)},
+         {QStringLiteral("web_guard"), flag(webGuard)},
+         {QStringLiteral("senk_br"), casingSource},
+         {QStringLiteral("senk_last"), seamCharacterClass(casingReference)},
+         {QStringLiteral("senk"), flag(senk)},
+         {QStringLiteral("dedupe"), flag(dedupe)},
+         {QStringLiteral("f4b"), flag(f4b)},
+         {QStringLiteral("sp_before"), seamCharacterClass(spacingReference)},
+         {QStringLiteral("sp_br"), spacingSource},
+         {QStringLiteral("lead"), flag(lead)},
+         {QStringLiteral("sp_after"), seamCharacterClass(caret ? caret->after : std::nullopt)},
+         {QStringLiteral("trail"), flag(trail)}});
+
+    // 14.–16. The target once more, then the paste.
+    const int secondGate = targetGate(std::nullopt);
+    auto latch = std::make_shared<PasteOutcomeLatch>();
+    std::optional<AssistantReplacement> replacement;
+    TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
+    if (secondGate == 0 && links().inserter) {
+        if (current_.run.wasAssistant)
+            replacement = seams().assistant->takePendingReplace(text);
+        PasteHandlers h;
+        h.latch = latch;
+        h.controller = this;
+        h.epoch = current_.insertCallbackEpoch;
+        h.replacement = replacement;
+        h.dictationID = dictationID;
+        h.text = composed;
+        h.rich = rich;
+        h.displayText = plain;
+        h.startTarget = startTarget;
+        h.partialCard = partialCard;
+        TextInserter::Request request;
+        request.text = composed;
+        request.markup = rich;
+        request.restoreClipboard = links().settings ? links().settings->restoreClipboardAfterPaste() : true;
+        if (s && !s->sourceDictationId().isEmpty())
+            request.dictationID = s->sourceDictationId();
+        request.restoreDelay = links().settings && links().settings->testerUIActive()
+                                   ? links().settings->clipboardRestoreDelay()
+                                   : 0.5;
+        std::optional<RunningApplication> target;
+        if (current_.outputMode == DictationOutputMode::liveCollection && collectionStopApp)
+            target = collectionStopApp();
+        else if (styleStopApp)
+            target = styleStopApp();
+        if (!target && startTarget)
+            target = startTarget->app;
+        if (target)
+            request.boundApplication = TargetApplication{target->pid};
+        if (startTarget || replacement)
+            request.targetCheck = [h] { return prePasteGuard(h); };
+        request.telemetry = false;
+        request.onNotFetched = [h](std::optional<TargetApplication> app) { handlePasteNotConfirmed(h, app); };
+        request.onLateFetch = [h] { handleLatePasteConfirmation(h); };
+        request.onFetched = [h] { handlePasteConfirmed(h); };
+        outcome = links().inserter->insert(std::move(request));
+        if (outcome == TextInserter::Outcome::pasted &&
+            current_.outputMode == DictationOutputMode::liveCollection && !current_.run.wasAssistant &&
+            noteCollectionTargetDrift)
+            noteCollectionTargetDrift();
+    }
+
+    // 17.
+    if (posthocTrace) {
+        const DiagnosticsContext context = diagnosticsContext();
+        uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, plain, std::nullopt}}, context.clientReference,
+                           context.token);
+    }
+
+    // 18. The text stays with the user when it did not get in.
+    if (outcome != TextInserter::Outcome::pasted && outcome != TextInserter::Outcome::skipped) {
+        if (!replacement) {
+            reportNotInserted(composed, plain, rich, std::nullopt, std::nullopt, dictationID,
+                              noticeApplication(startTarget));
+        } else {
+            returnHold().closeAfterFailedDelivery(dictationID);
+            if (seams().assistant->deliverAnswer(*replacement))
+                ++assistantResultTick;
+        }
+    }
+
+    // 19. End telemetry, and for a paste the confirmation that completes it.
+    if (outcome != TextInserter::Outcome::pasted) {
+        if (secondGate != 0)
+            emitGateEnd(secondGate, kind);
+        else
+            emitDeliveryEnd(outcome, kind);
+        emptyOwnInsertStack();
+        return;
+    }
+    const std::uint64_t id = nextPasteOutcomeID++;
+    openPasteOutcomes[id] = latch;
+    QPointer<DictationController> self(this);
+    latch->onResolved = [self, id] {
+        if (self)
+            self->forgetPasteOutcome(id);
+    };
+    DictationSession::InsertionEndEmitter endEvent = s ? s->freezeTerminal(kind) : nullptr;
+    latch->attach(endEvent ? std::function<void(PasteOutcomeLatch::Result)>(std::move(endEvent))
+                           : std::function<void(PasteOutcomeLatch::Result)>());
+    std::weak_ptr<PasteOutcomeLatch> weakLatch = latch;
+    Scheduler::current().after(MainQueue::instance(), kPasteOutcomeTimeout, [weakLatch] {
+        if (auto l = weakLatch.lock())
+            l->resolveUnknown();
+    });
+
+    // 20.
+    if (replacement)
+        ++assistantResultTick;
+    seams().editing->recordOwnInsert(plain);
+    if (links().settings && links().settings->autoDictionaryLearning() && !current_.run.translationActive &&
+        !current_.agentCapture && !current_.run.wasAssistant && !current_.run.wasFieldDictation &&
+        !resultIsPartial && dictationID && front)
+        seams().dictionary->beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
+                                                current_.run.editLangMain);
+}
+
+// ---- endings without a field ----
+
+QString DictationController::preparedSalvageTail() const {
+    const auto s = links().session.lock();
+    QString tail = s ? DictationMarkers::replace(s->lastSalvageTail()) : QString();
+    // Leading blanks go, a leading line break stays: it is part of what was said.
+    qsizetype start = 0;
+    while (start < tail.size() && tail.at(start).isSpace() &&
+           !chars::isLineBreak(QStringView(tail).mid(start, 1)))
+        ++start;
+    return tail.mid(start);
+}
+
+void DictationController::finishAgentCapture(const std::optional<QString>& audioURL) {
+    const QString tail = preparedSalvageTail();
+    const bool empty = QString(tail).remove(u' ').remove(u'\t').isEmpty();
+    if (!empty && agentCaptureOnText)
+        agentCaptureOnText(tail);
+    if (audioURL)
+        discardRecording(*audioURL);
+    emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+}
+
+void DictationController::finishPanelLive(const QString& text, bool rescued,
+                                          const std::optional<QString>& audioURL) {
+    const auto s = links().session.lock();
+    QString delivered = rescued ? text : preparedSalvageTail();
+    if (!rescued && QString(delivered).remove(u' ').remove(u'\t').isEmpty())
+        delivered.clear();
+    if (!delivered.isEmpty()) {
+        if (!seams().assistant->appendToQuestion(delivered)) {
+            FieldTextAccessor* fx = fields();
+            std::optional<RunningApplication> front =
+                fx ? fx->workspace().frontmostApplication() : std::nullopt;
+            if (front && fx && front->pid == fx->workspace().ownPid())
+                front.reset();
+            const QString replaced = DictationMarkers::replace(delivered);
+            reportNotInserted(replaced, replaced, false, std::nullopt, std::nullopt,
+                              s ? s->currentDictationID() : std::nullopt, front);
+        }
+    }
+    if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
+        s->epochCleanupPieces() == s->epochCleanupFallbacks())
+        reportTextLeftUnprocessed();
+    seams().assistant->endLiveDictation(true);
+    if (audioURL)
+        discardRecording(*audioURL);
+    emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+}
+
+// ---- history ----
+
+double DictationController::recordingDurationSeconds() const {
+    if (current_.run.recordingDuration)
+        return *current_.run.recordingDuration;
+    const auto s = links().session.lock();
+    if (!s)
+        return 0;
+    if (const auto timings = s->captureTimings())
+        return timings->recordingSeconds;
+    return 0;
+}
+
+void DictationController::discardRecording(const QString& audioURL) {
+    if (links().history)
+        links().history->audioStore().discardCapture(audioURL);
+}
+
+void DictationController::discardDictationRecording(const QString& audioURL) {
+    const auto s = links().session.lock();
+    if (s && makeKeptRecordingOffer)
+        if (auto offer = makeKeptRecordingOffer(); offer && s->keepRecordingForOffer(false, std::move(offer)))
+            return;
+    discardRecording(audioURL);
+}
+
+void DictationController::saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
+                                        const std::optional<QString>& audioURL) {
+    const auto s = links().session.lock();
+    // 1.–2. Assistant answers, field dictations, partial results and empty texts leave no entry.
+    const bool ownRun = current_.run.wasAssistant || current_.run.wasFieldDictation;
+    if (ownRun || resultIsPartial || text.trimmed().isEmpty()) {
+        if (audioURL) {
+            if (ownRun)
+                discardRecording(*audioURL);
+            else
+                discardDictationRecording(*audioURL);
+        }
+        return;
+    }
+
+    // 3. Without a settings store a result that was not rescued is kept no longer than its
+    // recording would be: nothing says the user allowed more.
+    const std::optional<HistoryRetention> retention =
+        links().settings ? std::optional(links().settings->effectiveRetention(current_.run.module))
+                         : std::nullopt;
+    const bool retain = retention && *retention != HistoryRetention::immediate;
+    bool recordingKept = false;
+    if (!rescued && !retain && audioURL && s && makeKeptRecordingOffer)
+        if (auto offer = makeKeptRecordingOffer())
+            recordingKept = s->keepRecordingForOffer(false, std::move(offer));
+
+    // 4.
+    std::optional<HistoryStore::ShadowCompareRequest> comparison;
+    if (current_.run.shadowActive && audioURL && !recordingKept)
+        comparison = HistoryStore::ShadowCompareRequest{
+            *audioURL, current_.run.contextKey.value_or(QStringLiteral("default")),
+            links().settings ? links().settings->mainLanguage() : QString(), current_.run.rescueMultilingual,
+            current_.run.shadowTerms};
+
+    // 6. Raw text and enhancement.
+    const bool liveRaw = current_.outputMode == DictationOutputMode::direct && !rescued;
+    QString raw = current_.run.rawResult;
+    EnhancementLevel enhancement = current_.run.appliedEnhancement;
+    if (liveRaw) {
+        if (s && !s->rawFinalText().isEmpty())
+            raw = s->rawFinalText();
+        enhancement =
+            s && s->epochModeActive() && s->epochCleanupPieces() >= 1 && s->epochCleanupFallbacks() == 0
+                ? EnhancementLevel::full
+                : EnhancementLevel::none;
+    }
+    raw = DictationMarkers::replace(raw);
+
+    // 7.–10.
+    bool storeStarted = false;
+    auto persistence = std::make_shared<PendingWork>();
+    const std::optional<QString> generation =
+        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
+    if (links().history) {
+        HistoryHandover handover;
+        HistoryStore::DictationInput& in = handover.input;
+        in.rawText = raw;
+        in.finalText = text;
+        in.durationSeconds = recordingDurationSeconds();
+        in.enhancement = enhancement;
+        in.sourceRecording = audioURL;
+        in.moduleSlug = current_.run.module;
+        in.multilingualDetected = s && s->lastMultilingualDetected();
+        if (s && current_.run.translationActive && links().settings)
+            in.translationTarget = links().settings->translationTargetLanguage();
+        if (s && !s->sourceDictationId().isEmpty())
+            in.sourceDictationID = s->sourceDictationId();
+        in.comparison = comparison;
+        // 5.
+        if (current_.run.fanoutCorrId) {
+            in.fanoutCorrId = current_.run.fanoutCorrId;
+            in.liveProvider = QStringLiteral("stt_a");
+        }
+        in.createdAt = Scheduler::current().clock().wall();
+        in.fromRecovery = rescued;
+        if (s && s->currentDictationID())
+            in.dictationIdentifier = detail_DictationControllerDelivery::uuidText(*s->currentDictationID());
+        handover.rescued = rescued;
+        handover.dictationID = s ? s->currentDictationID() : std::nullopt;
+        // 9. Without settings only a rescued result is kept (see 3.).
+        handover.keep = retention ? *retention != HistoryRetention::immediate : rescued;
+        if (retention && rescued && *retention != HistoryRetention::immediate)
+            handover.keep = true; // the store checks the age against the retention interval
+        auto stored = [persistence](bool ok) { persistence->finish(ok); };
+        if (!seams().flow->storeHistoryRecord(handover, stored))
+            links().history->recordDictation(std::move(handover.input), std::move(stored));
+        storeStarted = true;
+    }
+
+    // 11. Recording follow-up.
+    if (rescued || retain) {
+        if (audioURL && storeStarted) {
+            rescuePersistenceTasks[*audioURL] = persistence;
+            const std::optional<QString> token = links().store && links().store->session()
+                                                     ? std::optional(links().store->session()->token)
+                                                     : std::nullopt;
+            followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
+        }
+    } else if (!comparison && !recordingKept && audioURL) {
+        discardRecording(*audioURL);
+    }
+
+    // 12.
+    if (!offerModuleSetup())
+        showRetentionNotice();
+}
+
+// ---- once-per-module hints ----
+
+namespace detail_DictationControllerDelivery {
+const QString kWelcomeShown = QStringLiteral("welcomeShown.");
+const QString kOfferShown = QStringLiteral("moduleSetupOfferShown.");
+const QString kRetentionShown = QStringLiteral("retentionNoticeShown.");
+constexpr double kOfferSeconds = 12;
+} // namespace detail_DictationControllerDelivery
+
+bool DictationController::offerModuleSetup() {
+    using namespace detail_DictationControllerDelivery;
+    if (!current_.run.module || current_.run.isExercise || !links().defaults)
+        return false;
+    const QString slug = *current_.run.module;
+    const ContentModule* module = ContentModule::find(slug);
+    if (!module)
+        return false;
+    if (links().defaults->boolValue(kWelcomeShown + slug).value_or(false))
+        return false;
+    if (links().defaults->boolValue(kOfferShown + slug).value_or(false))
+        return true;
+    links().defaults->setBool(kOfferShown + slug, true);
+    QPointer<DictationController> self(this);
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::moduleSetupOffer, NotificationSeverity::info,
+                                NotificationLifecycle::resolved, NotificationAutoDismiss{kOfferSeconds},
+                                module->icon, module->copy.setupOfferMessage, module->copy.setupOfferDetail);
+    e.actions = {NotificationAction::make(NotificationAction::Kind::openSettings,
+                                          NotificationAction::Style::primary,
+                                          QCoreApplication::translate("DictationController", "Einrichten"),
+                                          NotificationAction::performingVoid([self, slug] {
+                                              if (self)
+                                                  self->seams().navigation->showModuleSetup(slug);
+                                          }))};
+    seams().notices->post(e);
+    return true;
+}
+
+void DictationController::showRetentionNotice() {
+    using namespace detail_DictationControllerDelivery;
+    if (!current_.run.module || !links().settings || !links().defaults ||
+        !links().settings->hasModuleRetentionLimit(*current_.run.module))
+        return;
+    const QString slug = *current_.run.module;
+    if (links().defaults->boolValue(kRetentionShown + slug).value_or(false))
+        return;
+    const auto s = links().session.lock();
+    if (s && s->noticeMessage())
+        return; // the recorder is showing another line; a later dictation tries again
+    links().defaults->setBool(kRetentionShown + slug, true);
+    const ContentModule* module = ContentModule::find(slug);
+    if (!module)
+        return;
+    if (s)
+        s->setNoticeMessage(QCoreApplication::translate("DictationController",
+                                                        "%1 werden begrenzt aufbewahrt – einstellbar unter "
+                                                        "Einstellungen → %2.")
+                                .arg(module->copy.retentionConfirmTitleNoun, module->displayName));
+    seams().panels->showRecorder();
+    scheduleRecorderHide();
+}
+
+} // namespace zv

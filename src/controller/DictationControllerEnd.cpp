@@ -1,0 +1,445 @@
+// The end of a dictation's delivery: its one end-of-dictation record, the upload of delivery
+// traces, the window in which Return presses wait for the text, the outcome of a paste, and what
+// the user sees around a dictation until it is back at idle.
+
+#include "controller/DictationController.h"
+
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "networking/APIClient.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_DictationControllerEnd {
+
+using Outcome = TelemetryEvent::DictationOutcome;
+using Reason = TelemetryEvent::TerminalReason;
+using Degradation = TelemetryEvent::Degradation;
+using Card = TelemetryEvent::CardCause;
+
+TelemetryEvent::DeliveryDetail card(Card cause) {
+    return {cause, std::nullopt, std::nullopt};
+}
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("DictationController", text);
+}
+
+} // namespace detail_DictationControllerEnd
+
+// ---- the paste latch ----
+
+void DictationController::PasteOutcomeLatch::attach(std::function<void(Result)> handler) {
+    if (!result) {
+        if (handler) {
+            completion = std::move(handler);
+            return;
+        }
+        resolve(std::nullopt);
+        if (auto done = std::exchange(onResolved, {}))
+            done();
+        return;
+    }
+    if (handler)
+        handler(*result);
+    if (auto done = std::exchange(onResolved, {}))
+        done();
+}
+
+void DictationController::PasteOutcomeLatch::resolve(Result value) {
+    if (result)
+        return;
+    result = value;
+    if (!completion)
+        return;
+    std::exchange(completion, {})(value);
+    if (auto done = std::exchange(onResolved, {}))
+        done();
+}
+
+// ---- collaborators ----
+
+FieldTextAccessor* DictationController::fields() const {
+    return links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
+}
+
+double DictationController::uptimeSeconds() const {
+    return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
+}
+
+void DictationController::emptyOwnInsertStack() {
+    if (links().editExecutor)
+        links().editExecutor->clearInsertStack();
+    seams().editing->clearOwnInsertStack();
+}
+
+// ---- end-of-dictation telemetry ----
+
+void DictationController::emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind) {
+    using namespace detail_DictationControllerEnd;
+    const auto s = links().session.lock();
+    if (!s)
+        return;
+    using O = TextInserter::Outcome;
+    switch (outcome) {
+    case O::pasted:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, std::nullopt, std::nullopt,
+                                 TelemetryEvent::DeliveryDetail{std::nullopt, std::nullopt,
+                                                                TelemetryEvent::DeliveryProof::unknown});
+        return;
+    case O::recoveryRequiredSecureTarget:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::secure));
+        return;
+    case O::recoveryRequiredNoAccessibility:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardNoAx,
+                                 std::nullopt, card(Card::noAx));
+        return;
+    case O::skipped:
+        s->emitTerminalTelemetry(Outcome::failed, Reason::insertFail, kind);
+        return;
+    case O::recoveryRequiredNoTarget:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::noTarget));
+        return;
+    case O::recoveryRequiredClipboard:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::clipboard));
+        return;
+    case O::recoveryRequiredTargetChanged:
+        s->emitTerminalTelemetry(Outcome::success, std::nullopt, kind, Degradation::clipboardOnly,
+                                 std::nullopt, card(Card::appChanged));
+        return;
+    }
+}
+
+void DictationController::emitDeliverySuccess(TelemetryEvent::DictationKind kind) {
+    if (const auto s = links().session.lock())
+        s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
+}
+
+void DictationController::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
+    using namespace detail_DictationControllerEnd;
+    const auto s = links().session.lock();
+    if (!s)
+        return;
+    Outcome outcome = Outcome::success;
+    std::optional<Reason> reason;
+    std::optional<Degradation> degraded;
+    if (end.webResult) {
+        if (end.deliveryAbandoned) {
+            outcome = Outcome::userAbort;
+        } else {
+            switch (*end.webResult) {
+            case LiveDeliveryEnd::WebResult::delivered:
+                break;
+            case LiveDeliveryEnd::WebResult::unconfirmed:
+                outcome = Outcome::failed;
+                reason = Reason::startFieldUnconfirmed;
+                break;
+            case LiveDeliveryEnd::WebResult::failed:
+                outcome = Outcome::failed;
+                reason = Reason::insertFocusLost;
+                break;
+            }
+        }
+    } else {
+        using E = LiveDeliveryEnd::EndReason;
+        switch (end.endReason) {
+        case E::normal:
+            break;
+        case E::focusLost:
+            outcome = Outcome::failed;
+            reason = Reason::insertFocusLost;
+            break;
+        case E::secureInput:
+            degraded = Degradation::clipboardOnly;
+            break;
+        case E::fieldUnclear:
+            outcome = Outcome::failed;
+            reason = Reason::commandFieldUnclear;
+            break;
+        case E::noTarget:
+        case E::targetUnclear:
+        case E::notFetched:
+            outcome = Outcome::failed;
+            reason = Reason::insertFail;
+            break;
+        }
+    }
+    s->emitTerminalTelemetry(outcome, reason, TelemetryEvent::DictationKind::dictation, degraded,
+                             std::nullopt, end.liveOutcome);
+}
+
+DictationController::DiagnosticsContext DictationController::diagnosticsContext() const {
+    const auto s = links().session.lock();
+    if (!s || !s->diagActive() || s->diagClientRef().value_or(QString()).isEmpty() || !links().store ||
+        !links().store->session())
+        return {};
+    const QString& token = links().store->session()->token;
+    if (token.isEmpty())
+        return {};
+    return {*s->diagClientRef(), token};
+}
+
+void DictationController::uploadDiagSegments(const QList<DiagSegment>& segments,
+                                             const QString& clientReference, const QString& token) {
+    if (clientReference.isEmpty() || segments.isEmpty())
+        return;
+    APIClient* client = links().api ? links().api : APIClient::shared();
+    if (!client)
+        return;
+    QPointer<DictationController> self(this);
+    client->uploadDiagTrace(clientReference, segments, token, [self, token](APIResult<void> answer) {
+        if (answer || answer.error().kind != APIError::Kind::Unauthorized)
+            return;
+        if (self && self->links().store)
+            self->links().store->handleUnauthorized(token);
+    });
+}
+
+// ---- paste outcomes ----
+
+void DictationController::forgetPasteOutcome(std::uint64_t id) {
+    openPasteOutcomes.erase(id);
+}
+
+bool DictationController::isRescueStartTargetUsable(const RescueStartTarget& target) {
+    FieldTextAccessor* fx = fields();
+    if (!fx || fx->workspace().isTerminated(target.app))
+        return false;
+    if (target.pageGuard && target.pageGuard() == false)
+        return false;
+    return !(target.anchorGuard && target.anchorGuard() == false);
+}
+
+bool DictationController::prePasteGuard(const PasteHandlers& h) {
+    DictationController* c = h.controller.data();
+    if (!c)
+        return false;
+    if (h.replacement && h.replacement->selectionIsCurrent) {
+        if (!h.replacement->selectionIsCurrent() || (c->seams().panels->ownPanelIsKey()))
+            return false;
+    }
+    if (!h.startTarget)
+        return true;
+    FieldTextAccessor* fx = c->fields();
+    if (!fx)
+        return false;
+    const RescueStartTarget& t = *h.startTarget;
+    const auto front = fx->workspace().frontmostApplication();
+    if (fx->workspace().isTerminated(t.app) || !front || front->pid != t.app.pid)
+        return false;
+    if (t.pageGuard && t.pageGuard() == false)
+        return false;
+    if (t.anchorGuard && t.anchorGuard() == false)
+        return false;
+    const auto again = fx->workspace().frontmostApplication();
+    return again && again->pid == t.app.pid;
+}
+
+void DictationController::reportNotInserted(const QString& text, const std::optional<QString>& shownText,
+                                            bool rich, const std::optional<QString>& title,
+                                            const std::optional<QString>& detail,
+                                            const std::optional<QUuid>& dictationID,
+                                            std::optional<RunningApplication> app) {
+    using detail_DictationControllerEnd::tr;
+    returnHold().closeAfterFailedDelivery(dictationID);
+    const QString shown = shownText.value_or(text);
+    QPointer<DictationController> self(this);
+    std::optional<TargetApplication> target;
+    if (app)
+        target = TargetApplication{app->pid};
+    NotificationAction::Perform insert = [self, text, rich, target](std::function<void(bool)> done) {
+        if (!self || !self->clickInsert)
+            return done(false);
+        self->clickInsert(text, rich, target, [done](std::optional<TextInserter::Outcome> outcome) {
+            done(outcome == TextInserter::Outcome::pasted);
+        });
+    };
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
+                                NotificationLifecycle::actionRequired, NotificationUntilAction{},
+                                ZVIcon::cursorText, title.value_or(tr("Nicht eingefügt")), detail);
+    e.dictationID = dictationID;
+    e.dataAtRisk = true;
+    e.payload = NotificationBodyText{shown.trimmed()};
+    e.actions = NotificationAction::insertAndCopy(shown, std::move(insert), links().pasteboard);
+    e.historyTarget = NotificationHistoryTarget::selectiveList;
+    seams().notices->post(e);
+}
+
+void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
+                                                  std::optional<TargetApplication> frontmost) {
+    if (h.latch)
+        h.latch->resolve(false);
+    DictationController* c = h.controller.data();
+    if (!c || c->current_.insertCallbackEpoch != h.epoch)
+        return;
+    c->emptyOwnInsertStack();
+    c->returnHold().closeAfterFailedDelivery(h.dictationID);
+    if (!h.replacement) {
+        std::optional<RunningApplication> app;
+        if (frontmost) {
+            app = RunningApplication{};
+            app->pid = frontmost->pid;
+        }
+        // The notice offers the text as the user saw it; "Einfügen" repeats the paste as it was.
+        c->reportNotInserted(h.text, h.displayText, h.rich, std::nullopt, std::nullopt, h.dictationID, app);
+        return;
+    }
+    const auto s = c->links().session.lock();
+    if (s && s->phase() != DictationSession::Phase::idle && s->currentDictationID() != h.dictationID) {
+        c->deferredAssistantFallback = h.replacement;
+        return;
+    }
+    if (c->seams().assistant->deliverAnswer(*h.replacement))
+        ++c->assistantResultTick;
+}
+
+void DictationController::handleLatePasteConfirmation(const PasteHandlers& h) {
+    DictationController* c = h.controller.data();
+    if (!c || c->current_.insertCallbackEpoch != h.epoch || !h.replacement)
+        return;
+    if (c->deferredAssistantFallback && c->deferredAssistantFallback->sameAnswer(*h.replacement)) {
+        c->deferredAssistantFallback.reset();
+        return;
+    }
+    c->seams().assistant->withdrawFallbackPanel(*h.replacement);
+}
+
+void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
+    if (h.latch)
+        h.latch->resolve(true);
+    DictationController* c = h.controller.data();
+    if (!c || c->current_.insertCallbackEpoch != h.epoch)
+        return;
+    if (h.replacement)
+        c->seams().assistant->confirmCursorPaste(*h.replacement);
+    if (h.partialCard && c->reportPartialCard)
+        c->reportPartialCard(*h.partialCard);
+}
+
+// ---- indicators and the return to idle ----
+
+namespace detail_DictationControllerEnd {
+// How long the recorder stays to let its line be read.
+constexpr auto kErrorLineHold = std::chrono::milliseconds(1600);
+constexpr auto kNoticeLineHold = std::chrono::milliseconds(4000);
+} // namespace detail_DictationControllerEnd
+
+void DictationController::scheduleRecorderHide() {
+    using namespace detail_DictationControllerEnd;
+    if (hideWork) {
+        hideWork->cancel();
+        hideWork.reset();
+    }
+    const auto s = links().session.lock();
+    if (!s || (!s->errorMessage() && !s->noticeMessage())) {
+        seams().panels->hideRecorder();
+        return;
+    }
+    QPointer<DictationController> self(this);
+    hideWork = Scheduler::current().after(MainQueue::instance(),
+                                          s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
+                                              if (self)
+                                                  self->seams().panels->hideRecorder();
+                                          });
+}
+
+void DictationController::showIndicator(DictationSession::Phase phase) {
+    using P = DictationSession::Phase;
+    using A = AnswerLiveDictation;
+    if (hideWork) {
+        hideWork->cancel();
+        hideWork.reset();
+    }
+    if (phase == P::rescuing) {
+        current_.run.rescueUILatch = true;
+        hideLivePill();
+        if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
+            seams().assistant->setAnswerLiveDictation(A::idle);
+        if (current_.assistantStage && seams().assistant->answerPanelHasContent() == false)
+            seams().assistant->hideAnswerPanel();
+        if (current_.cursorStage)
+            seams().assistant->endCursorSession(false);
+        seams().panels->showRecorder();
+        return;
+    }
+    if (current_.agentCapture)
+        return;
+    if (current_.outputMode != DictationOutputMode::panelLive) {
+        if (current_.cursorStage) {
+            seams().assistant->setCursorBadge(phase == P::connecting || phase == P::recording
+                                                  ? CursorBadge::listening
+                                                  : CursorBadge::thinking);
+            return;
+        }
+        if (!current_.assistantStage) {
+            if (current_.outputMode == DictationOutputMode::standard) {
+                seams().panels->showRecorder();
+            } else if (current_.run.rescueUILatch) {
+                hideLivePill();
+            } else {
+                showLivePill();
+            }
+            return;
+        }
+    }
+    const std::optional<A> state = seams().assistant->answerLiveDictation();
+    if (!state)
+        return;
+    if (phase == P::recording) {
+        if (*state != A::idle)
+            seams().assistant->setAnswerLiveDictation(A::recording);
+    } else if (phase != P::connecting && *state == A::recording) {
+        seams().assistant->setAnswerLiveDictation(A::connecting);
+    }
+}
+
+void DictationController::finishIdle() {
+    using A = AnswerLiveDictation;
+    if (TelemetryUploader* uploader = TelemetryUploader::shared()) {
+        uploader->setDictationActive(false);
+        TelemetryContext& context = TelemetryContext::shared();
+        context.setModule(std::nullopt);
+        context.setMode(std::nullopt);
+        context.setTargetCategory(std::nullopt);
+        uploader->flush(context_.sessionToken());
+    }
+    hideLivePill();
+    if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
+        seams().assistant->setAnswerLiveDictation(A::idle);
+    if (directCoordinator && !directCoordinator->finished)
+        directCoordinator->cancel(false);
+    const auto s = links().session.lock();
+    if ((deliversLive(current_.outputMode) || current_.outputMode == DictationOutputMode::liveCollection ||
+         current_.agentCapture || current_.assistantStage || current_.cursorStage) &&
+        s && (s->errorMessage() || s->noticeMessage()))
+        seams().panels->showRecorder();
+    if (current_.cursorStage)
+        seams().assistant->endCursorSession(true);
+    const bool assistantStage = current_.assistantStage;
+    seams().assistant->resetStageFlags();
+    current_.assistantStage = false;
+    current_.cursorStage = false;
+    if (assistantStage && seams().assistant->endCaptureStage()) {
+        seams().assistant->clearTransientState();
+        if (seams().assistant->answerPanelHasContent() == false)
+            seams().assistant->hideAnswerPanel();
+    }
+    if (auto fallback = std::exchange(deferredAssistantFallback, std::nullopt))
+        if (seams().assistant->deliverAnswer(*fallback))
+            ++assistantResultTick;
+    seams().agentMode->flushPendingCapture();
+    scheduleRecorderHide();
+}
+
+} // namespace zv

@@ -1,0 +1,158 @@
+// The browser extensions as the controller sees them: the bridge's events in the diagnostic log,
+// the web anchor released when its page or connection goes, and the Chrome and Safari states.
+
+#include "controller/DictationController.h"
+
+#include "bridge/SafariExtensionAccess.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/Json.h"
+#include "foundation/MainQueue.h"
+#include "platform/safari/SafariServices.h"
+
+#include <QPointer>
+
+#include <set>
+
+namespace zv {
+
+namespace detail_DictationControllerExtensions {
+
+void logInsert(const QString& event, const DiagFields& fields = {}) {
+    ZVDiag::shared().log(DiagCategory::insert, event, fields);
+}
+
+QString anchorLostReason(const std::optional<QString>& reason) {
+    static const std::set<QString> known{
+        QStringLiteral("generation"),  QStringLiteral("page_url"),   QStringLiteral("page_title"),
+        QStringLiteral("frame_url"),   QStringLiteral("removed"),    QStringLiteral("pagehide"),
+        QStringLiteral("document"),    QStringLiteral("tab_closed"), QStringLiteral("discarded"),
+        QStringLiteral("route"),       QStringLiteral("expired"),    QStringLiteral("rejected"),
+        QStringLiteral("unreachable"), QStringLiteral("busy"),       QStringLiteral("context_changed")};
+    return reason && known.count(*reason) ? *reason : QStringLiteral("unknown");
+}
+
+} // namespace detail_DictationControllerExtensions
+
+BrowserBridge::EventHandler DictationController::browserBridgeEventHandler() {
+    QPointer<DictationController> self(this);
+    return [self](const BrowserBridgeEvent& event) {
+        MainQueue::instance().post([self, event] {
+            if (self)
+                self->handleBrowserBridgeEvent(event);
+        });
+    };
+}
+
+void DictationController::handleBrowserBridgeEvent(const BrowserBridgeEvent& event) {
+    using namespace detail_DictationControllerExtensions;
+    using E = BrowserBridgeEvent;
+    const auto webAnchorOn = [this](const BrowserConnectionID& handle) -> std::optional<WebFieldAnchor> {
+        if (!fieldAnchor_ || !fieldAnchor_->web)
+            return std::nullopt;
+        const WebFieldAnchor& web = *fieldAnchor_->web;
+        if (web.connectionID != handle.id || web.run != handle.run)
+            return std::nullopt;
+        return web;
+    };
+    const auto browserOf = [](const WebFieldAnchor& web) {
+        return web.safari ? QStringLiteral("safari") : QStringLiteral("chrome");
+    };
+    if (const auto* c = std::get_if<E::Connected>(&event.value)) {
+        logInsert(QStringLiteral("web_bridge"),
+                  {{QStringLiteral("result"), QStringLiteral("connected")},
+                   {QStringLiteral("browser"), zv::toRaw(c->connection.browser)}});
+    } else if (const auto* h = std::get_if<E::Hello>(&event.value)) {
+        const auto& c = h->connection;
+        logInsert(QStringLiteral("web_bridge"),
+                  {{QStringLiteral("result"), c.ready ? QStringLiteral("ready") : QStringLiteral("hello")},
+                   {QStringLiteral("protocol"),
+                    c.protocolVersion ? QString::number(*c.protocolVersion) : QStringLiteral("unknown")},
+                   {QStringLiteral("browser"), zv::toRaw(c.browser)}});
+    } else if (const auto* d = std::get_if<E::Diagnostic>(&event.value)) {
+        logInsert(QStringLiteral("web_bridge"), {{QStringLiteral("result"), QStringLiteral("diagnostic")},
+                                                 {QStringLiteral("reason"), cleanLogText(d->text)},
+                                                 {QStringLiteral("browser"), zv::toRaw(d->browser)}});
+    } else if (const auto* lost = std::get_if<E::AnchorLost>(&event.value)) {
+        if (const auto web = webAnchorOn(lost->handle)) {
+            const QJsonObject message = json::parseObject(lost->message.data).value_or(QJsonObject());
+            if (json::string(message, u"token") == web->token) {
+                logInsert(QStringLiteral("web_anchor_lost"),
+                          {{QStringLiteral("reason"), anchorLostReason(json::string(message, u"reason"))},
+                           {QStringLiteral("browser"), browserOf(*web)}});
+                releaseFieldAnchor(AnchorReleaseReason::lost, true);
+            }
+        }
+    } else if (const auto* gone = std::get_if<E::Disconnected>(&event.value)) {
+        logInsert(QStringLiteral("web_bridge"), {{QStringLiteral("result"), QStringLiteral("disconnected")}});
+        if (const auto web = webAnchorOn(gone->handle)) {
+            logInsert(QStringLiteral("web_anchor_lost"),
+                      {{QStringLiteral("reason"), QStringLiteral("connection_lost")},
+                       {QStringLiteral("browser"), browserOf(*web)}});
+            releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        }
+    }
+    refreshChromeExtensionState();
+    refreshSafariExtensionState();
+}
+
+void DictationController::refreshChromeExtensionState() {
+    if (!bridgeSwitchedOn() || links().chromeAllowedOrigins.isEmpty()) {
+        setChromeExtensionState(std::nullopt);
+        return;
+    }
+    const int generation = ++chromeStateGeneration;
+    const std::vector<BrowserConnection> list = bridgeConnections();
+    if (generation != chromeStateGeneration)
+        return;
+    std::vector<BrowserConnection> chrome;
+    for (const BrowserConnection& c : list)
+        if (c.browser == BrowserKind::chrome)
+            chrome.push_back(c);
+    if (chrome.empty()) {
+        setChromeExtensionState(ChromeExtensionState::disconnected);
+        return;
+    }
+    if (std::any_of(chrome.begin(), chrome.end(), [](const BrowserConnection& c) { return c.ready; })) {
+        setChromeExtensionState(ChromeExtensionState::connected);
+        return;
+    }
+    const bool outdated = std::any_of(chrome.begin(), chrome.end(), [](const BrowserConnection& c) {
+        return c.protocolVersion && *c.protocolVersion != 1;
+    });
+    setChromeExtensionState(outdated ? ChromeExtensionState::outdated : ChromeExtensionState::disconnected);
+}
+
+void DictationController::refreshSafariExtensionState() {
+    const int generation = ++safariStateGeneration;
+    const auto extension = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
+    if (!bridgeSwitchedOn() || !extension) {
+        setSafariExtensionState(std::nullopt);
+        return;
+    }
+    const auto list = bridgeConnections();
+    if (std::any_of(list.begin(), list.end(),
+                    [](const BrowserConnection& c) { return c.browser == BrowserKind::safari && c.ready; })) {
+        setSafariExtensionState(SafariExtensionState::connected);
+        return;
+    }
+    if (!links().safariServices || !SafariExtensionAccess::safariSupportsExtension(*links().safariServices)) {
+        setSafariExtensionState(SafariExtensionState::safariTooOld);
+        return;
+    }
+    QPointer<DictationController> self(this);
+    SafariExtensionAccess::isEnabled(
+        *links().safariServices, *extension, [self, generation](std::optional<bool> enabled) {
+            if (!self || self->safariStateGeneration != generation)
+                return;
+            self->setSafariExtensionState(enabled == false ? SafariExtensionState::disabled
+                                                           : SafariExtensionState::disconnected);
+        });
+}
+
+void DictationController::handleSafariTerminated(const RunningApplication& app) {
+    if (app.bundleId == QLatin1String(SafariExtensionAccess::kSafariBundleIdentifier) &&
+        links().browserBridge)
+        links().browserBridge->dropSafariConnections();
+}
+
+} // namespace zv

@@ -1,0 +1,248 @@
+// The end of a dictation whose text was typed live: the last words go to the live coordinator,
+// which is closed; a voice command it held back runs now; text that did not reach the field is
+// offered again in a notice; and the dictation's one end record is written, at once or when the
+// coordinator's last step (a return to the start field, a web write awaiting confirmation) ends.
+
+#include "controller/DictationController.h"
+
+#include "diagnostics/ZVDiag.h"
+#include "session/DictationSession.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationMarkers.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_DictationControllerFinal {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("DictationController", text);
+}
+
+// Blank means spaces and tabs only: a line break is something the user said.
+bool isBlankTail(const QString& text) {
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t')
+            return false;
+    return true;
+}
+
+// The report of a live delivery completes the end record frozen at the close, once.
+DictationController::DeliveryReport deferredReport(std::weak_ptr<DictationSession> weakSession,
+                                                   std::optional<FrozenTerminal> frozen) {
+    if (!frozen)
+        return {};
+    auto once = std::make_shared<bool>(false);
+    return [weakSession, frozen = *frozen, once](auto outcome, auto reason, auto degraded, auto detail) {
+        if (const auto s = weakSession.lock()) {
+            s->emitAbandonedDelivery(frozen, outcome, reason, degraded, detail, once);
+            return;
+        }
+        // The session went first; the dictation still gets its one end record.
+        if (!std::exchange(*once, true))
+            ZVDiag::shared().record(
+                TelemetryEvent(frozen.abandonedDelivery(outcome, reason, degraded, detail)), frozen.envelope);
+    };
+}
+
+} // namespace detail_DictationControllerFinal
+
+std::pair<std::optional<QString>, std::optional<QString>>
+DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder) {
+    using detail_DictationControllerFinal::tr;
+    if (unconfirmed)
+        return {tr("Einfügen nicht bestätigt"), tr("Prüfe, ob der Text im Feld steht.")};
+    if (anchored)
+        return {tr("Nicht eingefügt"), tr("Das verankerte Feld war nicht erreichbar.")};
+    if (remainder)
+        return {tr("Rest nicht eingefügt"), std::nullopt};
+    return {std::nullopt, std::nullopt};
+}
+
+void DictationController::runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                                         std::function<void(HeldCommandResult)> done) {
+    if (action == EditCommandAction::addToDictionary) {
+        if (current_.enabled)
+            seams().panels->showQuickDictionary();
+        done(HeldCommandResult::executed);
+        return;
+    }
+    QPointer<DictationController> self(this);
+    auto answer = [self, done](std::optional<CommandRefusal> refusal) {
+        if (!refusal || (refusal->kind != 0 && refusal->kind != 1))
+            return done(HeldCommandResult::executed);
+        if (self && self->postCommandRefusal)
+            self->postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
+        done(refusal->kind == 0 ? HeldCommandResult::refused : HeldCommandResult::fieldUnclear);
+    };
+    if (!seams().editing->runsHeldCommands()) {
+        // Nothing can carry the command out: it is refused, never reported as done.
+        answer(
+            CommandRefusal{detail_DictationControllerFinal::tr("Befehl nicht ausgeführt"), std::nullopt, 0});
+        return;
+    }
+    seams().editing->runHeld(action, arguments, current_.run, editCommandContext(), std::move(answer));
+}
+
+void DictationController::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
+                                              const live::Summary& summary, bool anchoredAllowed) {
+    if (summary.collected.isEmpty())
+        return;
+    const auto s = links().session.lock();
+    const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
+    const auto [title, detail] = pasteOutcomeNoticeText(
+        summary.hasUnconfirmedDelivery, anchoredAllowed && coordinator.explicitTarget, anchoredAllowed);
+    const QString text = DictationMarkers::replace(summary.collected);
+    std::optional<RunningApplication> app;
+    if (coordinator.targetBinding)
+        app = coordinator.targetBinding->app;
+    reportNotInserted(text, text, false, title, detail, dictationID, app);
+}
+
+bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator,
+                                           bool rescued, std::optional<PendingPartialCard> partialCard,
+                                           const std::optional<QString>& audioURL) {
+    using namespace detail_DictationControllerFinal;
+    using live::EndReason;
+    using Outcome = TelemetryEvent::DictationOutcome;
+    using Kind = TelemetryEvent::DictationKind;
+
+    // 1.
+    directCoordinator.reset();
+    const bool panelWanted = std::exchange(pendingEpochDictionaryPanel, false);
+    const DiagnosticsContext context = diagnosticsContext();
+    std::optional<LiveEndMeasurement> measurement;
+    std::optional<FrozenTerminal> deferredEnd;
+    bool focusLostMark = false;
+    const auto s = links().session.lock();
+    if (!coordinator)
+        return true;
+
+    // 2.
+    if (!rescued && s) {
+        const QString tail = DictationMarkers::replace(s->lastSalvageTail());
+        if (!isBlankTail(tail))
+            coordinator->submitFinalText(tail);
+    }
+
+    // 3.
+    const bool appendSpace =
+        links().settings && (!links().settings->testerUIActive() || links().settings->spaceAfterInsert());
+    const live::Summary summary = coordinator->finish(appendSpace);
+
+    const auto closing = [&] {
+        QPointer<DictationController> self(this);
+        const DeliveryReport report = deferredReport(links().session, deferredEnd);
+        if (coordinator->deliveryCompleted) {
+            finishDirectDelivery(live::DeliveryOutcome::completed, report, focusLostMark, coordinator,
+                                 measurement, self, rescued, partialCard, context, panelWanted);
+            return;
+        }
+        // The coordinator stays alive through this closure until its last step has ended.
+        coordinator->onDeliveryComplete = [self, coordinator, report, focusLostMark, measurement, rescued,
+                                           partialCard, context, panelWanted](live::DeliveryOutcome outcome) {
+            finishDirectDelivery(outcome, report, focusLostMark, coordinator, measurement, self, rescued,
+                                 partialCard, context, panelWanted);
+        };
+    };
+    const auto commandSuccess = [this] {
+        if (const auto session = this->links().session.lock())
+            session->emitTerminalTelemetry(
+                Outcome::success, std::nullopt, Kind::command,
+                session->rescueActive() ? std::optional(TelemetryEvent::Degradation::rescued) : std::nullopt);
+    };
+
+    // 4. A command held back until the end.
+    if (summary.heldCommand) {
+        if (audioURL)
+            discardDictationRecording(*audioURL);
+        std::weak_ptr<DictationSession> weakSession = s;
+        runHeldCommand(
+            summary.heldCommand->action, summary.heldCommand->arguments,
+            [weakSession](HeldCommandResult result) {
+                const auto session = weakSession.lock();
+                if (!session)
+                    return;
+                switch (result) {
+                case HeldCommandResult::refused:
+                    session->emitTerminalTelemetry(
+                        Outcome::failed, TelemetryEvent::TerminalReason::commandRefused, Kind::command);
+                    return;
+                case HeldCommandResult::fieldUnclear:
+                    session->emitTerminalTelemetry(
+                        Outcome::failed, TelemetryEvent::TerminalReason::commandFieldUnclear, Kind::command);
+                    return;
+                case HeldCommandResult::executed:
+                    session->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command,
+                                                   session->rescueActive()
+                                                       ? std::optional(TelemetryEvent::Degradation::rescued)
+                                                       : std::nullopt);
+                    return;
+                }
+            });
+        closing();
+        return false;
+    }
+
+    // 5. Nothing but inline commands.
+    if (summary.executedInlineCommand && !summary.typedAnything && summary.collected.isEmpty() &&
+        !summary.startFieldPending) {
+        if (audioURL)
+            discardDictationRecording(*audioURL);
+        commandSuccess();
+        closing();
+        return false;
+    }
+
+    // 6. A text dictation.
+    if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
+        s->epochCleanupPieces() == s->epochCleanupFallbacks())
+        reportTextLeftUnprocessed();
+    LiveDeliveryEnd end;
+    end.endReason = LiveDeliveryEnd::EndReason(int(summary.endReason));
+    if (coordinator->webResult)
+        end.webResult = LiveDeliveryEnd::WebResult(int(*coordinator->webResult));
+    end.deliveryAbandoned = coordinator->deliveryAbandoned;
+    end.liveOutcome = coordinator->liveOutcome();
+    switch (summary.endReason) {
+    case EndReason::normal:
+        if (s)
+            if (auto anchors = s->makeLiveEndAnchors())
+                measurement = LiveEndMeasurement{*anchors, TelemetryEnvelope::current()};
+        if (coordinator->deliveryCompleted)
+            emitLiveDeliveryEnd(end);
+        else if (s)
+            deferredEnd = s->freezeTerminalRecord();
+        break;
+    case EndReason::focusLost:
+        if (summary.startFieldPending) {
+            // The return to the start field decides what reached the field.
+            if (s)
+                deferredEnd = s->freezeTerminalRecord();
+            focusLostMark = true;
+        } else {
+            postNotInsertedLive(*coordinator, summary, true);
+            emitLiveDeliveryEnd(end);
+        }
+        emptyOwnInsertStack();
+        break;
+    case EndReason::secureInput:
+        postNotInsertedLive(*coordinator, summary, false);
+        emitLiveDeliveryEnd(end);
+        emptyOwnInsertStack();
+        break;
+    case EndReason::fieldUnclear:
+    case EndReason::noTarget:
+    case EndReason::targetUnclear:
+    case EndReason::notFetched:
+        postNotInsertedLive(*coordinator, summary, true);
+        emitLiveDeliveryEnd(end);
+        emptyOwnInsertStack();
+        break;
+    }
+    closing();
+    return true;
+}
+
+} // namespace zv

@@ -1,0 +1,238 @@
+// Live delivery's hold on its field: bringing the start field (or the anchored field) back before
+// a paste, confirming afterwards that the text arrived, sending the focus back to where the user
+// was, pasting each block, and telling the user about text that could not be delivered.
+
+#include "controller/DictationController.h"
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "diagnostics/ZVDiag.h"
+#include "fields/FieldTextAccessor.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationMarkers.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_DictationControllerFocus {
+
+void logInsert(const QString& event, const DiagFields& fields = {}) {
+    ZVDiag::shared().log(DiagCategory::insert, event, fields);
+}
+
+live::PasteStart pasteStartFor(TextInserter::Outcome outcome) {
+    using R = live::EndReason;
+    switch (outcome) {
+    case TextInserter::Outcome::pasted:
+        return live::PasteStart::postedNow();
+    case TextInserter::Outcome::recoveryRequiredSecureTarget:
+        return live::PasteStart::refused(R::secureInput);
+    case TextInserter::Outcome::recoveryRequiredNoAccessibility:
+    case TextInserter::Outcome::recoveryRequiredClipboard:
+        return live::PasteStart::refused(R::targetUnclear);
+    case TextInserter::Outcome::skipped:
+    case TextInserter::Outcome::recoveryRequiredNoTarget:
+        return live::PasteStart::refused(R::noTarget);
+    case TextInserter::Outcome::recoveryRequiredTargetChanged:
+        return live::PasteStart::refused(R::focusLost);
+    }
+    return live::PasteStart::refused(R::targetUnclear);
+}
+
+std::optional<QUuid> uuidOf(const std::optional<QString>& id) {
+    if (!id)
+        return std::nullopt;
+    const QUuid uuid(*id);
+    return uuid.isNull() ? std::nullopt : std::optional(uuid);
+}
+
+} // namespace detail_DictationControllerFocus
+
+void DictationController::restoreStartField(std::shared_ptr<RestoreTask> restore,
+                                            std::function<void(bool)> completion) {
+    if (!restore)
+        return completion(false);
+    const bool focusReturn = restore->anchor && links().settings && links().settings->testerUIActive() &&
+                             links().settings->testerAnchorFocusReturn();
+    restore->task.start(runRestore(QPointer<DictationController>(this), restore, std::move(completion),
+                                   current_.insertCallbackEpoch, focusReturn));
+}
+
+Task<> DictationController::runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> weak,
+                                       std::function<void(bool)> completion, int epoch, bool focusReturn) {
+    using namespace detail_DictationControllerFocus;
+    StartFieldReturn* startField = nullptr;
+    FieldTextAccessor* fields = nullptr;
+    if (auto r = weak.lock()) {
+        startField = r->startFieldReturn.get();
+        r->restoring = true;
+        r->focusReturn.reset();
+    }
+    if (!startField || !self)
+        co_return;
+    fields = &self->fx();
+    // Where the user is now, to send the focus back there once the anchored field has the text.
+    if (focusReturn) {
+        auto capture = AnchorFocusReturn::capture(fields);
+        auto captured = co_await std::move(capture);
+        if (auto r = weak.lock())
+            r->focusReturn = std::move(captured);
+    }
+    auto perform = startField->perform(true);
+    const bool restored = co_await std::move(perform);
+    const auto r = weak.lock();
+    if (!r)
+        co_return;
+    r->restoring = false;
+    const bool current = self && self->current_.insertCallbackEpoch == epoch;
+    const bool ok = restored && current;
+    logInsert(ok ? QStringLiteral("start_field_restored") : QStringLiteral("start_field_restore_failed"),
+              {{QStringLiteral("check"), zv::toRaw(startField->lastCheck())},
+               {QStringLiteral("stage"), StartFieldReturn::toRaw(startField->stage())}});
+    if (!restored && self && r->anchor && r->anchor->invalidation()->latched() &&
+        self->fieldAnchor() == r->anchor)
+        self->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+    if (completion)
+        completion(ok);
+}
+
+void DictationController::confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix,
+                                                    QString rest,
+                                                    std::function<void(bool, bool)> completion) {
+    if (!restore)
+        return completion(false, false);
+    restore->task.start(runConfirm(QPointer<DictationController>(this), restore, std::move(prefix),
+                                   std::move(rest), std::move(completion)));
+}
+
+Task<> DictationController::runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> weak,
+                                       QString prefix, QString rest,
+                                       std::function<void(bool, bool)> completion) {
+    using namespace detail_DictationControllerFocus;
+    StartFieldReturn* startField = nullptr;
+    if (auto r = weak.lock())
+        startField = r->startFieldReturn.get();
+    if (!startField)
+        co_return;
+    auto confirm = startField->confirmDelivery(std::move(prefix), std::move(rest));
+    const auto [prefixOK, restOK] = co_await std::move(confirm);
+    const auto r = weak.lock();
+    if (!r)
+        co_return;
+    if (prefixOK && restOK && r->focusReturn) {
+        const std::shared_ptr<AnchorFocusReturn> back = std::exchange(r->focusReturn, nullptr);
+        // A paste promise that the field has not fetched yet would be pasted where the focus goes.
+        bool pasteOpen = false;
+        if (self && self->links().inserter) {
+            const auto& promise = self->links().inserter->pendingPromise();
+            pasteOpen = promise && !promise->didFetch() && (!promise->timedOut() || self->pasteIsOpen());
+        }
+        AnchorFocusReturn::Outcome outcome = AnchorFocusReturn::Outcome::pasteOpen;
+        if (!pasteOpen && self) {
+            const int epoch = self->current_.insertCallbackEpoch;
+            auto ownerEpoch = [self]() -> std::optional<std::uint64_t> {
+                if (!self)
+                    return std::nullopt;
+                return std::uint64_t(self->current_.insertCallbackEpoch);
+            };
+            auto run = back->run(r->focusRevoked, std::move(ownerEpoch), std::uint64_t(epoch));
+            outcome = co_await std::move(run);
+        }
+        logInsert(QStringLiteral("anchor_focus_return"),
+                  {{QStringLiteral("outcome"), AnchorFocusReturn::toRaw(outcome)}});
+    }
+    if (completion)
+        completion(prefixOK, restOK);
+}
+
+live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text,
+                                                     bool rich, std::function<void()> onFetched,
+                                                     std::function<std::optional<QString>()> textProvider,
+                                                     std::optional<QString> dictationID) {
+    using namespace detail_DictationControllerFocus;
+    const auto coordinator = liveCoordinator(serial);
+    if (!coordinator || current_.insertCallbackEpoch != epoch || !links().inserter)
+        return live::PasteStart::refused(live::EndReason::targetUnclear);
+    if (seams().panels->ownInputPanelVisible()) {
+        logInsert(QStringLiteral("insert_refused"),
+                  {{QStringLiteral("reason"), QStringLiteral("input_window")}});
+        return live::PasteStart::refused(live::EndReason::targetUnclear);
+    }
+    TextInserter::Request request;
+    request.text = text;
+    request.markup = rich;
+    request.dictationID = dictationID;
+    if (links().settings && links().settings->testerUIActive()) {
+        request.restoreClipboard = links().settings->restoreClipboardAfterPaste();
+        request.restoreDelay = links().settings->clipboardRestoreDelay();
+    } else {
+        request.restoreClipboard = true;
+        request.restoreDelay = 0.5;
+    }
+    QPointer<DictationController> self(this);
+    std::optional<TargetApplication> target;
+    if (coordinator->targetBinding)
+        target = TargetApplication{coordinator->targetBinding->app.pid};
+    request.onNotFetched = [self, serial, epoch, textProvider, dictationID,
+                            target](std::optional<TargetApplication>) {
+        if (self)
+            self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
+    };
+    request.onFetched = [self, epoch, onFetched] {
+        if (self && self->current_.insertCallbackEpoch == epoch && onFetched)
+            onFetched();
+    };
+    return pasteStartFor(links().inserter->insert(std::move(request)));
+}
+
+void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
+                                              const std::function<std::optional<QString>()>& textProvider,
+                                              const std::optional<QString>& dictationID,
+                                              std::optional<TargetApplication> target) {
+    using namespace detail_DictationControllerFocus;
+    const auto coordinator = liveCoordinator(serial);
+    if (!coordinator || current_.insertCallbackEpoch != epoch)
+        return;
+    // Read before asking for the text: handing the text out forgets the sent blocks.
+    const bool someUnconfirmed = std::any_of(coordinator->sentBlocks.begin(), coordinator->sentBlocks.end(),
+                                             [](const live::SentBlock& b) { return !b.confirmed; });
+    const std::optional<QString> text = textProvider ? textProvider() : std::nullopt;
+    if (!text)
+        return;
+    std::optional<QString> title;
+    std::optional<QString> detail;
+    if (someUnconfirmed) {
+        title = QStringLiteral("Einfügen nicht bestätigt");
+        detail = QStringLiteral("Prüfe, ob der Text im Feld steht.");
+    }
+    std::optional<RunningApplication> app;
+    if (target) {
+        app = RunningApplication{};
+        app->pid = target->pid;
+    }
+    reportNotInserted(*text, DictationMarkers::replace(*text), false, title, detail, uuidOf(dictationID),
+                      app);
+}
+
+void DictationController::reportLateRescue(int epoch, const QString& text, bool unconfirmed,
+                                           bool anchorInvolved, const std::shared_ptr<FieldAnchor>& anchor,
+                                           const std::optional<QString>& dictationID) {
+    using namespace detail_DictationControllerFocus;
+    if (current_.insertCallbackEpoch != epoch)
+        return;
+    if (anchor && anchor->invalidation()->latched() && fieldAnchor() == anchor)
+        releaseFieldAnchor(AnchorReleaseReason::lost, true);
+    std::optional<QString> title;
+    std::optional<QString> detail;
+    if (unconfirmed) {
+        title = QStringLiteral("Einfügen nicht bestätigt");
+        detail = QStringLiteral("Prüfe, ob der Text im Feld steht.");
+    } else if (anchorInvolved) {
+        title = QStringLiteral("Nicht eingefügt");
+        detail = QStringLiteral("Das verankerte Feld war nicht erreichbar.");
+    }
+    reportNotInserted(text, DictationMarkers::replace(text), false, title, detail, uuidOf(dictationID),
+                      std::nullopt);
+}
+
+} // namespace zv

@@ -1,0 +1,182 @@
+// Small decisions the other parts of the controller take at one point of their flow: whether a
+// segment the stream probes is a command, the log word of a character at an insertion seam, the
+// microphone fields a history row stores, and the end of a dictation's telemetry context.
+
+#include "controller/DictationController.h"
+
+#include "bridge/SafariExtensionAccess.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "models/ContentModule.h"
+#include "text/Characters.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace zv {
+
+namespace detail_DictationControllerHelpers {
+
+// Whole decimal integers with an optional sign, nothing else (no blanks, no exponent).
+bool isDecimalInteger(const QString& value) {
+    qsizetype i = 0;
+    if (i < value.size() && (value[i] == u'+' || value[i] == u'-'))
+        ++i;
+    if (i == value.size())
+        return false;
+    for (; i < value.size(); ++i)
+        if (value[i] < u'0' || value[i] > u'9')
+            return false;
+    return true;
+}
+
+} // namespace detail_DictationControllerHelpers
+
+std::function<void()> DictationController::decideCommandProbe(const QString& l1, const QString& raw,
+                                                              std::function<void(bool)> answer) {
+    using Coordinator = DirectDictationCoordinator;
+    if (current_.outputMode != DictationOutputMode::direct) {
+        if (answer)
+            answer(false);
+        return {};
+    }
+    // A spoken text-module command wins over an edit command of the same words.
+    {
+        if (auto command = matchTextModuleCommand(l1, raw)) {
+            if (answer)
+                answer(true);
+            if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
+                if (directCoordinator && !directCoordinator->finished) {
+                    directCoordinator->steps.push_back(
+                        Coordinator::SegmentStep{literal->text, std::nullopt, false, true});
+                    directCoordinator->drain();
+                }
+            } else {
+                handleTextModuleCommand(*command, std::nullopt, std::nullopt, {});
+            }
+            return {};
+        }
+    }
+    if (current_.run.commandsActive && directCoordinator && isLiveEditCommand(l1, raw)) {
+        QPointer<DictationController> self(this);
+        auto resolve = [self, l1, raw]() -> Coordinator::CommandResolution {
+            if (!self)
+                return Coordinator::CommandResolution::notCommand();
+            if (auto request = self->resolveEditCommand(l1, raw, true))
+                return Coordinator::CommandResolution::execute(*request);
+            return Coordinator::CommandResolution::notCommand();
+        };
+        const std::optional<std::int64_t> token =
+            directCoordinator->enqueueDecision(std::move(resolve), std::function<void(bool)>(answer));
+        if (!token)
+            return {};
+        std::weak_ptr<Coordinator> weak = directCoordinator;
+        return [weak, id = *token] {
+            if (auto coordinator = weak.lock())
+                coordinator->resolveDecision(id);
+        };
+    }
+    if (answer)
+        answer(false);
+    return {};
+}
+
+QString DictationController::seamCharacterClass(const std::optional<QString>& character) {
+    if (!character || character->isEmpty())
+        return QStringLiteral("nil");
+    const QString& c = *character;
+    if (chars::isLineBreak(c))
+        return QStringLiteral("nl");
+    if (chars::isLetter(c))
+        return QStringLiteral("letter");
+    if (chars::isNumber(c))
+        return QStringLiteral("digit");
+    static const QString terminators = QStringLiteral(".!?\u2026:");
+    if (c.size() == 1 && terminators.contains(c[0]))
+        return QStringLiteral("term");
+    if (c == u"," || c == u";")
+        return QStringLiteral("comma");
+    if (chars::isWhitespace(c))
+        return QStringLiteral("space");
+    return QStringLiteral("other");
+}
+
+std::optional<QString>
+DictationController::microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields) {
+    using namespace detail_DictationControllerHelpers;
+    if (!fields || fields->empty())
+        return std::nullopt;
+    static const QStringList textKeys = {QStringLiteral("transport"), QStringLiteral("mic_mfr"),
+                                         QStringLiteral("mic_mod")};
+    QJsonObject object;
+    for (const auto& [key, value] : *fields) {
+        if (textKeys.contains(key)) {
+            object.insert(key, value);
+            continue;
+        }
+        bool ok = false;
+        if (isDecimalInteger(value)) {
+            const qint64 n = value.toLongLong(&ok);
+            if (ok) {
+                object.insert(key, n);
+                continue;
+            }
+        }
+        const double d = value.toDouble(&ok);
+        // JSON has no form for NaN or infinity: such a value stays the text it was.
+        if (ok && std::isfinite(d))
+            object.insert(key, d);
+        else
+            object.insert(key, value);
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void DictationController::applyTelemetryContext(const DictationConfig& config,
+                                                const std::optional<QString>& module,
+                                                const std::optional<QString>& target) {
+    TelemetryContext& context = TelemetryContext::shared();
+    context.setMode(config.mode);
+    context.setLanguage(config.language.main);
+    context.setTargetCategory(target);
+    context.setModule(module);
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
+        uploader->setDictationActive(true);
+}
+
+void DictationController::clearTelemetryContext() {
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
+        uploader->setDictationActive(false);
+    TelemetryContext& context = TelemetryContext::shared();
+    context.setMode(std::nullopt);
+    context.setTargetCategory(std::nullopt);
+    context.setLanguage(std::nullopt);
+    context.setModule(std::nullopt);
+}
+
+void DictationController::openSafariExtensionSettings() {
+    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
+    if (identifier)
+        seams().frontApp->showSafariExtensionPreferences(*identifier);
+}
+
+std::function<bool()> DictationController::ownPanelIsKeyCheck() const {
+    return [self = QPointer<const DictationController>(this)] {
+        return self && self->seams().panels->ownPanelIsKey();
+    };
+}
+
+bool DictationController::moduleForcesLiveStyle() const {
+    const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
+    return module && module->forcesLiveStyle;
+}
+
+bool DictationController::moduleForcesEnhancement() const {
+    const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
+    return module && module->forcesEnhancement;
+}
+
+} // namespace zv

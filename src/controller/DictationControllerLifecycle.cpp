@@ -1,0 +1,296 @@
+// Switching the controller on and off, the Accessibility permission watch, the network watch and
+// the clean-up when the application terminates.
+
+#include "controller/DictationController.h"
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "diagnostics/TelemetryBuffer.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "editing/EditCommandExecutor.h"
+#include "foundation/Latch.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "paste/TextInserter.h"
+#include "paste/TextModuleStarter.h"
+#include "session/DictationSession.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsKeys.h"
+
+namespace zv {
+
+namespace detail_DictationControllerLifecycle {
+
+constexpr Duration kPermissionPoll = std::chrono::milliseconds(1500);
+constexpr Duration kPermissionPollLeeway = std::chrono::milliseconds(100);
+constexpr Duration kRecordingCloseWait = std::chrono::milliseconds(1500);
+inline const QString kAccessibilityNoticeKind = QStringLiteral("permissionMissing/accessibility");
+
+} // namespace detail_DictationControllerLifecycle
+
+void DictationController::setNeedsAccessibility(bool value) {
+    if (current_.needsAccessibility == value)
+        return;
+    current_.needsAccessibility = value;
+    Q_EMIT needsAccessibilityChanged();
+}
+
+void DictationController::incrementAssistantResultTick() {
+    ++assistantResultTick;
+    Q_EMIT assistantResultTickChanged();
+}
+
+void DictationController::applyEnableRule() {
+    const bool signedIn = links().store && links().store->session();
+    // The account store reads the onboarding flag from the user defaults unless told otherwise.
+    const bool onboarded =
+        links().account && links().account->hasCompletedOnboarding
+            ? links().account->hasCompletedOnboarding()
+            : links().defaults &&
+                  links().defaults->boolValue(SettingsKey::hasCompletedOnboarding).value_or(false);
+    if (signedIn && (onboarded || current_.fnDemoUnlocked))
+        enable();
+    else
+        disable();
+}
+
+void DictationController::enable() {
+    current_.enabled = true;
+    publishState();
+    if (!configured)
+        return;
+    seams().frontApp->prewarmContext();
+    checkAccessibility();
+    if (!didWarmAudio) {
+        didWarmAudio = true;
+        seams().audio->warmUp();
+    }
+    healthObserver = true;
+    startCrashRecovery();
+    startNetworkWatch();
+}
+
+void DictationController::checkAccessibility() {
+    using namespace detail_DictationControllerLifecycle;
+    const auto monitor = links().hotkey.lock();
+    const bool live = monitor && monitor->install();
+    setNeedsAccessibility(!live);
+    if (current_.needsAccessibility) {
+        startPermissionWatch();
+    } else {
+        stopPermissionWatch();
+        seams().notices->resolveKind(kAccessibilityNoticeKind);
+    }
+}
+
+void DictationController::startPermissionWatch() {
+    using namespace detail_DictationControllerLifecycle;
+    activeObserver = true;
+    if (permTimer)
+        return;
+    QPointer<DictationController> self(this);
+    permTimer =
+        Scheduler::current().every(MainQueue::instance(), kPermissionPoll, kPermissionPollLeeway, [self] {
+            if (self)
+                self->permissionPollTick();
+        });
+}
+
+void DictationController::stopPermissionWatch() {
+    if (permTimer)
+        permTimer->cancel();
+    permTimer.reset();
+    activeObserver = false;
+}
+
+void DictationController::applicationDidBecomeActive() {
+    if (activeObserver)
+        permissionPollTick();
+    if (healthObserver)
+        activationHealthCheck();
+}
+
+void DictationController::permissionPollTick() {
+    if (!current_.enabled) {
+        stopPermissionWatch();
+        return;
+    }
+    // Installing the tap again is the test of the permission; it ends the watch once it works.
+    checkAccessibility();
+    if (!current_.needsAccessibility)
+        seams().frontApp->prewarmContext();
+}
+
+void DictationController::activationHealthCheck() {
+    if (!current_.enabled || current_.needsAccessibility)
+        return;
+    const auto monitor = links().hotkey.lock();
+    if (monitor && monitor->hasTapThread())
+        return;
+    // The system may drop a tap that answered too slowly; a new one is installed.
+    const bool installed = monitor && monitor->install();
+    setNeedsAccessibility(!installed);
+    if (current_.needsAccessibility)
+        startPermissionWatch();
+}
+
+void DictationController::handleTapDisabled() {
+    if (!current_.enabled)
+        return;
+    using P = DictationSession::Phase;
+    const auto s = links().session.lock();
+    if (!current_.hardwareStartProduct && s && (s->phase() == P::recording || s->phase() == P::connecting))
+        handleHoldKeyRelease(false);
+    setNeedsAccessibility(true);
+    startPermissionWatch();
+}
+
+void DictationController::startNetworkWatch() {
+    if (networkWatchStarted)
+        return;
+    networkWatchStarted = true;
+    // The monitor reports only changes; what it said before the watch started counts now.
+    if (lastNetworkReport)
+        handleNetworkAvailability(*lastNetworkReport);
+}
+
+void DictationController::noteNetworkAvailability(bool online) {
+    lastNetworkReport = online;
+    if (networkWatchStarted)
+        handleNetworkAvailability(online);
+}
+
+void DictationController::disable() {
+    current_.enabled = false;
+    publishState();
+    seams().frontApp->releaseContextWarmup();
+    seams().frontApp->restoreWokenApps();
+
+    current_.forcedAssistant = false;
+    current_.assistantUpgrade = false;
+    assistantUpgradeWindowUntil = 0;
+    sessionGriff.reset();
+    pendingGriff.reset();
+    current_.forcedTranslation = false;
+    translationUpgradeWindowUntil = 0;
+    if (auto restart = std::exchange(current_.translationRestart, std::nullopt)) {
+        pendingGriff.reset();
+        if (restart->task)
+            restart->task->cancel();
+        if (auto monitor = links().hotkey.lock())
+            monitor->noteExternalEnd(restart->token);
+    }
+    current_.assistantStage = false;
+    current_.cursorStage = false;
+    seams().assistant->cancelCursorRequestFetch();
+    deferredAssistantFallback.reset();
+
+    for (const RecoveryTask& offer : std::as_const(recoveryOffers))
+        if (offer)
+            offer->cancel();
+    recoveryOffers.clear();
+    if (links().history)
+        links().history->recovery().removeAll();
+    didAttemptCrashRecovery = false;
+    resetRescueWork();
+
+    if (auto monitor = links().hotkey.lock())
+        monitor->uninstall();
+    stopPermissionWatch();
+    healthObserver = false;
+
+    if (hideWork)
+        hideWork->cancel();
+    hideWork.reset();
+    seams().panels->hideRecorder();
+    hideLivePill();
+    seams().panels->closeQuickDictionary();
+    seams().panels->hideFeedback();
+    feedbackPrompt = FeedbackPromptPolicy{};
+    seams().notices->resetActions();
+
+    ++current_.insertCallbackEpoch;
+    seams().dictionary->cancelAutoDictionary();
+    seams().dictionary->resetLearning();
+    ++current_.clickInsertionGeneration;
+    endFieldNavigation(true);
+    if (auto starter = links().textModuleStarter.lock())
+        starter->cancel();
+    endAnchorWork();
+    for (const auto& [serial, weak] : std::exchange(deliveringCoordinators, {}))
+        if (auto coordinator = weak.lock())
+            coordinator->cancel(false);
+    if (current_.outputMode == DictationOutputMode::liveCollection)
+        current_.outputMode = DictationOutputMode::standard;
+    seams().assistant->cancel();
+
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle) {
+        // An expired sign-in keeps the recording, so that it can be recovered after signing in.
+        const bool expired =
+            links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
+        s->cancel(TelemetryEvent::AbortSource::gateLoss, expired);
+    }
+    if (TelemetryUploader* uploader = TelemetryUploader::shared())
+        uploader->setDictationActive(false);
+    if (endSoundWork)
+        endSoundWork->cancel();
+    endSoundWork.reset();
+    endToneReplacedByNotice = false;
+
+    current_.forcedAssistant = false;
+    current_.assistantUpgrade = false;
+    current_.forcedTranslation = false;
+    current_.cursorStage = false;
+    current_.assistantStage = false;
+    current_.run.rescueUILatch = false;
+    if (current_.outputMode == DictationOutputMode::liveCollection ||
+        current_.outputMode == DictationOutputMode::panelLive)
+        current_.outputMode = DictationOutputMode::standard;
+    endAgentCapture();
+    if (links().editExecutor)
+        links().editExecutor->clearInsertStack();
+    if (resumeOtherAudioWork)
+        resumeOtherAudioWork->cancel();
+    resumeOtherAudioWork.reset();
+    seams().audio->restoreOtherAudio();
+    invalidateMaxDurationTimers();
+    setNeedsAccessibility(false);
+}
+
+void DictationController::handleWillTerminate() {
+    using namespace detail_DictationControllerLifecycle;
+    // The user's clipboard comes back; a text that was only promised is written out for real.
+    if (links().inserter)
+        links().inserter->flushPending();
+
+    // Nobody waits for a paste outcome any longer: the answer is "unknown".
+    for (const auto& [id, latch] : std::map(openPasteOutcomes))
+        if (latch && !latch->result)
+            latch->resolveUnknown();
+
+    const auto s = links().session.lock();
+    if (s && s->phase() != DictationSession::Phase::idle)
+        s->cancel(TelemetryEvent::AbortSource::quit, true);
+    // Recording files being closed get a moment to reach the disk.
+    if (s && s->pendingRecordingClosures() > 0 && links().history) {
+        auto closed = std::make_shared<Latch>();
+        links().history->audioStore().ioQueue()->post([closed] { closed->countDown(); });
+        Scheduler::current().wait(*closed, kRecordingCloseWait);
+    }
+
+    resetRescueWork();
+    for (const auto& [serial, weak] : deliveringCoordinators)
+        if (auto coordinator = weak.lock())
+            coordinator->cancel(false);
+    seams().navigation->quitDeviceCleanup();
+    seams().audio->restoreOtherAudio();
+    seams().frontApp->restoreWokenApps();
+    // Telemetry queued before now is written before the process ends.
+    if (const auto buffer = TelemetryBuffer::sharedPointer())
+        buffer->queue().sync([] {});
+}
+
+} // namespace zv

@@ -1,0 +1,570 @@
+// Live delivery set-up: the stream's live fields, and the coordinator that writes a dictation into
+// its field while the user speaks, with every callback it needs from this controller. Each
+// callback holds the controller weakly and the dictation epoch it was made for; once the
+// controller is gone or another dictation began, it answers its empty value.
+
+#include "controller/DictationController.h"
+
+#include "bridge/WebFieldWriter.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "delivery/LiveAcceptanceProbe.h"
+#include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
+#include "fields/FieldTextAccessor.h"
+#include "models/ContentModule.h"
+#include "stores/SettingsStore.h"
+#include "text/TriggerMatcher.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_DictationControllerLive {
+
+constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
+
+bool isPhraseAction(EditCommandAction action) {
+    return action == EditCommandAction::selectPhrase || action == EditCommandAction::insertBeforePhrase ||
+           action == EditCommandAction::insertAfterPhrase;
+}
+
+} // namespace detail_DictationControllerLive
+
+void DictationController::configureStreamMode(DictationConfig& config) {
+    const bool live = deliversLive(current_.outputMode);
+    config.mode = live || current_.agentCapture ? QStringLiteral("live") : QStringLiteral("standard");
+    if (current_.outputMode == DictationOutputMode::direct && links().settings &&
+        links().settings->styleFlags(current_.run.contextKey).lowercase)
+        config.lowercase = true;
+    bool enhance = false;
+    if (live) {
+        enhance = true;
+        if (links().settings && links().settings->testerUIActive() &&
+            links().settings->enhancementLevel() == EnhancementLevel::none) {
+            const ContentModule* m =
+                current_.run.module ? ContentModule::lookup(*current_.run.module) : nullptr;
+            enhance = m && m->forcesEnhancement;
+        }
+    }
+    config.liveEnhanceRequested = enhance;
+    if (live && enhance && !config.targetLanguage && !current_.run.module)
+        config.epochMode = true;
+}
+
+std::vector<std::uint64_t> DictationController::liveCoordinatorSerials() {
+    std::vector<std::uint64_t> serials;
+    for (auto it = deliveringCoordinators.begin(); it != deliveringCoordinators.end();) {
+        const auto coordinator = it->second.lock();
+        if (!coordinator) {
+            // A coordinator destroyed without reporting its end leaves no web target behind.
+            webDeliveryTargets.erase(it->first);
+            it = deliveringCoordinators.erase(it);
+            continue;
+        }
+        if (!coordinator->deliveryCompleted)
+            serials.push_back(it->first);
+        ++it;
+    }
+    return serials;
+}
+
+void DictationController::cancelLiveCoordinators() {
+    // A cancelled coordinator reports its end at once, which may drop it from the list.
+    const auto live = deliveringCoordinators;
+    for (const auto& [serial, weak] : live)
+        if (auto coordinator = weak.lock())
+            coordinator->cancel(false);
+}
+
+bool DictationController::directCoordinatorTyped() const {
+    return directCoordinator &&
+           (directCoordinator->typedAnythingEver || directCoordinator->executedInlineCommand);
+}
+
+std::shared_ptr<DirectDictationCoordinator> DictationController::liveCoordinator(std::uint64_t serial) const {
+    const auto it = deliveringCoordinators.find(serial);
+    return it == deliveringCoordinators.end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<DirectDictationCoordinator>
+DictationController::setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                                            std::optional<InsertionTarget> target) {
+    using namespace detail_DictationControllerLive;
+    const bool commandsOff =
+        current_.editOverride && current_.editOverride->editCommandsRaw == QStringLiteral("off");
+    current_.run.commandsActive = commandsRequested && !commandsOff;
+    const bool commandsActive = current_.run.commandsActive;
+    // Live delivery writes into fields: without the field layer there is nothing to set up.
+    if (!fields())
+        return nullptr;
+
+    auto c = DirectDictationCoordinator::create(&fx(), links().keySynth);
+    const std::uint64_t serial = nextCoordinatorSerial++;
+    directCoordinator = c;
+    directCoordinatorSerial = serial;
+    deliveringCoordinators[serial] = c;
+
+    // Values.
+    if (order) {
+        if (order->anchor && order->anchor->web)
+            c->webSingleLine = order->anchor->web->singleLine;
+        else
+            c->webSingleLine = order->anchor && order->anchor->axSingleLine();
+        c->webContext = order->webContext;
+    }
+    const bool pasteRoute = !order || order->transport == AnchorTransport::paste;
+    if (pasteRoute && !target)
+        target = captureInsertionTarget(fx(), std::nullopt);
+    c->targetBinding = target;
+    c->targetPasteElement = target ? target->pasteElement : std::nullopt;
+    if (pasteRoute && c->targetPasteElement && target) {
+        FieldTextAccessor* accessor = &fx();
+        const std::int64_t pid = target->app.pid;
+        const auto field = accessor->snapshotRead<std::optional<LiveOutputField>>(
+            kOutputFieldBudget, [accessor, pid] { return accessor->liveOutputField(pid); });
+        if (field && *field)
+            c->startOutputField = (*field)->element;
+    }
+    if (links().settings)
+        c->sessionMainLanguage = current_.run.translationActive
+                                     ? links().settings->translationTargetLanguage()
+                                     : links().settings->mainLanguage();
+    if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
+        c->telemetryID = s->sourceDictationId();
+
+    // Command and insert callbacks.
+    QPointer<DictationController> self(this);
+    const std::weak_ptr<DirectDictationCoordinator> weakCoordinator = c;
+    auto resolve = liveCommandResolver();
+    if (commandsActive) {
+        c->commandMatcher = [resolve](const QString& text) -> std::optional<EditCommandRequest> {
+            auto request = resolve(text);
+            if (request && request->action == EditCommandAction::addToDictionary)
+                return request;
+            return std::nullopt;
+        };
+        c->inlineCommandHandler = [self, resolve, weakCoordinator](const QString& text) {
+            const auto request = resolve(text);
+            if (!self || !request || request->action == EditCommandAction::addToDictionary)
+                return live::InlineResult::notCommand;
+            return self->runLiveEditCommand(*request, weakCoordinator);
+        };
+    }
+    c->probeCommandExecutor = [self, weakCoordinator](const EditCommandRequest& request) {
+        if (!self || request.action == EditCommandAction::addToDictionary)
+            return live::InlineResult::notCommand;
+        return self->runLiveEditCommand(request, weakCoordinator);
+    };
+    c->assistantTriggerMatcher = [self](const QString& text) {
+        if (!self || !self->links().settings)
+            return false;
+        return TriggerMatcher::match(text, self->links().settings->quickTriggers(),
+                                     self->links().settings->dialogTriggers(),
+                                     {TriggerMatcher::Position::prefix})
+            .has_value();
+    };
+    c->recordInsert = [self](const QString& text) {
+        if (self && self->links().editExecutor)
+            self->links().editExecutor->recordOwnInsert(text);
+    };
+    c->amendInsert = [self](const QString& text) {
+        if (self && self->links().editExecutor)
+            self->links().editExecutor->amendLastInsert(text);
+    };
+    const bool webOrder = order && order->transport == AnchorTransport::web;
+    std::weak_ptr<FieldAnchor> weakAnchor = order ? order->anchor : nullptr;
+    c->lastInsertSnapshot = [self, webOrder, weakAnchor]() -> std::optional<live::LastInsert> {
+        if (!self || !self->links().editExecutor)
+            return std::nullopt;
+        EditCommandExecutor& executor = *self->links().editExecutor;
+        if (webOrder) {
+            const auto anchor = weakAnchor.lock();
+            if (!anchor || !anchor->axCurrent || self->fieldAnchor() != anchor) {
+                executor.clearInsertStack();
+                return std::nullopt;
+            }
+            const auto last = executor.lastOwnInsert();
+            const auto& write = executor.lastAnchorWrite;
+            if (!last || !write || write->pid != anchor->app().pid || write->element != anchor->field())
+                return std::nullopt;
+            return live::LastInsert{last->text, last->element, last->frontmostPID};
+        }
+        if (executor.userActivitySinceLastInsert() || executor.insertStack().empty())
+            return std::nullopt;
+        const auto& top = executor.insertStack().back();
+        return live::LastInsert{top.text, top.element, top.frontmostPID};
+    };
+
+    // The web write: through the order's writer, refused at once when the field is unreachable.
+    if (order && order->writer) {
+        std::shared_ptr<WebFieldWriter> writer = order->writer;
+        c->webWrite = [writer](const QString& text, const std::optional<WebContext>& context, bool,
+                               std::function<void(WebWriteResult)> completion) {
+            writer->write(text, context, std::move(completion));
+        };
+    } else if (order && order->transport == AnchorTransport::unavailable) {
+        c->webWrite = [](const QString&, const std::optional<WebContext>&, bool,
+                         std::function<void(WebWriteResult)> completion) {
+            completion(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
+        };
+    }
+    return c;
+}
+
+bool DictationController::isInlineCandidate(const QString& text, bool commandsActive) const {
+    if (current_.outputMode != DictationOutputMode::direct || !commandsActive)
+        return false;
+    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
+    return EditCommandRequest::parse(text, german, english, true).has_value();
+}
+
+namespace detail_DictationControllerLive {
+
+// The learning hooks: installed only when learning is on for a signed-in, untranslated,
+// non-agent dictation with an id and a target.
+void installLearning(DictationController& c, DirectDictationCoordinator& coordinator,
+                     const std::optional<QString>& dictationID) {
+    if (!c.links().settings || !c.links().settings->autoDictionaryLearning() ||
+        c.current().run.translationActive || c.current().agentCapture || !dictationID ||
+        !coordinator.targetBinding)
+        return;
+    const std::optional<QString> user = c.signedInUserID ? c.signedInUserID() : std::nullopt;
+    if (!user)
+        return;
+    QPointer<DictationController> self(&c);
+    const int epoch = c.current().insertCallbackEpoch;
+    const std::int64_t pid = coordinator.targetBinding->app.pid;
+    const QString id = *dictationID;
+    const QString language = c.current().run.editLangMain;
+    coordinator.learningEnabled = [self] {
+        return self && self->links().settings && self->links().settings->autoDictionaryLearning();
+    };
+    coordinator.learningInsert = [self, epoch, user, pid, id, language](const QString& text) {
+        if (!self || self->current().insertCallbackEpoch != epoch || !self->links().settings ||
+            !self->links().settings->autoDictionaryLearning())
+            return;
+        if ((self->signedInUserID ? self->signedInUserID() : std::nullopt) != user)
+            return;
+        self->seams().dictionary->beginLearning(text, pid, id, language);
+    };
+    coordinator.learningOwnMutation = [self, id] {
+        if (!self)
+            return;
+        if (self->seams().dictionary->learningObservationID() == id)
+            self->seams().dictionary->closeLearning(QStringLiteral("own_mutation"));
+    };
+}
+
+} // namespace detail_DictationControllerLive
+
+void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
+                                                const std::optional<QString>& dictationID,
+                                                const std::optional<StartFieldBinding>& startBinding,
+                                                const std::shared_ptr<FieldAnchor>& anchor) {
+    using namespace detail_DictationControllerLive;
+    if (!c)
+        return;
+    const std::uint64_t serial = directCoordinator == c ? directCoordinatorSerial : 0;
+    const int epoch = current_.insertCallbackEpoch;
+    QPointer<DictationController> self(this);
+    c->explicitTarget = anchor != nullptr;
+    installLearning(*this, *c, dictationID);
+
+    if (anchor)
+        c->anchorGuard = anchor->focusGuard();
+    if (!anchor && startBinding)
+        c->pageGuard = StartFieldReturn::pageGuard(fx(), *startBinding);
+
+    // The return to the start field (or the anchored field).
+    std::unique_ptr<StartFieldReturn> startReturn;
+    if (anchor && anchor->axCurrent) {
+        const StartFieldPage page = startBinding ? startBinding->page : anchor->page();
+        const auto baseline = startBinding ? startBinding->baseline : std::nullopt;
+        std::weak_ptr<FieldAnchor> weakAnchor = anchor;
+        startReturn = StartFieldReturn::fromAnchor(
+            fx(), anchor->app(), anchor->field(), page, anchor->invalidation(), baseline,
+            [self, epoch] { return self && self->current_.insertCallbackEpoch == epoch; });
+    } else if (!anchor && c->targetBinding && startBinding) {
+        startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
+    }
+    if (startReturn) {
+        auto restore = std::make_shared<RestoreTask>();
+        restore->startFieldReturn = std::move(startReturn);
+        restore->anchor = anchor;
+        restore->startFieldReturn->ownPanelIsKey = ownPanelIsKeyCheck();
+        std::weak_ptr<RestoreTask> weakRestore = restore;
+        auto cancel = [weakRestore] {
+            if (auto r = weakRestore.lock()) {
+                r->task.cancel();
+                r->focusRevoked->raise();
+            }
+        };
+        restore->startFieldReturn->onInterrupt = cancel;
+        live::StartFieldReturnAction action;
+        // The coordinator keeps the return alive through its closures.
+        action.restore = [self, restore](std::function<void(bool)> done) {
+            if (!self)
+                return done(false);
+            self->restoreStartField(restore, std::move(done));
+        };
+        action.gate = [restore] { return restore->startFieldReturn->check(); };
+        action.cancel = cancel;
+        action.confirm = [self, restore](QString prefix, QString rest, std::function<void(bool, bool)> done) {
+            if (!self)
+                return done(false, false);
+            self->confirmStartFieldDelivery(restore, std::move(prefix), std::move(rest), std::move(done));
+        };
+        action.check = [restore]() -> std::optional<StartFieldCheck> {
+            return restore->startFieldReturn->lastCheck();
+        };
+        c->startFieldReturn = std::move(action);
+    }
+
+    // Pasting, its proofs and the notices for text that could not be delivered.
+    c->livePaste = [self, serial, epoch, dictationID](const QString& text, bool rich, bool,
+                                                      std::function<bool()> stillValid,
+                                                      std::function<void()> onFetched,
+                                                      std::function<std::optional<QString>()> onNotFetched) {
+        if (!self)
+            return live::PasteStart::refused(live::EndReason::targetUnclear);
+        if (stillValid && !stillValid())
+            return live::PasteStart::refused(live::EndReason::focusLost);
+        return self->pasteLiveBlock(serial, epoch, text, rich, std::move(onFetched), std::move(onNotFetched),
+                                    dictationID);
+    };
+    c->acceptanceProbe = [self, serial, epoch](const QString& text) -> std::optional<live::AcceptanceProbe> {
+        if (!self || self->current_.insertCallbackEpoch != epoch)
+            return std::nullopt;
+        const auto coordinator = self->liveCoordinator(serial);
+        if (!coordinator || !coordinator->targetBinding)
+            return std::nullopt;
+        return makeAcceptanceProbe(self->fx(), text, coordinator->targetBinding->app,
+                                   [self]() -> std::optional<std::int64_t> {
+                                       if (!self)
+                                           return std::int64_t(-1);
+                                       return std::int64_t(self->inputEventCount());
+                                   });
+    };
+    c->followUpWriteSettled = [self] {
+        if (!self || !self->links().inserter)
+            return true;
+        return self->links().inserter->isPasteboardSettled();
+    };
+    c->lateRescue = [self, epoch, anchor, dictationID](const QString& text, bool unconfirmed) {
+        if (self)
+            self->reportLateRescue(epoch, text, unconfirmed, anchor != nullptr, anchor, dictationID);
+    };
+    const bool commandsActive = current_.run.commandsActive;
+    c->inlineCandidate = [self, commandsActive](const QString& text) {
+        return self && self->isInlineCandidate(text, commandsActive);
+    };
+
+    // Edit commands may change the field only while it is still the one being dictated into.
+    if (links().editExecutor) {
+        links().editExecutor->liveMutationGuardIsAnchor = anchor != nullptr;
+        FieldTextAccessor* accessor = &fx();
+        const std::optional<std::int64_t> targetPid =
+            c->targetBinding ? std::optional(c->targetBinding->app.pid) : std::nullopt;
+        auto frontIsTarget = [accessor, targetPid] {
+            const auto front = accessor->workspace().frontmostApplication();
+            return targetPid && front && front->pid == *targetPid;
+        };
+        if (anchor) {
+            links().editExecutor->liveMutationGuard = [guard = c->anchorGuard, frontIsTarget] {
+                return guard && guard() && frontIsTarget();
+            };
+        } else if (c->pageGuard) {
+            links().editExecutor->liveMutationGuard = [guard = c->pageGuard, frontIsTarget] {
+                return guard().value_or(true) && frontIsTarget();
+            };
+        } else {
+            links().editExecutor->liveMutationGuard = nullptr;
+        }
+    }
+}
+
+void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
+                                                       const std::optional<QString>& dictationID,
+                                                       const AnchorOrder& order) {
+    using namespace detail_DictationControllerLive;
+    if (!c)
+        return;
+    const std::uint64_t serial = directCoordinator == c ? directCoordinatorSerial : 0;
+    const int epoch = current_.insertCallbackEpoch;
+    QPointer<DictationController> self(this);
+    const std::shared_ptr<FieldAnchor> anchor = order.anchor;
+    c->explicitTarget = true;
+    installLearning(*this, *c, dictationID);
+    c->anchorGuard = [] { return false; };
+    c->lateRescue = [self, epoch, anchor, dictationID](const QString& text, bool unconfirmed) {
+        if (self)
+            self->reportLateRescue(epoch, text, unconfirmed, true, anchor, dictationID);
+    };
+    const bool commandsActive = current_.run.commandsActive;
+    c->inlineCandidate = [self, commandsActive](const QString& text) {
+        return self && self->isInlineCandidate(text, commandsActive);
+    };
+
+    if (links().editExecutor) {
+        links().editExecutor->liveMutationGuardIsAnchor = true;
+        std::weak_ptr<FieldAnchor> weak = anchor;
+        FieldTextAccessor* accessor = &fx();
+        links().editExecutor->liveMutationGuard = [self, weak, accessor] {
+            const auto a = weak.lock();
+            if (!self || !a || self->fieldAnchor() != a || !a->axCurrent)
+                return false;
+            if (!a->focusGuard()())
+                return false;
+            const auto front = accessor->workspace().frontmostApplication();
+            return front && front->pid == a->app().pid;
+        };
+        if (anchor && !anchor->axCurrent)
+            links().editExecutor->clearInsertStack();
+    }
+
+    if (!order.writer || !anchor || !anchor->web)
+        return;
+    std::shared_ptr<WebFieldWriter> writer = order.writer;
+    webDeliveryTargets[serial] = writer->target();
+    c->webReadContext = [writer](std::function<void(std::optional<WebContext>)> done) {
+        writer->readContext([done](WebFieldWriter::StartContext answer) {
+            done(answer.kind == WebFieldWriter::StartContext::Kind::ok ? std::optional(answer.context)
+                                                                       : std::nullopt);
+        });
+    };
+    c->webFittingPrefix = [writer](const QString& text,
+                                   const std::optional<WebContext>& context) -> std::optional<QString> {
+        if (!context)
+            return std::nullopt;
+        return writer->fittingPrefix(text, *context);
+    };
+    const WebFieldAnchor web = writer->target();
+    c->webRecordInsert = [self, anchor, web](const QString& text, WebWritePath path) {
+        if (self)
+            self->recordWebInsert(anchor, web, text, path, false);
+    };
+    c->webAmendInsert = [self, anchor, web](const QString& text, WebWritePath path) {
+        if (self)
+            self->recordWebInsert(anchor, web, text, path, true);
+    };
+    std::weak_ptr<FieldAnchor> weakAnchor = anchor;
+    c->webAnchorInvalidated = [self, epoch, weakAnchor] {
+        const auto a = weakAnchor.lock();
+        if (!self || !a || self->current_.insertCallbackEpoch != epoch || self->fieldAnchor() != a)
+            return;
+        self->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+    };
+    c->onWebDeliveryTerminal = [self, serial] {
+        if (self)
+            self->webDeliveryEnded(serial);
+    };
+}
+
+void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor,
+                                          const WebFieldAnchor& web, const QString& text, WebWritePath path,
+                                          bool amend) {
+    webUndoGuard = std::pair(web.token, path);
+    if (!links().editExecutor)
+        return;
+    const bool hasElement = anchor && anchor->axCurrent;
+    if (hasElement)
+        links().editExecutor->lastAnchorWrite =
+            EditCommandExecutor::AnchorWrite{anchor->field(), anchor->app().pid, path};
+    if (hasElement && fieldAnchor() == anchor) {
+        if (amend)
+            links().editExecutor->amendLastInsert(text, path);
+        else
+            links().editExecutor->recordAnchorInsert(text, anchor->field(), anchor->app().pid, path);
+    } else {
+        links().editExecutor->clearInsertStack();
+    }
+}
+
+EditCommandContext DictationController::editCommandContext() {
+    EditCommandContext context;
+    if (directCoordinator && directCoordinator->targetBinding) {
+        context.pathKey = directCoordinator->targetBinding->app.bundleId;
+        if (const auto& anchor = fieldAnchor(); anchor && anchor->host())
+            *context.pathKey += QStringLiteral("|") + *anchor->host();
+    }
+    context.mode = current_.editOverride ? current_.editOverride->selectionPath() : std::nullopt;
+    if (!runFieldCapability || runFieldCapability->first != current_.runSerial)
+        if (FieldTextAccessor* fx = fields())
+            runFieldCapability = std::pair{current_.runSerial, FieldCapability::classify(*fx)};
+    if (runFieldCapability && runFieldCapability->first == current_.runSerial)
+        context.capability = runFieldCapability->second;
+    return context;
+}
+
+live::InlineResult
+DictationController::runLiveEditCommand(const EditCommandRequest& request,
+                                        std::weak_ptr<DirectDictationCoordinator> coordinator) {
+    using namespace detail_DictationControllerLive;
+    if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
+        links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
+        postCommandRefusalNotice(QStringLiteral("Befehl nicht ausgeführt"),
+                                 QStringLiteral("Befehle wirken nur im verankerten Feld."));
+        return live::InlineResult::refused;
+    }
+    if (isPhraseAction(request.action) && current_.run.translationActive) {
+        postCommandRefusalNotice(QStringLiteral("Befehl nicht verfügbar"),
+                                 QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
+        return live::InlineResult::refused;
+    }
+    if (!seams().editing->runsLiveCommands())
+        return live::InlineResult::notCommand;
+    // The executor waits for the field between its steps: an answer that comes later goes to the
+    // coordinator, whose queue stands still until then.
+    struct Pending {
+        std::optional<live::InlineResult> result;
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    QPointer<DictationController> self(this);
+    seams().editing->runLive(
+        request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
+            const live::InlineResult result =
+                self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
+            if (!pending->answered) {
+                pending->result = result;
+                return;
+            }
+            if (auto c = coordinator.lock())
+                c->commandFinished(result);
+        });
+    pending->answered = true;
+    return pending->result.value_or(live::InlineResult::running);
+}
+
+live::InlineResult DictationController::liveCommandResult(const EditCommandRequest& request,
+                                                          const LiveCommandOutcome& outcome) {
+    switch (outcome.kind) {
+    case LiveCommandOutcome::Kind::done:
+        return request.action == EditCommandAction::scratchThat ? live::InlineResult::scratched
+                                                                : live::InlineResult::fieldChanged;
+    case LiveCommandOutcome::Kind::refused:
+        postCommandRefusalNotice(outcome.title, outcome.detail);
+        return live::InlineResult::refused;
+    case LiveCommandOutcome::Kind::fieldUnclear:
+        postCommandRefusalNotice(outcome.title, outcome.detail);
+        return live::InlineResult::fieldUnclear;
+    }
+    return live::InlineResult::notCommand;
+}
+
+void DictationController::postCommandRefusalNotice(const QString& title,
+                                                   const std::optional<QString>& detail) {
+    playRefusalTone();
+    NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
+                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
+                                                  NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
+    if (const auto s = links().session.lock())
+        e.dictationID = s->currentDictationID();
+    notifyRefusal(e);
+}
+
+void DictationController::notifyRefusal(const NotificationEvent& event) {
+    seams().notices->post(event);
+}
+
+} // namespace zv

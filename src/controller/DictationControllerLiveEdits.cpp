@@ -1,0 +1,267 @@
+// Voice edit commands spoken while text is typed live, and the decisions on the live stream's
+// command candidates. The service holds the text after a marked segment until it hears "keep" or
+// "consume"; candidates are therefore decided strictly in sequence order, and a candidate waits
+// until every earlier segment is settled. Closures handed out hold the controller weakly and
+// check that their run and decision generation are still current.
+
+#include "controller/DictationController.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "foundation/MainQueue.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+namespace detail_DictationControllerLiveEdits {
+
+using Action = EditCommandAction;
+
+bool needsNoField(Action action) {
+    switch (action) {
+    case Action::undo:
+    case Action::goToParagraphEnd:
+    case Action::goToParagraphStart:
+    case Action::goToLineEnd:
+    case Action::goToLineStart:
+    case Action::addToDictionary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool changesSelectionCase(Action action) {
+    return action == Action::allCapsSelection || action == Action::lowercaseSelection ||
+           action == Action::capitalizeSelection;
+}
+
+// Whether the coordinator's queue is still open for a live decision about an add-to-dictionary
+// command: nothing written into the field, so nothing can be lost by taking the words out.
+bool coordinatorTakesDictionaryCommand(const DirectDictationCoordinator& c) {
+    return !c.finished && c.endReason == live::EndReason::normal && !c.assistantCollecting;
+}
+
+} // namespace detail_DictationControllerLiveEdits
+
+std::optional<EditCommandRequest> DictationController::resolveEditCommand(const QString& l1,
+                                                                          const QString& raw, bool direct) {
+    using namespace detail_DictationControllerLiveEdits;
+    if (!links().settings)
+        return std::nullopt;
+    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
+    const std::optional<EditCommandMatch> first = EditCommandRequest::parse(l1, german, english, direct);
+    const std::optional<EditCommandMatch> second =
+        raw.isEmpty() ? std::nullopt : EditCommandRequest::parse(raw, german, english, direct);
+    const std::optional<EditCommandMatch>& match = first ? first : second;
+    if (!match)
+        return std::nullopt;
+    const Action action = match->action;
+
+    const bool guardRefuses = links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
+                              links().editExecutor->liveMutationGuard &&
+                              !links().editExecutor->liveMutationGuard();
+    if (!needsNoField(action) && !guardRefuses) {
+        FieldTextAccessor* fx = fields();
+        if (!runFieldCapability || runFieldCapability->first != current_.runSerial)
+            runFieldCapability =
+                std::pair{current_.runSerial, fx ? FieldCapability::classify(*fx) : FieldCapability{}};
+        const FieldCapability& capability = runFieldCapability->second;
+        if (capability.isNoneOrUndetermined()) {
+            if (capability.secureBlocked || !current_.editOverride ||
+                !current_.editOverride->editCommandsRaw ||
+                *current_.editOverride->editCommandsRaw != QLatin1String("on"))
+                return std::nullopt;
+        }
+        if (changesSelectionCase(action) && fx && capability.element) {
+            // A case change with nothing selected would only surprise; an unreadable selection
+            // is left to the command, which reads it again.
+            if (capability.isMarkerEditor()) {
+                const auto selection = fx->markerSelection(*capability.element);
+                if (selection && selection->start == selection->end)
+                    return std::nullopt;
+            } else {
+                const auto selected =
+                    fx->stringAttribute(*capability.element, QStringLiteral("AXSelectedText"));
+                if (selected && selected->isEmpty())
+                    return std::nullopt;
+            }
+        }
+    }
+
+    EditCommandRequest request{action, {}};
+    if (first && first->argument)
+        request.arguments << *first->argument;
+    if (second && second->action == action && second->argument &&
+        !request.arguments.contains(*second->argument))
+        request.arguments << *second->argument;
+    return request;
+}
+
+bool DictationController::isLiveEditCommand(const QString& l1, const QString& raw) const {
+    if (current_.outputMode != DictationOutputMode::direct || !current_.run.commandsActive)
+        return false;
+    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
+    if (EditCommandRequest::parse(l1, german, english, true))
+        return true;
+    return !raw.isEmpty() && EditCommandRequest::parse(raw, german, english, true).has_value();
+}
+
+std::function<bool()> DictationController::makeTextModuleGate(std::function<bool()> anchorGuard) {
+    QPointer<DictationController> self(this);
+    std::optional<qint64> userID;
+    if (links().store && links().store->session())
+        userID = links().store->session()->profile.id;
+    const std::int64_t generation = textModuleGateGeneration;
+    return [self, userID, generation, anchorGuard = std::move(anchorGuard)] {
+        if (!self || !userID || !self->links().store || !self->links().store->session() ||
+            self->links().store->session()->profile.id != *userID)
+            return false;
+        if (self->textModuleGateGeneration != generation)
+            return false;
+        if (!self->seams().textModules->usable())
+            return false;
+        return !anchorGuard || anchorGuard();
+    };
+}
+
+void DictationController::decideEpochBarrier() {
+    using State = LiveEpochLedger::SegmentState;
+    for (;;) {
+        const auto s = links().session.lock();
+        if (!s || epochBarrierQueue.empty())
+            return;
+        const qint64 seq = epochBarrierQueue.front().cmdSeq;
+        if (const auto& ledger = s->epochLedger()) {
+            for (const LiveEpochLedger::Entry& e : ledger->entries()) {
+                if (e.cmdSeq >= seq)
+                    continue;
+                const bool settled = e.state == State::Consumed || (e.state == State::Keep && e.confirmed);
+                if (!settled)
+                    return; // a later call retries once the earlier segment is settled
+            }
+        }
+        EpochBarrier barrier = std::move(epochBarrierQueue.front());
+        epochBarrierQueue.pop_front();
+
+        if (!barrier.textModule) {
+            if (current_.run.commandsActive && directCoordinator) {
+                QPointer<DictationController> self(this);
+                const std::uint64_t serial = current_.runSerial;
+                const std::int64_t generation = liveDecisionGeneration;
+                std::weak_ptr<DictationSession> weakSession = s;
+                const QString l1 = barrier.l1;
+                const QString raw = barrier.raw;
+                auto decide = [self, serial, generation, seq, l1, raw]() -> live::CommandResolution {
+                    if (!self || self->current_.runSerial != serial ||
+                        self->liveDecisionGeneration != generation)
+                        return live::CommandResolution::notCommand();
+                    return self->resolveBarrierDecision(seq, l1, raw);
+                };
+                auto outcome = [self, serial, weakSession, seq](live::DecisionOutcome result) {
+                    if (!self || self->current_.runSerial != serial)
+                        return;
+                    self->epochDecisionTokens.erase(seq);
+                    if (result == live::DecisionOutcome::invalidated)
+                        return;
+                    if (const auto session = weakSession.lock())
+                        session->resolveEpochBarrier(seq, result == live::DecisionOutcome::consumed);
+                    self->decideEpochBarrier();
+                };
+                const std::optional<std::int64_t> token = directCoordinator->enqueueDecision(
+                    std::function<live::CommandResolution()>(std::move(decide)),
+                    std::function<void(live::DecisionOutcome)>(std::move(outcome)));
+                if (token)
+                    epochDecisionTokens[seq] = *token;
+                return; // the outcome continues the queue
+            }
+            s->resolveEpochBarrier(seq, false);
+            continue;
+        }
+
+        epochTextModuleSeqs.insert(seq);
+        s->resolveEpochBarrier(seq, true);
+        if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*barrier.textModule)) {
+            if (directCoordinator)
+                directCoordinator->submitSegment(literal->text, std::nullopt, false);
+        } else {
+            handleTextModuleCommand(*barrier.textModule, std::nullopt, barrier.baseline, barrier.stillValid);
+        }
+    }
+}
+
+live::CommandResolution DictationController::resolveBarrierDecision(qint64 cmdSeq, const QString& l1,
+                                                                    const QString& raw) {
+    using namespace detail_DictationControllerLiveEdits;
+    const auto s = links().session.lock();
+    if (!s || !directCoordinator)
+        return live::CommandResolution::notCommand();
+    const std::optional<EditCommandRequest> request =
+        resolveEditCommand(l1, raw, current_.outputMode == DictationOutputMode::direct);
+    if (!request)
+        return live::CommandResolution::notCommand();
+    if (request->action != Action::addToDictionary) {
+        s->markFirstResultSeen();
+        s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
+        return live::CommandResolution::execute(*request);
+    }
+    if (!coordinatorTakesDictionaryCommand(*directCoordinator))
+        return live::CommandResolution::notCommand();
+    s->markFirstResultSeen();
+    s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
+    pendingEpochDictionaryPanel = true;
+    return live::CommandResolution::consumedWithoutFieldAction();
+}
+
+void DictationController::cancelEpochDecisions() {
+    ++liveDecisionGeneration;
+    epochBarrierQueue.clear();
+    const std::map<qint64, std::int64_t> tokens = std::exchange(epochDecisionTokens, {});
+    // Each pending decision reports "invalidated", which sends nothing to the service.
+    for (const auto& [seq, token] : tokens)
+        if (directCoordinator)
+            directCoordinator->resolveDecision(token);
+}
+
+std::function<bool()> DictationController::epochDecisionHop() {
+    QPointer<DictationController> self(this);
+    return [self] {
+        if (!self)
+            return true;
+        MainQueue::instance().post([self] {
+            if (self)
+                self->decideEpochBarrier();
+        });
+        return false;
+    };
+}
+
+std::function<std::optional<EditCommandRequest>(const QString&)> DictationController::liveCommandResolver() {
+    QPointer<DictationController> self(this);
+    const std::uint64_t serial = current_.runSerial;
+    return [self, serial](const QString& text) -> std::optional<EditCommandRequest> {
+        if (!self || self->current_.runSerial != serial)
+            return std::nullopt;
+        return self->resolveEditCommand(text, QString(), true);
+    };
+}
+
+std::function<void(std::int64_t)>
+DictationController::decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator) {
+    return [coordinator = std::move(coordinator)](std::int64_t token) {
+        if (const auto c = coordinator.lock())
+            c->resolveDecision(token);
+    };
+}
+
+std::function<void()> DictationController::stopRecordingSessionOnMain() {
+    std::weak_ptr<DictationSession> weak = links().session;
+    return [weak] {
+        MainQueue::instance().post([weak] {
+            if (const auto s = weak.lock(); s && s->phase() == DictationSession::Phase::recording)
+                s->stop();
+        });
+    };
+}
+
+} // namespace zv

@@ -1,0 +1,135 @@
+// Whether the controller is idle, delivering or busy. Plain reads of main-thread state: no
+// predicate changes anything or waits. They differ in which outstanding work they count, and the
+// callers (updates, panels, field steps, the agent) rely on exactly that difference.
+
+#include "controller/DictationController.h"
+
+#include "base/ReferenceDate.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
+#include "paste/TextInserter.h"
+#include "paste/TextModuleStarter.h"
+#include "session/DictationSession.h"
+
+namespace zv {
+
+namespace detail_DictationControllerPredicates {
+
+bool promiseUnfetched(const TextInserter* inserter) {
+    return inserter && inserter->pendingPromise() && !inserter->pendingPromise()->didFetch();
+}
+
+bool promiseUnfetchedAndLive(const TextInserter* inserter) {
+    return promiseUnfetched(inserter) && !inserter->pendingPromise()->timedOut();
+}
+
+} // namespace detail_DictationControllerPredicates
+
+bool DictationController::coordinatorBusy(const DirectDictationCoordinator& c) {
+    if (c.deliveryCompleted)
+        return false;
+    // A web write in flight keeps even a cancelled delivery busy: the page may still change.
+    if (c.webPending)
+        return true;
+    if (c.deliveryCancelled)
+        return false;
+    if (c.pasteOutstanding || c.acceptancePending || c.waitingForPredecessor || !c.steps.empty())
+        return true;
+    return c.startFieldPhase == live::StartFieldPhase::restoring ||
+           c.startFieldPhase == live::StartFieldPhase::confirming;
+}
+
+bool DictationController::translationRestartPending() const {
+    if (!current_.translationRestart)
+        return false;
+    if (current_.translationRestart->task)
+        return true;
+    return secondsSinceReferenceDate(Scheduler::current().wallNow()) < current_.translationRestart->deadline;
+}
+
+bool DictationController::pasteGraceOpen() const {
+    return links().inserter && links().inserter->graceFlushScheduled() &&
+           detail_DictationControllerPredicates::promiseUnfetched(links().inserter.get());
+}
+
+bool DictationController::isIdle() const {
+    const auto s = links().session.lock();
+    return current_.enabled && (!s || s->phase() == DictationSession::Phase::idle) &&
+           !deliveryInProgressNow() && !pasteGraceOpen() && !returnHold().isOpen() &&
+           !translationRestartPending();
+}
+
+bool DictationController::deliveryInProgressNow() const {
+    using P = DictationSession::Phase;
+    if (const auto s = links().session.lock()) {
+        const P phase = s->phase();
+        if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
+            return true;
+    }
+    for (const auto& [serial, weak] : deliveringCoordinators)
+        if (const auto c = weak.lock(); c && coordinatorBusy(*c))
+            return true;
+    return detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get());
+}
+
+bool DictationController::hasPendingHistoryOrDelivery() const {
+    if (links().history && links().history->pendingWrites() > 0)
+        return true;
+    for (const auto& [serial, weak] : deliveringCoordinators)
+        if (const auto c = weak.lock(); c && coordinatorBusy(*c))
+            return true;
+    return false;
+}
+
+bool DictationController::isInsertionPending() const {
+    return hasPendingHistoryOrDelivery() ||
+           detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get()) ||
+           pasteGraceOpen();
+}
+
+bool DictationController::hasUnfinishedWork() const {
+    if (links().inserter &&
+        (links().inserter->restoreScheduled() || links().inserter->fetchTimeoutScheduled() ||
+         links().inserter->graceFlushScheduled()))
+        return true;
+    if (!openPasteOutcomes.empty())
+        return true;
+    if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
+        return true;
+    if (returnHold().isOpen() || translationRestartPending())
+        return true;
+    if (const auto s = links().session.lock(); s && s->pendingRecordingClosures() > 0)
+        return true;
+    return !rescueJobs.empty() || !rescuePersistenceTasks.empty();
+}
+
+bool DictationController::isOwnInputPanelVisible() const {
+    return seams().panels->quickDictionaryVisible() || seams().panels->feedbackVisible();
+}
+
+bool DictationController::isBusyForAutomaticUpdate() const {
+    const auto s = links().session.lock();
+    if (!s || s->phase() != DictationSession::Phase::idle)
+        return true;
+    if (current_.agentCapture || pendingAgentCapture)
+        return true;
+    if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHold().isOpen() ||
+        translationRestartPending())
+        return true;
+    if (!rescueJobs.empty() || !rescuePersistenceTasks.empty())
+        return true;
+    if (!recoveryOffers.isEmpty())
+        return true;
+    if (links().inserter && (links().inserter->fetchTimeoutScheduled() ||
+                             links().inserter->graceFlushScheduled() || links().inserter->restoreScheduled()))
+        return true;
+    if (isOwnInputPanelVisible() || !openPasteOutcomes.empty())
+        return true;
+    if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
+        return true;
+    // Only once the notices exist: asking earlier would create the reporter without its escalator.
+    return seams().notices->hasUnconfirmedInsert();
+}
+
+} // namespace zv

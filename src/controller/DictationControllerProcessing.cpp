@@ -1,0 +1,429 @@
+// The processing stage between the final text and its delivery: the decision what the text is
+// (assistant request, edit command, text module, plain dictation) and the work it then needs, an
+// assistant answer or the language model's clean-up with the raw text as the fallback.
+
+#include "controller/DictationController.h"
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "diagnostics/ZVDiag.h"
+#include "fields/Interruption.h"
+#include "models/ContentModule.h"
+#include "networking/APIClient.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationMarkers.h"
+#include "text/Characters.h"
+#include "text/TriggerMatcher.h"
+
+#include <QLoggingCategory>
+
+namespace zv {
+
+namespace detail_DictationControllerProcessing {
+
+Q_LOGGING_CATEGORY(lcProcessing, "at.qelto.zelvan.zodi.ZodiController")
+
+bool isLineBreakAt(const QString& text, qsizetype i) {
+    return chars::isLineBreak(QStringView(text).mid(i, 1));
+}
+
+// Leading line breaks, the core, trailing line breaks: the clean-up sees only the core, and
+// the breaks the user dictated around it come back unchanged.
+struct Framed {
+    QString lead;
+    QString core;
+    QString trail;
+};
+
+Framed splitLineBreaks(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && isLineBreakAt(text, start))
+        ++start;
+    qsizetype end = text.size();
+    while (end > start && isLineBreakAt(text, end - 1))
+        --end;
+    return {text.left(start), text.mid(start, end - start), text.mid(end)};
+}
+
+bool isBlank(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!chars::isWhitespace(QStringView(text).mid(i, 1)))
+            return false;
+    return true;
+}
+
+QString trimBlanksAndBreaks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && chars::isWhitespace(QStringView(text).mid(start, 1)))
+        ++start;
+    while (end > start && chars::isWhitespace(QStringView(text).mid(end - 1, 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// A text that ends in the output of one of the user's replacements ending in "." keeps its
+// period even when the style drops final periods: the user wrote that period himself.
+bool endsWithPeriodReplacement(const QString& text,
+                               const std::vector<DictationConfig::WordReplacement>& replacements) {
+    const QString normalized = trimBlanksAndBreaks(DictationMarkers::replace(text)).toLower();
+    for (const auto& r : replacements) {
+        const QString to = trimBlanksAndBreaks(r.to).toLower();
+        if (to.endsWith(u'.') && normalized.endsWith(to))
+            return true;
+    }
+    return false;
+}
+
+bool isCancelled(const std::shared_ptr<const bool>& flag) {
+    return flag && *flag;
+}
+
+} // namespace detail_DictationControllerProcessing
+
+void DictationController::plainProcessingRecord(const QString& text) {
+    current_.run.editCommand.reset();
+    current_.run.wasAssistant = false;
+    current_.run.wasFieldDictation = false;
+    current_.run.rawResult = text;
+}
+
+std::optional<EditCommandRequest> DictationController::editCommandForText(const QString& text) {
+    const auto s = links().session.lock();
+    return resolveEditCommand(text, s ? s->rawFinalText() : QString(), false);
+}
+
+bool DictationController::decideProcessing(const QString& text) {
+    using Mode = DictationOutputMode;
+    if (!links().settings)
+        return false;
+    const auto s = links().session.lock();
+    current_.run.demoTriggerMissing = false;
+    current_.run.appliedEnhancement = EnhancementLevel::none;
+
+    // The agent capture receives its text unprocessed.
+    if (current_.agentCapture) {
+        current_.run.editCommand.reset();
+        current_.run.wasFieldDictation = true;
+        current_.run.wasAssistant = false;
+        current_.run.rawResult = text;
+        return false;
+    }
+
+    // A rescued text was cleaned up by the rescue; only an assistant request runs again.
+    if (s && s->resultIsRescued()) {
+        const bool assistantRequest = current_.forcedAssistant || current_.assistantUpgrade;
+        s->setRescueRouteIsAssistant(assistantRequest);
+        current_.run.editCommand.reset();
+        current_.run.wasAssistant = assistantRequest;
+        current_.run.wasFieldDictation = false;
+        if (const auto& rescued = s->completedRescueResult()) {
+            current_.run.rawResult = rescued->rawText;
+            current_.run.appliedEnhancement = rescued->enhancement;
+            if (rescued->enhancement == EnhancementLevel::full) {
+                current_.run.cleanupWireContext = rescued->cleanupWireContext;
+                current_.run.richMarkupText = text;
+            } else {
+                current_.run.richMarkupText.reset();
+            }
+        } else {
+            current_.run.rawResult = text;
+        }
+        return assistantRequest;
+    }
+
+    const bool assistantFlag = current_.forcedAssistant || current_.assistantUpgrade;
+    bool inField = false;
+    switch (current_.outputMode) {
+    case Mode::direct:
+        current_.run.editCommand.reset();
+        current_.run.wasFieldDictation = false;
+        current_.run.rawResult = text;
+        current_.run.wasAssistant = directCoordinator && directCoordinator->assistantCollecting;
+        return current_.run.wasAssistant;
+    case Mode::panelLive:
+        current_.run.editCommand.reset();
+        current_.run.wasFieldDictation = true;
+        current_.run.wasAssistant = false;
+        current_.run.rawResult = text;
+        return false;
+    case Mode::liveCollection:
+        inField = false;
+        break;
+    case Mode::standard:
+        inField = seams().assistant->isAnswerInputFocused();
+        break;
+    }
+
+    current_.run.textModuleCommand.reset();
+    if (!assistantFlag && !inField && !current_.fnDemoUnlocked) {
+        if (auto command = matchTextModuleCommand(text, s ? s->rawFinalText() : QString())) {
+            current_.run.textModuleCommand = command;
+            if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
+                TextModuleStarter::Request request;
+                request.module = hit->module;
+                if (current_.textModuleStop) {
+                    request.target = current_.textModuleStop->target;
+                    request.inputBaseline = current_.textModuleStop->inputBaseline;
+                    request.stillValid = current_.textModuleStop->stillValid;
+                } else {
+                    if (const auto snapshot = seams().frontApp->inputSnapshot()) {
+                        request.inputBaseline = *snapshot;
+                    } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
+                        const UserInputObserver::Snapshot now = observer->snapshot();
+                        request.inputBaseline = {now.keys, now.clicks, now.generation, now.observing};
+                    }
+                    request.stillValid = [] { return false; };
+                }
+                request.dictationID = s ? s->currentDictationID() : std::nullopt;
+                current_.run.textModuleRequest = std::move(request);
+            }
+            plainProcessingRecord(text);
+            return false;
+        }
+    }
+    current_.run.editCommand.reset();
+
+    bool processPlain = false;
+    if (!assistantFlag) {
+        if (inField) {
+            if (current_.demoRequiresSelection) {
+                current_.run.demoTriggerMissing = true;
+                plainProcessingRecord(text);
+                return false;
+            }
+            current_.run.wasAssistant = false;
+            current_.run.wasFieldDictation = true;
+            current_.run.rawResult = text;
+            processPlain = true;
+        } else if (!current_.fnDemoUnlocked && current_.outputMode != Mode::liveCollection &&
+                   links().settings->voiceEditCommands()) {
+            const bool overrideOff = current_.run.editOverride &&
+                                     current_.run.editOverride->editCommands() == EditCommandsOverride::off;
+            if (!overrideOff) {
+                if (auto command = editCommandForText(text)) {
+                    current_.run.editCommand = command;
+                    current_.run.wasAssistant = false;
+                    current_.run.wasFieldDictation = false;
+                    current_.run.rawResult = text;
+                    return false;
+                }
+            }
+        }
+    }
+
+    if (!processPlain) {
+        if (assistantFlag && inField) {
+            current_.run.wasAssistant = true;
+            current_.run.wasFieldDictation = true;
+            current_.run.rawResult = text;
+            return true;
+        }
+        const QList<TriggerMatcher::Position> positions =
+            current_.outputMode == Mode::liveCollection
+                ? QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix}
+                : QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
+                                                  TriggerMatcher::Position::suffix};
+        const bool triggered = TriggerMatcher::match(text, links().settings->quickTriggers(),
+                                                     links().settings->dialogTriggers(), positions)
+                                   .has_value();
+        if (current_.demoRequiresSelection && !assistantFlag && !triggered) {
+            current_.run.demoTriggerMissing = true;
+            plainProcessingRecord(text);
+            return false;
+        }
+        current_.run.wasAssistant = assistantFlag || triggered;
+        current_.run.wasFieldDictation = inField;
+        current_.run.rawResult = text;
+        if (current_.run.wasAssistant)
+            return true;
+    }
+
+    if (links().settings->testerUIActive() && links().settings->enhancementLevel() == EnhancementLevel::none)
+        return moduleForcesEnhancement();
+    return true;
+}
+
+void DictationController::processResult(const QString& text, AssistantSeam::Done done) {
+    const auto s = links().session.lock();
+    const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
+    std::shared_ptr<const bool> cancelled = s ? s->processingCancelFlag() : nullptr;
+    QPointer<DictationController> self(this);
+    auto finish = [self, dictationID, done = std::move(done)](DictationProcessOutcome outcome) {
+        // An answer or a failed assistant request put nothing into the field.
+        if (self && (std::holds_alternative<ProcessOutcome::Answer>(outcome) ||
+                     std::holds_alternative<ProcessOutcome::AssistantFailed>(outcome)))
+            self->returnHold().closeAfterFailedDelivery(dictationID);
+        if (done)
+            done(std::move(outcome));
+    };
+    processBody(text, std::move(cancelled), std::move(finish));
+}
+
+void DictationController::processBody(QString text, std::shared_ptr<const bool> cancelled,
+                                      AssistantSeam::Done done) {
+    using namespace detail_DictationControllerProcessing;
+    const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
+    if (isCancelled(cancelled))
+        return done(raw);
+    current_.run.richMarkupText.reset();
+    if (!links().store || !links().store->session())
+        return done(raw);
+    const QString token = links().store->session()->token;
+    const QStringList quick = links().settings ? links().settings->quickTriggers() : QStringList();
+    const QStringList dialog = links().settings ? links().settings->dialogTriggers() : QStringList();
+    const auto s = links().session.lock();
+    const std::optional<QString> moduleSlug =
+        current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey) ? current_.run.contextKey
+                                                                                   : std::nullopt;
+
+    if (current_.forcedAssistant || current_.assistantUpgrade) {
+        QString question = text;
+        if (s && s->epochAssistantSuffixStart) {
+            const QString committed = s->committedText();
+            const QString rest =
+                trimBlanksAndBreaks(committed.mid(std::min(*s->epochAssistantSuffixStart, committed.size())));
+            if (rest.isEmpty())
+                return done(ProcessOutcome::Empty{});
+            question = rest;
+        } else if (s && current_.run.translationActive && !s->rawFinalText().isEmpty()) {
+            question = s->rawFinalText();
+        }
+        question = DictationMarkers::replace(question);
+        return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
+    }
+
+    if (!s || !s->resultIsRescued()) {
+        std::optional<QList<TriggerMatcher::Position>> positions;
+        if (current_.outputMode == DictationOutputMode::liveCollection)
+            positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
+        else if (!seams().assistant->isAnswerInputFocused())
+            positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
+                                                        TriggerMatcher::Position::suffix};
+        const std::optional<TriggerMatch> match =
+            positions ? TriggerMatcher::match(text, quick, dialog, *positions) : std::nullopt;
+        if (match) {
+            // A translated dictation asks in the language it was spoken in.
+            QString question = match->strippedText;
+            if (s && current_.run.translationActive && !s->rawFinalText().isEmpty())
+                question = s->rawFinalText();
+            question = DictationMarkers::replace(question);
+            if (match->kind == TriggerMatch::Kind::dialog) {
+                return seams().assistant->askInPanel(question, token, moduleSlug, std::move(done));
+            }
+            if (openAssistantCursorStage(false, true)) {
+                seams().panels->hideRecorder();
+                hideLivePill();
+            }
+            return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
+        }
+    }
+    runCleanup(std::move(text), token, std::move(cancelled), std::move(done));
+}
+
+void DictationController::runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+                                     AssistantSeam::Done done) {
+    using namespace detail_DictationControllerProcessing;
+    const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
+    const EnhancementLevel level =
+        links().settings ? links().settings->effectiveEnhancementLevel() : EnhancementLevel::none;
+    const bool compareWithoutTester =
+        level == EnhancementLevel::compareB && !(links().settings && links().settings->testerUIActive());
+    const bool translation = current_.run.translationActive;
+
+    const Framed framed = splitLineBreaks(text);
+    if (isBlank(framed.core)) {
+        current_.run.richMarkupText.reset();
+        current_.run.appliedEnhancement = EnhancementLevel::none;
+        return done(raw);
+    }
+
+    StyleFlags style;
+    if (links().settings)
+        style = links().settings->styleFlags(current_.run.cleanupContextKey ? current_.run.cleanupContextKey
+                                                                            : current_.run.contextKey);
+    if (style.dropFinalPeriod && endsWithPeriodReplacement(framed.core, current_.run.rescueReplacements))
+        style.dropFinalPeriod = false;
+
+    ZVDiag::shared().count(TelemetryCounter::cleanupAttempt);
+    const auto s = links().session.lock();
+    if (s)
+        s->markCleanupStarted();
+
+    QString mode = QStringLiteral("default");
+    if (!compareWithoutTester && !(level == EnhancementLevel::full && translation)) {
+        if (level == EnhancementLevel::compareB)
+            mode = QStringLiteral("minimal");
+        else if (level == EnhancementLevel::full)
+            mode = QStringLiteral("full");
+    }
+
+    CleanupRequest request;
+    request.transcript = framed.core;
+    request.token = token;
+    request.promptID = mode;
+    if (current_.run.cleanupWireContext)
+        request.context = current_.run.cleanupWireContext;
+    else if (links().settings && links().settings->cleanupCategory(current_.run.contextKey))
+        request.context = links().settings->cleanupCategory(current_.run.contextKey);
+    else
+        request.context = current_.run.contextKey;
+    if (links().settings)
+        request.mainLanguage = links().settings->mainLanguage();
+    if (s && s->diagActive())
+        request.clientReferenceId = s->diagClientRef();
+    if (s)
+        request.multilingualDetected = s->lastMultilingualDetected();
+    request.punctuationMode = current_.run.cleanupPunctuationMode;
+    request.zodiMarkers = current_.run.cleanupZodiMarkers;
+    request.precedingText = current_.precedingContext;
+    request.followingText = current_.followingContext;
+    if (s)
+        request.sourceDictationId = s->sourceDictationId();
+    request.dropFinalPeriod = style.dropFinalPeriod;
+    request.fewerCommas = style.fewerCommas;
+
+    APIClient* client = links().api ? links().api : APIClient::shared();
+    if (!client) {
+        current_.run.appliedEnhancement = EnhancementLevel::none;
+        return done(raw);
+    }
+    QPointer<DictationController> self(this);
+    std::weak_ptr<DictationSession> weakSession = links().session;
+    client->cleanupTranscript(request, [self, weakSession, cancelled, framed, text, level, translation,
+                                        compareWithoutTester, lowercase = style.lowercase,
+                                        done = std::move(done)](APIResult<QString> answer) {
+        const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
+        if (isCancelled(cancelled) || !self)
+            return done(raw);
+        DictationController& c = *self;
+        const auto s = weakSession.lock();
+        if (s)
+            s->markCleanupFinished();
+        if (!answer) {
+            // The service's text is outside input: only a cleaned excerpt reaches the log.
+            qCInfo(lcProcessing).noquote()
+                << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
+                       .arg(DictationController::cleanLogText(answer.error().errorDescription()));
+            if (c.reportCleanupFailure)
+                c.reportCleanupFailure(answer.error(), text);
+            c.current_.run.appliedEnhancement = EnhancementLevel::none;
+            return done(raw);
+        }
+        QString cleaned = *answer;
+        if (lowercase || (c.settings() && c.settings()->testerUIActive() && c.settings()->lowercaseOutput()))
+            cleaned = cleaned.toLower();
+        const QString result = framed.lead + cleaned + framed.trail;
+        c.current_.run.pendingDiagPosthocS4 = s && s->diagActive() && s->diagClientRef().has_value();
+        if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
+            c.current_.run.richMarkupText = result;
+        else
+            c.current_.run.richMarkupText.reset();
+        c.current_.run.appliedEnhancement =
+            level == EnhancementLevel::full && translation ? EnhancementLevel::light : level;
+        done(ProcessOutcome::Insert{result});
+    });
+}
+
+} // namespace zv

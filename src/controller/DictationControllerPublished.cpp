@@ -1,0 +1,73 @@
+// The controller's published state: what views and menus read, re-read after every change that can
+// move it and notified where it moved.
+
+#include "controller/DictationController.h"
+
+#include "history/HistoryStore.h"
+#include "session/DictationSession.h"
+
+namespace zv {
+
+DictationSession::Phase DictationController::phase() const {
+    const auto s = session();
+    return s ? s->phase() : DictationSession::Phase::idle;
+}
+
+bool DictationController::canStartDictation() const {
+    using P = DictationSession::Phase;
+    const auto s = session();
+    if (!configured || !current_.enabled || !s)
+        return false;
+    const P now = s->phase();
+    return now == P::idle || now == P::rescuing;
+}
+
+QString DictationController::anchoredFieldLabel() const {
+    return fieldAnchor_ ? fieldAnchor_->label() : QString();
+}
+
+bool DictationController::livePillVisible() const {
+    return seams().panels->livePillVisible();
+}
+
+QString DictationController::lastTranscript() const {
+    const HistoryStore* store = history();
+    if (!store || store->recent().empty())
+        return {};
+    const DictationRecord& record = store->recent().front()->record();
+    return record.preferRaw ? record.rawText : record.finalText;
+}
+
+bool DictationController::rescueInProgress() const {
+    return !rescueJobs.empty();
+}
+
+void DictationController::showLivePill() {
+    seams().panels->showLivePill();
+    publishState();
+}
+
+void DictationController::hideLivePill() {
+    seams().panels->hideLivePill();
+    publishState();
+}
+
+void DictationController::publishState() {
+    const Published now{phase(),           canStartDictation(), current_.enabled,
+                        livePillVisible(), lastTranscript(),    rescueInProgress()};
+    const Published before = std::exchange(published_, now);
+    if (now.phase != before.phase)
+        Q_EMIT phaseChanged();
+    if (now.canStart != before.canStart)
+        Q_EMIT canStartDictationChanged();
+    if (now.enabled != before.enabled)
+        Q_EMIT enabledChanged();
+    if (now.livePill != before.livePill)
+        Q_EMIT livePillVisibleChanged();
+    if (now.lastTranscript != before.lastTranscript)
+        Q_EMIT lastTranscriptChanged();
+    if (now.rescue != before.rescue)
+        Q_EMIT rescueInProgressChanged();
+}
+
+} // namespace zv

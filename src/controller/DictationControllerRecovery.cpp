@@ -1,0 +1,512 @@
+// The recovery list side of the dictation controller: listing recordings left behind by a crash
+// or kept after an interrupted dictation, restoring them by hand or automatically, and listing
+// rescued text. Every task here re-checks the signed-in session and the list's generation after
+// each wait, so a sign-out, a disable or a wipe never lists or restores for the wrong account.
+
+#include "controller/DictationController.h"
+
+#include "audio/DictationRecorder.h"
+#include "controller/RecoveryAwaits.h"
+#include "diagnostics/ZVDiag.h"
+#include "history/HistoryStore.h"
+#include "models/ContentModule.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationConfig.h"
+#include "stream/DictationMarkers.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace zv {
+
+namespace detail_DictationControllerRecovery {
+
+constexpr auto kRecentCaptureWait = std::chrono::seconds(6);
+constexpr double kMaxStartDelaySeconds = 20.0;
+
+bool alive(const std::weak_ptr<TaskScope>& task) {
+    const auto scope = task.lock();
+    return scope && !scope->isCancelled();
+}
+
+Duration randomStartDelay() {
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    std::uniform_real_distribution<double> seconds(0.0, std::nextafter(kMaxStartDelaySeconds, 100.0));
+    return std::chrono::duration_cast<Duration>(
+        std::chrono::duration<double>(std::min(seconds(engine), kMaxStartDelaySeconds)));
+}
+
+void logAutoRecovery(const QString& step, int waiting) {
+    ZVDiag::shared().log(
+        DiagCategory::dictation, QStringLiteral("recovery_auto"),
+        {{QStringLiteral("step"), step}, {QStringLiteral("waiting"), QString::number(waiting)}});
+}
+
+NotificationEvent dictationNotFinished() {
+    NotificationEvent event =
+        NotificationEvent::make(NotificationRootCause::rescueFailed, NotificationSeverity::warning,
+                                NotificationLifecycle::terminal, NotificationUntilAction{}, ZVIcon::warn,
+                                QCoreApplication::translate("Notification", "Diktat nicht fertiggestellt"));
+    event.historyTarget = NotificationHistoryTarget::selectiveList;
+    return event;
+}
+
+} // namespace detail_DictationControllerRecovery
+
+// ---- tasks and small answers ----
+
+DictationController::RecoveryTask
+DictationController::startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
+                                       const std::function<void(const RecoveryTask&)>& assign) {
+    std::erase_if(recoveryTasks_, [](const RecoveryTask& task) { return task->runningCount() == 0; });
+    auto scope = std::make_shared<TaskScope>();
+    recoveryTasks_.push_back(scope);
+    // The handle is stored before the task runs, so a task that ends at once finds its own entry.
+    if (assign)
+        assign(scope);
+    scope->start(make(scope));
+    return scope;
+}
+
+bool DictationController::signedInWith(const QString& token) const {
+    return links().store && links().store->session() && links().store->session()->token == token;
+}
+
+QString DictationController::recoveryGeneration() const {
+    return links().history ? links().history->recovery().generation() : QString();
+}
+
+bool DictationController::recordingInUse(const QString& url) const {
+    if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
+        return true;
+    // The running dictation's capture: its recorder writes there until the session is idle again.
+    if (const auto running = links().session.lock();
+        running && running->phase() != DictationSession::Phase::idle)
+        return running->lastAudioTempURL() == url;
+    return false;
+}
+
+void DictationController::dismissRecoveryNotice(const QString& id) {
+    const QUuid uuid(id);
+    if (!uuid.isNull())
+        seams().notices->dismiss(uuid);
+}
+
+// ---- crash recovery ----
+
+void DictationController::startCrashRecovery() {
+    if (didAttemptCrashRecovery || !wantsEnabled || !wantsEnabled())
+        return;
+    if (!links().history || !links().store || !links().store->session())
+        return;
+    didAttemptCrashRecovery = true;
+    DictationRecoveryStore& list = links().history->recovery();
+    const QString generation = list.generation();
+    list.setOnline(networkAvailable.value_or(true));
+
+    QPointer<DictationController> self(this);
+    list.onRemove = [self](const QString& id) {
+        if (self)
+            self->dismissRecoveryNotice(id);
+    };
+    list.onRestore = [self](const QString& id) {
+        if (self)
+            self->restoreRecording(id);
+    };
+    list.onRelease = [self] {
+        if (self)
+            self->scheduleAutoRecovery();
+    };
+    links().history->isRecoverySourceBusy = [self](const QString& url) {
+        return self && self->recordingInUse(url);
+    };
+    list.onReset = [self] { return self ? self->resetRescueWork() : QStringList(); };
+
+    const Session signedIn = *links().store->session();
+    const QString token = signedIn.token;
+    const std::optional<qint64> userID = signedIn.profile.id;
+    startRecoveryTask(
+        [this, token, userID, generation](std::weak_ptr<TaskScope> task) {
+            return recoverKeptRecordings(token, userID, generation, std::move(task));
+        },
+        [this](const RecoveryTask& task) { crashRecoveryTask = task; });
+}
+
+Task<> DictationController::recoverKeptRecordings(QString token, std::optional<qint64> userID,
+                                                  QString generation, std::weak_ptr<TaskScope> self) {
+    using namespace detail_DictationControllerRecovery;
+    if (!links().history)
+        co_return;
+    AudioFileStore* files = &links().history->audioStore();
+    const auto valid = [this, &self, &token, &generation] {
+        return alive(self) && signedInWith(token) && recoveryGeneration() == generation;
+    };
+    auto scan = [files, userID] { return files->scanForRecovery(userID); };
+    auto found = co_await onQueue(files->ioQueue(), scan);
+    if (!found)
+        co_return;
+    if (found->skippedRecent) {
+        const bool waited = co_await continuousSleep(kRecentCaptureWait);
+        if (!waited)
+            co_return;
+        auto again = co_await onQueue(files->ioQueue(), scan);
+        if (!again)
+            co_return;
+        found = std::move(again);
+    }
+
+    for (const AudioFileStore::RecoveryCandidate& candidate : found->candidates) {
+        if (!valid())
+            co_return;
+        const QString url = candidate.url;
+        const auto id = files->dictationID(url);
+        if (recordingInUse(url) || !id || !QFileInfo(url).completeBaseName().startsWith(files->tempPrefix()))
+            continue;
+
+        // In the history: yes, no, or unknown while the database cannot answer.
+        std::optional<bool> inHistory;
+        if (HistoryDatabase* db = links().history->database()) {
+            auto count = [db, id = *id] { return db->contains(id); };
+            auto answer = co_await onQueue(db->queue(), count);
+            if (!alive(self))
+                co_return;
+            if (answer && *answer)
+                inHistory = **answer;
+        }
+        if (!links().history)
+            co_return;
+        if (!inHistory)
+            links().history->markStorageUnavailable(std::nullopt);
+        if (!valid())
+            co_return;
+        if (recordingInUse(url))
+            continue;
+
+        const auto cutoff = links().history->recoveryCutoff();
+        const bool tooOld = cutoff && candidate.createdAt < *cutoff;
+        if (inHistory == true) {
+            auto attach = [files, url, id = *id] { return files->appendAudioCopy(url, id); };
+            const auto attached = co_await onQueue(files->ioQueue(), attach);
+            if (!attached)
+                co_return;
+            if (!*attached && tooOld) {
+                auto remove = [files, url] { return files->deleteRecording(url); };
+                co_await onQueue(files->ioQueue(), remove);
+            }
+            continue;
+        }
+        if (inHistory == false && tooOld) {
+            auto remove = [files, url] { return files->deleteRecording(url); };
+            co_await onQueue(files->ioQueue(), remove);
+            continue;
+        }
+
+        auto readSidecar = [files, url] { return files->readRescueContext(url); };
+        const auto sidecar = co_await onQueue(files->ioQueue(), readSidecar);
+        if (!sidecar || !valid())
+            co_return;
+        if (recordingInUse(url))
+            continue;
+        QString text;
+        // A capture without an owner tag may be another person's: its words are never shown.
+        const bool owned = files->parseCaptureName(QFileInfo(url).fileName()).has_value();
+        if (owned && *sidecar && links().settings &&
+            links().settings->effectiveRetention((*sidecar)->processing.moduleSlug) !=
+                HistoryRetention::immediate)
+            text = (*sidecar)->partial.value_or(QString());
+        links().history->recovery().add(candidate, *id, text, false);
+    }
+}
+
+// ---- recordings kept after an interrupted dictation ----
+
+bool DictationController::keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
+                                                    const std::optional<qint64>& userID,
+                                                    const std::optional<QString>& generation) const {
+    if (!links().history || !links().store || !token || !generation || !userID || !links().store->session())
+        return false;
+    const Session& signedIn = *links().store->session();
+    if (signedIn.token != *token || signedIn.profile.id != *userID || recoveryGeneration() != *generation)
+        return false;
+    const auto owner = links().history->audioStore().parseCaptureName(QFileInfo(url).fileName());
+    return !owner || *owner == *userID;
+}
+
+void DictationController::offerKeptRecording(const QString& url, const std::optional<QString>& token,
+                                             const std::optional<qint64>& userID,
+                                             const std::optional<QString>& generation) {
+    if (!links().history || !keptRecordingOfferIsValid(url, token, userID, generation))
+        return;
+    startRecoveryTask(
+        [this, url, token, userID, generation](std::weak_ptr<TaskScope> task) {
+            return runKeptRecordingOffer(url, token, userID, generation, std::move(task));
+        },
+        [this, url](const RecoveryTask& task) { recoveryOffers.insert(url, task); });
+}
+
+Task<> DictationController::runKeptRecordingOffer(QString url, std::optional<QString> token,
+                                                  std::optional<qint64> userID,
+                                                  std::optional<QString> generation,
+                                                  std::weak_ptr<TaskScope> self) {
+    using namespace detail_DictationControllerRecovery;
+    if (links().history) {
+        AudioFileStore* files = &links().history->audioStore();
+        auto inspect = [files, url] { return files->recoveryCandidate(url); };
+        const auto candidate = co_await onQueue(files->ioQueue(), inspect);
+        const auto id = links().history ? links().history->audioStore().dictationID(url) : std::nullopt;
+        if (alive(self) && keptRecordingOfferIsValid(url, token, userID, generation) && candidate &&
+            *candidate && id)
+            links().history->recovery().add(**candidate, *id, QString(), false);
+    }
+    finishRecoveryOffer(url, self);
+}
+
+void DictationController::finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task) {
+    // A later offer for the same recording may have taken the entry over; it stays.
+    const auto it = recoveryOffers.constFind(url);
+    if (it != recoveryOffers.cend() && it.value() == task.lock())
+        recoveryOffers.erase(it);
+}
+
+std::shared_ptr<PendingWork> DictationController::offerInterruptedRecording(
+    std::shared_ptr<DictationRecorder> recorder, const QString& url, const QString& token,
+    const QString& generation, bool quiet, const QString& text, bool working) {
+    auto ended = std::make_shared<PendingWork>();
+    startRecoveryTask(
+        [this, recorder, url, token, generation, quiet, text, working, ended](std::weak_ptr<TaskScope> task) {
+            return runInterruptedOffer(recorder, url, token, generation, quiet, text, working, ended,
+                                       std::move(task));
+        },
+        [this, url](const RecoveryTask& task) { recoveryOffers.insert(url, task); });
+    return ended;
+}
+
+Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url,
+                                                QString token, QString generation, bool quiet, QString text,
+                                                bool working, std::shared_ptr<PendingWork> ended,
+                                                std::weak_ptr<TaskScope> self) {
+    using namespace detail_DictationControllerRecovery;
+    auto close = [recorder](std::function<void(bool)> done) {
+        if (!recorder)
+            return done(true);
+        recorder->closeAndWait([done] { done(true); });
+    };
+    co_await completion<bool>(close);
+    const auto current = [this, &self, &generation] {
+        return alive(self) && recoveryGeneration() == generation;
+    };
+    if (current() && signedInWith(token) && links().history) {
+        AudioFileStore* files = &links().history->audioStore();
+        auto inspect = [files, url] { return files->recoveryCandidate(url); };
+        const auto candidate = co_await onQueue(files->ioQueue(), inspect);
+        const auto id = links().history ? links().history->audioStore().dictationID(url) : std::nullopt;
+        if (current() && links().history) {
+            if (candidate && *candidate && id) {
+                DictationRecoveryStore& list = links().history->recovery();
+                list.add(**candidate, *id, DictationMarkers::replace(text), working);
+                list.setAwaitingConnection(*id, autoRecovery.isPending(url));
+                if (!quiet) {
+                    QPointer<DictationController> controller(this);
+                    const QString itemID = *id;
+                    seams().notices->post(
+                        NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
+                            if (controller)
+                                controller->showRecoveryItem(itemID);
+                        }));
+                }
+            } else if (!quiet) {
+                if (!text.isEmpty()) {
+                    reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt);
+                } else {
+                    seams().notices->post(dictationNotFinished());
+                }
+            }
+        }
+    }
+    finishRecoveryOffer(url, self);
+    ended->finish(alive(self));
+    scheduleAutoRecovery();
+}
+
+void DictationController::reportIncompleteRecording(const PendingPartialCard& card) {
+    if (!links().history)
+        return;
+    const QString& url = card.audioURL;
+    const auto id = links().history->audioStore().dictationID(url);
+    if (!id || completionCardShown.contains(*id))
+        return;
+    if (card.knownIncomplete && card.knownIncomplete() == true)
+        incompleteRecordings.insert(url);
+    const bool promising =
+        !incompleteRecordings.contains(url) &&
+        (card.completionExpected || autoRecovery.isPending(url) || rescueJobs.contains(url));
+    if (promising)
+        partialCardsPromising.insert(url);
+    else
+        partialCardsPromising.remove(url);
+    QPointer<DictationController> controller(this);
+    const QString itemID = *id;
+    seams().notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
+        if (controller)
+            controller->showRecoveryItem(itemID);
+    }));
+}
+
+void DictationController::showRecoveryItem(const QString& id) {
+    if (links().history)
+        links().history->recovery().setSelectedID(id);
+    seams().navigation->showHistory();
+}
+
+void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
+    if (!clickInsert)
+        return done(false);
+    clickInsert(text, false, std::nullopt,
+                [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
+                    done(outcome == TextInserter::Outcome::pasted);
+                });
+}
+
+bool DictationController::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
+                                               const QString& text) {
+    const bool hasWord = std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+    return enabled && hasWord && (recordedSeconds < 2.0 || override);
+}
+
+// ---- rescued text ----
+
+void DictationController::listRescuedText(const QString& url, const QString& text,
+                                          const std::optional<QString>& token,
+                                          const std::optional<QString>& generation) {
+    recoveryScope_.start(runListRescuedText(url, text, token, generation));
+}
+
+Task<> DictationController::runListRescuedText(QString url, QString text, std::optional<QString> token,
+                                               std::optional<QString> generation) {
+    // Rescued words are listed only for the session that produced them.
+    const auto valid = [this, &token, &generation] {
+        return links().history && token && signedInWith(*token) && generation &&
+               recoveryGeneration() == *generation;
+    };
+    if (!valid())
+        co_return;
+    AudioFileStore* files = &links().history->audioStore();
+    const auto id = files->dictationID(url);
+    if (!id)
+        co_return;
+    auto inspect = [files, url] { return files->recoveryCandidate(url); };
+    const auto inspected = co_await onQueue(files->ioQueue(), inspect);
+    if (!inspected || !valid())
+        co_return;
+    const bool found = inspected->has_value();
+    const AudioFileStore::RecoveryCandidate candidate =
+        found ? **inspected
+              : AudioFileStore::RecoveryCandidate{url, 0, 0, false, Scheduler::current().wallNow()};
+    DictationRecoveryStore& list = links().history->recovery();
+    list.add(candidate, *id, text, false);
+    list.update(*id, [&text, found](DictationRecoveryStore::Item& item) {
+        item.text = text;
+        item.completed = true;
+        if (!found)
+            item.audioURL.reset();
+    });
+}
+
+bool DictationController::reportUnauthorizedOnMain(const QString& token) {
+    if (!links().store)
+        return true;
+    links().store->handleUnauthorized(token);
+    return false;
+}
+
+// ---- automatic recovery ----
+
+void DictationController::startAutoRecoveryWait() {
+    const Duration delay = autoRecoveryStartDelay ? autoRecoveryStartDelay()
+                                                  : detail_DictationControllerRecovery::randomStartDelay();
+    startRecoveryTask(
+        [this, delay](std::weak_ptr<TaskScope> task) { return waitForAutoRecovery(delay, std::move(task)); },
+        [this](const RecoveryTask& task) { autoRecoveryDelay = task; });
+}
+
+Task<> DictationController::waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self) {
+    if (delay > Duration::zero()) {
+        const bool slept = co_await continuousSleep(delay);
+        if (!slept)
+            co_return;
+    }
+    if (!detail_DictationControllerRecovery::alive(self))
+        co_return;
+    autoRecoveryDelay.reset();
+    runAutoRecovery();
+}
+
+AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(const QString& url) const {
+    if (links().history) {
+        for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
+            if (item.candidate.url != url)
+                continue;
+            if (item.completed)
+                return AutoRecoveryPolicy::Gone{};
+            if (item.working)
+                return AutoRecoveryPolicy::Busy{};
+            // A capture without an owner tag is restored only by the user's own hand.
+            if (!links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
+                return AutoRecoveryPolicy::Gone{};
+            return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
+        }
+    }
+    if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
+        return AutoRecoveryPolicy::Busy{};
+    return AutoRecoveryPolicy::Gone{};
+}
+
+void DictationController::runAutoRecovery() {
+    if (autoRecoveryAttempt || !links().history)
+        return;
+    const auto chosen =
+        autoRecovery.next([this](const QString& url) { return autoRecoveryAvailability(url); });
+    if (!chosen)
+        return;
+    const auto& [url, id] = *chosen;
+    if (!restoreRecording(id))
+        return;
+    autoRecovery.remove(url);
+    autoRecoveryAttempt = url;
+    if (links().history)
+        links().history->recovery().clearAwaitingConnection(id);
+    detail_DictationControllerRecovery::logAutoRecovery(QStringLiteral("start"),
+                                                        int(autoRecovery.pending.size()));
+}
+
+void DictationController::finishRestore(const QString& url, bool generationUnchanged) {
+    bool success = generationUnchanged;
+    if (success && links().history) {
+        for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
+            if (item.candidate.url == url) {
+                success = item.completed;
+                break;
+            }
+        }
+    }
+    if (!success) {
+        // The service has to prove itself again before the next automatic attempt.
+        autoRecovery.proven = false;
+        lastProofRevokedAt = toSeconds(Scheduler::current().uptime());
+    }
+    if (autoRecoveryAttempt == url) {
+        autoRecoveryAttempt.reset();
+        detail_DictationControllerRecovery::logAutoRecovery(
+            success ? QStringLiteral("ok") : QStringLiteral("failed"), int(autoRecovery.pending.size()));
+    }
+    scheduleAutoRecovery();
+}
+
+} // namespace zv

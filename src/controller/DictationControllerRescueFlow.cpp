@@ -1,0 +1,752 @@
+// The rescue of a dictation whose stream broke off: the recording is transcribed by the service,
+// its text optionally cleaned up within the foreground budget, and the outcome delivered to the
+// waiting field or, after a deferral, into the history, the recovery list and a notice.
+#include "controller/DictationController.h"
+
+#include "audio/DictationRecorder.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
+#include "rescue/RescueTranscribeService.h"
+#include "session/DictationSession.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "stream/DictationMarkers.h"
+
+namespace zv {
+
+namespace detail_DictationControllerRescueFlow {
+
+constexpr double kForegroundBudget = 8.0;
+constexpr qsizetype kMinimumRescueBytes = 4000;
+constexpr double kSalvageRemainderLimit = 2.0;
+
+double uptimeSeconds() {
+    return toSeconds(Scheduler::current().uptime());
+}
+
+bool hasVisibleText(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return true;
+    return false;
+}
+
+bool isLineBreak(const QString& text, qsizetype index) {
+    const char32_t c = QStringView(text).mid(index).toUcs4().value(0);
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+struct Split {
+    QString prefix, core, suffix;
+};
+
+// Leading and trailing line breaks stay out of the clean-up and come back around its answer;
+// spaces are the clean-up's to judge.
+Split splitLineBreaks(const QString& text) {
+    qsizetype begin = 0;
+    while (begin < text.size() && isLineBreak(text, begin))
+        ++begin;
+    qsizetype end = text.size();
+    while (end > begin && isLineBreak(text, end - 1))
+        --end;
+    return {text.left(begin), text.mid(begin, end - begin), text.mid(end)};
+}
+
+RescueResult rawResult(const QString& text, bool layer1, bool usedRawFallback,
+                       const std::optional<QString>& wireContext) {
+    return {text, layer1, text, EnhancementLevel::none, usedRawFallback, wireContext};
+}
+
+void diag(const QString& event) {
+    ZVDiag::shared().log(DiagCategory::dictation, event);
+}
+
+Task<> nothingToDeliver() {
+    co_return;
+}
+
+Task<std::optional<RescueResult>> nothingRescued() {
+    co_return std::nullopt;
+}
+
+} // namespace detail_DictationControllerRescueFlow
+
+bool DictationController::rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                                     const QString& salvage) {
+    return writeFailed && detail_DictationControllerRescueFlow::hasVisibleText(salvage) &&
+           (!remainder || *remainder < detail_DictationControllerRescueFlow::kSalvageRemainderLimit);
+}
+
+bool DictationController::rescueSalvageQualifies(const RescueJob& job) {
+    const bool failed = job.recorder && job.recorder->state().failed;
+    return rescueSalvageTextQualifies(failed, job.remainder ? job.remainder() : std::nullopt,
+                                      job.salvageText);
+}
+
+std::optional<TelemetryEvent::RescueFailure>
+DictationController::handleRescueRateLimit(const RescueError& error) {
+    using Cause = TelemetryEvent::RescueCause;
+    using Kind = RescueError::Kind;
+    auto failure = [](Cause cause, std::optional<int> status = std::nullopt) {
+        return TelemetryEvent::RescueFailure{cause,
+                                             status ? std::optional<std::int64_t>(*status) : std::nullopt};
+    };
+    switch (error.kind) {
+    case Kind::Server:
+        return failure(Cause::server, error.status);
+    case Kind::Transport:
+        return error.status ? failure(Cause::server, error.status) : failure(Cause::network);
+    case Kind::Limit:
+        return failure(Cause::rate);
+    case Kind::Provider:
+        return failure(Cause::provider);
+    case Kind::UploadTimeout:
+        return failure(Cause::uploadTimeout);
+    case Kind::Timeout:
+        return failure(Cause::resultTimeout);
+    case Kind::LineTimeout:
+        return failure(Cause::network);
+    case Kind::NoText:
+        return failure(Cause::noText);
+    case Kind::TooLarge:
+        return failure(Cause::tooLarge);
+    case Kind::Unauthorized:
+        return failure(Cause::server, 401);
+    }
+    return std::nullopt;
+}
+
+bool DictationController::rescueSessionHolds(const RescueJob& job) const {
+    if (!links().store || !links().store->session() || !job.token)
+        return false;
+    return links().store->session()->token == *job.token;
+}
+
+bool DictationController::recoveryGenerationHolds(const RescueJob& job) const {
+    const std::optional<QString> current =
+        links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
+    return current == job.recoveryGeneration;
+}
+
+// ---- Start ----
+
+std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
+    std::shared_ptr<DictationRecorder> recorder,
+    std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
+    std::function<RescueEndEmitter()> deferred) {
+    using namespace detail_DictationControllerRescueFlow;
+    if (clearEpochBarriers)
+        clearEpochBarriers();
+    // Without a signed-in session, the stores or a recording file there is nothing to rescue:
+    // the session ends the dictation as failed.
+    if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||
+        !recorder->tempURL())
+        return nullptr;
+    auto s = links().session.lock();
+    auto job = std::make_shared<RescueJob>();
+    job->recorder = recorder;
+    job->audioURL = recorder->tempURL();
+    if (links().store && links().store->session())
+        job->token = links().store->session()->token;
+    if (links().history)
+        job->recoveryGeneration = links().history->recovery().generation();
+
+    RescueSettings& p = job->processing;
+    p.context = current_.run.contextKey.value_or(QStringLiteral("default"));
+    p.mainLanguage = current_.run.editLangMain;
+    p.additionalLanguages = current_.run.editLangAdditional;
+    p.multilingual = current_.run.rescueMultilingual;
+    p.terms = current_.run.rescueTerms;
+    for (const DictationConfig::WordReplacement& r : current_.run.rescueReplacements)
+        p.wordReplacements.append(Replacement{r.from, r.to});
+    p.disabledCommands = current_.run.rescueDisabledCommands;
+    p.lowercase = current_.run.rescueLowercase;
+    p.removeFillerWords = current_.run.rescueRemoveFillers;
+    p.fillerWords = current_.run.rescueFillerWords;
+    p.punctuationMode = current_.run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
+    p.zodiMarkers = current_.run.cleanupZodiMarkers.value_or(false);
+
+    // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
+    // level; there at the chosen level, where "none" still cleans up for a module that insists.
+    if (!links().settings->testerUIActive()) {
+        job->enhancement = EnhancementLevel::full;
+        job->cleanupWanted = true;
+    } else {
+        job->enhancement = links().settings->enhancementLevel();
+        job->cleanupWanted = job->enhancement != EnhancementLevel::none || moduleForcesEnhancement();
+    }
+    job->assistantRoute = current_.forcedAssistant || current_.assistantUpgrade;
+    job->style = links().settings->styleFlags(p.context);
+    job->cleanupCategory = links().settings->cleanupCategory(p.context);
+    if (s && !s->sourceDictationId().isEmpty())
+        job->sourceDictationID = s->sourceDictationId();
+    job->multilingualDetected = s && s->lastMultilingualDetected();
+    job->precedingText = current_.precedingContext;
+    job->followingText = current_.followingContext;
+    job->moduleSlug = current_.run.module;
+    job->recordingSeconds = recordedSeconds();
+
+    const double now = uptimeSeconds();
+    double budget = kForegroundBudget;
+    if (s && s->detachedDeadline())
+        budget = std::max(0.0, toSeconds(*s->detachedDeadline()) - now);
+    job->deliveryDeadline = now + budget - 0.5;
+    job->salvageText = s ? s->rescueSalvageText() : QString();
+    const std::optional<double> detachedSeconds = s ? s->detachedAudioSeconds() : std::nullopt;
+    job->remainder = [detachedSeconds, recorder] {
+        return secondsRecordedAfterDetach(detachedSeconds, recorder);
+    };
+    const bool detached = s && s->isStreamDetached();
+    job->salvageInsertable =
+        !job->assistantRoute && (detached || current_.outputMode != DictationOutputMode::direct);
+    job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
+    job->reportRevision = seams().notices->revision();
+    job->foreground = std::move(foreground);
+    job->deferred = std::move(deferred);
+
+    // Where a live dictation started: a later delivery may still put the text there.
+    rescueStartTarget.reset();
+    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
+        directCoordinator->targetBinding) {
+        RescueStartTarget target;
+        target.dictationID = s ? s->currentDictationID() : std::nullopt;
+        target.app = directCoordinator->targetBinding->app;
+        target.pageGuard = directCoordinator->pageGuard;
+        if (std::function<bool()> anchorGuard = directCoordinator->anchorGuard)
+            target.anchorGuard = [anchorGuard]() -> std::optional<bool> { return anchorGuard(); };
+        rescueStartTarget = std::move(target);
+    }
+
+    const QString url = job->audioURL.value_or(QString());
+    if (job->audioURL) {
+        lastInterruption = url;
+        writeDetachedRescueContext(url, job->salvageText);
+    }
+
+    auto delivery = std::make_shared<RescueDelivery>();
+    job->delivery = delivery;
+    // One rescue per recording: a newer one replaces the older, which must not deliver as well.
+    if (auto it = rescueJobs.find(url); it != rescueJobs.end()) {
+        auto older = it->second;
+        rescueJobs.erase(it);
+        older->cancel();
+    }
+    rescueJobs[url] = delivery;
+    publishState();
+
+    QPointer<DictationController> self(this);
+    job->textUpdate = [self, url](const QString& raw, const QString& text) {
+        queueRescueTextUpdate(raw, text, self, url);
+    };
+    delivery->onDeferred = [self, job] {
+        if (self) {
+            self->deferRescue(job);
+            return;
+        }
+        if (job->deferred)
+            job->deferredEnd = job->deferred();
+    };
+    delivery->onCancelled = [self, job] {
+        if (self)
+            self->rescueCancelled(job);
+    };
+    std::weak_ptr<RescueDelivery> weakDelivery = delivery;
+    // Whole milliseconds on the continuous clock: a machine asleep through the budget has waited.
+    const auto budgetMs = std::chrono::milliseconds(std::int64_t(budget * 1000.0));
+    delivery->timer = Scheduler::current().after(
+        MainQueue::instance(), budgetMs,
+        [weakDelivery] {
+            if (auto d = weakDelivery.lock())
+                d->deferToBackground();
+        },
+        TimeBase::Continuous);
+    std::function<void(std::optional<RescueResult>)> onForeground =
+        [self, job](std::optional<RescueResult> result) {
+            if (self)
+                self->finishRescueInForeground(job, std::move(result));
+        };
+    std::function<Task<>(std::optional<RescueResult>)> onBackground =
+        [self, job](std::optional<RescueResult> result) {
+            return self ? self->finishRescueInBackground(job, std::move(result)) : nothingToDeliver();
+        };
+    std::function<void()> closing = [self, url, weakDelivery] {
+        if (self)
+            self->endRescueJob(url, weakDelivery.lock());
+    };
+    std::function<Task<std::optional<RescueResult>>()> work = [self, job] {
+        return self ? self->runRescueJob(job) : nothingRescued();
+    };
+    RescueDelivery::start<std::optional<RescueResult>>(delivery, std::move(work), std::move(onForeground),
+                                                       std::move(onBackground), std::move(closing));
+    if (networkAvailable == false) {
+        MainQueue::instance().post([weakDelivery] {
+            if (auto d = weakDelivery.lock())
+                d->deferToBackground();
+        });
+    }
+    return delivery;
+}
+
+void DictationController::handleStreamDetached() {
+    armMaxDurationTimer();
+    const auto s = links().session.lock();
+    const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
+    if (url)
+        writeDetachedRescueContext(*url, s->rescueSalvageText());
+}
+
+void DictationController::writeDetachedRescueContext(const QString& url, const QString& salvage) {
+    if (!links().history || !links().settings)
+        return;
+    const std::optional<RescueContext::Processing> processing = makeRescueProcessing();
+    if (!processing)
+        return;
+    std::optional<QString> partial;
+    if (!salvage.isEmpty() &&
+        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate)
+        partial = DictationMarkers::replace(salvage);
+    RescueContext context;
+    context.processing = *processing;
+    context.partial = partial;
+    // The job id, delivery and gap marks of an existing sidecar keep their values.
+    links().history->audioStore().writeRescueContext(url, context, [context](RescueContext& existing) {
+        existing.processing = context.processing;
+        existing.partial = context.partial;
+    });
+}
+
+void DictationController::queueRescueTextUpdate(const QString& raw, const QString& text,
+                                                QPointer<DictationController> controller,
+                                                const QString& url) {
+    MainQueue::instance().post([controller, raw, text, url] {
+        if (controller)
+            controller->applyRescueTextUpdate(url, raw, text);
+    });
+}
+
+void DictationController::applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text) {
+    Q_UNUSED(raw);
+    // The recording's row in the recovery list shows what the rescue has recognised so far; a
+    // finished row keeps its text.
+    if (!links().history || !detail_DictationControllerRescueFlow::hasVisibleText(text))
+        return;
+    const std::optional<QString> id = links().history->audioStore().dictationID(url);
+    if (!id)
+        return;
+    const DictationRecoveryStore::Item* item = links().history->recovery().item(*id);
+    if (!item || item->completed)
+        return;
+    const QString shown = DictationMarkers::replace(text);
+    links().history->recovery().update(*id,
+                                       [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
+}
+
+void DictationController::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {
+    // A newer rescue of the same recording keeps its entry.
+    if (auto it = rescueJobs.find(url); it != rescueJobs.end() && it->second == delivery)
+        rescueJobs.erase(it);
+    publishState();
+    scheduleAutoRecovery();
+}
+
+// ---- The work ----
+
+DictationController::RescueCleanupCall DictationController::cleanupRescuedText(const RescueJob& job,
+                                                                               const QString& core,
+                                                                               const QString& level,
+                                                                               bool dropFinalPeriod) {
+    RescueCleanupCall call;
+    CleanupRequest request;
+    request.transcript = core;
+    request.token = job.token.value_or(QString());
+    request.promptID = level;
+    request.context = job.cleanupCategory;
+    request.mainLanguage = job.processing.mainLanguage;
+    request.punctuationMode = job.processing.punctuationMode;
+    request.zodiMarkers = job.processing.zodiMarkers;
+    request.precedingText = job.precedingText;
+    request.followingText = job.followingText;
+    request.sourceDictationId = job.sourceDictationID;
+    request.multilingualDetected = job.multilingualDetected;
+    request.dropFinalPeriod = dropFinalPeriod;
+    request.fewerCommas = job.style.fewerCommas;
+    auto done = [call](APIResult<QString> result) {
+        if (result)
+            *call.text = *result;
+        else
+            *call.error = result.error();
+        call.work->finish(bool(result));
+    };
+    CallHandle handle;
+    if (sendCleanup)
+        handle = sendCleanup(request, done);
+    else if (APIClient* client = APIClient::shared())
+        handle = client->cleanupTranscript(request, done);
+    else
+        done(std::unexpected(APIError{}));
+    call.work->stopWork = handle;
+    return call;
+}
+
+Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_ptr<RescueJob> job) {
+    using namespace detail_DictationControllerRescueFlow;
+    QPointer<DictationController> self(this);
+    const QString url = job->audioURL.value_or(QString());
+
+    auto closed = std::make_shared<PendingWork>();
+    job->recorder->closeAndWait([closed] { closed->finish(); });
+    const bool isClosed = co_await PendingWork::wait(closed);
+    if (!isClosed || !self || !rescueSessionHolds(*job))
+        co_return std::nullopt;
+
+    const DictationRecorder::State recorderState = job->recorder->state();
+    if (recorderState.failed && job->audioURL)
+        markGapRecording(url);
+    if (rescueSalvageTextQualifies(recorderState.failed, job->remainder ? job->remainder() : std::nullopt,
+                                   job->salvageText)) {
+        job->failure = TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::incomplete, std::nullopt};
+        diag(QStringLiteral("rescue_recording_incomplete"));
+        if (job->audioURL)
+            reportPartialRecording(url);
+        co_return std::nullopt;
+    }
+
+    std::optional<QByteArray> bytes;
+    if (links().history && job->audioURL) {
+        AudioFileStore* files = &links().history->audioStore();
+        auto read = [files, url] { return files->readAudioData(url); };
+        auto answer = co_await zv::onQueue(files->ioQueue(), std::move(read));
+        if (!self || !rescueSessionHolds(*job))
+            co_return std::nullopt;
+        if (answer)
+            bytes = std::move(*answer);
+    }
+    if (!bytes) {
+        job->failure = TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::noAudio, std::nullopt};
+        co_return std::nullopt;
+    }
+    if (bytes->size() < kMinimumRescueBytes) {
+        job->failure = TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::short_, std::nullopt};
+        co_return std::nullopt;
+    }
+
+    RescueTranscribeService* service =
+        links().rescueService ? links().rescueService : RescueTranscribeService::shared();
+    auto transcribed = std::make_shared<PendingWork>();
+    auto outcome = std::make_shared<std::optional<RescueOutcome>>();
+    if (service) {
+        RescueTranscribeService::JobCreated created = [self, url](const QString& jobID) {
+            if (self)
+                self->persistRescueJobID(jobID, url);
+        };
+        transcribed->stopWork = service->transcribe(
+            *bytes, job->processing, job->token.value_or(QString()),
+            [transcribed, outcome](RescueOutcome o) {
+                *outcome = std::move(o);
+                transcribed->finish();
+            },
+            std::move(created));
+    } else {
+        *outcome = RescueOutcome(std::unexpect, RescueError::transport());
+        transcribed->finish();
+    }
+    const bool isTranscribed = co_await PendingWork::wait(transcribed);
+    if (!isTranscribed) {
+        transcribed->cancel();
+        co_return std::nullopt;
+    }
+    if (!self || !*outcome)
+        co_return std::nullopt;
+    if (!outcome->value()) {
+        const RescueFailure& failure = outcome->value().error();
+        const RescueError* error = std::get_if<RescueError>(&failure);
+        if (!error)
+            co_return std::nullopt;
+        if (error->kind == RescueError::Kind::Unauthorized) {
+            if (links().store)
+                links().store->handleUnauthorized(job->token);
+            co_return std::nullopt;
+        }
+        if (rescueSessionHolds(*job))
+            job->failure = handleRescueRateLimit(*error);
+        co_return std::nullopt;
+    }
+    const RescueTranscribeResult served = *outcome->value();
+    if (!rescueSessionHolds(*job))
+        co_return std::nullopt;
+    if (hasVisibleText(served.text)) {
+        job->recognizedText = served.text;
+        if (job->textUpdate)
+            job->textUpdate(served.text, served.text);
+    }
+    const std::optional<QString> wire = job->cleanupCategory;
+
+    if (!served.layer1)
+        co_return rawResult(served.text, false, true, wire);
+    if (!job->cleanupWanted || job->assistantRoute)
+        co_return rawResult(served.text, true, false, wire);
+
+    const Split split = splitLineBreaks(served.text);
+    if (!hasVisibleText(split.core))
+        co_return rawResult(served.text, true, false, wire);
+    bool dropFinalPeriod = job->style.dropFinalPeriod;
+    const QString spoken = DictationMarkers::replace(split.core).trimmed().toLower();
+    for (const Replacement& r : job->processing.wordReplacements)
+        if (r.to.endsWith(QLatin1Char('.')) && spoken.endsWith(r.to.toLower()))
+            dropFinalPeriod = false;
+
+    // The comparison level is a tester's: with the tester page switched off meanwhile, the text
+    // gets the light clean-up.
+    EnhancementLevel level = job->enhancement;
+    if (level == EnhancementLevel::compareB && links().settings && !links().settings->testerUIActive())
+        level = EnhancementLevel::light;
+    RescueCleanupCall call = cleanupRescuedText(*job, split.core, cleanupPromptID(level), dropFinalPeriod);
+    auto delivery = job->delivery.lock();
+    if (!delivery || delivery->state != RescueDelivery::State::foreground) {
+        delivery.reset();
+        const bool cleanedUp = co_await PendingWork::wait(call.work);
+        if (!cleanedUp) {
+            call.work->cancel();
+            co_return std::nullopt;
+        }
+    } else {
+        delivery.reset();
+        const double left = job->deliveryDeadline - uptimeSeconds();
+        if (left > 0) {
+            const std::optional<QString> raced = co_await runWithDeadline(left, call.work, call.text);
+            Q_UNUSED(raced);
+        }
+        if (!call.work->isDone()) {
+            call.work->cancel();
+            const auto current = job->delivery.lock();
+            if (!self || (current && current->task && current->task->isCancelled()))
+                co_return std::nullopt;
+            diag(QStringLiteral("rescue_cleanup_deadline"));
+            if (!rescueSessionHolds(*job))
+                co_return std::nullopt;
+            co_return rawResult(served.text, true, true, wire);
+        }
+    }
+    if (!self || !rescueSessionHolds(*job))
+        co_return std::nullopt;
+    if (*call.error) {
+        if ((*call.error)->kind == APIError::Kind::Unauthorized) {
+            if (links().store)
+                links().store->handleUnauthorized(job->token);
+            co_return std::nullopt;
+        }
+        co_return rawResult(served.text, true, true, wire);
+    }
+    QString cleaned = call.text->value_or(QString());
+    if (!hasVisibleText(cleaned))
+        co_return rawResult(served.text, true, true, wire);
+    if (job->processing.lowercase || job->style.lowercase)
+        cleaned = cleaned.toLower();
+    const QString text = split.prefix + cleaned + split.suffix;
+    if (job->textUpdate)
+        job->textUpdate(served.text, text);
+    co_return RescueResult{text, true, served.text, level, false, wire};
+}
+
+// ---- The outcome ----
+
+void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> job,
+                                                   std::optional<RescueResult> result) {
+    if (!rescueSessionHolds(*job) || !recoveryGenerationHolds(*job))
+        return;
+    const QString url = job->audioURL.value_or(QString());
+    bool cardSet = false;
+    if (!result) {
+        using Mode = TelemetryEvent::DetachedDelivery;
+        const Mode mode = job->partialInserted          ? Mode::inserted
+                          : !job->salvageText.isEmpty() ? Mode::card
+                                                        : Mode::none;
+        if (job->audioURL)
+            setDetachedDelivery(mode, url);
+        if (links().history && job->audioURL)
+            job->offerEnded = offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
+                                                        job->recoveryGeneration.value_or(QString()),
+                                                        job->partialInserted, job->salvageText, false);
+        if (job->audioURL)
+            noteRescueOutcome(url, job->failure, true);
+        if (job->partialInserted && job->audioURL) {
+            pendingPartialCard = PendingPartialCard{url, AutoRecoveryPolicy::retryExpected(job->failure), {}};
+            cardSet = true;
+        }
+    }
+    const DictationOutputMode mode = current_.outputMode;
+    if (result && job->recorder && job->recorder->state().failed) {
+        returnHold().close(QStringLiteral("incomplete"), true);
+        returnHold().markUsed();
+    }
+    if (job->foreground)
+        job->foreground(result, job->failure);
+    if (cardSet) {
+        returnHold().markUsed();
+        if (mode == DictationOutputMode::liveCollection)
+            current_.outputMode = DictationOutputMode::liveCollection;
+        if (auto s = links().session.lock())
+            s->salvageText(job->salvageText);
+    }
+}
+
+void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
+    using Mode = TelemetryEvent::DetachedDelivery;
+    const QString url = job->audioURL.value_or(QString());
+    const QString text = job->recognizedText.value_or(job->salvageText);
+    const bool writeFailed = job->recorder && job->recorder->state().failed;
+    Mode mode = Mode::none;
+    bool keepHold = false;
+    if (seams().flow->rescueDeferredForNewDictation()) {
+        mode = text.isEmpty() ? Mode::none : Mode::card;
+        keepHold = job->recognizedText.has_value() && !writeFailed;
+    } else if (job->recognizedText) {
+        keepHold = !writeFailed;
+        mode = job->partialInserted ? Mode::inserted : text.isEmpty() ? Mode::none : Mode::card;
+    } else if (job->salvageInsertable) {
+        mode = Mode::inserted;
+    } else {
+        mode = job->salvageText.isEmpty() ? Mode::none : Mode::card;
+    }
+    if (job->audioURL)
+        setDetachedDelivery(mode, url);
+    if (links().history && job->audioURL)
+        job->offerEnded =
+            offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
+                                      job->recoveryGeneration.value_or(QString()), keepHold, text, true);
+    const DictationOutputMode outputMode = current_.outputMode;
+    const bool survives = mode == Mode::inserted && keepHold;
+    returnHold().setSurvivesRescueRelease(survives);
+    if (job->deferred)
+        job->deferredEnd = job->deferred();
+    returnHold().setSurvivesRescueRelease(false);
+    if (mode != Mode::inserted)
+        return;
+    if (!keepHold)
+        returnHold().markUsed();
+    auto s = links().session.lock();
+    if (!job->deferredEnd && (!s || s->phase() != DictationSession::Phase::idle)) {
+        if (survives)
+            returnHold().close(QStringLiteral("not_delivered"), true);
+        return;
+    }
+    const bool qualifies = rescueSalvageQualifies(*job);
+    if (qualifies && job->audioURL)
+        reportPartialRecording(url);
+    if (!job->recognizedText && job->audioURL) {
+        std::weak_ptr<RescueJob> weakJob = job;
+        pendingPartialCard =
+            PendingPartialCard{url, !qualifies, [weakJob]() -> std::optional<bool> {
+                                   auto j = weakJob.lock();
+                                   return j ? std::optional(rescueSalvageQualifies(*j)) : std::nullopt;
+                               }};
+    }
+    if (outputMode == DictationOutputMode::liveCollection)
+        current_.outputMode = DictationOutputMode::liveCollection;
+    if (s)
+        s->salvageText(text);
+}
+
+Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> job,
+                                                     std::optional<RescueResult> result) {
+    QPointer<DictationController> self(this);
+    const QString url = job->audioURL.value_or(QString());
+    auto holds = [&]() { return self && rescueSessionHolds(*job) && recoveryGenerationHolds(*job); };
+    if (!holds()) {
+        reportRescueEnd(*job, false);
+        co_return;
+    }
+    if (recoveryOffers.contains(url) && job->offerEnded) {
+        const bool offered = co_await PendingWork::wait(job->offerEnded);
+        if (!offered || !self || !recoveryGenerationHolds(*job)) {
+            reportRescueEnd(*job, true);
+            co_return;
+        }
+    }
+    const std::optional<QString> id =
+        links().history && job->audioURL ? links().history->audioStore().dictationID(url) : std::nullopt;
+    if (result && !result->text.isEmpty() && id) {
+        seams().notices->clearConnectionNotices(job->reportRevision);
+        const QString raw = DictationMarkers::replace(result->rawText);
+        const QString text = DictationMarkers::replace(result->text);
+        const bool listed = std::any_of(
+            links().history->recovery().items().begin(), links().history->recovery().items().end(),
+            [&](const DictationRecoveryStore::Item& item) { return item.id == *id; });
+        std::optional<WallTime> createdAt;
+        for (const DictationRecoveryStore::Item& item : links().history->recovery().items())
+            if (item.id == *id)
+                createdAt = item.candidate.createdAt;
+        links().history->recovery().markCompleted(*id, text);
+        const bool writeFailed = job->recorder && job->recorder->state().failed;
+        if (!listed)
+            reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, QUuid::fromString(*id),
+                              std::nullopt);
+        else if (!writeFailed)
+            showCompletionCard(url, text);
+        if (job->deferredEnd)
+            job->deferredEnd(TelemetryEvent::DictationOutcome::success, std::nullopt, std::nullopt,
+                             std::int64_t(text.size()));
+        if (links().history->onRecorded)
+            links().history->onRecorded(raw, text, id);
+        HistoryStore::DictationInput input;
+        input.rawText = raw;
+        input.finalText = text;
+        input.durationSeconds = job->recordingSeconds;
+        input.enhancement = result->enhancement;
+        input.sourceRecording = url;
+        input.moduleSlug = job->moduleSlug;
+        input.createdAt = createdAt.value_or(Scheduler::current().wallNow());
+        input.fromRecovery = true;
+        input.dictationIdentifier = id;
+        auto stored = std::make_shared<PendingWork>();
+        links().history->recordDictation(input, [stored](bool ok) { stored->finish(ok); });
+        const bool written = co_await PendingWork::wait(stored);
+        if (!written || !holds()) {
+            reportRescueEnd(*job, true);
+            co_return;
+        }
+        std::optional<QString> audio;
+        AudioFileStore* files = &links().history->audioStore();
+        const QString keptName = AudioFileStore::keptFileName(url, *id);
+        const bool found = stored->answer();
+        auto look = [files, keptName, url, found]() -> std::optional<QString> {
+            if (found)
+                if (auto copy = files->playableURL(keptName))
+                    return copy;
+            if (auto candidate = files->recoveryCandidate(url))
+                return candidate->url;
+            return std::nullopt;
+        };
+        auto where = co_await zv::onQueue(files->ioQueue(), std::move(look));
+        if (where && holds())
+            links().history->recovery().update(*id, [&where](DictationRecoveryStore::Item& item) {
+                item.working = false;
+                item.audioURL = *where;
+            });
+    } else if (id) {
+        noteRescueOutcome(url, job->failure, true);
+        links().history->recovery().stopWorking(*id, autoRecovery.isPending(url));
+    }
+    if (self)
+        reportRescueEnd(*job, false);
+}
+
+void DictationController::rescueCancelled(std::shared_ptr<RescueJob> job) {
+    const bool expired = links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
+    if (job->deferredEnd)
+        job->deferredEnd(expired ? TelemetryEvent::DictationOutcome::failed
+                                 : TelemetryEvent::DictationOutcome::userAbort,
+                         expired ? std::optional(TelemetryEvent::TerminalReason::session401) : std::nullopt,
+                         std::nullopt, std::nullopt);
+}
+
+void DictationController::reportRescueEnd(const RescueJob& job, bool cancelled) {
+    if (job.deferredEnd)
+        job.deferredEnd(cancelled ? TelemetryEvent::DictationOutcome::userAbort
+                                  : TelemetryEvent::DictationOutcome::failed,
+                        std::nullopt, job.failure, std::nullopt);
+}
+
+} // namespace zv

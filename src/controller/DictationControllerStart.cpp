@@ -1,0 +1,596 @@
+// The small steps of a dictation start: the text around the caret for the speech service, the
+// anchored target of this dictation, the start preparations and the checks that can refuse a
+// start with a notice.
+
+#include "controller/DictationController.h"
+
+#include "bridge/WebFieldWriter.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "devices/DictationDeviceController.h"
+#include "diagnostics/ZVDiag.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/Scheduler.h"
+#include "models/AudioInput.h"
+#include "models/ContentModule.h"
+#include "stores/SettingsStore.h"
+#include "text/Characters.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_DictationControllerStart {
+
+constexpr auto kContextBudget = std::chrono::milliseconds(150);
+constexpr auto kBaselineBudget = std::chrono::milliseconds(150);
+constexpr int kLongBefore = 1500;
+constexpr int kLongAfter = 300;
+constexpr int kFallbackBefore = 240;
+constexpr int kFallbackAfter = 120;
+constexpr int kServiceWindow = 240;
+constexpr int kWebWindow = 200;
+constexpr qsizetype kBaselineLimit = 200000;
+
+const char kChrome[] = "com.google.Chrome";
+const char kSafari[] = "com.apple.Safari";
+
+void logInsert(const QString& event, const DiagFields& fields = {}) {
+    ZVDiag::shared().log(DiagCategory::insert, event, fields);
+}
+
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Dictation markers out, white space collapsed, then at most `limit` characters from the end
+// (keepEnd) or from the start; none when nothing is left.
+std::optional<QString> normalise(const QString& text, bool keepEnd, int limit) {
+    return DictationController::stripZodiMarkers(text, keepEnd, limit);
+}
+
+bool confirmsFocus(const std::shared_ptr<FieldAnchor>& anchor) {
+    const auto answer = anchor->confirmFocus();
+    return answer && answer->kind == FocusConfirmation::Kind::focused;
+}
+
+} // namespace detail_DictationControllerStart
+
+// ---- Field context ----
+
+TelemetryCounter DictationController::fieldContextCounter(const QString& stage) {
+    static const QStringList secure{QStringLiteral("role_gate"), QStringLiteral("subrole_gate"),
+                                    QStringLiteral("subrole_err")};
+    static const QStringList nonEditor{QStringLiteral("no_evidence"), QStringLiteral("no_range")};
+    static const QStringList phantom{QStringLiteral("classic_phantom"), QStringLiteral("marker_phantom")};
+    static const QStringList adapter{QStringLiteral("range_domain"),    QStringLiteral("marker_selrange"),
+                                     QStringLiteral("marker_endpoint"), QStringLiteral("marker_idx"),
+                                     QStringLiteral("marker_doclen"),   QStringLiteral("marker_domain")};
+    if (stage == QLatin1String("classic") || stage == QLatin1String("marker"))
+        return TelemetryCounter::fieldContextOk;
+    if (stage == QLatin1String("no_focus"))
+        return TelemetryCounter::fieldContextNoFocus;
+    if (stage == QLatin1String("timeout"))
+        return TelemetryCounter::fieldContextTimeout;
+    if (secure.contains(stage))
+        return TelemetryCounter::fieldContextGateSecure;
+    if (nonEditor.contains(stage))
+        return TelemetryCounter::fieldContextGateNonEditor;
+    if (phantom.contains(stage))
+        return TelemetryCounter::fieldContextGatePhantom;
+    if (adapter.contains(stage))
+        return TelemetryCounter::fieldContextGateAdapter;
+    return TelemetryCounter::fieldContextGate;
+}
+
+std::optional<FieldContext> DictationController::readFieldContext(const std::optional<AXElement>& element,
+                                                                  int before, int after, Duration budget) {
+    FieldTextAccessor* accessor = fields();
+    if (!accessor)
+        return std::nullopt;
+    // The read may outlive this call: it captures copies only.
+    return accessor->snapshotRead<FieldContext>(budget, [accessor, element, before, after] {
+        return fieldContext(*accessor, before, after, element);
+    });
+}
+
+void DictationController::captureFieldContext(DictationConfig& config,
+                                              const std::optional<AnchorOrder>& order, bool ownInput,
+                                              bool noStartField) {
+    using namespace detail_DictationControllerStart;
+    auto clear = [&] {
+        config.precedingContext.reset();
+        config.followingContext.reset();
+        current_.precedingContext.reset();
+        current_.followingContext.reset();
+    };
+    clear();
+    const bool enabled = links().settings && links().settings->fieldContextEnabled();
+    const bool wanted = config.zodiMarkers || current_.run.module;
+
+    if (order && order->transport == AnchorTransport::web) {
+        if (!enabled || !wanted || !order->webContext)
+            return;
+        const auto preceding = normalise(order->webContext->before, true, kWebWindow);
+        const auto following = normalise(order->webContext->after, false, kWebWindow);
+        config.precedingContext = current_.precedingContext = preceding;
+        config.followingContext = current_.followingContext = following;
+        return;
+    }
+
+    if (ownInput || noStartField || !wanted)
+        return;
+    if (order && !order->focused)
+        return;
+    if (!enabled)
+        return;
+    std::optional<AXElement> element;
+    if (order) {
+        if (!order->anchor || !confirmsFocus(order->anchor))
+            return;
+        element = order->anchor->field();
+    }
+    const Duration start = Scheduler::current().uptime();
+    std::optional<FieldContext> read = readFieldContext(element, kLongBefore, kLongAfter, kContextBudget);
+    bool fallback = false;
+    if (!read) {
+        read = readFieldContext(element, kFallbackBefore, kFallbackAfter, kContextBudget);
+        fallback = read.has_value();
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Scheduler::current().uptime() - start).count();
+    const QString stage = read ? read->outcome : QStringLiteral("timeout");
+    ZVDiag::shared().log(DiagCategory::app, QStringLiteral("field_context_snapshot"),
+                         {{QStringLiteral("ms"), QString::number(elapsed)},
+                          {QStringLiteral("pre"), flag(read && read->before)},
+                          {QStringLiteral("post"), flag(read && read->after)},
+                          {QStringLiteral("stage"), stage},
+                          {QStringLiteral("fb"), flag(fallback)},
+                          {QStringLiteral("focus"), read ? read->focus : QStringLiteral("-")}});
+    ZVDiag::shared().count(fieldContextCounter(stage));
+    if (!read)
+        return;
+    // The anchored field must still hold the focus after the read, or the text is another field's.
+    if (order && !confirmsFocus(order->anchor))
+        return;
+    std::optional<QString> preceding;
+    std::optional<QString> following;
+    if (read->before)
+        preceding = normalise(*read->before, true, kLongBefore);
+    if (read->after)
+        following = normalise(*read->after, false, kLongAfter);
+    if (preceding && !preceding->isEmpty()) {
+        current_.precedingContext = preceding;
+        config.precedingContext = chars::suffix(*preceding, kServiceWindow).toString();
+    }
+    if (following && !following->isEmpty()) {
+        current_.followingContext = following;
+        config.followingContext = chars::prefix(*following, kServiceWindow).toString();
+    }
+}
+
+// ---- Anchor order ----
+
+std::optional<DictationController::AnchorOrder>
+DictationController::prepareAnchorOrder(bool assistant, bool agentCapture,
+                                        const std::optional<QString>& practiceModule) {
+    const std::shared_ptr<FieldAnchor> anchor = fieldAnchor();
+    if (!anchor || assistant || agentCapture || current_.fnDemoUnlocked || practiceModule ||
+        current_.demoRequiresSelection)
+        return std::nullopt;
+    if ((seams().assistant->isAnswerInputFocused()) || (seams().panels->ownInputPanelVisible()))
+        return std::nullopt;
+    return buildAnchorOrder(anchor);
+}
+
+DictationController::AnchorOrder
+DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
+    using namespace detail_DictationControllerStart;
+    // Whatever anchor action is still in flight belongs to the previous target.
+    ++webActionGeneration;
+    if (anchorTask)
+        anchorTask->cancelled = true;
+    anchorTask.reset();
+    clearAnchorSteps();
+
+    AnchorOrder order;
+    order.anchor = anchor;
+    QString reason = QStringLiteral("web_not_ready");
+    bool extensionUnavailable = false;
+    if (anchor->web) {
+        const WebFieldAnchor web = *anchor->web;
+        if (web.state == WebFieldAnchor::State::ready && isWebAnchorConnectionReady(web)) {
+            auto writer = std::make_shared<WebFieldWriter>(web, links().browserBridge);
+            const WebFieldWriter::StartContext start = writer->startContext();
+            switch (start.kind) {
+            case WebFieldWriter::StartContext::Kind::ok:
+                order.transport = AnchorTransport::web;
+                order.writer = std::move(writer);
+                order.webContext = start.context;
+                return order;
+            case WebFieldWriter::StartContext::Kind::invalid:
+                releaseFieldAnchor(AnchorReleaseReason::lost, false);
+                reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
+                                   QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
+                order.transport = AnchorTransport::unavailable;
+                return order;
+            case WebFieldWriter::StartContext::Kind::unavailable:
+                reason = QStringLiteral("start_context");
+                extensionUnavailable = true;
+                break;
+            }
+        }
+    }
+    if (!anchor->axCurrent) {
+        logInsert(QStringLiteral("web_fallback"),
+                  {{QStringLiteral("result"), QStringLiteral("card")},
+                   {QStringLiteral("reason"),
+                    extensionUnavailable ? QStringLiteral("start_context") : QStringLiteral("ax_stale")}});
+        order.transport = AnchorTransport::unavailable;
+        return order;
+    }
+    const QString bundle = anchor->app().bundleId;
+    if (bundle == QLatin1String(kChrome) || bundle == QLatin1String(kSafari))
+        logInsert(QStringLiteral("web_fallback"),
+                  {{QStringLiteral("result"), QStringLiteral("paste")}, {QStringLiteral("reason"), reason}});
+    const StartFieldCheck check = anchor->check();
+    order.transport = AnchorTransport::paste;
+    if (!anchor->invalidation()->latched()) {
+        const auto focused = anchor->confirmFocus();
+        order.focused = focused && focused->kind == FocusConfirmation::Kind::focused;
+        if (order.focused)
+            if (const auto state = readAnchoredFieldState(anchor->field()))
+                order.baseline = StartFieldBaseline{state->first, state->second};
+        logInsert(QStringLiteral("anchor_order"),
+                  {{QStringLiteral("focused"), order.focused ? QStringLiteral("1") : QStringLiteral("0")},
+                   {QStringLiteral("check"), zv::toRaw(check)}});
+        return order;
+    }
+    logInsert(QStringLiteral("anchor_order"), {{QStringLiteral("focused"), QStringLiteral("0")},
+                                               {QStringLiteral("check"), zv::toRaw(check)}});
+    releaseFieldAnchor(AnchorReleaseReason::lost, false);
+    reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
+                       QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
+    return order;
+}
+
+// ---- Start preparations ----
+
+void DictationController::dropPendingAgentCapture() {
+    if (!pendingAgentCapture)
+        return;
+    const std::function<void()> onEnded = pendingAgentCapture->onEnded;
+    pendingAgentCapture.reset();
+    resetAgentCapture();
+    if (onEnded)
+        onEnded();
+}
+
+std::optional<QString> DictationController::activePracticeModuleSlug() const {
+    if (current_.practiceModuleSlug && seams().frontApp->applicationActive())
+        return current_.practiceModuleSlug;
+    return std::nullopt;
+}
+
+void DictationController::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
+                                               const std::optional<InsertionTarget>& target,
+                                               const std::optional<StartFieldBinding>& binding) {
+    current_.textModuleTarget.reset();
+    current_.textModuleAnchorGuard = nullptr;
+    // The module starter checks the field with the start-field return's own check.
+    const auto bind = [this](std::unique_ptr<StartFieldReturn> ret, std::int64_t pid) {
+        if (!ret)
+            return;
+        std::shared_ptr<StartFieldReturn> shared = std::move(ret);
+        current_.textModuleTarget =
+            TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }};
+    };
+    if (anchor) {
+        if (anchor->axCurrent)
+            bind(StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
+                                              anchor->invalidation(), std::nullopt, nullptr),
+                 anchor->app().pid);
+        current_.textModuleAnchorGuard = anchor->focusGuard();
+    } else if (target && binding) {
+        bind(StartFieldReturn::fromTarget(fx(), *target, *binding), target->app.pid);
+    }
+    seams().textModules->advanceGeneration();
+}
+
+std::optional<DictationController::MicrophonePick>
+DictationController::resolveStartMicrophone(bool deviceStarted) {
+    const std::optional<bool> lidOpen = seams().audio->isLidOpen();
+    if (lidOpen.value_or(false))
+        clamshellAnnouncedUID.reset();
+    current_.hardwareStartTrigger.reset();
+    if (deviceStarted && current_.hardwareStartProduct) {
+        const TelemetryEvent::DeviceClass device = telemetryClass(current_.hardwareStartProduct->deviceClass);
+        if (links().settings && links().settings->speechMikeMicRouting()) {
+            const DeviceMicMatch match = seams().audio->matchDictationMic(*current_.hardwareStartProduct);
+            current_.hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
+            if (match.match == TelemetryEvent::MicMatch::matched)
+                return MicrophonePick{false, match.deviceUID};
+        } else {
+            current_.hardwareStartTrigger =
+                TelemetryEvent::DeviceTrigger{device, TelemetryEvent::MicMatch::routingOff};
+        }
+    }
+    if (!links().settings)
+        return reportClamshellMicrophone(std::nullopt, lidOpen);
+    switch (links().settings->audioInputMode()) {
+    case AudioInputMode::systemDefault:
+        return reportClamshellMicrophone(std::nullopt, lidOpen);
+    case AudioInputMode::specificDevice:
+        return reportClamshellMicrophone(links().settings->inputDeviceUID(), lidOpen);
+    case AudioInputMode::priorityList: {
+        const QStringList connected = seams().audio->connectedInputDeviceUIDs();
+        for (const QString& uid : links().settings->priorityDeviceUIDs())
+            if (connected.contains(uid))
+                return MicrophonePick{false, uid};
+        return MicrophonePick{false, std::nullopt};
+    }
+    }
+    return MicrophonePick{false, std::nullopt};
+}
+
+void DictationController::silenceOtherAudioIfWanted() {
+    const bool wanted =
+        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current_.agentCapture;
+    if (wanted && seams().audio->otherAudioMutesOutput())
+        seams().audio->muteOtherOutput();
+}
+
+void DictationController::keepRescueConfiguration(const DictationConfig& config) {
+    current_.run.takeParameters(config);
+}
+
+// ---- Notices before a start ----
+
+namespace detail_DictationControllerStart {} // namespace detail_DictationControllerStart
+
+DictationController::MicrophonePick
+DictationController::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
+                                               std::optional<bool> lidOpen) {
+    using namespace detail_DictationControllerStart;
+    const ClamshellAnswer answer = seams().audio->resolveClamshell(preferredUID, lidOpen);
+    auto lidNotice = [](const QString& detail) {
+        return NotificationEvent::make(NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
+                                       NotificationLifecycle::terminal, NotificationAutoDismiss{6.0},
+                                       ZVIcon::warn, QStringLiteral("Eingebautes Mikrofon ist aus"), detail);
+    };
+    switch (answer.resolution) {
+    case ClamshellResolution::notApplicable:
+        return {false, preferredUID};
+    case ClamshellResolution::noCandidate:
+        ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_blocked"),
+                             {{QStringLiteral("reason"), QStringLiteral("none")}});
+        notifyRefusal(lidNotice(
+            QStringLiteral("Das MacBook ist zugeklappt. Öffne es oder schließ ein anderes Mikrofon an.")));
+        return {true, std::nullopt};
+    case ClamshellResolution::ambiguous: {
+        ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_blocked"),
+                             {{QStringLiteral("reason"), QStringLiteral("ambiguous")}});
+        NotificationEvent e =
+            lidNotice(QStringLiteral("Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
+        if (seams().navigation->showsMicrophoneSettings()) {
+            QPointer<DictationController> self(this);
+            e.actions.push_back(NotificationAction::make(
+                NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+                QStringLiteral("Mikrofon wählen"), NotificationAction::performingVoid([self] {
+                    if (self)
+                        self->seams().navigation->showMicrophoneSettings();
+                })));
+        }
+        notifyRefusal(e);
+        return {true, std::nullopt};
+    }
+    case ClamshellResolution::switched:
+        ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_switch"));
+        if (clamshellAnnouncedUID != answer.deviceUID) {
+            clamshellAnnouncedUID = answer.deviceUID;
+            notifyRefusal(NotificationEvent::make(NotificationRootCause::clamshellSwitched,
+                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
+                                                  NotificationAutoDismiss{6.0}, ZVIcon::info,
+                                                  QStringLiteral("Aufnahme über „%1“").arg(answer.label),
+                                                  QStringLiteral("Das MacBook ist zugeklappt.")));
+        }
+        return {false, answer.deviceUID};
+    }
+    return {false, preferredUID};
+}
+
+void DictationController::reportMicrophoneAccessMissing() {
+    using namespace detail_DictationControllerStart;
+    seams().telemetry->record(TelemetryEvent(TelemetryEvent::MicDenied{}));
+    NotificationEvent e =
+        NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
+                                NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
+                                QStringLiteral("Mikrofon-Zugriff fehlt"));
+    e.kind = NotificationKind::microphone;
+    e.actions.push_back(
+        NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+                                 QStringLiteral("Systemeinstellungen öffnen"),
+                                 NotificationAction::openMicrophoneSettings([front = seams().frontApp] {
+                                     front->openMicrophonePrivacySettings();
+                                 })));
+    notifyRefusal(e);
+}
+
+void DictationController::reportAccessibilityMissing() {
+    using namespace detail_DictationControllerStart;
+    NotificationEvent e = NotificationEvent::make(
+        NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
+        NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
+        QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
+        QStringLiteral("Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
+    e.kind = NotificationKind::accessibility;
+    e.actions.push_back(
+        NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+                                 QStringLiteral("Systemeinstellungen öffnen"),
+                                 NotificationAction::openAccessibilitySettings([front = seams().frontApp] {
+                                     front->openAccessibilityPrivacySettings();
+                                 })));
+    notifyRefusal(e);
+}
+
+void DictationController::refuseTrigger() {
+    if (const auto monitor = links().hotkey.lock())
+        monitor->noteExternalEnd();
+    assistantUpgradeWindowUntil = 0;
+    translationUpgradeWindowUntil = 0;
+    pendingGriff.reset();
+    dropPendingAgentCapture();
+}
+
+bool DictationController::ensureNetworkAvailable(
+    const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
+    using namespace detail_DictationControllerStart;
+    const std::optional<bool> available = networkAvailable;
+    if (available.value_or(true))
+        return true;
+    if (reject)
+        reject(TelemetryEvent::DeviceRejection::offline);
+    refuseTrigger();
+    NotificationEvent offline = NotificationEvent::make(
+        NotificationRootCause::offline, NotificationSeverity::warning, NotificationLifecycle::terminal,
+        NotificationAutoDismiss{6.0}, ZVIcon::wifiOff, QStringLiteral("Keine Internetverbindung"));
+    offline.historyTarget = NotificationHistoryTarget::selectiveList;
+    notifyRefusal(offline);
+    return false;
+}
+
+void DictationController::handleMicrophoneAccessAuthorized(
+    QPointer<DictationController> owner, bool requireAccessibility,
+    std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+    if (!owner)
+        return;
+    if (requireAccessibility && owner->current_.needsAccessibility) {
+        if (reject)
+            reject(TelemetryEvent::DeviceRejection::noAx);
+        owner->refuseTrigger();
+        return;
+    }
+    owner->ensureNetworkAvailable(reject);
+}
+
+void DictationController::handleMicrophoneAccessDenied(
+    QPointer<DictationController> owner, std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+    if (owner)
+        owner->reportMicrophoneAccessMissing();
+    if (reject)
+        reject(TelemetryEvent::DeviceRejection::micDenied);
+    if (owner)
+        owner->refuseTrigger();
+}
+
+void DictationController::handleMicrophonePromptAnswered(
+    std::function<void(TelemetryEvent::DeviceRejection)> reject, QPointer<DictationController> owner) {
+    if (reject)
+        reject(TelemetryEvent::DeviceRejection::micPrompt);
+    if (owner)
+        owner->refuseTrigger();
+}
+
+void DictationController::playRefusalTone() {
+    if (!links().settings || !links().settings->dictationStartSound())
+        return;
+    if (seams().audio->isDefaultOutputWireless())
+        return;
+    if (endSoundWork) {
+        endToneReplacedByNotice = true;
+        return;
+    }
+    seams().audio->playRefusalSound();
+}
+
+// ---- Assistant upgrade and translation restart ----
+
+std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDictationToAssistant() {
+    if (current_.outputMode == DictationOutputMode::panelLive)
+        return std::nullopt;
+    const auto s = links().session.lock();
+    std::optional<qsizetype> suffixStart;
+    if (current_.outputMode == DictationOutputMode::direct) {
+        if (!directCoordinator || !directCoordinator->beginAssistantCollecting())
+            return std::nullopt;
+        if (s && s->epochModeActive()) {
+            suffixStart = s->committedText().size();
+            s->epochAssistantSuffixStart = suffixStart;
+        }
+    }
+    current_.assistantUpgrade = true;
+    if (s)
+        s->assistantQuestion = true;
+    openAssistantStage();
+    return suffixStart;
+}
+
+void DictationController::openAssistantStage() {
+    const auto s = links().session.lock();
+    if (current_.assistantStage || current_.cursorStage || !s)
+        return;
+    seams().panels->hideRecorder();
+    hideLivePill();
+    const bool listening =
+        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
+    if (openAssistantCursorStage(listening, true))
+        return;
+    current_.assistantStage = true;
+    seams().assistant->resetConversation();
+    if (s->phase() == DictationSession::Phase::recording)
+        seams().assistant->clearAnswerDraft();
+}
+
+bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
+    if (!links().session.lock())
+        return false;
+    const bool hadRequest = seams().assistant->hasCursorRequest();
+    if (!hadRequest)
+        seams().assistant->captureCursorRequest(assistantFieldContextAllowed());
+    const bool haveRequest = seams().assistant->hasCursorRequest();
+    if (seams().assistant->answerPanelOpen())
+        return false;
+    if (haveRequest && seams().assistant->openCursorStage(listening)) {
+        ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
+        current_.cursorStage = true;
+        return true;
+    }
+    if (panelAllowed && seams().assistant->openCursorPanelStage(listening)) {
+        ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
+        current_.cursorStage = true;
+        return true;
+    }
+    if (haveRequest)
+        ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
+    return false;
+}
+
+bool DictationController::assistantFieldContextAllowed() const {
+    if (!links().settings || !links().settings->fieldContextEnabled())
+        return false;
+    if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
+        return false;
+    if (seams().assistant->answerPanelOpen() && !(seams().assistant->answerPanelOpenedByCapture()))
+        return !(seams().assistant->conversationHasSpecialtyContext());
+    return true;
+}
+
+void DictationController::applyTranslationRestart() {
+    if (!current_.translationRestart)
+        return;
+    const std::optional<std::int64_t> token = current_.translationRestart->token;
+    if (current_.translationRestart->task)
+        current_.translationRestart->task->cancel();
+    current_.translationRestart.reset();
+    const auto s = links().session.lock();
+    const bool idle = !s || s->phase() == DictationSession::Phase::idle;
+    const bool signedIn = signedInUserID && signedInUserID();
+    const bool panel = seams().panels->ownInputPanelVisible();
+    if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
+        return;
+    if (const auto monitor = links().hotkey.lock())
+        monitor->noteExternalEnd(token);
+    if (pendingGriff && pendingGriff->translation)
+        pendingGriff.reset();
+}
+
+} // namespace zv

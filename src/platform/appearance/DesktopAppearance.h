@@ -1,0 +1,35 @@
+#pragma once
+// The desktop's light or dark preference, as the desktop portal's "color-scheme" setting gives it,
+// read once and then watched. Answers arrive on the main queue.
+
+#include "base/Clock.h"
+#include "platform/PlatformChoice.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+// The portal's values: 0 no preference, 1 prefer dark, 2 prefer light.
+enum class DesktopColorScheme { noPreference = 0, preferDark = 1, preferLight = 2 };
+
+std::optional<DesktopColorScheme> desktopColorSchemeFromValue(unsigned value);
+
+class DesktopAppearance {
+public:
+    // How long a read may take before it counts as unanswered.
+    static constexpr Duration kReadTimeout = std::chrono::seconds(2);
+
+    virtual ~DesktopAppearance() = default;
+    // The current preference, or nothing when the desktop does not answer in time.
+    virtual void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) = 0;
+    // Every later change of the preference, until stopWatching().
+    virtual void watch(std::function<void(DesktopColorScheme)> onChange) = 0;
+    virtual void stopWatching() = 0;
+};
+
+std::shared_ptr<DesktopAppearance> makeDesktopAppearance(PlatformChoice choice);
+
+} // namespace zv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "foundation/MainQueue.h"
+#include "platform/appearance/DesktopAppearance.h"
+
+namespace zv {
+
+// A desktop without a preference to read.
+class UnavailableDesktopAppearance final : public DesktopAppearance {
+public:
+    void readColorScheme(std::function<void(std::optional<DesktopColorScheme>)> done) override {
+        MainQueue::instance().post([done = std::move(done)] { done(std::nullopt); });
+    }
+    void watch(std::function<void(DesktopColorScheme)>) override {}
+    void stopWatching() override {}
+};
+
+} // namespace zv

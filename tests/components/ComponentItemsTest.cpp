@@ -1,0 +1,221 @@
+// The shared controls as QML items: the environment handed down the tree, and the sizes the
+// controls take.
+
+#include "app/Application.h"
+#include "components/AnnouncementCardModel.h"
+#include "support/TestEnvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_ComponentItemsTest {
+
+struct Scene {
+    std::unique_ptr<Application> app;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+
+    QQuickItem* item(const char* name) const {
+        return root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
+    double number(const char* name, const char* property) const {
+        QObject* o = root->findChild<QObject*>(QString::fromLatin1(name));
+        return o ? o->property(property).toDouble() : -1;
+    }
+};
+
+// A window holding `body`, shown offscreen.
+Scene scene(const QString& body, const QVariantMap& properties = {}) {
+    Scene s;
+    s.app = std::make_unique<Application>(
+        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QQmlComponent component(&s.app->qmlEngine());
+    component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
+                                     "Window { width: 1200; height: 900\n%1\n}\n")
+                          .arg(body)
+                          .toUtf8(),
+                      QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady())
+        return s;
+    s.root.reset(component.createWithInitialProperties(properties));
+    s.window = qobject_cast<QQuickWindow*>(s.root.get());
+    s.window->show();
+    scheduler().settle();
+    QCoreApplication::processEvents();
+    return s;
+}
+
+} // namespace detail_ComponentItemsTest
+
+TEST(ComponentItems, TheEnvironmentHoldsForTheSubtreeUntilAnInnerSetting) {
+    auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
+    property alias popup: popupProbe
+    ZVEnv.requestedScheme: ZVEnv.Dark
+    Item {
+        objectName: "outside"
+    }
+    Item {
+        ZVEnv.surfaceTheme: ZVEnv.Neutral
+        ZVEnv.glassLayer: ZVEnv.Floating
+        Item {
+            objectName: "neutral"
+            Item {
+                objectName: "innerWarm"
+                ZVEnv.surfaceTheme: ZVEnv.Warm
+                ZVEnv.requestedScheme: ZVEnv.Light
+            }
+        }
+        AdaptivePopover {
+            id: popupProbe
+            presented: true
+            Item { objectName: "inPopup" }
+        }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    auto env = [&](const char* name) {
+        return ZVEnv::of(s.root->findChild<QObject*>(QString::fromLatin1(name)));
+    };
+    EXPECT_EQ(env("outside")->surfaceTheme(), ZVEnv::Warm);
+    EXPECT_EQ(env("outside")->glassLayer(), ZVEnv::Window);
+    EXPECT_TRUE(env("outside")->dark());
+    EXPECT_EQ(env("neutral")->surfaceTheme(), ZVEnv::Neutral);
+    EXPECT_EQ(env("neutral")->glassLayer(), ZVEnv::Floating);
+    EXPECT_EQ(env("innerWarm")->surfaceTheme(), ZVEnv::Warm);
+    EXPECT_FALSE(env("innerWarm")->dark());
+    EXPECT_EQ(env("innerWarm")->glassLayer(), ZVEnv::Floating);
+    // A popup's content lies under the window's overlay but takes the popup's environment.
+    EXPECT_EQ(env("inPopup")->surfaceTheme(), ZVEnv::Neutral);
+    // A change near the root reaches the leaves at once.
+    ZVEnv::of(s.root.get())->setRequestedScheme(ZVEnv::Light);
+    EXPECT_FALSE(env("outside")->dark());
+    EXPECT_EQ(env("outside")->palette(), ZVPalette::forScheme(ColorScheme::light));
+}
+
+TEST(ComponentItems, SizesOfTheControls) {
+    auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
+    Column {
+        ZVButton { objectName: "prominent"; text: "OK"; variant: ZVButtonStyle.Prominent }
+        ZVButton { objectName: "disabled"; text: "Aus"; enabled: false }
+        ZVKeycap { objectName: "space"; kind: ZVKeyCaps.Space; compact: false; capHeight: 40 }
+        ZVKeycap { objectName: "shift"; kind: ZVKeyCaps.Shift; compact: false; capHeight: 40 }
+        ZVKeycap { objectName: "imageSpace"; kind: ZVKeyCaps.Space; imageGround: true }
+        AnchorChip { objectName: "anchor"; label: "Ein sehr langer Feldname, der nicht in die Breite passt" }
+        ZVCheckCircle { objectName: "check"; size: 16 }
+        ZVSegmentedControl { objectName: "segments" }
+        ZVGroupTitle { objectName: "group"; title: "Gruppe" }
+        ZVLinkText {
+            objectName: "link"
+            width: 300
+            markdown: "Aufnahmen werden dreißig Tage lang aufbewahrt und danach gelöscht. Mehr dazu in den [Einstellungen](zvaction://datenschutz) der App."
+        }
+        Item { width: 1200; height: 60; ZVNotice { objectName: "wideNotice"; text: "Hinweis" } }
+        Item { width: 500; height: 60; ZVNotice { objectName: "narrowNotice"; text: "Hinweis" } }
+        ZVSettingsRow { objectName: "row"; width: 600; title: "Töne"; ZVToggle {} }
+        ZVInfoPopoverButton { objectName: "info" }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    EXPECT_NEAR(s.number("prominent", "implicitHeight"), 46, 1e-9);
+    EXPECT_NEAR(s.number("prominent", "implicitWidth"), 95, 1e-9) << "a short label keeps the minimum";
+    EXPECT_NEAR(s.number("disabled", "opacity"), 0.55, 1e-6);
+    EXPECT_NEAR(s.number("space", "implicitWidth"), 100.8, 1e-9);
+    EXPECT_NEAR(s.number("shift", "implicitWidth"), 67.2, 1e-9);
+    EXPECT_GE(s.number("imageSpace", "implicitWidth"), 46);
+    EXPECT_LE(s.number("anchor", "implicitWidth"), 150);
+    EXPECT_NEAR(s.number("check", "checkSize"), 16 * 15.0 / 22, 1e-9);
+    EXPECT_NEAR(s.number("check", "ringWidth"), 16 * 1.5 / 22, 1e-9);
+    EXPECT_EQ(s.number("segments", "implicitWidth"), 6);
+    EXPECT_EQ(s.number("segments", "implicitHeight"), 6);
+    EXPECT_FALSE(s.root->findChild<QQuickItem*>(QStringLiteral("count"))->isVisible())
+        << "no count, no number";
+    // Three lines of body at 22 each.
+    EXPECT_EQ(s.number("link", "implicitHeight"), 66);
+    EXPECT_EQ(s.number("wideNotice", "width"), 840);
+    EXPECT_EQ(s.number("narrowNotice", "width"), 500);
+    EXPECT_EQ(s.number("row", "implicitHeight"), 48);
+}
+
+TEST(ComponentItems, AnnouncementCardsTakeTheirSizes) {
+    auto page = [](const QString& id, const QString& body) {
+        AnnouncementCard::Page p;
+        p.id = id;
+        p.layout = QStringLiteral("notice");
+        p.action = QStringLiteral("next");
+        p.texts.insert(QStringLiteral("de"),
+                       {QStringLiteral("Titel"), body, QStringLiteral("Weiter"), std::nullopt});
+        p.texts.insert(QStringLiteral("en"),
+                       {QStringLiteral("Title"), body, QStringLiteral("Next"), std::nullopt});
+        return p;
+    };
+    auto card = [](std::vector<AnnouncementCard::Page> pages) {
+        AnnouncementCard c;
+        c.id = QStringLiteral("k");
+        c.size = QStringLiteral("compact");
+        c.navigation = QStringLiteral("horizontal");
+        c.type = QStringLiteral("critical");
+        c.audience = QStringLiteral("all");
+        c.pages = std::move(pages);
+        return c;
+    };
+    AnnouncementCardModel three(card({page(QStringLiteral("a"), QStringLiteral("kurz")),
+                                      page(QStringLiteral("b"), QStringLiteral("kurz")),
+                                      page(QStringLiteral("c"), QStringLiteral("kurz"))}),
+                                false, nullptr);
+    AnnouncementCardModel shortOne(card({page(QStringLiteral("a"), QStringLiteral("kurz"))}), false, nullptr);
+    QString longBody;
+    for (int i = 0; i < 60; ++i)
+        longBody += QStringLiteral("Ein langer Satz über neue Funktionen. ");
+    AnnouncementCardModel longOne(card({page(QStringLiteral("a"), longBody)}), false, nullptr);
+    AnnouncementCardModel empty(card({}), false, nullptr);
+    auto s = detail_ComponentItemsTest::scene(
+        QStringLiteral(R"(
+    required property AnnouncementCardModel three
+    required property AnnouncementCardModel shortOne
+    required property AnnouncementCardModel longOne
+    required property AnnouncementCardModel empty
+    Column {
+        ZVAnnouncementCard { objectName: "three"; model: three }
+        ZVAnnouncementCard { objectName: "shortOne"; model: shortOne }
+        ZVAnnouncementCard { objectName: "longOne"; model: longOne }
+        ZVAnnouncementCard { objectName: "empty"; model: empty }
+    }
+)"),
+        {{QStringLiteral("three"), QVariant::fromValue(static_cast<QObject*>(&three))},
+         {QStringLiteral("shortOne"), QVariant::fromValue(static_cast<QObject*>(&shortOne))},
+         {QStringLiteral("longOne"), QVariant::fromValue(static_cast<QObject*>(&longOne))},
+         {QStringLiteral("empty"), QVariant::fromValue(static_cast<QObject*>(&empty))}});
+    ASSERT_TRUE(s.root);
+    EXPECT_EQ(s.number("three", "implicitWidth"), 520);
+    EXPECT_EQ(s.number("three", "implicitHeight"), 550);
+    EXPECT_LT(s.number("shortOne", "implicitHeight"), 550);
+    EXPECT_FALSE(s.item("shortOne")->property("scrollable").toBool());
+    EXPECT_EQ(s.number("longOne", "implicitHeight"), 550);
+    EXPECT_TRUE(s.item("longOne")->property("scrollable").toBool());
+    // The critical notice header shows the warning icon; one dot per page.
+    QQuickItem* threeCard = s.item("three");
+    EXPECT_EQ(threeCard->findChild<QObject*>(QStringLiteral("noticeIcon"))->property("icon").toString(),
+              QStringLiteral("zv-warn"));
+    // Delegates hang in the item tree, not under their QObject parents.
+    std::function<int(QQuickItem*, const QString&)> count = [&](QQuickItem* item, const QString& name) {
+        int n = item->objectName() == name ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            n += count(child, name);
+        return n;
+    };
+    EXPECT_GE(count(threeCard, QStringLiteral("pageDot2")), 1);
+    EXPECT_EQ(count(threeCard, QStringLiteral("pageDot3")), 0);
+    // Nothing to show: the shell and its close button only.
+    EXPECT_TRUE(s.item("empty")->findChild<QQuickItem*>(QStringLiteral("announcementClose"))->isVisible());
+    EXPECT_FALSE(s.item("empty")->property("shows").toBool());
+}
+
+} // namespace zv::test

@@ -1,0 +1,21 @@
+# The design system and the shared controls; the QML ones load through the application object.
+set(ZV_TEST_LABEL ui)
+target_link_libraries(${target} PRIVATE zv_app)
+# The QML text lint reads the sources.
+target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The gallery of every shared control in a real window on the private desktop (Xvfb, openbox,
+# a private session bus), clicked and typed at with QTest: an executable of its own, so the tests
+# above need no desktop.
+if(NOT TARGET test_components_desktop)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    add_executable(test_components_desktop ${dir}/desktop/GalleryDesktopTest.cpp)
+    target_link_libraries(test_components_desktop PRIVATE zv_testsupport zv_app Qt6::Test)
+    zv_use_pch(test_components_desktop)
+    set_target_properties(test_components_desktop PROPERTIES CROSSCOMPILING_EMULATOR
+                                                             ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
+    gtest_discover_tests(test_components_desktop
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ui TIMEOUT 120)
+endif()
