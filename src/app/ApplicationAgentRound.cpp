@@ -17,7 +17,7 @@
 #include "models/Language.h"
 #include "platform/audio/SoundServer.h"
 #include "shell/AgentModeWiring.h"
-#include "stores/DictationController.h"
+#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 
 namespace zv {
