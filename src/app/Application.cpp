@@ -6,7 +6,9 @@
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
+#include "agent/AgentRundenStille.h"
 #include "agent/AgentSocketServer.h"
+#include "app/AgentRundenSteuerung.h"
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
 #include "audio/AudioInputDevices.h"
@@ -354,6 +356,7 @@ void Application::start() {
     startPaste();
     startEditing();
     startController();
+    startAgentRound();
     startLanguageRestart();
     routeBridgeEventsToController();
     startUpdates(paths);

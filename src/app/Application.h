@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -79,6 +80,8 @@ class MicLevelProbe;
 class MicrophoneOccupancy;
 class OtherAudioControl;
 class OtherAudioSilencer;
+class AgentRundenStilleWaechter;
+struct AgentRundenSteuerung;
 class PasteboardSync;
 class SessionStore;
 class SettingsStore;
@@ -133,6 +136,12 @@ public:
     // Agent mode's loop takes its bindings, and the agent panel its settings opener, from the
     // one-time wiring; unset, nobody takes them.
     std::function<void(AgentModeBindings)> bindAgentMode;
+    // What the agent loop tells the round silence keeper: whether its reader-aloud speaks now and
+    // whether its voice round has a current or queued item. Unset: no.
+    struct AgentRundenQuellen {
+        std::function<bool()> spricht;
+        std::function<bool()> rundeOffen;
+    } agentRundenQuellen;
     std::function<void(std::function<void()> openSettings)> bindAgentPanelSettings;
 
     QQuickWindow* mainWindow() const { return mainWindow_.get(); }
@@ -171,6 +180,11 @@ public:
     DictationTones& dictationTones() { return *tones_; }
     OtherAudioControl& otherAudioControl() { return *otherAudioControl_; }
     OtherAudioSilencer& otherAudioSilencer() { return *otherAudioSilencer_; }
+    // Keeps other programs' audio silent while an agent voice round runs; the agent loop starts it
+    // whenever its reader-aloud begins an output.
+    AgentRundenStilleWaechter& agentRundenStille() { return *agentRundenStille_; }
+    // The dictation controller's answers the voice round's environment reads.
+    const AgentRundenSteuerung& agentRundenSteuerung() const { return *agentRundenSteuerung_; }
     MicrophoneOccupancy& microphoneOccupancy() { return *microphoneOccupancy_; }
     MicLevelProbe& levelProbe() { return *levelProbe_; }
     const std::shared_ptr<DispatchQueue>& audioFileQueue() const { return audioFileQueue_; }
@@ -240,6 +254,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startAgentRound();
     void startTriggers();
     void startControllerRescue();
     void startEditing();
@@ -299,6 +314,9 @@ private:
     std::unique_ptr<DictationTones> tones_;
     std::unique_ptr<OtherAudioControl> otherAudioControl_;
     std::unique_ptr<OtherAudioSilencer> otherAudioSilencer_;
+    std::unique_ptr<AgentRundenStilleWaechter> agentRundenStille_;
+    std::unique_ptr<AgentRundenSteuerung> agentRundenSteuerung_;
+    std::shared_ptr<std::atomic<bool>> agentStilleVerfuegbar_;
     std::unique_ptr<MicrophoneOccupancy> microphoneOccupancy_;
     std::unique_ptr<MicLevelProbe> levelProbe_;
     std::shared_ptr<DictationPhaseFeed> dictationPhase_;

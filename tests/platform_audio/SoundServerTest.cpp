@@ -1,3 +1,4 @@
+#include "agent/AgentRundenStille.h"
 #include "audio/MicrophoneOccupancy.h"
 #include "audio/OtherAudioControl.h"
 #include "audio/OtherAudioSilencer.h"
@@ -159,6 +160,44 @@ TEST_F(Pulse, OtherProgramIsSilencedDuringAHoldThenRestored) {
     EXPECT_TRUE(eventually([&] { return !playingStreamOf(latecomer.pid())->muted; }));
     EXPECT_TRUE(
         eventually([&] { return !defaults.contains(QString::fromLatin1(OtherAudioSilencer::kRecordKey)); }));
+}
+
+TEST_F(Pulse, VoiceRoundKeeperSilencesOtherProgramsUntilTheRoundGoesQuiet) {
+    ZV_REQUIRE_PULSE();
+    Child player(QStringLiteral("paplay"), endlessPlayback());
+    ASSERT_TRUE(eventually([&] { return playingStreamOf(player.pid()).has_value(); }));
+
+    UserDefaults defaults(test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults.json"));
+    OtherAudioSilencer silencer(defaults, server, [] { return QStringLiteral("wired"); });
+    bool spricht = true;
+    bool rundeOffen = true;
+    std::optional<bool> gehalten;
+    AgentRundenStilleWaechter keeper({[] { return true; }, [] { return true; }, [&] { return spricht; },
+                                      [&] { return rundeOffen; }, [] { return false; },
+                                      [&](std::function<void(bool)> fertig) {
+                                          silencer.hold([&gehalten, fertig = std::move(fertig)](bool ok) {
+                                              gehalten = ok;
+                                              fertig(ok);
+                                          });
+                                      },
+                                      [&] { silencer.release(); }, [&] { silencer.releaseWaiting(); }},
+                                     [] { return scheduler().clock().uptime(); });
+    keeper.starten();
+    scheduler().pumpUntil([&] { return gehalten.has_value(); });
+    ASSERT_EQ(gehalten, true);
+    EXPECT_TRUE(eventually([&] { return playingStreamOf(player.pid())->muted; }));
+
+    // Still reading aloud: the hold stays.
+    scheduler().advance(5s);
+    EXPECT_TRUE(playingStreamOf(player.pid())->muted);
+    // The round ended and nothing is spoken: 2 s later the program plays again.
+    spricht = false;
+    rundeOffen = false;
+    scheduler().advance(1s);
+    EXPECT_TRUE(playingStreamOf(player.pid())->muted);
+    scheduler().advance(1500ms);
+    EXPECT_FALSE(keeper.entscheidung().haelt);
+    EXPECT_TRUE(eventually([&] { return !playingStreamOf(player.pid())->muted; }));
 }
 
 TEST_F(Pulse, RecorderHoldingTheMicrophoneIsNamed) {

@@ -2,6 +2,7 @@
 // shared accessors pointing at its instances, real I/O reaching its peers, and everything torn
 // down in the reverse order.
 
+#include "agent/AgentInboxStore.h"
 #include "agent/AgentSocketServer.h"
 #include "app/Application.h"
 #include "audio/AudioInputDevices.h"
@@ -21,10 +22,14 @@
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -100,11 +105,17 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     ASSERT_TRUE(app->agentSocketServer().isListening());
     EXPECT_TRUE(connects(socketPath));
 
+    // The inbox joins dictated draft segments and finds a finished turn's closing question.
+    ASSERT_TRUE(app->agentInbox().entwurfVerbinden);
+    EXPECT_EQ(app->agentInbox().entwurfVerbinden(QStringLiteral("Erst"), QStringLiteral("  dann ")),
+              QStringLiteral("Erst dann"));
+
     const QStringList started = app->lifecycle();
     for (const char* name :
          {"defaults", "telemetry buffer", "diagnostic log", "telemetry uploader", "API client", "settings",
           "session", "account", "announcements", "account messages", "settings telemetry", "agent inbox",
-          "agent socket server", "agent integrations", "dictation controller", "QML engine"})
+          "agent socket server", "agent integrations", "dictation controller", "agent round wiring",
+          "agent round keeper", "QML engine"})
         EXPECT_TRUE(started.contains(QStringLiteral("start ") + QLatin1String(name))) << name;
     // Peers come up before the ones that use them.
     EXPECT_LT(started.indexOf(QStringLiteral("start history")),
@@ -155,6 +166,11 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
     // The stream is gone by now, which counts as unmuted: the record is cleared.
     EXPECT_FALSE(app->userDefaults().arrayValue(silenced).has_value());
 
+    // The inbox joins dictated draft segments and finds a finished turn's closing question.
+    ASSERT_TRUE(app->agentInbox().entwurfVerbinden);
+    EXPECT_EQ(app->agentInbox().entwurfVerbinden(QStringLiteral("Erst"), QStringLiteral("  dann ")),
+              QStringLiteral("Erst dann"));
+
     const QStringList started = app->lifecycle();
     for (const char* name :
          {"audio files", "capture engine", "audio input devices", "dictation tones", "other audio control",
@@ -188,6 +204,41 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
     EXPECT_EQ(app->captureEngine(), nullptr);
     EXPECT_FALSE(microphone->hasDeviceListener());
     EXPECT_EQ(app->makeNormalisedPlayback(QStringLiteral("/nonexistent.m4a"), {}), nullptr);
+}
+
+// The agent's Stop hook as the coding agent runs it: the real companion beside the app's socket
+// forwards a finished turn, and the inbox keeps its closing question for the voice round.
+TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
+    ServiceFixture server;
+    auto app = std::make_unique<Application>(detail_CompositionRootTest::simulated(server.baseURL()));
+    ASSERT_TRUE(app->agentSocketServer().isListening());
+    const QString folder = QFileInfo(app->agentSocketServer().socketPath()).absolutePath();
+    const QString companion = folder + QStringLiteral("/zelvan-agent");
+    ASSERT_TRUE(QFile::copy(binaryDir() + QStringLiteral("/src/zelvan-agent/zelvan-agent"), companion));
+
+    const nlohmann::json hook = {
+        {"hook_event_name", "Stop"},
+        {"session_id", "sess-1"},
+        {"cwd", "/home/dev/shop"},
+        {"last_assistant_message", "Ich habe die Tests repariert.\n\nSoll ich die Änderung committen?"}};
+    QProcess process;
+    endWithTest(process);
+    process.start(companion, {QStringLiteral("stop")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.write(QByteArray::fromStdString(hook.dump()));
+    process.closeWriteChannel();
+    // The app gives no hands-free answer here, so the companion forwards the event and ends.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return process.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(30)));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !app->agentInbox().items().isEmpty(); },
+                                      std::chrono::seconds(30)));
+    const AgentInboxItem item = app->agentInbox().items().front();
+    EXPECT_EQ(item.eventKind, AgentEventKind::turnCompleted);
+    EXPECT_EQ(item.sessionId, QStringLiteral("sess-1"));
+    EXPECT_EQ(item.schlussfrage, QStringLiteral("Soll ich die Änderung committen?"));
+    app->stop();
+    scheduler().settle();
 }
 
 TEST(CompositionRoot, TestsInstallTheirOwnInstances) {

@@ -1,6 +1,8 @@
 # UI tests load QML offscreen through the application object.
 set(ZV_TEST_LABEL ui)
 target_link_libraries(${target} PRIVATE zv_app)
+# The agent test runs the built companion beside the app's socket.
+add_dependencies(${target} zelvan-agent)
 
 # qmllint over both QML modules, failing on any warning.
 find_program(ZV_QMLLINT qmllint HINTS /usr/lib/qt6/bin NO_CACHE)

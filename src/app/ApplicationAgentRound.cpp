@@ -1,0 +1,89 @@
+// Agent mode's voice round pieces the application object owns until the agent loop takes them
+// over: the inbox's draft and closing-question rules, the language of the spoken texts, and the
+// keeper that holds other programs' audio silent while a round runs.
+
+#include "app/AgentRundenSteuerung.h"
+#include "app/Application.h"
+
+#include "agent/AgentHoerrunde.h"
+#include "agent/AgentInboxStore.h"
+#include "agent/AgentRundenStille.h"
+#include "agent/AgentSprache.h"
+#include "agent/AgentSprechtext.h"
+#include "audio/OtherAudioSilencer.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "models/Language.h"
+#include "platform/audio/SoundServer.h"
+#include "shell/AgentModeWiring.h"
+#include "controller/DictationController.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+bool AgentRundenSteuerung::captureHoerrunde() const {
+    return controller && controller->agentCaptureHoerrunde;
+}
+
+bool AgentRundenSteuerung::funkAusgabeOffen() const {
+    return controller && controller->agentFunkAusgabeOffen;
+}
+
+void Application::startAgentRound() {
+    // The spoken texts follow the interface language, the in-app choice included.
+    agentAppSpracheQuelleSetzen([defaults = defaults_] {
+        return toRaw(UILanguage::current(*defaults, LanguageEnvironment::fromSystem()));
+    });
+    agentInbox_->entwurfVerbinden = agentEntwurfVerbinden;
+    agentInbox_->setSprechtextAusNachricht(agentSprechtextAusNachricht);
+    agentRundenSteuerung_ = std::make_unique<AgentRundenSteuerung>(AgentRundenSteuerung{controller_.get()});
+    started(QStringLiteral("agent round wiring"), [this] {
+        agentRundenSteuerung_.reset();
+        agentAppSpracheQuelleSetzen(nullptr);
+    });
+
+    // The blocker counts as available once the sound server has answered.
+    agentStilleVerfuegbar_ = std::make_shared<std::atomic<bool>>(false);
+    if (platform_.soundServer)
+        platform_.soundServer->sinks(MainQueue::instance(),
+                                     [flag = agentStilleVerfuegbar_](const SoundResult<SoundSinks>& answer) {
+                                         if (answer)
+                                             flag->store(true);
+                                     });
+    AgentRundenStilleWaechter::Anschluesse anschluesse;
+    anschluesse.schalterAn = [settings = QPointer<SettingsStore>(settings_.get())] {
+        return settings && settings->pauseOtherAudioWhileDictating();
+    };
+    anschluesse.verfuegbar = [flag = agentStilleVerfuegbar_] { return flag->load(); };
+    anschluesse.spricht = [this] { return agentRundenQuellen.spricht && agentRundenQuellen.spricht(); };
+    anschluesse.rundeOffen = [this] {
+        return agentRundenQuellen.rundeOffen && agentRundenQuellen.rundeOffen();
+    };
+    anschluesse.mikrofonOffen = [session = std::weak_ptr<DictationSession>(dictationSession_)] {
+        return agentMicrophoneOpen(session.lock().get());
+    };
+    const QPointer<OtherAudioSilencer> silencer(otherAudioSilencer_.get());
+    anschluesse.halte = [silencer](std::function<void(bool)> fertig) {
+        if (silencer)
+            silencer->hold(std::move(fertig));
+        else
+            fertig(false);
+    };
+    anschluesse.gibFrei = [silencer] {
+        if (silencer)
+            silencer->release();
+    };
+    anschluesse.gibFreiSofort = [silencer] {
+        if (silencer)
+            silencer->releaseWaiting();
+    };
+    agentRundenStille_ = std::make_unique<AgentRundenStilleWaechter>(
+        std::move(anschluesse), [] { return Scheduler::current().clock().uptime(); });
+    started(QStringLiteral("agent round keeper"), [this] {
+        agentRundenStille_->stoppen();
+        agentRundenStille_.reset();
+    });
+}
+
+} // namespace zv
