@@ -1,0 +1,28 @@
+#pragma once
+// The user's hands on the private desktop: keys and mouse clicks through XTest, from a client of
+// its own (to the X server they are input like any other client's synthesised input).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zv::test {
+
+class XInput {
+public:
+    XInput();
+    ~XInput();
+    bool isOpen() const;
+    // Presses or releases the key of an X keysym name ("Menu", "Return"); false when the keymap has none.
+    bool key(const std::string& keysym, bool down);
+    // Moves the pointer to (x, y) on the screen and clicks `button` there.
+    void click(int x, int y, int button = 1);
+    // The window id of the focused window, for messages.
+    unsigned long focusedWindow() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zv::test
