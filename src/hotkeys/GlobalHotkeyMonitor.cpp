@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "hotkeys/Log.h"
+#include "platform/events/KeyCodes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -439,9 +440,13 @@ void GlobalHotkeyMonitor::applyGrabs(TapRun& run) {
         return;
     const auto s = snapshot();
     std::vector<std::uint16_t> codes;
-    for (const auto& shortcut : s->shortcuts)
+    for (const auto& shortcut : s->shortcuts) {
         if (detail_GlobalHotkeyMonitor::isKeyShortcut(shortcut) && !shortcut->soloKey())
             codes.push_back(*shortcut->keyCode);
+        // The Fn key of an Fn chord is held back too, where the platform has such a key.
+        if (detail_GlobalHotkeyMonitor::isFnChord(shortcut))
+            codes.push_back(keys::Function);
+    }
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     run.session->setKeyGrabs(codes);

@@ -1,5 +1,6 @@
 #include "XInput.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -37,6 +38,43 @@ void XInput::click(int x, int y, int button) {
     XTestFakeButtonEvent(d->display, unsigned(button), True, CurrentTime);
     XTestFakeButtonEvent(d->display, unsigned(button), False, CurrentTime);
     XSync(d->display, False);
+}
+
+bool XInput::activate(const std::string& title) {
+    Display* display = d->display;
+    const Window root = DefaultRootWindow(display);
+    const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, clients, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) != Success ||
+        !data)
+        return false;
+    Window found = 0;
+    for (unsigned long i = 0; i < count && !found; ++i) {
+        const Window window = reinterpret_cast<Window*>(data)[i];
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            if (title == name)
+                found = window;
+            XFree(name);
+        }
+    }
+    XFree(data);
+    if (!found)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = found;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: the window manager follows it
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    return true;
 }
 
 unsigned long XInput::focusedWindow() const {

@@ -17,6 +17,9 @@ public:
     bool key(const std::string& keysym, bool down);
     // Moves the pointer to (x, y) on the screen and clicks `button` there.
     void click(int x, int y, int button = 1);
+    // Asks the window manager to bring the top-level window of this title to the front, as a
+    // pager or task bar does; false when there is no such window.
+    bool activate(const std::string& title);
     // The window id of the focused window, for messages.
     unsigned long focusedWindow() const;
 

@@ -2,6 +2,8 @@
 // the sign-in page's address instead of opening a browser. The verifier goes to the user's
 // keyring and the state to the app's defaults, where the app finds them when the page's callback
 // reaches it. Run it before the app starts (the app keeps its defaults in memory).
+// The app has no first-run flow yet, and it dictates only once that flow has ended: the driver
+// records its end in the defaults, the one key that flow writes last.
 //   zv-signin-driver SERVICE_URL
 
 #include "foundation/AppInfo.h"
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
         // or an error follows its answer.
         while (status != 0 && session.authErrorText().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (status == 0)
+            defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.flush();
     }
     zv::DispatchQueue::shutdownAll();

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
             pending.remove(0, pending.indexOf('\n') + 1);
             if (command != "where")
                 continue;
-            for (const auto& [name, widget] : {std::pair<const char*, QWidget*>{"line", line}, {"text", text}}) {
+            for (const auto& [name, widget] :
+                 {std::pair<const char*, QWidget*>{"line", line}, {"text", text}}) {
                 const QPoint centre = widget->mapToGlobal(widget->rect().center());
                 out << name << ' ' << centre.x() << ' ' << centre.y() << Qt::endl;
             }

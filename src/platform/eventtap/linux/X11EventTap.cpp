@@ -247,6 +247,9 @@ private:
         if (!code)
             return;
         if (modifierFlagForKey(*code) != 0) {
+            // A held modifier repeats on some keymaps (the Menu key): its flags change once.
+            if (down && (raw.flags & XIKeyRepeat))
+                return;
             if (down)
                 modifiersDown_.insert(*code);
             else
@@ -288,6 +291,18 @@ private:
         const int keycode = int(key.keycode);
         const auto code = keyCodeForXKeycode(std::uint8_t(keycode));
         const bool synthetic = lastSynthetic_[keycode];
+        if (code && modifierFlagForKey(*code) != 0 && grabbed_.contains(keycode)) {
+            // A grabbed modifier (the Menu key playing Fn): its raw events report the flag
+            // change; the key itself stays with us, as Fn never reaches an application.
+            if (key.type == KeyPress) {
+                swallowedDown_.insert(keycode);
+                XAllowEvents(display_, AsyncKeyboard, key.time);
+                XFlush(display_);
+            } else {
+                swallowedDown_.erase(keycode);
+            }
+            return;
+        }
         if (key.type == KeyRelease) {
             if (swallowedDown_.erase(keycode) && code)
                 deliver(TapEvent::Type::keyUp, *code, false, synthetic);
