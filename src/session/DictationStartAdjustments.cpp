@@ -1,6 +1,7 @@
 #include "session/DictationStartAdjustments.h"
 
 #include "stream/DictationMarkers.h"
+#include "text/Characters.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +14,7 @@ std::optional<QString> DictationStartAdjustments::contextText(const QString& tex
     cleaned.replace(blankLines, QStringLiteral("\n\n"));
     cleaned = cleaned.trimmed();
     if (cleaned.size() > limit)
-        cleaned = keepEnd ? cleaned.right(limit) : cleaned.left(limit);
+        cleaned = (keepEnd ? chars::suffix(cleaned, limit) : chars::prefix(cleaned, limit)).toString();
     return cleaned.isEmpty() ? std::nullopt : std::optional(cleaned);
 }
 

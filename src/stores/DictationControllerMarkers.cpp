@@ -13,10 +13,10 @@
 #include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
+#include "text/Characters.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 namespace zv {
@@ -36,33 +36,6 @@ const QStringList& promptTags() {
 constexpr Duration kFieldReadBudget = std::chrono::milliseconds(150);
 constexpr std::chrono::seconds kFeedbackPause{604800};
 inline const QString kFeedbackPausedUntil = QStringLiteral("feedbackPrompt.pausedUntil");
-
-// The positions of the user-perceived characters of `text`, as UTF-16 offsets, plus its end.
-std::vector<qsizetype> graphemeBounds(const QString& text) {
-    std::vector<qsizetype> bounds{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0)
-        bounds.push_back(finder.position());
-    if (bounds.back() != text.size())
-        bounds.push_back(text.size());
-    return bounds;
-}
-
-QString lastCharacters(const QString& text, int limit) {
-    const auto bounds = graphemeBounds(text);
-    const qsizetype count = qsizetype(bounds.size()) - 1;
-    if (count <= limit)
-        return text;
-    return text.mid(bounds[count - limit]);
-}
-
-QString firstCharacters(const QString& text, int limit) {
-    const auto bounds = graphemeBounds(text);
-    const qsizetype count = qsizetype(bounds.size()) - 1;
-    if (count <= limit)
-        return text;
-    return text.left(bounds[limit]);
-}
 
 } // namespace detail_DictationControllerMarkers
 
@@ -91,12 +64,12 @@ std::optional<QString> DictationController::stripZodiMarkers(const QString& text
     if (beforeCaret) {
         s.remove(leadingSpace);
         s.remove(trailingBlanks);
-        s = lastCharacters(s, limit);
+        s = chars::suffix(s, limit).toString();
         s.remove(leadingSpace);
     } else {
         s.remove(trailingSpace);
         s.remove(leadingBlanks);
-        s = firstCharacters(s, limit);
+        s = chars::prefix(s, limit).toString();
         s.remove(trailingSpace);
     }
     if (s.isEmpty())

@@ -13,6 +13,7 @@
 #include "models/AudioInput.h"
 #include "models/ContentModule.h"
 #include "stores/SettingsStore.h"
+#include "text/Characters.h"
 
 #include <QPointer>
 
@@ -159,11 +160,11 @@ void DictationController::captureFieldContext(DictationConfig& config,
         following = normalise(*read->after, false, kLongAfter);
     if (preceding && !preceding->isEmpty()) {
         sessionPrecedingContext = preceding;
-        config.precedingContext = preceding->right(kServiceWindow);
+        config.precedingContext = chars::suffix(*preceding, kServiceWindow).toString();
     }
     if (following && !following->isEmpty()) {
         sessionFollowingContext = following;
-        config.followingContext = following->left(kServiceWindow);
+        config.followingContext = chars::prefix(*following, kServiceWindow).toString();
     }
 }
 

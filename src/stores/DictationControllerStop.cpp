@@ -11,6 +11,7 @@
 #include "models/ContentModule.h"
 #include "models/WritingStyle.h"
 #include "stores/SettingsStore.h"
+#include "text/Characters.h"
 
 namespace zv {
 
@@ -172,7 +173,7 @@ void DictationController::readCollectionStopContext(const RunningApplication& ap
         if (!text)
             return std::nullopt;
         QString cleaned = stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
-        cleaned = keepEnd ? cleaned.right(limit) : cleaned.left(limit);
+        cleaned = (keepEnd ? chars::suffix(cleaned, limit) : chars::prefix(cleaned, limit)).toString();
         if (cleaned.isEmpty())
             return std::nullopt;
         return cleaned;
@@ -186,8 +187,7 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
     using namespace detail_DictationControllerStop;
     if (!settings || run.module)
         return;
-    if ((isAnswerInputFocused && isAnswerInputFocused()) ||
-        (isOwnInputPanelVisible())) {
+    if ((isAnswerInputFocused && isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }

@@ -136,6 +136,30 @@ qsizetype count(QStringView text) {
     return n;
 }
 
+QStringView prefix(QStringView text, qsizetype limit) {
+    Walk walk(text);
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < limit; ++n) {
+        const QStringView character = walk.next();
+        if (character.isEmpty())
+            break;
+        end = (character.data() - text.data()) + character.size();
+    }
+    return text.first(end);
+}
+
+QStringView suffix(QStringView text, qsizetype limit) {
+    Walk walk(text, Walk::Direction::Backward);
+    qsizetype start = text.size();
+    for (qsizetype n = 0; n < limit; ++n) {
+        const QStringView character = walk.next();
+        if (character.isEmpty())
+            break;
+        start = character.data() - text.data();
+    }
+    return text.sliced(start);
+}
+
 Walk::Walk(QStringView text, Direction direction)
     : text_(text), direction_(direction), edge_(direction == Direction::Forward ? 0 : text.size()) {}
 

@@ -32,6 +32,10 @@ QStringView first(QStringView text);
 QStringView last(QStringView text);
 std::vector<QStringView> all(QStringView text);
 qsizetype count(QStringView text);
+// The first or the last `limit` characters of a text (all of it when it has no more); a cut never
+// falls inside a character, so no surrogate pair or combining sequence is split.
+QStringView prefix(QStringView text, qsizetype limit);
+QStringView suffix(QStringView text, qsizetype limit);
 
 // Yields the characters of a text one by one, from the start or from the end.
 class Walk {

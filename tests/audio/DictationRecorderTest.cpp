@@ -260,8 +260,10 @@ TEST_F(DictationRecorderTest, ADroppedRecordersM4aReadsBackAsAacOfTheWrittenLeng
     EXPECT_EQ(stream->codecpar->codec_id, AV_CODEC_ID_AAC);
     EXPECT_EQ(stream->codecpar->sample_rate, 16000);
     EXPECT_EQ(stream->codecpar->ch_layout.nb_channels, 1);
-    EXPECT_EQ(av_rescale_q(stream->duration, stream->time_base, AVRational{1, 16000}), 20800);
     avformat_close_input(&format);
+    // The length as the app reads it: libavformat's own count keeps the encoder's priming.
+    auto files = makeAudioFiles(PlatformChoice::Real);
+    EXPECT_EQ(probeAudioFile(*files, path).value_or(AudioFileProbe{}).frames, 20800);
 }
 
 } // namespace zv

@@ -36,6 +36,20 @@ TEST_F(StartSteps, FieldContextWindows) {
     const QString line = diag.lines(u"app.field_context_snapshot"_s).join(u'\n');
     EXPECT_TRUE(line.contains(u"pre=true"_s)) << line.toStdString();
     EXPECT_TRUE(line.contains(u"fb=false"_s)) << line.toStdString();
+
+    // Windows count characters: an emoji is one, and the cut never falls inside one.
+    QString emoji;
+    for (int i = 0; i < 300; ++i)
+        emoji += QString::fromUtf16(u"\U0001F600");
+    const QString before = emoji + u"x"_s;
+    const QString after = u"y"_s + emoji;
+    setField(before + after, before.size());
+    DictationConfig wide;
+    c.captureFieldContext(wide, std::nullopt, false, false);
+    EXPECT_EQ(c.sessionPrecedingContext, before);
+    EXPECT_EQ(wide.precedingContext, before.right(2 * 239 + 1));
+    EXPECT_EQ(c.sessionFollowingContext, after.left(1 + 2 * 299));
+    EXPECT_EQ(wide.followingContext, after.left(1 + 2 * 239));
 }
 
 TEST_F(StartSteps, FieldContextIsNotReadWhenItIsNotWanted) {

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -127,13 +130,16 @@ TEST(AudioFileStore, FinalizeCopiesARealRecordingAndSettleReleasesTheCapture) {
     EXPECT_FALSE(QFile::exists(AudioFileStore::sidecarURL(capture)));
     EXPECT_EQ(f.onQueue([&](AudioFileStore& s) { return s.playableURL(**kept); }), keptPath);
 
-    // An AAC file with a header and no frames does not open as audio: finalize fails and the
-    // capture stays for the recovery scan; a missing capture gives nothing.
+    // An AAC file with a header and no frames opens but does not count as audio: finalize drops
+    // the capture and answers nothing; a missing capture gives nothing either.
     const QString empty = f.store->makeCaptureURL(std::nullopt);
     f.writeM4a(empty, 0);
     EXPECT_FALSE(f.onQueue([&](AudioFileStore& s) { return s.opensAsAudio(empty); }));
-    EXPECT_FALSE(f.onQueue([&](AudioFileStore& s) { return s.finalize(empty, QStringLiteral("X")); }));
-    EXPECT_TRUE(QFile::exists(empty));
+    const auto dropped = f.onQueue([&](AudioFileStore& s) { return s.finalize(empty, QStringLiteral("X")); });
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(*dropped);
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("finalize verwirft leere Audiodatei.")));
     const QString gone = f.store->makeCaptureURL(std::nullopt);
     const auto none = f.onQueue([&](AudioFileStore& s) { return s.finalize(gone, QStringLiteral("X")); });
     ASSERT_TRUE(none);
@@ -227,6 +233,53 @@ TEST(AudioFileStore, RecoveryScanSortsOutWhatCanBeTranscribedAgain) {
     EXPECT_EQ(f.counted.size(), 1);         // counted once over all scans
     EXPECT_EQ(again.candidates.size(), 1u); // without a user only untagged captures
     EXPECT_EQ(again.candidates[0].url, legacyGood);
+}
+
+// A dictation's process killed mid-recording: the capture it leaves reads back up to about its
+// last second and the next scan offers it.
+TEST(AudioFileStore, ACaptureOfAKilledRecordingReadsBackAndIsOffered) {
+    using namespace std::chrono_literals;
+    using namespace detail_AudioFileStoreTest;
+    Fixture f;
+    const QString capture = f.store->makeCaptureURL(std::nullopt);
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(ZV_CAPTURE_WRITER), {capture, QStringLiteral("2.5")});
+    ASSERT_TRUE(test::scheduler().pumpUntil(
+        [&] { return writer.canReadLine() || writer.state() == QProcess::NotRunning; }, 60s));
+    bool numeric = false;
+    const std::int64_t written = writer.readLine().trimmed().toLongLong(&numeric);
+    ASSERT_TRUE(numeric) << "the writer ended early";
+    ASSERT_EQ(written, 40000);
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return writer.state() == QProcess::NotRunning; }, 60s));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
+
+    // All but the fragment still being collected, at most about a second and the encoder's delay.
+    auto reader = f.files->openForReading(capture);
+    ASSERT_TRUE(reader) << reader.error().description.toStdString();
+    const std::int64_t length = (*reader)->length();
+    EXPECT_GE(length, written - 16000 - 3 * 1024);
+    EXPECT_LE(length, written);
+    std::vector<float> audio(std::size_t(length) + 1000);
+    std::int64_t read = 0;
+    while (auto got = (*reader)->read(audio.data() + read, 1000)) {
+        if (*got == 0)
+            break;
+        read += *got;
+    }
+    EXPECT_EQ(read, length);
+    double sum = 0;
+    for (std::int64_t i = 1000; i < read; ++i)
+        sum += double(audio[std::size_t(i)]) * audio[std::size_t(i)];
+    EXPECT_NEAR(std::sqrt(sum / double(read - 1000)), 0.5 / std::sqrt(2.0), 0.02);
+
+    Fixture::age(capture, 60000ms);
+    const auto scan = f.onQueue([](AudioFileStore& s) { return s.scanForRecovery(std::nullopt); });
+    ASSERT_EQ(scan.candidates.size(), 1u);
+    EXPECT_EQ(scan.candidates[0].url, capture);
+    EXPECT_DOUBLE_EQ(scan.candidates[0].estimatedSeconds, double(length) / 16000);
+    EXPECT_TRUE(scan.unreadable.empty());
 }
 
 // A wipe is complete only when every folder that exists was listed and emptied.

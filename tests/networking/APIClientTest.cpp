@@ -1,6 +1,7 @@
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
 
+#include "devservice/DictationRoutes.h"
 #include "foundation/AppInfo.h"
 #include "support/ServiceFixture.h"
 
@@ -166,6 +167,24 @@ TEST_F(APIClientTest, OutcomeTableOfSendAndValidateEnvelope) {
     EXPECT_EQ(APIClient::validateEnvelope("", 200, true), std::unexpected(APIError::decoding()));
     EXPECT_EQ(APIClient::validateEnvelope("", 0, false), std::unexpected(APIError::http(0)));
     EXPECT_TRUE(test::logs().contains(QStringLiteral("API"), QStringLiteral("Decoding llm:")));
+}
+
+// What the app reads from the account routes at sign-in decodes from the development program's
+// standing answers, so running against it logs no decoding failures.
+TEST(APIClientAgainstTheDevelopmentProgram, AccountRoutesDecode) {
+    test::ServiceFixture server;
+    dev::installDictationRoutes(server.service());
+    AppCompatibilityGate gate;
+    APIClient client{server.routerURL(), &gate};
+    const QString token = QStringLiteral("dev-session-token");
+    const auto messages = test::awaitCall<APIResult<AccountMessagesResponse>>(
+        [&](auto done) { client.fetchMessages(token, done); });
+    ASSERT_TRUE(messages) << messages.error().errorDescription().toStdString();
+    EXPECT_TRUE(messages->messages.empty());
+    EXPECT_TRUE(messages->dismissedAnnouncements.isEmpty());
+    const auto usage =
+        test::awaitCall<APIResult<UsageResponse>>([&](auto done) { client.fetchUsage(token, done); });
+    EXPECT_TRUE(usage);
 }
 
 TEST(APIErrorTest, GermanTexts) {

@@ -35,9 +35,22 @@ public:
         }
     }
     std::int64_t pid() const { return process_.processId(); }
+    // Sends one command ("hide", "show") and waits until the window has carried it out.
+    bool send(const QByteArray& command) {
+        process_.write(command + '\n');
+        return scheduler().pumpUntil([&] {
+            output_ += process_.readAllStandardOutput();
+            const qsizetype at = output_.indexOf(command + '\n');
+            if (at < 0)
+                return false;
+            output_.remove(0, at + command.size() + 1);
+            return true;
+        });
+    }
 
 private:
     QProcess process_;
+    QByteArray output_;
 };
 
 } // namespace detail_AtspiAccessibilityTest
@@ -107,6 +120,30 @@ TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     EXPECT_FALSE(ax->copyAttribute(*password, QStringLiteral("AXValue")).ok());
     EXPECT_NE(ax->setAttribute(*password, QStringLiteral("AXValue"), QStringLiteral("x")), ax::kSuccess);
     EXPECT_EQ(ax->isAttributeSettable(*password, QStringLiteral("AXValue")).value, AXValue(false));
+}
+
+// A field that turns into a password field after it was read is not read or written any more.
+TEST_F(AtspiTest, AFieldThatTurnsIntoAPasswordIsNoLongerReadOrWritten) {
+    ZV_REQUIRE_DESKTOP();
+    FieldWindow window(QStringLiteral("Turning"));
+    auto field = waitForFocus(window.pid());
+    ASSERT_TRUE(field) << "the window's field never had the focus";
+    ASSERT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Hello")));
+    ASSERT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("Hallo")), ax::kSuccess);
+
+    ASSERT_TRUE(window.send("hide"));
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXRole")).value,
+              AXValue(QStringLiteral("AXSecureTextField")));
+    for (const char* attribute : {"AXValue", "AXNumberOfCharacters", "AXSelectedText"})
+        EXPECT_FALSE(ax->copyAttribute(*field, QString::fromLatin1(attribute)).ok()) << attribute;
+    EXPECT_FALSE(
+        ax->copyParameterizedAttribute(*field, QStringLiteral("AXStringForRange"), AXRange{0, 2}).ok());
+    EXPECT_NE(ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("abgehört")), ax::kSuccess);
+    EXPECT_NE(ax->setAttribute(*field, QStringLiteral("AXSelectedText"), QStringLiteral("x")), ax::kSuccess);
+
+    // Shown again, it holds what it held before it was hidden.
+    ASSERT_TRUE(window.send("show"));
+    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Hallo")));
 }
 
 TEST_F(AtspiTest, FieldLayerCapturesAndProvesAWrite) {

@@ -111,7 +111,8 @@ TEST(FfmpegAudioFiles, M4aReadsBackAsAacSixteenKilohertzMonoOfTheWrittenLength) 
     EXPECT_EQ(probed->codec, AV_CODEC_ID_AAC);
     EXPECT_EQ(probed->sampleRate, 16000);
     EXPECT_EQ(probed->channels, 1);
-    EXPECT_EQ(probed->frames, std::int64_t(signal.size()));
+    // libavformat leaves the encoder's priming in a fragmented file's length; the reader drops it.
+    EXPECT_GE(probed->frames, std::int64_t(signal.size()));
 
     auto reader = files->openForReading(path);
     ASSERT_TRUE(reader.has_value());
@@ -122,6 +123,58 @@ TEST(FfmpegAudioFiles, M4aReadsBackAsAacSixteenKilohertzMonoOfTheWrittenLength) 
     // Lossy, but level and pitch survive: one second in the middle holds 440 cycles at -9 dBFS.
     EXPECT_NEAR(d::rms(decoded.data() + 4000, 16000), 0.5 / std::sqrt(2.0), 0.02);
     EXPECT_NEAR(d::upwardCrossings(decoded.data() + 4000, 16000), 440, 2);
+    // The samples line up with what was written: the priming is gone, not played first.
+    std::vector<float> difference(16000);
+    for (std::size_t i = 0; i < difference.size(); ++i)
+        difference[i] = decoded[4000 + i] - signal[4000 + i];
+    EXPECT_LT(d::rms(difference.data(), difference.size()), 0.05);
+}
+
+// An .m4a goes to disk in fragments of about a second, so a writer that never finished (killed,
+// out of disk) leaves a file that reads back, exactly as far as its whole fragments reach.
+TEST(FfmpegAudioFiles, AnM4aCutOffAnywhereReadsBackAsFarAsItsWholeFragments) {
+    namespace d = detail_AudioFileTest;
+    auto files = makeAudioFiles(PlatformChoice::Real);
+    const QString dir = test::makeTempDir();
+    const QString path = dir + QStringLiteral("/take.m4a");
+    const auto signal = d::sine(440, 0.5, 16000 * 5 + 333);
+    {
+        auto writer = files->createForWriting(path, AudioFileSettings{});
+        ASSERT_TRUE(writer.has_value());
+        ASSERT_TRUE((*writer)->write(signal.data(), std::int64_t(signal.size())).has_value());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    EXPECT_EQ(whole.count("moof"), 5);
+    auto full = files->openForReading(path);
+    ASSERT_TRUE(full.has_value());
+    const auto reference = d::readAll(**full);
+    ASSERT_EQ(reference.size(), signal.size());
+
+    std::int64_t previous = 0;
+    for (int eighth = 1; eighth <= 8; ++eighth) {
+        // The last cut leaves out only the end of the trailing random-access table.
+        const qsizetype cut = eighth < 8 ? whole.size() * eighth / 8 : whole.size() - 8;
+        const QString cutPath = dir + QStringLiteral("/cut%1.m4a").arg(eighth);
+        QFile out(cutPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(whole.left(cut));
+        out.close();
+        auto reader = files->openForReading(cutPath);
+        ASSERT_TRUE(reader.has_value()) << cut;
+        const auto audio = d::readAll(**reader);
+        EXPECT_EQ(std::int64_t(audio.size()), (*reader)->length()) << cut;
+        ASSERT_LE(audio.size(), reference.size());
+        EXPECT_TRUE(std::equal(audio.begin(), audio.end(), reference.begin())) << cut;
+        EXPECT_GE(std::int64_t(audio.size()), previous) << cut;
+        previous = std::int64_t(audio.size());
+        if (eighth == 4) {
+            EXPECT_GE(audio.size(), 16000u) << "half the file holds more than a second";
+            EXPECT_LE(audio.size(), 16000u * 4);
+        }
+    }
+    EXPECT_EQ(previous, std::int64_t(signal.size()));
 }
 
 TEST(FfmpegAudioFiles, WaveStoresSixteenBitSamplesExactlyAndSeeksToTheFrame) {

@@ -168,6 +168,9 @@ TEST_F(DictationSessionMessageTest, EveryEndReachesTheDictationEndObserverOfTheS
 
 TEST(DictationStartAdjustments, FieldContextCodecAndLiveCollection) {
     const QString longBefore = QString(1600, u'a') + QStringLiteral("[[ZV-ZODI-COMMA-0001]]");
+    QString emoji; // 300 characters of two UTF-16 units each
+    for (int i = 0; i < 300; ++i)
+        emoji += QString::fromUtf16(u"\U0001F600");
     struct Case {
         const char* name;
         DictationStartAdjustments adjust;
@@ -187,6 +190,12 @@ TEST(DictationStartAdjustments, FieldContextCodecAndLiveCollection) {
           false, DictationOutputMode::direct},
          QString(1500, u'a'),
          (QStringLiteral("danach\n\nweiter ") + QString(400, u'b')).left(300),
+         std::nullopt},
+        {"cut by characters, never inside one",
+         {true, FieldContextText{emoji + QStringLiteral("x"), QStringLiteral("y") + emoji, false}, false,
+          DictationOutputMode::standard},
+         (emoji + QStringLiteral("x")).right(2 * 199 + 1),
+         (QStringLiteral("y") + emoji).left(1 + 2 * 199),
          std::nullopt},
         {"anchored snapshot: 200 each side",
          {true, FieldContextText{longBefore, QString(300, u'b'), false}, false,

@@ -36,6 +36,43 @@ TEST(Characters, WalkingInPiecesAgreesWithTheWholeText) {
     EXPECT_TRUE(chars::first(QString()).isEmpty());
 }
 
+// Cutting to a number of characters keeps whole characters: an emoji (a surrogate pair), a
+// letter with combining marks, a family joined by zero-width joiners, a flag.
+TEST(Characters, PrefixAndSuffixCountAndCutWholeCharacters) {
+    struct Row {
+        const char16_t* text;
+        qsizetype limit;
+        const char16_t* prefix;
+        const char16_t* suffix;
+    };
+    const Row rows[] = {
+        {u"abc", 2, u"ab", u"bc"},
+        {u"abc", 5, u"abc", u"abc"},
+        {u"abc", 0, u"", u""},
+        {u"", 3, u"", u""},
+        {u"x\U0001F600\U0001F600", 2, u"x\U0001F600", u"\U0001F600\U0001F600"},
+        {u"\U0001F600x", 1, u"\U0001F600", u"x"},
+        {u"e\u0301\u0302a", 1, u"e\u0301\u0302", u"a"},
+        {u"a\U0001F469\u200D\U0001F469\u200D\U0001F467", 1, u"a",
+         u"\U0001F469\u200D\U0001F469\u200D\U0001F467"},
+        {u"\U0001F1E9\U0001F1EA\U0001F1E6\U0001F1F9", 1, u"\U0001F1E9\U0001F1EA", u"\U0001F1E6\U0001F1F9"},
+        {u"a\r\nb", 2, u"a\r\n", u"\r\nb"},
+    };
+    for (const Row& r : rows) {
+        const QString text = QString::fromUtf16(r.text);
+        SCOPED_TRACE(text.toStdString() + " / " + std::to_string(r.limit));
+        EXPECT_EQ(chars::prefix(text, r.limit), QString::fromUtf16(r.prefix));
+        EXPECT_EQ(chars::suffix(text, r.limit), QString::fromUtf16(r.suffix));
+    }
+    // A long text walks in pieces: the cut still counts every character.
+    QString emoji;
+    for (int i = 0; i < 300; ++i)
+        emoji += QString::fromUtf16(u"\U0001F600");
+    const QString text = emoji + QStringLiteral("x");
+    EXPECT_EQ(chars::suffix(text, 240), text.right(479));
+    EXPECT_EQ(chars::prefix(text, 240), text.left(480));
+}
+
 TEST(Characters, PropertyTests) {
     struct Row {
         const char16_t* c;

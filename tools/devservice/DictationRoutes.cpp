@@ -51,6 +51,13 @@ void installDictationRoutes(DevService& service) {
                                   {QStringLiteral("display_name"), QStringLiteral("Entwicklung")},
                                   {QStringLiteral("uplink_codec"), QStringLiteral("opus")},
                                   {QStringLiteral("plan"), QStringLiteral("dev")}})});
+    // The account has no messages and has dismissed no announcement; both lists are always
+    // part of the answer.
+    service.setDefault(
+        QStringLiteral("messages"), {},
+        Response{.body = compact({{QStringLiteral("success"), true},
+                                  {QStringLiteral("messages"), QJsonArray()},
+                                  {QStringLiteral("dismissed_announcements"), QJsonArray()}})});
     service.setDefaultHandler(QStringLiteral("llm"), {}, [](const RecordedRequest& request) {
         return Response{.body = compact({{QStringLiteral("success"), true},
                                          {QStringLiteral("text"), asSentence(transcriptOf(request.body))}})};

@@ -2,7 +2,8 @@
 // Compressed and plain audio files: a writer that encodes float samples into an .m4a (AAC) or a
 // 16-bit WAVE file, and a reader that decodes either back to float samples. Releasing a writer
 // finalises its file (the container's index is written), so a writer must be dropped on the
-// queue that owns the file's other work.
+// queue that owns the file's other work. An .m4a goes to disk in fragments of about a second:
+// one whose writer never finished reads back as far as its last whole fragment.
 
 #include "platform/PlatformChoice.h"
 

@@ -1,12 +1,17 @@
 // A small window with a text field and a password field, for tests and benchmarks that read
 // and write a real application's fields over the accessibility bus. Prints "ready" once shown.
+// Lines on standard input change the text field: "hide" turns it into a password field and
+// "show" back into a plain one; each is answered with the same word once done.
 //   zv-field-window [title] [text]
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,6 +30,29 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     text->setFocus();
+
+    QByteArray pending;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) { // nobody writes any more
+            commands.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray command = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (command == "hide")
+                text->setEchoMode(QLineEdit::Password);
+            else if (command == "show")
+                text->setEchoMode(QLineEdit::Normal);
+            else
+                continue;
+            QTextStream(stdout) << command << Qt::endl;
+        }
+    });
     QTextStream(stdout) << "ready" << Qt::endl;
     return app.exec();
 }

@@ -5,7 +5,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QHash>
 
 #include <optional>
 #include <set>
@@ -353,28 +352,13 @@ struct AtspiAccessibility::Impl {
         }
     }
 
-    // Whether the element is a password field. An element keeps its role, so the answer is
-    // remembered (a few hundred elements at most) to spare a round trip on every text read.
-    std::mutex secretMutex;
-    QHash<QString, bool> secretCache;
+    // Whether the element is a password field, asked afresh before every read and write of its
+    // text: a field can turn into one at any time (a toolkit's field switched to hidden input
+    // changes its role). An element whose role cannot be read counts as one.
     bool isSecret(const AXElement& e) {
-        const QString key = e.service + QLatin1Char(' ') + e.path;
-        {
-            std::lock_guard lock(secretMutex);
-            auto it = secretCache.constFind(key);
-            if (it != secretCache.constEnd())
-                return *it;
-        }
         int error = 0;
         auto r = role(e, &error);
-        if (!r)
-            return true;
-        const bool secret = *r == detail_AtspiAccessibility::RolePasswordText;
-        std::lock_guard lock(secretMutex);
-        if (secretCache.size() >= 512)
-            secretCache.clear();
-        secretCache.insert(key, secret);
-        return secret;
+        return !r || *r == detail_AtspiAccessibility::RolePasswordText;
     }
 
     // Selection in UTF-16 units.

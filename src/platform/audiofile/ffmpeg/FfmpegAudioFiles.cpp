@@ -1,12 +1,15 @@
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +49,8 @@ std::expected<void, AudioFileError> createPrivateFile(const QByteArray& path) {
         return std::unexpected(errnoError(chmodErr, "chmod"));
     return {};
 }
+
+constexpr std::int64_t kFragmentMicroseconds = 1'000'000;
 
 std::int16_t toPcm16(float v) {
     const float scaled = std::nearbyint(v * 32768.0f);
@@ -98,9 +103,19 @@ public:
             return std::unexpected(avError(rc, "open"));
         // The edit list that trims the encoder's priming counts in the movie's time scale; at the
         // sample rate the length reads back to the frame instead of to the millisecond.
+        //
+        // The file is written in fragments of about a second, each with its own index and sent to
+        // the file as soon as it is complete: a process that dies mid-recording leaves a file
+        // that reads back up to its last fragment, where a single index written at the end would
+        // leave nothing readable. The movie header waits for the first fragment so that it
+        // knows the priming to trim.
         AVDictionary* options = nullptr;
-        if (aac)
+        if (aac) {
             av_dict_set_int(&options, "movie_timescale", sampleRate_, 0);
+            av_dict_set(&options, "movflags", "+delay_moov+default_base_moof", 0);
+            av_dict_set_int(&options, "frag_duration", kFragmentMicroseconds, 0);
+            format_->flush_packets = 1;
+        }
         rc = avformat_write_header(format_, &options);
         av_dict_free(&options);
         if (rc < 0)
@@ -212,6 +227,137 @@ private:
     bool headerWritten_ = false;
 };
 
+// MPEG-4 boxes, read just far enough to find where a fragmented file's sound begins.
+struct Box {
+    QByteArrayView type;
+    QByteArrayView body;
+};
+
+// The boxes in `data`, in order; stops at the first one that does not fit.
+std::vector<Box> boxesIn(QByteArrayView data) {
+    std::vector<Box> out;
+    qsizetype at = 0;
+    while (data.size() - at >= 8) {
+        const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
+        std::uint64_t size = qFromBigEndian<quint32>(p);
+        qsizetype header = 8;
+        if (size == 1) {
+            if (data.size() - at < 16)
+                break;
+            size = qFromBigEndian<quint64>(p + 8);
+            header = 16;
+        } else if (size == 0) {
+            size = std::uint64_t(data.size() - at);
+        }
+        if (size < std::uint64_t(header) || size > std::uint64_t(data.size() - at))
+            break;
+        out.push_back(Box{data.sliced(at + 4, 4), data.sliced(at + header, qsizetype(size) - header)});
+        at += qsizetype(size);
+    }
+    return out;
+}
+
+std::optional<QByteArrayView> child(QByteArrayView body, const char* type) {
+    for (const Box& box : boxesIn(body))
+        if (box.type == QByteArrayView(type))
+            return box.body;
+    return std::nullopt;
+}
+
+// What the reader needs to know of a fragmented MPEG-4 file.
+struct FragmentedFile {
+    // Where the sound begins, in the track's time scale.
+    std::int64_t mediaTime = 0;
+    std::int64_t timeScale = 0;
+    // The last box runs past the end of the file: its writer stopped in the middle of it.
+    bool truncated = false;
+};
+
+// libavformat applies an edit list only to the samples indexed in the movie header; a fragmented
+// file indexes them in its fragments, so its priming would be played. Finds the start of the
+// first edit of the first sound track when the file is fragmented, and whether the file ends
+// inside a box.
+std::optional<FragmentedFile> fragmentedFile(const QString& path) {
+    constexpr qint64 kLargestHeader = 16 << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 fileSize = file.size();
+    QByteArray moov;
+    bool truncated = false;
+    for (qint64 at = 0; at + 8 <= fileSize;) {
+        file.seek(at);
+        const QByteArray head = file.read(16);
+        if (head.size() < 8)
+            return std::nullopt;
+        const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
+        std::uint64_t size = qFromBigEndian<quint32>(p);
+        qint64 header = 8;
+        if (size == 1 && head.size() == 16) {
+            size = qFromBigEndian<quint64>(p + 8);
+            header = 16;
+        } else if (size == 0) {
+            size = std::uint64_t(fileSize - at);
+        }
+        if (size < std::uint64_t(header))
+            return std::nullopt;
+        if (at == 0 && head.mid(4, 4) != "ftyp")
+            return std::nullopt;
+        if (size > std::uint64_t(fileSize - at)) {
+            truncated = true;
+            break;
+        }
+        if (head.mid(4, 4) == "moov" && moov.isEmpty()) {
+            if (size > std::uint64_t(kLargestHeader))
+                return std::nullopt;
+            file.seek(at + header);
+            moov = file.read(qint64(size) - header);
+        }
+        at += qint64(size);
+    }
+    if (moov.isEmpty() || !child(moov, "mvex"))
+        return std::nullopt;
+    for (const Box& trak : boxesIn(moov)) {
+        if (trak.type != QByteArrayView("trak"))
+            continue;
+        const auto mdia = child(trak.body, "mdia");
+        const auto hdlr = mdia ? child(*mdia, "hdlr") : std::nullopt;
+        if (!hdlr || hdlr->size() < 12 || hdlr->sliced(8, 4) != QByteArrayView("soun"))
+            continue;
+        FragmentedFile start;
+        start.truncated = truncated;
+        const auto mdhd = child(*mdia, "mdhd");
+        if (!mdhd || mdhd->size() < 4)
+            return std::nullopt;
+        const auto* m = reinterpret_cast<const unsigned char*>(mdhd->data());
+        const qsizetype scaleAt = m[0] == 1 ? 20 : 12;
+        if (mdhd->size() < scaleAt + 4)
+            return std::nullopt;
+        start.timeScale = qFromBigEndian<quint32>(m + scaleAt);
+        const auto edts = child(trak.body, "edts");
+        const auto elst = edts ? child(*edts, "elst") : std::nullopt;
+        if (elst && elst->size() >= 8) {
+            const auto* e = reinterpret_cast<const unsigned char*>(elst->data());
+            const bool wide = e[0] == 1;
+            const qsizetype entrySize = wide ? 20 : 12;
+            const quint32 count = qFromBigEndian<quint32>(e + 4);
+            for (quint32 i = 0; i < count && 8 + qsizetype(i + 1) * entrySize <= elst->size(); ++i) {
+                const unsigned char* entry = e + 8 + qsizetype(i) * entrySize;
+                const std::int64_t mediaTime =
+                    wide ? qFromBigEndian<qint64>(entry + 8) : qFromBigEndian<qint32>(entry + 4);
+                if (mediaTime >= 0) { // -1: an empty edit before the sound
+                    start.mediaTime = mediaTime;
+                    break;
+                }
+            }
+        }
+        if (start.timeScale <= 0 || start.timeScale > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return start;
+    }
+    return std::nullopt;
+}
+
 class Reader final : public AudioFileReader {
 public:
     explicit Reader(QString path) : path_(std::move(path)) {}
@@ -220,7 +366,14 @@ public:
     // `knownLength`: the length found by an earlier open of the same file.
     std::expected<void, AudioFileError> open(std::int64_t knownLength = -1) {
         const QByteArray native = QFile::encodeName(path_);
-        int rc = avformat_open_input(&format_, native.constData(), nullptr, nullptr);
+        // A fragmented file's priming is dropped here rather than by libavformat, which would
+        // leave it in; told to ignore the edit list it cannot drop it twice either.
+        const auto fragmented = fragmentedFile(path_);
+        AVDictionary* options = nullptr;
+        if (fragmented)
+            av_dict_set_int(&options, "ignore_editlist", 1, 0);
+        int rc = avformat_open_input(&format_, native.constData(), nullptr, &options);
+        av_dict_free(&options);
         if (rc < 0)
             return std::unexpected(avError(rc, "open"));
         if ((rc = avformat_find_stream_info(format_, nullptr)) < 0)
@@ -245,10 +398,15 @@ public:
                                       &codec_->ch_layout, codec_->sample_fmt, sampleRate_, 0, nullptr)) < 0 ||
             (rc = swr_init(resampler_)) < 0)
             return std::unexpected(avError(rc, "convert"));
+        priming_ = fragmented ? av_rescale_q(fragmented->mediaTime, AVRational{1, int(fragmented->timeScale)},
+                                             AVRational{1, sampleRate_})
+                              : 0;
+        primingLeft_ = priming_;
         if (knownLength >= 0)
             length_ = knownLength;
         else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            length_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_});
+            length_ = std::max<std::int64_t>(
+                av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_}) - priming_, 0);
         else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
             length_ =
                 av_rescale_q(format_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, sampleRate_});
@@ -258,6 +416,25 @@ public:
         frame_ = av_frame_alloc();
         if (!packet_ || !frame_)
             return std::unexpected(avError(AVERROR(ENOMEM), "frame"));
+        if (knownLength < 0 && length_ >= 0 && fragmented && fragmented->truncated) {
+            // The index of the last fragment promises more than reached the file: the sound ends
+            // where the first packet cut short begins.
+            for (;;) {
+                rc = av_read_frame(format_, packet_);
+                if (rc < 0)
+                    break;
+                const bool cut = packet_->stream_index == streamIndex_ &&
+                                 (packet_->flags & AV_PKT_FLAG_CORRUPT) && packet_->pts != AV_NOPTS_VALUE;
+                const std::int64_t start =
+                    cut ? av_rescale_q(packet_->pts, stream->time_base, AVRational{1, sampleRate_}) : 0;
+                av_packet_unref(packet_);
+                if (cut) {
+                    length_ = std::clamp<std::int64_t>(start - priming_, 0, length_);
+                    break;
+                }
+            }
+            return reopen();
+        }
         if (length_ < 0) {
             // No length in the container: count by decoding once.
             std::vector<float> scratch(4096 * static_cast<std::size_t>(channels_));
@@ -361,7 +538,10 @@ private:
                 if (converted < 0)
                     return std::unexpected(avError(converted, "convert"));
                 buffered_.resize(static_cast<std::size_t>(converted * channels_));
-                if (converted > 0)
+                const std::int64_t skipped = std::min<std::int64_t>(primingLeft_, converted);
+                primingLeft_ -= skipped;
+                bufferedOffset_ = static_cast<std::size_t>(skipped * channels_);
+                if (converted > skipped)
                     return {};
                 continue;
             }
@@ -402,6 +582,9 @@ private:
     int channels_ = 0;
     std::int64_t length_ = 0;
     std::int64_t position_ = 0;
+    std::int64_t priming_ = 0;     // frames at the start that are not part of the sound
+    std::int64_t primingLeft_ = 0; // of those, still to be dropped
+
     std::vector<float> buffered_;
     std::size_t bufferedOffset_ = 0;
     bool ended_ = false;

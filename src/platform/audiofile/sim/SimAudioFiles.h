@@ -1,8 +1,8 @@
 #pragma once
 // Audio files for tests: samples are stored exactly (32-bit float) in real files on disk, so
 // existence, removal and permissions are real while the content is bit for bit what was written.
-// Like an .m4a, a file becomes readable only once its writer is released (the length goes into
-// the header last). Failures can be scripted: an open that fails, a disk that fills up after a
+// A file becomes readable only once its writer is released (the length goes into the header
+// last). Failures can be scripted: an open that fails, a disk that fills up after a
 // number of frames, a read that fails part-way.
 
 #include "platform/audiofile/AudioFile.h"
