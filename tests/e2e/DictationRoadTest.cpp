@@ -42,6 +42,7 @@ namespace detail_DictationRoadTest {
 using Clock = std::chrono::steady_clock;
 constexpr auto kLimit = 60s;
 const QString kDictatedWord = u"entwicklungsdienst"_s;
+const std::string kWindowTitle = "Diktierfenster";
 
 // A child process of the test, ended by its pid.
 class Child {
@@ -230,16 +231,19 @@ std::string describeFocus() {
         const QString* t = r.value.get<QString>();
         return t ? t->toStdString() : "(error " + std::to_string(r.error) + ")";
     };
-    return text("AXRole") + " \"" + text("AXTitle") + "\" = \"" + text("AXValue") + "\"";
+    return text("AXRole") + " \"" + text("AXTitle") + "\" = \"" + text("AXValue") + "\" in the window \"" +
+           road->hands->activeTitle() + "\"";
 }
 
-// Clicks into a field of the window until it has the focus.
+// Clicks into a field of the window until it has the focus, as the accessibility bus tells it and
+// as the window manager and the server do: a window that the manager has just made active may
+// not have the keyboard yet, and the keys would go elsewhere.
 bool focusField(const QString& name) {
     return scheduler().pumpUntil(
         [&] {
-            if (focusedValue(name))
+            if (road->hands->hasFocus(kWindowTitle) && focusedValue(name))
                 return true;
-            road->hands->activate("Diktierfenster");
+            road->hands->activate(kWindowTitle);
             locateFields();
             const QPoint at = name == u"Zeile"_s ? road->line : road->text;
             road->hands->click(at.x(), at.y());

@@ -84,4 +84,60 @@ unsigned long XInput::focusedWindow() const {
     return window;
 }
 
+namespace detail_XInput {
+
+Window activeWindow(Display* display) {
+    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return 0;
+    const Window window = count == 1 ? *reinterpret_cast<Window*>(data) : 0;
+    XFree(data);
+    return window;
+}
+
+std::string title(Display* display, Window window) {
+    std::string text;
+    char* name = nullptr;
+    if (window && XFetchName(display, window, &name) && name) {
+        text = name;
+        XFree(name);
+    }
+    return text;
+}
+
+} // namespace detail_XInput
+
+std::string XInput::activeTitle() const {
+    return detail_XInput::title(d->display, detail_XInput::activeWindow(d->display));
+}
+
+bool XInput::hasFocus(const std::string& title) const {
+    const Window active = detail_XInput::activeWindow(d->display);
+    if (!active || detail_XInput::title(d->display, active) != title)
+        return false;
+    // The focus is on the window itself or on one of its descendants.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d->display, &focus, &revert);
+    for (int depth = 0; focus && focus != PointerRoot && depth < 16; ++depth) {
+        if (focus == active)
+            return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d->display, focus, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent == root ? 0 : parent;
+    }
+    return false;
+}
+
 } // namespace zv::test

@@ -22,6 +22,11 @@ public:
     bool activate(const std::string& title);
     // The window id of the focused window, for messages.
     unsigned long focusedWindow() const;
+    // The title of the window the window manager holds active; empty when none.
+    std::string activeTitle() const;
+    // Whether the window of this title is the active one and holds the keyboard focus: the window
+    // manager and the server agree, so keys go to it.
+    bool hasFocus(const std::string& title) const;
 
 private:
     struct Impl;

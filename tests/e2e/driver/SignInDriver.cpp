@@ -2,8 +2,8 @@
 // the sign-in page's address instead of opening a browser. The verifier goes to the user's
 // keyring and the state to the app's defaults, where the app finds them when the page's callback
 // reaches it. Run it before the app starts (the app keeps its defaults in memory).
-// The app has no first-run flow yet, and it dictates only once that flow has ended: the driver
-// records its end in the defaults, the one key that flow writes last.
+// The app dictates only once its first-run flow has ended; the driver ends it through the settings
+// store's own call, the one the flow's last step makes.
 //   zv-signin-driver SERVICE_URL
 
 #include "foundation/AppInfo.h"
@@ -14,6 +14,7 @@
 #include "networking/KeychainStore.h"
 #include "platform/keychain/Keychain.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         while (status != 0 && session.authErrorText().isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (status == 0)
-            defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+            zv::SettingsStore(defaults).completeOnboarding();
         defaults.flush();
     }
     zv::DispatchQueue::shutdownAll();
