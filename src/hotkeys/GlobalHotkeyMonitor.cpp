@@ -438,18 +438,20 @@ void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
 void GlobalHotkeyMonitor::applyGrabs(TapRun& run) {
     if (!run.session)
         return;
+    using namespace detail_GlobalHotkeyMonitor;
     const auto s = snapshot();
-    std::vector<std::uint16_t> codes;
+    std::vector<KeyGrab> grabs;
     for (const auto& shortcut : s->shortcuts) {
-        if (detail_GlobalHotkeyMonitor::isKeyShortcut(shortcut) && !shortcut->soloKey())
-            codes.push_back(*shortcut->keyCode);
+        if (isKeyShortcut(shortcut) && !shortcut->soloKey())
+            grabs.push_back(
+                {*shortcut->keyCode, shortcut->modifiers & (kShiftCtrlOpt | kCommand | kFn), false});
         // The Fn key of an Fn chord is held back too, where the platform has such a key.
-        if (detail_GlobalHotkeyMonitor::isFnChord(shortcut))
-            codes.push_back(keys::Function);
+        if (isFnChord(shortcut))
+            grabs.push_back({keys::Function, 0, true});
     }
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    run.session->setKeyGrabs(codes);
+    std::sort(grabs.begin(), grabs.end());
+    grabs.erase(std::unique(grabs.begin(), grabs.end()), grabs.end());
+    run.session->setKeyGrabs(grabs);
 }
 
 void GlobalHotkeyMonitor::scheduleTriggerReset(const QString& reason) {
