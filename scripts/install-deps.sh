@@ -31,6 +31,12 @@ packages=(
   xdg-utils
 )
 
+# The agent tools' command-line programs (installed by npm for the integration tests) run on Node.
+# A Node that brings its own npm counts: Debian's npm package conflicts with such builds.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

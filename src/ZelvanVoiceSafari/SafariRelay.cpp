@@ -1,7 +1,8 @@
 #include "ZelvanVoiceSafari/SafariRelay.h"
 
+#include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentSocket.h"
-#include "agent/wire/BrowserRelayWire.h"
+#include "base/JsonDepth.h"
 #include "base/Uuid.h"
 
 #include <cerrno>
@@ -105,15 +106,33 @@ std::optional<std::string> sendToApp(const nlohmann::json& relay, const RelayCon
     return std::nullopt;
 }
 
+std::optional<std::string> refusalOf(std::string_view requestText) {
+    if (requestText.size() > kMaxRequestBytes)
+        return "request refused: larger than " + std::to_string(kMaxRequestBytes) + " bytes";
+    if (!jsonDepthWithin(requestText))
+        return "request refused: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return std::nullopt;
+}
+
+std::string replyItem(bool delivered) {
+    const nlohmann::json reply = {
+        {"userInfo", {{"message", {{"app", delivered ? "connected" : "unavailable"}}}}}};
+    return reply.dump();
+}
+
 std::string handleExtensionRequest(const std::string& requestText, const RelayContext& ctx,
                                    void (*log)(const std::string& line)) {
-    const nlohmann::json request = nlohmann::json::parse(requestText, nullptr, false);
-    const auto failed = sendToApp(relayObject(request.is_discarded() ? nlohmann::json() : request), ctx);
+    if (const auto refused = refusalOf(requestText)) {
+        if (log)
+            log(*refused);
+        return replyItem(false);
+    }
+    // Text that is not JSON still sends a relay object, of nulls.
+    const auto request = wire::parseAgentJson(requestText);
+    const auto failed = sendToApp(relayObject(request.value_or(nlohmann::json())), ctx);
     if (failed && log)
         log("not delivered at " + *failed);
-    const nlohmann::json reply = {
-        {"userInfo", {{"message", {{"app", failed ? "unavailable" : "connected"}}}}}};
-    return reply.dump();
+    return replyItem(!failed);
 }
 
 } // namespace zv::safari

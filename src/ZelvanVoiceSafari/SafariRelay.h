@@ -4,12 +4,21 @@
 // at once whether the app took them. No state between requests; nothing is read back after the
 // app's greeting byte.
 
+#include "agent/wire/BrowserRelayWire.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zv::safari {
+
+// The largest request handled: the largest relay object the app accepts plus room for the
+// envelope around it. A larger request could not be forwarded; it is refused before it is read
+// whole or parsed.
+inline constexpr std::size_t kMaxRequestBytes = wire::kBrowserFrameMaxPayload + 1024;
 
 struct RelayContext {
     std::string extensionIdentifier; // this handler's bundle identifier
@@ -30,8 +39,15 @@ nlohmann::json relayObject(const nlohmann::json& request);
 // "frame", "path", "socket", "connect", "ack" or "write".
 std::optional<std::string> sendToApp(const nlohmann::json& relay, const RelayContext& ctx);
 
+// The line that says why a request is refused before it is parsed: larger than kMaxRequestBytes or
+// nested deeper than kMaxJsonDepth. None for a request that is handled.
+std::optional<std::string> refusalOf(std::string_view requestText);
+
+// The reply item's JSON text: "connected" when the app took the relay object, else "unavailable".
+std::string replyItem(bool delivered);
+
 // Handles one request (the JSON text of the request) and returns the reply item's JSON text.
-// `log` receives the line of a failed delivery.
+// `log` receives the line of a failed delivery, or of a refused request, which sends nothing.
 std::string handleExtensionRequest(const std::string& requestText, const RelayContext& ctx,
                                    void (*log)(const std::string& line));
 

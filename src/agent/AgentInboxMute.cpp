@@ -4,6 +4,7 @@
 #include "agent/AgentLog.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
+#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 
 #include <QFile>
@@ -17,11 +18,6 @@ namespace detail_AgentInboxMute {
 
 constexpr auto kMuteLifetime = std::chrono::seconds(604800);
 constexpr auto kRenewAfter = std::chrono::seconds(3600);
-
-QDateTime toDateTime(WallTime t) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(), Qt::UTC);
-}
 
 } // namespace detail_AgentInboxMute
 
@@ -83,7 +79,7 @@ void AgentInboxStore::stummeSessionsSichern() {
         return;
     QVariantMap map;
     for (auto it = stummeSessions_.cbegin(); it != stummeSessions_.cend(); ++it)
-        map.insert(it.key(), detail_AgentInboxMute::toDateTime(it.value()));
+        map.insert(it.key(), dateTimeFromWallTime(it.value()));
     defaults_->set(QStringLiteral("agent.stummeSessions"), map);
 }
 

@@ -1,10 +1,10 @@
 #include "agent/AgentInboxStore.h"
 
 #include "agent/AgentLog.h"
-#include "base/ReferenceDate.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 
 #include <QDir>
@@ -42,16 +42,6 @@ int listClass(const AgentInboxItem& item) {
         return 3;
     }
     return 3;
-}
-
-QDateTime toDateTime(WallTime t) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(), Qt::UTC);
-}
-WallTime fromDateTime(const QDateTime& d) {
-    const auto ms = std::chrono::milliseconds(d.toMSecsSinceEpoch());
-    const auto whole = std::chrono::floor<std::chrono::seconds>(ms);
-    return wallTimeFromUnixSeconds(whole, ms - whole);
 }
 
 } // namespace detail_AgentInboxStore
@@ -107,7 +97,7 @@ AgentInboxStore::AgentInboxStore(std::optional<AgentInboxPersistence> persistenc
             if (allDates) {
                 const WallTime t = now_();
                 for (auto it = map->cbegin(); it != map->cend(); ++it) {
-                    const WallTime d = fromDateTime(it.value().toDateTime());
+                    const WallTime d = wallTimeFromDateTime(it.value().toDateTime());
                     if (t - d < kMuteLifetime)
                         stummeSessions_.insert(it.key(), d);
                 }

@@ -5,4 +5,7 @@
 namespace zv {
 Q_DECLARE_LOGGING_CATEGORY(lcAgentSocket)
 Q_DECLARE_LOGGING_CATEGORY(lcAgentInbox)
+Q_DECLARE_LOGGING_CATEGORY(lcAgentIntegration)
+Q_DECLARE_LOGGING_CATEGORY(lcCodexIntegration)
+Q_DECLARE_LOGGING_CATEGORY(lcGrokIntegration)
 } // namespace zv

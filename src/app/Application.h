@@ -31,6 +31,7 @@ class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
+class AgentIntegrations;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
@@ -144,6 +145,8 @@ public:
     AnnouncementService& announcements() { return *announcements_; }
     AgentInboxStore& agentInbox() { return *agentInbox_; }
     AgentSocketServer& agentSocketServer() { return *agentServer_; }
+    // The Claude Code, Codex and Grok Build integrations; their start-up check runs after launch.
+    AgentIntegrations& agentIntegrations() { return *agentIntegrations_; }
     AppRouter& router() { return *router_; }
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
@@ -264,6 +267,7 @@ private:
     std::unique_ptr<QObject> settingsTelemetrySubscription_;
     std::unique_ptr<AgentInboxStore> agentInbox_;
     std::unique_ptr<AgentSocketServer> agentServer_;
+    std::unique_ptr<AgentIntegrations> agentIntegrations_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;

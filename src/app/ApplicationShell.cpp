@@ -5,6 +5,7 @@
 #include "app/Application.h"
 
 #include "agent/AgentInboxStore.h"
+#include "agent/AgentIntegrations.h"
 #include "audio/AudioInputDevices.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/HangProbe.h"
@@ -70,6 +71,9 @@ void Application::startShell() {
     };
     deps.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
     deps.startHangProbe = [probe = hangProbe_.get()] { probe->startIfEnabled(); };
+    deps.agentLoopAttachAndStart = [integrations = agentIntegrations_.get()] {
+        integrations->startAbgleichStarten();
+    };
     deps.wipeLogs = [diag = diag_.get()] { diag->clear(); };
     deps.wipeTelemetryBuffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {
         const std::shared_ptr<TelemetryBuffer> buffer = weak.lock();

@@ -47,6 +47,20 @@ inline WallTime wallTimeFromUnixSeconds(std::chrono::seconds whole, std::chrono:
                       kLatestWallTime);
 }
 
+// Milliseconds since the Unix epoch (a QDateTime's count), clamped into the range above. A stored
+// calendar date of any four-digit year fits the milliseconds; only the nanoseconds of a WallTime
+// would overflow.
+inline WallTime wallTimeFromUnixMilliseconds(std::int64_t milliseconds) {
+    using namespace std::chrono;
+    if (milliseconds < kEarliestUnixSeconds * 1000)
+        return kEarliestWallTime;
+    if (milliseconds >= kLatestUnixSeconds * 1000)
+        return kLatestWallTime;
+    const auto ms = std::chrono::milliseconds(milliseconds);
+    const auto whole = floor<seconds>(ms);
+    return wallTimeFromUnixSeconds(whole, ms - whole);
+}
+
 // Whole seconds and the fraction are converted apart: a nanosecond count since 1970 does not fit a
 // double's mantissa, and converting it whole would turn .25 s into .2499998 s.
 // The reference date is subtracted in whole seconds, so no point in time overflows on the way.

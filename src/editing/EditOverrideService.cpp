@@ -3,6 +3,7 @@
 #include "editing/Log.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AppCompatibilityGate.h"
 
@@ -12,19 +13,6 @@
 #include <QNetworkRequest>
 
 namespace zv {
-
-namespace detail_EditOverrideService {
-
-QDateTime toDate(WallTime t) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-}
-
-WallTime fromDate(const QDateTime& d) {
-    return WallTime(std::chrono::milliseconds(d.toMSecsSinceEpoch()));
-}
-
-} // namespace detail_EditOverrideService
 
 EditOverrideService::EditOverrideService(UserDefaults& defaults, Config config)
     : defaults_(defaults), config_(std::move(config)), network_(std::make_unique<QNetworkAccessManager>()) {}
@@ -72,10 +60,10 @@ std::optional<EditOverrideRule> EditOverrideService::rule(const EditTarget& targ
 }
 
 bool EditOverrideService::isDue() const {
-    const auto last = defaults_.dateValue(kLastSuccessKey);
+    const auto last = defaults_.timeValue(kLastSuccessKey);
     if (!last)
         return true;
-    return Scheduler::current().wallNow() - detail_EditOverrideService::fromDate(*last) >= kFetchInterval;
+    return Scheduler::current().wallNow() - *last >= kFetchInterval;
 }
 
 void EditOverrideService::handleDidBecomeActive() {
@@ -150,11 +138,11 @@ void EditOverrideService::fetch(std::function<void()> done) {
             if (auto rules = parseEditOverrides(body)) {
                 self->rules_ = std::move(*rules);
                 self->defaults_.set(kCachedPayloadKey, body);
-                self->defaults_.set(kLastSuccessKey, detail_EditOverrideService::toDate(now));
+                self->defaults_.set(kLastSuccessKey, dateTimeFromWallTime(now));
             }
         } else if (status == 204) {
             self->rules_.clear();
-            self->defaults_.set(kLastSuccessKey, detail_EditOverrideService::toDate(now));
+            self->defaults_.set(kLastSuccessKey, dateTimeFromWallTime(now));
             self->defaults_.set(kCachedPayloadKey, QByteArray(R"({"overrides":[]})"));
         }
         self->fetching_ = false;

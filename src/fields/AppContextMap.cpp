@@ -1,5 +1,7 @@
 #include "fields/AppContextMap.h"
 
+#include "foundation/Json.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,11 +31,10 @@ QString AppContextMap::resourcePath() {
 }
 
 std::optional<AppContextMap> AppContextMap::decode(const QByteArray& json) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto parsed = zv::json::parseObject(json);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    const QJsonObject& o = *parsed;
     const QJsonValue version = o.value(QStringLiteral("schema_version"));
     // An integer: a whole number that a double holds exactly.
     if (!version.isDouble() || version.toDouble() != double(version.toInteger()))

@@ -1,5 +1,6 @@
 #include "foundation/AtomicFile.h"
 
+#include "base/ReferenceDate.h"
 #include "base/Uuid.h"
 #include "foundation/Log.h"
 
@@ -95,7 +96,7 @@ int removeLeftovers(int dirFd, int depth, std::chrono::system_clock::time_point 
             }
             continue;
         }
-        const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+        const WallTime changed = wallTimeFromUnixSeconds(std::chrono::seconds(st.st_mtim.tv_sec));
         if (S_ISREG(st.st_mode) && isTemporaryName(name) && changed <= cutoff &&
             ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
             qCInfo(lcFiles).noquote()

@@ -6,6 +6,7 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
 #include "foundation/MainQueue.h"
+#include "foundation/StoredDate.h"
 
 #include <QDataStream>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace zv {
 
@@ -41,11 +43,15 @@ bool storableDate(const QDateTime& dt) {
 // Every length is checked against the bytes that are left before anything is allocated, and the
 // nesting is bounded, so a damaged or hostile file costs at most a few times its own size and
 // never reaches Qt's generic variant loader (which constructs any registered type it is named).
+// A value whose bytes are all there but whose content the writer never produces (a date outside
+// the stored years) is read past and marked unreadable, so the entries after it still read.
 class Reader {
 public:
     explicit Reader(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size()) {}
 
     bool atEnd() const { return p_ == end_; }
+    // True once a value since the last call was read past as unreadable; clears the mark.
+    bool takeUnreadable() { return std::exchange(unreadable_, false); }
 
     bool u32(quint32& v) {
         if (left() < 4)
@@ -109,11 +115,18 @@ public:
             return false;
         const qint64 day = qint64(jd);
         // Only what the writer produces: a valid UTC date-time within the range Qt can hold.
-        if (day < kFirstJulianDay || day > kLastJulianDay || ms >= 86'400'000u || zone != quint8(Qt::UTC))
-            return false;
+        if (day < kFirstJulianDay || day > kLastJulianDay || ms >= 86'400'000u || zone != quint8(Qt::UTC)) {
+            unreadable_ = true;
+            out = QDateTime();
+            return true;
+        }
         out = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
         return out.isValid();
     }
+
+    // The count and key of the top-level map; the entries are read one by one by the caller.
+    bool mapCount(quint32& n) { return u32(n); }
+    bool entry(QString& key, QVariant& value) { return string(key) && variant(value, 0); }
 
     bool map(QVariantMap& out, int depth) {
         quint32 n = 0;
@@ -222,6 +235,7 @@ private:
 
     const char* p_;
     const char* end_;
+    bool unreadable_ = false;
 };
 
 std::optional<QVariant> normalized(const QVariant& v, int depth);
@@ -299,14 +313,33 @@ std::optional<QVariant> detail_UserDefaults::normalized(const QVariant& v, int d
 }
 
 std::optional<QVariantMap> UserDefaults::decode(const QByteArray& bytes) {
+    auto read = decodeReadable(bytes);
+    if (!read || !read->complete || !read->dropped.isEmpty())
+        return std::nullopt;
+    return std::move(read->values);
+}
+
+std::optional<UserDefaults::Readable> UserDefaults::decodeReadable(const QByteArray& bytes) {
     using namespace detail_UserDefaults;
     Reader in(bytes);
-    quint32 magic = 0, format = 0;
-    QVariantMap map;
-    if (!in.u32(magic) || magic != kMagic || !in.u32(format) || format != kFormat || !in.map(map, 0) ||
-        !in.atEnd())
+    quint32 magic = 0, format = 0, count = 0;
+    if (!in.u32(magic) || magic != kMagic || !in.u32(format) || format != kFormat || !in.mapCount(count))
         return std::nullopt;
-    return map;
+    Readable read;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        QVariant value;
+        if (!in.entry(key, value))
+            return read; // the entries before the break stand; nothing after it can be found
+        if (in.takeUnreadable()) {
+            read.dropped.push_back(key);
+            read.values.remove(key);
+        } else {
+            read.values.insert(key, value);
+        }
+    }
+    read.complete = in.atEnd();
+    return read;
 }
 
 QByteArray UserDefaults::encode(const QVariantMap& values) {
@@ -322,27 +355,50 @@ void UserDefaults::load() {
     auto bytes = readFileNoFollow(path_, detail_UserDefaults::kMaxFileBytes);
     if (!bytes && bytes.error() == FileError::NotFound)
         return;
-    std::optional<QVariantMap> map;
+    std::optional<Readable> read;
     if (bytes)
-        map = decode(*bytes);
-    if (map) {
+        read = decodeReadable(*bytes);
+    if (read && read->complete && read->dropped.isEmpty()) {
         std::lock_guard lock(mutex_);
-        values_ = std::move(*map);
+        values_ = std::move(read->values);
         return;
     }
-    // Unreadable: keep the file for whoever wants to look at it and start on defaults. The first
-    // write would otherwise replace it; when it cannot be moved, nothing is written at all.
+    // Unreadable in whole or in part: keep the file for whoever wants to look at it and go on with
+    // what could be read (nothing when the file is not ours). The first write would otherwise
+    // replace it; when it cannot be moved, nothing is written at all.
+    for (const QString& key : read ? read->dropped : QStringList())
+        qCWarning(lcDefaults).noquote() << "Einstellung unlesbar, verworfen:" << key;
+    if (read && !read->complete)
+        qCWarning(lcDefaults).noquote()
+            << "Einstellungsdatei ab Eintrag" << read->values.size() + 1 << "unlesbar:" << name;
+    QVariantMap kept = read ? std::move(read->values) : QVariantMap();
+    const bool keepsAny = !kept.isEmpty();
     const QString aside = path_ + QStringLiteral(".unreadable-") + QString::fromStdString(makeUuidText());
-    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) == 0) {
+    const bool moved =
+        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) == 0;
+    const int error = errno;
+    {
+        std::lock_guard lock(mutex_);
+        values_ = std::move(kept);
+        persistent_ = moved;
+        if (moved && keepsAny)
+            ++generation_; // the readable part goes back under the file's own name at once
+    }
+    if (moved && keepsAny) {
+        qCWarning(lcDefaults).noquote()
+            << "Einstellungsdatei teilweise unlesbar, beiseitegelegt als" << QFileInfo(aside).fileName()
+            << "- lesbare Einträge bleiben:" << name;
+        scheduleWrite();
+        return;
+    }
+    if (moved) {
         qCWarning(lcDefaults).noquote() << "Einstellungsdatei unlesbar, beiseitegelegt als"
                                         << QFileInfo(aside).fileName() << "- beginne leer:" << name;
         return;
     }
     qCWarning(lcDefaults).noquote() << "Einstellungsdatei unlesbar und nicht beiseitezulegen, "
                                        "Änderungen bleiben ungespeichert:"
-                                    << name << errno;
-    std::lock_guard lock(mutex_);
-    persistent_ = false;
+                                    << name << error;
 }
 
 template <class T> std::optional<T> typed(const QVariant& v, QMetaType::Type type) {
@@ -383,6 +439,12 @@ std::optional<QByteArray> UserDefaults::dataValue(const QString& k) const {
 }
 std::optional<QDateTime> UserDefaults::dateValue(const QString& k) const {
     return typed<QDateTime>(value(k), QMetaType::QDateTime);
+}
+std::optional<WallTime> UserDefaults::timeValue(const QString& k) const {
+    const auto date = dateValue(k);
+    if (!date)
+        return std::nullopt;
+    return wallTimeFromDateTime(*date);
 }
 std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& k) const {
     return typed<QVariantMap>(value(k), QMetaType::QVariantMap);

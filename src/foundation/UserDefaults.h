@@ -6,6 +6,8 @@
 // integer never reads as a double or the other way round. Writes land in memory at once and
 // reach the file through one writer queue that coalesces bursts; every write is atomic.
 
+#include "base/Clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -23,8 +25,9 @@ class UserDefaults : public QObject {
     Q_OBJECT
 public:
     // Opens (or starts) the defaults file at `path`. Opening the same file again after flush()
-    // is what a restart of the process sees. A file that cannot be read is renamed to
-    // "<file>.unreadable-<UUID>" and the defaults start empty.
+    // is what a restart of the process sees. A file that cannot be read in whole is renamed to
+    // "<file>.unreadable-<UUID>"; the defaults go on with the entries that could be read (none
+    // when the file is not ours), which are written back under the file's name.
     explicit UserDefaults(QString path, QObject* parent = nullptr);
     ~UserDefaults() override;
 
@@ -38,6 +41,8 @@ public:
     stringListValue(const QString& key) const; // also an array holding only strings
     std::optional<QByteArray> dataValue(const QString& key) const;
     std::optional<QDateTime> dateValue(const QString& key) const;
+    // A stored date as a point in time, clamped into the range a WallTime holds (StoredDate.h).
+    std::optional<WallTime> timeValue(const QString& key) const;
     std::optional<QVariantMap> dictionaryValue(const QString& key) const;
     std::optional<QVariantList> arrayValue(const QString& key) const;
     // The stored value as it is (invalid when absent).
@@ -64,6 +69,16 @@ public:
     // and never allocates much more than the input's size.
     static QByteArray encode(const QVariantMap& values);
     static std::optional<QVariantMap> decode(const QByteArray& bytes);
+
+    // What can be read of a file that may be damaged: every entry before a break in the bytes,
+    // except those whose value the writer never produces (listed in `dropped`). None when the
+    // file is not a defaults file at all.
+    struct Readable {
+        QVariantMap values;
+        QStringList dropped;
+        bool complete = false; // every entry was there and nothing followed them
+    };
+    static std::optional<Readable> decodeReadable(const QByteArray& bytes);
 
 Q_SIGNALS:
     // Emitted on the main thread after a set (even to an equal value) or a removal of an existing key.

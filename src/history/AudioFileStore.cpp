@@ -2,6 +2,7 @@
 
 #include "audio/DictationRecorderFiles.h"
 #include "audio/SideRecording.h"
+#include "base/ReferenceDate.h"
 #include "base/Uuid.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
@@ -39,9 +40,9 @@ struct Entry {
     std::optional<WallTime> created;
 };
 
+// A file's stamp can name any year (a copied or restored file); it is clamped like every stored date.
 WallTime fromTimestamp(std::int64_t sec, std::uint32_t nsec) {
-    return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::seconds(sec) +
-                                                                   std::chrono::nanoseconds(nsec)));
+    return wallTimeFromUnixSeconds(std::chrono::seconds(sec), std::chrono::nanoseconds(nsec));
 }
 
 Entry examine(const QString& path) {

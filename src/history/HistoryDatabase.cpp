@@ -1,7 +1,9 @@
 #include "history/HistoryDatabase.h"
 
+#include "base/ReferenceDate.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/Scheduler.h"
+#include "history/HistorySchema.h"
 #include "history/Log.h"
 
 #include <QDateTime>
@@ -19,79 +21,6 @@
 namespace zv {
 
 namespace detail_HistoryDatabase {
-
-const char* const kSchemaLines[] = {
-    "CREATE TABLE IF NOT EXISTS dictation (",
-    "    id          TEXT PRIMARY KEY,",
-    "    created_at  INTEGER NOT NULL,",
-    "    duration_ms INTEGER NOT NULL,",
-    "    final_text  TEXT NOT NULL,",
-    "    raw_text    TEXT NOT NULL,",
-    "    enhancement TEXT NOT NULL,",
-    "    word_count  INTEGER NOT NULL,",
-    "    char_count  INTEGER NOT NULL,",
-    "    audio_url   TEXT,",
-    "    account_id  TEXT",
-    ");",
-    "CREATE INDEX IF NOT EXISTS idx_dictation_created ON dictation(created_at DESC);",
-    "CREATE VIRTUAL TABLE IF NOT EXISTS dictation_fts USING fts5(",
-    "    final_text, raw_text, content='dictation', content_rowid='rowid'",
-    ");",
-    "CREATE TRIGGER IF NOT EXISTS dictation_ai AFTER INSERT ON dictation BEGIN",
-    "    INSERT INTO dictation_fts(rowid, final_text, raw_text)",
-    "    VALUES (new.rowid, new.final_text, new.raw_text);",
-    "END;",
-    "CREATE TRIGGER IF NOT EXISTS dictation_ad AFTER DELETE ON dictation BEGIN",
-    "    INSERT INTO dictation_fts(dictation_fts, rowid, final_text, raw_text)",
-    "    VALUES ('delete', old.rowid, old.final_text, old.raw_text);",
-    "END;",
-    "CREATE TRIGGER IF NOT EXISTS dictation_au AFTER UPDATE ON dictation BEGIN",
-    "    INSERT INTO dictation_fts(dictation_fts, rowid, final_text, raw_text)",
-    "    VALUES ('delete', old.rowid, old.final_text, old.raw_text);",
-    "    INSERT INTO dictation_fts(rowid, final_text, raw_text)",
-    "    VALUES (new.rowid, new.final_text, new.raw_text);",
-    "END;",
-    "CREATE TABLE IF NOT EXISTS lifetime_stats (",
-    "    id INTEGER PRIMARY KEY CHECK (id = 0),",
-    "    total_sessions INTEGER NOT NULL DEFAULT 0,",
-    "    total_words    INTEGER NOT NULL DEFAULT 0,",
-    "    total_chars    INTEGER NOT NULL DEFAULT 0,",
-    "    total_seconds  INTEGER NOT NULL DEFAULT 0",
-    ");",
-    "INSERT OR IGNORE INTO lifetime_stats(id) VALUES (0);",
-};
-
-QString schemaScript() {
-    QStringList lines;
-    for (const char* line : kSchemaLines)
-        lines << QString::fromLatin1(line);
-    return lines.join(QLatin1Char('\n'));
-}
-
-struct ColumnStep {
-    int version;
-    const char* column;
-    const char* type;
-};
-
-const ColumnStep kColumnSteps[] = {
-    {2, "prefer_raw", "INTEGER NOT NULL DEFAULT 0"},
-    {3, "is_medical", "INTEGER NOT NULL DEFAULT 0"},
-    {4, "shadow_text", "TEXT"},
-    {5, "module_slug", "TEXT"},
-    {6, "live_provider", "TEXT"},
-    {6, "shadow_provider", "TEXT"},
-    {7, "multilingual_detected", "INTEGER NOT NULL DEFAULT 0"},
-    {8, "raw_anchored", "TEXT"},
-    {9, "source_dictation_id", "TEXT"},
-    {10, "engine_raw", "TEXT"},
-    {10, "shadow_pre", "TEXT"},
-    {10, "ai_fresh_main", "TEXT"},
-    {10, "ai_fresh_shadow", "TEXT"},
-    {11, "translation_target", "TEXT"},
-    {12, "audio_metrics", "TEXT"},
-    {13, "is_note", "INTEGER NOT NULL DEFAULT 0"},
-};
 
 const char kListColumns[] =
     "SELECT id,created_at,duration_ms,CASE WHEN prefer_raw THEN raw_text ELSE final_text "
@@ -111,8 +40,10 @@ std::int64_t unixSeconds(WallTime time) {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
+// A damaged or foreign row may hold any number: it reads as a time within the range every stored
+// date is clamped to, and the row still shows.
 WallTime fromUnixSeconds(std::int64_t seconds) {
-    return WallTime(std::chrono::seconds(seconds));
+    return wallTimeFromUnixSeconds(std::chrono::seconds(seconds));
 }
 
 QString backupStamp() {
@@ -123,7 +54,8 @@ QString backupStamp() {
                   QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-bool backUpBrokenFile(const QString& path) {
+// The stamp of the copies on success.
+std::optional<QString> backUpBrokenFile(const QString& path) {
     const QString stamp = backupStamp();
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}) {
         const QString source = path + suffix;
@@ -136,13 +68,13 @@ bool backUpBrokenFile(const QString& path) {
             qCWarning(lcHistory).noquote()
                 << QStringLiteral("History-DB-Sicherung fehlgeschlagen (%1): %2")
                        .arg(QFileInfo(source).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
+            return std::nullopt;
         }
         qCWarning(lcHistory).noquote()
             << QStringLiteral("History-DB-Sicherung: %1 → %2")
                    .arg(QFileInfo(source).fileName(), QFileInfo(destination).fileName());
     }
-    return true;
+    return stamp;
 }
 
 EnhancementLevel enhancementFromStored(const QString& text) {
@@ -208,7 +140,9 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::openFile(const QString& fileUR
         database->db_ = std::move(*db);
         database->exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
         database->exec(QStringLiteral("PRAGMA foreign_keys=ON;"));
-        if (!database->migrate()) {
+        // A file whose schema text is damaged still answers its version, so the migration passes it;
+        // reading the schema is what shows the damage before any statement of the history meets it.
+        if (!database->migrate() || !database->schemaReadable()) {
             code = database->db_ ? sqlite3_errcode(database->db_.handle()) : SQLITE_ERROR;
             return false;
         }
@@ -245,10 +179,16 @@ HistoryDatabase::OpenResult HistoryDatabase::open(const std::optional<QString>& 
     // or full disk says nothing about the data, which must stay where it is.
     if (!isDamagedResult(failure))
         return {nullptr, StorageIssue::unavailable};
-    if (!backUpBrokenFile(*fileURL))
+    const auto stamp = backUpBrokenFile(*fileURL);
+    if (!stamp)
         return {nullptr, StorageIssue::unavailable};
-    if (auto database = openFile(*fileURL, busyTimeoutMs))
+    if (auto database = openFile(*fileURL, busyTimeoutMs)) {
+        // What SQLite can still read of the copy comes back into the fresh file; the copy stays.
+        const QString suffix = QStringLiteral(".defekt-") + *stamp;
+        database->queue_->sync(
+            [&] { database->salvage(*fileURL + suffix, *fileURL + QStringLiteral("-wal") + suffix); });
         return {std::move(database), StorageIssue::recoveredAfterReset};
+    }
     removeFiles(*fileURL);
     return {nullptr, StorageIssue::unavailable};
 }
@@ -349,9 +289,9 @@ bool HistoryDatabase::migrate() {
     versionStmt.reset();
     if (version >= kSchemaVersion)
         return true;
-    if (!runScript(schemaScript()))
+    if (!runScript(historySchemaScript()))
         return false;
-    for (const ColumnStep& step : kColumnSteps) {
+    for (const HistoryColumnStep& step : kHistoryColumnSteps) {
         if (step.version <= version)
             continue;
         if (!addColumnIfMissing(QStringLiteral("dictation"), QString::fromLatin1(step.column),
@@ -360,6 +300,11 @@ bool HistoryDatabase::migrate() {
     }
     exec(QStringLiteral("PRAGMA user_version=%1;").arg(kSchemaVersion));
     return true;
+}
+
+bool HistoryDatabase::schemaReadable() {
+    auto stmt = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema;"));
+    return stmt && stmt->step() == SQLITE_ROW;
 }
 
 bool HistoryDatabase::addColumnIfMissing(const QString& table, const QString& column, const QString& type) {

@@ -4,9 +4,10 @@
 // database's own serial queue.
 //
 // Opening migrates the file up to schema version 13. A file that turns out damaged (not a
-// database, or corrupt) is moved aside under "<name>.defekt-yyyyMMdd-HHmmss" and replaced by an
-// empty history; any other failure (busy, locked, read-only, disk full) leaves the file where it is
-// and the history is unavailable for this run.
+// database, corrupt, or with damaged schema text) is moved aside under
+// "<name>.defekt-yyyyMMdd-HHmmss" and replaced by a fresh file holding the entries that could still
+// be read from it; any other failure (busy, locked, read-only, disk full) leaves the file where it
+// is and the history is unavailable for this run.
 
 #include "base/Clock.h"
 #include "foundation/DispatchQueue.h"
@@ -148,6 +149,11 @@ public:
 private:
     HistoryDatabase(QString fileURL, SqliteDatabase db);
     bool migrate();
+    bool schemaReadable();
+    // Copies the rows and lifetime totals that SQLite can still read from the damaged file set
+    // aside at `copy` (its write-ahead log at `copyWal`) into this fresh database, leaving the copy
+    // as it is; on the queue. The number of rows kept.
+    std::int64_t salvage(const QString& copy, const QString& copyWal);
     bool addColumnIfMissing(const QString& table, const QString& column, const QString& type);
     std::vector<DictationRecord> readRecords(SqliteStatement& stmt);
     PurgeResult purgeWhere(WallTime cutoff, const QString& filter, const QStringList& values);

@@ -2,8 +2,12 @@
 
 #include "persistence/Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +22,34 @@ namespace detail_SqliteDatabase {
 // Moves `from` to `to`, replacing it; a missing `from` is no failure.
 bool moveAside(const QByteArray& from, const QByteArray& to) {
     return ::rename(from.constData(), to.constData()) == 0 || errno == ENOENT;
+}
+
+// A set-aside copy's number: "<file>.corrupt-<n>" gives n; the single copy of earlier versions,
+// "<file>.corrupt", counts as 0. None for anything else (companions included).
+std::optional<qint64> copyNumber(const QString& entry, const QString& fileName) {
+    const QString prefix = fileName + QStringLiteral(".corrupt");
+    if (!entry.startsWith(prefix))
+        return std::nullopt;
+    const QStringView rest = QStringView(entry).mid(prefix.size());
+    if (rest.isEmpty())
+        return 0;
+    if (!rest.startsWith(QLatin1Char('-')) || rest.size() < 2)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = rest.mid(1).toLongLong(&ok);
+    // Digits only: "-wal", "-shm" and "-3-wal" are companions, not copies.
+    for (const QChar c : rest.mid(1))
+        if (!c.isDigit())
+            return std::nullopt;
+    return ok && n > 0 ? std::optional(n) : std::nullopt;
+}
+
+bool removeCopy(const QByteArray& copy) {
+    bool ok = true;
+    for (const QByteArray& file : {copy, copy + "-wal", copy + "-shm"})
+        if (::unlink(file.constData()) != 0 && errno != ENOENT)
+            ok = false;
+    return ok;
 }
 
 } // namespace detail_SqliteDatabase
@@ -159,7 +191,11 @@ bool SqliteDatabase::repair() {
     const QString fileName = QFileInfo(path_).fileName();
     db_.reset(); // statements still alive keep a closed connection until they are finalised
     const QByteArray name = QFile::encodeName(path_);
-    const QByteArray aside = name + ".corrupt";
+    const QStringList earlier = setAsideCopies(path_);
+    const qint64 last =
+        earlier.isEmpty() ? 0 : detail_SqliteDatabase::copyNumber(earlier.back(), fileName).value_or(0);
+    const QString asideName = fileName + QStringLiteral(".corrupt-%1").arg(last + 1);
+    const QByteArray aside = QFile::encodeName(QFileInfo(path_).dir().filePath(asideName));
     // The old write-ahead log must not meet the new file: SQLite would replay it.
     const bool moved = moveAside(name + "-wal", aside + "-wal") && moveAside(name, aside);
     ::unlink((name + "-shm").constData());
@@ -169,6 +205,11 @@ bool SqliteDatabase::repair() {
             << QStringLiteral("Beschädigte Datenbank %1 ließ sich nicht beiseitelegen.").arg(fileName);
         return false;
     }
+    // The newest copies stay; what a damage long ago left goes.
+    const QString folder = QFileInfo(path_).absolutePath();
+    const QStringList copies = setAsideCopies(path_);
+    for (qsizetype i = 0; i + kKeptSetAside < copies.size(); ++i)
+        detail_SqliteDatabase::removeCopy(QFile::encodeName(folder + QLatin1Char('/') + copies[i]));
     auto fresh = connect(path_, options_.busyTimeoutMs);
     if (!fresh) {
         qCWarning(lcPersistence).noquote() << QStringLiteral("Datenbank %1 ließ sich nicht neu anlegen: %2")
@@ -181,7 +222,7 @@ bool SqliteDatabase::repair() {
     ++repairs_;
     qCWarning(lcPersistence).noquote()
         << QStringLiteral("Beschädigte Datenbank %1 beiseitegelegt (%2) und neu angelegt.")
-               .arg(fileName, fileName + QStringLiteral(".corrupt"));
+               .arg(fileName, asideName);
     settingUp_ = true;
     if (options_.setup)
         options_.setup(*this);
@@ -189,11 +230,36 @@ bool SqliteDatabase::repair() {
     return true;
 }
 
+QStringList SqliteDatabase::setAsideCopies(const QString& path) {
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    std::vector<std::pair<qint64, QString>> found;
+    const QStringList entries = info.dir().entryList({fileName + QStringLiteral(".corrupt*")},
+                                                     QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (const auto n = detail_SqliteDatabase::copyNumber(entry, fileName))
+            found.emplace_back(*n, entry);
+    std::sort(found.begin(), found.end());
+    QStringList copies;
+    for (const auto& [n, entry] : found)
+        copies << entry;
+    return copies;
+}
+
 bool SqliteDatabase::removeSetAside(const QString& path) {
-    const QByteArray aside = QFile::encodeName(path) + ".corrupt";
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
     bool ok = true;
-    for (const QByteArray& file : {aside, aside + "-wal", aside + "-shm"}) {
-        if (::unlink(file.constData()) != 0 && errno != ENOENT)
+    // Copies and their companions, also a companion whose copy is already gone.
+    const QStringList entries = info.dir().entryList({fileName + QStringLiteral(".corrupt*")},
+                                                     QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& entry : entries) {
+        QString copy = entry;
+        if (copy.endsWith(QLatin1String("-wal")) || copy.endsWith(QLatin1String("-shm")))
+            copy.chop(4);
+        if (!detail_SqliteDatabase::copyNumber(copy, fileName))
+            continue;
+        if (::unlink(QFile::encodeName(info.dir().filePath(entry)).constData()) != 0 && errno != ENOENT)
             ok = false;
     }
     return ok;

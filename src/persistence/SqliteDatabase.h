@@ -4,8 +4,9 @@
 //
 // A database that may be rebuilt from nothing (a buffer, a cache) can ask to be repaired: when the
 // file reports itself damaged or not a database at all, on open or on any later statement, it is
-// moved aside to "<file>.corrupt" (replacing an earlier one) and created afresh with the owner's
-// setup, so one bad file never stops the feature for good.
+// moved aside to "<file>.corrupt-<n>" (n one above the last copy's) and created afresh with the
+// owner's setup, so one bad file never stops the feature for good. The newest few copies are kept
+// for a look at what went wrong; older ones are removed.
 
 #include <QByteArray>
 #include <QString>
@@ -104,7 +105,11 @@ public:
     std::optional<std::int64_t> userVersion();
     bool setUserVersion(std::int64_t version);
 
-    // Removes the copy a repair set aside for `path`; true when none is left.
+    // Copies a repair keeps beside the file; the oldest goes when another is set aside.
+    static constexpr int kKeptSetAside = 3;
+    // The copies repairs set aside for `path`, oldest first (main files, without "-wal"/"-shm").
+    static QStringList setAsideCopies(const QString& path);
+    // Removes every copy a repair set aside for `path`; true when none is left.
     static bool removeSetAside(const QString& path);
 
     // True once a statement reported damage that has not been repaired yet.

@@ -53,6 +53,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.workspace = ws == PlatformChoice::Sim ? desktop : makeWorkspace(ws);
     p.inputState = input == PlatformChoice::Sim ? desktop : makeInputState(input, p.accessibility);
     p.processes = proc == PlatformChoice::Sim ? desktop : makeProcessTable(proc);
+    p.spawner = makeProcessSpawner(proc);
     p.networkPath = makeNetworkPathMonitor(resolve("NETWORK"));
     p.keyEvents = makeKeyEvents(resolve("KEYEVENTS"));
     p.keyboardLayout = makeKeyboardLayout(resolve("KEYBOARDLAYOUT"));

@@ -29,10 +29,10 @@
 #include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
+#include "platform/events/KeyEvents.h"
 #include "platform/eventtap/EventTap.h"
 #include "platform/hid/HidManager.h"
 #include "platform/inputstate/InputState.h"
-#include "platform/events/KeyEvents.h"
 #include "platform/installlocation/InstallLocation.h"
 #include "platform/instance/Instances.h"
 #include "platform/keyboardlayout/KeyboardLayout.h"
@@ -44,6 +44,7 @@
 #include "platform/network/NetworkPath.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/privacy/PrivacySettings.h"
+#include "platform/process/ProcessSpawner.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
@@ -121,6 +122,8 @@ struct Platform {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<InputState> inputState;
     std::shared_ptr<ProcessTable> processes;
+    // Child processes of the agent tools; the same choice as the process table.
+    std::shared_ptr<ProcessSpawner> spawner;
     std::unique_ptr<NetworkPathMonitor> networkPath;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<KeyboardLayout> keyboardLayout;

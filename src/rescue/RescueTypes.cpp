@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zv {
 
@@ -88,8 +90,9 @@ std::optional<RescueEnvelope> parseRescueEnvelope(const QByteArray& body) {
 }
 
 std::optional<int> retryAfterSeconds(const RescueEnvelope& envelope, WallTime now) {
+    constexpr qint64 kIntMax = std::numeric_limits<int>::max();
     if (envelope.retryAfterSeconds)
-        return int(*envelope.retryAfterSeconds);
+        return int(std::clamp<qint64>(*envelope.retryAfterSeconds, -kIntMax, kIntMax));
     if (!envelope.resetAt)
         return std::nullopt;
     const QString& text = *envelope.resetAt;
@@ -106,7 +109,8 @@ std::optional<int> retryAfterSeconds(const RescueEnvelope& envelope, WallTime no
     const double wait = std::ceil(seconds);
     if (wait < 1)
         return std::nullopt;
-    return int(wait);
+    // A reset thousands of years ahead still fits: the wait is held at the largest int.
+    return int(std::min(wait, double(kIntMax)));
 }
 
 } // namespace zv

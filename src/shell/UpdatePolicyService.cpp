@@ -1,5 +1,6 @@
 #include "shell/UpdatePolicyService.h"
 
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "platform/workspace/Workspace.h"
@@ -23,11 +24,10 @@ Duration continuousNow() {
 // The policy of a 200 answer, or nothing when the answer lets none through. The outer optional
 // is empty when the body is unusable.
 std::optional<std::optional<RequiredUpdatePolicy>> decodePayload(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto parsed = json::parseObject(body);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    const QJsonObject& o = *parsed;
     if (!o.value(u"success").isBool())
         return std::nullopt;
     if (!o.value(u"success").toBool())

@@ -7,6 +7,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
+#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 #include "models/FeedbackPromptPolicy.h"
 
@@ -348,8 +349,8 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
     if (!signedIn() || !defaults ||
         !defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false))
         return;
-    if (const auto paused = defaults->dateValue(QStringLiteral("feedbackPrompt.pausedUntil"));
-        paused && now < WallTime(std::chrono::milliseconds(paused->toMSecsSinceEpoch())))
+    if (const auto paused = defaults->timeValue(QStringLiteral("feedbackPrompt.pausedUntil"));
+        paused && now < *paused)
         return;
     const QString day = FeedbackPromptPolicy::dayKey(now, QTimeZone::systemTimeZone());
     if (defaults->stringValue(QStringLiteral("feedbackPrompt.lastShownDay")) == day)
@@ -362,11 +363,7 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
             if (!self || !self->defaults)
                 return;
             const WallTime until = Scheduler::current().clock().wall() + std::chrono::seconds(604800);
-            self->defaults->set(
-                QStringLiteral("feedbackPrompt.pausedUntil"),
-                QDateTime::fromMSecsSinceEpoch(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count(),
-                    QTimeZone::utc()));
+            self->defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"), dateTimeFromWallTime(until));
         });
     if (postNotice)
         postNotice(notice);

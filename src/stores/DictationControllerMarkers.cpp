@@ -9,6 +9,7 @@
 #include "fields/InsertionTarget.h"
 #include "fields/StartFieldReturn.h"
 #include "foundation/Scheduler.h"
+#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 #include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"
@@ -98,8 +99,7 @@ void DictationController::pauseFeedbackPrompt() {
     if (!defaults)
         return;
     const auto until = Scheduler::current().wallNow() + kFeedbackPause;
-    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count();
-    defaults->set(kFeedbackPausedUntil, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    defaults->set(kFeedbackPausedUntil, dateTimeFromWallTime(until));
 }
 
 double DictationController::recordedSeconds() const {

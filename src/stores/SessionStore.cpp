@@ -49,11 +49,8 @@ void SessionStore::restore(std::function<void()> done) {
                 self->publish(std::move(restored));
             else
                 self->purgeOrphanedCredential(credential);
-            if (self->deps_.credentialsInMemoryOnly && self->deps_.credentialsInMemoryOnly()) {
-                qCWarning(lcSession).noquote() << QStringLiteral(
-                    "Kein sicherer Schlüsselbund verfügbar – Anmeldedaten nur im Arbeitsspeicher.");
-                Q_EMIT self->credentialStoreWarningChanged();
-            }
+            if (self->deps_.credentialsInMemoryOnly && self->deps_.credentialsInMemoryOnly())
+                self->credentialsWentMemoryOnly();
         }
         if (done)
             done();
@@ -61,6 +58,15 @@ void SessionStore::restore(std::function<void()> done) {
 }
 
 SessionStore::~SessionStore() = default;
+
+void SessionStore::credentialsWentMemoryOnly() {
+    if (memoryOnlyWarned_)
+        return;
+    memoryOnlyWarned_ = true;
+    qCWarning(lcSession).noquote() << QStringLiteral(
+        "Kein sicherer Schlüsselbund verfügbar – Anmeldedaten nur im Arbeitsspeicher.");
+    Q_EMIT credentialStoreWarningChanged();
+}
 
 QString SessionStore::credentialStoreWarning() const {
     if (!deps_.credentialsInMemoryOnly || !deps_.credentialsInMemoryOnly())

@@ -61,6 +61,9 @@ public:
     QString authErrorText() const { return authError_.value_or(QString()); }
     // A German hint when no secure credential store is available (empty otherwise).
     QString credentialStoreWarning() const;
+    // The credential store has started keeping secrets in memory only (at start or later, when a
+    // write finds it unusable): logs the warning once and publishes the hint.
+    void credentialsWentMemoryOnly();
 
     int deletionRequestsInFlight = 0;
     const std::optional<qint64>& deletedAccountID() const { return deletedAccountID_; }
@@ -107,6 +110,7 @@ private:
     std::optional<QString> authError_;
     std::optional<qint64> deletedAccountID_;
     std::optional<AuthClearReason> teardownReason_;
+    bool memoryOnlyWarned_ = false;
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "CompanionFixture.h"
 
+#include "platform/process/linux/PosixProcessSpawner.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -13,11 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -32,19 +31,6 @@ int remainingMs(SteadyClock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return int(std::max<long long>(left, 0));
-}
-
-// One read from a child's output pipe into `into`; at its end (or on failure) the pipe is closed
-// and `fd` set to -1.
-void readPipe(int& fd, std::string& into) {
-    char buf[65536];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) {
-        ::close(fd);
-        fd = -1;
-    } else {
-        into.append(buf, std::size_t(n));
-    }
 }
 
 std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extra) {
@@ -306,96 +292,52 @@ bool repeatAfterWatchdog(std::chrono::milliseconds elapsed, int& repeats) {
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
              const std::map<std::string, std::string>& env, const std::string& input) {
-    static const bool ignored = (::signal(SIGPIPE, SIG_IGN), true);
-    (void)ignored;
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
-        return;
-    std::size_t prefilled = 0;
-    if (!input.empty() && ::fcntl(in[1], F_SETPIPE_SZ, int(input.size())) >= int(input.size())) {
-        const int flags = ::fcntl(in[1], F_GETFL);
-        ::fcntl(in[1], F_SETFL, flags | O_NONBLOCK);
-        for (ssize_t n; prefilled < input.size() &&
-                        (n = ::write(in[1], input.data() + prefilled, input.size() - prefilled)) > 0;)
-            prefilled += std::size_t(n);
-        ::fcntl(in[1], F_SETFL, flags);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> argStrings{program};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto envStrings = detail_CompanionFixture::childEnvironment(env);
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    static PosixProcessSpawner spawner;
+    ProcessLaunch launch;
+    launch.program = QString::fromStdString(program);
+    for (const auto& a : args)
+        launch.arguments << QString::fromStdString(a);
+    QStringList environment;
+    for (const auto& e : detail_CompanionFixture::childEnvironment(env))
+        environment << QString::fromStdString(e);
+    launch.environment = environment;
+    launch.inputPipe = true;
+    launch.input = QByteArray::fromStdString(input);
+    launch.errorPipe = true;
     start_ = SteadyClock::now();
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
-        pid_ = pid;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    in_ = in[1];
-    outFd_ = out[0];
-    errFd_ = err[0];
-    if (prefilled < input.size())
-        write(input.substr(prefilled));
+    process_ = spawner.start(launch);
 }
 
-Child::~Child() {
-    if (pid_ > 0 && status_ < 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {in_, outFd_, errFd_})
-        if (fd >= 0)
-            ::close(fd);
-}
+Child::~Child() = default;
 
 void Child::write(const std::string& bytes) {
-    std::size_t done = 0;
-    while (in_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return;
-        done += std::size_t(n);
-    }
+    if (process_)
+        process_->writeInput(QByteArray::fromStdString(bytes));
 }
 
 void Child::closeInput() {
-    if (in_ >= 0)
-        ::close(in_);
-    in_ = -1;
+    if (process_)
+        process_->closeInput();
 }
 
-bool Child::pump(std::chrono::milliseconds limit) {
-    const auto deadline = SteadyClock::now() + limit;
-    while (outFd_ >= 0 || errFd_ >= 0) {
-        pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
-        const int ms = detail_CompanionFixture::remainingMs(deadline);
-        if (::poll(fds, 2, ms) <= 0 && ms == 0)
-            return false;
-        for (int i = 0; i < 2; ++i) {
-            if (!fds[i].revents)
-                continue;
-            if (i == 0)
-                detail_CompanionFixture::readPipe(outFd_, out_);
-            else
-                detail_CompanionFixture::readPipe(errFd_, err_);
-        }
-        if (SteadyClock::now() >= deadline && (outFd_ >= 0 || errFd_ >= 0))
-            return false;
+bool Child::readOnce(SteadyClock::time_point deadline) {
+    if (!process_ || closed_)
+        return false;
+    const auto left = std::max(deadline - SteadyClock::now(), SteadyClock::duration::zero());
+    const ProcessRead r = process_->read(std::chrono::duration_cast<Duration>(left), 65536);
+    switch (r.status) {
+    case ProcessRead::Status::data:
+        (r.stream == ProcessStream::output ? out_ : err_)
+            .append(r.bytes.constData(), std::size_t(r.bytes.size()));
+        return true;
+    case ProcessRead::Status::endOfFile:
+    case ProcessRead::Status::failed:
+        closed_ = true;
+        return false;
+    case ProcessRead::Status::timedOut:
+        break;
     }
-    return true;
+    return false;
 }
 
 std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
@@ -406,43 +348,34 @@ std::optional<std::string> Child::readLine(std::chrono::milliseconds limit) {
             out_.erase(0, nl + 1);
             return line;
         }
-        if (outFd_ < 0)
+        if (!readOnce(deadline) && (closed_ || SteadyClock::now() >= deadline))
             return std::nullopt;
-        pollfd p{outFd_, POLLIN, 0};
-        const int ms = detail_CompanionFixture::remainingMs(deadline);
-        if (::poll(&p, 1, ms) <= 0)
-            return std::nullopt;
-        detail_CompanionFixture::readPipe(outFd_, out_);
     }
 }
 
 std::string Child::readSome(std::chrono::milliseconds limit) {
-    if (out_.empty() && outFd_ >= 0) {
-        pollfd p{outFd_, POLLIN, 0};
-        if (::poll(&p, 1, int(limit.count())) > 0)
-            detail_CompanionFixture::readPipe(outFd_, out_);
+    const auto deadline = SteadyClock::now() + limit;
+    while (out_.empty() && (readOnce(deadline) || (!closed_ && SteadyClock::now() < deadline))) {
     }
     return std::exchange(out_, std::string());
 }
 
 int Child::wait(std::chrono::milliseconds limit) {
-    if (pid_ <= 0)
+    if (!process_)
         return -1;
     if (status_ >= 0)
         return status_;
-    const bool ended = pump(limit);
-    const auto elapsed = SteadyClock::now() - start_;
-    int raw = 0;
-    if (!ended) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &raw, 0);
+    const auto deadline = SteadyClock::now() + limit;
+    while (!closed_ && SteadyClock::now() < deadline)
+        readOnce(deadline);
+    const auto left = std::max(deadline - SteadyClock::now(), SteadyClock::duration::zero());
+    if (!closed_ || !process_->waitForExit(std::chrono::duration_cast<Duration>(left))) {
+        process_->stop(Duration::zero());
         status_ = -1;
-        pid_ = -1;
         return -1;
     }
-    ::waitpid(pid_, &raw, 0);
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    elapsed_ = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
+    elapsed_ = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start_);
+    status_ = process_->exitStatus().value_or(-1);
     return status_;
 }
 

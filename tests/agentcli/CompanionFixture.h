@@ -3,6 +3,7 @@
 // token file and a plain-socket stand-in for the app, and records what reaches the app.
 
 #include "agent/wire/AgentWireFrame.h"
+#include "platform/process/ProcessSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ private:
 // The built executables.
 std::string builtCompanion();
 
-// A running child with pipes for its standard streams.
+// A running child with pipes for its standard streams, started through the platform's spawner.
 class Child {
 public:
     // `input` is in the standard-input pipe before the child starts, so a run with a short
@@ -134,7 +135,7 @@ public:
     Child(const std::string& program, const std::vector<std::string>& args,
           const std::map<std::string, std::string>& env, const std::string& input = {});
     ~Child();
-    bool started() const { return pid_ > 0; }
+    bool started() const { return process_ != nullptr; }
     void write(const std::string& bytes);
     void closeInput();
     // The next line of standard output (without its line feed); none when none came in time.
@@ -149,9 +150,10 @@ public:
     std::chrono::milliseconds elapsed() const;
 
 private:
-    bool pump(std::chrono::milliseconds limit); // false when the time ran out
-    int pid_ = -1;
-    int in_ = -1, outFd_ = -1, errFd_ = -1;
+    // One read of either output into out_ or err_; false once both are closed or the time ran out.
+    bool readOnce(std::chrono::steady_clock::time_point deadline);
+    std::unique_ptr<ChildProcess> process_;
+    bool closed_ = false;
     std::string out_, err_;
     int status_ = -1;
     std::chrono::steady_clock::time_point start_;

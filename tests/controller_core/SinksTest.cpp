@@ -102,6 +102,25 @@ TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {
     EXPECT_EQ(takeSeams(), S({"offer feedback"}));
 }
 
+// A pause stored for a year past what a point in time holds (a hand-edited or damaged file) still
+// pauses the prompt, and reading it does not overflow.
+TEST_F(ControllerSinks, APauseStoredYearsAheadKeepsTheFeedbackPromptAway) {
+    c.postNotice = [this](const NotificationEvent& e) {
+        if (e.rootCause == NotificationRootCause::feedbackPrompt)
+            seams << QStringLiteral("offer feedback");
+    };
+    for (const int year : {2300, 9999}) {
+        SCOPED_TRACE(year);
+        defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"),
+                      QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC));
+        c.offerFeedbackPrompt(scheduler().wallNow());
+        EXPECT_TRUE(takeSeams().isEmpty());
+    }
+    defaults->remove(QStringLiteral("feedbackPrompt.pausedUntil"));
+    c.offerFeedbackPrompt(scheduler().wallNow());
+    EXPECT_EQ(takeSeams(), S({"offer feedback"}));
+}
+
 TEST_F(ControllerSinks, NoticesKeepClearOfTheLivePillAndTheCursorPanel) {
     EXPECT_EQ(c.noticeBottomInset(), 0.0);
     c.livePillVisible = [] { return true; };

@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -110,12 +111,12 @@ TEST(SqliteDatabase, ADamagedFileIsMovedAsideAndCreatedAfresh) {
         EXPECT_TRUE(db->exec(QStringLiteral("INSERT INTO t (x) VALUES ('neu');")));
         EXPECT_EQ(scalar(*db, QStringLiteral("SELECT count(*) FROM t;")), 1);
 
-        QFile aside(path + QStringLiteral(".corrupt"));
+        QFile aside(path + QStringLiteral(".corrupt-1"));
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), damaged);
         EXPECT_TRUE(test::logs().contains(
             QStringLiteral("Persistence"),
-            QStringLiteral("Beschädigte Datenbank data.sqlite beiseitegelegt (data.sqlite.corrupt)")));
+            QStringLiteral("Beschädigte Datenbank data.sqlite beiseitegelegt (data.sqlite.corrupt-1)")));
     }
 }
 
@@ -134,8 +135,51 @@ TEST(SqliteDatabase, WithoutRepairDamageIsOnlyReported) {
     ASSERT_FALSE(s);
     EXPECT_TRUE(isDamagedResult(s.error().code));
     EXPECT_EQ(db->repairs(), 0);
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(SqliteDatabase::setAsideCopies(path).isEmpty());
     EXPECT_EQ(QFile(path).size(), 8192);
+}
+
+// Every damage keeps its own copy: a later one never overwrites an earlier. The newest few stay;
+// older ones, the single copy of earlier versions included, go, and so does all of it on request.
+TEST(SqliteDatabase, EachRepairKeepsItsOwnCopyAndOnlyTheNewestFewStay) {
+    using namespace detail_SqliteDatabaseTest;
+    const QString dir = test::makeTempDir(QStringLiteral("sqlite"));
+    const QString path = dir + QStringLiteral("/data.sqlite");
+    const auto junk = [](int n) { return QByteArray(8192, char('a' + n)); };
+    for (const QString& earlier : {QStringLiteral(".corrupt"), QStringLiteral(".corrupt-wal")}) {
+        QFile file(path + earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk(0));
+    }
+    for (int n = 1; n <= 5; ++n) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(junk(n));
+        }
+        auto db = SqliteDatabase::open(path, repairing());
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->repairs(), 1);
+    }
+    const QStringList copies = SqliteDatabase::setAsideCopies(path);
+    EXPECT_EQ(copies,
+              (QStringList{QStringLiteral("data.sqlite.corrupt-3"), QStringLiteral("data.sqlite.corrupt-4"),
+                           QStringLiteral("data.sqlite.corrupt-5")}));
+    for (int n = 3; n <= 5; ++n) {
+        QFile copy(path + QStringLiteral(".corrupt-%1").arg(n));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), junk(n));
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".corrupt-wal")));
+    // Not ours: left alone.
+    QFile other(dir + QStringLiteral("/data.sqlite.corrupted-notes"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    EXPECT_TRUE(SqliteDatabase::removeSetAside(path));
+    EXPECT_TRUE(SqliteDatabase::setAsideCopies(path).isEmpty());
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("data.sqlite.*")}, QDir::Files),
+              QStringList{QStringLiteral("data.sqlite.corrupted-notes")});
 }
 
 // Damage met inside a transaction waits for its end: the owner's ROLLBACK still reaches the file

@@ -231,14 +231,14 @@ TEST_F(BufferFixture, ADamagedDatabaseIsReplacedAndStoringGoesOn) {
     buffer = make(damaged);
     ASSERT_TRUE(insert(now()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ev;")), 1);
-    EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".corrupt-1")));
     EXPECT_TRUE(test::logs().contains(QStringLiteral("Persistence"),
                                       QStringLiteral("Beschädigte Datenbank dq.sqlite beiseitegelegt")));
     EXPECT_FALSE(test::logs().contains(QStringLiteral("Telemetry"),
                                        QStringLiteral("Telemetrie-Puffer konnte nicht geöffnet werden.")));
 
     EXPECT_TRUE(buffer->wipe()); // what was set aside goes with the rest
-    EXPECT_FALSE(QFile::exists(damaged + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(SqliteDatabase::setAsideCopies(damaged).isEmpty());
 }
 
 TEST_F(BufferFixture, WipeWithoutDatabaseRemovesTheFiles) {

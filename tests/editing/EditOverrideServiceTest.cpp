@@ -109,6 +109,21 @@ TEST_F(EditOverrideServiceTest, StartsFromTheStoredCopyElseTheBundledDocument) {
     EXPECT_TRUE(parseEditOverrides(shipped.readAll()).has_value());
 }
 
+// A last success in a year past what a point in time holds (a hand-edited or damaged file) is read
+// as the latest time there is: not due, and "now - last" does not overflow.
+TEST_F(EditOverrideServiceTest, ALastSuccessYearsAheadIsNotDueAndReadsWithoutOverflow) {
+    for (const int year : {2300, 9999}) {
+        SCOPED_TRACE(year);
+        defaults->set(EditOverrideService::kLastSuccessKey,
+                      QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC));
+        make();
+        service->start();
+        service->handleDidBecomeActive();
+        test::scheduler().settle();
+        EXPECT_TRUE(noFurtherFetch(0));
+    }
+}
+
 TEST_F(EditOverrideServiceTest, AnsweredDocumentIsStoredByteForByteAndUsedAfterARestart) {
     const QByteArray body =
         "{ \"overrides\" : [ {\"bundleId\":\"com.fetched\", \"selectionPath\":\"off\"} ],\n"

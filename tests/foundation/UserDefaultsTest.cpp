@@ -1,12 +1,15 @@
 #include "foundation/UserDefaults.h"
+#include "base/ReferenceDate.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/StoredDate.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSize>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,107 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndTheDefaultsStartEmpty) {
     UserDefaults d(fifo);
     EXPECT_TRUE(d.keys().isEmpty());
     EXPECT_EQ(QDir(dir).entryList({QStringLiteral("app.defaults.unreadable-*")}, QDir::System).size(), 1);
+}
+
+// One value the writer never produces (a date past 9999) among readable ones costs only its own
+// key; a file cut short keeps the entries before the cut. The file as it was is kept aside and the
+// readable part is written back under the file's name.
+TEST(UserDefaults, UnreadableEntriesAreDroppedAndEveryReadableKeyIsKept) {
+    const QDateTime marker(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    const QVariantMap values{
+        {QStringLiteral("bad.date"), marker},
+        {QStringLiteral("bad.nested"), QVariantMap{{QStringLiteral("at"), marker}}},
+        {QStringLiteral("keep.date"), QDateTime(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC)},
+        {QStringLiteral("keep.int"), qint64(7)},
+        {QStringLiteral("keep.string"), QStringLiteral("x")},
+    };
+    // The marker date's day number, as the file holds it, moved past 9999-12-31.
+    const auto bigEndian = [](quint64 v) {
+        QByteArray b(8, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    QByteArray pastYear9999 = UserDefaults::encode(values);
+    pastYear9999.replace(bigEndian(quint64(marker.date().toJulianDay())), bigEndian(5373484 + 400));
+    QVariantMap readable = values;
+    readable.remove(QStringLiteral("bad.date"));
+    readable.remove(QStringLiteral("bad.nested"));
+    const QByteArray whole = UserDefaults::encode(readable);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList kept;
+        QStringList dropped;
+    } cases[] = {
+        {"dates past 9999",
+         pastYear9999,
+         {QStringLiteral("keep.date"), QStringLiteral("keep.int"), QStringLiteral("keep.string")},
+         {QStringLiteral("bad.date"), QStringLiteral("bad.nested")}},
+        {"cut short in the last value",
+         whole.left(whole.size() - 3),
+         {QStringLiteral("keep.date"), QStringLiteral("keep.int")},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::logs().clear();
+        const QString dir = test::makeTempDir();
+        const QString path = dir + QStringLiteral("/app.defaults");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+
+        {
+            UserDefaults d(path);
+            EXPECT_EQ(d.keys(), c.kept);
+            EXPECT_EQ(d.integerValue(QStringLiteral("keep.int")), 7);
+            for (const QString& key : c.dropped)
+                EXPECT_TRUE(
+                    test::logs().containsAnywhere(QStringLiteral("Einstellung unlesbar, verworfen: ") + key));
+            const QStringList aside =
+                QDir(dir).entryList({QStringLiteral("app.defaults.unreadable-*")}, QDir::Files);
+            ASSERT_EQ(aside.size(), 1);
+            QFile kept(dir + QLatin1Char('/') + aside[0]);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.bytes);
+            d.flush();
+        }
+        // The next start reads the written-back file whole: nothing more is set aside.
+        UserDefaults next(path);
+        EXPECT_EQ(next.keys(), c.kept);
+        EXPECT_EQ(QDir(dir).entryList({QStringLiteral("app.defaults.unreadable-*")}, QDir::Files).size(), 1);
+    }
+}
+
+// Dates of every year the file holds become points in time within 1950..2200: "now - then" on a
+// date in 2300 or 9999 must not overflow the nanosecond count.
+TEST(UserDefaults, StoredDatesOfAnyYearReadAsTimesWithinTheRange) {
+    UserDefaults d(detail_UserDefaultsTest::defaultsPath());
+    const struct {
+        QDateTime stored;
+        WallTime expected;
+    } cases[] = {
+        {QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC), WallTime(std::chrono::seconds(1767225600))},
+        {QDateTime::fromMSecsSinceEpoch(1767225600250, Qt::UTC),
+         WallTime(std::chrono::milliseconds(1767225600250))},
+        {QDateTime(QDate(2300, 1, 1), QTime(0, 0), Qt::UTC), kLatestWallTime},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC), kLatestWallTime},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), kEarliestWallTime},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), kEarliestWallTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString(Qt::ISODateWithMs).toStdString());
+        ASSERT_TRUE(d.set(QStringLiteral("t"), c.stored));
+        EXPECT_EQ(d.timeValue(QStringLiteral("t")), c.expected);
+    }
+    d.setString(QStringLiteral("s"), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(d.timeValue(QStringLiteral("s")), std::nullopt);
+    EXPECT_EQ(d.timeValue(QStringLiteral("missing")), std::nullopt);
+    // Written back, a time keeps its milliseconds.
+    EXPECT_EQ(wallTimeFromDateTime(dateTimeFromWallTime(WallTime(std::chrono::milliseconds(1767225600250)))),
+              WallTime(std::chrono::milliseconds(1767225600250)));
 }
 
 TEST(UserDefaults, NestingIsBoundedWhenSetSoEveryStoredFileReadsBack) {

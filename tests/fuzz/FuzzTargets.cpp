@@ -1,11 +1,13 @@
 #include "FuzzTargets.h"
 
+#include "ZelvanVoiceSafari/SafariRelay.h"
 #include "agent/AgentEventNormalizer.h"
 #include "agent/AgentInboxPersistence.h"
 #include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentWireFrame.h"
 #include "base/ReferenceDate.h"
 #include "foundation/Json.h"
+#include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 #include "models/AnnouncementDate.h"
 #include "networking/AccountTypes.h"
@@ -108,12 +110,25 @@ Result agentFrame(std::string_view input) {
 }
 
 Result userDefaults(std::string_view input) {
-    const auto map = UserDefaults::decode(bytes(input));
-    if (!map)
+    if (const auto map = UserDefaults::decode(bytes(input))) {
+        const auto again = UserDefaults::decode(UserDefaults::encode(*map));
+        if (!again || again->keys() != map->keys())
+            return "accepted defaults do not survive a round trip";
+    }
+    // A damaged file keeps what it can; that part is written back and must read back whole.
+    const auto read = UserDefaults::decodeReadable(bytes(input));
+    if (!read)
         return std::nullopt;
-    const auto again = UserDefaults::decode(UserDefaults::encode(*map));
-    if (!again || again->keys() != map->keys())
-        return "accepted defaults do not survive a round trip";
+    const auto kept = UserDefaults::decode(UserDefaults::encode(read->values));
+    if (!kept || kept->keys() != read->values.keys())
+        return "the readable part of a damaged file does not survive a write";
+    for (const QString& key : read->dropped)
+        if (read->values.contains(key))
+            return "an unreadable entry was kept";
+    // Every stored date, of any year the file holds, becomes a point in time within the range.
+    for (const QVariant& value : read->values)
+        if (value.typeId() == QMetaType::QDateTime && !inRange(wallTimeFromDateTime(value.toDateTime())))
+            return "stored date out of range";
     return std::nullopt;
 }
 
@@ -180,6 +195,20 @@ Result announcements(std::string_view input) {
     return std::nullopt;
 }
 
+// A Safari extension request: refused unparsed when too large or too deep, else parsed and its
+// relay object built and written as the handler does before it opens a socket.
+Result safariRequest(std::string_view input) {
+    const bool refused = safari::refusalOf(input).has_value();
+    if (input.size() > safari::kMaxRequestBytes && !refused)
+        return "an oversized request was not refused";
+    if (refused)
+        return std::nullopt;
+    const auto request = wire::parseAgentJson(input);
+    const auto relay = safari::relayObject(request.value_or(nlohmann::json()));
+    (void)relay.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return std::nullopt;
+}
+
 constexpr Target kTargets[] = {
     {"companion_hook", true, companionHook},
     {"agent_event", true, agentEvent},
@@ -191,6 +220,7 @@ constexpr Target kTargets[] = {
     {"account_messages", true, accountMessages},
     {"dictionary", true, dictionary},
     {"announcements", true, announcements},
+    {"safari_request", true, safariRequest},
 };
 
 } // namespace detail_FuzzTargets

@@ -1,6 +1,6 @@
 # Decoder harnesses: ctest replays the corpus in tests/fuzz/corpus/<target>/ with the normal
-# compiler. The companion's builders come from its library.
-target_link_libraries(${target} PRIVATE zv_agentcli)
+# compiler. The companion's builders and the Safari handler's relay come from their libraries.
+target_link_libraries(${target} PRIVATE zv_agentcli zv_safarirelay)
 target_compile_definitions(${target} PRIVATE ZV_FUZZ_CORPUS_DIR="${dir}/corpus")
 
 # For developers: one coverage-guided fuzzer per harness. Needs a clang whose C++23 support
@@ -10,9 +10,9 @@ target_compile_definitions(${target} PRIVATE ZV_FUZZ_CORPUS_DIR="${dir}/corpus")
 option(ZV_LIBFUZZER "Build libFuzzer executables for the decoder harnesses (clang)" OFF)
 if(ZV_LIBFUZZER)
     foreach(fuzz_target companion_hook agent_event agent_frame user_defaults inbox dates account
-            account_messages dictionary announcements)
+            account_messages dictionary announcements safari_request)
         add_executable(fuzz_${fuzz_target} ${dir}/libfuzzer/FuzzMain.cpp ${dir}/FuzzTargets.cpp)
-        target_link_libraries(fuzz_${fuzz_target} PRIVATE zv_core zv_agentcli)
+        target_link_libraries(fuzz_${fuzz_target} PRIVATE zv_core zv_agentcli zv_safarirelay)
         target_include_directories(fuzz_${fuzz_target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         target_compile_definitions(fuzz_${fuzz_target} PRIVATE ZV_FUZZ_TARGET="${fuzz_target}")
         target_compile_options(fuzz_${fuzz_target} PRIVATE -fsanitize=fuzzer,address,undefined)

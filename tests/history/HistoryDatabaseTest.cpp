@@ -1,5 +1,6 @@
 #include "history/HistoryDatabase.h"
 
+#include "base/ReferenceDate.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -166,6 +167,119 @@ TEST(HistoryDatabase, JunkFileIsBackedUpWithADatedNameAndReplaced) {
     EXPECT_TRUE(HistoryDatabase::removeBrokenCopies(path));
     EXPECT_TRUE(other.exists());
     EXPECT_TRUE(HistoryDatabase::listBrokenCopies(dir, path)->isEmpty());
+}
+
+// Damage to the schema text in page 1 (what SQLite reads before any statement): the file is set
+// aside as it is, and the rows SQLite can still read come back into the fresh file.
+TEST(HistoryDatabase, DamagedSchemaTextIsSetAsideAndTheReadableRowsAreKept) {
+    using namespace detail_HistoryDatabaseTest;
+    struct Case {
+        const char* name;
+        QByteArray at; // the damage starts where this text does; empty: at the schema's page header
+        bool rowsKept;
+    };
+    const Case cases[] = {
+        {"the table's own definition", "CREATE TABLE dictation", true},
+        {"a trigger's definition", "CREATE TRIGGER dictation_au", true},
+        {"the index's definition", "CREATE INDEX idx_dictation_created", true},
+        {"the schema page's header", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = test::makeTempDir();
+        const QString path = QDir(dir).filePath(QStringLiteral("history.sqlite"));
+        {
+            auto opened = HistoryDatabase::open(path);
+            ASSERT_TRUE(opened.database);
+            onQueue(*opened.database, [](HistoryDatabase& d) {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_TRUE(d.record(entry(QStringLiteral("E%1").arg(i), 100 + i,
+                                               QStringLiteral("Arztbrief Nummer %1").arg(i)),
+                                         true, {}, {}, {}, true));
+                return 0;
+            });
+        }
+        QByteArray damaged;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            damaged = f.readAll();
+            const qsizetype at = c.at.isEmpty() ? 100 : damaged.indexOf(c.at);
+            ASSERT_GE(at, 0);
+            ASSERT_LT(at + 40, 4096); // page 1
+            damaged.replace(at, 40, QByteArray(40, '\x5a'));
+            f.seek(0);
+            f.write(damaged);
+        }
+
+        auto opened = HistoryDatabase::open(path);
+        ASSERT_TRUE(opened.database);
+        EXPECT_EQ(opened.issue, HistoryDatabase::StorageIssue::recoveredAfterReset);
+        const auto copies = HistoryDatabase::listBrokenCopies(dir, path);
+        ASSERT_TRUE(copies);
+        ASSERT_EQ(copies->size(), 1);
+        QFile copy(copies->front());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), damaged);
+        EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*.salvage*")}, QDir::Files), QStringList());
+
+        auto& db = *opened.database;
+        const auto page = onQueue(db, [](HistoryDatabase& d) { return d.recentPage(std::nullopt, 50); });
+        const auto found = onQueue(db, [](HistoryDatabase& d) {
+            return d.search(d.matchExpression(QStringLiteral("arztbrief")), 50);
+        });
+        const LifetimeStats totals = onQueue(db, [](HistoryDatabase& d) { return d.lifetime(); });
+        if (c.rowsKept) {
+            ASSERT_EQ(page.size(), 3u);
+            EXPECT_EQ(page[0].id, QStringLiteral("E2"));
+            EXPECT_EQ(page[0].finalText, QStringLiteral("Arztbrief Nummer 2"));
+            EXPECT_EQ(page[0].audioURL, QStringLiteral("/a/E2.m4a"));
+            EXPECT_EQ(found.size(), 3u); // the full-text index is built anew
+            EXPECT_EQ(totals.sessions, 3);
+            EXPECT_TRUE(test::logs().contains(QStringLiteral("History"),
+                                              QStringLiteral("3 Einträge aus der beschädigten Datei")));
+        } else {
+            EXPECT_TRUE(page.empty());
+            EXPECT_EQ(totals, LifetimeStats{});
+        }
+        opened.database.reset();
+        // The fresh file is sound: the next start opens it without an issue.
+        auto again = HistoryDatabase::open(path);
+        ASSERT_TRUE(again.database);
+        EXPECT_FALSE(again.issue);
+        EXPECT_EQ(onQueue(*again.database, [](HistoryDatabase& d) { return d.recentPage(std::nullopt, 50); })
+                      .size(),
+                  page.size());
+    }
+}
+
+// A row written by another program or left by damage can hold any number as its time: it still
+// shows, at the bound of the range every stored date is held to, and so do the others.
+TEST(HistoryDatabase, RowsWithTimesBeyondTheRangeStillShow) {
+    using namespace detail_HistoryDatabaseTest;
+    const QString path = QDir(test::makeTempDir()).filePath(QStringLiteral("history.sqlite"));
+    auto opened = HistoryDatabase::open(path);
+    ASSERT_TRUE(opened.database);
+    auto& db = *opened.database;
+    onQueue(db, [](HistoryDatabase& d) {
+        return d.record(entry(QStringLiteral("N"), 1767225600, QStringLiteral("heute")), true, {}, {}, {},
+                        true);
+    });
+    {
+        Raw raw(path);
+        for (const char* row : {"'F', 100000000000", "'P', -100000000000"})
+            ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO dictation(id,created_at,duration_ms,final_text,"
+                                                "raw_text,enhancement,word_count,char_count) "
+                                                "VALUES (%1,0,'t','t','none',1,1);")
+                                     .arg(QLatin1String(row))));
+    }
+    const auto page = onQueue(db, [](HistoryDatabase& d) { return d.recentPage(std::nullopt, 50); });
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0].id, QStringLiteral("F"));
+    EXPECT_EQ(page[0].createdAt, kLatestWallTime);
+    EXPECT_EQ(page[1].createdAt, WallTime(std::chrono::seconds(1767225600)));
+    EXPECT_EQ(page[2].id, QStringLiteral("P"));
+    EXPECT_EQ(page[2].createdAt, kEarliestWallTime);
 }
 
 // Busy is not broken: a file another connection holds locked stays where it is.

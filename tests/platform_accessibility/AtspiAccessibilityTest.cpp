@@ -128,12 +128,17 @@ TEST_F(AtspiTest, AFieldThatTurnsIntoAPasswordIsNoLongerReadOrWritten) {
     FieldWindow window(QStringLiteral("Turning"));
     auto field = waitForFocus(window.pid());
     ASSERT_TRUE(field) << "the window's field never had the focus";
-    ASSERT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Hello")));
-    ASSERT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("Hallo")), ax::kSuccess);
+    // Each call has the platform's short messaging time-out; a busy machine may need a second try.
+    auto holds = [&](const QString& attribute, const AXValue& value) {
+        return scheduler().pumpUntil([&] { return ax->copyAttribute(*field, attribute).value == value; });
+    };
+    ASSERT_TRUE(holds(QStringLiteral("AXValue"), QStringLiteral("Hello")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return ax->setAttribute(*field, QStringLiteral("AXValue"), QStringLiteral("Hallo")) == ax::kSuccess;
+    }));
 
     ASSERT_TRUE(window.send("hide"));
-    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXRole")).value,
-              AXValue(QStringLiteral("AXSecureTextField")));
+    ASSERT_TRUE(holds(QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")));
     for (const char* attribute : {"AXValue", "AXNumberOfCharacters", "AXSelectedText"})
         EXPECT_FALSE(ax->copyAttribute(*field, QString::fromLatin1(attribute)).ok()) << attribute;
     EXPECT_FALSE(
@@ -143,7 +148,7 @@ TEST_F(AtspiTest, AFieldThatTurnsIntoAPasswordIsNoLongerReadOrWritten) {
 
     // Shown again, it holds what it held before it was hidden.
     ASSERT_TRUE(window.send("show"));
-    EXPECT_EQ(ax->copyAttribute(*field, QStringLiteral("AXValue")).value, AXValue(QStringLiteral("Hallo")));
+    EXPECT_TRUE(holds(QStringLiteral("AXValue"), QStringLiteral("Hallo")));
 }
 
 TEST_F(AtspiTest, FieldLayerCapturesAndProvesAWrite) {

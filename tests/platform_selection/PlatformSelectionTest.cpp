@@ -23,12 +23,15 @@
 #include "platform/audiofile/UnavailableAudioFiles.h"
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
 #include "platform/audiofile/sim/SimAudioFiles.h"
-#include "platform/hid/UnavailableHid.h"
-#include "platform/hid/linux/LinuxHid.h"
-#include "platform/hid/sim/SimHid.h"
+#include "platform/events/UnavailableKeyEvents.h"
+#include "platform/events/linux/X11KeyEvents.h"
+#include "platform/events/sim/SimKeyEvents.h"
 #include "platform/eventtap/UnavailableEventTap.h"
 #include "platform/eventtap/linux/X11EventTap.h"
 #include "platform/eventtap/sim/SimEventTap.h"
+#include "platform/hid/UnavailableHid.h"
+#include "platform/hid/linux/LinuxHid.h"
+#include "platform/hid/sim/SimHid.h"
 #include "platform/inputstate/UnavailableInputState.h"
 #include "platform/inputstate/linux/X11InputState.h"
 #include "platform/installlocation/UnavailableInstallLocation.h"
@@ -37,9 +40,6 @@
 #include "platform/instance/UnavailableInstances.h"
 #include "platform/instance/linux/LocalSocketInstances.h"
 #include "platform/instance/sim/SimInstances.h"
-#include "platform/events/UnavailableKeyEvents.h"
-#include "platform/events/linux/X11KeyEvents.h"
-#include "platform/events/sim/SimKeyEvents.h"
 #include "platform/keyboardlayout/UnavailableKeyboardLayout.h"
 #include "platform/keyboardlayout/linux/XkbKeyboardLayout.h"
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
@@ -63,11 +63,14 @@
 #include "platform/pasteboard/UnavailablePasteboard.h"
 #include "platform/pasteboard/qt/QtPasteboard.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
-#include "platform/process/UnavailableProcessTable.h"
-#include "platform/process/linux/ProcProcessTable.h"
 #include "platform/privacy/UnavailablePrivacySettings.h"
 #include "platform/privacy/linux/DesktopPrivacySettings.h"
 #include "platform/privacy/sim/SimPrivacySettings.h"
+#include "platform/process/UnavailableProcessSpawner.h"
+#include "platform/process/UnavailableProcessTable.h"
+#include "platform/process/linux/PosixProcessSpawner.h"
+#include "platform/process/linux/ProcProcessTable.h"
+#include "platform/process/sim/SimProcessSpawner.h"
 #include "platform/relaunch/UnavailableRelauncher.h"
 #include "platform/relaunch/linux/LinuxRelauncher.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
@@ -145,8 +148,10 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
                            is<UnavailableWorkspace>(p.workspace))},
         {"INPUTSTATE", pick(is<X11InputState>(p.inputState), is<sim::SimDesktop>(p.inputState),
                             is<UnavailableInputState>(p.inputState))},
-        {"PROCESS", pick(is<ProcProcessTable>(p.processes), is<sim::SimDesktop>(p.processes),
-                         is<UnavailableProcessTable>(p.processes))},
+        {"PROCESS",
+         pick(is<ProcProcessTable>(p.processes) && is<PosixProcessSpawner>(p.spawner),
+              is<sim::SimDesktop>(p.processes) && is<sim::SimProcessSpawner>(p.spawner),
+              is<UnavailableProcessTable>(p.processes) && is<UnavailableProcessSpawner>(p.spawner))},
         {"NETWORK",
          pick(is<QtNetworkPathMonitor>(p.networkPath), is<sim::SimNetworkPathMonitor>(p.networkPath),
               is<UnavailableNetworkPathMonitor>(p.networkPath))},

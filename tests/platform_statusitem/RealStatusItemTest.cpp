@@ -3,6 +3,7 @@
 
 #include "foundation/ApplicationPaths.h"
 #include "platform/statusitem/qt/QtStatusItem.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -123,6 +124,7 @@ public:
         env.insert(QStringLiteral("ZV_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        endWithTest(process_);
         process_.start(binaryDir() + QStringLiteral("/src/app/ZelvanVoice"), {});
     }
     ~Program() {

@@ -61,6 +61,7 @@ struct ScriptedApp {
 struct Run {
     QString out;
     QString err;
+    int exitCode = -1;
 };
 
 std::unique_ptr<QProcess> startHandler(const Container& c, const QByteArray& request) {
@@ -79,7 +80,8 @@ Run finish(QProcess& p) {
     scheduler().pumpUntil([&] { return p.state() == QProcess::NotRunning; });
     p.waitForFinished(5000);
     return {QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+            QString::fromUtf8(p.readAllStandardError()).trimmed(),
+            p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1};
 }
 
 const char* const kConnected = R"({"userInfo":{"message":{"app":"connected"}}})";
@@ -88,8 +90,8 @@ const char* const kUnavailable = R"({"userInfo":{"message":{"app":"unavailable"}
 } // namespace detail_SafariRelayTest
 
 using detail_SafariRelayTest::Container;
-using detail_SafariRelayTest::Json;
 using detail_SafariRelayTest::finish;
+using detail_SafariRelayTest::Json;
 using detail_SafariRelayTest::ScriptedApp;
 using detail_SafariRelayTest::startHandler;
 
@@ -213,6 +215,41 @@ TEST(SafariRelay, AGreetingThatIsWrongOrMissingFailsAtAck) {
     const auto run = finish(*startHandler(empty, "garbage"));
     EXPECT_EQ(run.out, QString::fromLatin1(detail_SafariRelayTest::kUnavailable));
     EXPECT_EQ(run.err, QStringLiteral("not delivered at connect"));
+}
+
+// A request larger than any relay the app accepts is refused after reading one byte more than the
+// limit, and one nested beyond the parsers' bound before it is parsed (both once overflowed the
+// stack or took gigabytes): answered "unavailable", named in one line, and the run fails.
+TEST(SafariRelay, ARequestTooLargeOrTooDeepIsRefusedBeforeItIsParsed) {
+    Container c;
+    ScriptedApp app(c.socket()); // a listener that would take a relay: nothing may reach it
+    const QByteArray head = R"({"inputItems":[{"userInfo":{"message":)";
+    const QByteArray tail = "}}]}";
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QString line;
+    };
+    const Case cases[] = {
+        {"50 MB", head + '"' + QByteArray(50 << 20, 'x') + '"' + tail,
+         QStringLiteral("request refused: larger than %1 bytes").arg(safari::kMaxRequestBytes)},
+        {"nested 5000 levels", head + QByteArray(5000, '[') + QByteArray(5000, ']') + tail,
+         QStringLiteral("request refused: nested deeper than 256 levels")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto run = finish(*startHandler(c, k.request));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, QString::fromLatin1(detail_SafariRelayTest::kUnavailable));
+        EXPECT_EQ(run.err, k.line);
+    }
+    EXPECT_LT(::accept4(app.fd, nullptr, nullptr, SOCK_CLOEXEC), 0);
+    // The largest request that can still be forwarded is read and handled.
+    const std::string shell = R"({"message":"","profile":null})";
+    const Json largest = {
+        {"inputItems", {{{"userInfo", {{"message", std::string(65532 - shell.size(), 'y')}}}}}}};
+    ASSERT_LE(largest.dump().size(), safari::kMaxRequestBytes);
+    EXPECT_FALSE(safari::refusalOf(largest.dump()));
 }
 
 TEST(SafariRelay, TheAppTakesTheRelayedHelloFromTheRealHandler) {

@@ -6,6 +6,7 @@
 #include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
 #include "persistence/SqliteDatabase.h"
+#include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -45,6 +46,7 @@ struct App {
         env.insert(QStringLiteral("ZV_SERVICE_URL"), serviceURL);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTest(*process);
         process->start(program, arguments);
     }
     ~App() {

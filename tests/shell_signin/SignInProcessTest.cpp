@@ -8,6 +8,7 @@
 #include "networking/KeychainStore.h"
 #include "platform/keychain/Keychain.h"
 #include "stores/SessionStore.h"
+#include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -44,6 +45,7 @@ struct App {
         env.insert(QStringLiteral("ZV_SERVICE_URL"), serviceURL);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTest(*process);
         process->start(binaryDir() + QStringLiteral("/src/app/ZelvanVoice"), arguments);
     }
     ~App() {

@@ -104,7 +104,7 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     for (const char* name :
          {"defaults", "telemetry buffer", "diagnostic log", "telemetry uploader", "API client", "settings",
           "session", "account", "announcements", "account messages", "settings telemetry", "agent inbox",
-          "agent socket server", "dictation controller", "QML engine"})
+          "agent socket server", "agent integrations", "dictation controller", "QML engine"})
         EXPECT_TRUE(started.contains(QStringLiteral("start ") + QLatin1String(name))) << name;
     // Peers come up before the ones that use them.
     EXPECT_LT(started.indexOf(QStringLiteral("start history")),

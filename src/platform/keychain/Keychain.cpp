@@ -105,8 +105,11 @@ void FallbackKeychain::route(std::function<void(Keychain&, std::function<void(R)
             return;
         if (!detail_Keychain::isUnavailable(result))
             return done(std::move(result));
-        if (state->secure == secure)
+        if (state->secure == secure) {
             state->secure.reset();
+            if (state->onMemoryOnly)
+                state->onMemoryOnly();
+        }
         op(state->memory, std::move(done));
     });
 }

@@ -89,6 +89,9 @@ public:
     void remove(const QString& service, const QString& account, StatusDone done) override;
     // True once secrets are kept only in memory (the user is told: they are gone after quitting).
     bool isMemoryOnly() const { return !state_->secure; }
+    // Runs once, on the main queue, when secrets start being kept only in memory: at the call
+    // that found the secure store unavailable, before that call's own answer.
+    void setOnMemoryOnly(std::function<void()> callback) { state_->onMemoryOnly = std::move(callback); }
     // The secure store in use (null once memory took over).
     const Keychain* secureStore() const { return state_->secure.get(); }
 
@@ -96,6 +99,7 @@ private:
     struct State {
         std::shared_ptr<Keychain> secure;
         MemoryKeychain memory;
+        std::function<void()> onMemoryOnly;
     };
     template <class R>
     void route(std::function<void(Keychain&, std::function<void(R)>)> op, std::function<void(R)> done);

@@ -1,5 +1,7 @@
 #include "platform/updates/UpdateFeed.h"
 
+#include "foundation/Json.h"
+
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,10 +28,10 @@ bool isPermittedUpdateURL(const QUrl& url) {
 }
 
 std::optional<std::vector<FeedItem>> parseUpdateFeed(const QByteArray& json) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value(u"items").isArray())
+    const auto parsed = zv::json::parseDocument(json);
+    if (!parsed || !parsed->isObject() || !parsed->object().value(u"items").isArray())
         return std::nullopt;
+    const QJsonDocument& doc = *parsed;
     std::vector<FeedItem> items;
     for (const QJsonValue& value : doc.object().value(u"items").toArray()) {
         const QJsonObject o = value.toObject();

@@ -3,6 +3,13 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -26,7 +33,7 @@ KeychainStatus statusOf(QKeychain::Error error) {
 }
 
 // Starts `job` (which deletes itself once finished). Exactly one of `finished` (with the job) and
-// `timedOut` runs, on the main queue.
+// `timedOut` (no answer within the time-out) runs, on the main queue.
 void run(QKeychain::Job* job, std::function<void(QKeychain::Job&)> finished, std::function<void()> timedOut) {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -48,14 +55,69 @@ void run(QKeychain::Job* job, std::function<void(QKeychain::Job&)> finished, std
     job->start();
 }
 
+// Answers whether the Secret Service's default collection is missing or locked; false when the
+// service cannot tell within the time-out.
+void defaultCollectionUnusable(std::function<void(bool)> done) {
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done](bool unusable) {
+        if (*answered)
+            return;
+        *answered = true;
+        done(unusable);
+    };
+    const Cancellable timer = Scheduler::current().after(MainQueue::instance(), QtKeychainBackend::kTimeout,
+                                                         [answer] { answer(false); });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage readAlias = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("ReadAlias"));
+    readAlias << QStringLiteral("default");
+    auto* aliasWatch = new QDBusPendingCallWatcher(bus.asyncCall(readAlias));
+    QObject::connect(
+        aliasWatch, &QDBusPendingCallWatcher::finished, aliasWatch,
+        [service, bus, timer, answer](QDBusPendingCallWatcher* w) mutable {
+            w->deleteLater();
+            const QDBusPendingReply<QDBusObjectPath> alias = *w;
+            if (alias.isError()) {
+                timer.cancel();
+                return answer(false);
+            }
+            const QString path = alias.value().path();
+            if (path.isEmpty() || path == QLatin1String("/")) {
+                timer.cancel();
+                return answer(true);
+            }
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+            auto* lockedWatch = new QDBusPendingCallWatcher(bus.asyncCall(get));
+            QObject::connect(lockedWatch, &QDBusPendingCallWatcher::finished, lockedWatch,
+                             [timer, answer](QDBusPendingCallWatcher* l) {
+                                 l->deleteLater();
+                                 timer.cancel();
+                                 const QDBusPendingReply<QDBusVariant> locked = *l;
+                                 answer(!locked.isError() && locked.value().variant().toBool());
+                             });
+        });
+}
+
 void write(const QString& service, const QString& account, const QByteArray& data,
            Keychain::StatusDone done) {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setKey(account);
     job->setBinaryData(data);
     run(
-        job, [done](QKeychain::Job& j) { done(statusOf(j.error())); },
-        [done] { done(KeychainStatus::Failure); });
+        job,
+        [done](QKeychain::Job& j) {
+            const KeychainStatus status = statusOf(j.error());
+            if (status != KeychainStatus::Failure)
+                return done(status);
+            defaultCollectionUnusable([done](bool unusable) {
+                done(unusable ? KeychainStatus::Unavailable : KeychainStatus::Failure);
+            });
+        },
+        [done] { done(KeychainStatus::Unavailable); });
 }
 
 } // namespace detail_QtKeychainBackend
@@ -71,7 +133,7 @@ void QtKeychainBackend::find(const QString& service, const QString& account, Dat
                 return done(std::unexpected(statusOf(j.error())));
             done(static_cast<QKeychain::ReadPasswordJob&>(j).binaryData());
         },
-        [done] { done(std::unexpected(KeychainStatus::Failure)); });
+        [done] { done(std::unexpected(KeychainStatus::Unavailable)); });
 }
 
 void QtKeychainBackend::update(const QString& service, const QString& account, const QByteArray& data,
@@ -95,7 +157,7 @@ void QtKeychainBackend::remove(const QString& service, const QString& account, S
     job->setKey(account);
     run(
         job, [done](QKeychain::Job& j) { done(statusOf(j.error())); },
-        [done] { done(KeychainStatus::Failure); });
+        [done] { done(KeychainStatus::Unavailable); });
 }
 
 } // namespace zv

@@ -1,0 +1,60 @@
+#pragma once
+// The three agent-tool integrations of one run (Claude Code, Codex, Grok Build), their queue for
+// the tools' programs, and their start-up check: each installer keeps what is set up in step with
+// the app and repairs what drifted. Failures are reported to telemetry with the tool's name.
+
+#include "agent/AgentIntegrationInstaller.h"
+#include "agent/CodexIntegrationInstaller.h"
+#include "agent/GrokIntegrationInstaller.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "foundation/Task.h"
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class DispatchQueue;
+
+class AgentIntegrations {
+public:
+    struct Config {
+        QString home;                        // the user's home folder
+        std::optional<QString> verzeichnis;  // the agent support folder
+        std::optional<QString> helferQuelle; // else the program's own companion
+        std::shared_ptr<ProcessSpawner> spawner;
+        std::function<void(const TelemetryEvent&)> melden; // records telemetry
+        // Where the tools' programs are looked for (defaults: their usual places).
+        std::optional<QStringList> claudeOrte, codexOrte;
+    };
+
+    explicit AgentIntegrations(Config config);
+    // Stops runs still going and frees the operations without resuming them.
+    ~AgentIntegrations();
+
+    AgentIntegrationInstaller& claude() { return *claude_; }
+    CodexIntegrationInstaller& codex() { return *codex_; }
+    GrokIntegrationInstaller& grok() { return *grok_; }
+
+    // The start-up check of Claude Code, then Codex, then Grok Build; then the failures go to
+    // telemetry.
+    Task<void> startAbgleich();
+    // Starts startAbgleich() in this object's scope; `fertig` runs at its end.
+    void startAbgleichStarten(std::function<void()> fertig = {});
+    bool laeuft() const { return scope_.runningCount() > 0; }
+    // One telemetry event per installer whose status is a failure with a reason.
+    void setupFehlerMelden();
+
+private:
+    Task<void> abgleichUndMelden(std::function<void()> fertig);
+
+    Config config_;
+    std::shared_ptr<DispatchQueue> queue_;
+    Cancellable abbruch_;
+    std::unique_ptr<AgentIntegrationInstaller> claude_;
+    std::unique_ptr<CodexIntegrationInstaller> codex_;
+    std::unique_ptr<GrokIntegrationInstaller> grok_;
+    TaskScope scope_; // last: its frames go before the installers they use
+};
+
+} // namespace zv

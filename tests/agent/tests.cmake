@@ -1,0 +1,2 @@
+# The integration tests copy the built companion into place.
+add_dependencies(${target} zelvan-agent)
