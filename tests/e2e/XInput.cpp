@@ -101,10 +101,24 @@ Window activeWindow(Display* display) {
     return window;
 }
 
+// The window's title: _NET_WM_NAME (UTF-8), else WM_NAME.
 std::string title(Display* display, Window window) {
+    if (!window)
+        return {};
     std::string text;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
     char* name = nullptr;
-    if (window && XFetchName(display, window, &name) && name) {
+    if (text.empty() && XFetchName(display, window, &name) && name) {
         text = name;
         XFree(name);
     }
@@ -112,6 +126,24 @@ std::string title(Display* display, Window window) {
 }
 
 } // namespace detail_XInput
+
+bool XInput::popupShown(const std::string& title) const {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d->display, DefaultRootWindow(d->display), &root, &parent, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d->display, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && detail_XInput::title(d->display, children[i]) == title)
+            shown = true;
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
 
 std::string XInput::activeTitle() const {
     return detail_XInput::title(d->display, detail_XInput::activeWindow(d->display));

@@ -22,6 +22,8 @@ public:
     bool activate(const std::string& title);
     // The window id of the focused window, for messages.
     unsigned long focusedWindow() const;
+    // Whether a pop-up (an override-redirect window such as a menu) of this title is on screen.
+    bool popupShown(const std::string& title) const;
     // The title of the window the window manager holds active; empty when none.
     std::string activeTitle() const;
     // Whether the window of this title is the active one and holds the keyboard focus: the window
