@@ -56,7 +56,9 @@ x.XSync(d, 0)
     QProcess child;
     child.start(QStringLiteral("python3"),
                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + keysyms);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    // The main thread keeps serving its events meanwhile: windows of this process take the keys.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return child.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(60)));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
