@@ -189,8 +189,8 @@ TEST(RealStatusItem, IconIsEmbeddedAndAKilledRunIsReportedOnce) {
 // Titles from data keep their "&": the text a menu shows of the entry is the title itself, and no
 // letter of it becomes a mnemonic.
 TEST(RealStatusItem, AmpersandsInTitlesAreText) {
-    for (const QString title : {QStringLiteral("Recht & Kanzlei"), QStringLiteral("&Mikrofon"),
-                                QStringLiteral("A && B"), QStringLiteral("Ende &")}) {
+    for (const QString& title : {QStringLiteral("Recht & Kanzlei"), QStringLiteral("&Mikrofon"),
+                                 QStringLiteral("A && B"), QStringLiteral("Ende &")}) {
         SCOPED_TRACE(title.toStdString());
         const QAction action(QtStatusItem::menuText(title));
         EXPECT_EQ(action.iconText(), title);
