@@ -17,9 +17,7 @@ target_compile_definitions(${target} PRIVATE
     ZV_SIGNIN_DRIVER="$<TARGET_FILE:zv-signin-driver>"
     ZV_REGISTER_HANDLER="${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
 add_test(NAME e2e.DictationRoad COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}>)
-# Held back from the suite until it is steady: the first dictation after the app's start can miss
-# its field (the field context read runs out of time and the paste is not fetched).
-set_tests_properties(e2e.DictationRoad PROPERTIES LABELS e2e TIMEOUT 300 DISABLED TRUE)
+set_tests_properties(e2e.DictationRoad PROPERTIES LABELS e2e TIMEOUT 300)
 set(ZV_TEST_REGISTERED ON)
 
 # The desktop entry for zelvantone:// links, opened with xdg-open.
