@@ -53,9 +53,43 @@ private:
     QByteArray output_;
 };
 
+// The real backend with patient calls: the field code bounds each call on an element by the short
+// messaging time-out, which a window process on a busy test machine may miss now and then. The
+// tests are about what the calls answer, not how fast.
+class PatientAccessibility final : public Accessibility {
+public:
+    PatientAccessibility() { real_.setMessagingTimeout(real_.systemWide(), std::chrono::seconds(5)); }
+    bool isProcessTrusted() const override { return real_.isProcessTrusted(); }
+    AXElement systemWide() override { return real_.systemWide(); }
+    AXElement application(std::int64_t pid) override { return real_.application(pid); }
+    void setMessagingTimeout(const AXElement&, Duration) override {}
+    AXResult copyAttribute(const AXElement& e, const QString& a) override {
+        return real_.copyAttribute(e, a);
+    }
+    AXResult copyParameterizedAttribute(const AXElement& e, const QString& a, const AXValue& p) override {
+        return real_.copyParameterizedAttribute(e, a, p);
+    }
+    AXResult isAttributeSettable(const AXElement& e, const QString& a) override {
+        return real_.isAttributeSettable(e, a);
+    }
+    AXResult attributeNames(const AXElement& e) override { return real_.attributeNames(e); }
+    AXResult attributeValueCount(const AXElement& e, const QString& a) override {
+        return real_.attributeValueCount(e, a);
+    }
+    AXResult processId(const AXElement& e) override { return real_.processId(e); }
+    int setAttribute(const AXElement& e, const QString& a, const AXValue& v) override {
+        return real_.setAttribute(e, a, v);
+    }
+    int performAction(const AXElement& e, const QString& a) override { return real_.performAction(e, a); }
+
+private:
+    AtspiAccessibility real_;
+};
+
 } // namespace detail_AtspiAccessibilityTest
 
 using detail_AtspiAccessibilityTest::FieldWindow;
+using detail_AtspiAccessibilityTest::PatientAccessibility;
 
 class AtspiTest : public ::testing::Test {
 protected:
@@ -87,7 +121,7 @@ protected:
         return std::nullopt;
     }
 
-    std::shared_ptr<AtspiAccessibility> ax = std::make_shared<AtspiAccessibility>();
+    std::shared_ptr<Accessibility> ax = std::make_shared<PatientAccessibility>();
 };
 
 TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {

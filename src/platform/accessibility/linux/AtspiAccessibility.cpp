@@ -6,6 +6,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -106,6 +108,30 @@ struct AtspiAccessibility::Impl {
     std::mutex mutex;
     std::optional<QDBusConnection> bus;
     bool tried = false;
+    // Time-outs set for single elements, and the one set on the system-wide element, which
+    // stands for every element without its own.
+    std::mutex timeoutMutex;
+    std::map<std::pair<QString, QString>, Duration> timeouts;
+    Duration defaultTimeout = ax::kMessagingTimeout;
+
+    void setTimeout(const QString& service, const QString& path, Duration timeout) {
+        std::lock_guard lock(timeoutMutex);
+        const bool reset = timeout <= Duration::zero();
+        if (service == detail_AtspiAccessibility::kSystemService)
+            defaultTimeout = reset ? ax::kMessagingTimeout : timeout;
+        else if (reset)
+            timeouts.erase({service, path});
+        else
+            timeouts[{service, path}] = timeout;
+    }
+
+    int timeoutMs(const QString& service, const QString& path) {
+        std::lock_guard lock(timeoutMutex);
+        const auto it = timeouts.find({service, path});
+        const Duration t = it != timeouts.end() ? it->second : defaultTimeout;
+        return int(
+            std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(t).count()));
+    }
 
     // The accessibility bus, connected on first use; nothing when the session has none.
     std::optional<QDBusConnection> connection() {
@@ -139,9 +165,7 @@ struct AtspiAccessibility::Impl {
             return {ax::kAPIDisabled, {}};
         QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
         m.setArguments(args);
-        const QDBusMessage r = c->call(
-            m, QDBus::Block,
-            int(std::chrono::duration_cast<std::chrono::milliseconds>(ax::kMessagingTimeout).count()));
+        const QDBusMessage r = c->call(m, QDBus::Block, timeoutMs(service, path));
         if (r.type() == QDBusMessage::ReplyMessage)
             return {ax::kSuccess, r.arguments()};
         const QString name = r.errorName();
@@ -409,8 +433,9 @@ AXElement AtspiAccessibility::application(std::int64_t pid) {
     return AXElement{QStringLiteral("atspi:none"), QString::number(pid)};
 }
 
-void AtspiAccessibility::setMessagingTimeout(const AXElement&, Duration) {
-    // Every call is bounded by the messaging time-out already.
+void AtspiAccessibility::setMessagingTimeout(const AXElement& element, Duration timeout) {
+    // Zero or less restores the default, as on the system-wide element.
+    d->setTimeout(element.service, element.path, timeout);
 }
 
 AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& attribute) {
