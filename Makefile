@@ -58,7 +58,9 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	@cd $(TSAN_BUILD_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300
 
-run: build
+# Only the programs `make run` starts (the app, its companion, the development service).
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ZelvanVoice zelvan-agent zv-devservice
 	@bash scripts/run-app.sh $(BUILD_DIR)
 
 bench: build

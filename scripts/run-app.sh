@@ -23,28 +23,7 @@ done
 
 # The sign-in page sends its code to zelvantone://auth: this user's desktop hands such URLs to the
 # program just built (a second start passes the URL on to the running one).
-register_url_handler() {
-  local apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
-  local exe
-  exe=$(readlink -f "$app")
-  mkdir -p "$apps"
-  cat >"$apps/zelvanvoice-dev.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=ZelvanVoice (development build)
-Exec="$exe" %u
-Terminal=false
-NoDisplay=true
-MimeType=x-scheme-handler/zelvantone;
-DESKTOP
-  if command -v xdg-mime >/dev/null; then
-    xdg-mime default zelvanvoice-dev.desktop x-scheme-handler/zelvantone || true
-  fi
-  if command -v update-desktop-database >/dev/null; then
-    update-desktop-database "$apps" 2>/dev/null || true
-  fi
-}
-register_url_handler
+bash "$(dirname "$0")/register-url-handler.sh" "$app"
 
 work=$(mktemp -d /tmp/zv-run.XXXXXX)
 service_pid=""

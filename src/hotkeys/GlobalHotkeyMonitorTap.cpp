@@ -5,6 +5,7 @@
 #include "hotkeys/GlobalHotkeyMonitorInternal.h"
 
 #include "hotkeys/Log.h"
+#include "platform/events/KeyCodes.h"
 
 namespace zv {
 
@@ -146,16 +147,25 @@ void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
 void GlobalHotkeyMonitor::applyGrabs(TapRun& run) {
     if (!run.session)
         return;
-    std::vector<std::uint16_t> codes;
+    using namespace detail_GlobalHotkeyMonitor;
+    std::vector<KeyGrab> grabs;
     {
         std::lock_guard writer(writeLock_);
-        for (const auto& shortcut : master_->shortcuts)
-            if (shortcut && shortcut->keyCode && !shortcut->soloKey())
-                codes.push_back(*shortcut->keyCode);
+        for (const auto& shortcut : master_->shortcuts) {
+            if (!shortcut)
+                continue;
+            // Each key with only the modifiers its shortcut uses, so other programs keep theirs.
+            if (shortcut->keyCode && !shortcut->soloKey())
+                grabs.push_back(
+                    {*shortcut->keyCode, shortcut->modifiers & (kShiftCtrlOpt | kCommand | kFn), false});
+            // The Fn key of an Fn chord is held back too, where the platform has such a key.
+            if (!shortcut->keyCode && shortcut->isFnKey)
+                grabs.push_back({keys::Function, 0, true});
+        }
     }
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    run.session->setKeyGrabs(codes);
+    std::sort(grabs.begin(), grabs.end());
+    grabs.erase(std::unique(grabs.begin(), grabs.end()), grabs.end());
+    run.session->setKeyGrabs(grabs);
 }
 
 void GlobalHotkeyMonitor::scheduleTriggerReset(const QString& reason) {

@@ -96,7 +96,9 @@ MenuEntry MenuBarController::microphoneItem(bool ready) const {
     using detail_StatusMenuSubmenus::entry;
     const AudioInputMode mode = settings ? settings->audioInputMode() : AudioInputMode::systemDefault;
     const std::optional<QString> uid = settings ? settings->inputDeviceUID() : std::nullopt;
-    const bool systemDefault = mode == AudioInputMode::systemDefault;
+    // A specific device without a stored one records from the system default, so that is marked.
+    const bool systemDefault =
+        mode == AudioInputMode::systemDefault || (mode == AudioInputMode::specificDevice && !uid);
     const std::optional<QString> selected =
         mode == AudioInputMode::specificDevice ? uid : std::optional<QString>();
 

@@ -329,6 +329,11 @@ void SettingsStore::resetOnboarding() {
     NotificationCenter::defaultCenter().post(onboardingDidResetNotification);
 }
 
+void SettingsStore::completeOnboarding() {
+    defaults_.setBool(SettingsKey::hasCompletedOnboarding, true);
+    NotificationCenter::defaultCenter().post(onboardingDidCompleteNotification);
+}
+
 void SettingsStore::handleAuthDidClear(const QVariantMap& userInfo) {
     const QVariant reason = userInfo.value(QStringLiteral("reason"));
     if (reason.typeId() != QMetaType::QString || reason.toString() != u"accountDeleted")

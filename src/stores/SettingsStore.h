@@ -189,6 +189,8 @@ public:
         QStringLiteral("at.qelto.zelvan.zodi.authDidClear");
     static inline const QString onboardingDidResetNotification =
         QStringLiteral("at.qelto.zelvan.zodi.onboardingDidReset");
+    static inline const QString onboardingDidCompleteNotification =
+        QStringLiteral("at.qelto.zelvan.zodi.onboardingDidComplete");
 
     // Loads every setting, running the migrations of older keys on the way. Never fails.
     SettingsStore(UserDefaults& defaults, LanguageEnvironment languages = LanguageEnvironment::fromSystem(),
@@ -368,6 +370,9 @@ public:
     std::vector<ShortcutEntry> fieldShortcutEntries(bool included) const;
 
     void resetOnboarding();
+    // The end of the first-run flow: records it under "hasCompletedOnboarding" and tells the
+    // observers of its completion.
+    void completeOnboarding();
 
     // Writes a shortcut setting: absent removes the key.
     void storeShortcut(const std::optional<DictationShortcut>& shortcut, const QString& key);

@@ -128,7 +128,8 @@ TEST_F(Matcher, FieldAndAgentKeysFireOnPressOnly) {
     down(123, key::control | key::command | key::fn | 0x200000);
     up(123, key::control | key::command);
     EXPECT_EQ(take(), S({"agent", "field 2"}));
-    EXPECT_EQ(tap->keyGrabs(), std::vector<std::uint16_t>{123});
+    // The key shortcut's key and the Fn key of the Fn chord are held back.
+    EXPECT_EQ(tap->keyGrabs(), (std::vector<std::uint16_t>{63, 123}));
 }
 
 } // namespace zv::test

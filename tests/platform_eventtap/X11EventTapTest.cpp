@@ -1,10 +1,16 @@
 // The real X11 tap on a private desktop: keys typed by another X client (through XTest) either reach
 // a test window or are swallowed by the tap, and a held-back Return reaches the window afterwards.
+// Beside it another client holds key combinations as a window manager does, and this process posts
+// keys of its own.
 
 #include "foundation/EventLoopQueue.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
+#include "paste/KeySynth.h"
+#include "platform/events/KeyEvents.h"
 #include "platform/eventtap/EventTap.h"
+#include "platform/inputstate/linux/X11InputState.h"
 #include "stores/SettingsKeys.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +21,9 @@
 
 #include <atomic>
 #include <chrono>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace zv::test {
 
@@ -47,15 +56,50 @@ x.XSync(d, 0)
     QProcess child;
     child.start(QStringLiteral("python3"),
                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + keysyms);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    // The main thread keeps serving its events meanwhile: windows of this process take the keys.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return child.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(60)));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}
+
+// Another client holding key combinations, as a window manager holds its bindings.
+class KeyHolder {
+public:
+    KeyHolder() : display_(XOpenDisplay(nullptr)) {}
+    ~KeyHolder() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool connected() const { return display_ != nullptr; }
+    void hold(KeySym keysym, unsigned modifiers) {
+        XGrabKey(display_, XKeysymToKeycode(display_, keysym), modifiers, DefaultRootWindow(display_), False,
+                 GrabModeAsync, GrabModeAsync);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
+int logLinesWith(const QString& fragment) {
+    int n = 0;
+    for (const LogLine& line : LogCapture::instance().lines())
+        n += line.message.contains(fragment);
+    return n;
 }
 
 } // namespace detail_X11EventTapTest
 
+// The window manager holds Alt with F5 and with F6: the plain F5 shortcut is still grabbed, while
+// Option-F6 cannot be, which is said once however often the grabs are made again.
 TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater) {
     ZV_REQUIRE_DESKTOP();
     using detail_X11EventTapTest::typeFromOtherClient;
+    detail_X11EventTapTest::KeyHolder windowManager;
+    ASSERT_TRUE(windowManager.connected());
+    windowManager.hold(XK_F5, Mod1Mask);
+    windowManager.hold(XK_F6, Mod1Mask);
+    LogCapture::instance().clear();
     detail_X11EventTapTest::KeyWindow window;
     window.resize(200, 100);
     window.show();
@@ -78,8 +122,9 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     auto monitor = GlobalHotkeyMonitor::create(config);
     QStringList calls;
     monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
-    monitor->setShortcuts(DictationShortcut{std::uint16_t(96), 0, false, QStringLiteral("F5")}, std::nullopt,
-                          TriggerMode::toggle);
+    const DictationShortcut f5{keys::F5, 0, false, QStringLiteral("F5")};
+    const DictationShortcut optionF6{keys::F6, eventflags::Option, false, QStringLiteral("⌥F6")};
+    monitor->setShortcuts(f5, optionF6, TriggerMode::toggle);
     ASSERT_TRUE(monitor->install());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
 
@@ -88,6 +133,15 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     EXPECT_FALSE(window.keys.contains(Qt::Key_F5));
     EXPECT_EQ(calls, QStringList{QStringLiteral("press 1")});
     EXPECT_GE(userKeys.load(), 1) << "another client's key is the user's input";
+
+    const QString taken = QStringLiteral("Die Taste F6 (Modifikatoren 0x8) hat ein anderes Programm belegt");
+    monitor->setShortcuts(f5, optionF6, TriggerMode::hold);
+    monitor->setShortcuts(f5, optionF6, TriggerMode::toggle);
+    std::atomic<bool> regrabbed{false};
+    monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) { regrabbed = true; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return regrabbed.load(); }));
+    EXPECT_EQ(detail_X11EventTapTest::logLinesWith(taken), 1);
+    EXPECT_EQ(detail_X11EventTapTest::logLinesWith(QStringLiteral("X-Fehler")), 0);
 
     // Return during the hold waits until the text is delivered.
     monitor->noteFrontApplication(1);
@@ -127,6 +181,49 @@ TEST(X11EventTap, DefaultFnShortcutIsTheMenuKey) {
     detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("Menu")});
     ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("press 1"), QStringLiteral("release")}));
+    monitor->uninstall();
+    scheduler().settle();
+}
+
+// The keys this process posts come back from the XTEST device like any other client's; neither the
+// tap nor the input state counts them as the user's typing, while another client's keys count.
+TEST(X11EventTap, OwnPostedKeysAreNotTheUsersInput) {
+    ZV_REQUIRE_DESKTOP();
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    std::atomic<bool> live{false};
+    std::atomic<int> userKeys{0};
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    config.sinks.tapState = [&](bool active) { live = active; };
+    config.sinks.userKeyDown = [&] { ++userKeys; };
+    config.isOwnInjection = [](const TapEvent& event) {
+        RawKeyEvent raw;
+        raw.userData = std::uint64_t(event.sourceUserData);
+        raw.sourcePid = event.sourcePid;
+        raw.sourceState = event.sourceStateId;
+        return isOwnEvent(raw);
+    };
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    monitor->setShortcuts(DictationShortcut{keys::F5, 0, false, QStringLiteral("F5")}, std::nullopt,
+                          TriggerMode::toggle);
+    ASSERT_TRUE(monitor->install());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+    X11InputState input(nullptr);
+    const std::uint64_t counted = input.keyDownCount();
+
+    // Our Shift-Tab and paste, then one key of another client: only that one is typing.
+    const KeySynth synth(makeKeyEvents(PlatformChoice::Real), nullptr);
+    ASSERT_TRUE(synth.postKeyChord(keys::Tab, ChordModifier::Shift, 1));
+    ASSERT_TRUE(synth.postKeyChord(keys::V, ChordModifier::Command, 1));
+    detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("b")});
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return userKeys.load() >= 1 && input.keyDownCount() > counted; }));
+    // Everything posted before the other client's key has been seen by now.
+    EXPECT_EQ(userKeys.load(), 1);
+    EXPECT_EQ(input.keyDownCount(), counted + 1);
+
     monitor->uninstall();
     scheduler().settle();
 }

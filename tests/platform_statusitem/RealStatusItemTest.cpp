@@ -2,9 +2,11 @@
 // tray, and the start after a killed run reports the unclean exit once.
 
 #include "foundation/ApplicationPaths.h"
+#include "platform/statusitem/qt/QtStatusItem.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -181,6 +183,18 @@ TEST(RealStatusItem, IconIsEmbeddedAndAKilledRunIsReportedOnce) {
         ASSERT_TRUE(
             scheduler().pumpUntil([&] { return counter(dq, "app_start") == 2; }, std::chrono::seconds(30)));
         EXPECT_EQ(eventRows(dq, kUncleanExit), 1);
+    }
+}
+
+// Titles from data keep their "&": the text a menu shows of the entry is the title itself, and no
+// letter of it becomes a mnemonic.
+TEST(RealStatusItem, AmpersandsInTitlesAreText) {
+    for (const QString& title : {QStringLiteral("Recht & Kanzlei"), QStringLiteral("&Mikrofon"),
+                                 QStringLiteral("A && B"), QStringLiteral("Ende &")}) {
+        SCOPED_TRACE(title.toStdString());
+        const QAction action(QtStatusItem::menuText(title));
+        EXPECT_EQ(action.iconText(), title);
+        EXPECT_TRUE(QKeySequence::mnemonic(action.text()).isEmpty());
     }
 }
 

@@ -127,11 +127,23 @@ TEST_F(StatusMenuTest, ChoosingEntriesWritesTheSettings) {
     menu.perform(QStringLiteral("selectDictationMode"), QString());
     EXPECT_EQ(settings->moduleMode(), ModuleMode(ModuleModeAdaptive{}));
 
-    settings->setInputDeviceUID(QStringLiteral("usb-1"));
-    settings->setAudioInputMode(AudioInputMode::priorityList);
-    const MenuEntry microphone = submenuOf(QStringLiteral("Mikrofon"));
-    ASSERT_EQ(microphone.submenu.size(), 1u) << "without input devices only the system default is listed";
-    EXPECT_FALSE(microphone.submenu.front().checked) << "the priority list selects nothing";
+    // "Systemstandard" is marked whenever the system default is what gets recorded.
+    const struct {
+        AudioInputMode mode;
+        std::optional<QString> uid;
+        bool marked;
+    } marks[] = {{AudioInputMode::systemDefault, QStringLiteral("usb-1"), true},
+                 {AudioInputMode::specificDevice, std::nullopt, true},
+                 {AudioInputMode::specificDevice, QStringLiteral("usb-1"), false},
+                 {AudioInputMode::priorityList, QStringLiteral("usb-1"), false}};
+    for (const auto& row : marks) {
+        settings->setInputDeviceUID(row.uid);
+        settings->setAudioInputMode(row.mode);
+        const MenuEntry microphone = submenuOf(QStringLiteral("Mikrofon"));
+        ASSERT_EQ(microphone.submenu.size(), 1u) << "without input devices only the system default is listed";
+        EXPECT_EQ(microphone.submenu.front().checked, row.marked)
+            << toRaw(row.mode).toStdString() << " " << row.uid.value_or(QStringLiteral("-")).toStdString();
+    }
     menu.perform(QStringLiteral("selectSystemDefaultMic"), std::nullopt);
     EXPECT_EQ(settings->audioInputMode(), AudioInputMode::systemDefault);
     EXPECT_EQ(settings->inputDeviceUID(), QStringLiteral("usb-1")) << "the device is kept for later";

@@ -286,11 +286,16 @@ TEST_F(SettingsRules, AccountDeletionRemovesOnboardingAndModuleFlagsOnly) {
     EXPECT_TRUE(defaults->contains(QStringLiteral("welcomeShown.dental")));
     EXPECT_EQ(s.fillerWords(), QStringList{QStringLiteral("äh")});
 
-    int resets = 0;
+    int resets = 0, completions = 0;
     QObject context;
     NotificationCenter::defaultCenter().addObserver(SettingsStore::onboardingDidResetNotification, &context,
                                                     [&resets](const QVariantMap&) { ++resets; });
-    defaults->setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    NotificationCenter::defaultCenter().addObserver(SettingsStore::onboardingDidCompleteNotification,
+                                                    &context,
+                                                    [&completions](const QVariantMap&) { ++completions; });
+    s.completeOnboarding();
+    EXPECT_EQ(defaults->boolValue(QStringLiteral("hasCompletedOnboarding")), true);
+    EXPECT_EQ(completions, 1);
     s.resetOnboarding();
     EXPECT_FALSE(defaults->contains(QStringLiteral("hasCompletedOnboarding")));
     EXPECT_EQ(resets, 1);

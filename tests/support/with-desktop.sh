@@ -4,6 +4,9 @@
 # of the machine's own session is reached: HOME, XDG folders and the bus live in a throw-away folder.
 # Every daemon runs in one process group of its own and is ended when the command ends, always.
 # Without Xvfb or dbus-daemon the command runs as it is and the desktop tests skip (or fail when CI=true).
+# On request the same group also holds a tray host (ZV_DESKTOP_TRAY=1: trayer, sets ZV_TEST_TRAY=1)
+# and an unlocked Secret Service on the private bus (ZV_DESKTOP_KEYRING=1: gnome-keyring, sets
+# ZV_SECRET_SERVICE=1).
 set -e
 root=$(mktemp -d /tmp/zvdesk.XXXXXX)
 pgid=
@@ -41,6 +44,14 @@ setsid sh -c '
     if [ -n "$display" ] && [ -n "$bus" ]; then
         "$launcher" --launch-immediately </dev/null >"$root/atspi.log" 2>&1 &
         openbox --sm-disable </dev/null >"$root/openbox.log" 2>&1 &
+        if [ "${ZV_DESKTOP_TRAY:-}" = 1 ] && command -v trayer >/dev/null; then
+            trayer --edge top --align right --widthtype pixel --width 120 --height 24 \
+                </dev/null >"$root/trayer.log" 2>&1 &
+        fi
+        if [ "${ZV_DESKTOP_KEYRING:-}" = 1 ] && command -v gnome-keyring-daemon >/dev/null; then
+            printf "zv-test" | gnome-keyring-daemon --foreground --unlock --components=secrets \
+                >"$root/keyring.log" 2>&1 &
+        fi
     fi
     printf "%s\n%s\n" "$display" "$bus" >"$root/ready.fifo"
     wait
@@ -74,6 +85,25 @@ until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a1
     fi
     sleep 0.1
 done
+
+if [ "${ZV_DESKTOP_TRAY:-}" = 1 ] && command -v trayer >/dev/null; then
+    export ZV_TEST_TRAY=1
+fi
+if [ "${ZV_DESKTOP_KEYRING:-}" = 1 ] && command -v gnome-keyring-daemon >/dev/null; then
+    # Ready once it owns its name on the bus (bounded at 10 s).
+    i=0
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
+        i=$((i + 1))
+        if [ $i -ge 100 ]; then
+            echo "with-desktop: the keyring did not come up" >&2
+            cat "$root/keyring.log" >&2 2>/dev/null || true
+            break
+        fi
+        sleep 0.1
+    done
+    [ $i -lt 100 ] && export ZV_SECRET_SERVICE=1
+fi
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 export ZV_TEST_DESKTOP=1

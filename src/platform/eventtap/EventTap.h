@@ -48,6 +48,18 @@ struct TapEvent {
 
 enum class TapVerdict : std::uint8_t { pass, swallow };
 
+// A key to make swallowable: while `modifiers` (device-independent flags) are down with it, or
+// whatever is down with `anyModifiers`. A backend whose platform has no such modifier for a flag
+// (Fn, where it is a key of its own) leaves that flag out and holds the key a little more often;
+// the callback still decides.
+struct KeyGrab {
+    std::uint16_t keyCode = 0;
+    std::uint64_t modifiers = 0;
+    bool anyModifiers = false;
+
+    auto operator<=>(const KeyGrab&) const = default;
+};
+
 // System-wide event counters, by event type number.
 enum class InputCounter : std::uint8_t {
     leftMouseDown = 1,
@@ -66,7 +78,7 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     // The keys whose events must be swallowable (configured key shortcuts). Other keys are only
     // observed: the tap sees them but cannot hold them back.
-    virtual void setKeyGrabs(const std::vector<std::uint16_t>& keyCodes) = 0;
+    virtual void setKeyGrabs(const std::vector<KeyGrab>& grabs) = 0;
     // While set, Return and keypad Enter are swallowable as well.
     virtual void setReturnGrab(bool grabbed) = 0;
     // Posts a copy of an event again. Inside the callback (`fromCallback`) the copy may go on from

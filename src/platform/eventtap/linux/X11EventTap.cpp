@@ -3,6 +3,7 @@
 #include "foundation/EventLoopQueue.h"
 #include "foundation/Scheduler.h"
 #include "platform/events/KeyCodes.h"
+#include "platform/events/linux/X11OwnKeys.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -11,10 +12,15 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -31,8 +37,10 @@ double uptimeSeconds() {
 
 // Grabs of keys another client holds fail with BadAccess; that must not end the process (Xlib's
 // default handler exits). Errors of other displays go to the handler that was there before.
+// A refused grab is noted for the display that asked; its session reports the key once.
 std::mutex gHandlerMutex;
 std::set<Display*> gOurDisplays;
+std::set<Display*> gRefusedGrabs;
 XErrorHandler gPreviousHandler = nullptr;
 
 int onXError(Display* display, XErrorEvent* error) {
@@ -40,10 +48,20 @@ int onXError(Display* display, XErrorEvent* error) {
         std::lock_guard lock(gHandlerMutex);
         if (!gOurDisplays.contains(display))
             return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+        if (error->request_code == X_GrabKey && error->error_code == BadAccess) {
+            gRefusedGrabs.insert(display);
+            return 0;
+        }
     }
     qCWarning(lcEventTap) << "X-Fehler im Tastatur-Tap, Code" << int(error->error_code) << "Anfrage"
                           << int(error->request_code);
     return 0;
+}
+
+// Whether a grab of `display` was refused since the last call.
+bool takeRefusedGrab(Display* display) {
+    std::lock_guard lock(gHandlerMutex);
+    return gRefusedGrabs.erase(display) > 0;
 }
 
 void adoptDisplay(Display* display) {
@@ -59,6 +77,7 @@ void adoptDisplay(Display* display) {
 void releaseDisplay(Display* display) {
     std::lock_guard lock(gHandlerMutex);
     gOurDisplays.erase(display);
+    gRefusedGrabs.erase(display);
 }
 
 bool hasExtensions(Display* display, int* xiOpcode) {
@@ -100,6 +119,9 @@ EventFlags deviceBit(KeyCode code) {
     }
 }
 
+// A grab of a key: its X keycode and the X modifier state it is held with (AnyModifier: any).
+using XGrab = std::pair<int, unsigned>;
+
 class Session final : public EventTapSession {
 public:
     Session(Display* display, int xiOpcode, std::shared_ptr<X11InputCounters> counters,
@@ -109,6 +131,7 @@ public:
         adoptDisplay(display_);
         root_ = DefaultRootWindow(display_);
         findSyntheticDevices();
+        readModifierMap();
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
@@ -116,15 +139,16 @@ public:
         XISetMask(bits, XI_RawButtonRelease);
         XIEventMask mask{XIAllDevices, int(sizeof(bits)), bits};
         XISelectEvents(display_, root_, &mask, 1);
-        XFlush(display_);
+        XSync(display_, False);
+        ownKeys_ = std::make_unique<X11OwnKeys::Reader>();
         notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, queue->context());
         QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { drain(); });
     }
 
     ~Session() override {
         delete notifier_;
-        for (int keycode : grabbed_)
-            XUngrabKey(display_, keycode, AnyModifier, root_);
+        for (const XGrab& grab : grabbed_)
+            ungrab(grab);
         XFlush(display_);
         releaseDisplay(display_);
         XCloseDisplay(display_);
@@ -133,11 +157,12 @@ public:
     bool isEnabled() const override { return enabled_.load(); }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
 
-    void setKeyGrabs(const std::vector<std::uint16_t>& keyCodes) override {
+    void setKeyGrabs(const std::vector<KeyGrab>& grabs) override {
         keyGrabs_.clear();
-        for (auto code : keyCodes)
-            if (auto x = xKeycodeForKeyCode(code))
-                keyGrabs_.insert(*x);
+        for (const KeyGrab& grab : grabs)
+            if (auto x = xKeycodeForKeyCode(grab.keyCode))
+                keyGrabs_.insert(
+                    {*x, grab.anyModifiers ? unsigned(AnyModifier) : xModifiers(grab.modifiers)});
         regrab();
     }
 
@@ -150,7 +175,9 @@ public:
         const auto keycode = xKeycodeForKeyCode(event.keyCode);
         if (!keycode || (event.type != TapEvent::Type::keyDown && event.type != TapEvent::Type::keyUp))
             return false;
-        XTestFakeKeyEvent(display_, *keycode, event.type == TapEvent::Type::keyDown, CurrentTime);
+        const bool down = event.type == TapEvent::Type::keyDown;
+        X11OwnKeys::posted(*keycode, down, std::uint64_t(event.sourceUserData));
+        XTestFakeKeyEvent(display_, *keycode, down, CurrentTime);
         XFlush(display_);
         if (!inDrain_)
             drain();
@@ -167,19 +194,121 @@ private:
         XIFreeDeviceInfo(devices);
     }
 
+    // Which X modifier bit each key sets, and which bit NumLock is on.
+    void readModifierMap() {
+        modifierBits_.fill(0);
+        numLockBit_ = 0;
+        XModifierKeymap* map = XGetModifierMapping(display_);
+        if (!map)
+            return;
+        const KeyCode numLock = XKeysymToKeycode(display_, XK_Num_Lock);
+        for (int bit = 0; bit < 8; ++bit)
+            for (int i = 0; i < map->max_keypermod; ++i) {
+                const KeyCode keycode = map->modifiermap[bit * map->max_keypermod + i];
+                if (keycode == 0)
+                    continue;
+                modifierBits_[keycode] |= 1u << bit;
+                if (keycode == numLock && bit != 1) // Lock is CapsLock's own bit
+                    numLockBit_ = 1u << bit;
+            }
+        XFreeModifiermap(map);
+    }
+
+    // The X modifier state of the flags Shift, Control, Option and Command: the bits their left
+    // keys set on this server. Fn is a key of its own here and sets none.
+    unsigned xModifiers(std::uint64_t flags) const {
+        unsigned state = 0;
+        const std::pair<std::uint64_t, std::pair<KeyCode, unsigned>> table[] = {
+            {eventflags::Shift, {keys::Shift, ShiftMask}},
+            {eventflags::Control, {keys::Control, ControlMask}},
+            {eventflags::Option, {keys::Option, Mod1Mask}},
+            {eventflags::Command, {keys::Command, Mod4Mask}}};
+        for (const auto& [flag, key] : table) {
+            if (!(flags & flag))
+                continue;
+            const auto keycode = xKeycodeForKeyCode(key.first);
+            const unsigned bits = keycode ? modifierBits_[*keycode] : 0;
+            state |= bits ? bits : key.second;
+        }
+        return state & ~lockBits();
+    }
+
+    unsigned lockBits() const { return LockMask | numLockBit_; }
+
+    // The modifier state of the keys held now, without the locks.
+    unsigned heldModifiers() const {
+        unsigned state = 0;
+        for (int keycode : xModifiersDown_)
+            state |= modifierBits_[std::size_t(keycode)];
+        return state & ~lockBits();
+    }
+
+    bool hasGrab(int keycode) const {
+        const auto it = grabbed_.lower_bound({keycode, 0});
+        return it != grabbed_.end() && it->first == keycode;
+    }
+
+    // Whether a press of the key now starts one of our grabs.
+    bool grabsPress(int keycode) const {
+        return grabbed_.contains({keycode, unsigned(AnyModifier)}) ||
+               grabbed_.contains({keycode, heldModifiers()});
+    }
+
+    // A grab is made for each state of the locks, so CapsLock and NumLock do not undo it.
+    std::vector<unsigned> variants(unsigned modifiers) const {
+        if (modifiers == unsigned(AnyModifier))
+            return {modifiers};
+        std::vector<unsigned> states{modifiers, modifiers | LockMask};
+        if (numLockBit_)
+            states.insert(states.end(), {modifiers | numLockBit_, modifiers | LockMask | numLockBit_});
+        return states;
+    }
+
+    void ungrab(const XGrab& grab) {
+        for (unsigned state : variants(grab.second))
+            XUngrabKey(display_, grab.first, state, root_);
+    }
+
+    // True when the server gave us the grab; a refused one is reported once per key and state.
+    bool grab(const XGrab& wanted) {
+        takeRefusedGrab(display_);
+        bool granted = true;
+        for (unsigned state : variants(wanted.second)) {
+            XGrabKey(display_, wanted.first, state, root_, False, GrabModeAsync, GrabModeSync);
+            XSync(display_, False);
+            if (takeRefusedGrab(display_) && state == wanted.second)
+                granted = false;
+        }
+        if (!granted) {
+            ungrab(wanted);
+            if (refusedReported_.insert(wanted).second) {
+                const KeySym keysym = XkbKeycodeToKeysym(display_, ::KeyCode(wanted.first), 0, 0);
+                const char* name = keysym != NoSymbol ? XKeysymToString(keysym) : nullptr;
+                qCWarning(lcEventTap).noquote()
+                    << QStringLiteral(
+                           "Die Taste %1 (Modifikatoren 0x%2) hat ein anderes Programm belegt: das "
+                           "Tastenkürzel kann sie nicht abfangen.")
+                           .arg(name ? QString::fromLatin1(name) : QString::number(wanted.first))
+                           .arg(wanted.second, 0, 16);
+            }
+        }
+        return granted;
+    }
+
     void regrab() {
-        std::set<int> wanted(keyGrabs_.begin(), keyGrabs_.end());
+        std::set<XGrab> wanted = keyGrabs_;
         if (returnGrab_)
             for (KeyCode code : {keys::Return, keys::KeypadEnter})
                 if (auto x = xKeycodeForKeyCode(code))
-                    wanted.insert(*x);
-        for (int keycode : grabbed_)
-            if (!wanted.contains(keycode))
-                XUngrabKey(display_, keycode, AnyModifier, root_);
-        for (int keycode : wanted)
-            if (!grabbed_.contains(keycode))
-                XGrabKey(display_, keycode, AnyModifier, root_, False, GrabModeAsync, GrabModeSync);
-        grabbed_ = std::move(wanted);
+                    wanted.insert({*x, unsigned(AnyModifier)});
+        for (const XGrab& grab : grabbed_)
+            if (!wanted.contains(grab))
+                ungrab(grab);
+        std::set<XGrab> granted;
+        for (const XGrab& grab : wanted)
+            if (grabbed_.contains(grab) || this->grab(grab))
+                granted.insert(grab);
+        grabbed_ = std::move(granted);
         drain(); // replies may have brought events into Xlib's queue without waking the notifier
     }
 
@@ -190,16 +319,7 @@ private:
         return f;
     }
 
-    // Our own copies and other clients' XTest events come from the XTest device. X cannot carry a
-    // marker, so such events are labelled with the marker that could apply; the tap's owner
-    // decides whether they are really ours.
-    std::int64_t markerFor(KeyCode code, bool synthetic) const {
-        if (!synthetic)
-            return 0;
-        return code == keys::Return || code == keys::KeypadEnter ? 0x5A454C564152 : 0x5A454C56414E;
-    }
-
-    TapVerdict deliver(TapEvent::Type type, KeyCode code, bool repeat, bool synthetic) {
+    TapVerdict deliver(TapEvent::Type type, KeyCode code, bool repeat, std::optional<std::uint64_t> own) {
         if (!enabled_)
             return TapVerdict::pass;
         TapEvent event;
@@ -207,7 +327,12 @@ private:
         event.keyCode = code;
         event.flags = flags();
         event.autorepeat = repeat;
-        event.sourceUserData = markerFor(code, synthetic);
+        // X carries no marker: a key this process posted gets back the marker it was posted with.
+        if (own) {
+            event.sourceUserData = std::int64_t(*own);
+            event.sourcePid = std::int32_t(::getpid());
+            event.sourceStateId = -1;
+        }
         return callback_(event);
     }
 
@@ -220,6 +345,8 @@ private:
             XNextEvent(display_, &event);
             if (event.type == KeyPress || event.type == KeyRelease)
                 onGrabbedKey(event.xkey);
+            else if (event.type == MappingNotify && event.xmapping.request == MappingModifier)
+                readModifierMap();
             else if (event.xcookie.type == GenericEvent && event.xcookie.extension == xiOpcode_ &&
                      XGetEventData(display_, &event.xcookie)) {
                 onRaw(event.xcookie.evtype, *static_cast<XIRawEvent*>(event.xcookie.data));
@@ -234,35 +361,45 @@ private:
         // Raw events arrive once per slave device and once more for the master: count the slaves.
         if (raw.deviceid != raw.sourceid)
             return;
-        const bool synthetic = synthetic_.contains(raw.sourceid);
         if (type == XI_RawButtonPress || type == XI_RawButtonRelease) {
             onButton(raw.detail, type == XI_RawButtonPress);
             return;
         }
         const bool down = type == XI_RawKeyPress;
         const int keycode = raw.detail;
-        if (down)
+        const std::optional<std::uint64_t> own =
+            synthetic_.contains(raw.sourceid) ? ownKeys_->take(unsigned(keycode), down) : std::nullopt;
+        if (down && !own)
             counters_->counters[std::size_t(InputCounter::keyDown)]++;
+        if (keycode >= 0 && keycode < 256 && modifierBits_[std::size_t(keycode)]) {
+            if (down)
+                xModifiersDown_.insert(keycode);
+            else
+                xModifiersDown_.erase(keycode);
+        }
         const auto code = keyCodeForXKeycode(std::uint8_t(keycode));
         if (!code)
             return;
         if (modifierFlagForKey(*code) != 0) {
+            // A held modifier repeats on some keymaps (the Menu key): its flags change once.
+            if (down && (raw.flags & XIKeyRepeat))
+                return;
             if (down)
                 modifiersDown_.insert(*code);
             else
                 modifiersDown_.erase(*code);
-            deliver(TapEvent::Type::flagsChanged, *code, false, synthetic);
+            deliver(TapEvent::Type::flagsChanged, *code, false, own);
             return;
         }
-        if (grabbed_.contains(keycode)) {
-            // The grab reports this key itself (right after); only a release of a key whose press
-            // was replayed to the application comes this way alone.
-            lastSynthetic_[keycode] = synthetic;
-            if (down || swallowedDown_.contains(keycode))
-                return;
+        // A press that starts one of our grabs, and the release of a key the grab holds, are
+        // reported by the grab itself (right after).
+        if ((down && (swallowedDown_.contains(keycode) || grabsPress(keycode))) ||
+            (!down && swallowedDown_.contains(keycode))) {
+            lastOwn_[std::size_t(keycode)] = own;
+            return;
         }
         const bool repeat = down && (raw.flags & XIKeyRepeat);
-        deliver(down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp, *code, repeat, synthetic);
+        deliver(down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp, *code, repeat, own);
     }
 
     void onButton(int button, bool down) {
@@ -287,24 +424,36 @@ private:
     void onGrabbedKey(const XKeyEvent& key) {
         const int keycode = int(key.keycode);
         const auto code = keyCodeForXKeycode(std::uint8_t(keycode));
-        const bool synthetic = lastSynthetic_[keycode];
+        const std::optional<std::uint64_t> own = lastOwn_[std::size_t(keycode & 0xFF)];
+        if (code && modifierFlagForKey(*code) != 0 && hasGrab(keycode)) {
+            // A grabbed modifier (the Menu key playing Fn): its raw events report the flag
+            // change; the key itself stays with us, as Fn never reaches an application.
+            if (key.type == KeyPress) {
+                swallowedDown_.insert(keycode);
+                XAllowEvents(display_, AsyncKeyboard, key.time);
+                XFlush(display_);
+            } else {
+                swallowedDown_.erase(keycode);
+            }
+            return;
+        }
         if (key.type == KeyRelease) {
             if (swallowedDown_.erase(keycode) && code)
-                deliver(TapEvent::Type::keyUp, *code, false, synthetic);
+                deliver(TapEvent::Type::keyUp, *code, false, own);
             return;
         }
         if (swallowedDown_.contains(keycode)) {
             // A repeat during our own grab: nobody else sees it anyway.
             if (code)
-                deliver(TapEvent::Type::keyDown, *code, true, synthetic);
+                deliver(TapEvent::Type::keyDown, *code, true, own);
             return;
         }
-        if (!grabbed_.contains(keycode)) {
+        if (!hasGrab(keycode)) {
             // Another key while we hold the keyboard; its raw event already told us about it.
             return;
         }
         const TapVerdict verdict =
-            code ? deliver(TapEvent::Type::keyDown, *code, false, synthetic) : TapVerdict::pass;
+            code ? deliver(TapEvent::Type::keyDown, *code, false, own) : TapVerdict::pass;
         if (verdict == TapVerdict::swallow) {
             swallowedDown_.insert(keycode);
             XAllowEvents(display_, AsyncKeyboard, key.time);
@@ -322,12 +471,17 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     std::atomic<bool> enabled_{false};
     std::set<int> synthetic_;
-    std::set<int> keyGrabs_;
+    std::unique_ptr<X11OwnKeys::Reader> ownKeys_;
+    std::array<unsigned, 256> modifierBits_{};
+    unsigned numLockBit_ = 0;
+    std::set<XGrab> keyGrabs_;
     bool returnGrab_ = false;
-    std::set<int> grabbed_;
+    std::set<XGrab> grabbed_;
+    std::set<XGrab> refusedReported_;
     std::set<int> swallowedDown_;
-    std::array<bool, 256> lastSynthetic_{};
+    std::array<std::optional<std::uint64_t>, 256> lastOwn_{};
     std::set<KeyCode> modifiersDown_;
+    std::set<int> xModifiersDown_;
     bool inDrain_ = false;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // The key tap on an X server. XInput2 raw events on the root window show every key and button of
 // every device (observed only); passive grabs in synchronous mode on the keys of the configured
-// shortcuts (and, while asked for, Return and keypad Enter) let the callback decide: a swallowed
-// key stays with us, a passed one is replayed to the focused window. Copies are posted through
-// XTest. The Menu key plays the Fn key.
+// shortcuts, each with the modifiers its shortcuts hold (and, while asked for, Return and keypad
+// Enter with any), let the callback decide: a swallowed key stays with us, a passed one is
+// replayed to the focused window. A grab another program holds already is reported once and left
+// out. Copies are posted through XTest; the keys this process posts come back marked as its own.
+// The Menu key plays the Fn key.
 
 #include "platform/eventtap/EventTap.h"
 

@@ -3,6 +3,7 @@
 #include "foundation/EventLoopQueue.h"
 #include "foundation/Scheduler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -30,9 +31,9 @@ public:
         enabled_ = enabled;
         everEnabled_ = everEnabled_ || enabled;
     }
-    void setKeyGrabs(const std::vector<std::uint16_t>& keyCodes) override {
+    void setKeyGrabs(const std::vector<KeyGrab>& grabs) override {
         std::lock_guard lock(owner_->mutex_);
-        grabs_ = keyCodes;
+        grabs_ = grabs;
     }
     void setReturnGrab(bool grabbed) override {
         std::lock_guard lock(owner_->mutex_);
@@ -52,7 +53,7 @@ public:
     EventTap::Callback callback_;
     std::atomic<bool> enabled_{false};
     bool everEnabled_ = false;
-    std::vector<std::uint16_t> grabs_;
+    std::vector<KeyGrab> grabs_;
     bool returnGrab_ = false;
 };
 
@@ -220,8 +221,17 @@ void SimEventTap::clearDelivered() {
 }
 
 std::vector<std::uint16_t> SimEventTap::keyGrabs() const {
+    std::vector<std::uint16_t> codes;
+    for (const KeyGrab& grab : grabs())
+        codes.push_back(grab.keyCode);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+std::vector<KeyGrab> SimEventTap::grabs() const {
     std::lock_guard lock(mutex_);
-    return session_ ? session_->grabs_ : std::vector<std::uint16_t>{};
+    return session_ ? session_->grabs_ : std::vector<KeyGrab>{};
 }
 
 bool SimEventTap::returnGrabbed() const {

@@ -47,7 +47,9 @@ public:
     // Observation.
     std::vector<TapEvent> delivered() const;
     void clearDelivered();
+    // The keys of the session's grabs, each once, and the grabs themselves.
     std::vector<std::uint16_t> keyGrabs() const;
+    std::vector<KeyGrab> grabs() const;
     bool returnGrabbed() const;
     int sessionsCreated() const;
     bool hasLiveSession() const;

@@ -1,10 +1,14 @@
 #include "platform/inputstate/linux/X11InputState.h"
 
+#include "platform/events/linux/X11OwnKeys.h"
+
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+
+#include <set>
 
 namespace zv {
 
@@ -14,6 +18,9 @@ struct X11InputState::Impl {
     std::mutex mutex;
     int xiOpcode = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    // The keys this process posts come from the XTEST device too; they are not the user's.
+    std::set<int> xtestDevices;
+    std::unique_ptr<X11OwnKeys::Reader> ownKeys;
 };
 
 X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
@@ -30,15 +37,24 @@ X11InputState::X11InputState(std::shared_ptr<Accessibility> accessibility)
         d->events = nullptr;
         return;
     }
+    int count = 0;
+    if (XIDeviceInfo* devices = XIQueryDevice(d->events, XIAllDevices, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (devices[i].use == XISlaveKeyboard && QByteArray(devices[i].name).contains("XTEST"))
+                d->xtestDevices.insert(devices[i].deviceid);
+        XIFreeDeviceInfo(devices);
+    }
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawKeyRelease);
     XISetMask(mask, XI_RawButtonPress);
     XIEventMask em;
     em.deviceid = XIAllMasterDevices;
     em.mask_len = sizeof(mask);
     em.mask = mask;
     XISelectEvents(d->events, DefaultRootWindow(d->events), &em, 1);
-    XFlush(d->events);
+    XSync(d->events, False);
+    d->ownKeys = std::make_unique<X11OwnKeys::Reader>();
     d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
     connect(d->notifier.get(), &QSocketNotifier::activated, this, &X11InputState::onEvents);
 }
@@ -59,9 +75,14 @@ void X11InputState::onEvents() {
         if (cookie->type != GenericEvent || cookie->extension != d->xiOpcode ||
             !XGetEventData(d->events, cookie))
             continue;
-        if (cookie->evtype == XI_RawKeyPress)
-            keys_.fetch_add(1);
-        else if (cookie->evtype == XI_RawButtonPress) {
+        if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
+            const auto* raw = static_cast<XIRawEvent*>(cookie->data);
+            const bool down = cookie->evtype == XI_RawKeyPress;
+            const bool own = d->xtestDevices.contains(raw->sourceid) &&
+                             d->ownKeys->take(unsigned(raw->detail), down).has_value();
+            if (down && !own)
+                keys_.fetch_add(1);
+        } else if (cookie->evtype == XI_RawButtonPress) {
             const auto* raw = static_cast<XIRawEvent*>(cookie->data);
             // Buttons 4 to 7 are scroll steps, not clicks.
             if (raw->detail < 4 || raw->detail > 7)

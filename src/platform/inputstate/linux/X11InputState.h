@@ -1,6 +1,7 @@
 #pragma once
 // The user's input on an X11 desktop: raw key and button presses counted from XInput2 (raw
-// events reach every client, whichever window has the focus), modifiers from XKB. Secure input
+// events reach every client, whichever window has the focus; the keys this process posts are
+// left out), modifiers from XKB. Secure input
 // has no flag on X11: it is on while a password field has the focus.
 
 #include "platform/accessibility/Accessibility.h"

@@ -20,11 +20,11 @@ void fill(QMenu& menu, const MenuModel& model, const StatusItem::MenuDelegate& d
         }
         QAction* action = nullptr;
         if (!entry.submenu.empty()) {
-            auto* sub = new QMenu(entry.title, &menu);
+            auto* sub = new QMenu(QtStatusItem::menuText(entry.title), &menu);
             fill(*sub, entry.submenu, delegate);
             action = menu.addMenu(sub);
         } else {
-            action = menu.addAction(entry.title);
+            action = menu.addAction(QtStatusItem::menuText(entry.title));
         }
         action->setEnabled(entry.enabled);
         if (entry.checked) {
@@ -42,6 +42,11 @@ void fill(QMenu& menu, const MenuModel& model, const StatusItem::MenuDelegate& d
 } // namespace detail_QtStatusItem
 
 QtStatusItem::QtStatusItem() = default;
+
+QString QtStatusItem::menuText(const QString& title) {
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 QtStatusItem::~QtStatusItem() {
     tray_.reset();

@@ -28,6 +28,10 @@ public:
     void cancelTracking() override;
     std::vector<bool> ownPopUpMenuWindowsOnScreen() const override;
 
+    // The text of a menu entry whose title comes from data (module or device names): an "&" in it
+    // is shown as it stands, not taken as the mark of a mnemonic.
+    static QString menuText(const QString& title);
+
 private:
     void rebuild();
 

@@ -1,0 +1,653 @@
+// The dictation road through the built programs, taken as a user takes it on a desktop: the
+// development service, the app signed in through the browser hand-over, a window with a line and
+// a text area, speech into the microphone, the dictation key held and tapped, the status menu,
+// and a dictation cut short by a killed app that the next start offers again. The steps build on
+// each other and run in order on one desktop.
+
+#include "XInput.h"
+
+#include "foundation/AppInfo.h"
+#include "history/HistoryDatabase.h"
+#include "networking/KeychainStore.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/audiofile/AudioFile.h"
+#include "platform/keychain/Keychain.h"
+#include "support/PipeMic.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextDocumentFragment>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+namespace zv::test {
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace detail_DictationRoadTest {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLimit = 60s;
+const QString kDictatedWord = u"entwicklungsdienst"_s;
+const std::string kWindowTitle = "Diktierfenster";
+
+// A child process of the test, ended by its pid.
+class Child {
+public:
+    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+          QProcess::ProcessChannelMode mode = QProcess::SeparateChannels) {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(mode);
+        process_.start();
+    }
+    ~Child() { stop(); }
+    QProcess& process() { return process_; }
+    qint64 pid() const { return process_.processId(); }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    void kill() {
+        if (running())
+            ::kill(pid_t(pid()), SIGKILL);
+        scheduler().pumpUntil([&] { return !running(); }, 10s);
+    }
+    // SIGTERM, and SIGKILL when it has not ended within the bound.
+    void stop() {
+        if (!running())
+            return;
+        ::kill(pid_t(pid()), SIGTERM);
+        if (!scheduler().pumpUntil([&] { return !running(); }, 20s))
+            kill();
+    }
+    bool finished(std::chrono::milliseconds limit = kLimit) {
+        return scheduler().pumpUntil([&] { return !running(); }, limit);
+    }
+
+private:
+    QProcess process_;
+};
+
+QString output(QProcess& process) {
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Rows of a query's first column as text; empty when the file cannot be read (yet).
+QStringList queryColumn(const QString& path, const char* sql) {
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Speech made by espeak-ng at test time, at the microphone's rate.
+std::vector<float> speech(const QString& folder, const QString& words) {
+    const QString wav = folder + u"/speech.wav"_s;
+    QProcess espeak;
+    espeak.start(u"espeak-ng"_s, {u"-v"_s, u"de"_s, u"-s"_s, u"150"_s, u"-w"_s, wav, words});
+    if (!scheduler().pumpUntil([&] { return espeak.state() == QProcess::NotRunning; }, 30s) ||
+        espeak.exitCode() != 0)
+        return {};
+    QFile file(wav);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    // A canonical RIFF file of 16-bit mono: rate at byte 24, samples after the "data" chunk head.
+    const qsizetype data = bytes.indexOf("data");
+    if (bytes.size() < 44 || data < 0)
+        return {};
+    const quint32 rate = qFromLittleEndian<quint32>(bytes.constData() + 24);
+    const auto* pcm = reinterpret_cast<const qint16*>(bytes.constData() + data + 8);
+    const qsizetype count = (bytes.size() - data - 8) / 2;
+    std::vector<float> out(std::size_t(double(count) * kPipeMicRate / rate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double at = double(i) * rate / kPipeMicRate;
+        const auto j = qsizetype(at);
+        const double frac = at - double(j);
+        const double a = pcm[std::min(j, count - 1)] / 32768.0;
+        const double b = pcm[std::min(j + 1, count - 1)] / 32768.0;
+        out[i] = float(a + (b - a) * frac);
+    }
+    return out;
+}
+
+std::vector<float> repeated(const std::vector<float>& samples, double atLeastSeconds) {
+    std::vector<float> out;
+    if (samples.empty())
+        return out;
+    std::vector<float> pause(std::size_t(0.2 * kPipeMicRate), 0.0f);
+    while (double(out.size()) < atLeastSeconds * kPipeMicRate) {
+        out.insert(out.end(), samples.begin(), samples.end());
+        out.insert(out.end(), pause.begin(), pause.end());
+    }
+    return out;
+}
+
+// What the road needs of the desktop; empty when everything is there.
+QString missingPieces() {
+    QStringList missing;
+    if (!desktopAvailable())
+        missing << u"the private desktop"_s;
+    if (qgetenv("ZV_TEST_PULSE") != "1")
+        missing << u"the PulseAudio microphone"_s;
+    if (qgetenv("ZV_SECRET_SERVICE") != "1")
+        missing << u"the keyring"_s;
+    if (qgetenv("ZV_TEST_TRAY") != "1")
+        missing << u"the tray host"_s;
+    for (const char* tool : {"espeak-ng", "xdg-open", "xdg-mime", "xwininfo"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
+    return missing.join(u", "_s);
+}
+
+// Everything the steps share: one desktop session, one service, one app home.
+struct Road {
+    QString root;
+    QString missing;
+    QProcessEnvironment env;
+    std::unique_ptr<PipeMic> mic;
+    std::vector<float> words;
+    std::unique_ptr<Child> service;
+    QString serviceURL;
+    std::unique_ptr<Child> window;
+    QPoint line, text;
+    std::unique_ptr<Child> app;
+    std::shared_ptr<Accessibility> ax;
+    std::unique_ptr<XInput> hands;
+    std::vector<double> latencies; // seconds from the end of a dictation to its text in the field
+    double restoredSeconds = -1;   // audio readable from the recording of the killed dictation
+    bool signedIn = false;
+
+    QString home() const { return root + u"/zvhome"_s; }
+    QString historyFile() const { return home() + u"/"_s + QString::fromLatin1(HistoryDatabase::kFileName); }
+    int historyRows() const {
+        return int(queryColumn(historyFile(), "SELECT count(*) FROM dictation").value(0, u"0"_s).toInt());
+    }
+    QStringList historyTexts() const {
+        return queryColumn(historyFile(), "SELECT final_text FROM dictation ORDER BY created_at");
+    }
+    // The dictation-end records of the diagnostic log (the telemetry buffer hands its rows on to
+    // the service).
+    int dictationEnds() const {
+        QFile log(home() + u"/Diagnostics/diag.log"_s);
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return int(log.readAll().count(" dictation.dictationEnd "));
+    }
+};
+
+Road* road = nullptr;
+
+void startApp() {
+    road->app = std::make_unique<Child>(QString::fromUtf8(ZV_APP_PROGRAM), QStringList{}, road->env,
+                                        QProcess::ForwardedChannels);
+}
+
+// The field's value over the accessibility bus: the element with the focus, when it is the
+// named field of our window.
+std::optional<QString> focusedValue(const QString& name) {
+    const AXResult focused = road->ax->copyAttribute(road->ax->systemWide(), u"AXFocusedUIElement"_s);
+    const AXElement* element = focused.value.get<AXElement>();
+    if (!focused.ok() || !element)
+        return std::nullopt;
+    const AXResult title = road->ax->copyAttribute(*element, u"AXTitle"_s);
+    const QString* titleText = title.value.get<QString>();
+    if (!titleText || *titleText != name)
+        return std::nullopt;
+    const AXResult value = road->ax->copyAttribute(*element, u"AXValue"_s);
+    const QString* text = value.value.get<QString>();
+    return text ? std::optional(*text) : std::optional(QString());
+}
+
+bool locateFields();
+
+// What has the focus, for failure messages.
+std::string describeFocus() {
+    const AXResult focused = road->ax->copyAttribute(road->ax->systemWide(), u"AXFocusedUIElement"_s);
+    const AXElement* element = focused.value.get<AXElement>();
+    if (!focused.ok() || !element)
+        return "nothing (error " + std::to_string(focused.error) + ")";
+    auto text = [&](const char* attribute) {
+        const AXResult r = road->ax->copyAttribute(*element, QString::fromLatin1(attribute));
+        const QString* t = r.value.get<QString>();
+        return t ? t->toStdString() : "(error " + std::to_string(r.error) + ")";
+    };
+    return text("AXRole") + " \"" + text("AXTitle") + "\" = \"" + text("AXValue") + "\" in the window \"" +
+           road->hands->activeTitle() + "\"";
+}
+
+// Clicks into a field of the window until it has the focus, as the accessibility bus tells it and
+// as the window manager and the server do: a window that the manager has just made active may
+// not have the keyboard yet, and the keys would go elsewhere.
+bool focusField(const QString& name) {
+    return scheduler().pumpUntil(
+        [&] {
+            if (road->hands->hasFocus(kWindowTitle) && focusedValue(name))
+                return true;
+            road->hands->activate(kWindowTitle);
+            locateFields();
+            const QPoint at = name == u"Zeile"_s ? road->line : road->text;
+            road->hands->click(at.x(), at.y());
+            return false;
+        },
+        kLimit);
+}
+
+std::optional<AXElement> findByTitle(const AXElement& root, const QString& title, int depth = 0) {
+    if (depth > 12)
+        return std::nullopt;
+    const AXResult name = road->ax->copyAttribute(root, u"AXTitle"_s);
+    if (const QString* text = name.value.get<QString>(); text && *text == title)
+        return root;
+    const AXResult children = road->ax->copyAttribute(root, u"AXChildren"_s);
+    if (const auto* list = children.value.get<AXValue::Array>())
+        for (const AXValue& child : *list)
+            if (const AXElement* element = child.get<AXElement>())
+                if (auto found = findByTitle(*element, title, depth + 1))
+                    return found;
+    return std::nullopt;
+}
+
+// Clicks an element of the app's windows, found by its title, at its centre.
+bool clickAppItem(const QString& title, std::chrono::milliseconds limit = 20s) {
+    std::optional<QPoint> centre;
+    scheduler().pumpUntil(
+        [&] {
+            const auto item = findByTitle(road->ax->application(road->app->pid()), title);
+            if (!item)
+                return false;
+            const AXResult position = road->ax->copyAttribute(*item, u"AXPosition"_s);
+            const AXResult extent = road->ax->copyAttribute(*item, u"AXSize"_s);
+            const AXPoint* origin = position.value.get<AXPoint>();
+            const AXSize* size = extent.value.get<AXSize>();
+            if (!origin || !size || size->width <= 0)
+                return false;
+            centre = QPoint(int(origin->x + size->width / 2), int(origin->y + size->height / 2));
+            return true;
+        },
+        limit);
+    if (!centre)
+        return false;
+    road->hands->click(centre->x(), centre->y());
+    return true;
+}
+
+// The screen centre of our icon in the tray host's panel.
+std::optional<QPoint> trayIcon() {
+    auto run = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(u"xwininfo"_s, arguments);
+        scheduler().pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 10s);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    QString id;
+    bool inPanel = false;
+    for (const QString& line : run({u"-root"_s, u"-tree"_s}).split(u'\n')) {
+        if (line.contains(u"(\"panel\" \"trayer\")"_s))
+            inPanel = true;
+        else if (inPanel && line.contains(u"\"ZelvanVoice\""_s)) {
+            id = line.trimmed().section(u' ', 0, 0);
+            break;
+        }
+    }
+    if (id.isEmpty())
+        return std::nullopt;
+    const QString info = run({u"-id"_s, id});
+    auto number = [&](const QString& label) {
+        const QRegularExpressionMatch m = QRegularExpression(label + u":\\s+(-?\\d+)"_s).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const int x = number(u"Absolute upper-left X"_s), y = number(u"Absolute upper-left Y"_s);
+    const int w = number(u"Width"_s), h = number(u"Height"_s);
+    if (x < 0 || y < 0 || w <= 0 || h <= 0)
+        return std::nullopt;
+    return QPoint(x + w / 2, y + h / 2);
+}
+
+// Waits until the field holds one more dictation than `before` and returns the seconds from
+// `ended` (the key release or the stop click) to then.
+std::optional<double> awaitText(const QString& field, int before, Clock::time_point ended) {
+    auto count = [&] {
+        return int(focusedValue(field).value_or(QString()).count(kDictatedWord, Qt::CaseInsensitive));
+    };
+    if (!scheduler().pumpUntil([&] { return count() > before; }, kLimit))
+        return std::nullopt;
+    const double seconds = std::chrono::duration<double>(Clock::now() - ended).count();
+    road->latencies.push_back(seconds);
+    return seconds;
+}
+
+int wordsIn(const QString& field) {
+    return int(focusedValue(field).value_or(QString()).count(kDictatedWord, Qt::CaseInsensitive));
+}
+
+// Speaks for `seconds` into the microphone and waits until it has been heard.
+void speak(double seconds) {
+    road->mic->splice(repeated(road->words, seconds));
+    scheduler().pumpUntil([] { return road->mic->drained(); }, kLimit);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Asks the window where its fields are on the screen now.
+bool locateFields() {
+    QProcess& w = road->window->process();
+    w.readAll();
+    w.write("where\n");
+    QString answer;
+    const bool both = scheduler().pumpUntil(
+        [&] {
+            answer += output(w);
+            return answer.count(u'\n') >= 2;
+        },
+        10s);
+    for (const QString& line : answer.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u' ');
+        if (parts.size() == 3)
+            (parts[0] == u"line"_s ? road->line : road->text) = QPoint(parts[1].toInt(), parts[2].toInt());
+    }
+    return both;
+}
+
+} // namespace detail_DictationRoadTest
+
+class DictationRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        using namespace detail_DictationRoadTest;
+        road = new Road;
+        road->missing = missingPieces();
+        if (!road->missing.isEmpty())
+            return;
+        QByteArray pattern("/tmp/zve2e-XXXXXX");
+        road->root = QString::fromLocal8Bit(::mkdtemp(pattern.data()));
+        for (const char* folder : {"home", "data", "config", "cache", "state", "runtime", "zvhome"})
+            QDir().mkpath(road->root + u'/' + QLatin1String(folder));
+        QFile::setPermissions(road->root + u"/runtime"_s,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, folder] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"HOME", "home"},
+                                                                        {"XDG_DATA_HOME", "data"},
+                                                                        {"XDG_CONFIG_HOME", "config"},
+                                                                        {"XDG_CACHE_HOME", "cache"},
+                                                                        {"XDG_STATE_HOME", "state"},
+                                                                        {"XDG_RUNTIME_DIR", "runtime"},
+                                                                        {"ZV_HOME", "zvhome"}})
+            env.insert(QString::fromLatin1(name), road->root + u'/' + QLatin1String(folder));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.remove(u"ZV_PLATFORM"_s);
+        road->env = env;
+
+        road->mic = std::make_unique<PipeMic>(qgetenv("ZV_TEST_PULSE_MIC_FIFO"));
+        road->ax = makeAccessibility(PlatformChoice::Real);
+        road->hands = std::make_unique<XInput>();
+        road->words = speech(road->root, u"Hallo aus dem Entwicklungsdienst"_s);
+
+        road->service = std::make_unique<Child>(
+            QString::fromUtf8(ZV_DEVSERVICE_PROGRAM),
+            QStringList{u"--port"_s, u"0"_s, u"--port-file"_s, road->root + u"/port"_s}, env);
+        QFile portFile(road->root + u"/port"_s);
+        scheduler().pumpUntil([&] { return portFile.exists() && portFile.size() > 0; }, kLimit);
+        if (portFile.open(QIODevice::ReadOnly))
+            road->serviceURL = u"http://127.0.0.1:"_s + QString::fromLatin1(portFile.readAll().trimmed());
+        road->env.insert(u"ZV_SERVICE_URL"_s, road->serviceURL);
+
+        road->window = std::make_unique<Child>(QString::fromUtf8(ZV_DICTATION_WINDOW), QStringList{}, env);
+        scheduler().pumpUntil([] { return road->window->process().canReadLine(); }, kLimit);
+        road->window->process().readAll();
+    }
+
+    static void TearDownTestSuite() {
+        using namespace detail_DictationRoadTest;
+        if (!road->latencies.empty()) {
+            QStringList each;
+            for (double s : road->latencies)
+                each << QString::number(s * 1000, 'f', 0);
+            std::printf("[ measured ] release to text in the field: %s ms, median %.0f ms\n",
+                        qPrintable(each.join(u", "_s)), median(road->latencies) * 1000);
+        }
+        if (road->restoredSeconds >= 0)
+            std::printf("[ measured ] audio kept from a dictation killed after 2.5 s: %.2f s\n",
+                        road->restoredSeconds);
+        road->app.reset();
+        // A failed road shows the app's own account of it.
+        if (::testing::UnitTest::GetInstance()->failed_test_count() > 0) {
+            const QDir diagnostics(road->home() + u"/Diagnostics"_s);
+            for (const QString& name : diagnostics.entryList({u"*.log"_s}, QDir::Files)) {
+                QFile log(diagnostics.filePath(name));
+                if (!log.open(QIODevice::ReadOnly))
+                    continue;
+                const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n');
+                std::printf("---- %s (last lines)\n%s\n", qPrintable(name),
+                            qPrintable(lines.mid(std::max<qsizetype>(0, lines.size() - 80)).join(u'\n')));
+            }
+        }
+        road->window.reset();
+        road->service.reset();
+        road->mic.reset();
+        if (!road->root.isEmpty())
+            QDir(road->root).removeRecursively();
+        delete road;
+        road = nullptr;
+    }
+
+    void SetUp() override {
+        using namespace detail_DictationRoadTest;
+        if (!road->missing.isEmpty()) {
+            if (qgetenv("CI") == "true")
+                GTEST_FAIL() << "missing although CI=true: " << road->missing.toStdString();
+            GTEST_SKIP() << "needs " << road->missing.toStdString()
+                         << " (tests/e2e/with-e2e-desktop.sh, scripts/install-deps.sh)";
+        }
+        ASSERT_FALSE(road->serviceURL.isEmpty()) << "the development service did not start";
+        ASSERT_FALSE(road->words.empty()) << "espeak-ng made no speech";
+    }
+};
+
+TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
+    using namespace detail_DictationRoadTest;
+    // The pending sign-in as the app starts it: the verifier in the keyring, the state in the
+    // defaults, and the address of the sign-in page.
+    Child driver(QString::fromUtf8(ZV_SIGNIN_DRIVER), {road->serviceURL}, road->env);
+    ASSERT_TRUE(driver.finished());
+    ASSERT_EQ(driver.process().exitCode(), 0) << driver.process().readAllStandardError().toStdString();
+    const QUrl page(output(driver.process()).trimmed());
+    ASSERT_TRUE(page.isValid());
+
+    // The browser's part: the page names the link back to the app.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return reply->isFinished(); }, kLimit));
+    const QString html = QString::fromUtf8(reply->readAll());
+    const QRegularExpressionMatch href =
+        QRegularExpression(u"id=\"continue\" href=\"([^\"]+)\""_s).match(html);
+    ASSERT_TRUE(href.hasMatch()) << html.toStdString();
+    const QString link = href.captured(1).replace(u"&amp;"_s, u"&"_s);
+    ASSERT_TRUE(link.startsWith(u"zelvantone://auth?"_s)) << link.toStdString();
+
+    // The desktop knows the built program as the handler of the link's scheme, as `make run` sets it.
+    Child registration(u"bash"_s, {QString::fromUtf8(ZV_REGISTER_HANDLER), QString::fromUtf8(ZV_APP_PROGRAM)},
+                       road->env);
+    ASSERT_TRUE(registration.finished());
+    ASSERT_EQ(registration.process().exitCode(), 0);
+
+    startApp();
+    ASSERT_TRUE(
+        scheduler().pumpUntil([] { return trayIcon().has_value() || !road->app->running(); }, kLimit));
+    ASSERT_TRUE(road->app->running());
+
+    // The browser hands the link to the desktop; a second start of the app passes it on.
+    Child open(u"xdg-open"_s, {link}, road->env, QProcess::ForwardedChannels);
+    ASSERT_TRUE(open.finished());
+    EXPECT_EQ(open.process().exitCode(), 0);
+
+    // The running app redeemed the code and keeps the session in the keyring.
+    const std::unique_ptr<FallbackKeychain> keychain = makeKeychain(PlatformChoice::Real);
+    const KeychainStore keys(*keychain, AppInfo::current().bundleIdentifier);
+    auto found = std::make_shared<std::optional<KeychainStore::Credential>>();
+    auto reading = std::make_shared<bool>(false);
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] {
+            if (!*reading && !found->has_value()) {
+                *reading = true;
+                keys.loadCredential([found, reading](std::optional<KeychainStore::Credential> c) {
+                    *found = std::move(c);
+                    *reading = false;
+                });
+            }
+            return found->has_value();
+        },
+        kLimit));
+    scheduler().pumpUntil([&] { return !*reading; });
+    EXPECT_EQ((*found)->token, u"dev-session-token"_s);
+    EXPECT_TRUE(road->app->running());
+    road->signedIn = true;
+}
+
+// The Menu key stands for Fn: held, it dictates while it is down; it never reaches the window
+// (a line field would open its context menu, which would then take the paste).
+TEST_F(DictationRoad, HeldKeyDictatesIntoTheLine) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
+    const int before = wordsIn(u"Zeile"_s);
+    const int rows = road->historyRows();
+    const int ends = road->dictationEnds();
+
+    ASSERT_TRUE(road->hands->key("Menu", true));
+    speak(2.0);
+    road->hands->key("Menu", false);
+    const auto released = Clock::now();
+
+    const auto seconds = awaitText(u"Zeile"_s, before, released);
+    ASSERT_TRUE(seconds) << "no dictation arrived in the line";
+    EXPECT_EQ(wordsIn(u"Zeile"_s), before + 1);
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
+        << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+}
+
+// Tapped, the key starts a dictation that the next tap ends.
+TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    ASSERT_TRUE(focusField(u"Text"_s)) << describeFocus();
+    const int before = wordsIn(u"Text"_s);
+    const int rows = road->historyRows();
+    const int ends = road->dictationEnds();
+
+    ASSERT_TRUE(road->hands->key("Menu", true));
+    road->hands->key("Menu", false);
+    speak(2.0);
+    road->hands->key("Menu", true);
+    road->hands->key("Menu", false);
+    const auto released = Clock::now();
+
+    ASSERT_TRUE(awaitText(u"Text"_s, before, released)) << "no dictation arrived in the text area";
+    EXPECT_EQ(wordsIn(u"Text"_s), before + 1);
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
+        << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+}
+
+// The status menu opens on a click of the icon; its first entry starts a dictation and, while one
+// runs, stops it. The open menu holds the keyboard (a pop-up menu's items are not on the
+// accessibility bus): Down marks the first entry, Return chooses it. The field keeps the focus.
+TEST_F(DictationRoad, StatusMenuStartsAndStops) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
+    const int before = wordsIn(u"Zeile"_s);
+    const int rows = road->historyRows();
+    const int ends = road->dictationEnds();
+
+    const auto icon = trayIcon();
+    ASSERT_TRUE(icon);
+    auto chooseFirstEntry = [&] {
+        road->hands->click(icon->x(), icon->y());
+        if (!scheduler().pumpUntil([] { return road->hands->popupShown("ZelvanVoice"); }, kLimit))
+            return false;
+        for (const char* key : {"Down", "Return"}) {
+            road->hands->key(key, true);
+            road->hands->key(key, false);
+        }
+        return scheduler().pumpUntil([] { return !road->hands->popupShown("ZelvanVoice"); }, kLimit);
+    };
+    ASSERT_TRUE(chooseFirstEntry()) << "the status menu did not open and close";
+    speak(2.0);
+    ASSERT_TRUE(chooseFirstEntry()) << "the status menu did not open and close";
+    const auto stopped = Clock::now();
+
+    ASSERT_TRUE(awaitText(u"Zeile"_s, before, stopped)) << "no dictation arrived in the line";
+    EXPECT_EQ(wordsIn(u"Zeile"_s), before + 1);
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
+        << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+}
+
+// Killed 2.5 s into a dictation, the app leaves its recording readable up to its last fragment,
+// and its next start keeps it for the recovery list. (The list is shown on the start page; its
+// restore is not reachable from the desktop yet.)
+TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
+    const int rows = road->historyRows();
+    const QDir recordings(road->home() + u"/recordings"_s);
+    const QStringList before = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
+
+    ASSERT_TRUE(road->hands->key("Menu", true));
+    const std::uint64_t pressedAt = road->mic->written();
+    road->mic->splice(repeated(road->words, 4.0));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return double(road->mic->written() - pressedAt) >= 2.5 * kPipeMicRate; }, kLimit));
+    road->app->kill();
+    road->hands->key("Menu", false);
+    scheduler().pumpUntil([] { return road->mic->drained(); }, kLimit);
+
+    QStringList left = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
+    for (const QString& name : before)
+        left.removeAll(name);
+    ASSERT_EQ(left.size(), 1) << "the killed dictation left " << left.size() << " recordings";
+    const QString capture = recordings.filePath(left.front());
+    const std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
+    const auto probe = probeAudioFile(*files, capture);
+    ASSERT_TRUE(probe) << "the recording cannot be read";
+    road->restoredSeconds = probe->sampleRate > 0 ? double(probe->frames) / probe->sampleRate : 0;
+    EXPECT_GE(road->restoredSeconds, 1.5) << "of the 2.5 s spoken before the kill";
+
+    // The next start finds the recording of a dictation that never reached the history and keeps it.
+    startApp();
+    ASSERT_TRUE(scheduler().pumpUntil([] { return trayIcon().has_value(); }, kLimit));
+    EXPECT_TRUE(road->app->running());
+    EXPECT_TRUE(QFile::exists(capture));
+    EXPECT_EQ(road->historyRows(), rows);
+}
+
+} // namespace zv::test

@@ -1,0 +1,38 @@
+#pragma once
+// The user's hands on the private desktop: keys and mouse clicks through XTest, from a client of
+// its own (to the X server they are input like any other client's synthesised input).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zv::test {
+
+class XInput {
+public:
+    XInput();
+    ~XInput();
+    bool isOpen() const;
+    // Presses or releases the key of an X keysym name ("Menu", "Return"); false when the keymap has none.
+    bool key(const std::string& keysym, bool down);
+    // Moves the pointer to (x, y) on the screen and clicks `button` there.
+    void click(int x, int y, int button = 1);
+    // Asks the window manager to bring the top-level window of this title to the front, as a
+    // pager or task bar does; false when there is no such window.
+    bool activate(const std::string& title);
+    // The window id of the focused window, for messages.
+    unsigned long focusedWindow() const;
+    // Whether a pop-up (an override-redirect window such as a menu) of this title is on screen.
+    bool popupShown(const std::string& title) const;
+    // The title of the window the window manager holds active; empty when none.
+    std::string activeTitle() const;
+    // Whether the window of this title is the active one and holds the keyboard focus: the window
+    // manager and the server agree, so keys go to it.
+    bool hasFocus(const std::string& title) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zv::test

@@ -1,0 +1,29 @@
+# The dictation road through the built programs on a private desktop: the app, the development
+# service, a window to dictate into, a keyring, a tray host and a pipe-fed microphone. The steps
+# share one desktop and one signed-in app, so the program runs as one ctest test, in order.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_executable(zv-dictation-window ${dir}/window/DictationWindow.cpp)
+target_link_libraries(zv-dictation-window PRIVATE Qt6::Widgets)
+add_executable(zv-signin-driver ${dir}/driver/SignInDriver.cpp)
+target_link_libraries(zv-signin-driver PRIVATE zv_core)
+zv_use_pch(zv-signin-driver)
+pkg_check_modules(ZV_E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+target_link_libraries(${target} PRIVATE PkgConfig::ZV_E2E_X11)
+add_dependencies(${target} ZelvanVoice zv-devservice zv-dictation-window zv-signin-driver)
+target_compile_definitions(${target} PRIVATE
+    ZV_APP_PROGRAM="$<TARGET_FILE:ZelvanVoice>"
+    ZV_DEVSERVICE_PROGRAM="$<TARGET_FILE:zv-devservice>"
+    ZV_DICTATION_WINDOW="$<TARGET_FILE:zv-dictation-window>"
+    ZV_SIGNIN_DRIVER="$<TARGET_FILE:zv-signin-driver>"
+    ZV_REGISTER_HANDLER="${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
+add_test(NAME e2e.DictationRoad COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}>)
+set_tests_properties(e2e.DictationRoad PROPERTIES LABELS e2e TIMEOUT 300)
+set(ZV_TEST_REGISTERED ON)
+
+# The desktop entry for zelvantone:// links, opened with xdg-open.
+add_test(NAME e2e.UrlHandlerOpensWithXdgOpen
+    COMMAND sh ${dir}/url-handler-test.sh ${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh)
+set_tests_properties(e2e.UrlHandlerOpensWithXdgOpen PROPERTIES
+    LABELS unit TIMEOUT 60 PASS_REGULAR_EXPRESSION "^PASS" SKIP_REGULAR_EXPRESSION "^SKIP")
+# Xlib's macros must not meet Qt's headers in a unity batch.
+set_source_files_properties(${dir}/XInput.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
