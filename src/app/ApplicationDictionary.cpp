@@ -58,7 +58,7 @@ void ApplicationDictionary::resetLearning() {
 }
 
 std::optional<DictationConfig::Inputs> ApplicationFrontApp::dictationInputs() const {
-    const DictionaryStore* dictionary = services_.dictionary.data();
+    const DictionaryStore* dictionary = services_.dictionary;
     if (!dictionary)
         return std::nullopt;
     DictationConfig::Inputs inputs;

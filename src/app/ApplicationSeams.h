@@ -39,7 +39,7 @@ public:
         PrivacySettings* privacy = nullptr;
         Relauncher* relauncher = nullptr;
         // What a dictation takes of the dictionary: the manual words and the replacement rules.
-        QPointer<DictionaryStore> dictionary;
+        DictionaryStore* dictionary = nullptr;
     };
     explicit ApplicationFrontApp(Services services) : services_(std::move(services)) {}
 
@@ -150,7 +150,7 @@ public:
     QStringList periodAbbreviationRules() const override;
 
 private:
-    QPointer<DictionaryStore> dictionary_;
+    DictionaryStore* dictionary_ = nullptr; // goes after the controller and its seams
 };
 
 // The seams the application object implements, built with the controller and torn down after it.

@@ -7,7 +7,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "models/Session.h"
 #include "networking/CallAwaiter.h"
-#include "stores/RecoveryAwaits.h"
+#include "controller/RecoveryAwaits.h"
 #include "stores/SessionStore.h"
 
 namespace zv {
