@@ -85,16 +85,21 @@ Item {
             wrapMode: Text.Wrap
         }
 
-        ZVLinkText {
+        // Built only for a message with links: a rich-text layout per notice is costly.
+        Loader {
             id: linkText
 
+            active: root.linkMessage
             visible: root.linkMessage
             x: 28
             width: root.messageWidth
-            textStyle: root.messageStyle
-            linkWeight: ZVTextStyles.Medium
-            markdown: root.markdown
-            onAction: name => root.link(name)
+
+            sourceComponent: ZVLinkText {
+                textStyle: root.messageStyle
+                linkWeight: ZVTextStyles.Medium
+                markdown: root.markdown
+                onAction: name => root.link(name)
+            }
         }
     }
 
