@@ -56,8 +56,9 @@ T.AbstractButton {
                 height: 16
                 anchors.verticalCenter: parent.verticalCenter
 
+                // Destroyed again when the button is no longer busy.
                 sourceComponent: BusyIndicator {
-                    running: control.busy
+                    running: true
                 }
             }
 

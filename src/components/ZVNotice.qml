@@ -95,10 +95,28 @@ Item {
             width: root.messageWidth
 
             sourceComponent: ZVLinkText {
-                textStyle: root.messageStyle
                 linkWeight: ZVTextStyles.Medium
-                markdown: root.markdown
-                onAction: name => root.link(name)
+            }
+
+            Binding {
+                target: linkText.item
+                property: "textStyle"
+                value: root.messageStyle
+            }
+
+            Binding {
+                target: linkText.item
+                property: "markdown"
+                value: root.markdown
+            }
+
+            Connections {
+                target: linkText.item
+                ignoreUnknownSignals: true
+
+                function onAction(name) {
+                    root.link(name);
+                }
             }
         }
     }
