@@ -1,9 +1,50 @@
 #include "components/MaterialItem.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QMutex>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace zv {
+
+namespace detail_MaterialItem {
+
+// Finished surfaces by everything that decides their pixels: the plan, the shape, the target's
+// size and transform and the render hints. Rows, chips and key caps repeat the same few
+// surfaces, and antialiased shadow outlines are far too costly to rasterize for each of them.
+// Painted items may paint on several render threads.
+struct SurfaceCache {
+    QMutex mutex;
+    QCache<QByteArray, QImage> images{32 * 1024}; // cost: KiB
+};
+
+SurfaceCache& surfaceCache() {
+    static SurfaceCache cache;
+    return cache;
+}
+
+QByteArray surfaceKey(const QPainter& painter, QImage::Format format, const QSize& pixels,
+                      const QRectF& shape, qreal radius, const MaterialPlan& plan) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const QTransform t = painter.worldTransform();
+    out << int(format) << pixels << t << shape << radius << int(painter.renderHints());
+    for (const MaterialLayer& l : plan.layers) {
+        out << int(l.kind) << l.width << l.inset << quint64(l.color.rgba64()) << l.start << l.end << l.blur
+            << l.backdrop;
+        for (const GradientStop& s : l.stops)
+            out << s.position << quint64(s.color.rgba64());
+        out << quint8(0xff);
+    }
+    out << quint8(0xfe);
+    for (const ShadowLayer& s : plan.shadows)
+        out << quint64(s.color.rgba64()) << s.radius << s.offset;
+    return key;
+}
+
+} // namespace detail_MaterialItem
 
 ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -98,7 +139,45 @@ void ZVMaterial::refresh() {
 }
 
 void ZVMaterial::paint(QPainter* painter) {
-    paintMaterial(*painter, shapeRect(), shapeRadius(), plan());
+    using namespace detail_MaterialItem;
+    QPaintDevice* device = painter->device();
+    const MaterialPlan materialPlan = plan();
+    const QImage::Format format =
+        !device                                  ? QImage::Format_Invalid
+        : device->devType() == QInternal::Image  ? static_cast<QImage*>(device)->format()
+        : device->devType() == QInternal::Pixmap ? QImage::Format_ARGB32_Premultiplied
+                                                 : QImage::Format_Invalid;
+    if (format == QImage::Format_Invalid) {
+        paintMaterial(*painter, shapeRect(), shapeRadius(), materialPlan);
+        return;
+    }
+    // The item's own image starts clear, so the cached surface, drawn from a clear image the
+    // same size with the same transform, replaces it pixel for pixel.
+    const QSize pixels(device->width(), device->height());
+    const QByteArray key = surfaceKey(*painter, format, pixels, shapeRect(), shapeRadius(), materialPlan);
+    SurfaceCache& cache = surfaceCache();
+    QImage surface;
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const QImage* cached = cache.images.object(key))
+            surface = *cached;
+    }
+    if (surface.isNull()) {
+        surface = QImage(pixels, format);
+        surface.fill(Qt::transparent);
+        QPainter p(&surface);
+        p.setRenderHints(painter->renderHints());
+        p.setWorldTransform(painter->worldTransform());
+        paintMaterial(p, shapeRect(), shapeRadius(), materialPlan);
+        p.end();
+        QMutexLocker lock(&cache.mutex);
+        cache.images.insert(key, new QImage(surface), std::max<qsizetype>(1, surface.sizeInBytes() / 1024));
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(0, 0, surface);
+    painter->restore();
 }
 
 } // namespace zv

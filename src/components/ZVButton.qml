@@ -48,12 +48,18 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
 
-            BusyIndicator {
+            // Made when first needed: most buttons never show it.
+            Loader {
+                active: control.busy
                 visible: control.busy
-                running: control.busy
                 width: 16
                 height: 16
                 anchors.verticalCenter: parent.verticalCenter
+
+                // Destroyed again when the button is no longer busy.
+                sourceComponent: BusyIndicator {
+                    running: true
+                }
             }
 
             ZVText {

@@ -54,7 +54,8 @@ Item {
         anchors.centerIn: parent
         textStyle: cap.kind === ZVKeyCaps.Shift ? ZVTextStyles.keycap.withSize(16) : ZVTextStyles.keycap
         color: cap.ink
-        text: cap.kind === ZVKeyCaps.Shift ? "⇧" : cap.text
+        // A compact cap has no large label to lay out.
+        text: cap.compact ? "" : cap.kind === ZVKeyCaps.Shift ? "⇧" : cap.text
         maximumLineCount: 1
     }
 
@@ -73,6 +74,6 @@ Item {
         y: 0.12 * cap.capHeight
         textStyle: ZVTextStyles.keycap
         color: cap.ink
-        text: "fn"
+        text: !cap.compact && cap.kind === ZVKeyCaps.Fn ? "fn" : ""
     }
 }

@@ -85,16 +85,39 @@ Item {
             wrapMode: Text.Wrap
         }
 
-        ZVLinkText {
+        // Built only for a message with links: a rich-text layout per notice is costly.
+        Loader {
             id: linkText
 
+            active: root.linkMessage
             visible: root.linkMessage
             x: 28
             width: root.messageWidth
-            textStyle: root.messageStyle
-            linkWeight: ZVTextStyles.Medium
-            markdown: root.markdown
-            onAction: name => root.link(name)
+
+            sourceComponent: ZVLinkText {
+                linkWeight: ZVTextStyles.Medium
+            }
+
+            Binding {
+                target: linkText.item
+                property: "textStyle"
+                value: root.messageStyle
+            }
+
+            Binding {
+                target: linkText.item
+                property: "markdown"
+                value: root.markdown
+            }
+
+            Connections {
+                target: linkText.item
+                ignoreUnknownSignals: true
+
+                function onAction(name) {
+                    root.link(name);
+                }
+            }
         }
     }
 

@@ -119,6 +119,13 @@ TEST(ComponentItems, SizesOfTheControls) {
         }
         Item { width: 1200; height: 60; ZVNotice { objectName: "wideNotice"; text: "Hinweis" } }
         Item { width: 500; height: 60; ZVNotice { objectName: "narrowNotice"; text: "Hinweis" } }
+        Item {
+            width: 300; height: 200
+            ZVNotice {
+                objectName: "linkNotice"
+                markdown: "Aufnahmen werden dreißig Tage lang aufbewahrt. Mehr dazu in den [Einstellungen](zvaction://datenschutz)."
+            }
+        }
         ZVSettingsRow { objectName: "row"; width: 600; title: "Töne"; ZVToggle {} }
         ZVInfoPopoverButton { objectName: "info" }
     }
@@ -141,6 +148,8 @@ TEST(ComponentItems, SizesOfTheControls) {
     EXPECT_EQ(s.number("link", "implicitHeight"), 66);
     EXPECT_EQ(s.number("wideNotice", "width"), 840);
     EXPECT_EQ(s.number("narrowNotice", "width"), 500);
+    // A link message wraps over several lines and the notice grows with it.
+    EXPECT_GT(s.number("linkNotice", "implicitHeight"), s.number("narrowNotice", "implicitHeight") + 30);
     EXPECT_EQ(s.number("row", "implicitHeight"), 48);
 }
 
