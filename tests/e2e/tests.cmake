@@ -17,7 +17,9 @@ target_compile_definitions(${target} PRIVATE
     ZV_SIGNIN_DRIVER="$<TARGET_FILE:zv-signin-driver>"
     ZV_REGISTER_HANDLER="${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
 add_test(NAME e2e.DictationRoad COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}>)
-set_tests_properties(e2e.DictationRoad PROPERTIES LABELS e2e TIMEOUT 300)
+# It drives real programs against the wall clock on its own desktop: it runs alone, not beside
+# the rest of the suite.
+set_tests_properties(e2e.DictationRoad PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
 set(ZV_TEST_REGISTERED ON)
 
 # The desktop entry for zelvantone:// links, opened with xdg-open.
