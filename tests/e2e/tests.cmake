@@ -4,6 +4,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(zv-dictation-window ${dir}/window/DictationWindow.cpp)
 target_link_libraries(zv-dictation-window PRIVATE Qt6::Widgets)
+target_compile_options(zv-dictation-window PRIVATE ${ZV_WARNINGS})
 add_executable(zv-signin-driver ${dir}/driver/SignInDriver.cpp)
 target_link_libraries(zv-signin-driver PRIVATE zv_core)
 zv_use_pch(zv-signin-driver)
