@@ -12,6 +12,9 @@ if(NOT TARGET test_components_desktop)
     add_executable(test_components_desktop ${dir}/desktop/GalleryDesktopTest.cpp)
     target_link_libraries(test_components_desktop PRIVATE zv_testsupport zv_app Qt6::Test)
     zv_use_pch(test_components_desktop)
+    # Its application object is a QGuiApplication: QtTest's event helpers must not take their
+    # widgets path, which reaches the application object as a QApplication.
+    target_compile_options(test_components_desktop PRIVATE -UQT_WIDGETS_LIB)
     set_target_properties(test_components_desktop PROPERTIES CROSSCOMPILING_EMULATOR
                                                              ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
     gtest_discover_tests(test_components_desktop
