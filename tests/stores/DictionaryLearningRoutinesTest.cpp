@@ -21,6 +21,7 @@ TEST(DictionaryLearningRoutinesTest, CandidateScreen) {
         bool valid;
     };
     const QString id64(64, u'a');
+    const QByteArray b101(101, 'b'); // outlives the rows that point into it
     const Row rows[] = {
         {"plain", c(QStringLiteral("c-1_A"), "das", "dass"), "ich das", "ich dass", true},
         {"64-character id", c(id64, "das", "dass"), "das", "dass", true},
@@ -28,8 +29,7 @@ TEST(DictionaryLearningRoutinesTest, CandidateScreen) {
         {"id with a dot", c(QStringLiteral("c.1"), "das", "dass"), "das", "dass", false},
         {"from equals to", c(QStringLiteral("c"), "das", "das"), "das", "das x", false},
         {"four words", c(QStringLiteral("c"), "a", "b c d e"), "a", "b c d e", false},
-        {"101 scalars", c(QStringLiteral("c"), "a", QByteArray(101, 'b').constData()), "a",
-         QByteArray(101, 'b').constData(), false},
+        {"101 scalars", c(QStringLiteral("c"), "a", b101.constData()), "a", b101.constData(), false},
         {"blank from", c(QStringLiteral("c"), "  ", "b"), "a  b", "b", false},
         {"from missing in before", c(QStringLiteral("c"), "x", "b"), "a", "b", false},
         {"comma between words", c(QStringLiteral("c"), "Müller Meier", "Müller-Meier"), "Müller,Meier",
