@@ -30,6 +30,18 @@ QStringList sortedByCodePoint(const QSet<QString>& set) {
     return out;
 }
 
+// A cached value: none when the key is absent; `damaged` set when it is there but unreadable.
+template <class Decode>
+auto cachedValue(const UserDefaults& defaults, const QString& key, Decode decode, bool& damaged)
+    -> decltype(decode(QByteArray())) {
+    if (!defaults.contains(key))
+        return std::nullopt;
+    const auto data = defaults.dataValue(key);
+    auto value = data ? decode(*data) : std::nullopt;
+    damaged = damaged || !value;
+    return value;
+}
+
 } // namespace detail_DictionaryStore
 
 DictionaryStore::DictionaryStore(Setup setup)
@@ -199,21 +211,15 @@ void DictionaryStore::load(std::optional<qint64> owner) {
     std::optional<Words> words;
     std::optional<QList<ReplacementRule>> rules;
     std::optional<QStringList> blocked;
-    if (defaults_->contains(kWordsKey)) {
-        const auto data = defaults_->dataValue(kWordsKey);
-        words = data ? DictionaryLearning::decodeCachedWords(*data, now) : std::nullopt;
-        damaged = damaged || !words;
-    }
-    if (defaults_->contains(kReplacementsKey)) {
-        const auto data = defaults_->dataValue(kReplacementsKey);
-        rules = data ? decodeReplacementRules(*data) : std::nullopt;
-        damaged = damaged || !rules;
-    }
-    if (defaults_->contains(kBlockedKey)) {
-        const auto data = defaults_->dataValue(kBlockedKey);
-        blocked = data ? decodeDictionaryTexts(*data) : std::nullopt;
-        damaged = damaged || !blocked;
-    }
+    words = detail_DictionaryStore::cachedValue(
+        *defaults_, kWordsKey,
+        [&](const QByteArray& data) { return DictionaryLearning::decodeCachedWords(data, now); }, damaged);
+    rules = detail_DictionaryStore::cachedValue(
+        *defaults_, kReplacementsKey, [&](const QByteArray& data) { return decodeReplacementRules(data); },
+        damaged);
+    blocked = detail_DictionaryStore::cachedValue(
+        *defaults_, kBlockedKey, [&](const QByteArray& data) { return decodeDictionaryTexts(data); },
+        damaged);
     if (damaged) {
         qCWarning(lcDictionary).noquote() << QStringLiteral(
             "Wörterbuch-Cache nicht decodierbar – Dirty-Push gesperrt, Server-Stand gewinnt.");
@@ -237,21 +243,15 @@ void DictionaryStore::load(std::optional<qint64> owner) {
     std::optional<Words> baseWords;
     std::optional<QList<ReplacementRule>> baseRules;
     std::optional<QStringList> baseBlocked;
-    if (defaults_->contains(kBaseWordsKey)) {
-        const auto data = defaults_->dataValue(kBaseWordsKey);
-        baseWords = data ? decodeDictionaryWords(*data) : std::nullopt;
-        baseDamaged = baseDamaged || !baseWords;
-    }
-    if (defaults_->contains(kBaseReplacementsKey)) {
-        const auto data = defaults_->dataValue(kBaseReplacementsKey);
-        baseRules = data ? decodeReplacementRules(*data) : std::nullopt;
-        baseDamaged = baseDamaged || !baseRules;
-    }
-    if (defaults_->contains(kBaseBlockedKey)) {
-        const auto data = defaults_->dataValue(kBaseBlockedKey);
-        baseBlocked = data ? decodeDictionaryTexts(*data) : std::nullopt;
-        baseDamaged = baseDamaged || !baseBlocked;
-    }
+    baseWords = detail_DictionaryStore::cachedValue(
+        *defaults_, kBaseWordsKey, [&](const QByteArray& data) { return decodeDictionaryWords(data); },
+        baseDamaged);
+    baseRules = detail_DictionaryStore::cachedValue(
+        *defaults_, kBaseReplacementsKey,
+        [&](const QByteArray& data) { return decodeReplacementRules(data); }, baseDamaged);
+    baseBlocked = detail_DictionaryStore::cachedValue(
+        *defaults_, kBaseBlockedKey, [&](const QByteArray& data) { return decodeDictionaryTexts(data); },
+        baseDamaged);
     if (!baseDamaged) {
         baseWords_ = baseWords.value_or(Words{});
         baseReplacements_ = baseRules.value_or(QList<ReplacementRule>{});
