@@ -48,9 +48,13 @@ QByteArray surfaceKey(const QPainter& painter, QImage::Format format, const QSiz
 
 ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    connect(this, &ZVMaterial::changed, this, &ZVMaterial::refresh);
+}
+
+void ZVMaterial::componentComplete() {
+    QQuickPaintedItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVMaterial::refresh);
-    connect(this, &ZVMaterial::changed, this, &ZVMaterial::refresh);
     refresh();
 }
 

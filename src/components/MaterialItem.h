@@ -82,6 +82,10 @@ Q_SIGNALS:
     void changed();
     void marginChanged();
 
+protected:
+    // The environment is looked up once the item is complete (see ZVEnv::of).
+    void componentComplete() override;
+
 private:
     void refresh();
 

@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 #include "components/AnnouncementCardModel.h"
+#include "components/ImageItems.h"
+#include "components/MaterialItem.h"
 #include "support/TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -98,6 +100,33 @@ TEST(ComponentItems, TheEnvironmentHoldsForTheSubtreeUntilAnInnerSetting) {
     ZVEnv::of(s.root.get())->setRequestedScheme(ZVEnv::Light);
     EXPECT_FALSE(env("outside")->dark());
     EXPECT_EQ(env("outside")->palette(), ZVPalette::forScheme(ColorScheme::light));
+}
+
+// Painted items find their environment once they are complete, and it stays the one attached to
+// them: looking it up again finds the same object, not a second one.
+TEST(ComponentItems, PaintedItemsKeepTheEnvironmentAttachedToThem) {
+    auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
+    Item {
+        ZVEnv.requestedScheme: ZVEnv.Dark
+        ZVEnv.surfaceTheme: ZVEnv.Neutral
+        ZVMaterial { objectName: "material"; width: 40; height: 20; style: ZVMaterial.Keycap; radius: 6 }
+        ZVWindowField { objectName: "field"; width: 40; height: 20 }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    for (const char* name : {"material", "field"}) {
+        QQuickItem* item = s.item(name);
+        ASSERT_TRUE(item) << name;
+        ZVEnv* env = ZVEnv::of(item);
+        EXPECT_TRUE(env->dark()) << name;
+        EXPECT_EQ(item->findChildren<ZVEnv*>(Qt::FindDirectChildrenOnly), QList<ZVEnv*>{env}) << name;
+    }
+    auto* material = qobject_cast<ZVMaterial*>(s.item("material"));
+    auto* field = qobject_cast<ZVWindowField*>(s.item("field"));
+    ASSERT_TRUE(material && field);
+    EXPECT_EQ(material->plan(), materialPlan(MaterialStyle::keycap, std::nullopt,
+                                             {ZVEnv::Neutral, ZVEnv::Window, ColorScheme::dark, false}));
+    EXPECT_TRUE(field->warmField()) << "the dark scheme shows the warm field";
 }
 
 TEST(ComponentItems, SizesOfTheControls) {
