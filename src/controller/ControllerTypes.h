@@ -87,4 +87,13 @@ struct HistoryHandover {
     bool keep = true;
 };
 
+// The card about a kept, incomplete recording, shown once the text is in.
+struct PendingPartialCard {
+    QString audioURL;
+    bool completionExpected = false;
+    // Asked when the card is shown whether the recording is known to be incomplete; none when the
+    // rescue that could tell is gone.
+    std::function<std::optional<bool>()> knownIncomplete;
+};
+
 } // namespace zv

@@ -27,6 +27,7 @@
 #include "bridge/WebFieldTypes.h"
 #include "controller/ControllerContext.h"
 #include "controller/ControllerSeams.h"
+#include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
 #include "controller/ReturnHoldWindow.h"
@@ -300,13 +301,6 @@ public:
     // The web target of each live delivery, by the delivering coordinator's serial number.
     std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
 
-    std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
-    std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
-    // Serial numbers of the live-delivery coordinators that have not finished delivering.
-    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
-        return liveCoordinatorSerials();
-    };
-
     // ---- Start of a dictation: field context, anchor order, live delivery ----
     struct AnchorOrder; // defined after the class: it names the transport of the delivery block
     // The return to the start field of one live delivery: the running restore, where to send the
@@ -506,14 +500,7 @@ public:
         std::function<std::optional<bool>()> pageGuard;
         std::function<std::optional<bool>()> anchorGuard;
     };
-    // The card about a kept, incomplete recording, shown once the text is in.
-    struct PendingPartialCard {
-        QString audioURL;
-        bool completionExpected = false;
-        // Asked when the card is shown whether the recording is known to be incomplete; none
-        // when the rescue that could tell is gone.
-        std::function<std::optional<bool>()> knownIncomplete;
-    };
+    using PendingPartialCard = zv::PendingPartialCard;
     // One delivered segment of a diagnostic trace.
     using DiagSegment = DiagTraceSegment;
     static constexpr int kPosthocSegmentIndex = 65535;
@@ -551,8 +538,6 @@ public:
     std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
                        std::function<void(std::optional<TextInserter::Outcome>)>)>
         clickInsert;
-    // The card about a partly inserted dictation (the recovery list's reportIncompleteRecording).
-    std::function<void(const PendingPartialCard&)> reportPartialCard;
     // 0 in place, 1 away, 2 unknown: the stop application of a restyled result.
     std::function<int()> styleStopTargetState;
     std::function<void()> noteCollectionTargetDrift;
@@ -560,7 +545,6 @@ public:
     std::function<std::optional<RunningApplication>()> collectionStopApp;
     // The stop application of a result the clean-up restyled.
     std::function<std::optional<RunningApplication>()> styleStopApp;
-    std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
     // Indicators around a dictation.
     std::optional<Cancellable> hideWork;
 
@@ -755,8 +739,6 @@ public:
     std::optional<bool> networkAvailable;
     // Sends the clean-up of a rescued text; the shared API client unless replaced.
     std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
-
-    std::function<void()> clearEpochBarriers;
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
@@ -1199,7 +1181,6 @@ public:
     // Seams to operations of other concerns; unset, each refuses or does nothing.
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
-    std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
     // The service answered: automatic recovery of kept recordings may run.
 
     // Helpers.
@@ -1341,6 +1322,25 @@ private:
     ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
 
     DeliveryProbe deliveryProbe_{*this};
+    // What the concerns ask of one another, answered by the controller's own operations.
+    struct OwnSteps final : RecoveryListSteps, LiveDeliverySteps, ProcessingSteps, RefusalSteps {
+        explicit OwnSteps(DictationController& owner) : controller(owner) {}
+        void reportIncompleteRecording(const PendingPartialCard& card) override {
+            controller.reportIncompleteRecording(card);
+        }
+        std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
+            return controller.liveCoordinatorSerials();
+        }
+        void cancelEpochDecisions() override { controller.cancelEpochDecisions(); }
+        void handleProcessingFailure(const APIError& error, const QString& rawText) override {
+            controller.handleProcessingFailure(error, rawText);
+        }
+        void playRefusalTone() override { controller.playRefusalTone(); }
+        void reportAccessibilityMissing() override { controller.reportAccessibilityMissing(); }
+        DictationController& controller;
+    };
+    OwnSteps ownSteps_{*this};
+    const ControllerSteps& steps() const { return state_.steps; }
     // Re-reads the published state and notifies what changed.
     void publishState();
     void showLivePill();
@@ -1359,6 +1359,7 @@ private:
         ControllerContext context;
         CurrentDictation current;
         std::unique_ptr<ReturnHoldWindow> returnHold;
+        ControllerSteps steps;
     };
     State state_;
     ControllerContext& context_ = state_.context;

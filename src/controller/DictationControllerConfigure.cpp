@@ -217,9 +217,9 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->handleStreamDetached();
         };
         s.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
-            if (!self || !self->makeKeptRecordingOffer)
+            if (!self)
                 return {};
-            return self->makeKeptRecordingOffer();
+            return self->keptRecordingOffer();
         };
         s.onAnswer = [self](const QString& answer) {
             ZV_REQUIRE_MAIN();

@@ -137,8 +137,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
     std::function<RescueEndEmitter()> deferred) {
     using namespace detail_DictationControllerRescueFlow;
-    if (clearEpochBarriers)
-        clearEpochBarriers();
+    steps().live->cancelEpochDecisions();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
     // the session ends the dictation as failed.
     if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||

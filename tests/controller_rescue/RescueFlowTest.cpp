@@ -80,6 +80,7 @@ struct SessionSide {
 struct Fixture : ::testing::Test {
     Fixture() {
         fakes.install(controller);
+        spies.install(controller);
         settings = std::make_unique<SettingsStore>(*defaults);
         session = test::makeTestSessionStore(keys, *defaults, client);
         test::signInTestUser(*session);
@@ -169,7 +170,8 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
-    test::SeamFakes fakes; // declared before the controller: it outlives it
+    test::SeamFakes fakes; // declared before the controller: they outlive it
+    test::StepSpies spies;
     DictationController controller;
     SessionSide side;
     std::vector<NotificationEvent> notices;
@@ -327,7 +329,7 @@ TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
         QPointer<HistoryStore> historyBefore = test::links(controller).history;
         QPointer<SessionStore> storeBefore = test::links(controller).store;
         int cleared = 0;
-        controller.clearEpochBarriers = [&] { ++cleared; };
+        spies.on.cancelEpochDecisions = [&] { ++cleared; };
         k.change(*this);
         EXPECT_FALSE(rescue(recorder));
         EXPECT_EQ(cleared, 1);
