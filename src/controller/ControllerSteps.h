@@ -5,7 +5,10 @@
 
 #include "controller/ControllerTypes.h"
 
+#include <QStringList>
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zv {
@@ -49,11 +52,46 @@ public:
     virtual void reportAccessibilityMissing() = 0;
 };
 
+// The rescue of broken-off streams, as the recovery list sees it.
+class RescueSteps {
+public:
+    virtual ~RescueSteps() = default;
+    // A rescue or the saving of its result still works on the recording.
+    virtual bool rescueHolds(const QString& url) const = 0;
+    virtual bool rescueRunning() const = 0;
+    // The recording has a gap: its text may be incomplete.
+    virtual bool recordingHasGap(const QString& url) const = 0;
+    virtual void showCompletionCard(const QString& url, const QString& text) = 0;
+    // Every rescue, recovery offer and restore stops; answers the recordings that work still held.
+    virtual QStringList resetRescueWork() = 0;
+};
+
+// The delivery of a text.
+class DeliverySteps {
+public:
+    virtual ~DeliverySteps() = default;
+    // The notice about a text that did not reach its field, with its copy action.
+    virtual void reportNotInserted(const QString& text) = 0;
+};
+
+// The controller's own state.
+class LifecycleSteps {
+public:
+    virtual ~LifecycleSteps() = default;
+    // Configured and enabled.
+    virtual bool wantsEnabled() const = 0;
+    // The network monitor's last report; none before the first.
+    virtual std::optional<bool> networkAvailable() const = 0;
+};
+
 struct ControllerSteps {
     RecoveryListSteps* recovery = nullptr;
     LiveDeliverySteps* live = nullptr;
     ProcessingSteps* processing = nullptr;
     RefusalSteps* refusals = nullptr;
+    RescueSteps* rescue = nullptr;
+    DeliverySteps* delivery = nullptr;
+    LifecycleSteps* lifecycle = nullptr;
 };
 
 } // namespace zv

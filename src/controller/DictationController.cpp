@@ -9,8 +9,10 @@
 namespace zv {
 
 DictationController::DictationController() {
+    state_.steps = {&ownSteps_,      &ownSteps_,      &ownSteps_,     &ownSteps_,
+                    &recoveryNeeds_, &recoveryNeeds_, &recoveryNeeds_};
     state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, deliveryProbe_);
-    state_.steps = {&ownSteps_, &ownSteps_, &ownSteps_, &ownSteps_};
+    state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
 }
 
 DictationController::~DictationController() {

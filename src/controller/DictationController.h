@@ -8,8 +8,8 @@
 //                        state; the concerns not yet in parts of their own run in its files by
 //                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
 //                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
-//                        rescue (Rescue, RescueFlow), recovery (Recovery, Restore), triggers
-//                        (Triggers, Stop, AgentCapture), results (Processing, Results, Callbacks),
+//                        rescue (Rescue, RescueFlow), triggers (Triggers, Stop, AgentCapture),
+//                        results (Processing, Results, Callbacks),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
 //   CurrentDictation     the run record and the switches of the dictation under way; shared.
@@ -17,8 +17,14 @@
 //                        learning, text modules, agent mode, front app, audio, telemetry,
 //                        navigation, editing, key monitor, dictation flow), each "unavailable"
 //                        until the application object sets its own.
+//   ControllerSteps      one small interface per concern for what another concern asks of it;
+//                        the controller answers for the concerns not yet in parts of their own.
 //   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
 //                        the controller (DeliveryProgress) whether the text is still on its way.
+//   RecoveryOffers       the recovery list: crash-left and kept recordings, the restore and the
+//                        automatic attempt with its policy; asks the rescue, the delivery and the
+//                        controller (RescueSteps, DeliverySteps, LifecycleSteps); calls the
+//                        notice, navigation and restore-service seams.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -30,6 +36,7 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/RecoveryOffers.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
@@ -732,10 +739,6 @@ public:
     std::optional<PendingPartialCard> pendingPartialCard;
     std::optional<QString> lastInterruption;
     QSet<QString> completionCardShown;
-    AutoRecoveryPolicy autoRecovery;
-    double lastRecoveryNoteAt = 0;
-    double lastProofRevokedAt = 0;
-    bool usageProofFollowUp = false;
     std::optional<bool> networkAvailable;
     // Sends the clean-up of a rescued text; the shared API client unless replaced.
     std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
@@ -755,12 +758,6 @@ public:
     void writeDetachedRescueContext(const QString& url, const QString& salvage);
 
     // Automatic recovery of kept recordings.
-    void noteRescueOutcome(const QString& url, const std::optional<TelemetryEvent::RescueFailure>& failure,
-                           bool schedule);
-    void scheduleAutoRecovery();
-    void requestUsageProof();
-    void handleUsageRefreshEnded(double startedAt, bool succeeded);
-    void markServiceProven();
     void handleNetworkAvailability(bool online);
     // A new dictation started: the service must prove itself again.
     void revokeRecoveryProof();
@@ -828,93 +825,17 @@ private:
     TaskScope rescueTasks_;
 
 public:
-    // ---- Recovery list ----
-    // A task of this block. Cancelling it makes its waits answer "cancelled"; dropping or
-    // replacing a handle leaves the task running (the controller keeps it alive).
-    using RecoveryTask = std::shared_ptr<TaskScope>;
-
-    // Whether the controller is configured and wants to be enabled.
-    std::function<bool()> wantsEnabled;
-
-    // Transcribing a kept recording on the rescue route (a pending job id is polled first).
-    struct KeptTranscription {
-        QByteArray audio;
-        QString token;
-        std::optional<QString> jobID;
-        RescueSettings settings;
-    };
-    std::function<void(KeptTranscription, std::function<void(RescueOutcome)>)> transcribeKeptRecording;
-    // The transcription on this controller's rescue service: a pending job id is polled first, and
-    // a job the server no longer knows is created anew.
+    // ---- Recovery list (RecoveryOffers) ----
+    using KeptTranscription = zv::KeptTranscription;
+    using CleanupAnswer = zv::CleanupAnswer;
+    // The transcription on this controller's rescue service, for the restore service.
     void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
-    // The language model's clean-up of a restored transcript.
-    struct CleanupAnswer {
-        enum class Kind { text, cancelled, unauthorized, failed };
-        Kind kind = Kind::failed;
-        QString text; // the clean text, or the failure's description
-    };
-    std::function<void(CleanupRequest, std::function<void(CleanupAnswer)>)> cleanupTranscript;
-    // Random 0...20 s before an automatic attempt.
-    std::function<Duration()> autoRecoveryStartDelay;
-
-    bool didAttemptCrashRecovery = false;
-    RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore
-    QHash<QString, RecoveryTask> recoveryOffers;
-    std::optional<QString> autoRecoveryAttempt;
-    RecoveryTask autoRecoveryDelay;
-
-    void startCrashRecovery();
-    void dismissRecoveryNotice(const QString& id);
-    bool recordingInUse(const QString& url) const;
-
-    void offerKeptRecording(const QString& url, const std::optional<QString>& token,
-                            const std::optional<qint64>& userID, const std::optional<QString>& generation);
-    bool keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
-                                   const std::optional<qint64>& userID,
-                                   const std::optional<QString>& generation) const;
-    // The answer finishes once the offer has ended.
-    std::shared_ptr<PendingWork> offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder,
-                                                           const QString& url, const QString& token,
-                                                           const QString& generation, bool quiet,
-                                                           const QString& text, bool working);
+    // The account's usage refresh ended: it may prove the service for automatic recovery.
+    void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void reportIncompleteRecording(const PendingPartialCard& card);
-    void showRecoveryItem(const QString& id);
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
                                      const QString& text);
-
-    bool restoreRecording(const QString& id);
-
-    void startAutoRecoveryWait();
-    void runAutoRecovery();
-    AutoRecoveryPolicy::Availability autoRecoveryAvailability(const QString& url) const;
-    void finishRestore(const QString& url, bool generationUnchanged);
-
-    void listRescuedText(const QString& url, const QString& text, const std::optional<QString>& token,
-                         const std::optional<QString>& generation);
-    bool reportUnauthorizedOnMain(const QString& token);
-
-private:
-    struct RestoreRequest;
-    RecoveryTask startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
-                                   const std::function<void(const RecoveryTask&)>& assign);
-    void finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task);
-    bool signedInWith(const QString& token) const;
-    QString recoveryGeneration() const;
-    Task<> recoverKeptRecordings(QString token, std::optional<qint64> userID, QString generation,
-                                 std::weak_ptr<TaskScope> self);
-    Task<> runKeptRecordingOffer(QString url, std::optional<QString> token, std::optional<qint64> userID,
-                                 std::optional<QString> generation, std::weak_ptr<TaskScope> self);
-    Task<> runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url, QString token,
-                               QString generation, bool quiet, QString text, bool working,
-                               std::shared_ptr<PendingWork> ended, std::weak_ptr<TaskScope> self);
-    Task<> runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
-    Task<bool> restoreBody(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
-    Task<> waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self);
-    Task<> runListRescuedText(QString url, QString text, std::optional<QString> token,
-                              std::optional<QString> generation);
-    std::vector<RecoveryTask> recoveryTasks_;
-    TaskScope recoveryScope_;
 
 public:
     // ---- Object, configuration and lifecycle ----
@@ -1340,6 +1261,32 @@ private:
         DictationController& controller;
     };
     OwnSteps ownSteps_{*this};
+    // What the recovery list asks of the rescue, the delivery and the controller.
+    struct RecoveryNeeds final : RescueSteps, DeliverySteps, LifecycleSteps {
+        explicit RecoveryNeeds(DictationController& owner) : controller(owner) {}
+        bool rescueHolds(const QString& url) const override {
+            return controller.rescueJobs.contains(url) || controller.rescuePersistenceTasks.contains(url);
+        }
+        bool rescueRunning() const override {
+            return !controller.rescueJobs.empty() || !controller.rescuePersistenceTasks.empty();
+        }
+        bool recordingHasGap(const QString& url) const override {
+            return controller.gapRecordings.contains(url);
+        }
+        void showCompletionCard(const QString& url, const QString& text) override {
+            controller.showCompletionCard(url, text);
+        }
+        QStringList resetRescueWork() override { return controller.resetRescueWork(); }
+        void reportNotInserted(const QString& text) override {
+            controller.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                         std::nullopt);
+        }
+        bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
+        std::optional<bool> networkAvailable() const override { return controller.networkAvailable; }
+        DictationController& controller;
+    };
+    RecoveryNeeds recoveryNeeds_{*this};
+    RecoveryOffers& recovery() const { return *state_.recovery; }
     const ControllerSteps& steps() const { return state_.steps; }
     // Re-reads the published state and notifies what changed.
     void publishState();
@@ -1358,8 +1305,9 @@ private:
     struct State {
         ControllerContext context;
         CurrentDictation current;
-        std::unique_ptr<ReturnHoldWindow> returnHold;
         ControllerSteps steps;
+        std::unique_ptr<ReturnHoldWindow> returnHold;
+        std::unique_ptr<RecoveryOffers> recovery;
     };
     State state_;
     ControllerContext& context_ = state_.context;

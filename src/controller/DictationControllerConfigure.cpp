@@ -164,7 +164,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         s.onServerFinished = [self] {
             if (self)
-                self->markServiceProven();
+                self->recovery().markServiceProven();
         };
         s.onResult = [self](const QString& text) {
             if (self)
