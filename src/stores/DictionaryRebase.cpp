@@ -53,11 +53,24 @@ struct Table {
     }
 };
 
-// compact key → written forms of the words with that key.
-QHash<QString, QSet<QString>> writtenForms(const Words& words) {
-    QHash<QString, QSet<QString>> out;
-    for (const DictionaryWord& w : words)
-        out[WL::compactKey(w)].insert(WL::trimmedForm(w.word));
+// The compact keys whose written forms in `base` are not all among those in `server`, where
+// `server` has the key at all: the words the server respelled.
+QSet<QString> respelledKeys(const Words& base, const Words& server) {
+    QSet<QString> out;
+    if (base.isSharedWith(server))
+        return out;
+    QHash<QString, QStringList> serverForms;
+    for (const DictionaryWord& w : server) {
+        QStringList& forms = serverForms[WL::compactKey(w)];
+        if (QString form = WL::trimmedForm(w.word); !forms.contains(form))
+            forms.append(std::move(form));
+    }
+    for (const DictionaryWord& w : base) {
+        const QString key = WL::compactKey(w);
+        const auto forms = serverForms.constFind(key);
+        if (forms != serverForms.constEnd() && !forms->contains(WL::trimmedForm(w.word)))
+            out.insert(key);
+    }
     return out;
 }
 
@@ -190,14 +203,16 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
                              const QSet<QString>& keysKeptWithoutPairs, const QSet<QString>& respelledCompact,
                              const QSet<QString>& locallyKeptBlocked, qsizetype mergedBlockedCount) {
     const QSet<QString> baseKeys = WL::correctionKeys(in.base);
-    const QSet<QString> serverKeys = WL::correctionKeys(in.server);
+    const QSet<QString> serverKeys =
+        in.server.isSharedWith(in.base) ? baseKeys : WL::correctionKeys(in.server);
     const QSet<QString> localKeys = WL::correctionKeys(in.local);
     Pairs newLocalCandidates;
-    for (const DictionaryCorrection& c : WL::allCorrections(in.local)) {
-        const QString key = correctionKey(c);
-        if (!baseKeys.contains(key) && !serverKeys.contains(key))
-            newLocalCandidates.append(c);
-    }
+    for (const DictionaryWord& w : in.local)
+        for (const DictionaryCorrection& c : w.corrections) {
+            const QString key = correctionKey(c);
+            if (!baseKeys.contains(key) && !serverKeys.contains(key))
+                newLocalCandidates.append(c);
+        }
     const Pairs newLocal = WL::normalizedCorrections(newLocalCandidates);
     const QSet<QString> newLocalKeys = keysOf(newLocal);
 
@@ -331,16 +346,7 @@ DictionaryRebaseResult rebaseDictionary(const DictionaryRebaseInput& in) {
 
     const Table base(WL::normalizedWords(in.base)), local(WL::normalizedWords(in.local)),
         server(WL::normalizedWords(in.server));
-    QSet<QString> respelled;
-    // The same list data on both sides (the upload's normalisation) has no respelled word.
-    if (!in.base.isSharedWith(in.server)) {
-        const auto baseForms = writtenForms(in.base), serverForms = writtenForms(in.server);
-        for (auto it = baseForms.cbegin(); it != baseForms.cend(); ++it) {
-            auto other = serverForms.constFind(it.key());
-            if (other != serverForms.constEnd() && !other->contains(*it))
-                respelled.insert(it.key());
-        }
-    }
+    const QSet<QString> respelled = respelledKeys(in.base, in.server);
 
     const Merge merge = mergeEntries(base, local, server, lk, sk);
     Replayed replayed = replayLocalLearning(in, merge.merged, merge.keysKeptWithoutPairs, respelled, lk,

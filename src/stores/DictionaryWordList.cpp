@@ -63,6 +63,13 @@ QString DictionaryWordList::trimmedForm(const QString& text) {
 }
 
 QString DictionaryWordList::wordKey(const QString& text) {
+    // Lower-case ASCII without white space at its ends is its own key (most stored keys are).
+    const QStringView view(text);
+    const auto plain = [](char16_t c) { return c < 0x80 && !(c >= u'A' && c <= u'Z'); };
+    const auto space = [](char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); };
+    if (!view.isEmpty() && !space(view.front().unicode()) && !space(view.back().unicode()) &&
+        std::all_of(view.begin(), view.end(), [&plain](QChar c) { return plain(c.unicode()); }))
+        return text;
     return trimmedForm(text).toLower();
 }
 
@@ -318,6 +325,7 @@ bool DictionaryWordList::Attacher::attach(const DictionaryCorrection& pair, Pair
     // Give up the oldest other pairs (those of the target when it is full) until the pair fits.
     if (!ranked_) {
         ranked_.emplace();
+        ranked_->reserve(std::size_t(kMaxPairs) + 64);
         for (const DictionaryWord& w : words_)
             for (const DictionaryCorrection& c : w.corrections)
                 ranked_->push_back({ageOf(c), correctionKey(c), c, false});
@@ -427,6 +435,10 @@ DictionaryWordList::Words DictionaryWordList::forgetWord(const QString& text, co
 
 DictionaryWordList::Pairs DictionaryWordList::allCorrections(const Words& words) {
     Pairs out;
+    qsizetype count = 0;
+    for (const DictionaryWord& w : words)
+        count += w.corrections.size();
+    out.reserve(count);
     for (const DictionaryWord& w : words)
         out += w.corrections;
     return out;
