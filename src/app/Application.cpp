@@ -2,6 +2,7 @@
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
+#include "components/TextStyle.h"
 #include "views/ComponentGalleryModel.h"
 
 #include "agent/AgentInboxStore.h"
@@ -71,6 +72,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -126,6 +128,9 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
+    // The interface font loads while the stores are built; the first window waits for it.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        preloadInterfaceFonts();
     const ApplicationPaths paths(AppInfo::current().bundleIdentifier);
     const QString routerURL = APIClient::routerURLFor(service_.baseUrl);
 
