@@ -52,6 +52,7 @@
 #include "rescue/RescueTranscribeService.h"
 #include "rescue/ShadowFetchService.h"
 #include "services/AnnouncementService.h"
+#include "services/AutoDictionaryObserver.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"

@@ -63,6 +63,7 @@ class DictationPhaseFeed;
 class DictationSession;
 class DictationTones;
 class DictionaryStore;
+class AutoDictionaryObserver;
 class DispatchQueue;
 class EditCommandExecutor;
 class EditOverrideService;
@@ -194,6 +195,7 @@ public:
     HistoryStore& history() { return *history_; }
     // The signed-in user's dictionary, replacement rules and learning.
     DictionaryStore& dictionary() { return *dictionary_; }
+    AutoDictionaryObserver& autoDictionary() { return *autoDictionary_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -324,6 +326,7 @@ private:
     std::shared_ptr<DictationSession> dictationSession_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<DictionaryStore> dictionary_;
+    std::unique_ptr<AutoDictionaryObserver> autoDictionary_;
     std::shared_ptr<QNetworkAccessManager> comparisonNetwork_;
     std::shared_ptr<ShadowCompareService> comparison_;
     // Players are made between the start of "normalised playback" and its stop.

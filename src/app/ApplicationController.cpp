@@ -70,7 +70,7 @@ void Application::startControllerSeams() {
         std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get());
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
-    seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get());
+    seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

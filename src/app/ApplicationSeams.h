@@ -17,6 +17,7 @@ class AccessibilityWaker;
 class AppDelegate;
 class AppRouter;
 class AudioInputDevices;
+class AutoDictionaryObserver;
 class DictationDeviceController;
 class DictationTones;
 class DictionaryStore;
@@ -139,18 +140,30 @@ private:
     QPointer<DictationDeviceController> devices_;
 };
 
-// The dictionary's rules for the text a dictation produces, and the reset of its learning.
+// The dictionary's rules for the text a dictation produces, the reset of its learning, and the
+// watch of the field after a delivery for the user's corrections.
 class ApplicationDictionary final : public DictionarySeam {
 public:
-    explicit ApplicationDictionary(DictionaryStore* dictionary) : dictionary_(dictionary) {}
+    ApplicationDictionary(DictionaryStore* dictionary, AutoDictionaryObserver* observer)
+        : dictionary_(dictionary), observer_(observer) {}
 
+    void beginLearning(const QString& text, std::int64_t pid, const QString& dictationID,
+                       const QString& language) override;
+    std::optional<QString> learningObservationID() const override;
+    void closeLearning(const QString& reason) override;
+    void beginAutoDictionary(const QString& text, std::int64_t pid, const QString& dictationID,
+                             const QString& language) override;
+    void cancelAutoDictionary() override;
     void resetLearning() override;
+    void userActivity(bool editingKey, bool plainReturn) override;
+    void closeObservation(const QString& reason) override;
     QStringList enabledReplacements() const override;
     // Enabled rules written with a final period are abbreviations to the final-period rule.
     QStringList periodAbbreviationRules() const override;
 
 private:
-    DictionaryStore* dictionary_ = nullptr; // goes after the controller and its seams
+    DictionaryStore* dictionary_ = nullptr;      // goes after the controller and its seams
+    AutoDictionaryObserver* observer_ = nullptr; // likewise
 };
 
 // The seams the application object implements, built with the controller and torn down after it.
