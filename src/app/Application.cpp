@@ -67,6 +67,7 @@
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
+#include "stores/TextModuleStore.h"
 #include "stream/DictationMarkers.h"
 #include "views/MainMenuModel.h"
 
@@ -353,6 +354,7 @@ void Application::start() {
     startDictationSession(paths);
     startHistory(paths);
     startDictionary();
+    startTextModules(paths);
     startRescue();
     startPaste();
     startEditing();

@@ -143,6 +143,7 @@ std::optional<DictationConfig::Inputs> ApplicationFrontApp::dictationInputs() co
     inputs.manualWords = dictionary->manualWords();
     for (const ReplacementRule& rule : dictionary->replacements())
         inputs.replacementRules.push_back({rule.original, rule.replacement, rule.enabled});
+    inputs.textModuleNames = textModuleNamesFor(services_.textModules);
     return inputs;
 }
 

@@ -29,6 +29,7 @@ class GlobalHotkeyMonitor;
 class OtherAudioControl;
 class PrivacySettings;
 class Relauncher;
+class TextModuleStore;
 
 class ApplicationFrontApp final : public FrontAppSeam {
 public:
@@ -41,6 +42,8 @@ public:
         Relauncher* relauncher = nullptr;
         // What a dictation takes of the dictionary: the manual words and the replacement rules.
         DictionaryStore* dictionary = nullptr;
+        // And of the text modules: their spoken names.
+        TextModuleStore* textModules = nullptr;
     };
     explicit ApplicationFrontApp(Services services) : services_(std::move(services)) {}
 
@@ -166,6 +169,25 @@ private:
     AutoDictionaryObserver* observer_ = nullptr; // likewise
 };
 
+// The text-module library as the controller uses it.
+class ApplicationTextModules final : public TextModuleSeam {
+public:
+    explicit ApplicationTextModules(TextModuleStore* store) : store_(store) {}
+
+    bool usable() const override;
+    bool ready() const override;
+    std::optional<TextModuleCommand> match(const QString& text, const std::optional<QString>& before,
+                                           const QString& language) const override;
+    void recordUse(const QUuid& moduleID, WallTime usedAt) override;
+
+private:
+    TextModuleStore* store_ = nullptr; // goes after the controller and its seams
+};
+
+// The names of the switched-on modules the speech stream is told to expect, most recently used
+// first; none while the library is not loaded.
+std::optional<QStringList> textModuleNamesFor(const TextModuleStore* store);
+
 // The seams the application object implements, built with the controller and torn down after it.
 struct ApplicationSeamSet {
     std::unique_ptr<ApplicationFrontApp> frontApp;
@@ -173,6 +195,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationKeyMonitor> keyMonitor;
     std::unique_ptr<ApplicationEditing> editing;
     std::unique_ptr<ApplicationDictionary> dictionary;
+    std::unique_ptr<ApplicationTextModules> textModules;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

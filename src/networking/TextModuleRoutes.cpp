@@ -34,8 +34,6 @@ bool has(const QJsonObject& o, const char* key) {
 
 namespace zv {
 
-using namespace detail_TextModuleRoutes;
-
 std::optional<WallTime> parseTextModuleDate(const QString& text) {
     static const QRegularExpression form(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
@@ -48,6 +46,7 @@ std::optional<WallTime> parseTextModuleDate(const QString& text) {
 }
 
 std::optional<TextModuleServerState> textModuleServerState(const QJsonValue& wire, WallTime now) {
+    using namespace detail_TextModuleRoutes;
     using namespace TextModuleServerStateCase;
     if (!wire.isObject())
         return std::nullopt;
@@ -85,6 +84,7 @@ std::optional<TextModuleServerState> textModuleServerState(const QJsonValue& wir
 }
 
 std::optional<TextModuleStaleError> textModuleStaleAnswer(const QByteArray& body, int status, WallTime now) {
+    using namespace detail_TextModuleRoutes;
     if (status != 409)
         return std::nullopt;
     const auto o = objectOf(body);
@@ -120,6 +120,7 @@ std::optional<TextModuleStaleError> textModuleStaleAnswer(const QByteArray& body
 }
 
 std::expected<TextModuleLibraryFetch, QString> decodeTextModuleLibrary(const QByteArray& body, WallTime now) {
+    using namespace detail_TextModuleRoutes;
     const auto o = objectOf(body);
     if (!o)
         return std::unexpected(QStringLiteral("kein JSON-Objekt"));
@@ -178,6 +179,7 @@ CallHandle fetchTextModules(APIClient& client, std::optional<qint64> libraryRevi
 CallHandle putTextModule(APIClient& client, const TextModule& module, int expectedRevision,
                          const QString& token,
                          std::function<void(std::expected<TextModule, TextModuleRouteError>)> done) {
+    using namespace detail_TextModuleRoutes;
     return client.perform(
         {.resource = QStringLiteral("text_modules"),
          .method = QStringLiteral("PUT"),

@@ -64,8 +64,6 @@ QByteArray encodeSuggestions(const QList<AutoDictionaryObserver::DictionarySugge
 
 namespace zv {
 
-using namespace detail_AutoDictionaryObserver;
-
 AutoDictionaryObserver::AutoDictionaryObserver(Setup setup)
     : setup_(std::move(setup)),
       diffQueue_(DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.autodict-diff"))),
@@ -135,6 +133,7 @@ std::size_t AutoDictionaryObserver::closingCount() const {
 
 void AutoDictionaryObserver::begin(const QString& delivered, std::int64_t appPID, const QString& dictationID,
                                    const QString& language) {
+    using namespace detail_AutoDictionaryObserver;
     if (!learningOn())
         return;
     const auto owner = signedInUser();
@@ -171,6 +170,7 @@ void AutoDictionaryObserver::close(const QString& reason) {
 }
 
 void AutoDictionaryObserver::close(const QString& reason, bool finalRead, bool useSeenCorrection) {
+    using namespace detail_AutoDictionaryObserver;
     if (!current_)
         return;
     Observation o = std::move(*current_);
@@ -343,6 +343,7 @@ AutoDictionaryObserver::readCorrection(Observation observation, std::shared_ptr<
 }
 
 Task<> AutoDictionaryObserver::runRead(quint64 serial) {
+    using namespace detail_AutoDictionaryObserver;
     if (!current_) {
         readPending_ = false;
         co_return;
@@ -386,8 +387,8 @@ Task<> AutoDictionaryObserver::runRead(quint64 serial) {
 }
 
 Task<bool> AutoDictionaryObserver::sleepFor(Duration delay) {
-    auto tick = std::make_shared<Tick>();
-    const QPointer<Tick> weak(tick.get());
+    auto tick = std::make_shared<detail_AutoDictionaryObserver::Tick>();
+    const QPointer<detail_AutoDictionaryObserver::Tick> weak(tick.get());
     const Cancellable timer = Scheduler::current().after(
         MainQueue::instance(), delay,
         [weak] {
@@ -395,7 +396,7 @@ Task<bool> AutoDictionaryObserver::sleepFor(Duration delay) {
                 Q_EMIT weak->fired();
         },
         TimeBase::Continuous);
-    auto awaiter = nextSignal(tick.get(), &Tick::fired);
+    auto awaiter = nextSignal(tick.get(), &detail_AutoDictionaryObserver::Tick::fired);
     const bool fired = bool(co_await std::move(awaiter));
     timer.cancel();
     co_return fired;
@@ -404,6 +405,7 @@ Task<bool> AutoDictionaryObserver::sleepFor(Duration delay) {
 Task<> AutoDictionaryObserver::finishObservation(Observation observation, bool finalRead,
                                                  std::shared_ptr<LearningReadPermit> permit, quint64 life,
                                                  QString reason) {
+    using namespace detail_AutoDictionaryObserver;
     std::optional<Segments> result;
     bool decided = false;
     if (finalRead) {
@@ -446,6 +448,7 @@ Task<> AutoDictionaryObserver::finishObservation(Observation observation, bool f
 
 Task<> AutoDictionaryObserver::submit(Segments segments, Observation observation, quint64 life,
                                       QString reason) {
+    using namespace detail_AutoDictionaryObserver;
     std::function<QList<DictionaryLearningDiff::Sample>()> job = [segments] {
         QList<DictionaryLearningDiff::Sample> out;
         for (const auto& segment : segments)
@@ -492,6 +495,7 @@ Task<> AutoDictionaryObserver::submit(Segments segments, Observation observation
 }
 
 void AutoDictionaryObserver::noteForgotten(const QString& word) {
+    using namespace detail_AutoDictionaryObserver;
     const Duration t = now();
     forgotten_.removeIf([t](const auto& entry) { return t - entry.value() >= kForgetAfter; });
     forgotten_.insert(normalizedWord(word), t);
@@ -527,6 +531,7 @@ bool AutoDictionaryObserver::ensureOwner() {
 }
 
 QList<AutoDictionaryObserver::DictionarySuggestion> AutoDictionaryObserver::storedSuggestions() {
+    using namespace detail_AutoDictionaryObserver;
     if (!ensureOwner())
         return {};
     const auto data = setup_.defaults->dataValue(kSuggestionsKey);
@@ -543,6 +548,7 @@ QList<std::pair<QString, QString>> AutoDictionaryObserver::suggestions() {
 }
 
 void AutoDictionaryObserver::resolveSuggestion(const QString& from, const QString& to) {
+    using namespace detail_AutoDictionaryObserver;
     if (!ensureOwner())
         return;
     const QString f = nfcLower(from);

@@ -96,9 +96,8 @@ std::pair<qsizetype, qsizetype> contextRange(const QString& text, const Words& w
 
 namespace zv {
 
-using namespace detail_DictionaryLearningDiff;
-
 QList<DictionaryLearningDiff::Word> DictionaryLearningDiff::tokenize(const QString& text) {
+    using namespace detail_DictionaryLearningDiff;
     QList<Word> out;
     auto it = wordPattern().globalMatch(text);
     while (it.hasNext()) {
@@ -117,6 +116,7 @@ QStringList DictionaryLearningDiff::words(const QString& text) {
 }
 
 bool DictionaryLearningDiff::sameClause(const QString& text, const QList<Word>& words, qsizetype k) {
+    using namespace detail_DictionaryLearningDiff;
     if (k <= 0 || k >= words.size())
         return true;
     for (QStringView c : chars::all(gapBefore(text, words, k))) {
@@ -127,6 +127,7 @@ bool DictionaryLearningDiff::sameClause(const QString& text, const QList<Word>& 
 }
 
 bool DictionaryLearningDiff::beginsSentence(const QString& text, const QList<Word>& words, qsizetype k) {
+    using namespace detail_DictionaryLearningDiff;
     if (k <= 0 || k >= words.size())
         return true;
     for (QStringView c : chars::all(gapBefore(text, words, k)))
@@ -137,6 +138,7 @@ bool DictionaryLearningDiff::beginsSentence(const QString& text, const QList<Wor
 
 bool DictionaryLearningDiff::isSpaceJoined(const QString& text, const QList<Word>& words, qsizetype from,
                                            qsizetype to) {
+    using namespace detail_DictionaryLearningDiff;
     for (qsizetype k = from + 1; k < to; ++k) {
         const QStringView gap = gapBefore(text, words, k);
         if (gap.isEmpty())
@@ -173,6 +175,7 @@ qsizetype DictionaryLearningDiff::editDistance(const QString& a, const QString& 
 std::optional<DictionaryLearningDiff::Located>
 DictionaryLearningDiff::locate(const QString& delivered, const QString& field,
                                const std::optional<Neighbors>& neighbors) {
+    using namespace detail_DictionaryLearningDiff;
     const Words dw = tokenize(delivered);
     const Words fw = tokenize(field);
     const qsizetype n = dw.size();
@@ -337,6 +340,7 @@ DictionaryLearningDiff::locate(const QString& delivered, const QString& field,
 
 QList<DictionaryLearningDiff::Sample> DictionaryLearningDiff::samples(const QString& before,
                                                                       const QString& after) {
+    using namespace detail_DictionaryLearningDiff;
     if (before == after || before.size() > kMaxSampleText || after.size() > kMaxSampleText)
         return {};
     const Words aw = tokenize(before);

@@ -58,8 +58,6 @@ QString upperFirst(const QString& text) {
 
 namespace zv {
 
-using namespace detail_TextModuleCommandRules;
-
 QStringList TextModuleCommandRules::leadPhrases(const QString& language) {
     const auto [german, english] = EditCommandSpec::languageFlags(language);
     QStringList out;
@@ -92,6 +90,7 @@ std::optional<TextModuleCommand> TextModuleCommandRules::match(const std::option
                                                                const QString& delivered,
                                                                const QString& language,
                                                                const QList<TextModule>& modules) {
+    using namespace detail_TextModuleCommandRules;
     using namespace TextModuleCommandCase;
     if (!raw || TextModuleRules::trimmed(*raw).isEmpty()) {
         if (startsWithLead(delivered, language))
@@ -123,6 +122,7 @@ std::optional<TextModuleCommand> TextModuleCommandRules::match(const std::option
 }
 
 QString TextModuleCommandRules::literalText(const QString& text, int words) {
+    using namespace detail_TextModuleCommandRules;
     QStringList list = spokenWords(text);
     while (!list.isEmpty()) {
         const QString trimmedLast = cut(list.last(), false, true, false);
@@ -137,11 +137,13 @@ QString TextModuleCommandRules::literalText(const QString& text, int words) {
 }
 
 QString TextModuleCommandRules::notFoundQuery(const QString& text, int words) {
+    using namespace detail_TextModuleCommandRules;
     const QString rest = cut(spokenWords(text).mid(words).join(u' '), true, true, true);
     return chars::prefix(rest, 80).toString();
 }
 
 std::optional<QString> TextModuleCommandRules::leadWord(const QString& language) {
+    using namespace detail_TextModuleCommandRules;
     const QStringList leads = leadPhrases(language);
     if (leads.isEmpty())
         return std::nullopt;
@@ -162,6 +164,7 @@ std::optional<QString> TextModuleCommandRules::spokenHint(const QString& languag
 TextModuleCommandRules::SpeechHints
 TextModuleCommandRules::speechHints(const QString& language, const QList<TextModule>& modules,
                                     const std::function<std::optional<WallTime>(const QUuid&)>& lastUsed) {
+    using namespace detail_TextModuleCommandRules;
     struct Entry {
         const TextModule* module;
         WallTime used;

@@ -46,8 +46,6 @@ bool belongsToKey(char32_t scalar) {
 
 namespace zv {
 
-using namespace detail_TextModuleRules;
-
 QString TextModuleRules::toRaw(ParseError error) {
     switch (error) {
     case ParseError::unexpectedClose:
@@ -98,6 +96,7 @@ bool TextModuleRules::isTrimmed(char32_t c) {
 }
 
 QString TextModuleRules::trimmed(const QString& text) {
+    using namespace detail_TextModuleRules;
     const std::u32string s = toScalars(text);
     std::size_t begin = 0, end = s.size();
     while (begin < end && isTrimmed(s[begin]))
@@ -113,6 +112,7 @@ bool TextModuleRules::isValidName(const QString& name) {
 }
 
 QString TextModuleRules::matchKey(const QString& text) {
+    using namespace detail_TextModuleRules;
     const std::u32string s = toScalars(text.normalized(QString::NormalizationForm_C).toLower());
     std::u32string key;
     bool gap = false;
@@ -192,6 +192,7 @@ std::optional<QString> TextModuleRules::validate(const QString& title, const QSt
 
 std::expected<TextModuleDocument, TextModuleRules::ParseFailure>
 TextModuleDocument::parse(const QString& body) {
+    using namespace detail_TextModuleRules;
     using TextModuleRules::ParseError;
     using TextModuleRules::ParseFailure;
     const std::u32string s = toScalars(body);

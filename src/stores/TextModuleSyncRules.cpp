@@ -10,8 +10,6 @@ bool sameText(const QString& a, const QString& b) {
 
 namespace zv {
 
-using namespace detail_TextModuleSyncRules;
-
 QString TextModuleSyncRules::toRaw(OpKind kind) {
     return kind == OpKind::upsert ? QStringLiteral("upsert") : QStringLiteral("delete");
 }
@@ -51,6 +49,7 @@ TextModuleSyncRules::conflictReasonFromRaw(const QString& raw) {
 }
 
 bool TextModuleSyncRules::sameContent(const TextModule& a, const TextModule& b) {
+    using namespace detail_TextModuleSyncRules;
     if (a.isEnabled != b.isEnabled || a.schemaVersion != b.schemaVersion || !sameText(a.title, b.title) ||
         !sameText(a.bodySource, b.bodySource) || a.spokenAliases.size() != b.spokenAliases.size())
         return false;

@@ -55,8 +55,6 @@ QStringList namesOf(const QJsonObject& module) {
 
 } // namespace detail_TextModuleRoutes
 
-using namespace detail_TextModuleRoutes;
-
 QJsonObject TextModuleLibrary::stamped(QJsonObject module, int revision) const {
     module.insert(QStringLiteral("revision"), revision);
     // A fixed day with the revision as seconds: no clock, and each save has its own time.
@@ -109,11 +107,13 @@ void TextModuleLibrary::remove(const QString& token, const QString& id) {
 }
 
 void TextModuleLibrary::refuseNext(const QString& token, int status, const QString& code) {
+    using namespace detail_TextModuleRoutes;
     std::lock_guard lock(mutex_);
     accounts_[token].refusal = std::pair(status, code);
 }
 
 Response TextModuleLibrary::get(const RecordedRequest& request) const {
+    using namespace detail_TextModuleRoutes;
     const QString token = tokenOf(request);
     if (token.isEmpty())
         return refusal(401, QStringLiteral("unauthorized"));
@@ -134,6 +134,7 @@ Response TextModuleLibrary::get(const RecordedRequest& request) const {
 }
 
 Response TextModuleLibrary::put(const RecordedRequest& request) {
+    using namespace detail_TextModuleRoutes;
     const QString token = tokenOf(request);
     if (token.isEmpty())
         return refusal(401, QStringLiteral("unauthorized"));
@@ -169,6 +170,7 @@ Response TextModuleLibrary::put(const RecordedRequest& request) {
 }
 
 Response TextModuleLibrary::erase(const RecordedRequest& request) {
+    using namespace detail_TextModuleRoutes;
     const QString token = tokenOf(request);
     if (token.isEmpty())
         return refusal(401, QStringLiteral("unauthorized"));
