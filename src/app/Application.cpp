@@ -53,6 +53,7 @@
 #include "rescue/RescueTranscribeService.h"
 #include "rescue/ShadowFetchService.h"
 #include "services/AnnouncementService.h"
+#include "services/AutoDictionaryObserver.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"
@@ -67,6 +68,7 @@
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
+#include "stores/TextModuleStore.h"
 #include "stream/DictationMarkers.h"
 #include "views/MainMenuModel.h"
 
@@ -357,6 +359,7 @@ void Application::start() {
     startDictationSession(paths);
     startHistory(paths);
     startDictionary();
+    startTextModules(paths);
     startRescue();
     startPaste();
     startEditing();
