@@ -325,6 +325,26 @@ std::optional<QPoint> trayIcon() {
     return QPoint(x + w / 2, y + h / 2);
 }
 
+// Opens the status menu with a click on our icon and types `keys` into it; true once the menu has
+// closed again. A pop-up menu's items are not on the accessibility bus, so the menu is driven by
+// the keyboard, and only once it holds the keyboard: the menu shows before its grab takes the
+// keyboard, and keys typed in between would go to the focused field.
+bool chooseInStatusMenu(std::initializer_list<const char*> keys) {
+    const auto icon = trayIcon();
+    if (!icon)
+        return false;
+    road->hands->watchFocusForGrab();
+    road->hands->click(icon->x(), icon->y());
+    if (!scheduler().pumpUntil(
+            [] { return road->hands->popupShown("ZelvanVoice") && road->hands->keyboardGrabbed(); }, kLimit))
+        return false;
+    for (const char* key : keys) {
+        road->hands->key(key, true);
+        road->hands->key(key, false);
+    }
+    return scheduler().pumpUntil([] { return !road->hands->popupShown("ZelvanVoice"); }, kLimit);
+}
+
 // Waits until the field holds one more dictation than `before` and returns the seconds from
 // `ended` (the key release or the stop click) to then.
 std::optional<double> awaitText(const QString& field, int before, Clock::time_point ended) {
@@ -577,8 +597,7 @@ TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
 }
 
 // The status menu opens on a click of the icon; its first entry starts a dictation and, while one
-// runs, stops it. The open menu holds the keyboard (a pop-up menu's items are not on the
-// accessibility bus): Down marks the first entry, Return chooses it. The field keeps the focus.
+// runs, stops it. Down marks the first entry, Return chooses it. The field keeps the focus.
 TEST_F(DictationRoad, StatusMenuStartsAndStops) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
@@ -587,21 +606,9 @@ TEST_F(DictationRoad, StatusMenuStartsAndStops) {
     const int rows = road->historyRows();
     const int ends = road->dictationEnds();
 
-    const auto icon = trayIcon();
-    ASSERT_TRUE(icon);
-    auto chooseFirstEntry = [&] {
-        road->hands->click(icon->x(), icon->y());
-        if (!scheduler().pumpUntil([] { return road->hands->popupShown("ZelvanVoice"); }, kLimit))
-            return false;
-        for (const char* key : {"Down", "Return"}) {
-            road->hands->key(key, true);
-            road->hands->key(key, false);
-        }
-        return scheduler().pumpUntil([] { return !road->hands->popupShown("ZelvanVoice"); }, kLimit);
-    };
-    ASSERT_TRUE(chooseFirstEntry()) << "the status menu did not open and close";
+    ASSERT_TRUE(chooseInStatusMenu({"Down", "Return"})) << "the status menu did not open and close";
     speak(2.0);
-    ASSERT_TRUE(chooseFirstEntry()) << "the status menu did not open and close";
+    ASSERT_TRUE(chooseInStatusMenu({"Down", "Return"})) << "the status menu did not open and close";
     const auto stopped = Clock::now();
 
     ASSERT_TRUE(awaitText(u"Zeile"_s, before, stopped)) << "no dictation arrived in the line";
@@ -609,6 +616,37 @@ TEST_F(DictationRoad, StatusMenuStartsAndStops) {
     EXPECT_TRUE(scheduler().pumpUntil(
         [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
         << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+}
+
+// Once closed, the main window comes back through the status menu's "ZelvanVoice öffnen" and
+// through a second start of the program; the app keeps running without it.
+TEST_F(DictationRoad, ClosedMainWindowComesBack) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    const std::string window = "ZelvanVoice";
+    auto closeIt = [&] {
+        road->hands->close(window);
+        return scheduler().pumpUntil([&] { return !road->hands->windowShown(window); }, kLimit);
+    };
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
+        << "the start showed no main window";
+
+    ASSERT_TRUE(closeIt()) << "the main window did not close";
+    ASSERT_TRUE(road->app->running());
+    // The entry is the third from the end: Up from no marked entry marks the last one, "beenden".
+    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
+    ASSERT_TRUE(chooseInStatusMenu({"Up", "Up", "Up", "Return"})) << "the status menu did not open and close";
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
+        << "\"ZelvanVoice öffnen\" did not bring the main window back";
+
+    ASSERT_TRUE(closeIt()) << "the main window did not close";
+    Child second(QString::fromUtf8(ZV_APP_PROGRAM), {}, road->env);
+    ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
+        << "the second start did not bring the main window back";
+    EXPECT_TRUE(closeIt());
+    EXPECT_TRUE(road->app->running());
 }
 
 // Killed 2.5 s into a dictation, the app leaves its recording readable up to its last fragment,
