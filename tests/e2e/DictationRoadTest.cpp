@@ -189,11 +189,13 @@ struct Road {
     }
     // The dictation-end records of the diagnostic log (the telemetry buffer hands its rows on to
     // the service).
-    int dictationEnds() const {
+    int dictationEnds() const { return diagEvents(" dictation.dictationEnd "); }
+    // Lines of one event in the diagnostic log.
+    int diagEvents(const char* event) const {
         QFile log(home() + u"/Diagnostics/diag.log"_s);
         if (!log.open(QIODevice::ReadOnly))
             return 0;
-        return int(log.readAll().count(" dictation.dictationEnd "));
+        return int(log.readAll().count(event));
     }
 };
 
@@ -640,7 +642,7 @@ TEST_F(DictationRoad, ClosedMainWindowComesBack) {
         << "\"ZelvanVoice öffnen\" did not bring the main window back";
 
     ASSERT_TRUE(closeIt()) << "the main window did not close";
-    Child second(QString::fromUtf8(ZV_APP_PROGRAM), {}, road->env);
+    Child second(QString::fromUtf8(ZV_APP_PROGRAM), {}, road->env, QProcess::ForwardedChannels);
     ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
@@ -660,11 +662,17 @@ TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
     const QDir recordings(road->home() + u"/recordings"_s);
     const QStringList before = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
 
+    // The 2.5 s count from the first captured frame: how long the start takes is not what this
+    // measures (a slow machine takes longer, and the recording holds whole fragments of a second).
+    const int frames = road->diagEvents(" audio.first_frame ");
     ASSERT_TRUE(road->hands->key("Menu", true));
-    const std::uint64_t pressedAt = road->mic->written();
-    road->mic->splice(repeated(road->words, 4.0));
+    road->mic->splice(repeated(road->words, 6.0));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return road->diagEvents(" audio.first_frame ") > frames; }, kLimit))
+        << "the dictation did not start capturing";
+    const std::uint64_t capturingAt = road->mic->written();
     ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return double(road->mic->written() - pressedAt) >= 2.5 * kPipeMicRate; }, kLimit));
+        [&] { return double(road->mic->written() - capturingAt) >= 2.5 * kPipeMicRate; }, kLimit));
     road->app->kill();
     road->hands->key("Menu", false);
     scheduler().pumpUntil([] { return road->mic->drained(); }, kLimit);
