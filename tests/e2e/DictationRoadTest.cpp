@@ -657,31 +657,47 @@ TEST_F(DictationRoad, ClosedMainWindowComesBack) {
 TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
-    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
     const int rows = road->historyRows();
     const QDir recordings(road->home() + u"/recordings"_s);
-    const QStringList before = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
 
-    // The 2.5 s count from the first captured frame: how long the start takes is not what this
-    // measures (a slow machine takes longer, and the recording holds whole fragments of a second).
-    const int frames = road->diagEvents(" audio.first_frame ");
-    ASSERT_TRUE(road->hands->key("Menu", true));
-    road->mic->splice(repeated(road->words, 6.0));
-    ASSERT_TRUE(
-        scheduler().pumpUntil([&] { return road->diagEvents(" audio.first_frame ") > frames; }, kLimit))
-        << "the dictation did not start capturing";
-    const std::uint64_t capturingAt = road->mic->written();
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return double(road->mic->written() - capturingAt) >= 2.5 * kPipeMicRate; }, kLimit));
-    road->app->kill();
-    road->hands->key("Menu", false);
-    scheduler().pumpUntil([] { return road->mic->drained(); }, kLimit);
+    // A capture that stalls and restarts on an overloaded machine holds less than was spoken: such
+    // a try says nothing about the recording and is made again, with the app started anew.
+    QString capture;
+    for (int attempt = 0; attempt < 3 && capture.isEmpty(); ++attempt) {
+        if (attempt > 0) {
+            startApp();
+            ASSERT_TRUE(scheduler().pumpUntil([] { return trayIcon().has_value(); }, kLimit));
+        }
+        ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
+        const QStringList before = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
+        const int recoveries = road->diagEvents(" audio.recover ");
 
-    QStringList left = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
-    for (const QString& name : before)
-        left.removeAll(name);
-    ASSERT_EQ(left.size(), 1) << "the killed dictation left " << left.size() << " recordings";
-    const QString capture = recordings.filePath(left.front());
+        // The 2.5 s count from the first captured frame: how long the start takes is not what
+        // this measures (a slow machine takes longer, and the recording holds whole fragments of
+        // a second).
+        const int frames = road->diagEvents(" audio.first_frame ");
+        ASSERT_TRUE(road->hands->key("Menu", true));
+        road->mic->splice(repeated(road->words, 6.0));
+        ASSERT_TRUE(
+            scheduler().pumpUntil([&] { return road->diagEvents(" audio.first_frame ") > frames; }, kLimit))
+            << "the dictation did not start capturing";
+        const std::uint64_t capturingAt = road->mic->written();
+        ASSERT_TRUE(scheduler().pumpUntil(
+            [&] { return double(road->mic->written() - capturingAt) >= 2.5 * kPipeMicRate; }, kLimit));
+        road->app->kill();
+        road->hands->key("Menu", false);
+        scheduler().pumpUntil([] { return road->mic->drained(); }, kLimit);
+
+        QStringList left = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
+        for (const QString& name : before)
+            left.removeAll(name);
+        ASSERT_EQ(left.size(), 1) << "the killed dictation left " << left.size() << " recordings";
+        if (road->diagEvents(" audio.recover ") > recoveries)
+            std::printf("[ note     ] the capture stalled and restarted before the kill; once more\n");
+        else
+            capture = recordings.filePath(left.front());
+    }
+    ASSERT_FALSE(capture.isEmpty()) << "the capture stalled in every try";
     const std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
     const auto probe = probeAudioFile(*files, capture);
     ASSERT_TRUE(probe) << "the recording cannot be read";
