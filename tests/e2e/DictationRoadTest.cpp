@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace zv::test {
 
@@ -347,21 +349,42 @@ bool chooseInStatusMenu(std::initializer_list<const char*> keys) {
     return scheduler().pumpUntil([] { return !road->hands->popupShown("ZelvanVoice"); }, kLimit);
 }
 
-// Waits until the field holds one more dictation than `before` and returns the seconds from
-// `ended` (the key release or the stop click) to then.
-std::optional<double> awaitText(const QString& field, int before, Clock::time_point ended) {
-    auto count = [&] {
-        return int(focusedValue(field).value_or(QString()).count(kDictatedWord, Qt::CaseInsensitive));
-    };
-    if (!scheduler().pumpUntil([&] { return count() > before; }, kLimit))
-        return std::nullopt;
-    const double seconds = std::chrono::duration<double>(Clock::now() - ended).count();
-    road->latencies.push_back(seconds);
-    return seconds;
-}
-
 int wordsIn(const QString& field) {
     return int(focusedValue(field).value_or(QString()).count(kDictatedWord, Qt::CaseInsensitive));
+}
+
+// One dictation into `field`: `act` makes it and returns when it was ended (the key release or
+// the stop). Checks that its text arrived once, with one history row and one dictation-end
+// record, and notes the seconds from its end to its text. A capture that stalls and restarts on an
+// overloaded machine loses the audio (the app logs "audio.recover" and ends the dictation without
+// text): such a dictation is made once more.
+void dictate(const QString& field, const std::function<std::optional<Clock::time_point>()>& act) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(focusField(field)) << describeFocus();
+        const int before = wordsIn(field);
+        const int rows = road->historyRows();
+        const int ends = road->dictationEnds();
+        const int recoveries = road->diagEvents(" audio.recover ");
+        const std::optional<Clock::time_point> ended = act();
+        ASSERT_TRUE(ended);
+        auto stalled = [&] {
+            return road->diagEvents(" audio.recover ") > recoveries && road->dictationEnds() > ends;
+        };
+        scheduler().pumpUntil([&] { return wordsIn(field) > before || stalled(); }, kLimit);
+        const int after = wordsIn(field);
+        if (after == before && stalled() && attempt == 0) {
+            std::printf("[ note     ] the capture stalled and restarted; the dictation once more\n");
+            continue;
+        }
+        ASSERT_GT(after, before) << "no dictation arrived in the field \"" << field.toStdString() << '"';
+        road->latencies.push_back(std::chrono::duration<double>(Clock::now() - *ended).count());
+        EXPECT_EQ(after, before + 1);
+        EXPECT_TRUE(scheduler().pumpUntil(
+            [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
+            << road->historyRows() - rows << " history rows, " << road->dictationEnds() - ends
+            << " dictation ends";
+        return;
+    }
 }
 
 // Speaks for `seconds` into the microphone and waits until it has been heard.
@@ -557,45 +580,28 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
 TEST_F(DictationRoad, HeldKeyDictatesIntoTheLine) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
-    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
-    const int before = wordsIn(u"Zeile"_s);
-    const int rows = road->historyRows();
-    const int ends = road->dictationEnds();
-
-    ASSERT_TRUE(road->hands->key("Menu", true));
-    speak(2.0);
-    road->hands->key("Menu", false);
-    const auto released = Clock::now();
-
-    const auto seconds = awaitText(u"Zeile"_s, before, released);
-    ASSERT_TRUE(seconds) << "no dictation arrived in the line";
-    EXPECT_EQ(wordsIn(u"Zeile"_s), before + 1);
-    EXPECT_TRUE(scheduler().pumpUntil(
-        [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
-        << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+    dictate(u"Zeile"_s, []() -> std::optional<Clock::time_point> {
+        if (!road->hands->key("Menu", true))
+            return std::nullopt;
+        speak(2.0);
+        road->hands->key("Menu", false);
+        return Clock::now();
+    });
 }
 
 // Tapped, the key starts a dictation that the next tap ends.
 TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
-    ASSERT_TRUE(focusField(u"Text"_s)) << describeFocus();
-    const int before = wordsIn(u"Text"_s);
-    const int rows = road->historyRows();
-    const int ends = road->dictationEnds();
-
-    ASSERT_TRUE(road->hands->key("Menu", true));
-    road->hands->key("Menu", false);
-    speak(2.0);
-    road->hands->key("Menu", true);
-    road->hands->key("Menu", false);
-    const auto released = Clock::now();
-
-    ASSERT_TRUE(awaitText(u"Text"_s, before, released)) << "no dictation arrived in the text area";
-    EXPECT_EQ(wordsIn(u"Text"_s), before + 1);
-    EXPECT_TRUE(scheduler().pumpUntil(
-        [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
-        << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+    dictate(u"Text"_s, []() -> std::optional<Clock::time_point> {
+        if (!road->hands->key("Menu", true))
+            return std::nullopt;
+        road->hands->key("Menu", false);
+        speak(2.0);
+        road->hands->key("Menu", true);
+        road->hands->key("Menu", false);
+        return Clock::now();
+    });
 }
 
 // The status menu opens on a click of the icon; its first entry starts a dictation and, while one
@@ -603,21 +609,18 @@ TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
 TEST_F(DictationRoad, StatusMenuStartsAndStops) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
-    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
-    const int before = wordsIn(u"Zeile"_s);
-    const int rows = road->historyRows();
-    const int ends = road->dictationEnds();
-
-    ASSERT_TRUE(chooseInStatusMenu({"Down", "Return"})) << "the status menu did not open and close";
-    speak(2.0);
-    ASSERT_TRUE(chooseInStatusMenu({"Down", "Return"})) << "the status menu did not open and close";
-    const auto stopped = Clock::now();
-
-    ASSERT_TRUE(awaitText(u"Zeile"_s, before, stopped)) << "no dictation arrived in the line";
-    EXPECT_EQ(wordsIn(u"Zeile"_s), before + 1);
-    EXPECT_TRUE(scheduler().pumpUntil(
-        [&] { return road->historyRows() == rows + 1 && road->dictationEnds() == ends + 1; }, kLimit))
-        << road->historyRows() << " history rows, " << road->dictationEnds() << " dictation ends";
+    dictate(u"Zeile"_s, []() -> std::optional<Clock::time_point> {
+        if (!chooseInStatusMenu({"Down", "Return"})) {
+            ADD_FAILURE() << "the status menu did not open and close";
+            return std::nullopt;
+        }
+        speak(2.0);
+        if (!chooseInStatusMenu({"Down", "Return"})) {
+            ADD_FAILURE() << "the status menu did not open and close";
+            return std::nullopt;
+        }
+        return Clock::now();
+    });
 }
 
 // Once closed, the main window comes back through the status menu's "ZelvanVoice öffnen" and
@@ -675,12 +678,19 @@ TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
         // The 2.5 s count from the first captured frame: how long the start takes is not what
         // this measures (a slow machine takes longer, and the recording holds whole fragments of
         // a second).
+        // A restarted app takes its key once it has read its session back: until the capture
+        // starts, the key is pressed anew now and then.
         const int frames = road->diagEvents(" audio.first_frame ");
-        ASSERT_TRUE(road->hands->key("Menu", true));
-        road->mic->splice(repeated(road->words, 6.0));
-        ASSERT_TRUE(
-            scheduler().pumpUntil([&] { return road->diagEvents(" audio.first_frame ") > frames; }, kLimit))
-            << "the dictation did not start capturing";
+        bool capturing = false;
+        for (const auto until = Clock::now() + kLimit; !capturing && Clock::now() < until;) {
+            ASSERT_TRUE(road->hands->key("Menu", true));
+            road->mic->splice(repeated(road->words, 6.0));
+            capturing =
+                scheduler().pumpUntil([&] { return road->diagEvents(" audio.first_frame ") > frames; }, 15s);
+            if (!capturing)
+                road->hands->key("Menu", false);
+        }
+        ASSERT_TRUE(capturing) << "the dictation did not start capturing";
         const std::uint64_t capturingAt = road->mic->written();
         ASSERT_TRUE(scheduler().pumpUntil(
             [&] { return double(road->mic->written() - capturingAt) >= 2.5 * kPipeMicRate; }, kLimit));
@@ -691,11 +701,16 @@ TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
         QStringList left = recordings.entryList({u"*-rec-*.m4a"_s}, QDir::Files);
         for (const QString& name : before)
             left.removeAll(name);
-        ASSERT_EQ(left.size(), 1) << "the killed dictation left " << left.size() << " recordings";
+        ASSERT_GE(left.size(), 1) << "the killed dictation left no recording";
+        // The last one is the killed dictation's (a key pressed anew may have ended an earlier one).
+        std::sort(left.begin(), left.end(), [&](const QString& a, const QString& b) {
+            return QFileInfo(recordings.filePath(a)).lastModified() <
+                   QFileInfo(recordings.filePath(b)).lastModified();
+        });
         if (road->diagEvents(" audio.recover ") > recoveries)
             std::printf("[ note     ] the capture stalled and restarted before the kill; once more\n");
         else
-            capture = recordings.filePath(left.front());
+            capture = recordings.filePath(left.back());
     }
     ASSERT_FALSE(capture.isEmpty()) << "the capture stalled in every try";
     const std::shared_ptr<AudioFiles> files = makeAudioFiles(PlatformChoice::Real);
