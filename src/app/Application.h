@@ -260,7 +260,6 @@ private:
     void startEditing();
     void startControllerEditCommands();
     void startLiveDelivery();
-    void startRecoveryList();
     void startControllerResults();
     void startControllerCore();
     // The controller's seams to the application's own services.

@@ -51,7 +51,6 @@ void Application::startController() {
     controller_->setLinks(std::move(links));
     controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
-    startRecoveryList();
     startLiveDelivery();
     startControllerResults();
     startControllerRescue();
@@ -71,27 +70,8 @@ void Application::startControllerSeams() {
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
     seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get());
+    seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
-}
-
-// The recovery list's work: restores go to the rescue route and the clean-up; crash recovery
-// runs when the controller is enabled.
-void Application::startRecoveryList() {
-    DictationController* controller = controller_.get();
-    controller->cleanupTranscript =
-        [client = client_.get()](CleanupRequest request,
-                                 std::function<void(DictationController::CleanupAnswer)> done) {
-            using Answer = DictationController::CleanupAnswer;
-            if (!client)
-                return done({Answer::Kind::failed, QStringLiteral("no client")});
-            client->cleanupTranscript(request, [done](APIResult<QString> result) {
-                if (result)
-                    return done({Answer::Kind::text, *result});
-                if (result.error().isUnauthorized())
-                    return done({Answer::Kind::unauthorized, {}});
-                done({Answer::Kind::failed, result.error().errorDescription()});
-            });
-        };
 }
 
 } // namespace zv

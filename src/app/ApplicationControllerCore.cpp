@@ -24,8 +24,7 @@ void Application::startControllerCore() {
     DictationController* c = controller_.get();
     startControllerEditCommands();
 
-    // Crash recovery and the network follow the controller's enabling from now on.
-    c->wantsEnabled = [c] { return c->configured && c->current().enabled; };
+    // The network follows the controller's enabling from now on.
     onNetworkAvailabilityChange = [c](bool online) { c->noteNetworkAvailability(online); };
     // Clean-up requests report their outcome to the diagnostic log.
     client_->setCleanupTelemetry(diagnosticsCleanupTelemetry());

@@ -3,9 +3,11 @@
 
 #include "app/Application.h"
 
+#include "app/ApplicationSeams.h"
+
+#include "controller/DictationController.h"
 #include "session/DictationSession.h"
 #include "stores/AccountStore.h"
-#include "controller/DictationController.h"
 
 namespace zv {
 
@@ -21,12 +23,8 @@ void Application::startControllerRescue() {
                 rescuer->handleUsageRefreshEnded(startedAt, succeeded);
         };
     // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
-    controller_->transcribeKeptRecording = [rescuer](DictationController::KeptTranscription job,
-                                                     std::function<void(RescueOutcome)> done) {
-        if (!rescuer)
-            return done(std::unexpected(RescueFailure(RescueCancelled{})));
-        rescuer->transcribeKept(std::move(job), std::move(done));
-    };
+    if (controllerSeams_ && controllerSeams_->restore)
+        controllerSeams_->restore->setRescuer(controller_.get());
     // The session's rescue, detach, kept-recording and service-proof callbacks are installed by the
     // controller's configuration.
     started(QStringLiteral("dictation rescue"), [this] {
@@ -34,7 +32,8 @@ void Application::startControllerRescue() {
         if (account_)
             account_->onUsageRefreshEnded = {};
         if (controller_) {
-            controller_->transcribeKeptRecording = {};
+            if (controllerSeams_ && controllerSeams_->restore)
+                controllerSeams_->restore->setRescuer(nullptr);
             controller_->resetRescueWork();
         }
     });

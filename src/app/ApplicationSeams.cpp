@@ -1,4 +1,6 @@
 #include "app/ApplicationSeams.h"
+#include "controller/DictationController.h"
+#include "networking/APIClient.h"
 
 #include "audio/AudioInputDevices.h"
 #include "audio/OtherAudioControl.h"
@@ -307,7 +309,35 @@ ControllerSeams ApplicationSeamSet::seams() {
     s.editing = editing.get();
     s.dictionary = dictionary.get();
     s.navigation = &navigation;
+    if (restore)
+        s.restore = restore.get();
     return s;
+}
+
+void ApplicationRestoreService::setRescuer(DictationController* controller) {
+    wired_ = controller != nullptr;
+    rescuer_ = controller;
+}
+
+void ApplicationRestoreService::transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+    if (!wired_)
+        return RestoreServiceSeam::transcribe(std::move(job), std::move(done));
+    // Kept recordings go to the rescue route on the controller's own terms (an earlier job first).
+    if (!rescuer_)
+        return done(std::unexpected(RescueFailure(RescueCancelled{})));
+    rescuer_->transcribeKept(std::move(job), std::move(done));
+}
+
+void ApplicationRestoreService::cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) {
+    if (!client_)
+        return done({CleanupAnswer::Kind::failed, QStringLiteral("no client")});
+    client_->cleanupTranscript(request, [done](APIResult<QString> result) {
+        if (result)
+            return done({CleanupAnswer::Kind::text, *result});
+        if (result.error().isUnauthorized())
+            return done({CleanupAnswer::Kind::unauthorized, {}});
+        done({CleanupAnswer::Kind::failed, result.error().errorDescription()});
+    });
 }
 
 void ApplicationNavigation::quitDeviceCleanup() {

@@ -13,10 +13,12 @@
 
 namespace zv {
 
+class APIClient;
 class AccessibilityWaker;
 class AppDelegate;
 class AppRouter;
 class AudioInputDevices;
+class DictationController;
 class DictationDeviceController;
 class DictationTones;
 class DictionaryStore;
@@ -153,6 +155,23 @@ private:
     DictionaryStore* dictionary_ = nullptr; // goes after the controller and its seams
 };
 
+// The restore of a kept recording: the rescue route through the controller's own rescue service
+// (while the controller's rescue runs) and the language model's clean-up through the API client.
+class ApplicationRestoreService final : public RestoreServiceSeam {
+public:
+    explicit ApplicationRestoreService(APIClient* client) : client_(client) {}
+    // The controller that transcribes; none: the transcription fails as a transport error.
+    void setRescuer(DictationController* controller);
+
+    void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override;
+    void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override;
+
+private:
+    APIClient* client_ = nullptr;
+    bool wired_ = false;
+    QPointer<DictationController> rescuer_;
+};
+
 // The seams the application object implements, built with the controller and torn down after it.
 struct ApplicationSeamSet {
     std::unique_ptr<ApplicationFrontApp> frontApp;
@@ -160,6 +179,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationKeyMonitor> keyMonitor;
     std::unique_ptr<ApplicationEditing> editing;
     std::unique_ptr<ApplicationDictionary> dictionary;
+    std::unique_ptr<ApplicationRestoreService> restore;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

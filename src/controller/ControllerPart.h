@@ -25,6 +25,7 @@ public:
 
 protected:
     const ControllerContext& context() const { return context_; }
+    const ControllerLinks& links() const { return context_.links(); }
     const ControllerSeams& seams() const { return context_.seams(); }
     CurrentDictation& current() const { return current_; }
     DictationRun& run() const { return current_.run; }

@@ -25,6 +25,16 @@ void AssistantSeam::askInPanel(const QString&, const QString&, const std::option
         done(ProcessOutcome::AssistantFailed{std::nullopt});
 }
 
+void RestoreServiceSeam::transcribe(KeptTranscription, std::function<void(RescueOutcome)> done) {
+    if (done)
+        done(std::unexpected(RescueFailure(RescueError::transport())));
+}
+
+void RestoreServiceSeam::cleanUp(CleanupRequest, std::function<void(CleanupAnswer)> done) {
+    if (done)
+        done({CleanupAnswer::Kind::failed, QStringLiteral("no clean-up")});
+}
+
 std::optional<CaptureFailure> AudioSeam::captureBlocker() const {
     return microphoneCaptureBlocker();
 }
@@ -44,6 +54,7 @@ ControllerSeams::ControllerSeams() {
     editing = unavailable<EditingSeam>();
     keyMonitor = unavailable<KeyMonitorSeam>();
     flow = unavailable<DictationFlowSeam>();
+    restore = unavailable<RestoreServiceSeam>();
 }
 
 } // namespace zv

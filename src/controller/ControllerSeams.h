@@ -349,6 +349,18 @@ public:
     }
 };
 
+// The services a restore of a kept recording uses: the rescue route's transcription, the language
+// model's clean-up, and the pause before an automatic attempt. Absent: the transcription fails as
+// a transport error, the clean-up fails (the raw text is kept), the pause is random, 0 to 20 s.
+class RestoreServiceSeam {
+public:
+    virtual ~RestoreServiceSeam() = default;
+    virtual void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done);
+    virtual void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done);
+    // None: the random pause.
+    virtual std::optional<Duration> autoRecoveryStartDelay() const { return std::nullopt; }
+};
+
 // Every seam of the controller; each points at its unavailable object until set.
 struct ControllerSeams {
     NoticeSeam* notices;
@@ -364,6 +376,7 @@ struct ControllerSeams {
     EditingSeam* editing;
     KeyMonitorSeam* keyMonitor;
     DictationFlowSeam* flow;
+    RestoreServiceSeam* restore;
 
     // All unavailable.
     ControllerSeams();

@@ -87,4 +87,29 @@ struct HistoryHandover {
     bool keep = true;
 };
 
+// A kept recording on its way to the rescue route's transcription: a pending job id is polled
+// first.
+struct KeptTranscription {
+    QByteArray audio;
+    QString token;
+    std::optional<QString> jobID;
+    RescueSettings settings;
+};
+
+// The language model's clean-up of a restored transcript.
+struct CleanupAnswer {
+    enum class Kind { text, cancelled, unauthorized, failed };
+    Kind kind = Kind::failed;
+    QString text; // the clean text, or the failure's description
+};
+
+// The card about a kept, incomplete recording, shown once the text is in.
+struct PendingPartialCard {
+    QString audioURL;
+    bool completionExpected = false;
+    // Asked when the card is shown whether the recording is known to be incomplete; none when the
+    // rescue that could tell is gone.
+    std::function<std::optional<bool>()> knownIncomplete;
+};
+
 } // namespace zv

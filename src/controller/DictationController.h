@@ -8,8 +8,8 @@
 //                        state; the concerns not yet in parts of their own run in its files by
 //                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
 //                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
-//                        rescue (Rescue, RescueFlow), recovery (Recovery, Restore), triggers
-//                        (Triggers, Stop, AgentCapture), results (Processing, Results, Callbacks),
+//                        rescue (Rescue, RescueFlow), triggers (Triggers, Stop, AgentCapture),
+//                        results (Processing, Results, Callbacks),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
 //   CurrentDictation     the run record and the switches of the dictation under way; shared.
@@ -17,8 +17,14 @@
 //                        learning, text modules, agent mode, front app, audio, telemetry,
 //                        navigation, editing, key monitor, dictation flow), each "unavailable"
 //                        until the application object sets its own.
+//   ControllerSteps      one small interface per concern for what another concern asks of it;
+//                        the controller answers for the concerns not yet in parts of their own.
 //   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
 //                        the controller (DeliveryProgress) whether the text is still on its way.
+//   RecoveryOffers       the recovery list: crash-left and kept recordings, the restore and the
+//                        automatic attempt with its policy; asks the rescue, the delivery and the
+//                        controller (RescueSteps, DeliverySteps, LifecycleSteps); calls the
+//                        notice, navigation and restore-service seams.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -27,8 +33,10 @@
 #include "bridge/WebFieldTypes.h"
 #include "controller/ControllerContext.h"
 #include "controller/ControllerSeams.h"
+#include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/RecoveryOffers.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
@@ -300,13 +308,6 @@ public:
     // The web target of each live delivery, by the delivering coordinator's serial number.
     std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
 
-    std::function<void()> playRefusalSound = [this] { playRefusalTone(); };
-    std::function<void()> ensureAccessibilityAccess = [this] { reportAccessibilityMissing(); };
-    // Serial numbers of the live-delivery coordinators that have not finished delivering.
-    std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials = [this] {
-        return liveCoordinatorSerials();
-    };
-
     // ---- Start of a dictation: field context, anchor order, live delivery ----
     struct AnchorOrder; // defined after the class: it names the transport of the delivery block
     // The return to the start field of one live delivery: the running restore, where to send the
@@ -506,14 +507,7 @@ public:
         std::function<std::optional<bool>()> pageGuard;
         std::function<std::optional<bool>()> anchorGuard;
     };
-    // The card about a kept, incomplete recording, shown once the text is in.
-    struct PendingPartialCard {
-        QString audioURL;
-        bool completionExpected = false;
-        // Asked when the card is shown whether the recording is known to be incomplete; none
-        // when the rescue that could tell is gone.
-        std::function<std::optional<bool>()> knownIncomplete;
-    };
+    using PendingPartialCard = zv::PendingPartialCard;
     // One delivered segment of a diagnostic trace.
     using DiagSegment = DiagTraceSegment;
     static constexpr int kPosthocSegmentIndex = 65535;
@@ -551,8 +545,6 @@ public:
     std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
                        std::function<void(std::optional<TextInserter::Outcome>)>)>
         clickInsert;
-    // The card about a partly inserted dictation (the recovery list's reportIncompleteRecording).
-    std::function<void(const PendingPartialCard&)> reportPartialCard;
     // 0 in place, 1 away, 2 unknown: the stop application of a restyled result.
     std::function<int()> styleStopTargetState;
     std::function<void()> noteCollectionTargetDrift;
@@ -560,7 +552,6 @@ public:
     std::function<std::optional<RunningApplication>()> collectionStopApp;
     // The stop application of a result the clean-up restyled.
     std::function<std::optional<RunningApplication>()> styleStopApp;
-    std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
     // Indicators around a dictation.
     std::optional<Cancellable> hideWork;
 
@@ -748,15 +739,9 @@ public:
     std::optional<PendingPartialCard> pendingPartialCard;
     std::optional<QString> lastInterruption;
     QSet<QString> completionCardShown;
-    AutoRecoveryPolicy autoRecovery;
-    double lastRecoveryNoteAt = 0;
-    double lastProofRevokedAt = 0;
-    bool usageProofFollowUp = false;
     std::optional<bool> networkAvailable;
     // Sends the clean-up of a rescued text; the shared API client unless replaced.
     std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
-
-    std::function<void()> clearEpochBarriers;
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
@@ -773,12 +758,6 @@ public:
     void writeDetachedRescueContext(const QString& url, const QString& salvage);
 
     // Automatic recovery of kept recordings.
-    void noteRescueOutcome(const QString& url, const std::optional<TelemetryEvent::RescueFailure>& failure,
-                           bool schedule);
-    void scheduleAutoRecovery();
-    void requestUsageProof();
-    void handleUsageRefreshEnded(double startedAt, bool succeeded);
-    void markServiceProven();
     void handleNetworkAvailability(bool online);
     // A new dictation started: the service must prove itself again.
     void revokeRecoveryProof();
@@ -846,93 +825,17 @@ private:
     TaskScope rescueTasks_;
 
 public:
-    // ---- Recovery list ----
-    // A task of this block. Cancelling it makes its waits answer "cancelled"; dropping or
-    // replacing a handle leaves the task running (the controller keeps it alive).
-    using RecoveryTask = std::shared_ptr<TaskScope>;
-
-    // Whether the controller is configured and wants to be enabled.
-    std::function<bool()> wantsEnabled;
-
-    // Transcribing a kept recording on the rescue route (a pending job id is polled first).
-    struct KeptTranscription {
-        QByteArray audio;
-        QString token;
-        std::optional<QString> jobID;
-        RescueSettings settings;
-    };
-    std::function<void(KeptTranscription, std::function<void(RescueOutcome)>)> transcribeKeptRecording;
-    // The transcription on this controller's rescue service: a pending job id is polled first, and
-    // a job the server no longer knows is created anew.
+    // ---- Recovery list (RecoveryOffers) ----
+    using KeptTranscription = zv::KeptTranscription;
+    using CleanupAnswer = zv::CleanupAnswer;
+    // The transcription on this controller's rescue service, for the restore service.
     void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
-    // The language model's clean-up of a restored transcript.
-    struct CleanupAnswer {
-        enum class Kind { text, cancelled, unauthorized, failed };
-        Kind kind = Kind::failed;
-        QString text; // the clean text, or the failure's description
-    };
-    std::function<void(CleanupRequest, std::function<void(CleanupAnswer)>)> cleanupTranscript;
-    // Random 0...20 s before an automatic attempt.
-    std::function<Duration()> autoRecoveryStartDelay;
-
-    bool didAttemptCrashRecovery = false;
-    RecoveryTask crashRecoveryTask; // the crash recovery, or the running restore
-    QHash<QString, RecoveryTask> recoveryOffers;
-    std::optional<QString> autoRecoveryAttempt;
-    RecoveryTask autoRecoveryDelay;
-
-    void startCrashRecovery();
-    void dismissRecoveryNotice(const QString& id);
-    bool recordingInUse(const QString& url) const;
-
-    void offerKeptRecording(const QString& url, const std::optional<QString>& token,
-                            const std::optional<qint64>& userID, const std::optional<QString>& generation);
-    bool keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
-                                   const std::optional<qint64>& userID,
-                                   const std::optional<QString>& generation) const;
-    // The answer finishes once the offer has ended.
-    std::shared_ptr<PendingWork> offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder,
-                                                           const QString& url, const QString& token,
-                                                           const QString& generation, bool quiet,
-                                                           const QString& text, bool working);
+    // The account's usage refresh ended: it may prove the service for automatic recovery.
+    void handleUsageRefreshEnded(double startedAt, bool succeeded);
     void reportIncompleteRecording(const PendingPartialCard& card);
-    void showRecoveryItem(const QString& id);
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
                                      const QString& text);
-
-    bool restoreRecording(const QString& id);
-
-    void startAutoRecoveryWait();
-    void runAutoRecovery();
-    AutoRecoveryPolicy::Availability autoRecoveryAvailability(const QString& url) const;
-    void finishRestore(const QString& url, bool generationUnchanged);
-
-    void listRescuedText(const QString& url, const QString& text, const std::optional<QString>& token,
-                         const std::optional<QString>& generation);
-    bool reportUnauthorizedOnMain(const QString& token);
-
-private:
-    struct RestoreRequest;
-    RecoveryTask startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
-                                   const std::function<void(const RecoveryTask&)>& assign);
-    void finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task);
-    bool signedInWith(const QString& token) const;
-    QString recoveryGeneration() const;
-    Task<> recoverKeptRecordings(QString token, std::optional<qint64> userID, QString generation,
-                                 std::weak_ptr<TaskScope> self);
-    Task<> runKeptRecordingOffer(QString url, std::optional<QString> token, std::optional<qint64> userID,
-                                 std::optional<QString> generation, std::weak_ptr<TaskScope> self);
-    Task<> runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url, QString token,
-                               QString generation, bool quiet, QString text, bool working,
-                               std::shared_ptr<PendingWork> ended, std::weak_ptr<TaskScope> self);
-    Task<> runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
-    Task<bool> restoreBody(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self);
-    Task<> waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self);
-    Task<> runListRescuedText(QString url, QString text, std::optional<QString> token,
-                              std::optional<QString> generation);
-    std::vector<RecoveryTask> recoveryTasks_;
-    TaskScope recoveryScope_;
 
 public:
     // ---- Object, configuration and lifecycle ----
@@ -1199,7 +1102,6 @@ public:
     // Seams to operations of other concerns; unset, each refuses or does nothing.
     // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
     std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
-    std::function<void(const APIError&, const QString& rawText)> reportCleanupFailure;
     // The service answered: automatic recovery of kept recordings may run.
 
     // Helpers.
@@ -1341,6 +1243,51 @@ private:
     ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
 
     DeliveryProbe deliveryProbe_{*this};
+    // What the concerns ask of one another, answered by the controller's own operations.
+    struct OwnSteps final : RecoveryListSteps, LiveDeliverySteps, ProcessingSteps, RefusalSteps {
+        explicit OwnSteps(DictationController& owner) : controller(owner) {}
+        void reportIncompleteRecording(const PendingPartialCard& card) override {
+            controller.reportIncompleteRecording(card);
+        }
+        std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
+            return controller.liveCoordinatorSerials();
+        }
+        void cancelEpochDecisions() override { controller.cancelEpochDecisions(); }
+        void handleProcessingFailure(const APIError& error, const QString& rawText) override {
+            controller.handleProcessingFailure(error, rawText);
+        }
+        void playRefusalTone() override { controller.playRefusalTone(); }
+        void reportAccessibilityMissing() override { controller.reportAccessibilityMissing(); }
+        DictationController& controller;
+    };
+    OwnSteps ownSteps_{*this};
+    // What the recovery list asks of the rescue, the delivery and the controller.
+    struct RecoveryNeeds final : RescueSteps, DeliverySteps, LifecycleSteps {
+        explicit RecoveryNeeds(DictationController& owner) : controller(owner) {}
+        bool rescueHolds(const QString& url) const override {
+            return controller.rescueJobs.contains(url) || controller.rescuePersistenceTasks.contains(url);
+        }
+        bool rescueRunning() const override {
+            return !controller.rescueJobs.empty() || !controller.rescuePersistenceTasks.empty();
+        }
+        bool recordingHasGap(const QString& url) const override {
+            return controller.gapRecordings.contains(url);
+        }
+        void showCompletionCard(const QString& url, const QString& text) override {
+            controller.showCompletionCard(url, text);
+        }
+        QStringList resetRescueWork() override { return controller.resetRescueWork(); }
+        void reportNotInserted(const QString& text) override {
+            controller.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                         std::nullopt);
+        }
+        bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
+        std::optional<bool> networkAvailable() const override { return controller.networkAvailable; }
+        DictationController& controller;
+    };
+    RecoveryNeeds recoveryNeeds_{*this};
+    RecoveryOffers& recovery() const { return *state_.recovery; }
+    const ControllerSteps& steps() const { return state_.steps; }
     // Re-reads the published state and notifies what changed.
     void publishState();
     void showLivePill();
@@ -1358,7 +1305,9 @@ private:
     struct State {
         ControllerContext context;
         CurrentDictation current;
+        ControllerSteps steps;
         std::unique_ptr<ReturnHoldWindow> returnHold;
+        std::unique_ptr<RecoveryOffers> recovery;
     };
     State state_;
     ControllerContext& context_ = state_.context;

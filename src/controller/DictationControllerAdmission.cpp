@@ -157,8 +157,8 @@ bool DictationController::beginDictation(bool hardwareTriggered, RejectCallback 
     const std::optional<QString> contextKey = resolveContextKey();
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return true;
-    if (current_.needsAccessibility && ensureAccessibilityAccess)
-        ensureAccessibilityAccess();
+    if (current_.needsAccessibility)
+        steps().refusals->reportAccessibilityMissing();
     admitMicrophone(hardwareTriggered, std::move(reject), contextKey);
     return true;
 }
@@ -209,8 +209,8 @@ void DictationController::runStartChecks(bool requireAccessibility, RejectCallba
                                          StartCheckMember member, std::optional<QString> contextKey) {
     if (!ensureNetworkAvailable(rejectionSink(reject)))
         return;
-    if (requireAccessibility && current_.needsAccessibility && ensureAccessibilityAccess)
-        ensureAccessibilityAccess();
+    if (requireAccessibility && current_.needsAccessibility)
+        steps().refusals->reportAccessibilityMissing();
     if (!microphoneAuthorized(reject))
         return;
     if (member == StartCheckMember::devicePressWithoutAccessibility) {
@@ -358,7 +358,8 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
             if (!self || !self->links().defaults)
                 return;
             const WallTime until = Scheduler::current().clock().wall() + std::chrono::seconds(604800);
-            self->links().defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"), dateTimeFromWallTime(until));
+            self->links().defaults->set(QStringLiteral("feedbackPrompt.pausedUntil"),
+                                        dateTimeFromWallTime(until));
         });
     seams().notices->post(notice);
 }

@@ -106,8 +106,8 @@ bool DictationController::isReadyForAnchorCommand() {
 
 void DictationController::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
                                              bool failure) {
-    if (failure && playRefusalSound)
-        playRefusalSound();
+    if (failure)
+        steps().refusals->playRefusalTone();
     // Labels of other applications' fields and pages are outside text: the notice shows them as
     // plain text, never as formatted text.
     NotificationEvent n = NotificationEvent::make(
@@ -135,8 +135,7 @@ bool DictationController::anchorCommandAdmitted(
         return false;
     }
     if (current_.needsAccessibility) {
-        if (ensureAccessibilityAccess)
-            ensureAccessibilityAccess();
+        steps().refusals->reportAccessibilityMissing();
         if (reject)
             reject(R::noAx);
         return false;

@@ -45,7 +45,7 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     target.onServerFinished = [self] {
         // The service answered: automatic recovery of kept recordings may run.
         if (self)
-            self->markServiceProven();
+            self->recovery().markServiceProven();
     };
     target.notify = [self](const NotificationEvent& e) {
         if (self)

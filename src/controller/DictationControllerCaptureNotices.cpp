@@ -48,8 +48,7 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
     const std::optional<QString> microphone =
         kind == Notice::barelyHeard ? microphoneNameForNotice() : std::optional<QString>();
 
-    if (playRefusalSound)
-        playRefusalSound();
+    steps().refusals->playRefusalTone();
 
     const auto s = links().session.lock();
     NotificationRootCause cause = NotificationRootCause::noSpeechDetected;

@@ -39,7 +39,7 @@ inline QString outcomeWord(TextInserter::Outcome outcome) {
 } // namespace detail_DictationControllerClickInsert
 
 bool DictationController::liveDeliveryRunning() const {
-    return deliveringCoordinatorSerials && !deliveringCoordinatorSerials().empty();
+    return !steps().live->deliveringCoordinatorSerials().empty();
 }
 
 void DictationController::insertAfterClick(const QString& text, bool markup,

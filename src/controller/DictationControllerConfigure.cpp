@@ -164,7 +164,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         s.onServerFinished = [self] {
             if (self)
-                self->markServiceProven();
+                self->recovery().markServiceProven();
         };
         s.onResult = [self](const QString& text) {
             if (self)
@@ -217,9 +217,9 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->handleStreamDetached();
         };
         s.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
-            if (!self || !self->makeKeptRecordingOffer)
+            if (!self)
                 return {};
-            return self->makeKeptRecordingOffer();
+            return self->keptRecordingOffer();
         };
         s.onAnswer = [self](const QString& answer) {
             ZV_REQUIRE_MAIN();

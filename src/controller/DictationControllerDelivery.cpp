@@ -499,8 +499,8 @@ void DictationController::discardRecording(const QString& audioURL) {
 
 void DictationController::discardDictationRecording(const QString& audioURL) {
     const auto s = links().session.lock();
-    if (s && makeKeptRecordingOffer)
-        if (auto offer = makeKeptRecordingOffer(); offer && s->keepRecordingForOffer(false, std::move(offer)))
+    if (s)
+        if (auto offer = keptRecordingOffer(); offer && s->keepRecordingForOffer(false, std::move(offer)))
             return;
     discardRecording(audioURL);
 }
@@ -527,8 +527,8 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
                          : std::nullopt;
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
-    if (!rescued && !retain && audioURL && s && makeKeptRecordingOffer)
-        if (auto offer = makeKeptRecordingOffer())
+    if (!rescued && !retain && audioURL && s)
+        if (auto offer = keptRecordingOffer())
             recordingKept = s->keepRecordingForOffer(false, std::move(offer));
 
     // 4.

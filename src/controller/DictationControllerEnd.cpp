@@ -323,8 +323,8 @@ void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
         return;
     if (h.replacement)
         c->seams().assistant->confirmCursorPaste(*h.replacement);
-    if (h.partialCard && c->reportPartialCard)
-        c->reportPartialCard(*h.partialCard);
+    if (h.partialCard)
+        c->steps().recovery->reportIncompleteRecording(*h.partialCard);
 }
 
 // ---- indicators and the return to idle ----

@@ -108,8 +108,7 @@ bool DictationController::canContinueFieldNavigation() {
 }
 
 void DictationController::reportFieldNavigationFailure() {
-    if (playRefusalSound)
-        playRefusalSound();
+    steps().refusals->playRefusalTone();
     NotificationEvent n =
         NotificationEvent::make(NotificationRootCause::fieldNavigationFailed, NotificationSeverity::info,
                                 NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,

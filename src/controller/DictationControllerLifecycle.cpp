@@ -69,7 +69,7 @@ void DictationController::enable() {
         seams().audio->warmUp();
     }
     healthObserver = true;
-    startCrashRecovery();
+    recovery().startCrashRecovery();
     startNetworkWatch();
 }
 
@@ -188,13 +188,7 @@ void DictationController::disable() {
     seams().assistant->cancelCursorRequestFetch();
     deferredAssistantFallback.reset();
 
-    for (const RecoveryTask& offer : std::as_const(recoveryOffers))
-        if (offer)
-            offer->cancel();
-    recoveryOffers.clear();
-    if (links().history)
-        links().history->recovery().removeAll();
-    didAttemptCrashRecovery = false;
+    recovery().clearForDisable();
     resetRescueWork();
 
     if (auto monitor = links().hotkey.lock())

@@ -367,9 +367,8 @@ void DictationController::finishDirectDelivery(
     }
     if (!controller || !c)
         return;
-    if (mayReportIncomplete && partialCard && c->webResult == WebResult::delivered &&
-        controller->reportPartialCard)
-        controller->reportPartialCard(*partialCard);
+    if (mayReportIncomplete && partialCard && c->webResult == WebResult::delivered)
+        controller->steps().recovery->reportIncompleteRecording(*partialCard);
     QList<DiagSegment> segments;
     for (const live::DiagS4& d : c->diagS4)
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};

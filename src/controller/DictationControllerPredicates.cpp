@@ -119,7 +119,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
         return true;
     if (!rescueJobs.empty() || !rescuePersistenceTasks.empty())
         return true;
-    if (!recoveryOffers.isEmpty())
+    if (recovery().hasOffers())
         return true;
     if (links().inserter && (links().inserter->fetchTimeoutScheduled() ||
                              links().inserter->graceFlushScheduled() || links().inserter->restoreScheduled()))

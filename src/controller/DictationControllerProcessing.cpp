@@ -406,8 +406,7 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
             qCInfo(lcProcessing).noquote()
                 << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
                        .arg(DictationController::cleanLogText(answer.error().errorDescription()));
-            if (c.reportCleanupFailure)
-                c.reportCleanupFailure(answer.error(), text);
+            c.steps().processing->handleProcessingFailure(answer.error(), text);
             c.current_.run.appliedEnhancement = EnhancementLevel::none;
             return done(raw);
         }

@@ -36,58 +36,19 @@ bool hasVisibleText(const QString& text) {
 
 // ---- Automatic recovery ----
 
-void DictationController::noteRescueOutcome(const QString& url,
-                                            const std::optional<TelemetryEvent::RescueFailure>& failure,
-                                            bool schedule) {
-    const bool wasPending = autoRecovery.isPending(url);
-    // A capture without an owner tag would be transcribed for whoever is signed in next.
-    if (links().history && !links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
-        return;
-    autoRecovery.note(url, failure);
-    if (wasPending || !autoRecovery.isPending(url))
-        return;
-    lastRecoveryNoteAt = detail_DictationControllerRescue::uptimeSeconds();
-    if (schedule && networkAvailable != false)
-        requestUsageProof();
-}
-
-void DictationController::scheduleAutoRecovery() {
-    if (!autoRecovery.proven || autoRecovery.pending.empty() || autoRecoveryAttempt || autoRecoveryDelay)
-        return;
-    startAutoRecoveryWait();
-}
-
-void DictationController::requestUsageProof() {
-    if (autoRecovery.pending.empty() || !links().account)
-        return;
-    if (const auto started = links().account->usageRequestStartedAt()) {
-        if (*started <= lastRecoveryNoteAt)
-            usageProofFollowUp = true;
-        return;
-    }
-    links().account->refreshUsage();
-}
-
 void DictationController::handleUsageRefreshEnded(double startedAt, bool succeeded) {
-    if (succeeded && startedAt >= lastRecoveryNoteAt && startedAt > lastProofRevokedAt &&
-        !autoRecovery.pending.empty()) {
-        autoRecovery.proven = true;
-        scheduleAutoRecovery();
-    }
-    if (std::exchange(usageProofFollowUp, false))
-        requestUsageProof();
+    recovery().handleUsageRefreshEnded(startedAt, succeeded);
 }
 
-void DictationController::markServiceProven() {
-    autoRecovery.proven = true;
+void DictationController::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+    recovery().transcribeKept(std::move(job), std::move(done));
 }
 
 void DictationController::handleNetworkAvailability(bool online) {
     networkAvailable = online;
     if (online) {
         seams().notices->resolveOffline();
-        if (!autoRecovery.pending.empty())
-            requestUsageProof();
+        recovery().requestUsageProof();
         return;
     }
     // Copies: moving a delivery to the background may end other work that edits the table.
@@ -99,13 +60,12 @@ void DictationController::handleNetworkAvailability(bool online) {
 }
 
 void DictationController::revokeRecoveryProof() {
-    autoRecovery.proven = false;
-    lastProofRevokedAt = detail_DictationControllerRescue::uptimeSeconds();
+    recovery().revokeProof();
     lastInterruption.reset();
 }
 
 QStringList DictationController::resetRescueWork() {
-    QStringList inUse = recoveryOffers.keys();
+    QStringList inUse = recovery().offeredRecordings();
     for (const auto& [url, delivery] : rescueJobs)
         inUse << url;
     for (const auto& [url, persistence] : rescuePersistenceTasks)
@@ -122,16 +82,7 @@ QStringList DictationController::resetRescueWork() {
     publishState();
     for (const auto& [url, persistence] : std::exchange(rescuePersistenceTasks, {}))
         persistence->cancel();
-    // Each offer takes its own entry out when it ends.
-    for (const RecoveryTask& offer : QList<RecoveryTask>(recoveryOffers.values()))
-        offer->cancel();
-    if (crashRecoveryTask)
-        crashRecoveryTask->cancel();
-    if (const auto delay = std::exchange(autoRecoveryDelay, nullptr))
-        delay->cancel();
-    autoRecovery = AutoRecoveryPolicy();
-    autoRecoveryAttempt.reset();
-    usageProofFollowUp = false;
+    recovery().reset();
     if (rescuing)
         running->cancel(TelemetryEvent::AbortSource::recovery, true);
     return inUse;
@@ -309,7 +260,7 @@ Task<> DictationController::followPersistence(QString url, std::shared_ptr<Pendi
     if (auto it = rescuePersistenceTasks.find(url);
         it != rescuePersistenceTasks.end() && it->second == persistence)
         rescuePersistenceTasks.erase(it);
-    scheduleAutoRecovery();
+    recovery().scheduleAutoRecovery();
     const std::optional<QString> currentToken = links().store && links().store->session()
                                                     ? std::optional(links().store->session()->token)
                                                     : std::nullopt;
@@ -320,7 +271,7 @@ Task<> DictationController::followPersistence(QString url, std::shared_ptr<Pendi
     if (currentGeneration != generation)
         co_return;
     if (waited && persistence->answer() && !retain)
-        listRescuedText(url, text, token, generation);
+        recovery().listRescuedText(url, text, token, generation);
 }
 
 // ---- Notices of a completed rescue ----
@@ -358,5 +309,47 @@ void DictationController::showCompletionCard(const QString& url, const QString& 
     card.historyTarget = NotificationHistoryTarget::selectiveList;
     seams().notices->post(card);
 }
+
+// ---- Partial cards and recovered text ----
+
+void DictationController::reportIncompleteRecording(const PendingPartialCard& card) {
+    if (!links().history)
+        return;
+    const QString& url = card.audioURL;
+    const auto id = links().history->audioStore().dictationID(url);
+    if (!id || completionCardShown.contains(*id))
+        return;
+    if (card.knownIncomplete && card.knownIncomplete() == true)
+        incompleteRecordings.insert(url);
+    const bool promising = !incompleteRecordings.contains(url) &&
+                           (card.completionExpected || recovery().isPending(url) || rescueJobs.contains(url));
+    if (promising)
+        partialCardsPromising.insert(url);
+    else
+        partialCardsPromising.remove(url);
+    QPointer<DictationController> controller(this);
+    const QString itemID = *id;
+    seams().notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
+        if (controller)
+            controller->recovery().showRecoveryItem(itemID);
+    }));
+}
+
+void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
+    if (!clickInsert)
+        return done(false);
+    clickInsert(text, false, std::nullopt,
+                [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
+                    done(outcome == TextInserter::Outcome::pasted);
+                });
+}
+
+bool DictationController::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
+                                               const QString& text) {
+    const bool hasWord = std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+    return enabled && hasWord && (recordedSeconds < 2.0 || override);
+}
+
+// ---- rescued text ----
 
 } // namespace zv

@@ -137,8 +137,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
     std::function<RescueEndEmitter()> deferred) {
     using namespace detail_DictationControllerRescueFlow;
-    if (clearEpochBarriers)
-        clearEpochBarriers();
+    steps().live->cancelEpochDecisions();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
     // the session ends the dictation as failed.
     if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||
@@ -348,7 +347,7 @@ void DictationController::endRescueJob(const QString& url, const std::shared_ptr
     if (auto it = rescueJobs.find(url); it != rescueJobs.end() && it->second == delivery)
         rescueJobs.erase(it);
     publishState();
-    scheduleAutoRecovery();
+    recovery().scheduleAutoRecovery();
 }
 
 // ---- The work ----
@@ -566,11 +565,11 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
         if (job->audioURL)
             setDetachedDelivery(mode, url);
         if (links().history && job->audioURL)
-            job->offerEnded = offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
-                                                        job->recoveryGeneration.value_or(QString()),
-                                                        job->partialInserted, job->salvageText, false);
+            job->offerEnded = recovery().offerInterruptedRecording(
+                job->recorder, url, job->token.value_or(QString()),
+                job->recoveryGeneration.value_or(QString()), job->partialInserted, job->salvageText, false);
         if (job->audioURL)
-            noteRescueOutcome(url, job->failure, true);
+            recovery().noteRescueOutcome(url, job->failure, true);
         if (job->partialInserted && job->audioURL) {
             pendingPartialCard = PendingPartialCard{url, AutoRecoveryPolicy::retryExpected(job->failure), {}};
             cardSet = true;
@@ -613,9 +612,9 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
     if (job->audioURL)
         setDetachedDelivery(mode, url);
     if (links().history && job->audioURL)
-        job->offerEnded =
-            offerInterruptedRecording(job->recorder, url, job->token.value_or(QString()),
-                                      job->recoveryGeneration.value_or(QString()), keepHold, text, true);
+        job->offerEnded = recovery().offerInterruptedRecording(
+            job->recorder, url, job->token.value_or(QString()), job->recoveryGeneration.value_or(QString()),
+            keepHold, text, true);
     const DictationOutputMode outputMode = current_.outputMode;
     const bool survives = mode == Mode::inserted && keepHold;
     returnHold().setSurvivesRescueRelease(survives);
@@ -658,7 +657,7 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         reportRescueEnd(*job, false);
         co_return;
     }
-    if (recoveryOffers.contains(url) && job->offerEnded) {
+    if (recovery().hasOffer(url) && job->offerEnded) {
         const bool offered = co_await PendingWork::wait(job->offerEnded);
         if (!offered || !self || !recoveryGenerationHolds(*job)) {
             reportRescueEnd(*job, true);
@@ -726,8 +725,8 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
                 item.audioURL = *where;
             });
     } else if (id) {
-        noteRescueOutcome(url, job->failure, true);
-        links().history->recovery().stopWorking(*id, autoRecovery.isPending(url));
+        recovery().noteRescueOutcome(url, job->failure, true);
+        links().history->recovery().stopWorking(*id, recovery().isPending(url));
     }
     if (self)
         reportRescueEnd(*job, false);

@@ -46,7 +46,7 @@ std::function<void(const QString&)> DictationController::keptRecordingOffer() {
     QPointer<DictationController> self(this);
     return [self, token, userID, generation](const QString& url) {
         if (self)
-            self->offerKeptRecording(url, token, userID, generation);
+            self->recovery().offerKeptRecording(url, token, userID, generation);
     };
 }
 

@@ -88,7 +88,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     if (phase == P::idle) {
         if (links().history)
             links().history->recovery().setDictationIdle(true);
-        scheduleAutoRecovery();
+        recovery().scheduleAutoRecovery();
         invalidateMaxDurationTimers();
         detachedFallbackDeadline.reset();
     } else {

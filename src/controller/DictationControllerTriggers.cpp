@@ -63,7 +63,7 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
                                                          std::function<bool()> targetCheck,
                                                          std::function<void()> failureContinuation) {
     using Outcome = TextInserter::Outcome;
-    if (deliveringCoordinatorSerials && !deliveringCoordinatorSerials().empty()) {
+    if (!steps().live->deliveringCoordinatorSerials().empty()) {
         logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
                 {{QStringLiteral("reason"), QStringLiteral("live_delivery")}});
         return Outcome::recoveryRequiredClipboard;
@@ -182,8 +182,7 @@ void DictationController::fieldStepFromDevice(bool forward, std::function<void(R
     if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
         return tell(Rejection::busy);
     if (current_.needsAccessibility) {
-        if (ensureAccessibilityAccess)
-            ensureAccessibilityAccess();
+        steps().refusals->reportAccessibilityMissing();
         return tell(Rejection::noAx);
     }
     if (seams().panels->ownPanelIsKey())

@@ -178,9 +178,7 @@ bool DictationController::isWebAnchorConnectionReady(const WebFieldAnchor& web) 
 }
 
 bool DictationController::isWebAnchorInDelivery(const WebFieldAnchor& web) const {
-    if (!deliveringCoordinatorSerials)
-        return false;
-    for (const std::uint64_t serial : deliveringCoordinatorSerials()) {
+    for (const std::uint64_t serial : steps().live->deliveringCoordinatorSerials()) {
         const auto it = webDeliveryTargets.find(serial);
         if (it != webDeliveryTargets.end() && it->second.connectionID == web.connectionID &&
             it->second.run == web.run && it->second.token == web.token)

@@ -30,12 +30,13 @@ public:
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
         fakes.install(*controller);
+        spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
         test::current(*controller).enabled = true;
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
-        controller->playRefusalSound = [this] { ++refusalSounds; };
-        controller->ensureAccessibilityAccess = [this] { ++accessibilityAsks; };
+        spies.on.playRefusalTone = [this] { ++refusalSounds; };
+        spies.on.reportAccessibilityMissing = [this] { ++accessibilityAsks; };
         LogCapture::instance().clear();
     }
     void TearDown() override {
@@ -70,7 +71,8 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
-    SeamFakes fakes; // declared before the controller: it outlives it
+    SeamFakes fakes; // declared before the controller: they outlive it
+    StepSpies spies;
     std::unique_ptr<DictationController> controller;
     sim::SimDesktop::Id field = 0;
     std::vector<NotificationEvent> notices;

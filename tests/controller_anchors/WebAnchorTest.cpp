@@ -37,6 +37,7 @@ public:
         session = DictationSession::create(DictationSession::Dependencies{});
         controller = std::make_unique<DictationController>();
         fakes.install(*controller);
+        spies.install(*controller);
         test::links(*controller).fieldAccess = fx.get();
         test::links(*controller).session = session;
         test::current(*controller).enabled = true;
@@ -147,7 +148,8 @@ public:
     std::shared_ptr<sim::SimDesktop> desktop;
     std::unique_ptr<FieldTextAccessor> fx;
     std::shared_ptr<DictationSession> session;
-    SeamFakes fakes; // declared before the controller: it outlives it
+    SeamFakes fakes; // declared before the controller: they outlive it
+    StepSpies spies;
     std::unique_ptr<DictationController> controller;
     std::shared_ptr<BrowserBridge> bridge;
     QString support;
@@ -315,7 +317,7 @@ TEST_F(WebAnchorTest, ReleasesAndTheDeferredReleaseAfterTheLastDelivery) {
 
     // A live delivery still writes to the field: the release waits for it, and is queued once.
     controller->webDeliveryTargets[7] = web;
-    controller->deliveringCoordinatorSerials = [] { return std::vector<std::uint64_t>{7}; };
+    spies.on.deliveringCoordinatorSerials = [] { return std::vector<std::uint64_t>{7}; };
     controller->toggleFieldAnchor(); // the anchored field again: released by the user
     EXPECT_FALSE(controller->fieldAnchor());
     EXPECT_EQ(notices.back().title, QStringLiteral("Verankerung gelöst"));

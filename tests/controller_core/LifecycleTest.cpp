@@ -211,11 +211,11 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     const Cancellable restartTask = *test::current(c).translationRestart->task;
     test::current(c).forcedAssistant = true;
     test::current(c).outputMode = DictationOutputMode::panelLive;
-    c.didAttemptCrashRecovery = true;
+    test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery = true;
     c.feedbackPrompt.streak.push_back(scheduler().wallNow());
     const int epoch = test::current(c).insertCallbackEpoch;
     auto offer = std::make_shared<TaskScope>();
-    c.recoveryOffers.insert(QStringLiteral("file:///a.m4a"), offer);
+    test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
     takeSeams();
 
     c.disable();
@@ -226,8 +226,8 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_TRUE(restartTask.isCancelled());
     EXPECT_FALSE(test::current(c).forcedAssistant);
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
-    EXPECT_FALSE(c.didAttemptCrashRecovery);
-    EXPECT_TRUE(c.recoveryOffers.isEmpty());
+    EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery);
+    EXPECT_TRUE(test::stateOf(test::recoveryOffers(c)).offers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());
     EXPECT_TRUE(c.feedbackPrompt.streak.empty());
     EXPECT_EQ(test::current(c).insertCallbackEpoch, epoch + 1);

@@ -94,10 +94,10 @@ TEST_F(ControllerPhaseSink, TranslationRestartSurvivesCancellingAndStartsOnceAtI
 TEST_F(ControllerPhaseSink, ADisabledControllerOnlyWithdrawsTheProof) {
     c.disable();
     takeSeams();
-    c.autoRecovery.proven = true;
+    test::stateOf(test::recoveryOffers(c)).autoRecovery.proven = true;
     session->setPhase(P::recording);
     EXPECT_TRUE(takeSeams().isEmpty());
-    EXPECT_FALSE(c.autoRecovery.proven);
+    EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).autoRecovery.proven);
     EXPECT_FALSE(test::current(c).run.recordingStartedAt);
     session->setPhase(P::idle);
     EXPECT_TRUE(takeSeams().isEmpty());

@@ -82,11 +82,12 @@ TEST_F(ControllerSinks, AccountRefreshEndsReachTheRecoveryProof) {
     AccountStore account(client, *defaults);
     // configure hands the account store's refresh end to the controller.
     DictationController fresh;
-    fresh.autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
+    test::stateOf(test::recoveryOffers(fresh))
+        .autoRecovery.pending.push_back(QStringLiteral("file:///kept.m4a"));
     fresh.configure(nullptr, nullptr, nullptr, nullptr, &account);
     ASSERT_TRUE(account.onUsageRefreshEnded);
     account.onUsageRefreshEnded(1234.5, true);
-    EXPECT_TRUE(fresh.autoRecovery.proven);
+    EXPECT_TRUE(test::stateOf(test::recoveryOffers(fresh)).autoRecovery.proven);
 }
 
 TEST_F(ControllerSinks, ThreeFailedDictationsOfferTheFeedbackPromptOnce) {

@@ -65,6 +65,7 @@ class ControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         fakes.install(c);
+        spies.install(c);
         desktop = std::make_shared<sim::SimDesktop>(1);
         fx = std::make_unique<FieldTextAccessor>(desktop, desktop, desktop);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
@@ -120,7 +121,8 @@ protected:
     PasteFixture paste;
     std::unique_ptr<UserDefaults> settingsDefaults;
     std::unique_ptr<SettingsStore> settings;
-    SeamFakes fakes; // declared before the controller: it outlives it
+    SeamFakes fakes; // declared before the controller: they outlive it
+    StepSpies spies;
     DictationController c;
 
     std::vector<NotificationEvent> notices;

@@ -20,7 +20,7 @@ protected:
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
         fakes.panels.on.showQuickDictionary = [this] { ++panels; };
-        c.reportPartialCard = [this](const DictationController::PendingPartialCard& card) {
+        spies.on.reportIncompleteRecording = [this](const DictationController::PendingPartialCard& card) {
             cards << card.audioURL;
         };
     }

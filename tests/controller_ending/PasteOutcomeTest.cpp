@@ -70,7 +70,9 @@ TEST(PasteOutcome, DeliversItsOneOutcomeOnceWhicheverComesFirst) {
 
 TEST_F(ControllerFixture, ConfirmedPasteRecordsTheInsertAndShowsThePartialCard) {
     std::vector<DictationController::PendingPartialCard> cards;
-    c.reportPartialCard = [&](const DictationController::PendingPartialCard& card) { cards.push_back(card); };
+    spies.on.reportIncompleteRecording = [&](const DictationController::PendingPartialCard& card) {
+        cards.push_back(card);
+    };
     const DictationController::PendingPartialCard card{QStringLiteral("/tmp/a.m4a"), false,
                                                        [] { return std::optional(true); }};
     setField(QStringLiteral("Gruß"));

@@ -43,8 +43,10 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.title);
         test::SeamFakes fakes;
+        test::StepSpies spies;
         DictationController c;
         fakes.install(c);
+        spies.install(c);
         test::current(c).run.startToneAudible = true;
         AudioInputDevices devices(sim);
         test::links(c).audioInputs = &devices;
@@ -52,7 +54,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         int refusals = 0;
         int settingsShown = 0;
         fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
-        c.playRefusalSound = [&] { ++refusals; };
+        spies.on.playRefusalTone = [&] { ++refusals; };
         fakes.navigation.on.onShowMicrophoneSettings = [&] { ++settingsShown; };
         c.reportCaptureProblem(k.kind);
         ASSERT_EQ(notices.size(), 1u);

@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         fakes.install(c);
+        spies.install(c);
         makeSession([this](DictationSession::Dependencies& deps) {
             deps.diagnostics.record = [this](const TelemetryEvent& e,
                                              const std::optional<TelemetryEnvelope>& env) {
@@ -86,7 +87,7 @@ protected:
         test::current(c).enabled = true;
         fakes.audio.on.microphoneCaptureBlocker = [] { return std::optional<CaptureFailure>(); };
         fakes.notices.on.postNotice = [this](const NotificationEvent& e) { posted.push_back(e); };
-        c.reportCleanupFailure = [this](const APIError& e, const QString& raw) {
+        spies.on.handleProcessingFailure = [this](const APIError& e, const QString& raw) {
             cleanupFailures.push_back({e, raw});
         };
         c.installResultCallbacks(*session);
@@ -161,7 +162,8 @@ protected:
     std::unique_ptr<FieldTextAccessor> fx;
     sim::SimDesktop::Id field = 0;
     PasteFixture paste;
-    SeamFakes fakes; // declared before the controller: it outlives it
+    SeamFakes fakes; // declared before the controller: they outlive it
+    StepSpies spies;
     DictationController c;
 
     std::vector<NotificationEvent> posted;

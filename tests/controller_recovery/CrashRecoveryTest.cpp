@@ -25,7 +25,7 @@ TEST(CrashRecovery, SettlesOrListsEachCaptureOnce) {
     const QString own = f.capture();
     f.sidecar(own, QStringLiteral("Der Anfang"));
 
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
 
     EXPECT_FALSE(QFile::exists(saved));
@@ -41,7 +41,7 @@ TEST(CrashRecovery, SettlesOrListsEachCaptureOnce) {
     EXPECT_TRUE(f.history->isRecoverySourceBusy);
 
     f.history->recovery().removeAll();
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     EXPECT_TRUE(f.listedIDs().isEmpty());
 }
@@ -65,7 +65,7 @@ TEST(CrashRecovery, OldCapturesOutsideTheHistoryAreDeleted) {
         f.retain(c.retention);
         const QString url = f.capture();
         f.sidecar(url, QStringLiteral("Der Anfang"));
-        f.controller.startCrashRecovery();
+        f.recovery().startCrashRecovery();
         test::scheduler().settle();
         const int days = int(c.age / kDay);
         EXPECT_EQ(QFile::exists(url), c.kept) << days;
@@ -85,7 +85,7 @@ TEST(CrashRecovery, AnUnopenableHistoryListsEverything) {
     ASSERT_FALSE(f.history->database());
     f.retain(HistoryRetention::immediate);
     const QString url = f.capture();
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     EXPECT_TRUE(QFile::exists(url));
     EXPECT_EQ(f.listedIDs(), QStringList{f.id(url)});
@@ -98,7 +98,7 @@ TEST(CrashRecovery, ARecentCaptureIsTakenByTheSecondScan) {
     test::RecoveryFixture f;
     const QString url = f.capture();
     f.touch(url, 3s);
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     EXPECT_TRUE(f.listedIDs().isEmpty());
     test::scheduler().advance(6s);
@@ -115,13 +115,13 @@ TEST(CrashRecovery, RunsOnlyForTheSignedInSession) {
     f.touch(url, 3s);
     f.session->signOut();
     test::scheduler().settle();
-    f.controller.startCrashRecovery();
-    EXPECT_FALSE(f.controller.didAttemptCrashRecovery);
+    f.recovery().startCrashRecovery();
+    EXPECT_FALSE(f.recoveryState().didAttemptCrashRecovery);
 
     f.signIn(test::RecoveryFixture::kToken, test::RecoveryFixture::kUser);
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
-    EXPECT_TRUE(f.controller.didAttemptCrashRecovery);
+    EXPECT_TRUE(f.recoveryState().didAttemptCrashRecovery);
     f.signIn(QStringLiteral("tok-2"), test::RecoveryFixture::kUser);
     test::scheduler().advance(6s);
     test::scheduler().settle();
@@ -132,17 +132,17 @@ TEST(CrashRecovery, RunsOnlyForTheSignedInSession) {
 TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     test::RecoveryFixture f;
     const QString url = f.capture();
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     bool rescuesCancelled = false;
     auto rescue = std::make_shared<RescueDelivery>();
     rescue->onCancelled = [&] { rescuesCancelled = true; };
     f.controller.rescueJobs[QStringLiteral("/rescue.m4a")] = rescue;
-    f.controller.autoRecovery.pending = {url};
-    f.controller.autoRecovery.proven = true;
-    f.controller.offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+    f.recoveryState().autoRecovery.pending = {url};
+    f.recoveryState().autoRecovery.proven = true;
+    f.recovery().offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
                                     f.history->recovery().generation());
-    ASSERT_TRUE(f.controller.recordingInUse(url));
+    ASSERT_TRUE(f.recovery().recordingInUse(url));
 
     QStringList inUse = f.history->recovery().onReset();
     inUse.sort();
@@ -150,9 +150,9 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     EXPECT_TRUE(rescuesCancelled);
     EXPECT_EQ(rescue->state, RescueDelivery::State::cancelled);
     EXPECT_TRUE(f.controller.rescueJobs.empty());
-    EXPECT_EQ(f.controller.autoRecovery, AutoRecoveryPolicy());
+    EXPECT_EQ(f.recoveryState().autoRecovery, AutoRecoveryPolicy());
     test::scheduler().settle();
-    EXPECT_FALSE(f.controller.recordingInUse(url));
+    EXPECT_FALSE(f.recovery().recordingInUse(url));
 }
 
 } // namespace zv

@@ -26,18 +26,18 @@ TEST(KeptRecordingOffer, ListsOnlyReadableRecordingsOfTheSignedInUser) {
     const QString bad = garbage(f);
     const QString signedOut = f.capture();
     const QString foreign = f.capture(9);
-    f.controller.offerKeptRecording(good, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+    f.recovery().offerKeptRecording(good, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
                                     generation);
-    f.controller.offerKeptRecording(bad, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+    f.recovery().offerKeptRecording(bad, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
                                     generation);
-    f.controller.offerKeptRecording(signedOut, std::nullopt, std::nullopt, generation);
-    f.controller.offerKeptRecording(foreign, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+    f.recovery().offerKeptRecording(signedOut, std::nullopt, std::nullopt, generation);
+    f.recovery().offerKeptRecording(foreign, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
                                     generation);
-    EXPECT_TRUE(f.controller.recordingInUse(good));
-    EXPECT_TRUE(f.controller.recordingInUse(bad));
+    EXPECT_TRUE(f.recovery().recordingInUse(good));
+    EXPECT_TRUE(f.recovery().recordingInUse(bad));
     test::scheduler().settle();
     EXPECT_EQ(f.listedIDs(), QStringList{f.id(good)});
-    EXPECT_TRUE(f.controller.recoveryOffers.isEmpty());
+    EXPECT_TRUE(f.recoveryState().offers.isEmpty());
     EXPECT_TRUE(f.notices.empty());
 }
 
@@ -51,18 +51,18 @@ TEST(KeptRecordingOffer, TheEndOfAReplacedOfferLeavesTheNewEntry) {
     recorderQueue->post([&hold] { Scheduler::current().wait(hold, std::chrono::hours(1)); });
     const QString generation = f.history->recovery().generation();
 
-    f.controller.offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
+    f.recovery().offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
                                     generation);
-    f.controller.offerInterruptedRecording(recorder, url, test::RecoveryFixture::kToken, generation, true,
+    f.recovery().offerInterruptedRecording(recorder, url, test::RecoveryFixture::kToken, generation, true,
                                            QString(), true);
     test::scheduler().settle();
     EXPECT_EQ(f.listedIDs(), QStringList{f.id(url)});
-    EXPECT_TRUE(f.controller.recoveryOffers.contains(url));
-    EXPECT_TRUE(f.controller.recordingInUse(url));
+    EXPECT_TRUE(f.recoveryState().offers.contains(url));
+    EXPECT_TRUE(f.recovery().recordingInUse(url));
 
     hold.countDown();
     test::scheduler().settle();
-    EXPECT_FALSE(f.controller.recoveryOffers.contains(url));
+    EXPECT_FALSE(f.recoveryState().offers.contains(url));
 }
 
 // After a stream loss: a readable recording is listed (working, marked when it waits for the
@@ -75,15 +75,15 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
     const QString loud = f.capture();
     const QString quiet = f.capture();
     // Pending and proven: the end of an offer schedules the automatic attempt.
-    f.controller.autoRecovery.pending = {loud};
-    f.controller.autoRecovery.proven = true;
-    f.controller.offerInterruptedRecording(nullptr, loud, test::RecoveryFixture::kToken, generation, false,
+    f.recoveryState().autoRecovery.pending = {loud};
+    f.recoveryState().autoRecovery.proven = true;
+    f.recovery().offerInterruptedRecording(nullptr, loud, test::RecoveryFixture::kToken, generation, false,
                                            QStringLiteral("Hallo"), true);
-    f.controller.offerInterruptedRecording(nullptr, quiet, test::RecoveryFixture::kToken, generation, true,
+    f.recovery().offerInterruptedRecording(nullptr, quiet, test::RecoveryFixture::kToken, generation, true,
                                            QStringLiteral("Still"), true);
-    f.controller.offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken, generation,
+    f.recovery().offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken, generation,
                                            false, QStringLiteral(" \n"), false);
-    f.controller.offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken, generation,
+    f.recovery().offerInterruptedRecording(nullptr, garbage(f), test::RecoveryFixture::kToken, generation,
                                            false, QString(), false);
     test::scheduler().settle();
 
@@ -101,8 +101,8 @@ TEST(KeptRecordingOffer, AfterAStreamLoss) {
     EXPECT_EQ(f.notices[1].title, QStringLiteral("Nicht eingefügt"));
     EXPECT_EQ(f.notices[2].title, QStringLiteral("Diktat nicht fertiggestellt"));
     EXPECT_EQ(f.notices[2].lifecycle, NotificationLifecycle::terminal);
-    EXPECT_TRUE(f.controller.autoRecoveryDelay);
-    EXPECT_TRUE(f.controller.recoveryOffers.isEmpty());
+    EXPECT_TRUE(f.recoveryState().autoRecoveryDelay);
+    EXPECT_TRUE(f.recoveryState().offers.isEmpty());
 
     // The notice's action reveals the item.
     bool shown = false;

@@ -41,6 +41,7 @@ struct RecoveryFixture {
     // younger.
     explicit RecoveryFixture(Duration age = std::chrono::hours(1), bool openableHistory = true) {
         fakes.install(controller);
+        spies.install(controller);
         QFile probe(makeTempDir() + QStringLiteral("/probe"));
         EXPECT_TRUE(probe.open(QIODevice::WriteOnly));
         probe.close();
@@ -72,7 +73,7 @@ struct RecoveryFixture {
         test::links(controller).history = history.get();
         test::links(controller).store = session.get();
         test::links(controller).settings = settings.get();
-        controller.wantsEnabled = [] { return true; };
+        spies.on.wantsEnabled = [] { return true; };
         fakes.notices.on.postNotice = [this](const NotificationEvent& event) { notices.push_back(event); };
     }
     ~RecoveryFixture() {
@@ -155,7 +156,12 @@ struct RecoveryFixture {
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
     std::vector<NotificationEvent> notices;
-    SeamFakes fakes; // declared before the controller: it outlives it
+    // The recovery list the controller owns, and its state.
+    RecoveryOffers& recovery() { return test::recoveryOffers(controller); }
+    auto& recoveryState() { return test::stateOf(recovery()); }
+
+    SeamFakes fakes; // declared before the controller: they outlive it
+    StepSpies spies;
     DictationController controller;
 };
 

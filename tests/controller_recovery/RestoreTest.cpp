@@ -10,9 +10,9 @@ using namespace std::chrono_literals;
 // The transcriptions the controller asks for, answered by the test.
 struct Transcriptions {
     std::vector<std::function<void(RescueOutcome)>> pending;
-    void install(DictationController& c) {
-        c.transcribeKeptRecording = [this](DictationController::KeptTranscription job,
-                                           std::function<void(RescueOutcome)> done) {
+    void install(test::RecoveryFixture& f) {
+        f.fakes.restore.on.transcribe = [this](DictationController::KeptTranscription job,
+                                               std::function<void(RescueOutcome)> done) {
             EXPECT_FALSE(job.audio.isEmpty());
             EXPECT_EQ(job.token, test::RecoveryFixture::kToken);
             pending.push_back(std::move(done));
@@ -28,10 +28,10 @@ struct Transcriptions {
 };
 
 // Pending recordings with a proof, and a fixed delay before each automatic attempt.
-void prove(DictationController& c, std::vector<QString> pending) {
-    c.autoRecovery.pending = std::move(pending);
-    c.autoRecovery.proven = true;
-    c.autoRecoveryStartDelay = [] { return Duration(5s); };
+void prove(test::RecoveryFixture& f, std::vector<QString> pending) {
+    f.recoveryState().autoRecovery.pending = std::move(pending);
+    f.recoveryState().autoRecovery.proven = true;
+    f.fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
 }
 
 bool diagLine(const char* fields) {
@@ -50,9 +50,9 @@ RescueOutcome failure(RescueError error) {
 // One kept recording, listed by the crash recovery and handed to its restore.
 QString restoreOneCapture(test::RecoveryFixture& f) {
     const QString url = f.capture();
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
-    EXPECT_TRUE(f.controller.restoreRecording(f.id(url)));
+    EXPECT_TRUE(f.recovery().restoreRecording(f.id(url)));
     return url;
 }
 
@@ -64,9 +64,9 @@ TEST(Restore, ARestoredRecordingBecomesTextAndAHistoryEntry) {
     using namespace detail_RestoreTest;
     test::RecoveryFixture f;
     Transcriptions t;
-    t.install(f.controller);
+    t.install(f);
     const QString url = restoreOneCapture(f);
-    EXPECT_FALSE(f.controller.restoreRecording(f.id(url)));
+    EXPECT_FALSE(f.recovery().restoreRecording(f.id(url)));
     test::scheduler().settle();
     ASSERT_EQ(t.pending.size(), 1u);
     t.answer(text("Gerettet[[ZV-ZODI-COMMA-0001]] endlich"));
@@ -79,7 +79,7 @@ TEST(Restore, ARestoredRecordingBecomesTextAndAHistoryEntry) {
     EXPECT_EQ(entry.rawText, QStringLiteral("Gerettet, endlich"));
     EXPECT_TRUE(QFile::exists(f.keptCopy(url)));
     EXPECT_FALSE(QFile::exists(url));
-    EXPECT_FALSE(f.controller.restoreRecording(f.id(url)));
+    EXPECT_FALSE(f.recovery().restoreRecording(f.id(url)));
 }
 
 // What a failed transcription leaves on the item.
@@ -99,7 +99,7 @@ TEST(Restore, FailedTranscriptions) {
     for (const Case& c : cases) {
         test::RecoveryFixture f;
         Transcriptions t;
-        t.install(f.controller);
+        t.install(f);
         const QString url = restoreOneCapture(f);
         test::scheduler().settle();
         t.answer(failure(c.error));
@@ -122,11 +122,11 @@ TEST(Restore, StartChecks) {
     using namespace detail_RestoreTest;
     test::RecoveryFixture f;
     Transcriptions t;
-    t.install(f.controller);
+    t.install(f);
     const QString own = f.capture();
     const QString saved = f.capture();
     const QString untagged = f.capture(std::nullopt);
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     f.putInHistory(saved);
     QStringList dismissed;
@@ -135,11 +135,11 @@ TEST(Restore, StartChecks) {
     };
 
     f.controller.networkAvailable = false;
-    EXPECT_FALSE(f.controller.restoreRecording(f.id(own)));
+    EXPECT_FALSE(f.recovery().restoreRecording(f.id(own)));
     f.controller.networkAvailable.reset();
-    EXPECT_FALSE(f.controller.restoreRecording(QStringLiteral("unbekannt")));
+    EXPECT_FALSE(f.recovery().restoreRecording(QStringLiteral("unbekannt")));
 
-    ASSERT_TRUE(f.controller.restoreRecording(f.id(saved)));
+    ASSERT_TRUE(f.recovery().restoreRecording(f.id(saved)));
     test::scheduler().settle();
     EXPECT_TRUE(t.pending.empty());
     EXPECT_FALSE(f.item(saved));
@@ -150,13 +150,13 @@ TEST(Restore, StartChecks) {
     f.signIn(QStringLiteral("tok-9"), 9);
     test::scheduler().settle();
     f.history->recovery().add(*f.history->audioStore().recoveryCandidate(own), f.id(own), {}, false);
-    EXPECT_FALSE(f.controller.restoreRecording(f.id(own)));
+    EXPECT_FALSE(f.recovery().restoreRecording(f.id(own)));
     EXPECT_FALSE(f.item(own));
     EXPECT_EQ(dismissed, QStringList{f.id(own)});
     // An untagged one is restored by hand for whoever is signed in.
     f.history->recovery().add(*f.history->audioStore().recoveryCandidate(untagged), f.id(untagged), {},
                               false);
-    EXPECT_TRUE(f.controller.restoreRecording(f.id(untagged)));
+    EXPECT_TRUE(f.recovery().restoreRecording(f.id(untagged)));
 }
 
 // Signing out while the transcription runs: the answer changes nothing.
@@ -164,7 +164,7 @@ TEST(Restore, AnAnswerAfterSignOutIsDropped) {
     using namespace detail_RestoreTest;
     test::RecoveryFixture f;
     Transcriptions t;
-    t.install(f.controller);
+    t.install(f);
     const QString url = restoreOneCapture(f);
     test::scheduler().settle();
     f.session->signOut();
@@ -180,27 +180,27 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     using namespace detail_RestoreTest;
     test::RecoveryFixture f;
     Transcriptions t;
-    t.install(f.controller);
+    t.install(f);
     const QString older = f.capture();
     const QString newer = f.capture();
     const QString third = f.capture();
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     ASSERT_LT(f.item(older)->candidate.createdAt, f.item(newer)->candidate.createdAt);
 
-    prove(f.controller, {third, newer, older});
-    f.controller.scheduleAutoRecovery();
+    prove(f, {third, newer, older});
+    f.recovery().scheduleAutoRecovery();
     test::scheduler().advance(4s);
     EXPECT_TRUE(t.pending.empty());
     test::scheduler().advance(1s);
     test::scheduler().settle();
     ASSERT_EQ(t.pending.size(), 1u);
     EXPECT_TRUE(f.item(older)->working);
-    EXPECT_EQ(f.controller.autoRecoveryAttempt, older);
-    EXPECT_EQ(f.controller.autoRecovery.pending, (std::vector<QString>{third, newer}));
+    EXPECT_EQ(f.recoveryState().autoRecoveryAttempt, older);
+    EXPECT_EQ(f.recoveryState().autoRecovery.pending, (std::vector<QString>{third, newer}));
     EXPECT_TRUE(diagLine("step=start waiting=2"));
 
-    f.controller.scheduleAutoRecovery();
+    f.recovery().scheduleAutoRecovery();
     test::scheduler().advance(30s);
     test::scheduler().settle();
     EXPECT_EQ(t.pending.size(), 1u);
@@ -209,7 +209,7 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     EXPECT_FALSE(f.item(older));
     EXPECT_EQ(f.history->recent().size(), 1u);
     EXPECT_TRUE(diagLine("step=ok waiting=2"));
-    EXPECT_FALSE(f.controller.autoRecoveryAttempt);
+    EXPECT_FALSE(f.recoveryState().autoRecoveryAttempt);
     test::scheduler().advance(5s);
     test::scheduler().settle();
     ASSERT_EQ(t.pending.size(), 1u);
@@ -218,8 +218,8 @@ TEST(AutomaticRecovery, OldestFirstOneAtATime) {
     t.answer(failure(RescueError::transport(503)));
     EXPECT_TRUE(f.item(newer)->awaitingConnection);
     EXPECT_FALSE(f.item(newer)->error);
-    EXPECT_FALSE(f.controller.autoRecovery.proven);
-    EXPECT_EQ(f.controller.autoRecovery.pending, (std::vector<QString>{third, newer}));
+    EXPECT_FALSE(f.recoveryState().autoRecovery.proven);
+    EXPECT_EQ(f.recoveryState().autoRecovery.pending, (std::vector<QString>{third, newer}));
     EXPECT_TRUE(diagLine("step=failed waiting=2"));
     test::scheduler().advance(60s);
     test::scheduler().settle();
@@ -232,25 +232,25 @@ TEST(AutomaticRecovery, AvailabilityOfPendingRecordings) {
     using namespace detail_RestoreTest;
     test::RecoveryFixture f;
     Transcriptions t;
-    t.install(f.controller);
+    t.install(f);
     const QString busy = f.capture();
     const QString ready = f.capture();
     const QString done = f.capture();
     const QString untagged = f.capture(std::nullopt);
-    f.controller.startCrashRecovery();
+    f.recovery().startCrashRecovery();
     test::scheduler().settle();
     f.history->recovery().markWorking(f.id(busy));
     f.history->recovery().markCompleted(f.id(done), QStringLiteral("fertig"));
 
-    prove(f.controller, {busy, ready, done, untagged, QStringLiteral("/weg.m4a")});
-    f.controller.runAutoRecovery();
-    EXPECT_FALSE(f.controller.autoRecoveryAttempt);
-    EXPECT_EQ(f.controller.autoRecovery.pending, (std::vector<QString>{busy, ready}));
+    prove(f, {busy, ready, done, untagged, QStringLiteral("/weg.m4a")});
+    f.recovery().runAutoRecovery();
+    EXPECT_FALSE(f.recoveryState().autoRecoveryAttempt);
+    EXPECT_EQ(f.recoveryState().autoRecovery.pending, (std::vector<QString>{busy, ready}));
 
     f.history->recovery().clearWorking(f.id(busy));
     test::scheduler().advance(5s);
     test::scheduler().settle();
-    EXPECT_TRUE(f.controller.autoRecoveryAttempt);
+    EXPECT_TRUE(f.recoveryState().autoRecoveryAttempt);
     EXPECT_EQ(t.pending.size(), 1u);
 }
 
@@ -269,12 +269,12 @@ TEST(RescuedText, IsListedOnlyForItsSessionAndGeneration) {
     f.history->recovery().add(*f.history->audioStore().recoveryCandidate(listed), f.id(listed),
                               QStringLiteral("Anfang"), false);
 
-    f.controller.listRescuedText(kept, QStringLiteral("Eins"), token, generation);
-    f.controller.listRescuedText(gone, QStringLiteral("Zwei"), token, generation);
-    f.controller.listRescuedText(listed, QStringLiteral("Drei"), token, generation);
-    f.controller.listRescuedText(otherSession, QStringLiteral("Vier"), QStringLiteral("tok-alt"), generation);
-    f.controller.listRescuedText(otherSession, QStringLiteral("Vier"), std::nullopt, generation);
-    f.controller.listRescuedText(stale, QStringLiteral("Fünf"), token, QStringLiteral("alt"));
+    f.recovery().listRescuedText(kept, QStringLiteral("Eins"), token, generation);
+    f.recovery().listRescuedText(gone, QStringLiteral("Zwei"), token, generation);
+    f.recovery().listRescuedText(listed, QStringLiteral("Drei"), token, generation);
+    f.recovery().listRescuedText(otherSession, QStringLiteral("Vier"), QStringLiteral("tok-alt"), generation);
+    f.recovery().listRescuedText(otherSession, QStringLiteral("Vier"), std::nullopt, generation);
+    f.recovery().listRescuedText(stale, QStringLiteral("Fünf"), token, QStringLiteral("alt"));
     test::scheduler().settle();
 
     EXPECT_EQ(f.listedIDs().size(), 3);

@@ -80,6 +80,7 @@ struct SessionSide {
 struct Fixture : ::testing::Test {
     Fixture() {
         fakes.install(controller);
+        spies.install(controller);
         settings = std::make_unique<SettingsStore>(*defaults);
         session = test::makeTestSessionStore(keys, *defaults, client);
         test::signInTestUser(*session);
@@ -169,7 +170,8 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SessionStore> session;
     std::unique_ptr<HistoryStore> history;
-    test::SeamFakes fakes; // declared before the controller: it outlives it
+    test::SeamFakes fakes; // declared before the controller: they outlive it
+    test::StepSpies spies;
     DictationController controller;
     SessionSide side;
     std::vector<NotificationEvent> notices;
@@ -327,7 +329,7 @@ TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
         QPointer<HistoryStore> historyBefore = test::links(controller).history;
         QPointer<SessionStore> storeBefore = test::links(controller).store;
         int cleared = 0;
-        controller.clearEpochBarriers = [&] { ++cleared; };
+        spies.on.cancelEpochDecisions = [&] { ++cleared; };
         k.change(*this);
         EXPECT_FALSE(rescue(recorder));
         EXPECT_EQ(cleared, 1);
@@ -371,7 +373,8 @@ TEST_F(RescueFlowTest, ChecksBeforeTheUploadEndWithTheirCause) {
     EXPECT_EQ(side.failure, (Failure{Cause::short_, {}}));
     EXPECT_TRUE(server.roundTrip());
     EXPECT_EQ(server.count("rescue/create"), 0);
-    EXPECT_TRUE(controller.autoRecovery.pending.empty()) << "a short recording does not come back";
+    EXPECT_TRUE(test::stateOf(test::recoveryOffers(controller)).autoRecovery.pending.empty())
+        << "a short recording does not come back";
 }
 
 // A rescue that failed for a passing reason waits in the recovery list for a proof that the
@@ -389,9 +392,9 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
         controller.handleUsageRefreshEnded(startedAt, ok);
     };
     test::links(controller).account = &account;
-    controller.autoRecoveryStartDelay = [] { return Duration(5s); };
-    controller.transcribeKeptRecording = [this](DictationController::KeptTranscription job,
-                                                std::function<void(RescueOutcome)> done) {
+    fakes.restore.on.autoRecoveryStartDelay = [] { return Duration(5s); };
+    fakes.restore.on.transcribe = [this](DictationController::KeptTranscription job,
+                                         std::function<void(RescueOutcome)> done) {
         service.transcribe(job.audio, job.settings, job.token, std::move(done));
     };
     const int usageBefore = server.count("usage");
@@ -408,30 +411,32 @@ TEST_F(RescueFlowTest, AServerFailureWaitsForAProofAndIsThenRestoredAutomaticall
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return history->recovery().item(id) != nullptr; }))
         << "the recovery offer lists the recording";
     EXPECT_EQ(notices.size(), 1u) << "Diktat unterbrochen";
-    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
-    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return controller.autoRecovery.proven; }))
-        << "a usage refresh started after the note proves the service";
+    EXPECT_EQ(test::stateOf(test::recoveryOffers(controller)).autoRecovery.pending,
+              std::vector<QString>{url});
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        return test::stateOf(test::recoveryOffers(controller)).autoRecovery.proven;
+    })) << "a usage refresh started after the note proves the service";
     EXPECT_EQ(refreshes, std::vector<bool>{true});
     EXPECT_EQ(server.count("usage"), usageBefore + 1);
-    EXPECT_TRUE(controller.autoRecoveryDelay);
+    EXPECT_TRUE(test::stateOf(test::recoveryOffers(controller)).autoRecoveryDelay);
 
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.queue("rescue/result", test::HttpReply::json(200, kQueued));
     server.queue("rescue/result", test::HttpReply::json(200, complete("Wieder da.", false)));
     const int creates = server.count("rescue/create");
     test::scheduler().advance(4s);
-    EXPECT_FALSE(controller.autoRecoveryAttempt);
+    EXPECT_FALSE(test::stateOf(test::recoveryOffers(controller)).autoRecoveryAttempt);
     test::scheduler().advance(1s);
     test::scheduler().settle();
-    EXPECT_EQ(controller.autoRecoveryAttempt, url);
-    EXPECT_TRUE(controller.autoRecovery.pending.empty());
+    EXPECT_EQ(test::stateOf(test::recoveryOffers(controller)).autoRecoveryAttempt, url);
+    EXPECT_TRUE(test::stateOf(test::recoveryOffers(controller)).autoRecovery.pending.empty());
     ASSERT_TRUE(history->recovery().item(id));
     EXPECT_TRUE(history->recovery().item(id)->working);
     // One attempt at a time: scheduling again while it runs starts nothing.
-    controller.scheduleAutoRecovery();
-    EXPECT_FALSE(controller.autoRecoveryDelay);
+    test::recoveryOffers(controller).scheduleAutoRecovery();
+    EXPECT_FALSE(test::stateOf(test::recoveryOffers(controller)).autoRecoveryDelay);
 
-    drive([&] { return !controller.autoRecoveryAttempt; });
+    drive([&] { return !test::stateOf(test::recoveryOffers(controller)).autoRecoveryAttempt; });
     EXPECT_EQ(server.count("rescue/create"), creates + 1);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
     EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Wieder da."));
@@ -456,17 +461,19 @@ TEST_F(RescueFlowTest, NoProofIsAskedWhileOfflineAndOneIsAskedWhenTheNetworkRetu
     const int usageBefore = server.count("usage");
     controller.handleNetworkAvailability(false);
     const QString url = history->audioStore().makeCaptureURL(7);
-    controller.noteRescueOutcome(url, Failure{Cause::network, {}}, true);
-    controller.noteRescueOutcome(url, Failure{Cause::network, {}}, true);
+    test::recoveryOffers(controller).noteRescueOutcome(url, Failure{Cause::network, {}}, true);
+    test::recoveryOffers(controller).noteRescueOutcome(url, Failure{Cause::network, {}}, true);
     EXPECT_TRUE(server.roundTrip());
     EXPECT_EQ(server.count("usage"), usageBefore);
     controller.handleNetworkAvailability(true);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return server.count("usage") == usageBefore + 1; }));
 
     // A capture without an owner would be retried for whoever signs in next.
-    controller.noteRescueOutcome(history->audioStore().makeCaptureURL(std::nullopt),
-                                 Failure{Cause::network, {}}, true);
-    EXPECT_EQ(controller.autoRecovery.pending, std::vector<QString>{url});
+    test::recoveryOffers(controller)
+        .noteRescueOutcome(history->audioStore().makeCaptureURL(std::nullopt), Failure{Cause::network, {}},
+                           true);
+    EXPECT_EQ(test::stateOf(test::recoveryOffers(controller)).autoRecovery.pending,
+              std::vector<QString>{url});
 }
 
 TEST_F(RescueFlowTest, ACompletedRescueShowsOneCardForTheLatestInterruptionOnly) {

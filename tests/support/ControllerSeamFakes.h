@@ -873,6 +873,31 @@ struct FakeKeyMonitor : KeyMonitorSeam {
 };
 
 // DictationFlowSeam with a hook per member; an unset hook answers as the unavailable peer.
+// RestoreServiceSeam with a hook per member; an unset hook answers as the unavailable peer.
+struct FakeRestoreService : RestoreServiceSeam {
+    struct Hooks {
+        std::function<void(KeptTranscription, std::function<void(RescueOutcome)>)> transcribe;
+        std::function<void(CleanupRequest, std::function<void(CleanupAnswer)>)> cleanUp;
+        std::function<Duration()> autoRecoveryStartDelay;
+    };
+    Hooks on;
+
+    void transcribe(KeptTranscription job, std::function<void(RescueOutcome)> done) override {
+        if (on.transcribe)
+            return on.transcribe(std::move(job), std::move(done));
+        RestoreServiceSeam::transcribe(std::move(job), std::move(done));
+    }
+    void cleanUp(CleanupRequest request, std::function<void(CleanupAnswer)> done) override {
+        if (on.cleanUp)
+            return on.cleanUp(std::move(request), std::move(done));
+        RestoreServiceSeam::cleanUp(std::move(request), std::move(done));
+    }
+    std::optional<Duration> autoRecoveryStartDelay() const override {
+        return on.autoRecoveryStartDelay ? std::optional(on.autoRecoveryStartDelay())
+                                         : RestoreServiceSeam::autoRecoveryStartDelay();
+    }
+};
+
 struct FakeDictationFlow : DictationFlowSeam {
     struct Hooks {
         std::function<bool()> retryDictation;
@@ -935,6 +960,7 @@ struct SeamFakes {
     FakeEditing editing;
     FakeKeyMonitor keyMonitor;
     FakeDictationFlow flow;
+    FakeRestoreService restore;
 
     ControllerSeams seams() {
         ControllerSeams s;
@@ -951,6 +977,7 @@ struct SeamFakes {
         s.editing = &editing;
         s.keyMonitor = &keyMonitor;
         s.flow = &flow;
+        s.restore = &restore;
         return s;
     }
     void install(DictationController& controller) { controller.setSeams(seams()); }

@@ -24,4 +24,78 @@ inline ControllerLinks& links(DictationController& controller) {
     return stateOf(stateOf(controller).context).links;
 }
 
+// The recovery list the controller owns.
+inline RecoveryOffers& recoveryOffers(DictationController& controller) {
+    return *stateOf(controller).recovery;
+}
+
+// What the controller's concerns ask of one another.
+inline ControllerSteps& steps(DictationController& controller) {
+    return stateOf(controller).steps;
+}
+
+// Stands in for the steps one concern asks of another: a set hook answers in place of the
+// controller's own step, an unset one leaves it to the controller. Installed for its own lifetime;
+// it has to outlive the controller's last use of a step.
+struct StepSpies final : RecoveryListSteps,
+                         LiveDeliverySteps,
+                         ProcessingSteps,
+                         RefusalSteps,
+                         RescueSteps,
+                         DeliverySteps,
+                         LifecycleSteps {
+    struct On {
+        std::function<void(const PendingPartialCard&)> reportIncompleteRecording;
+        std::function<std::vector<std::uint64_t>()> deliveringCoordinatorSerials;
+        std::function<void()> cancelEpochDecisions;
+        std::function<void(const APIError&, const QString&)> handleProcessingFailure;
+        std::function<void()> playRefusalTone;
+        std::function<void()> reportAccessibilityMissing;
+        std::function<bool()> wantsEnabled;
+    } on;
+
+    void install(DictationController& controller) {
+        own = steps(controller);
+        steps(controller) = {this, this, this, this, this, this, this};
+    }
+
+    void reportIncompleteRecording(const PendingPartialCard& card) override {
+        on.reportIncompleteRecording ? on.reportIncompleteRecording(card)
+                                     : own.recovery->reportIncompleteRecording(card);
+    }
+    std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
+        return on.deliveringCoordinatorSerials ? on.deliveringCoordinatorSerials()
+                                               : own.live->deliveringCoordinatorSerials();
+    }
+    void cancelEpochDecisions() override {
+        on.cancelEpochDecisions ? on.cancelEpochDecisions() : own.live->cancelEpochDecisions();
+    }
+    void handleProcessingFailure(const APIError& error, const QString& rawText) override {
+        on.handleProcessingFailure ? on.handleProcessingFailure(error, rawText)
+                                   : own.processing->handleProcessingFailure(error, rawText);
+    }
+    void playRefusalTone() override {
+        on.playRefusalTone ? on.playRefusalTone() : own.refusals->playRefusalTone();
+    }
+    void reportAccessibilityMissing() override {
+        on.reportAccessibilityMissing ? on.reportAccessibilityMissing()
+                                      : own.refusals->reportAccessibilityMissing();
+    }
+    bool rescueHolds(const QString& url) const override { return own.rescue->rescueHolds(url); }
+    bool rescueRunning() const override { return own.rescue->rescueRunning(); }
+    bool recordingHasGap(const QString& url) const override { return own.rescue->recordingHasGap(url); }
+    void showCompletionCard(const QString& url, const QString& text) override {
+        own.rescue->showCompletionCard(url, text);
+    }
+    QStringList resetRescueWork() override { return own.rescue->resetRescueWork(); }
+    void reportNotInserted(const QString& text) override { own.delivery->reportNotInserted(text); }
+    bool wantsEnabled() const override {
+        return on.wantsEnabled ? on.wantsEnabled() : own.lifecycle->wantsEnabled();
+    }
+    std::optional<bool> networkAvailable() const override { return own.lifecycle->networkAvailable(); }
+
+private:
+    ControllerSteps own;
+};
+
 } // namespace zv::test

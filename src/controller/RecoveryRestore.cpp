@@ -3,7 +3,7 @@
 // At most one restore runs; it stops silently at its next check when the session or the list's
 // generation changed or it was cancelled.
 
-#include "controller/DictationController.h"
+#include "controller/RecoveryOffers.h"
 
 #include "controller/RecoveryAwaits.h"
 #include "history/HistoryStore.h"
@@ -16,6 +16,7 @@
 #include "stream/DictationConfig.h"
 #include "stream/DictationMarkers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -23,7 +24,7 @@ namespace zv {
 
 Q_LOGGING_CATEGORY(lcRestore, "at.qelto.zelvan.zodi.ZodiController")
 
-struct DictationController::RestoreRequest {
+struct RecoveryOffers::RestoreRequest {
     QString id;
     AudioFileStore::RecoveryCandidate candidate;
     QString token;
@@ -32,7 +33,7 @@ struct DictationController::RestoreRequest {
     quint64 noticeRevision = 0;
 };
 
-namespace detail_DictationControllerRestore {
+namespace detail_RecoveryRestore {
 
 bool blank(const QString& text) {
     return text.trimmed().isEmpty();
@@ -106,9 +107,9 @@ QString cleanupStyle(const RestoreParameters& p) {
     return p.plainStyle ? QStringLiteral("default") : cleanupPromptID(p.enhancement);
 }
 
-} // namespace detail_DictationControllerRestore
+} // namespace detail_RecoveryRestore
 
-void DictationController::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
+void RecoveryOffers::transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done) {
     RescueTranscribeService* service =
         links().rescueService ? links().rescueService : RescueTranscribeService::shared();
     if (!service)
@@ -119,7 +120,7 @@ void DictationController::transcribeKept(KeptTranscription job, std::function<vo
     }
     // The job of an earlier attempt first: its text may be waiting. A failed poll cancels that job
     // on the server unless its result may still come; a job the server forgot starts over.
-    QPointer<DictationController> self(this);
+    QPointer<RecoveryOffers> self(this);
     const QString earlier = *job.jobID;
     service->pollExistingJob(
         earlier, job.settings, job.token, [self, job = std::move(job), done](RescueOutcome outcome) mutable {
@@ -134,16 +135,16 @@ void DictationController::transcribeKept(KeptTranscription job, std::function<vo
         });
 }
 
-bool DictationController::restoreRecording(const QString& id) {
+bool RecoveryOffers::restoreRecording(const QString& id) {
     if (!links().history || !links().settings || !links().store || !links().store->session())
         return false;
-    if (networkAvailable == false)
+    if (steps_.lifecycle->networkAvailable() == false)
         return false;
     if (const auto running = links().session.lock();
         running && running->phase() != DictationSession::Phase::idle)
         return false;
     DictationRecoveryStore& list = links().history->recovery();
-    if (list.isClearing() || !rescueJobs.empty() || !rescuePersistenceTasks.empty())
+    if (list.isClearing() || steps_.rescue->rescueRunning())
         return false;
     if (std::any_of(list.items().begin(), list.items().end(),
                     [](const DictationRecoveryStore::Item& item) { return item.working; }))
@@ -169,12 +170,11 @@ bool DictationController::restoreRecording(const QString& id) {
     list.markStarted(id);
     startRecoveryTask(
         [this, request](std::weak_ptr<TaskScope> task) { return runRestore(request, std::move(task)); },
-        [this](const RecoveryTask& task) { crashRecoveryTask = task; });
+        [this](const RecoveryTask& task) { state_.crashRecoveryTask = task; });
     return true;
 }
 
-Task<> DictationController::runRestore(std::shared_ptr<RestoreRequest> request,
-                                       std::weak_ptr<TaskScope> self) {
+Task<> RecoveryOffers::runRestore(std::shared_ptr<RestoreRequest> request, std::weak_ptr<TaskScope> self) {
     co_await restoreBody(request, self);
     if (!links().history)
         co_return;
@@ -184,9 +184,9 @@ Task<> DictationController::runRestore(std::shared_ptr<RestoreRequest> request,
     finishRestore(request->candidate.url, unchanged);
 }
 
-Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> request,
-                                            std::weak_ptr<TaskScope> self) {
-    using namespace detail_DictationControllerRestore;
+Task<bool> RecoveryOffers::restoreBody(std::shared_ptr<RestoreRequest> request,
+                                       std::weak_ptr<TaskScope> self) {
+    using namespace detail_RecoveryRestore;
     const RestoreRequest& r = *request;
     const QString url = r.candidate.url;
     const auto valid = [this, &self, &r] {
@@ -240,9 +240,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
 
     KeptTranscription job{**audio, r.token, sidecar ? sidecar->jobID : std::nullopt, params.rescue};
     auto transcribe = [this, job](std::function<void(RescueOutcome)> done) {
-        if (!transcribeKeptRecording)
-            return done(std::unexpected(RescueFailure(RescueError::transport())));
-        transcribeKeptRecording(job, std::move(done));
+        seams().restore->transcribe(job, std::move(done));
     };
     const auto outcome = co_await completion<RescueOutcome>(transcribe);
     if (!outcome)
@@ -266,15 +264,17 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         const bool serverSide =
             (error->kind == RescueError::Kind::Transport || error->kind == RescueError::Kind::Server) &&
             error->status && *error->status >= 500;
-        if (autoRecoveryAttempt == url && serverSide) {
-            autoRecovery.note(url, TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::server,
-                                                                 std::int64_t(*error->status)});
+        if (state_.autoRecoveryAttempt == url && serverSide) {
+            state_.autoRecovery.note(url, TelemetryEvent::RescueFailure{TelemetryEvent::RescueCause::server,
+                                                                        std::int64_t(*error->status)});
             list.markAwaitingConnection(id);
         } else {
-            const bool offline = networkAvailable == false;
-            const QString text = offline
-                                     ? tr("Keine Internetverbindung.")
-                                     : tr("Text konnte nicht erkannt werden. Die Aufnahme bleibt verfügbar.");
+            const bool offline = steps_.lifecycle->networkAvailable() == false;
+            const QString text =
+                offline ? QCoreApplication::translate("DictationController", "Keine Internetverbindung.")
+                        : QCoreApplication::translate(
+                              "DictationController",
+                              "Text konnte nicht erkannt werden. Die Aufnahme bleibt verfügbar.");
             list.update(id, [&text](DictationRecoveryStore::Item& item) { item.error = text; });
         }
         co_return false;
@@ -301,9 +301,7 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
         ask.dropFinalPeriod = params.style.dropFinalPeriod;
         ask.fewerCommas = params.style.fewerCommas;
         auto clean = [this, ask](std::function<void(CleanupAnswer)> done) {
-            if (!cleanupTranscript)
-                return done({CleanupAnswer::Kind::failed, QStringLiteral("no clean-up")});
-            cleanupTranscript(ask, std::move(done));
+            seams().restore->cleanUp(ask, std::move(done));
         };
         const auto answer = co_await completion<CleanupAnswer>(clean);
         if (!answer || answer->kind == CleanupAnswer::Kind::cancelled)
@@ -330,19 +328,19 @@ Task<bool> DictationController::restoreBody(std::shared_ptr<RestoreRequest> requ
     DictationRecoveryStore& list = links().history->recovery();
     const DictationRecoveryStore::Item* item = list.item(id);
     const QString earlier = item ? item->text : QString();
-    const bool incomplete = (sidecar && sidecar->recordingIncomplete == true) || gapRecordings.contains(url);
+    const bool incomplete =
+        (sidecar && sidecar->recordingIncomplete == true) || steps_.rescue->recordingHasGap(url);
     if (incomplete) {
         const bool inserted = sidecar && sidecar->delivery == QStringLiteral("inserted");
         if (!inserted && !blank(earlier) && earlier != finalText)
-            reportNotInserted(earlier, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                              std::nullopt);
+            steps_.delivery->reportNotInserted(earlier);
     }
     list.update(id, [&finalText](DictationRecoveryStore::Item& entry) {
         entry.text = finalText;
         entry.completed = true;
     });
-    if (!incomplete && autoRecoveryAttempt == url)
-        showCompletionCard(url, finalText);
+    if (!incomplete && state_.autoRecoveryAttempt == url)
+        steps_.rescue->showCompletionCard(url, finalText);
 
     HistoryStore::DictationInput input;
     input.rawText = raw;

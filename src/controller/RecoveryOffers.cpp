@@ -1,21 +1,23 @@
-// The recovery list side of the dictation controller: listing recordings left behind by a crash
-// or kept after an interrupted dictation, restoring them by hand or automatically, and listing
-// rescued text. Every task here re-checks the signed-in session and the list's generation after
-// each wait, so a sign-out, a disable or a wipe never lists or restores for the wrong account.
+// The recovery list: recordings left behind by a crash or kept after an interrupted dictation,
+// the automatic attempt, and rescued text. The restore itself is in RecoveryRestore.cpp.
 
-#include "controller/DictationController.h"
+#include "controller/RecoveryOffers.h"
 
 #include "audio/DictationRecorder.h"
 #include "controller/RecoveryAwaits.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/Scheduler.h"
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
+#include "rescue/PendingWork.h"
 #include "session/DictationSession.h"
+#include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationConfig.h"
 #include "stream/DictationMarkers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -25,10 +27,14 @@
 
 namespace zv {
 
-namespace detail_DictationControllerRecovery {
+namespace detail_RecoveryOffers {
 
 constexpr auto kRecentCaptureWait = std::chrono::seconds(6);
 constexpr double kMaxStartDelaySeconds = 20.0;
+
+double uptimeSeconds() {
+    return toSeconds(Scheduler::current().uptime());
+}
 
 bool alive(const std::weak_ptr<TaskScope>& task) {
     const auto scope = task.lock();
@@ -57,16 +63,50 @@ NotificationEvent dictationNotFinished() {
     return event;
 }
 
-} // namespace detail_DictationControllerRecovery
+} // namespace detail_RecoveryOffers
+
+RecoveryOffers::RecoveryOffers(const ControllerContext& context, CurrentDictation& current,
+                               const ControllerSteps& steps)
+    : ControllerPart(context, current), steps_(steps) {}
+
+RecoveryOffers::~RecoveryOffers() = default;
+
+void RecoveryOffers::clearForDisable() {
+    for (const RecoveryTask& offer : std::as_const(state_.offers))
+        if (offer)
+            offer->cancel();
+    state_.offers.clear();
+    if (links().history)
+        links().history->recovery().removeAll();
+    state_.didAttemptCrashRecovery = false;
+}
+
+void RecoveryOffers::reset() {
+    // Each offer takes its own entry out when it ends.
+    for (const RecoveryTask& offer : QList<RecoveryTask>(state_.offers.values()))
+        offer->cancel();
+    if (state_.crashRecoveryTask)
+        state_.crashRecoveryTask->cancel();
+    if (const auto delay = std::exchange(state_.autoRecoveryDelay, nullptr))
+        delay->cancel();
+    state_.autoRecovery = AutoRecoveryPolicy();
+    state_.autoRecoveryAttempt.reset();
+    state_.usageProofFollowUp = false;
+}
+
+void RecoveryOffers::revokeProof() {
+    state_.autoRecovery.proven = false;
+    state_.lastProofRevokedAt = detail_RecoveryOffers::uptimeSeconds();
+}
 
 // ---- tasks and small answers ----
 
-DictationController::RecoveryTask
-DictationController::startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
-                                       const std::function<void(const RecoveryTask&)>& assign) {
-    std::erase_if(recoveryTasks_, [](const RecoveryTask& task) { return task->runningCount() == 0; });
+RecoveryOffers::RecoveryTask
+RecoveryOffers::startRecoveryTask(const std::function<Task<>(std::weak_ptr<TaskScope>)>& make,
+                                  const std::function<void(const RecoveryTask&)>& assign) {
+    std::erase_if(tasks_, [](const RecoveryTask& task) { return task->runningCount() == 0; });
     auto scope = std::make_shared<TaskScope>();
-    recoveryTasks_.push_back(scope);
+    tasks_.push_back(scope);
     // The handle is stored before the task runs, so a task that ends at once finds its own entry.
     if (assign)
         assign(scope);
@@ -74,16 +114,16 @@ DictationController::startRecoveryTask(const std::function<Task<>(std::weak_ptr<
     return scope;
 }
 
-bool DictationController::signedInWith(const QString& token) const {
+bool RecoveryOffers::signedInWith(const QString& token) const {
     return links().store && links().store->session() && links().store->session()->token == token;
 }
 
-QString DictationController::recoveryGeneration() const {
+QString RecoveryOffers::recoveryGeneration() const {
     return links().history ? links().history->recovery().generation() : QString();
 }
 
-bool DictationController::recordingInUse(const QString& url) const {
-    if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
+bool RecoveryOffers::recordingInUse(const QString& url) const {
+    if (state_.offers.contains(url) || steps_.rescue->rescueHolds(url))
         return true;
     // The running dictation's capture: its recorder writes there until the session is idle again.
     if (const auto running = links().session.lock();
@@ -92,7 +132,7 @@ bool DictationController::recordingInUse(const QString& url) const {
     return false;
 }
 
-void DictationController::dismissRecoveryNotice(const QString& id) {
+void RecoveryOffers::dismissRecoveryNotice(const QString& id) {
     const QUuid uuid(id);
     if (!uuid.isNull())
         seams().notices->dismiss(uuid);
@@ -100,17 +140,17 @@ void DictationController::dismissRecoveryNotice(const QString& id) {
 
 // ---- crash recovery ----
 
-void DictationController::startCrashRecovery() {
-    if (didAttemptCrashRecovery || !wantsEnabled || !wantsEnabled())
+void RecoveryOffers::startCrashRecovery() {
+    if (state_.didAttemptCrashRecovery || !steps_.lifecycle->wantsEnabled())
         return;
     if (!links().history || !links().store || !links().store->session())
         return;
-    didAttemptCrashRecovery = true;
+    state_.didAttemptCrashRecovery = true;
     DictationRecoveryStore& list = links().history->recovery();
     const QString generation = list.generation();
-    list.setOnline(networkAvailable.value_or(true));
+    list.setOnline(steps_.lifecycle->networkAvailable().value_or(true));
 
-    QPointer<DictationController> self(this);
+    QPointer<RecoveryOffers> self(this);
     list.onRemove = [self](const QString& id) {
         if (self)
             self->dismissRecoveryNotice(id);
@@ -126,7 +166,7 @@ void DictationController::startCrashRecovery() {
     links().history->isRecoverySourceBusy = [self](const QString& url) {
         return self && self->recordingInUse(url);
     };
-    list.onReset = [self] { return self ? self->resetRescueWork() : QStringList(); };
+    list.onReset = [self] { return self ? self->steps_.rescue->resetRescueWork() : QStringList(); };
 
     const Session signedIn = *links().store->session();
     const QString token = signedIn.token;
@@ -135,12 +175,12 @@ void DictationController::startCrashRecovery() {
         [this, token, userID, generation](std::weak_ptr<TaskScope> task) {
             return recoverKeptRecordings(token, userID, generation, std::move(task));
         },
-        [this](const RecoveryTask& task) { crashRecoveryTask = task; });
+        [this](const RecoveryTask& task) { state_.crashRecoveryTask = task; });
 }
 
-Task<> DictationController::recoverKeptRecordings(QString token, std::optional<qint64> userID,
-                                                  QString generation, std::weak_ptr<TaskScope> self) {
-    using namespace detail_DictationControllerRecovery;
+Task<> RecoveryOffers::recoverKeptRecordings(QString token, std::optional<qint64> userID, QString generation,
+                                             std::weak_ptr<TaskScope> self) {
+    using namespace detail_RecoveryOffers;
     if (!links().history)
         co_return;
     AudioFileStore* files = &links().history->audioStore();
@@ -226,9 +266,9 @@ Task<> DictationController::recoverKeptRecordings(QString token, std::optional<q
 
 // ---- recordings kept after an interrupted dictation ----
 
-bool DictationController::keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
-                                                    const std::optional<qint64>& userID,
-                                                    const std::optional<QString>& generation) const {
+bool RecoveryOffers::keptRecordingOfferIsValid(const QString& url, const std::optional<QString>& token,
+                                               const std::optional<qint64>& userID,
+                                               const std::optional<QString>& generation) const {
     if (!links().history || !links().store || !token || !generation || !userID || !links().store->session())
         return false;
     const Session& signedIn = *links().store->session();
@@ -238,23 +278,22 @@ bool DictationController::keptRecordingOfferIsValid(const QString& url, const st
     return !owner || *owner == *userID;
 }
 
-void DictationController::offerKeptRecording(const QString& url, const std::optional<QString>& token,
-                                             const std::optional<qint64>& userID,
-                                             const std::optional<QString>& generation) {
+void RecoveryOffers::offerKeptRecording(const QString& url, const std::optional<QString>& token,
+                                        const std::optional<qint64>& userID,
+                                        const std::optional<QString>& generation) {
     if (!links().history || !keptRecordingOfferIsValid(url, token, userID, generation))
         return;
     startRecoveryTask(
         [this, url, token, userID, generation](std::weak_ptr<TaskScope> task) {
             return runKeptRecordingOffer(url, token, userID, generation, std::move(task));
         },
-        [this, url](const RecoveryTask& task) { recoveryOffers.insert(url, task); });
+        [this, url](const RecoveryTask& task) { state_.offers.insert(url, task); });
 }
 
-Task<> DictationController::runKeptRecordingOffer(QString url, std::optional<QString> token,
-                                                  std::optional<qint64> userID,
-                                                  std::optional<QString> generation,
-                                                  std::weak_ptr<TaskScope> self) {
-    using namespace detail_DictationControllerRecovery;
+Task<> RecoveryOffers::runKeptRecordingOffer(QString url, std::optional<QString> token,
+                                             std::optional<qint64> userID, std::optional<QString> generation,
+                                             std::weak_ptr<TaskScope> self) {
+    using namespace detail_RecoveryOffers;
     if (links().history) {
         AudioFileStore* files = &links().history->audioStore();
         auto inspect = [files, url] { return files->recoveryCandidate(url); };
@@ -267,31 +306,32 @@ Task<> DictationController::runKeptRecordingOffer(QString url, std::optional<QSt
     finishRecoveryOffer(url, self);
 }
 
-void DictationController::finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task) {
+void RecoveryOffers::finishRecoveryOffer(const QString& url, const std::weak_ptr<TaskScope>& task) {
     // A later offer for the same recording may have taken the entry over; it stays.
-    const auto it = recoveryOffers.constFind(url);
-    if (it != recoveryOffers.cend() && it.value() == task.lock())
-        recoveryOffers.erase(it);
+    const auto it = state_.offers.constFind(url);
+    if (it != state_.offers.cend() && it.value() == task.lock())
+        state_.offers.erase(it);
 }
 
-std::shared_ptr<PendingWork> DictationController::offerInterruptedRecording(
-    std::shared_ptr<DictationRecorder> recorder, const QString& url, const QString& token,
-    const QString& generation, bool quiet, const QString& text, bool working) {
+std::shared_ptr<PendingWork>
+RecoveryOffers::offerInterruptedRecording(std::shared_ptr<DictationRecorder> recorder, const QString& url,
+                                          const QString& token, const QString& generation, bool quiet,
+                                          const QString& text, bool working) {
     auto ended = std::make_shared<PendingWork>();
     startRecoveryTask(
         [this, recorder, url, token, generation, quiet, text, working, ended](std::weak_ptr<TaskScope> task) {
             return runInterruptedOffer(recorder, url, token, generation, quiet, text, working, ended,
                                        std::move(task));
         },
-        [this, url](const RecoveryTask& task) { recoveryOffers.insert(url, task); });
+        [this, url](const RecoveryTask& task) { state_.offers.insert(url, task); });
     return ended;
 }
 
-Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url,
-                                                QString token, QString generation, bool quiet, QString text,
-                                                bool working, std::shared_ptr<PendingWork> ended,
-                                                std::weak_ptr<TaskScope> self) {
-    using namespace detail_DictationControllerRecovery;
+Task<> RecoveryOffers::runInterruptedOffer(std::shared_ptr<DictationRecorder> recorder, QString url,
+                                           QString token, QString generation, bool quiet, QString text,
+                                           bool working, std::shared_ptr<PendingWork> ended,
+                                           std::weak_ptr<TaskScope> self) {
+    using namespace detail_RecoveryOffers;
     auto close = [recorder](std::function<void(bool)> done) {
         if (!recorder)
             return done(true);
@@ -310,9 +350,9 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
             if (candidate && *candidate && id) {
                 DictationRecoveryStore& list = links().history->recovery();
                 list.add(**candidate, *id, DictationMarkers::replace(text), working);
-                list.setAwaitingConnection(*id, autoRecovery.isPending(url));
+                list.setAwaitingConnection(*id, state_.autoRecovery.isPending(url));
                 if (!quiet) {
-                    QPointer<DictationController> controller(this);
+                    QPointer<RecoveryOffers> controller(this);
                     const QString itemID = *id;
                     seams().notices->post(
                         NotificationEvent::rescueFailed(QUuid(itemID), [controller, itemID] {
@@ -322,8 +362,7 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
                 }
             } else if (!quiet) {
                 if (!text.isEmpty()) {
-                    reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                                      std::nullopt);
+                    steps_.delivery->reportNotInserted(text);
                 } else {
                     seams().notices->post(dictationNotFinished());
                 }
@@ -335,61 +374,20 @@ Task<> DictationController::runInterruptedOffer(std::shared_ptr<DictationRecorde
     scheduleAutoRecovery();
 }
 
-void DictationController::reportIncompleteRecording(const PendingPartialCard& card) {
-    if (!links().history)
-        return;
-    const QString& url = card.audioURL;
-    const auto id = links().history->audioStore().dictationID(url);
-    if (!id || completionCardShown.contains(*id))
-        return;
-    if (card.knownIncomplete && card.knownIncomplete() == true)
-        incompleteRecordings.insert(url);
-    const bool promising =
-        !incompleteRecordings.contains(url) &&
-        (card.completionExpected || autoRecovery.isPending(url) || rescueJobs.contains(url));
-    if (promising)
-        partialCardsPromising.insert(url);
-    else
-        partialCardsPromising.remove(url);
-    QPointer<DictationController> controller(this);
-    const QString itemID = *id;
-    seams().notices->post(NotificationEvent::partialInserted(QUuid(itemID), promising, [controller, itemID] {
-        if (controller)
-            controller->showRecoveryItem(itemID);
-    }));
-}
-
-void DictationController::showRecoveryItem(const QString& id) {
+void RecoveryOffers::showRecoveryItem(const QString& id) {
     if (links().history)
         links().history->recovery().setSelectedID(id);
     seams().navigation->showHistory();
 }
 
-void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
-    if (!clickInsert)
-        return done(false);
-    clickInsert(text, false, std::nullopt,
-                [done = std::move(done)](std::optional<TextInserter::Outcome> outcome) {
-                    done(outcome == TextInserter::Outcome::pasted);
-                });
+void RecoveryOffers::listRescuedText(const QString& url, const QString& text,
+                                     const std::optional<QString>& token,
+                                     const std::optional<QString>& generation) {
+    scope_.start(runListRescuedText(url, text, token, generation));
 }
 
-bool DictationController::salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
-                                               const QString& text) {
-    const bool hasWord = std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
-    return enabled && hasWord && (recordedSeconds < 2.0 || override);
-}
-
-// ---- rescued text ----
-
-void DictationController::listRescuedText(const QString& url, const QString& text,
-                                          const std::optional<QString>& token,
-                                          const std::optional<QString>& generation) {
-    recoveryScope_.start(runListRescuedText(url, text, token, generation));
-}
-
-Task<> DictationController::runListRescuedText(QString url, QString text, std::optional<QString> token,
-                                               std::optional<QString> generation) {
+Task<> RecoveryOffers::runListRescuedText(QString url, QString text, std::optional<QString> token,
+                                          std::optional<QString> generation) {
     // Rescued words are listed only for the session that produced them.
     const auto valid = [this, &token, &generation] {
         return links().history && token && signedInWith(*token) && generation &&
@@ -419,36 +417,27 @@ Task<> DictationController::runListRescuedText(QString url, QString text, std::o
     });
 }
 
-bool DictationController::reportUnauthorizedOnMain(const QString& token) {
-    if (!links().store)
-        return true;
-    links().store->handleUnauthorized(token);
-    return false;
-}
-
-// ---- automatic recovery ----
-
-void DictationController::startAutoRecoveryWait() {
-    const Duration delay = autoRecoveryStartDelay ? autoRecoveryStartDelay()
-                                                  : detail_DictationControllerRecovery::randomStartDelay();
+void RecoveryOffers::startAutoRecoveryWait() {
+    const std::optional<Duration> chosen = seams().restore->autoRecoveryStartDelay();
+    const Duration delay = chosen ? *chosen : detail_RecoveryOffers::randomStartDelay();
     startRecoveryTask(
         [this, delay](std::weak_ptr<TaskScope> task) { return waitForAutoRecovery(delay, std::move(task)); },
-        [this](const RecoveryTask& task) { autoRecoveryDelay = task; });
+        [this](const RecoveryTask& task) { state_.autoRecoveryDelay = task; });
 }
 
-Task<> DictationController::waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self) {
+Task<> RecoveryOffers::waitForAutoRecovery(Duration delay, std::weak_ptr<TaskScope> self) {
     if (delay > Duration::zero()) {
         const bool slept = co_await continuousSleep(delay);
         if (!slept)
             co_return;
     }
-    if (!detail_DictationControllerRecovery::alive(self))
+    if (!detail_RecoveryOffers::alive(self))
         co_return;
-    autoRecoveryDelay.reset();
+    state_.autoRecoveryDelay.reset();
     runAutoRecovery();
 }
 
-AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(const QString& url) const {
+AutoRecoveryPolicy::Availability RecoveryOffers::autoRecoveryAvailability(const QString& url) const {
     if (links().history) {
         for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
             if (item.candidate.url != url)
@@ -463,30 +452,29 @@ AutoRecoveryPolicy::Availability DictationController::autoRecoveryAvailability(c
             return AutoRecoveryPolicy::Ready{item.id, item.candidate.createdAt};
         }
     }
-    if (recoveryOffers.contains(url) || rescueJobs.contains(url) || rescuePersistenceTasks.contains(url))
+    if (state_.offers.contains(url) || steps_.rescue->rescueHolds(url))
         return AutoRecoveryPolicy::Busy{};
     return AutoRecoveryPolicy::Gone{};
 }
 
-void DictationController::runAutoRecovery() {
-    if (autoRecoveryAttempt || !links().history)
+void RecoveryOffers::runAutoRecovery() {
+    if (state_.autoRecoveryAttempt || !links().history)
         return;
     const auto chosen =
-        autoRecovery.next([this](const QString& url) { return autoRecoveryAvailability(url); });
+        state_.autoRecovery.next([this](const QString& url) { return autoRecoveryAvailability(url); });
     if (!chosen)
         return;
     const auto& [url, id] = *chosen;
     if (!restoreRecording(id))
         return;
-    autoRecovery.remove(url);
-    autoRecoveryAttempt = url;
+    state_.autoRecovery.remove(url);
+    state_.autoRecoveryAttempt = url;
     if (links().history)
         links().history->recovery().clearAwaitingConnection(id);
-    detail_DictationControllerRecovery::logAutoRecovery(QStringLiteral("start"),
-                                                        int(autoRecovery.pending.size()));
+    detail_RecoveryOffers::logAutoRecovery(QStringLiteral("start"), int(state_.autoRecovery.pending.size()));
 }
 
-void DictationController::finishRestore(const QString& url, bool generationUnchanged) {
+void RecoveryOffers::finishRestore(const QString& url, bool generationUnchanged) {
     bool success = generationUnchanged;
     if (success && links().history) {
         for (const DictationRecoveryStore::Item& item : links().history->recovery().items()) {
@@ -498,15 +486,60 @@ void DictationController::finishRestore(const QString& url, bool generationUncha
     }
     if (!success) {
         // The service has to prove itself again before the next automatic attempt.
-        autoRecovery.proven = false;
-        lastProofRevokedAt = toSeconds(Scheduler::current().uptime());
+        state_.autoRecovery.proven = false;
+        state_.lastProofRevokedAt = toSeconds(Scheduler::current().uptime());
     }
-    if (autoRecoveryAttempt == url) {
-        autoRecoveryAttempt.reset();
-        detail_DictationControllerRecovery::logAutoRecovery(
-            success ? QStringLiteral("ok") : QStringLiteral("failed"), int(autoRecovery.pending.size()));
+    if (state_.autoRecoveryAttempt == url) {
+        state_.autoRecoveryAttempt.reset();
+        detail_RecoveryOffers::logAutoRecovery(success ? QStringLiteral("ok") : QStringLiteral("failed"),
+                                               int(state_.autoRecovery.pending.size()));
     }
     scheduleAutoRecovery();
+}
+
+// ---- automatic recovery: notes and the service's proof ----
+
+void RecoveryOffers::noteRescueOutcome(const QString& url,
+                                       const std::optional<TelemetryEvent::RescueFailure>& failure,
+                                       bool schedule) {
+    const bool wasPending = state_.autoRecovery.isPending(url);
+    // A capture without an owner tag would be transcribed for whoever is signed in next.
+    if (links().history && !links().history->audioStore().parseCaptureName(QFileInfo(url).fileName()))
+        return;
+    state_.autoRecovery.note(url, failure);
+    if (wasPending || !state_.autoRecovery.isPending(url))
+        return;
+    state_.lastRecoveryNoteAt = detail_RecoveryOffers::uptimeSeconds();
+    if (schedule && steps_.lifecycle->networkAvailable() != false)
+        requestUsageProof();
+}
+
+void RecoveryOffers::scheduleAutoRecovery() {
+    if (!state_.autoRecovery.proven || state_.autoRecovery.pending.empty() || state_.autoRecoveryAttempt ||
+        state_.autoRecoveryDelay)
+        return;
+    startAutoRecoveryWait();
+}
+
+void RecoveryOffers::requestUsageProof() {
+    if (state_.autoRecovery.pending.empty() || !links().account)
+        return;
+    if (const auto started = links().account->usageRequestStartedAt()) {
+        if (*started <= state_.lastRecoveryNoteAt)
+            state_.usageProofFollowUp = true;
+        return;
+    }
+    links().account->refreshUsage();
+}
+
+void RecoveryOffers::handleUsageRefreshEnded(double startedAt, bool succeeded) {
+    if (succeeded && startedAt >= state_.lastRecoveryNoteAt && startedAt > state_.lastProofRevokedAt &&
+        !state_.autoRecovery.pending.empty()) {
+        state_.autoRecovery.proven = true;
+        scheduleAutoRecovery();
+    }
+    if (std::exchange(state_.usageProofFollowUp, false))
+        requestUsageProof();
 }
 
 } // namespace zv
