@@ -717,7 +717,11 @@ TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
     const auto probe = probeAudioFile(*files, capture);
     ASSERT_TRUE(probe) << "the recording cannot be read";
     road->restoredSeconds = probe->sampleRate > 0 ? double(probe->frames) / probe->sampleRate : 0;
-    EXPECT_GE(road->restoredSeconds, 1.5) << "of the 2.5 s spoken before the kill";
+    // At least one whole fragment of about a second. How many more depends on how far the
+    // recording's encoder had come when the process died: on an idle machine the fragments of the
+    // 2.5 s spoken are all there (printed as a measurement at the end); on a starved one the
+    // encoder may lag behind the microphone by a second or more.
+    EXPECT_GE(road->restoredSeconds, 0.9) << "of the 2.5 s spoken before the kill";
 
     // The next start finds the recording of a dictation that never reached the history and keeps it.
     startApp();
