@@ -19,6 +19,13 @@ void Application::startFields() {
     AccessibilityWaker* waker = accessibilityWaker_.get();
     fields_->requestAccessibilityWake = [waker](const RunningApplication& app) { waker->request(app); };
     FieldTextAccessor::setShared(fields_.get());
+    // The first accessibility call opens the connection to the accessibility bus (an address asked
+    // of the session bus, then a handshake): made once at start on the queue of the start's field
+    // context read, that read of the first dictation stays within its budget.
+    fields_->snapshotQueue()->post([ax = platform_.accessibility] {
+        if (ax)
+            ax->isProcessTrusted();
+    });
     // The dictation controller asks it for the writing context and runs its prewarm and restore.
     frontmostContext_ = std::make_unique<FrontmostContextReader>(*fields_);
     started(QStringLiteral("field access"), [this] {

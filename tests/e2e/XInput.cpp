@@ -8,10 +8,21 @@ namespace zv::test {
 
 struct XInput::Impl {
     Display* display = nullptr;
+    Window watched = 0;
+    bool grabbed = false;
 };
+
+namespace detail_XInput {
+// A window can go away between finding it and asking about it; the answer is then empty, and the
+// test goes on (Xlib's own handler would end the process).
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+} // namespace detail_XInput
 
 XInput::XInput() : d(std::make_unique<Impl>()) {
     d->display = XOpenDisplay(nullptr);
+    XSetErrorHandler(&detail_XInput::ignoreErrors);
 }
 
 XInput::~XInput() {
@@ -40,8 +51,10 @@ void XInput::click(int x, int y, int button) {
     XSync(d->display, False);
 }
 
-bool XInput::activate(const std::string& title) {
-    Display* display = d->display;
+namespace detail_XInput {
+
+// The managed top-level window of this title; 0 when there is none.
+Window client(Display* display, const std::string& title) {
     const Window root = DefaultRootWindow(display);
     const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
     Atom type = 0;
@@ -51,7 +64,7 @@ bool XInput::activate(const std::string& title) {
     if (XGetWindowProperty(display, root, clients, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
                            &data) != Success ||
         !data)
-        return false;
+        return 0;
     Window found = 0;
     for (unsigned long i = 0; i < count && !found; ++i) {
         const Window window = reinterpret_cast<Window*>(data)[i];
@@ -63,18 +76,79 @@ bool XInput::activate(const std::string& title) {
         }
     }
     XFree(data);
-    if (!found)
-        return false;
+    return found;
+}
+
+// Sends the window manager a request about `window`, as a pager or task bar does.
+void askWindowManager(Display* display, Window window, const char* message, long first, long second) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = found;
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager: the window manager follows it
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
     XSync(display, False);
+}
+
+} // namespace detail_XInput
+
+bool XInput::activate(const std::string& title) {
+    const Window found = detail_XInput::client(d->display, title);
+    if (!found)
+        return false;
+    // Source 2, a pager: the window manager follows it.
+    detail_XInput::askWindowManager(d->display, found, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
     return true;
+}
+
+bool XInput::close(const std::string& title) {
+    const Window found = detail_XInput::client(d->display, title);
+    if (!found)
+        return false;
+    // _NET_CLOSE_WINDOW: time stamp first, then the source (a pager).
+    detail_XInput::askWindowManager(d->display, found, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+    return true;
+}
+
+bool XInput::windowShown(const std::string& title) const {
+    const Window found = detail_XInput::client(d->display, title);
+    XWindowAttributes attributes{};
+    return found && XGetWindowAttributes(d->display, found, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+void XInput::watchFocusForGrab() {
+    if (d->watched)
+        XSelectInput(d->display, d->watched, NoEventMask);
+    d->watched = Window(focusedWindow());
+    d->grabbed = false;
+    if (d->watched && d->watched != PointerRoot)
+        XSelectInput(d->display, d->watched, FocusChangeMask);
+    XSync(d->display, False);
+    // Only what happens from now on counts.
+    XEvent event;
+    while (XPending(d->display))
+        XNextEvent(d->display, &event);
+}
+
+bool XInput::keyboardGrabbed() {
+    XSync(d->display, False);
+    XEvent event;
+    while (XPending(d->display)) {
+        XNextEvent(d->display, &event);
+        if (event.xany.window != d->watched)
+            continue;
+        // A grab taking the keyboard moves the focus away with mode NotifyGrab; its end brings it
+        // back with NotifyUngrab.
+        if (event.type == FocusOut && event.xfocus.mode == NotifyGrab)
+            d->grabbed = true;
+        else if (event.type == FocusIn && event.xfocus.mode == NotifyUngrab)
+            d->grabbed = false;
+    }
+    return d->grabbed;
 }
 
 unsigned long XInput::focusedWindow() const {

@@ -24,6 +24,18 @@ public:
     unsigned long focusedWindow() const;
     // Whether a pop-up (an override-redirect window such as a menu) of this title is on screen.
     bool popupShown(const std::string& title) const;
+    // Watches the window that holds the keyboard focus now for the focus leaving it to a grab.
+    // A pop-up menu is mapped before its program grabs the keyboard: keys typed in between go
+    // to the focused window, not to the menu.
+    void watchFocusForGrab();
+    // Whether, since watchFocusForGrab(), another client took the keyboard by a grab and still
+    // holds it.
+    bool keyboardGrabbed();
+    // Whether a managed top-level window of this title is mapped on screen.
+    bool windowShown(const std::string& title) const;
+    // Asks the window manager to close the top-level window of this title, as its close button
+    // does; false when there is no such window.
+    bool close(const std::string& title);
     // The title of the window the window manager holds active; empty when none.
     std::string activeTitle() const;
     // Whether the window of this title is the active one and holds the keyboard focus: the window

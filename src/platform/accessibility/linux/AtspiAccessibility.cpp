@@ -254,13 +254,28 @@ struct AtspiAccessibility::Impl {
         return r.args[0].toString();
     }
 
+    // The process behind a bus name. A unique name (":1.42") is never given to another
+    // connection while the bus runs, so its process is asked once.
+    std::mutex pidMutex;
+    std::map<QString, std::int64_t> pids;
     std::optional<std::int64_t> pidOf(const QString& service) {
+        const bool unique = service.startsWith(QLatin1Char(':'));
+        if (unique) {
+            std::lock_guard lock(pidMutex);
+            if (const auto it = pids.find(service); it != pids.end())
+                return it->second;
+        }
         Reply r = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
                        {service});
         if (r.error != ax::kSuccess || r.args.isEmpty())
             return std::nullopt;
-        return std::int64_t(r.args[0].toUInt());
+        const auto pid = std::int64_t(r.args[0].toUInt());
+        if (unique) {
+            std::lock_guard lock(pidMutex);
+            pids[service] = pid;
+        }
+        return pid;
     }
 
     std::vector<AXElement> applications() {
@@ -269,17 +284,21 @@ struct AtspiAccessibility::Impl {
                         &error);
     }
 
-    // The application whose window is active.
-    std::optional<AXElement> activeApplication() {
+    // The application whose window is active, and that window.
+    std::optional<std::pair<AXElement, AXElement>> activeWindow() {
         for (const AXElement& app : applications()) {
             int error = 0;
             for (const AXElement& w : children(app, &error)) {
                 auto s = states(w);
                 if (s && (*s & (1ull << detail_AtspiAccessibility::StateActive)))
-                    return app;
+                    return std::pair(app, w);
             }
         }
         return std::nullopt;
+    }
+    std::optional<AXElement> activeApplication() {
+        auto active = activeWindow();
+        return active ? std::optional(active->first) : std::nullopt;
     }
 
     // The focused element below `root`, searched breadth-first within a visit budget.
@@ -448,8 +467,11 @@ AXResult AtspiAccessibility::copyAttribute(const AXElement& e, const QString& at
             return app ? AXResult{ax::kSuccess, *app} : AXResult{ax::kNoValue, {}};
         }
         if (attribute == QLatin1String("AXFocusedUIElement")) {
-            auto app = d->activeApplication();
-            auto f = app ? d->focusedBelow(*app) : std::nullopt;
+            // The focus is searched in the active window first, the rest of its application after.
+            auto active = d->activeWindow();
+            auto f = active ? d->focusedBelow(active->second) : std::nullopt;
+            if (active && !f)
+                f = d->focusedBelow(active->first);
             return f ? AXResult{ax::kSuccess, *f} : AXResult{ax::kNoValue, {}};
         }
         return {ax::kAttributeUnsupported, {}};

@@ -60,11 +60,15 @@ int connectTo(const QString& path) {
 // its request would be dropped.
 const QByteArray kTaken = QByteArrayLiteral("ok\n");
 constexpr int kAnswerPollMs = 100;
+// How long the asking process waits for that answer. The running copy was verified as alive, and
+// its request line is in the socket before it accepts it, but on a busy machine its main thread
+// may take seconds to get to it: a start that gave up too early would run as a second copy.
+constexpr Duration kAnswerWait = std::chrono::seconds(10);
 
 bool awaitTaken(int fd) {
-    // Bounded by the polls themselves (the same 2 s the running copy gives a request).
+    // Bounded by the polls themselves.
     const int polls =
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout).count() / kAnswerPollMs);
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait).count() / kAnswerPollMs);
     QByteArray answer;
     for (int i = 0; i < polls && answer.size() < kTaken.size(); ++i) {
         pollfd readable{fd, POLLIN, 0};
