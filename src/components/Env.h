@@ -71,7 +71,10 @@ public:
 
     explicit ZVEnv(QObject* target);
     static ZVEnv* qmlAttachedProperties(QObject* target) { return new ZVEnv(target); }
-    // The environment of `target`, created when it has none yet.
+    // The environment of `target`, created when it has none yet. Not from the constructor of a
+    // type that QML creates: the engine installs its own per-object data on the object after the
+    // constructor returns, and data made before that (with the environment it records) is lost.
+    // Such a type looks its environment up in componentComplete().
     static ZVEnv* of(QObject* target);
 
     SurfaceTheme surfaceTheme() const { return values_.theme; }

@@ -89,9 +89,15 @@ void ZVImage::paint(QPainter* painter) {
 }
 
 ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    connect(this, &ZVWindowField::changed, this, [this] { update(); });
+}
+
+void ZVWindowField::componentComplete() {
+    QQuickPaintedItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::colorSchemeChanged, this, &ZVWindowField::changed);
-    connect(this, &ZVWindowField::changed, this, [this] { update(); });
+    if (env_->dark())
+        Q_EMIT changed();
 }
 
 void ZVWindowField::setUsesWarmLight(bool on) {

@@ -72,6 +72,10 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    // The environment is looked up once the item is complete (see ZVEnv::of).
+    void componentComplete() override;
+
 private:
     bool usesWarmLight_ = false;
     ZVEnv* env_ = nullptr;

@@ -25,12 +25,11 @@ SurfaceCache& surfaceCache() {
     return cache;
 }
 
-QByteArray surfaceKey(const QPainter& painter, QImage::Format format, const QSize& pixels,
-                      const QRectF& shape, qreal radius, const MaterialPlan& plan) {
+QByteArray surfaceKey(const QTransform& t, QPainter::RenderHints hints, QImage::Format format,
+                      const QSize& pixels, const QRectF& shape, qreal radius, const MaterialPlan& plan) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    const QTransform t = painter.worldTransform();
-    out << int(format) << pixels << t << shape << radius << int(painter.renderHints());
+    out << int(format) << pixels << t << shape << radius << int(hints);
     for (const MaterialLayer& l : plan.layers) {
         out << int(l.kind) << l.width << l.inset << quint64(l.color.rgba64()) << l.start << l.end << l.blur
             << l.backdrop;
@@ -46,11 +45,45 @@ QByteArray surfaceKey(const QPainter& painter, QImage::Format format, const QSiz
 
 } // namespace detail_MaterialItem
 
+QImage materialSurface(const MaterialPlan& plan, const QSizeF& size, qreal radius, qreal devicePixelRatio) {
+    using namespace detail_MaterialItem;
+    const qreal margin = shadowExtent(plan.shadows);
+    const QRectF shape(QPointF(margin, margin), size);
+    const QSize pixels((size.width() + 2 * margin) * devicePixelRatio + 0.999,
+                       (size.height() + 2 * margin) * devicePixelRatio + 0.999);
+    // Marked apart from whole-item surfaces, which start at the item's origin.
+    const QByteArray key =
+        "surface:" + surfaceKey(QTransform::fromScale(devicePixelRatio, devicePixelRatio),
+                                QPainter::Antialiasing, QImage::Format_ARGB32_Premultiplied, pixels, shape,
+                                radius, plan);
+    SurfaceCache& cache = surfaceCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const QImage* cached = cache.images.object(key))
+            return *cached;
+    }
+    QImage surface(pixels, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    QPainter p(&surface);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(devicePixelRatio, devicePixelRatio);
+    paintMaterial(p, shape, radius, plan);
+    p.end();
+    surface.setDevicePixelRatio(devicePixelRatio);
+    QMutexLocker lock(&cache.mutex);
+    cache.images.insert(key, new QImage(surface), std::max<qsizetype>(1, surface.sizeInBytes() / 1024));
+    return surface;
+}
+
 ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    connect(this, &ZVMaterial::changed, this, &ZVMaterial::refresh);
+}
+
+void ZVMaterial::componentComplete() {
+    QQuickPaintedItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVMaterial::refresh);
-    connect(this, &ZVMaterial::changed, this, &ZVMaterial::refresh);
     refresh();
 }
 
@@ -154,7 +187,8 @@ void ZVMaterial::paint(QPainter* painter) {
     // The item's own image starts clear, so the cached surface, drawn from a clear image the
     // same size with the same transform, replaces it pixel for pixel.
     const QSize pixels(device->width(), device->height());
-    const QByteArray key = surfaceKey(*painter, format, pixels, shapeRect(), shapeRadius(), materialPlan);
+    const QByteArray key = surfaceKey(painter->worldTransform(), painter->renderHints(), format, pixels,
+                                      shapeRect(), shapeRadius(), materialPlan);
     SurfaceCache& cache = surfaceCache();
     QImage surface;
     {

@@ -6,11 +6,17 @@
 
 #include "components/Materials.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
+
+// The surface of `plan` for a rounded rectangle of `size` and `radius`, with its shadows around
+// it: an image `shadowExtent` larger on every side, at `devicePixelRatio`. Rendered once for each
+// look and size and shared (items that paint many surfaces draw it where each one goes).
+QImage materialSurface(const MaterialPlan& plan, const QSizeF& size, qreal radius, qreal devicePixelRatio);
 
 class ZVMaterial : public QQuickPaintedItem {
     Q_OBJECT
@@ -81,6 +87,10 @@ public:
 Q_SIGNALS:
     void changed();
     void marginChanged();
+
+protected:
+    // The environment is looked up once the item is complete (see ZVEnv::of).
+    void componentComplete() override;
 
 private:
     void refresh();

@@ -2,7 +2,7 @@ import QtQuick
 import ZelvanVoice.Components
 
 // The sign that a setting differs from its default: a 6-point accent dot, shown only while the
-// tester interface is on and the deviation holds.
+// tester interface is on and the deviation holds. Nothing of it is made while it is hidden.
 Item {
     id: marker
 
@@ -15,13 +15,25 @@ Item {
     implicitHeight: marker.shown ? 6 : 0
     visible: marker.shown
 
-    Rectangle {
+    Loader {
         anchors.fill: parent
-        radius: 3
-        color: ZVEnv.palette.zvAccent
-    }
+        active: marker.shown
 
-    ZVIconHoverTooltip {
-        text: qsTr("Weicht vom Standard ab")
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: 3
+                color: ZVEnv.palette.zvAccent
+            }
+
+            ZVIconHoverTooltip {
+                raises: marker
+                text: qsTr("Weicht vom Standard ab")
+            }
+        }
+        // qmllint enable unqualified
     }
 }

@@ -20,6 +20,10 @@ ZVPlainButton {
     implicitWidth: control.size
     implicitHeight: control.size
     Accessible.name: control.tooltip
+    onHoveredChanged: {
+        if (control.hovered)
+            wash.active = true;
+    }
     onClicked: {
         control.activated();
         flash.trigger();
@@ -37,18 +41,33 @@ ZVPlainButton {
     Item {
         anchors.fill: parent
 
-        Rectangle {
-            anchors.fill: parent
-            radius: control.size >= 30 ? 8 : 7
-            color: ZVEnv.palette.zvInkWash
-            opacity: control.hovered ? 0.06 : 0
+        // The wash is made the first time the pointer comes over the button.
+        Loader {
+            id: wash
 
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: 120
-                    easing.type: Easing.InOutQuad
+            anchors.fill: parent
+            active: false
+
+            // The linter of this Qt version does not see the file's ids inside an inline
+            // component; they resolve at run time.
+            // qmllint disable unqualified
+            sourceComponent: Rectangle {
+                id: washFill
+
+                radius: control.size >= 30 ? 8 : 7
+                color: ZVEnv.palette.zvInkWash
+                // Made as the pointer arrives: it fades in from clear.
+                opacity: 0
+                Component.onCompleted: washFill.opacity = Qt.binding(() => control.hovered ? 0.06 : 0)
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 120
+                        easing.type: Easing.InOutQuad
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
 
         ZVIconView {

@@ -3,11 +3,13 @@ import ZelvanVoice.Components
 
 // Put inside a view: once the pointer has rested on it for 0.175 s a bubble with `text` shows
 // 40 above it, centred, until the pointer leaves. The bubble takes no clicks, and the view is
-// raised above its siblings while it shows.
+// raised above its siblings while it shows. The bubble is made the first time it shows.
 Item {
     id: tip
 
     property string text
+    // The view raised while the bubble shows; by default the one it is put in.
+    property Item raises: null
     readonly property bool showing: timing.showTip
 
     anchors.fill: parent
@@ -17,43 +19,56 @@ Item {
 
         hovered: hover.hovered
         paused: ZVEnv.hoverPause
+        onShowTipChanged: {
+            if (timing.showTip)
+                bubbleLoader.active = true;
+            const view = tip.raises ? tip.raises : tip.parent;
+            if (view)
+                view.z = timing.showTip ? 1 : 0;
+        }
     }
 
     HoverHandler {
         id: hover
     }
 
-    Binding {
-        target: tip.parent
-        property: "z"
-        value: timing.showTip ? 1 : 0
-    }
-
-    ZVTooltipBubble {
-        id: bubble
+    Loader {
+        id: bubbleLoader
 
         anchors.horizontalCenter: parent.horizontalCenter
         y: -40
-        text: tip.text
-        opacity: timing.showTip ? 1 : 0
-        visible: opacity > 0
+        active: false
 
-        Behavior on opacity {
-            NumberAnimation {
-                duration: 120
-                easing.type: Easing.InOutQuad
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        sourceComponent: ZVTooltipBubble {
+            id: bubble
+
+            text: tip.text
+            // Made while it starts to show: it fades in from clear as before.
+            opacity: 0
+            visible: opacity > 0
+            Component.onCompleted: bubble.opacity = Qt.binding(() => timing.showTip ? 1 : 0)
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 120
+                    easing.type: Easing.InOutQuad
+                }
+            }
+
+            // The shadow under the bubble.
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                anchors.topMargin: 1
+                anchors.bottomMargin: -1
+                radius: parent.radius
+                color: Qt.rgba(0, 0, 0, 0.22)
+                opacity: 0.5
             }
         }
-
-        // The shadow under the bubble.
-        Rectangle {
-            z: -1
-            anchors.fill: parent
-            anchors.topMargin: 1
-            anchors.bottomMargin: -1
-            radius: parent.radius
-            color: Qt.rgba(0, 0, 0, 0.22)
-            opacity: 0.5
-        }
+        // qmllint enable unqualified
     }
 }

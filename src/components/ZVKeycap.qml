@@ -13,7 +13,7 @@ Item {
     property bool imageGround: false
     property bool hovered: false
     readonly property bool neutral: ZVEnv.surfaceTheme === ZVEnv.Neutral
-    readonly property var large: ZVKeyCaps.largeMetrics(cap.kind, cap.capHeight)
+    readonly property var large: cap.compact ? null : ZVKeyCaps.largeMetrics(cap.kind, cap.capHeight)
     readonly property string compactText: cap.kind === ZVKeyCaps.Fn ? "fn" : cap.kind === ZVKeyCaps.Shift ? "⇧"
                                         : cap.kind === ZVKeyCaps.Space ? (cap.imageGround ? "space" : qsTr("Leertaste"))
                                         : cap.text
@@ -22,7 +22,7 @@ Item {
     implicitHeight: cap.compact ? 22 : cap.capHeight
     implicitWidth: cap.compact
                    ? Math.max(cap.kind === ZVKeyCaps.Space && cap.imageGround ? 46 : 22, compactLabel.implicitWidth + 14)
-                   : Math.max(cap.large.minWidth, cap.large.width > 0 ? cap.large.width : largeLabel.implicitWidth + 24)
+                   : Math.max(cap.large.minWidth, cap.large.width > 0 ? cap.large.width : largeParts.implicitWidth + 24)
 
     ZVMaterial {
         anchors.fill: parent
@@ -46,34 +46,49 @@ Item {
         maximumLineCount: 1
     }
 
-    // Large caps.
-    ZVText {
-        id: largeLabel
+    // A large cap's labels; a compact cap makes none of them.
+    Loader {
+        id: largeParts
 
-        visible: !cap.compact && (cap.kind === ZVKeyCaps.Label || cap.kind === ZVKeyCaps.Shift)
-        anchors.centerIn: parent
-        textStyle: cap.kind === ZVKeyCaps.Shift ? ZVTextStyles.keycap.withSize(16) : ZVTextStyles.keycap
-        color: cap.ink
-        // A compact cap has no large label to lay out.
-        text: cap.compact ? "" : cap.kind === ZVKeyCaps.Shift ? "⇧" : cap.text
-        maximumLineCount: 1
-    }
+        anchors.fill: parent
+        active: !cap.compact
 
-    ZVIconView {
-        visible: !cap.compact && cap.kind === ZVKeyCaps.Fn
-        x: 0.14 * cap.capHeight
-        y: cap.height - 0.12 * cap.capHeight - height
-        icon: "zv-globe"
-        size: 11
-        color: cap.imageGround ? "white" : ZVEnv.palette.zvTextSecondary
-    }
+        // Its implicit width is the label's.
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            implicitWidth: largeLabel.implicitWidth
 
-    ZVText {
-        visible: !cap.compact && cap.kind === ZVKeyCaps.Fn
-        x: cap.width - 0.18 * cap.capHeight - width
-        y: 0.12 * cap.capHeight
-        textStyle: ZVTextStyles.keycap
-        color: cap.ink
-        text: !cap.compact && cap.kind === ZVKeyCaps.Fn ? "fn" : ""
+            ZVText {
+                id: largeLabel
+
+                visible: cap.kind === ZVKeyCaps.Label || cap.kind === ZVKeyCaps.Shift
+                anchors.centerIn: parent
+                textStyle: cap.kind === ZVKeyCaps.Shift ? ZVTextStyles.keycap.withSize(16) : ZVTextStyles.keycap
+                color: cap.ink
+                text: cap.kind === ZVKeyCaps.Shift ? "⇧" : cap.text
+                maximumLineCount: 1
+            }
+
+            ZVIconView {
+                visible: cap.kind === ZVKeyCaps.Fn
+                x: 0.14 * cap.capHeight
+                y: cap.height - 0.12 * cap.capHeight - height
+                icon: "zv-globe"
+                size: 11
+                color: cap.imageGround ? "white" : ZVEnv.palette.zvTextSecondary
+            }
+
+            ZVText {
+                visible: cap.kind === ZVKeyCaps.Fn
+                x: cap.width - 0.18 * cap.capHeight - width
+                y: 0.12 * cap.capHeight
+                textStyle: ZVTextStyles.keycap
+                color: cap.ink
+                text: cap.kind === ZVKeyCaps.Fn ? "fn" : ""
+            }
+        }
+        // qmllint enable unqualified
     }
 }

@@ -94,30 +94,16 @@ Item {
             x: 28
             width: root.messageWidth
 
+            // The linter of this Qt version does not see the file's ids inside an inline
+            // component; they resolve at run time.
+            // qmllint disable unqualified
             sourceComponent: ZVLinkText {
                 linkWeight: ZVTextStyles.Medium
+                textStyle: root.messageStyle
+                markdown: root.markdown
+                onAction: name => root.link(name)
             }
-
-            Binding {
-                target: linkText.item
-                property: "textStyle"
-                value: root.messageStyle
-            }
-
-            Binding {
-                target: linkText.item
-                property: "markdown"
-                value: root.markdown
-            }
-
-            Connections {
-                target: linkText.item
-                ignoreUnknownSignals: true
-
-                function onAction(name) {
-                    root.link(name);
-                }
-            }
+            // qmllint enable unqualified
         }
     }
 
@@ -129,16 +115,25 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
-        ZVButton {
-            objectName: "noticeAction"
+        // Made only for a notice that shows its action.
+        Loader {
+            active: root.showsAction
             visible: root.showsAction
             anchors.verticalCenter: parent.verticalCenter
-            variant: ZVButtonStyle.Neutral
-            size: ZVButtonStyle.Sm
-            text: root.actionLabel
-            busy: root.actionBusy
-            enabled: !root.actionBusy
-            onClicked: root.actionClicked()
+
+            // The linter of this Qt version does not see the file's ids inside an inline
+            // component; they resolve at run time.
+            // qmllint disable unqualified
+            sourceComponent: ZVButton {
+                objectName: "noticeAction"
+                variant: ZVButtonStyle.Neutral
+                size: ZVButtonStyle.Sm
+                text: root.actionLabel
+                busy: root.actionBusy
+                enabled: !root.actionBusy
+                onClicked: root.actionClicked()
+            }
+            // qmllint enable unqualified
         }
 
         ZVIconButton {

@@ -50,6 +50,6 @@ T.Switch {
         }
     }
 
-    contentItem: Item {
-    }
+    // No label.
+    contentItem: null
 }

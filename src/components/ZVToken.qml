@@ -17,61 +17,72 @@ Item {
     signal addClicked
     signal removeClicked
 
-    implicitWidth: chip.isAddChip ? addButton.implicitWidth : regular.implicitWidth
+    implicitWidth: chip.isAddChip ? addLoader.implicitWidth : regular.implicitWidth
     implicitHeight: 30
 
-    ZVPlainButton {
-        id: addButton
+    // Only an add chip makes its button.
+    Loader {
+        id: addLoader
 
-        objectName: "addChip"
+        active: chip.isAddChip
         visible: chip.isAddChip
-        height: 30
-        implicitWidth: addRow.implicitWidth + 20
-        onClicked: chip.addClicked()
 
-        ZVHoverCursor {
-            active: addButton.enabled
-        }
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        sourceComponent: ZVPlainButton {
+            id: addButton
 
-        Item {
-            anchors.fill: parent
+            objectName: "addChip"
+            height: 30
+            implicitWidth: addRow.implicitWidth + 20
+            onClicked: chip.addClicked()
 
-            ZVHoverPlate {
-                anchors.fill: parent
-                radius: 8
-                shown: addButton.hovered && addButton.enabled
+            ZVHoverCursor {
+                active: addButton.enabled
             }
 
-            Rectangle {
+            Item {
                 anchors.fill: parent
-                radius: 8
-                color: "transparent"
-                border.width: 1
-                border.color: Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g,
-                                      ZVEnv.palette.zvInkWash.b, 0.18)
-            }
-        }
 
-        Item {
-            anchors.fill: parent
-
-            Row {
-                id: addRow
-
-                anchors.centerIn: parent
-                spacing: 6
-
-                ZVText {
-                    textStyle: ZVTextStyles.label.withColor("zvTextSecondary")
-                    text: "+"
+                ZVHoverPlate {
+                    anchors.fill: parent
+                    radius: 8
+                    shown: addButton.hovered && addButton.enabled
                 }
 
-                ZVText {
-                    textStyle: ZVTextStyles.label.withColor("zvTextSecondary")
-                    text: chip.label
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g,
+                                          ZVEnv.palette.zvInkWash.b, 0.18)
+                }
+            }
+
+            Item {
+                anchors.fill: parent
+
+                Row {
+                    id: addRow
+
+                    anchors.centerIn: parent
+                    spacing: 6
+
+                    ZVText {
+                        textStyle: ZVTextStyles.label.withColor("zvTextSecondary")
+                        text: "+"
+                    }
+
+                    ZVText {
+                        textStyle: ZVTextStyles.label.withColor("zvTextSecondary")
+                        text: chip.label
+                    }
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     Item {

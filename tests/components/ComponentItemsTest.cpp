@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 #include "components/AnnouncementCardModel.h"
+#include "components/ImageItems.h"
+#include "components/MaterialItem.h"
 #include "support/TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -98,6 +100,72 @@ TEST(ComponentItems, TheEnvironmentHoldsForTheSubtreeUntilAnInnerSetting) {
     ZVEnv::of(s.root.get())->setRequestedScheme(ZVEnv::Light);
     EXPECT_FALSE(env("outside")->dark());
     EXPECT_EQ(env("outside")->palette(), ZVPalette::forScheme(ColorScheme::light));
+}
+
+// Painted items find their environment once they are complete, and it stays the one attached to
+// them: looking it up again finds the same object, not a second one.
+TEST(ComponentItems, PaintedItemsKeepTheEnvironmentAttachedToThem) {
+    auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
+    Item {
+        ZVEnv.requestedScheme: ZVEnv.Dark
+        ZVEnv.surfaceTheme: ZVEnv.Neutral
+        ZVMaterial { objectName: "material"; width: 40; height: 20; style: ZVMaterial.Keycap; radius: 6 }
+        ZVWindowField { objectName: "field"; width: 40; height: 20 }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    for (const char* name : {"material", "field"}) {
+        QQuickItem* item = s.item(name);
+        ASSERT_TRUE(item) << name;
+        ZVEnv* env = ZVEnv::of(item);
+        EXPECT_TRUE(env->dark()) << name;
+        EXPECT_EQ(item->findChildren<ZVEnv*>(Qt::FindDirectChildrenOnly), QList<ZVEnv*>{env}) << name;
+    }
+    auto* material = qobject_cast<ZVMaterial*>(s.item("material"));
+    auto* field = qobject_cast<ZVWindowField*>(s.item("field"));
+    ASSERT_TRUE(material && field);
+    EXPECT_EQ(material->plan(), materialPlan(MaterialStyle::keycap, std::nullopt,
+                                             {ZVEnv::Neutral, ZVEnv::Window, ColorScheme::dark, false}));
+    EXPECT_TRUE(field->warmField()) << "the dark scheme shows the warm field";
+}
+
+// A shortcut's row lays its caps out as single compact caps take their sizes, 4 apart, on a
+// warm and on a neutral surface.
+TEST(ComponentItems, AShortcutRowTakesTheSizesOfItsCaps) {
+    auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
+    Column {
+        ZVShortcutKeys { objectName: "warmRow"; shortcut: ({ keyCode: 49, modifiers: 0x80000, isFnKey: false, display: "⌥Space" }) }
+        ZVKeycap { objectName: "warmOption"; text: "⌥" }
+        ZVKeycap { objectName: "warmSpace"; kind: ZVKeyCaps.Space }
+        ZVShortcutKeys { objectName: "none"; shortcut: ({ modifiers: 0, isFnKey: false, display: "" }) }
+        Column {
+            ZVEnv.surfaceTheme: ZVEnv.Neutral
+            ZVShortcutKeys { objectName: "neutralRow"; shortcut: ({ keyCode: 40, modifiers: 0x100000, isFnKey: false, display: "⌘Kommando" }) }
+            ZVKeycap { objectName: "neutralCommand"; text: "⌘" }
+            ZVKeycap { objectName: "neutralKey"; text: "Kommando" }
+        }
+        ZVShortcutKeys { objectName: "imageRow"; imageGround: true; shortcut: ({ keyCode: 49, modifiers: 0, isFnKey: false, display: "Space" }) }
+        ZVKeycap { objectName: "imageSpace"; kind: ZVKeyCaps.Space; imageGround: true }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    struct Case {
+        const char* row;
+        std::vector<const char*> caps;
+    };
+    for (const Case& c :
+         {Case{"warmRow", {"warmOption", "warmSpace"}}, Case{"neutralRow", {"neutralCommand", "neutralKey"}},
+          Case{"imageRow", {"imageSpace"}}}) {
+        double width = -4;
+        for (const char* cap : c.caps)
+            width += s.number(cap, "implicitWidth") + 4;
+        EXPECT_NEAR(s.number(c.row, "implicitWidth"), width, 1e-6) << c.row;
+        EXPECT_EQ(s.number(c.row, "implicitHeight"), 22) << c.row;
+        EXPECT_EQ(s.number(c.row, "count"), double(c.caps.size())) << c.row;
+    }
+    EXPECT_GT(s.number("neutralKey", "implicitWidth"), 22) << "a long label widens its cap";
+    EXPECT_EQ(s.number("none", "implicitWidth"), 0);
+    EXPECT_EQ(s.number("none", "implicitHeight"), 0);
 }
 
 TEST(ComponentItems, SizesOfTheControls) {

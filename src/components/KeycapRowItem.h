@@ -1,0 +1,70 @@
+#pragma once
+// ZVKeycapRow: a shortcut as a row of compact key caps (22 high, 4 apart), laid out and painted
+// by one item: rows of shortcuts are common and each cap as items of its own is costly. Each cap
+// looks like a compact ZVKeycap: its material (selected; the control material on a neutral
+// surface; inset glass on a picture) and its text, centred.
+
+#include "components/KeyCaps.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace zv {
+
+class ZVEnv;
+
+class ZVKeycapRow : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // {keyCode (absent or < 0: none), modifiers, isFnKey, display}
+    Q_PROPERTY(QVariantMap shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
+    Q_PROPERTY(bool imageGround READ imageGround WRITE setImageGround NOTIFY imageGroundChanged)
+    Q_PROPERTY(int count READ count NOTIFY layoutChanged)
+
+public:
+    explicit ZVKeycapRow(QQuickItem* parent = nullptr);
+    ~ZVKeycapRow() override;
+
+    QVariantMap shortcut() const { return shortcut_; }
+    void setShortcut(const QVariantMap& shortcut);
+    bool imageGround() const { return imageGround_; }
+    void setImageGround(bool on);
+    int count() const { return int(caps_.size()); }
+
+    struct Cap {
+        QString text;
+        QRectF rect;        // in the row
+        QPointF textOrigin; // the text's top left, in the row
+    };
+    const std::vector<Cap>& caps() const { return caps_; }
+    // The font of the caps' texts and the material they sit on, for the current surface.
+    QFont capFont() const;
+    bool neutral() const;
+    bool dark() const;
+
+Q_SIGNALS:
+    void shortcutChanged();
+    void imageGroundChanged();
+    void layoutChanged();
+
+protected:
+    // The environment is looked up once the item is complete (see ZVEnv::of).
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void relayout();
+
+    QVariantMap shortcut_;
+    bool imageGround_ = false;
+    std::vector<Cap> caps_;
+    QPointer<ZVEnv> env_;
+    QQuickItem* painting_ = nullptr;
+};
+
+} // namespace zv
