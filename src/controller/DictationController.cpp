@@ -9,10 +9,13 @@
 namespace zv {
 
 DictationController::DictationController() {
-    state_.steps = {&ownSteps_,      &ownSteps_,      &ownSteps_,     &ownSteps_,
-                    &recoveryNeeds_, &recoveryNeeds_, &recoveryNeeds_};
+    state_.steps = {nullptr, &ownSteps_, &ownSteps_, &ownSteps_, nullptr, &partNeeds_, &partNeeds_};
     state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, deliveryProbe_);
     state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
+    state_.rescue = std::make_unique<RescueFlow>(context_, current_, state_.steps, partNeeds_,
+                                                 *state_.recovery, *state_.returnHold);
+    state_.steps.recovery = state_.rescue.get();
+    state_.steps.rescue = state_.rescue.get();
 }
 
 DictationController::~DictationController() {

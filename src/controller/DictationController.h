@@ -8,7 +8,7 @@
 //                        state; the concerns not yet in parts of their own run in its files by
 //                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
 //                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
-//                        rescue (Rescue, RescueFlow), triggers (Triggers, Stop, AgentCapture),
+//                        rescue hand-over (Rescue), triggers (Triggers, Stop, AgentCapture),
 //                        results (Processing, Results, Callbacks),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
@@ -25,6 +25,10 @@
 //                        automatic attempt with its policy; asks the rescue, the delivery and the
 //                        controller (RescueSteps, DeliverySteps, LifecycleSteps); calls the
 //                        notice, navigation and restore-service seams.
+//   RescueFlow           the rescue of broken-off streams: running rescues, gap recordings,
+//                        partial and completion cards, sidecars; calls RecoveryOffers and
+//                        ReturnHoldWindow, asks the live delivery and the controller
+//                        (LiveDeliverySteps, LifecycleSteps, RescueHost); answers RescueSteps.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -37,6 +41,7 @@
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
 #include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
@@ -686,62 +691,8 @@ private:
                              bool anchoredAllowed);
 
 public:
-    // ---- Rescue after a stream loss ----
-public:
-    // What one rescue fixed at its start and what its work found out, shared by its handlers.
-    struct RescueJob {
-        std::shared_ptr<DictationRecorder> recorder;
-        std::optional<QString> audioURL;
-        std::optional<QString> token; // of the session signed in at the start
-        std::optional<QString> recoveryGeneration;
-        RescueSettings processing;
-        bool cleanupWanted = false;
-        bool assistantRoute = false;
-        bool multilingualDetected = false;
-        EnhancementLevel enhancement = EnhancementLevel::none;
-        StyleFlags style;
-        std::optional<QString> cleanupCategory;
-        std::optional<QString> precedingText;
-        std::optional<QString> followingText;
-        std::optional<QString> sourceDictationID;
-        std::optional<QString> moduleSlug;
-        double recordingSeconds = 0;
-        double deliveryDeadline = 0; // uptime, s
-        QString salvageText;
-        std::function<std::optional<double>()> remainder;
-        std::function<void(const QString& raw, const QString& text)> textUpdate;
-        bool partialInserted = false;
-        bool salvageInsertable = false;
-        quint64 reportRevision = 0;
-        std::weak_ptr<RescueDelivery> delivery;
-        // Finishes when the recovery offer this rescue started has ended.
-        std::shared_ptr<PendingWork> offerEnded;
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
-            foreground;
-        std::function<RescueEndEmitter()> deferred;
-        // Written by the work and the handlers.
-        std::optional<TelemetryEvent::RescueFailure> failure;
-        std::optional<QString> recognizedText;
-        RescueEndEmitter deferredEnd;
-    };
-    // A clean-up request in flight: finishes with its text or its error.
-    struct RescueCleanupCall {
-        std::shared_ptr<PendingWork> work = std::make_shared<PendingWork>();
-        std::shared_ptr<std::optional<QString>> text = std::make_shared<std::optional<QString>>();
-        std::shared_ptr<std::optional<APIError>> error = std::make_shared<std::optional<APIError>>();
-    };
-
-    std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;
-    std::map<QString, std::shared_ptr<PendingWork>> rescuePersistenceTasks;
-    QSet<QString> gapRecordings;
-    QSet<QString> incompleteRecordings;
-    QSet<QString> partialCardsPromising;
-    std::optional<PendingPartialCard> pendingPartialCard;
-    std::optional<QString> lastInterruption;
-    QSet<QString> completionCardShown;
+    // ---- Rescue after a stream loss (RescueFlow) ----
     std::optional<bool> networkAvailable;
-    // Sends the clean-up of a rescued text; the shared API client unless replaced.
-    std::function<CallHandle(const CleanupRequest&, Completion<QString>)> sendCleanup;
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
@@ -753,9 +704,6 @@ public:
     // Stops the dictation that reached its limit and tells the user.
     void endAtMaxDuration(int limitSeconds);
     void warnBeforeMaxDuration();
-    // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
-    // only where the module's transcripts may be kept.
-    void writeDetachedRescueContext(const QString& url, const QString& salvage);
 
     // Automatic recovery of kept recordings.
     void handleNetworkAvailability(bool online);
@@ -763,66 +711,12 @@ public:
     void revokeRecoveryProof();
     // Sign-out, teardown and a reset of the recovery list: every rescue, recovery offer,
     // restore and automatic attempt stops. Answers the recordings that work still held.
-    QStringList resetRescueWork();
+    QStringList resetRescueWork() { return rescue().resetRescueWork(); }
 
     // Text for processing and failed processing.
     QString textForProcessing(const DictationRun& run, const QString& text) const;
     void handleProcessingFailure(const APIError& error, const QString& text);
     void reportTextLeftUnprocessed();
-
-    // Gap recordings and partial cards.
-    void markGapRecording(const QString& url);
-    void reportPartialRecording(const QString& url);
-
-    // Context snapshot, sidecar updates and the deadline race.
-    std::optional<RescueContext::Processing> makeRescueProcessing() const;
-    void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
-    void persistRescueJobID(const QString& jobID, const QString& url,
-                            std::function<void(bool skipped)> done = {});
-    // Seconds the recorder wrote after the stream was detached; none when it never was.
-    static std::optional<double>
-    secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
-                               const std::shared_ptr<DictationRecorder>& recorder);
-    // The rescue's text so far (raw and cleaned), handed to the controller on the main thread.
-    static void queueRescueTextUpdate(const QString& raw, const QString& text,
-                                      QPointer<DictationController> controller, const QString& url);
-    void applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text);
-    static Task<std::optional<QString>> runWithDeadline(double seconds,
-                                                        std::shared_ptr<PendingWork> operation,
-                                                        std::shared_ptr<std::optional<QString>> value);
-    void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
-                                 std::optional<QString> token, std::optional<QString> generation, bool retain,
-                                 QString text);
-
-    // The rescue itself and its outcome.
-    std::shared_ptr<RescueDelivery> prepareRescue(
-        std::shared_ptr<DictationRecorder> recorder,
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
-            foreground,
-        std::function<RescueEndEmitter()> deferred);
-    Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
-    void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
-    void deferRescue(std::shared_ptr<RescueJob> job);
-    Task<> finishRescueInBackground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
-    void rescueCancelled(std::shared_ptr<RescueJob> job);
-    void endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery);
-    static void reportRescueEnd(const RescueJob& job, bool cancelled);
-    static bool rescueSalvageQualifies(const RescueJob& job);
-    static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
-                                           const QString& salvage);
-    static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
-    RescueCleanupCall cleanupRescuedText(const RescueJob& job, const QString& core, const QString& level,
-                                         bool dropFinalPeriod);
-    void showCompletionCard(const QString& url, const QString& text);
-
-private:
-    bool rescueSessionHolds(const RescueJob& job) const;
-    bool recoveryGenerationHolds(const RescueJob& job) const;
-    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence,
-                             std::optional<QString> token, std::optional<QString> generation, bool retain,
-                             QString text);
-    void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
-    TaskScope rescueTasks_;
 
 public:
     // ---- Recovery list (RecoveryOffers) ----
@@ -832,7 +726,6 @@ public:
     void transcribeKept(KeptTranscription job, std::function<void(RescueOutcome)> done);
     // The account's usage refresh ended: it may prove the service for automatic recovery.
     void handleUsageRefreshEnded(double startedAt, bool succeeded);
-    void reportIncompleteRecording(const PendingPartialCard& card);
     void pasteRecoveredText(const QString& text, std::function<void(bool)> done);
     static bool salvageTextQualifies(bool enabled, double recordedSeconds, bool override,
                                      const QString& text);
@@ -1244,11 +1137,8 @@ private:
 
     DeliveryProbe deliveryProbe_{*this};
     // What the concerns ask of one another, answered by the controller's own operations.
-    struct OwnSteps final : RecoveryListSteps, LiveDeliverySteps, ProcessingSteps, RefusalSteps {
+    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps {
         explicit OwnSteps(DictationController& owner) : controller(owner) {}
-        void reportIncompleteRecording(const PendingPartialCard& card) override {
-            controller.reportIncompleteRecording(card);
-        }
         std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
             return controller.liveCoordinatorSerials();
         }
@@ -1261,31 +1151,32 @@ private:
         DictationController& controller;
     };
     OwnSteps ownSteps_{*this};
-    // What the recovery list asks of the rescue, the delivery and the controller.
-    struct RecoveryNeeds final : RescueSteps, DeliverySteps, LifecycleSteps {
-        explicit RecoveryNeeds(DictationController& owner) : controller(owner) {}
-        bool rescueHolds(const QString& url) const override {
-            return controller.rescueJobs.contains(url) || controller.rescuePersistenceTasks.contains(url);
-        }
-        bool rescueRunning() const override {
-            return !controller.rescueJobs.empty() || !controller.rescuePersistenceTasks.empty();
-        }
-        bool recordingHasGap(const QString& url) const override {
-            return controller.gapRecordings.contains(url);
-        }
-        void showCompletionCard(const QString& url, const QString& text) override {
-            controller.showCompletionCard(url, text);
-        }
-        QStringList resetRescueWork() override { return controller.resetRescueWork(); }
+    // What the recovery list and the rescue ask of the delivery and the controller.
+    struct PartNeeds final : DeliverySteps, LifecycleSteps, RescueHost {
+        explicit PartNeeds(DictationController& owner) : controller(owner) {}
         void reportNotInserted(const QString& text) override {
             controller.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
                                          std::nullopt);
         }
         bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
         std::optional<bool> networkAvailable() const override { return controller.networkAvailable; }
+        void rescueWorkChanged() override { controller.publishState(); }
+        bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
+        double recordedSeconds() const override { return controller.recordedSeconds(); }
+        void noteRescueStartTarget() override { controller.noteRescueStartTarget(); }
+        void reportRecoveredNotInserted(const QString& text, const QUuid& dictationID) override {
+            controller.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, dictationID,
+                                         std::nullopt);
+        }
+        void pasteRecoveredText(const QString& text, std::function<void(bool)> done) override {
+            controller.pasteRecoveredText(text, std::move(done));
+        }
         DictationController& controller;
     };
-    RecoveryNeeds recoveryNeeds_{*this};
+    PartNeeds partNeeds_{*this};
+    // Remembers where a live dictation started, for a later delivery of a rescued text.
+    void noteRescueStartTarget();
+    RescueFlow& rescue() const { return *state_.rescue; }
     RecoveryOffers& recovery() const { return *state_.recovery; }
     const ControllerSteps& steps() const { return state_.steps; }
     // Re-reads the published state and notifies what changed.
@@ -1307,6 +1198,8 @@ private:
         CurrentDictation current;
         ControllerSteps steps;
         std::unique_ptr<ReturnHoldWindow> returnHold;
+        // Before the recovery list: it goes after it.
+        std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
     };
     State state_;

@@ -209,7 +209,8 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             ZV_REQUIRE_MAIN();
             if (!self)
                 return nullptr;
-            return self->prepareRescue(std::move(recorder), std::move(foreground), std::move(deferred));
+            return self->rescue().prepareRescue(std::move(recorder), std::move(foreground),
+                                                std::move(deferred));
         };
         s.onStreamDetached = [self] {
             ZV_REQUIRE_MAIN();

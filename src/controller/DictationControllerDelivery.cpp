@@ -597,11 +597,10 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
     // 11. Recording follow-up.
     if (rescued || retain) {
         if (audioURL && storeStarted) {
-            rescuePersistenceTasks[*audioURL] = persistence;
             const std::optional<QString> token = links().store && links().store->session()
                                                      ? std::optional(links().store->session()->token)
                                                      : std::nullopt;
-            followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
+            rescue().followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
         }
     } else if (!comparison && !recordingKept && audioURL) {
         discardRecording(*audioURL);

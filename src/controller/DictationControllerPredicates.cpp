@@ -101,7 +101,7 @@ bool DictationController::hasUnfinishedWork() const {
         return true;
     if (const auto s = links().session.lock(); s && s->pendingRecordingClosures() > 0)
         return true;
-    return !rescueJobs.empty() || !rescuePersistenceTasks.empty();
+    return rescue().rescueRunning();
 }
 
 bool DictationController::isOwnInputPanelVisible() const {
@@ -117,7 +117,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
     if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHold().isOpen() ||
         translationRestartPending())
         return true;
-    if (!rescueJobs.empty() || !rescuePersistenceTasks.empty())
+    if (rescue().rescueRunning())
         return true;
     if (recovery().hasOffers())
         return true;

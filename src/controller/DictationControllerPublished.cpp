@@ -39,7 +39,7 @@ QString DictationController::lastTranscript() const {
 }
 
 bool DictationController::rescueInProgress() const {
-    return !rescueJobs.empty();
+    return rescue().hasRunningRescue();
 }
 
 void DictationController::showLivePill() {

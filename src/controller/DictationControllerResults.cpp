@@ -58,8 +58,8 @@ void DictationController::handleSessionResult(const QString& text) {
     const auto s = links().session.lock();
     const bool rescued = s && s->resultIsRescued();
     const bool resultIsPartial = s && s->resultIsPartial();
-    const std::optional<PendingPartialCard> partial = resultIsPartial ? pendingPartialCard : std::nullopt;
-    pendingPartialCard.reset();
+    const std::optional<PendingPartialCard> pending = rescue().takePendingPartialCard();
+    const std::optional<PendingPartialCard> partial = resultIsPartial ? pending : std::nullopt;
     const bool posthoc = std::exchange(current_.run.pendingDiagPosthocS4, false);
     const std::optional<QString> tempURL = s ? s->lastAudioTempURL() : std::nullopt;
 

@@ -24,13 +24,13 @@ protected:
 };
 
 TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
-    c.lastInterruption = QStringLiteral("file:///old.m4a");
+    test::rescueState(c).lastInterruption = QStringLiteral("file:///old.m4a");
     session->setPhase(P::recording);
     EXPECT_EQ(takeSeams(), S({"show recorder"}));
     EXPECT_TRUE(c.maxDurationTimer && c.maxDurationWarnTimer) << "the recording's limit runs";
-    EXPECT_FALSE(c.lastInterruption) << "a new dictation withdraws the service's proof";
+    EXPECT_FALSE(test::rescueState(c).lastInterruption) << "a new dictation withdraws the service's proof";
     EXPECT_TRUE(test::current(c).run.recordingStartedAt);
-    EXPECT_FALSE(c.lastInterruption);
+    EXPECT_FALSE(test::rescueState(c).lastInterruption);
 
     scheduler().advance(std::chrono::milliseconds(2500));
     session->setPhase(P::finalizing);

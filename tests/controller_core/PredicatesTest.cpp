@@ -146,10 +146,11 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     EXPECT_TRUE(c.isIdle()) << "an open outcome does not keep the next dictation out";
     c.openPasteOutcomes.clear();
 
-    c.rescuePersistenceTasks[QStringLiteral("file:///r.m4a")] = std::make_shared<PendingWork>();
+    test::rescueState(c).rescuePersistenceTasks[QStringLiteral("file:///r.m4a")] =
+        std::make_shared<PendingWork>();
     EXPECT_TRUE(c.hasUnfinishedWork());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
-    c.rescuePersistenceTasks.clear();
+    test::rescueState(c).rescuePersistenceTasks.clear();
 
     c.pendingAgentCapture = DictationController::PendingAgentCapture{};
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());

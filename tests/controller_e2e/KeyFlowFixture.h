@@ -26,9 +26,9 @@ protected:
                                                  return h->audioStore().makeCaptureURL(user);
                                              },
                                              {}};
-        c.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
+        test::rescueFlow(c).setCleanupSender([this](const CleanupRequest& r, Completion<QString> done) {
             return client.cleanupTranscript(r, std::move(done));
-        };
+        });
 
         // The dictation key, as the application wires it.
         userDefaults.set(QStringLiteral("hasCompletedOnboarding"), true);

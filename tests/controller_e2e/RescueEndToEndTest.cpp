@@ -35,7 +35,8 @@ protected:
                                    DictationSession::RescuedCallback foreground,
                                    DictationSession::RescueEndedCallback deferred) {
             ++rescues;
-            return c.prepareRescue(std::move(recorder), std::move(foreground), std::move(deferred));
+            return test::rescueFlow(c).prepareRescue(std::move(recorder), std::move(foreground),
+                                                     std::move(deferred));
         };
         test::links(c).rescueService = &rescue;
     }
@@ -51,8 +52,8 @@ protected:
         service().closeStream(0, {1011});
         ASSERT_TRUE(pump([&] { return rescues == 1; }));
         test::scheduler().settle();
-        ASSERT_EQ(c.rescueJobs.size(), 1u);
-        url = c.rescueJobs.begin()->first;
+        ASSERT_EQ(test::rescueState(c).rescueJobs.size(), 1u);
+        url = test::rescueState(c).rescueJobs.begin()->first;
     }
 
     RescueTranscribeService rescue{{fixture.routerURL()}};
@@ -60,11 +61,7 @@ protected:
     QString url;
 };
 
-} // namespace detail_RescueEndToEndTest
-
-using RescueFlow = detail_RescueEndToEndTest::RescueFlow;
-using detail_RescueEndToEndTest::complete;
-
+// The tests stay in the fixture's namespace: there its name is the fixture's.
 TEST_F(RescueFlow, ARescueInTimeIsCleanedUpAndPastedIntoTheWaitingField) {
     fixture.queue("rescue/create", test::HttpReply::json(200, R"({"success":true,"id":"JOB-7"})"));
     fixture.queue("rescue/result",
@@ -83,8 +80,8 @@ TEST_F(RescueFlow, ARescueInTimeIsCleanedUpAndPastedIntoTheWaitingField) {
     EXPECT_TRUE(session->resultIsRescued());
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1);
-    EXPECT_TRUE(c.rescueJobs.empty());
-    EXPECT_EQ(c.lastInterruption, url);
+    EXPECT_TRUE(test::rescueState(c).rescueJobs.empty());
+    EXPECT_EQ(test::rescueState(c).lastInterruption, url);
 }
 
 TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced) {
@@ -96,10 +93,10 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
     // The foreground time runs out on virtual time: the dictation ends without text.
     drive([&] { return session->phase() == DictationSession::Phase::idle; });
     EXPECT_EQ(paste.pastes(), 0);
-    ASSERT_EQ(c.rescueJobs.size(), 1u) << "the rescue goes on in the background";
+    ASSERT_EQ(test::rescueState(c).rescueJobs.size(), 1u) << "the rescue goes on in the background";
 
     fixture.on("rescue/result", test::HttpReply::json(200, complete(QStringLiteral("spät aber da"))));
-    drive([&] { return c.rescueJobs.empty(); });
+    drive([&] { return test::rescueState(c).rescueJobs.empty(); });
     const auto row = historyRow(QStringLiteral("Spät, aber da."));
     ASSERT_TRUE(row);
     EXPECT_EQ(paste.pastes(), 0) << "nothing is typed into a field the user has left";
@@ -113,5 +110,7 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1) << "the deferred dictation reports its end once";
 }
+
+} // namespace detail_RescueEndToEndTest
 
 } // namespace zv

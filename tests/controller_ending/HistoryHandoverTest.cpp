@@ -113,7 +113,7 @@ TEST(HistoryHandover, RecordKeepFlagAndRecordingFollowTheRun) {
             EXPECT_EQ(h.input.sourceRecording, url);
             EXPECT_EQ(h.input.fromRecovery, k.rescued);
         }
-        EXPECT_EQ(f.c.rescuePersistenceTasks.count(url), k.followUp ? 1u : 0u);
+        EXPECT_EQ(test::rescueState(f.c).rescuePersistenceTasks.count(url), k.followUp ? 1u : 0u);
         EXPECT_EQ(QFile::exists(url), k.recordingStays);
     }
 }

@@ -137,7 +137,7 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     bool rescuesCancelled = false;
     auto rescue = std::make_shared<RescueDelivery>();
     rescue->onCancelled = [&] { rescuesCancelled = true; };
-    f.controller.rescueJobs[QStringLiteral("/rescue.m4a")] = rescue;
+    test::rescueState(f.controller).rescueJobs[QStringLiteral("/rescue.m4a")] = rescue;
     f.recoveryState().autoRecovery.pending = {url};
     f.recoveryState().autoRecovery.proven = true;
     f.recovery().offerKeptRecording(url, test::RecoveryFixture::kToken, test::RecoveryFixture::kUser,
@@ -149,7 +149,7 @@ TEST(CrashRecovery, ResetStopsTheWorkAndNamesTheRecordingsInUse) {
     EXPECT_EQ(inUse, (QStringList{QStringLiteral("/rescue.m4a"), url}));
     EXPECT_TRUE(rescuesCancelled);
     EXPECT_EQ(rescue->state, RescueDelivery::State::cancelled);
-    EXPECT_TRUE(f.controller.rescueJobs.empty());
+    EXPECT_TRUE(test::rescueState(f.controller).rescueJobs.empty());
     EXPECT_EQ(f.recoveryState().autoRecovery, AutoRecoveryPolicy());
     test::scheduler().settle();
     EXPECT_FALSE(f.recovery().recordingInUse(url));

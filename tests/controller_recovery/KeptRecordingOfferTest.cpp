@@ -118,19 +118,21 @@ TEST(KeptRecordingOffer, PartialCardPromisesTheRestOnlyWhenItWillCome) {
     test::RecoveryFixture f;
     const QString url = f.capture();
     using Card = DictationController::PendingPartialCard;
-    f.controller.reportIncompleteRecording(Card{url, true, {}});
+    test::rescueFlow(f.controller).reportIncompleteRecording(Card{url, true, {}});
     ASSERT_EQ(f.notices.size(), 1u);
     EXPECT_TRUE(f.notices.back().actions.empty());
-    EXPECT_TRUE(f.controller.partialCardsPromising.contains(url));
+    EXPECT_TRUE(test::rescueState(f.controller).partialCardsPromising.contains(url));
 
-    f.controller.reportIncompleteRecording(Card{url, true, [] { return std::optional(true); }});
+    test::rescueFlow(f.controller).reportIncompleteRecording(Card{url, true, [] {
+                                                                      return std::optional(true);
+                                                                  }});
     ASSERT_EQ(f.notices.size(), 2u);
     EXPECT_FALSE(f.notices.back().actions.empty());
-    EXPECT_FALSE(f.controller.partialCardsPromising.contains(url));
-    EXPECT_TRUE(f.controller.incompleteRecordings.contains(url));
+    EXPECT_FALSE(test::rescueState(f.controller).partialCardsPromising.contains(url));
+    EXPECT_TRUE(test::rescueState(f.controller).incompleteRecordings.contains(url));
 
-    f.controller.completionCardShown.insert(f.id(url));
-    f.controller.reportIncompleteRecording(Card{url, true, {}});
+    test::rescueState(f.controller).completionCardShown.insert(f.id(url));
+    test::rescueFlow(f.controller).reportIncompleteRecording(Card{url, true, {}});
     EXPECT_EQ(f.notices.size(), 2u);
 }
 

@@ -1,6 +1,6 @@
+#include "controller/DictationController.h"
 #include "rescue/AutoRecoveryPolicy.h"
 #include "session/RescueDelivery.h"
-#include "controller/DictationController.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 
@@ -181,7 +181,7 @@ TEST(RescueDeadlineRace, TheFirstToFinishDecides) {
         struct Runner {
             static Task<> into(std::shared_ptr<std::optional<std::optional<QString>>> out,
                                std::shared_ptr<PendingWork> op, std::shared_ptr<std::optional<QString>> v) {
-                *out = co_await DictationController::runWithDeadline(1.0, op, v);
+                *out = co_await RescueFlow::runWithDeadline(1.0, op, v);
             }
         };
         scope.start(Runner::into(answer, operation, value));
@@ -212,18 +212,18 @@ TEST(RescueFailureMapping, ServiceErrorsBecomeRescueCauses) {
              Case{RescueError::of(Kind::Unauthorized), {Cause::server, 401}},
          }) {
         SCOPED_TRACE(describe(c.error).toStdString());
-        EXPECT_EQ(DictationController::handleRescueRateLimit(c.error), c.failure);
+        EXPECT_EQ(RescueFlow::handleRescueRateLimit(c.error), c.failure);
     }
 }
 
 TEST(RescueSalvage, AShortMissingTailIsCoveredByTheSalvageText) {
     using namespace std::chrono_literals;
     const QString word = QStringLiteral("Hallo");
-    EXPECT_TRUE(DictationController::rescueSalvageTextQualifies(true, 1.9, word));
-    EXPECT_FALSE(DictationController::rescueSalvageTextQualifies(true, 2.0, word));
-    EXPECT_TRUE(DictationController::rescueSalvageTextQualifies(true, std::nullopt, word));
-    EXPECT_FALSE(DictationController::rescueSalvageTextQualifies(true, 0.5, QStringLiteral(" \n")));
-    EXPECT_FALSE(DictationController::rescueSalvageTextQualifies(false, 0.5, word));
+    EXPECT_TRUE(RescueFlow::rescueSalvageTextQualifies(true, 1.9, word));
+    EXPECT_FALSE(RescueFlow::rescueSalvageTextQualifies(true, 2.0, word));
+    EXPECT_TRUE(RescueFlow::rescueSalvageTextQualifies(true, std::nullopt, word));
+    EXPECT_FALSE(RescueFlow::rescueSalvageTextQualifies(true, 0.5, QStringLiteral(" \n")));
+    EXPECT_FALSE(RescueFlow::rescueSalvageTextQualifies(false, 0.5, word));
 }
 
 } // namespace zv

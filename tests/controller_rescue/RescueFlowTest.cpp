@@ -100,9 +100,10 @@ struct Fixture : ::testing::Test {
         test::links(controller).history = history.get();
         test::links(controller).settings = settings.get();
         test::links(controller).rescueService = &service;
-        controller.sendCleanup = [this](const CleanupRequest& r, Completion<QString> done) {
-            return client.cleanupTranscript(r, std::move(done));
-        };
+        test::rescueFlow(controller)
+            .setCleanupSender([this](const CleanupRequest& r, Completion<QString> done) {
+                return client.cleanupTranscript(r, std::move(done));
+            });
         fakes.notices.on.postNotice = [this](const NotificationEvent& n) { notices.push_back(n); };
         test::current(controller).run.editLangMain = QStringLiteral("de");
     }
@@ -121,23 +122,25 @@ struct Fixture : ::testing::Test {
         return recorder;
     }
     std::shared_ptr<RescueDelivery> rescue(std::shared_ptr<DictationRecorder> recorder) {
-        auto delivery = controller.prepareRescue(
-            std::move(recorder),
-            [this](std::optional<RescueResult> r, std::optional<Failure> f) {
-                side.result = std::move(r);
-                side.failure = f;
-            },
-            [this]() -> RescueEndEmitter {
-                ++side.deferred;
-                return [this](Outcome o, std::optional<TelemetryEvent::TerminalReason>,
-                              std::optional<Failure> f, std::optional<std::int64_t> chars) {
-                    // Like the session, only the first report of a dictation counts.
-                    if (!side.ends.empty())
-                        return;
-                    side.ends.emplace_back(o, chars);
-                    side.failure = f;
-                };
-            });
+        auto delivery =
+            test::rescueFlow(controller)
+                .prepareRescue(
+                    std::move(recorder),
+                    [this](std::optional<RescueResult> r, std::optional<Failure> f) {
+                        side.result = std::move(r);
+                        side.failure = f;
+                    },
+                    [this]() -> RescueEndEmitter {
+                        ++side.deferred;
+                        return [this](Outcome o, std::optional<TelemetryEvent::TerminalReason>,
+                                      std::optional<Failure> f, std::optional<std::int64_t> chars) {
+                            // Like the session, only the first report of a dictation counts.
+                            if (!side.ends.empty())
+                                return;
+                            side.ends.emplace_back(o, chars);
+                            side.failure = f;
+                        };
+                    });
         test::scheduler().settle();
         return delivery;
     }
@@ -205,9 +208,9 @@ TEST_F(RescueFlowTest, ATextWithinTheBudgetReachesTheWaitingSessionOnly) {
     EXPECT_EQ((*side.result)->enhancement, EnhancementLevel::none);
     EXPECT_FALSE(side.failure);
     EXPECT_EQ(side.deferred, 0);
-    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
     EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(controller.lastInterruption, url);
+    EXPECT_EQ(test::rescueState(controller).lastInterruption, url);
     const auto context = sidecar(url);
     ASSERT_TRUE(context);
     EXPECT_EQ(context->jobID, QStringLiteral("JOB-1"));
@@ -229,9 +232,9 @@ TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANoti
     EXPECT_FALSE(side.result);
     // Outside the direct mode the salvage (here empty) stands in the field; a card will follow.
     EXPECT_EQ(sidecar(url)->delivery, QStringLiteral("inserted"));
-    ASSERT_TRUE(controller.pendingPartialCard);
-    EXPECT_EQ(controller.pendingPartialCard->audioURL, url);
-    EXPECT_TRUE(controller.pendingPartialCard->completionExpected);
+    ASSERT_TRUE(test::rescueState(controller).pendingPartialCard);
+    EXPECT_EQ(test::rescueState(controller).pendingPartialCard->audioURL, url);
+    EXPECT_TRUE(test::rescueState(controller).pendingPartialCard->completionExpected);
     // The deferred rescue is listed as working, with its notice; the user removes the item.
     const QString id = *history->audioStore().dictationID(url);
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return history->recovery().item(id) != nullptr; }));
@@ -256,7 +259,7 @@ TEST_F(RescueFlowTest, ARescueBeyondTheBudgetIsDeliveredInTheBackgroundWithANoti
     EXPECT_TRUE(std::holds_alternative<NotificationUntilAction>(notices[0].persistence));
     ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !history->recent().empty(); }));
     EXPECT_EQ(history->recent().at(0)->record().finalText, QStringLiteral("Später da."));
-    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
 }
 
 TEST_F(RescueFlowTest, AResetCancelsARunningRescueWithoutAnOutcome) {
@@ -271,7 +274,7 @@ TEST_F(RescueFlowTest, AResetCancelsARunningRescueWithoutAnOutcome) {
     EXPECT_EQ(delivery->state, RescueDelivery::State::cancelled);
     EXPECT_FALSE(side.result);
     EXPECT_EQ(side.deferred, 0);
-    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
     EXPECT_TRUE(server.roundTrip());
     EXPECT_EQ(server.count("rescue/result"), 1) << "polling stopped";
 }
@@ -293,8 +296,9 @@ TEST_F(RescueFlowTest, ANewerRescueOfTheSameRecordingReplacesTheOlder) {
     auto newer = rescue(recorder);
     EXPECT_EQ(older->state, RescueDelivery::State::cancelled);
     test::scheduler().settle();
-    ASSERT_EQ(controller.rescueJobs.count(url), 1u) << "the older rescue's end leaves the entry";
-    EXPECT_EQ(controller.rescueJobs.at(url), newer);
+    ASSERT_EQ(test::rescueState(controller).rescueJobs.count(url), 1u)
+        << "the older rescue's end leaves the entry";
+    EXPECT_EQ(test::rescueState(controller).rescueJobs.at(url), newer);
     EXPECT_FALSE(older->task) << "the older rescue has ended";
 
     server.queue("rescue/result", test::HttpReply::json(200, complete("Neu.", false)));
@@ -303,7 +307,7 @@ TEST_F(RescueFlowTest, ANewerRescueOfTheSameRecordingReplacesTheOlder) {
     ASSERT_TRUE(*side.result);
     EXPECT_EQ((*side.result)->text, QStringLiteral("Neu."));
     EXPECT_EQ(newer->state, RescueDelivery::State::finished);
-    EXPECT_TRUE(controller.rescueJobs.empty());
+    EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
 }
 
 // Without a signed-in session, the stores or a recording file the controller refuses the rescue;
@@ -333,7 +337,7 @@ TEST_F(RescueFlowTest, ARescueIsRefusedWithoutSessionStoresOrRecording) {
         k.change(*this);
         EXPECT_FALSE(rescue(recorder));
         EXPECT_EQ(cleared, 1);
-        EXPECT_TRUE(controller.rescueJobs.empty());
+        EXPECT_TRUE(test::rescueState(controller).rescueJobs.empty());
         test::links(controller).settings = settingsBefore;
         test::links(controller).history = historyBefore;
         test::links(controller).store = storeBefore;
@@ -349,7 +353,7 @@ TEST_F(RescueFlowTest, TheDetachedSidecarKeepsTextOnlyWhereTranscriptsMayBeKept)
     RescueContext earlier;
     earlier.jobID = QStringLiteral("JOB-0");
     history->audioStore().writeRescueContext(url, earlier, {});
-    controller.writeDetachedRescueContext(url, QStringLiteral("Hallo Welt"));
+    test::rescueFlow(controller).writeDetachedRescueContext(url, QStringLiteral("Hallo Welt"));
     auto context = sidecar(url);
     ASSERT_TRUE(context);
     EXPECT_EQ(context->partial, QStringLiteral("Hallo Welt"));
@@ -357,7 +361,7 @@ TEST_F(RescueFlowTest, TheDetachedSidecarKeepsTextOnlyWhereTranscriptsMayBeKept)
     EXPECT_EQ(context->processing.mainLanguage, QStringLiteral("de"));
 
     settings->setTranscriptRetention(HistoryRetention::immediate);
-    controller.writeDetachedRescueContext(url, QStringLiteral("Geheim"));
+    test::rescueFlow(controller).writeDetachedRescueContext(url, QStringLiteral("Geheim"));
     context = sidecar(url);
     ASSERT_TRUE(context);
     EXPECT_FALSE(context->partial);
@@ -480,12 +484,12 @@ TEST_F(RescueFlowTest, ACompletedRescueShowsOneCardForTheLatestInterruptionOnly)
     DiagFile log;
     const QString url = history->audioStore().makeCaptureURL(7);
     const QString older = history->audioStore().makeCaptureURL(7);
-    controller.lastInterruption = url;
-    controller.showCompletionCard(url, QStringLiteral(" Fertig.\n"));
-    controller.showCompletionCard(url, QStringLiteral("Fertig."));
-    controller.showCompletionCard(older, QStringLiteral("Älter."));
-    controller.lastInterruption = older;
-    controller.showCompletionCard(older, QStringLiteral("  \n"));
+    test::rescueState(controller).lastInterruption = url;
+    test::rescueFlow(controller).showCompletionCard(url, QStringLiteral(" Fertig.\n"));
+    test::rescueFlow(controller).showCompletionCard(url, QStringLiteral("Fertig."));
+    test::rescueFlow(controller).showCompletionCard(older, QStringLiteral("Älter."));
+    test::rescueState(controller).lastInterruption = older;
+    test::rescueFlow(controller).showCompletionCard(older, QStringLiteral("  \n"));
 
     ASSERT_EQ(notices.size(), 1u);
     const NotificationEvent& card = notices[0];
@@ -515,18 +519,18 @@ TEST_F(RescueFlowTest, AGapRecordingIsMarkedOnceAndAnnouncedOnlyWhereACardPromis
     fakes.notices.on.hasNotice = [&](const QUuid& id, NotificationRootCause cause) {
         return id == shown && cause == NotificationRootCause::partialInserted;
     };
-    controller.partialCardsPromising = {promised};
+    test::rescueState(controller).partialCardsPromising = {promised};
 
-    controller.reportPartialRecording(promised);
-    controller.reportPartialRecording(promised);
-    controller.reportPartialRecording(quiet);
+    test::rescueFlow(controller).reportPartialRecording(promised);
+    test::rescueFlow(controller).reportPartialRecording(promised);
+    test::rescueFlow(controller).reportPartialRecording(quiet);
     // The card again, now without the promise of more.
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::partialInserted);
     EXPECT_EQ(notices[0].id, shown);
     EXPECT_EQ(sidecar(promised)->recordingIncomplete, true);
     EXPECT_EQ(sidecar(quiet)->recordingIncomplete, true);
-    EXPECT_TRUE(controller.partialCardsPromising.isEmpty());
+    EXPECT_TRUE(test::rescueState(controller).partialCardsPromising.isEmpty());
 }
 
 TEST_F(RescueFlowTest, AFailedProcessingStepTellsTheUserUnlessTheSignInExpired) {
@@ -689,11 +693,11 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
 
 TEST_F(RescueFlowTest, SecondsRecordedAfterTheDetachCountWhatReachedTheFile) {
     auto recorder = record(40000); // 2.5 s
-    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(std::nullopt, recorder), std::nullopt)
+    EXPECT_EQ(RescueFlow::secondsRecordedAfterDetach(std::nullopt, recorder), std::nullopt)
         << "never detached";
-    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(1.0, nullptr), std::nullopt);
-    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(1.0, recorder), 1.5);
-    EXPECT_EQ(DictationController::secondsRecordedAfterDetach(2.5, recorder), 0.0);
+    EXPECT_EQ(RescueFlow::secondsRecordedAfterDetach(1.0, nullptr), std::nullopt);
+    EXPECT_EQ(RescueFlow::secondsRecordedAfterDetach(1.0, recorder), 1.5);
+    EXPECT_EQ(RescueFlow::secondsRecordedAfterDetach(2.5, recorder), 0.0);
 }
 
 // The rescue's text so far shows in the recording's row of the recovery list on the main thread;
@@ -705,8 +709,8 @@ TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
     const QString id = *history->audioStore().dictationID(url);
     history->recovery().add({url, 200, 1.0, false, Scheduler::current().wallNow()}, id, QString(), true);
 
-    DictationController::queueRescueTextUpdate(QStringLiteral("roh"), QStringLiteral("Erkannt"), &controller,
-                                               url);
+    RescueFlow::queueRescueTextUpdate(QStringLiteral("roh"), QStringLiteral("Erkannt"),
+                                      &test::rescueFlow(controller), url);
     EXPECT_EQ(history->recovery().item(id)->text, QString()) << "it arrives on the main thread";
     test::scheduler().settle();
     EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
@@ -714,15 +718,15 @@ TEST_F(RescueFlowTest, ATextUpdateReachesAnUnfinishedRecoveryRowOnly) {
     {
         auto gone = std::make_unique<DictationController>();
         test::links(*gone).history = history.get();
-        DictationController::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"), gone.get(),
-                                                   url);
+        RescueFlow::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Später"),
+                                          &test::rescueFlow(*gone), url);
     }
     test::scheduler().settle();
     EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Erkannt"));
 
     history->recovery().markCompleted(id, QStringLiteral("Fertig."));
-    DictationController::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Anders"), &controller,
-                                               url);
+    RescueFlow::queueRescueTextUpdate(QStringLiteral("x"), QStringLiteral("Anders"),
+                                      &test::rescueFlow(controller), url);
     test::scheduler().settle();
     EXPECT_EQ(history->recovery().item(id)->text, QStringLiteral("Fertig."));
 }

@@ -29,6 +29,14 @@ inline RecoveryOffers& recoveryOffers(DictationController& controller) {
     return *stateOf(controller).recovery;
 }
 
+// The rescue the controller owns, and its state.
+inline RescueFlow& rescueFlow(DictationController& controller) {
+    return *stateOf(controller).rescue;
+}
+inline auto& rescueState(DictationController& controller) {
+    return stateOf(rescueFlow(controller));
+}
+
 // What the controller's concerns ask of one another.
 inline ControllerSteps& steps(DictationController& controller) {
     return stateOf(controller).steps;

@@ -1,7 +1,11 @@
 // The rescue of a dictation whose stream broke off: the recording is transcribed by the service,
 // its text optionally cleaned up within the foreground budget, and the outcome delivered to the
 // waiting field or, after a deferral, into the history, the recovery list and a notice.
-#include "controller/DictationController.h"
+#include "controller/RescueFlow.h"
+
+#include "controller/RecoveryOffers.h"
+#include "controller/ReturnHoldWindow.h"
+#include "networking/APIClient.h"
 
 #include "audio/DictationRecorder.h"
 #include "diagnostics/ZVDiag.h"
@@ -16,7 +20,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerRescueFlow {
+namespace detail_RescueFlow {
 
 constexpr double kForegroundBudget = 8.0;
 constexpr qsizetype kMinimumRescueBytes = 4000;
@@ -71,22 +75,21 @@ Task<std::optional<RescueResult>> nothingRescued() {
     co_return std::nullopt;
 }
 
-} // namespace detail_DictationControllerRescueFlow
+} // namespace detail_RescueFlow
 
-bool DictationController::rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
-                                                     const QString& salvage) {
-    return writeFailed && detail_DictationControllerRescueFlow::hasVisibleText(salvage) &&
-           (!remainder || *remainder < detail_DictationControllerRescueFlow::kSalvageRemainderLimit);
+bool RescueFlow::rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                            const QString& salvage) {
+    return writeFailed && detail_RescueFlow::hasVisibleText(salvage) &&
+           (!remainder || *remainder < detail_RescueFlow::kSalvageRemainderLimit);
 }
 
-bool DictationController::rescueSalvageQualifies(const RescueJob& job) {
+bool RescueFlow::rescueSalvageQualifies(const RescueJob& job) {
     const bool failed = job.recorder && job.recorder->state().failed;
     return rescueSalvageTextQualifies(failed, job.remainder ? job.remainder() : std::nullopt,
                                       job.salvageText);
 }
 
-std::optional<TelemetryEvent::RescueFailure>
-DictationController::handleRescueRateLimit(const RescueError& error) {
+std::optional<TelemetryEvent::RescueFailure> RescueFlow::handleRescueRateLimit(const RescueError& error) {
     using Cause = TelemetryEvent::RescueCause;
     using Kind = RescueError::Kind;
     auto failure = [](Cause cause, std::optional<int> status = std::nullopt) {
@@ -118,13 +121,13 @@ DictationController::handleRescueRateLimit(const RescueError& error) {
     return std::nullopt;
 }
 
-bool DictationController::rescueSessionHolds(const RescueJob& job) const {
+bool RescueFlow::rescueSessionHolds(const RescueJob& job) const {
     if (!links().store || !links().store->session() || !job.token)
         return false;
     return links().store->session()->token == *job.token;
 }
 
-bool DictationController::recoveryGenerationHolds(const RescueJob& job) const {
+bool RescueFlow::recoveryGenerationHolds(const RescueJob& job) const {
     const std::optional<QString> current =
         links().history ? std::optional(links().history->recovery().generation()) : std::nullopt;
     return current == job.recoveryGeneration;
@@ -132,12 +135,12 @@ bool DictationController::recoveryGenerationHolds(const RescueJob& job) const {
 
 // ---- Start ----
 
-std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
+std::shared_ptr<RescueDelivery> RescueFlow::prepareRescue(
     std::shared_ptr<DictationRecorder> recorder,
     std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)> foreground,
     std::function<RescueEndEmitter()> deferred) {
-    using namespace detail_DictationControllerRescueFlow;
-    steps().live->cancelEpochDecisions();
+    using namespace detail_RescueFlow;
+    steps_.live->cancelEpochDecisions();
     // Without a signed-in session, the stores or a recording file there is nothing to rescue:
     // the session ends the dictation as failed.
     if (!recorder || !links().store || !links().store->session() || !links().history || !links().settings ||
@@ -153,19 +156,19 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         job->recoveryGeneration = links().history->recovery().generation();
 
     RescueSettings& p = job->processing;
-    p.context = current_.run.contextKey.value_or(QStringLiteral("default"));
-    p.mainLanguage = current_.run.editLangMain;
-    p.additionalLanguages = current_.run.editLangAdditional;
-    p.multilingual = current_.run.rescueMultilingual;
-    p.terms = current_.run.rescueTerms;
-    for (const DictationConfig::WordReplacement& r : current_.run.rescueReplacements)
+    p.context = current().run.contextKey.value_or(QStringLiteral("default"));
+    p.mainLanguage = current().run.editLangMain;
+    p.additionalLanguages = current().run.editLangAdditional;
+    p.multilingual = current().run.rescueMultilingual;
+    p.terms = current().run.rescueTerms;
+    for (const DictationConfig::WordReplacement& r : current().run.rescueReplacements)
         p.wordReplacements.append(Replacement{r.from, r.to});
-    p.disabledCommands = current_.run.rescueDisabledCommands;
-    p.lowercase = current_.run.rescueLowercase;
-    p.removeFillerWords = current_.run.rescueRemoveFillers;
-    p.fillerWords = current_.run.rescueFillerWords;
-    p.punctuationMode = current_.run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
-    p.zodiMarkers = current_.run.cleanupZodiMarkers.value_or(false);
+    p.disabledCommands = current().run.rescueDisabledCommands;
+    p.lowercase = current().run.rescueLowercase;
+    p.removeFillerWords = current().run.rescueRemoveFillers;
+    p.fillerWords = current().run.rescueFillerWords;
+    p.punctuationMode = current().run.cleanupPunctuationMode.value_or(QStringLiteral("keep"));
+    p.zodiMarkers = current().run.cleanupZodiMarkers.value_or(false);
 
     // The rescued text is cleaned up like a normal dictation: outside the tester page at the full
     // level; there at the chosen level, where "none" still cleans up for a module that insists.
@@ -174,18 +177,18 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
         job->cleanupWanted = true;
     } else {
         job->enhancement = links().settings->enhancementLevel();
-        job->cleanupWanted = job->enhancement != EnhancementLevel::none || moduleForcesEnhancement();
+        job->cleanupWanted = job->enhancement != EnhancementLevel::none || host_.moduleForcesEnhancement();
     }
-    job->assistantRoute = current_.forcedAssistant || current_.assistantUpgrade;
+    job->assistantRoute = current().forcedAssistant || current().assistantUpgrade;
     job->style = links().settings->styleFlags(p.context);
     job->cleanupCategory = links().settings->cleanupCategory(p.context);
     if (s && !s->sourceDictationId().isEmpty())
         job->sourceDictationID = s->sourceDictationId();
     job->multilingualDetected = s && s->lastMultilingualDetected();
-    job->precedingText = current_.precedingContext;
-    job->followingText = current_.followingContext;
-    job->moduleSlug = current_.run.module;
-    job->recordingSeconds = recordedSeconds();
+    job->precedingText = current().precedingContext;
+    job->followingText = current().followingContext;
+    job->moduleSlug = current().run.module;
+    job->recordingSeconds = host_.recordedSeconds();
 
     const double now = uptimeSeconds();
     double budget = kForegroundBudget;
@@ -199,43 +202,33 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     };
     const bool detached = s && s->isStreamDetached();
     job->salvageInsertable =
-        !job->assistantRoute && (detached || current_.outputMode != DictationOutputMode::direct);
+        !job->assistantRoute && (detached || current().outputMode != DictationOutputMode::direct);
     job->partialInserted = job->salvageInsertable && !job->salvageText.isEmpty();
     job->reportRevision = seams().notices->revision();
     job->foreground = std::move(foreground);
     job->deferred = std::move(deferred);
 
     // Where a live dictation started: a later delivery may still put the text there.
-    rescueStartTarget.reset();
-    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
-        directCoordinator->targetBinding) {
-        RescueStartTarget target;
-        target.dictationID = s ? s->currentDictationID() : std::nullopt;
-        target.app = directCoordinator->targetBinding->app;
-        target.pageGuard = directCoordinator->pageGuard;
-        if (std::function<bool()> anchorGuard = directCoordinator->anchorGuard)
-            target.anchorGuard = [anchorGuard]() -> std::optional<bool> { return anchorGuard(); };
-        rescueStartTarget = std::move(target);
-    }
+    host_.noteRescueStartTarget();
 
     const QString url = job->audioURL.value_or(QString());
     if (job->audioURL) {
-        lastInterruption = url;
+        state_.lastInterruption = url;
         writeDetachedRescueContext(url, job->salvageText);
     }
 
     auto delivery = std::make_shared<RescueDelivery>();
     job->delivery = delivery;
     // One rescue per recording: a newer one replaces the older, which must not deliver as well.
-    if (auto it = rescueJobs.find(url); it != rescueJobs.end()) {
+    if (auto it = state_.rescueJobs.find(url); it != state_.rescueJobs.end()) {
         auto older = it->second;
-        rescueJobs.erase(it);
+        state_.rescueJobs.erase(it);
         older->cancel();
     }
-    rescueJobs[url] = delivery;
-    publishState();
+    state_.rescueJobs[url] = delivery;
+    host_.rescueWorkChanged();
 
-    QPointer<DictationController> self(this);
+    QPointer<RescueFlow> self(this);
     job->textUpdate = [self, url](const QString& raw, const QString& text) {
         queueRescueTextUpdate(raw, text, self, url);
     };
@@ -279,7 +272,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     };
     RescueDelivery::start<std::optional<RescueResult>>(delivery, std::move(work), std::move(onForeground),
                                                        std::move(onBackground), std::move(closing));
-    if (networkAvailable == false) {
+    if (steps_.lifecycle->networkAvailable() == false) {
         MainQueue::instance().post([weakDelivery] {
             if (auto d = weakDelivery.lock())
                 d->deferToBackground();
@@ -288,15 +281,7 @@ std::shared_ptr<RescueDelivery> DictationController::prepareRescue(
     return delivery;
 }
 
-void DictationController::handleStreamDetached() {
-    armMaxDurationTimer();
-    const auto s = links().session.lock();
-    const std::optional<QString> url = s ? s->lastAudioTempURL() : std::nullopt;
-    if (url)
-        writeDetachedRescueContext(*url, s->rescueSalvageText());
-}
-
-void DictationController::writeDetachedRescueContext(const QString& url, const QString& salvage) {
+void RescueFlow::writeDetachedRescueContext(const QString& url, const QString& salvage) {
     if (!links().history || !links().settings)
         return;
     const std::optional<RescueContext::Processing> processing = makeRescueProcessing();
@@ -304,7 +289,7 @@ void DictationController::writeDetachedRescueContext(const QString& url, const Q
         return;
     std::optional<QString> partial;
     if (!salvage.isEmpty() &&
-        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate)
+        links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate)
         partial = DictationMarkers::replace(salvage);
     RescueContext context;
     context.processing = *processing;
@@ -316,20 +301,19 @@ void DictationController::writeDetachedRescueContext(const QString& url, const Q
     });
 }
 
-void DictationController::queueRescueTextUpdate(const QString& raw, const QString& text,
-                                                QPointer<DictationController> controller,
-                                                const QString& url) {
-    MainQueue::instance().post([controller, raw, text, url] {
-        if (controller)
-            controller->applyRescueTextUpdate(url, raw, text);
+void RescueFlow::queueRescueTextUpdate(const QString& raw, const QString& text, QPointer<RescueFlow> rescue,
+                                       const QString& url) {
+    MainQueue::instance().post([rescue, raw, text, url] {
+        if (rescue)
+            rescue->applyRescueTextUpdate(url, raw, text);
     });
 }
 
-void DictationController::applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text) {
+void RescueFlow::applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text) {
     Q_UNUSED(raw);
     // The recording's row in the recovery list shows what the rescue has recognised so far; a
     // finished row keeps its text.
-    if (!links().history || !detail_DictationControllerRescueFlow::hasVisibleText(text))
+    if (!links().history || !detail_RescueFlow::hasVisibleText(text))
         return;
     const std::optional<QString> id = links().history->audioStore().dictationID(url);
     if (!id)
@@ -342,20 +326,18 @@ void DictationController::applyRescueTextUpdate(const QString& url, const QStrin
                                        [&shown](DictationRecoveryStore::Item& entry) { entry.text = shown; });
 }
 
-void DictationController::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {
+void RescueFlow::endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery) {
     // A newer rescue of the same recording keeps its entry.
-    if (auto it = rescueJobs.find(url); it != rescueJobs.end() && it->second == delivery)
-        rescueJobs.erase(it);
-    publishState();
+    if (auto it = state_.rescueJobs.find(url); it != state_.rescueJobs.end() && it->second == delivery)
+        state_.rescueJobs.erase(it);
+    host_.rescueWorkChanged();
     recovery().scheduleAutoRecovery();
 }
 
 // ---- The work ----
 
-DictationController::RescueCleanupCall DictationController::cleanupRescuedText(const RescueJob& job,
-                                                                               const QString& core,
-                                                                               const QString& level,
-                                                                               bool dropFinalPeriod) {
+RescueFlow::RescueCleanupCall RescueFlow::cleanupRescuedText(const RescueJob& job, const QString& core,
+                                                             const QString& level, bool dropFinalPeriod) {
     RescueCleanupCall call;
     CleanupRequest request;
     request.transcript = core;
@@ -379,8 +361,8 @@ DictationController::RescueCleanupCall DictationController::cleanupRescuedText(c
         call.work->finish(bool(result));
     };
     CallHandle handle;
-    if (sendCleanup)
-        handle = sendCleanup(request, done);
+    if (state_.sendCleanup)
+        handle = state_.sendCleanup(request, done);
     else if (APIClient* client = APIClient::shared())
         handle = client->cleanupTranscript(request, done);
     else
@@ -389,9 +371,9 @@ DictationController::RescueCleanupCall DictationController::cleanupRescuedText(c
     return call;
 }
 
-Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_ptr<RescueJob> job) {
-    using namespace detail_DictationControllerRescueFlow;
-    QPointer<DictationController> self(this);
+Task<std::optional<RescueResult>> RescueFlow::runRescueJob(std::shared_ptr<RescueJob> job) {
+    using namespace detail_RescueFlow;
+    QPointer<RescueFlow> self(this);
     const QString url = job->audioURL.value_or(QString());
 
     auto closed = std::make_shared<PendingWork>();
@@ -551,8 +533,8 @@ Task<std::optional<RescueResult>> DictationController::runRescueJob(std::shared_
 
 // ---- The outcome ----
 
-void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> job,
-                                                   std::optional<RescueResult> result) {
+void RescueFlow::finishRescueInForeground(std::shared_ptr<RescueJob> job,
+                                          std::optional<RescueResult> result) {
     if (!rescueSessionHolds(*job) || !recoveryGenerationHolds(*job))
         return;
     const QString url = job->audioURL.value_or(QString());
@@ -571,11 +553,12 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
         if (job->audioURL)
             recovery().noteRescueOutcome(url, job->failure, true);
         if (job->partialInserted && job->audioURL) {
-            pendingPartialCard = PendingPartialCard{url, AutoRecoveryPolicy::retryExpected(job->failure), {}};
+            state_.pendingPartialCard =
+                PendingPartialCard{url, AutoRecoveryPolicy::retryExpected(job->failure), {}};
             cardSet = true;
         }
     }
-    const DictationOutputMode mode = current_.outputMode;
+    const DictationOutputMode mode = current().outputMode;
     if (result && job->recorder && job->recorder->state().failed) {
         returnHold().close(QStringLiteral("incomplete"), true);
         returnHold().markUsed();
@@ -585,13 +568,13 @@ void DictationController::finishRescueInForeground(std::shared_ptr<RescueJob> jo
     if (cardSet) {
         returnHold().markUsed();
         if (mode == DictationOutputMode::liveCollection)
-            current_.outputMode = DictationOutputMode::liveCollection;
+            current().outputMode = DictationOutputMode::liveCollection;
         if (auto s = links().session.lock())
             s->salvageText(job->salvageText);
     }
 }
 
-void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
+void RescueFlow::deferRescue(std::shared_ptr<RescueJob> job) {
     using Mode = TelemetryEvent::DetachedDelivery;
     const QString url = job->audioURL.value_or(QString());
     const QString text = job->recognizedText.value_or(job->salvageText);
@@ -615,7 +598,7 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
         job->offerEnded = recovery().offerInterruptedRecording(
             job->recorder, url, job->token.value_or(QString()), job->recoveryGeneration.value_or(QString()),
             keepHold, text, true);
-    const DictationOutputMode outputMode = current_.outputMode;
+    const DictationOutputMode outputMode = current().outputMode;
     const bool survives = mode == Mode::inserted && keepHold;
     returnHold().setSurvivesRescueRelease(survives);
     if (job->deferred)
@@ -636,21 +619,21 @@ void DictationController::deferRescue(std::shared_ptr<RescueJob> job) {
         reportPartialRecording(url);
     if (!job->recognizedText && job->audioURL) {
         std::weak_ptr<RescueJob> weakJob = job;
-        pendingPartialCard =
+        state_.pendingPartialCard =
             PendingPartialCard{url, !qualifies, [weakJob]() -> std::optional<bool> {
                                    auto j = weakJob.lock();
                                    return j ? std::optional(rescueSalvageQualifies(*j)) : std::nullopt;
                                }};
     }
     if (outputMode == DictationOutputMode::liveCollection)
-        current_.outputMode = DictationOutputMode::liveCollection;
+        current().outputMode = DictationOutputMode::liveCollection;
     if (s)
         s->salvageText(text);
 }
 
-Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> job,
-                                                     std::optional<RescueResult> result) {
-    QPointer<DictationController> self(this);
+Task<> RescueFlow::finishRescueInBackground(std::shared_ptr<RescueJob> job,
+                                            std::optional<RescueResult> result) {
+    QPointer<RescueFlow> self(this);
     const QString url = job->audioURL.value_or(QString());
     auto holds = [&]() { return self && rescueSessionHolds(*job) && recoveryGenerationHolds(*job); };
     if (!holds()) {
@@ -680,8 +663,7 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         links().history->recovery().markCompleted(*id, text);
         const bool writeFailed = job->recorder && job->recorder->state().failed;
         if (!listed)
-            reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, QUuid::fromString(*id),
-                              std::nullopt);
+            host_.reportRecoveredNotInserted(text, QUuid::fromString(*id));
         else if (!writeFailed)
             showCompletionCard(url, text);
         if (job->deferredEnd)
@@ -732,7 +714,7 @@ Task<> DictationController::finishRescueInBackground(std::shared_ptr<RescueJob> 
         reportRescueEnd(*job, false);
 }
 
-void DictationController::rescueCancelled(std::shared_ptr<RescueJob> job) {
+void RescueFlow::rescueCancelled(std::shared_ptr<RescueJob> job) {
     const bool expired = links().store && links().store->teardownReason() == AuthClearReason::SessionExpired;
     if (job->deferredEnd)
         job->deferredEnd(expired ? TelemetryEvent::DictationOutcome::failed
@@ -741,7 +723,7 @@ void DictationController::rescueCancelled(std::shared_ptr<RescueJob> job) {
                          std::nullopt, std::nullopt);
 }
 
-void DictationController::reportRescueEnd(const RescueJob& job, bool cancelled) {
+void RescueFlow::reportRescueEnd(const RescueJob& job, bool cancelled) {
     if (job.deferredEnd)
         job.deferredEnd(cancelled ? TelemetryEvent::DictationOutcome::userAbort
                                   : TelemetryEvent::DictationOutcome::failed,

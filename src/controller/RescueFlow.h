@@ -1,0 +1,216 @@
+#pragma once
+// The rescue of a dictation whose stream broke off: the recording is transcribed by the service,
+// its text cleaned up within the foreground budget and delivered to the waiting field or, after a
+// deferral, into the history, the recovery list and a notice. Owns the running rescues, the
+// history records a rescued text still waits for, the recordings with a gap, the partial and
+// completion cards, and the recording sidecars it writes. Calls the recovery list (RecoveryOffers)
+// and the return-hold window (ReturnHoldWindow); asks the live delivery (LiveDeliverySteps), the
+// controller (LifecycleSteps, RescueHost) and the notice, flow and rescue-service seams.
+
+#include "controller/ControllerPart.h"
+#include "controller/ControllerSteps.h"
+#include "foundation/Task.h"
+#include "networking/LLMTypes.h"
+#include "rescue/RescueControllerTypes.h"
+#include "rescue/RescueTypes.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class DictationRecorder;
+class PendingWork;
+class RecoveryOffers;
+class ReturnHoldWindow;
+
+// What the rescue asks of the controller.
+class RescueHost {
+public:
+    virtual ~RescueHost() = default;
+    // The set of running rescues changed: the published state follows.
+    virtual void rescueWorkChanged() = 0;
+    // The dictation's text module insists on the clean-up.
+    virtual bool moduleForcesEnhancement() const = 0;
+    // Seconds the running dictation recorded.
+    virtual double recordedSeconds() const = 0;
+    // Remembers where a live dictation started, for a later delivery of the rescued text.
+    virtual void noteRescueStartTarget() = 0;
+    // The notice about a rescued text that reached no field and no list row.
+    virtual void reportRecoveredNotInserted(const QString& text, const QUuid& dictationID) = 0;
+    // Pastes a rescued text into the front application; `done` hears whether it went in.
+    virtual void pasteRecoveredText(const QString& text, std::function<void(bool)> done) = 0;
+};
+
+class RescueFlow : public ControllerPart, public RescueSteps, public RecoveryListSteps {
+public:
+    // Sends the clean-up of a rescued text.
+    using CleanupSender = std::function<CallHandle(const CleanupRequest&, Completion<QString>)>;
+
+    RescueFlow(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
+               RescueHost& host, RecoveryOffers& recovery, ReturnHoldWindow& returnHold);
+    ~RescueFlow() override;
+
+    // Starts the rescue of the running dictation's recording; none without a signed-in session,
+    // the stores or a recording file. `foreground` hears the outcome within the budget, `deferred`
+    // is asked for the end report once the rescue moved to the background.
+    std::shared_ptr<RescueDelivery> prepareRescue(
+        std::shared_ptr<DictationRecorder> recorder,
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
+            foreground,
+        std::function<RescueEndEmitter()> deferred);
+    // The clean-up goes through `send` instead of the shared API client.
+    void setCleanupSender(CleanupSender send) { state_.sendCleanup = std::move(send); }
+    // The network went away: every running rescue goes on in the background.
+    void deferToBackground();
+    // A rescue is running in front or in the background.
+    bool hasRunningRescue() const { return !state_.rescueJobs.empty(); }
+    // A new dictation started: a later completion of an earlier rescue stays quiet.
+    void forgetLastInterruption() { state_.lastInterruption.reset(); }
+    // The partial card the next session result shows, once.
+    std::optional<PendingPartialCard> takePendingPartialCard() {
+        return std::exchange(state_.pendingPartialCard, std::nullopt);
+    }
+    // Follows the history record of a rescued or kept text: once it is written, the rescued text
+    // is listed (unless the recording is kept) and the automatic recovery may run.
+    void followRescuePersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                                 std::optional<QString> token, std::optional<QString> generation, bool retain,
+                                 QString text);
+    // Writes the processing snapshot and the salvage text into the recording's sidecar; the text
+    // only where the module's transcripts may be kept.
+    void writeDetachedRescueContext(const QString& url, const QString& salvage);
+
+    // Gap recordings and partial cards.
+    void markGapRecording(const QString& url);
+    void reportPartialRecording(const QString& url);
+
+    // RecoveryListSteps
+    void reportIncompleteRecording(const PendingPartialCard& card) override;
+    // RescueSteps
+    bool rescueHolds(const QString& url) const override {
+        return state_.rescueJobs.contains(url) || state_.rescuePersistenceTasks.contains(url);
+    }
+    bool rescueRunning() const override {
+        return !state_.rescueJobs.empty() || !state_.rescuePersistenceTasks.empty();
+    }
+    bool recordingHasGap(const QString& url) const override { return state_.gapRecordings.contains(url); }
+    void showCompletionCard(const QString& url, const QString& text) override;
+    // Sign-out, teardown and a reset of the recovery list: every rescue, recovery offer, restore
+    // and automatic attempt stops. Answers the recordings that work still held.
+    QStringList resetRescueWork() override;
+
+    // Seconds the recorder wrote after the stream was detached; none when it never was.
+    static std::optional<double>
+    secondsRecordedAfterDetach(std::optional<double> detachedSeconds,
+                               const std::shared_ptr<DictationRecorder>& recorder);
+    // The rescue's text so far (raw and cleaned), handed to the part on the main thread.
+    static void queueRescueTextUpdate(const QString& raw, const QString& text, QPointer<RescueFlow> rescue,
+                                      const QString& url);
+    static Task<std::optional<QString>> runWithDeadline(double seconds,
+                                                        std::shared_ptr<PendingWork> operation,
+                                                        std::shared_ptr<std::optional<QString>> value);
+    static std::optional<TelemetryEvent::RescueFailure> handleRescueRateLimit(const RescueError& error);
+    static bool rescueSalvageTextQualifies(bool writeFailed, std::optional<double> remainder,
+                                           const QString& salvage);
+
+private:
+    // What one rescue fixed at its start and what its work found out, shared by its handlers.
+    struct RescueJob {
+        std::shared_ptr<DictationRecorder> recorder;
+        std::optional<QString> audioURL;
+        std::optional<QString> token; // of the session signed in at the start
+        std::optional<QString> recoveryGeneration;
+        RescueSettings processing;
+        bool cleanupWanted = false;
+        bool assistantRoute = false;
+        bool multilingualDetected = false;
+        EnhancementLevel enhancement = EnhancementLevel::none;
+        StyleFlags style;
+        std::optional<QString> cleanupCategory;
+        std::optional<QString> precedingText;
+        std::optional<QString> followingText;
+        std::optional<QString> sourceDictationID;
+        std::optional<QString> moduleSlug;
+        double recordingSeconds = 0;
+        double deliveryDeadline = 0; // uptime, s
+        QString salvageText;
+        std::function<std::optional<double>()> remainder;
+        std::function<void(const QString& raw, const QString& text)> textUpdate;
+        bool partialInserted = false;
+        bool salvageInsertable = false;
+        quint64 reportRevision = 0;
+        std::weak_ptr<RescueDelivery> delivery;
+        // Finishes when the recovery offer this rescue started has ended.
+        std::shared_ptr<PendingWork> offerEnded;
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>
+            foreground;
+        std::function<RescueEndEmitter()> deferred;
+        // Written by the work and the handlers.
+        std::optional<TelemetryEvent::RescueFailure> failure;
+        std::optional<QString> recognizedText;
+        RescueEndEmitter deferredEnd;
+    };
+    // A clean-up request in flight: finishes with its text or its error.
+    struct RescueCleanupCall {
+        std::shared_ptr<PendingWork> work = std::make_shared<PendingWork>();
+        std::shared_ptr<std::optional<QString>> text = std::make_shared<std::optional<QString>>();
+        std::shared_ptr<std::optional<APIError>> error = std::make_shared<std::optional<APIError>>();
+    };
+
+    RecoveryOffers& recovery() const { return recovery_; }
+    ReturnHoldWindow& returnHold() const { return returnHold_; }
+    std::optional<RescueContext::Processing> makeRescueProcessing() const;
+    void setDetachedDelivery(TelemetryEvent::DetachedDelivery delivery, const QString& url);
+    void persistRescueJobID(const QString& jobID, const QString& url,
+                            std::function<void(bool skipped)> done = {});
+    void applyRescueTextUpdate(const QString& url, const QString& raw, const QString& text);
+    Task<std::optional<RescueResult>> runRescueJob(std::shared_ptr<RescueJob> job);
+    void finishRescueInForeground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void deferRescue(std::shared_ptr<RescueJob> job);
+    Task<> finishRescueInBackground(std::shared_ptr<RescueJob> job, std::optional<RescueResult> result);
+    void rescueCancelled(std::shared_ptr<RescueJob> job);
+    void endRescueJob(const QString& url, const std::shared_ptr<RescueDelivery>& delivery);
+    static void reportRescueEnd(const RescueJob& job, bool cancelled);
+    static bool rescueSalvageQualifies(const RescueJob& job);
+    RescueCleanupCall cleanupRescuedText(const RescueJob& job, const QString& core, const QString& level,
+                                         bool dropFinalPeriod);
+    bool rescueSessionHolds(const RescueJob& job) const;
+    bool recoveryGenerationHolds(const RescueJob& job) const;
+    Task<> followPersistence(QString url, std::shared_ptr<PendingWork> persistence,
+                             std::optional<QString> token, std::optional<QString> generation, bool retain,
+                             QString text);
+    void writeSidecar(const QString& url, std::function<void(RescueContext&)> update);
+
+    const ControllerSteps& steps_;
+    RescueHost& host_;
+    RecoveryOffers& recovery_;
+    ReturnHoldWindow& returnHold_;
+    struct State {
+        std::map<QString, std::shared_ptr<RescueDelivery>> rescueJobs;
+        // History records of rescued or kept texts still being written, by recording.
+        std::map<QString, std::shared_ptr<PendingWork>> rescuePersistenceTasks;
+        QSet<QString> gapRecordings;
+        QSet<QString> incompleteRecordings;
+        QSet<QString> partialCardsPromising;
+        std::optional<PendingPartialCard> pendingPartialCard;
+        // The recording of the last interrupted dictation: only its completion shows a card.
+        std::optional<QString> lastInterruption;
+        // Dictation ids whose completion card was shown.
+        QSet<QString> completionCardShown;
+        // Unset: the shared API client.
+        CleanupSender sendCleanup;
+    };
+    State state_;
+    // Last: its frames go first when the part is destroyed.
+    TaskScope rescueTasks_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv
