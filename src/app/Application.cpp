@@ -2,6 +2,7 @@
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
+#include "components/TextStyle.h"
 #include "views/ComponentGalleryModel.h"
 
 #include "agent/AgentInboxStore.h"
@@ -52,6 +53,7 @@
 #include "rescue/RescueTranscribeService.h"
 #include "rescue/ShadowFetchService.h"
 #include "services/AnnouncementService.h"
+#include "services/AutoDictionaryObserver.h"
 #include "shell/AppDelegate.h"
 #include "shell/Bootstrap.h"
 #include "shell/MainMenu.h"
@@ -66,11 +68,13 @@
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "stores/StoreWiring.h"
+#include "stores/TextModuleStore.h"
 #include "stream/DictationMarkers.h"
 #include "views/MainMenuModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -126,6 +130,9 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
+    // The interface font loads while the stores are built; the first window waits for it.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        preloadInterfaceFonts();
     const ApplicationPaths paths(AppInfo::current().bundleIdentifier);
     const QString routerURL = APIClient::routerURLFor(service_.baseUrl);
 
@@ -352,6 +359,7 @@ void Application::start() {
     startDictationSession(paths);
     startHistory(paths);
     startDictionary();
+    startTextModules(paths);
     startRescue();
     startPaste();
     startEditing();

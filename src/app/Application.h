@@ -63,6 +63,8 @@ class DictationPhaseFeed;
 class DictationSession;
 class DictationTones;
 class DictionaryStore;
+class AutoDictionaryObserver;
+class TextModuleStore;
 class DispatchQueue;
 class EditCommandExecutor;
 class EditOverrideService;
@@ -194,6 +196,8 @@ public:
     HistoryStore& history() { return *history_; }
     // The signed-in user's dictionary, replacement rules and learning.
     DictionaryStore& dictionary() { return *dictionary_; }
+    AutoDictionaryObserver& autoDictionary() { return *autoDictionary_; }
+    TextModuleStore& textModules() { return *textModules_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -250,6 +254,7 @@ private:
     // The dictionary follows the session once the stored one has been read; its learning is
     // joined to the settings, the history and (startDictionaryNotices) the notices of what it learnt.
     void startDictionary();
+    void startTextModules(const ApplicationPaths& paths);
     void startDictionaryNotices();
     void startRescue();
     void startPaste();
@@ -323,6 +328,8 @@ private:
     std::shared_ptr<DictationSession> dictationSession_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<DictionaryStore> dictionary_;
+    std::unique_ptr<AutoDictionaryObserver> autoDictionary_;
+    std::unique_ptr<TextModuleStore> textModules_;
     std::shared_ptr<QNetworkAccessManager> comparisonNetwork_;
     std::shared_ptr<ShadowCompareService> comparison_;
     // Players are made between the start of "normalised playback" and its stop.

@@ -64,12 +64,13 @@ void Application::startControllerSeams() {
     ApplicationSeamSet& seams = *controllerSeams_;
     seams.frontApp = std::make_unique<ApplicationFrontApp>(ApplicationFrontApp::Services{
         frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
-        platform_.privacy.get(), platform_.relauncher.get(), dictionary_.get()});
+        platform_.privacy.get(), platform_.relauncher.get(), dictionary_.get(), textModules_.get()});
     seams.audio =
         std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get());
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
-    seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get());
+    seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());
+    seams.textModules = std::make_unique<ApplicationTextModules>(textModules_.get());
     seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }

@@ -11,6 +11,7 @@
 #include "platform/inputstate/InputState.h"
 #include "platform/workspace/Workspace.h"
 #include "stores/SettingsStore.h"
+#include "stores/TextModuleRules.h"
 #include "text/InlineMarkupConverter.h"
 
 namespace zv::detail_ApplicationPaste {
@@ -85,6 +86,11 @@ void Application::startPaste() {
     });
 
     textModuleStarter_ = TextModuleStarter::create();
+    // A module's template as the plain text it inserts; none when it does not parse.
+    textModuleStarter_->render = [](const QString& bodySource) -> std::optional<QString> {
+        const auto document = TextModuleDocument::parse(bodySource);
+        return document ? std::optional(document->previewText()) : std::nullopt;
+    };
     textModuleStarter_->insert = [this, weakInserter](const QString& text, const TargetApplication& app,
                                                       std::function<bool()> stillValid,
                                                       std::function<void()> lost) {

@@ -308,6 +308,8 @@ ControllerSeams ApplicationSeamSet::seams() {
     s.keyMonitor = keyMonitor.get();
     s.editing = editing.get();
     s.dictionary = dictionary.get();
+    if (textModules)
+        s.textModules = textModules.get();
     s.navigation = &navigation;
     if (restore)
         s.restore = restore.get();

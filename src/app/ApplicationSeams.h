@@ -18,6 +18,7 @@ class AccessibilityWaker;
 class AppDelegate;
 class AppRouter;
 class AudioInputDevices;
+class AutoDictionaryObserver;
 class DictationController;
 class DictationDeviceController;
 class DictationTones;
@@ -30,6 +31,7 @@ class GlobalHotkeyMonitor;
 class OtherAudioControl;
 class PrivacySettings;
 class Relauncher;
+class TextModuleStore;
 
 class ApplicationFrontApp final : public FrontAppSeam {
 public:
@@ -42,6 +44,8 @@ public:
         Relauncher* relauncher = nullptr;
         // What a dictation takes of the dictionary: the manual words and the replacement rules.
         DictionaryStore* dictionary = nullptr;
+        // And of the text modules: their spoken names.
+        TextModuleStore* textModules = nullptr;
     };
     explicit ApplicationFrontApp(Services services) : services_(std::move(services)) {}
 
@@ -141,19 +145,50 @@ private:
     QPointer<DictationDeviceController> devices_;
 };
 
-// The dictionary's rules for the text a dictation produces, and the reset of its learning.
+// The dictionary's rules for the text a dictation produces, the reset of its learning, and the
+// watch of the field after a delivery for the user's corrections.
 class ApplicationDictionary final : public DictionarySeam {
 public:
-    explicit ApplicationDictionary(DictionaryStore* dictionary) : dictionary_(dictionary) {}
+    ApplicationDictionary(DictionaryStore* dictionary, AutoDictionaryObserver* observer)
+        : dictionary_(dictionary), observer_(observer) {}
 
+    void beginLearning(const QString& text, std::int64_t pid, const QString& dictationID,
+                       const QString& language) override;
+    std::optional<QString> learningObservationID() const override;
+    void closeLearning(const QString& reason) override;
+    void beginAutoDictionary(const QString& text, std::int64_t pid, const QString& dictationID,
+                             const QString& language) override;
+    void cancelAutoDictionary() override;
     void resetLearning() override;
+    void userActivity(bool editingKey, bool plainReturn) override;
+    void closeObservation(const QString& reason) override;
     QStringList enabledReplacements() const override;
     // Enabled rules written with a final period are abbreviations to the final-period rule.
     QStringList periodAbbreviationRules() const override;
 
 private:
-    DictionaryStore* dictionary_ = nullptr; // goes after the controller and its seams
+    DictionaryStore* dictionary_ = nullptr;      // goes after the controller and its seams
+    AutoDictionaryObserver* observer_ = nullptr; // likewise
 };
+
+// The text-module library as the controller uses it.
+class ApplicationTextModules final : public TextModuleSeam {
+public:
+    explicit ApplicationTextModules(TextModuleStore* store) : store_(store) {}
+
+    bool usable() const override;
+    bool ready() const override;
+    std::optional<TextModuleCommand> match(const QString& text, const std::optional<QString>& before,
+                                           const QString& language) const override;
+    void recordUse(const QUuid& moduleID, WallTime usedAt) override;
+
+private:
+    TextModuleStore* store_ = nullptr; // goes after the controller and its seams
+};
+
+// The names of the switched-on modules the speech stream is told to expect, most recently used
+// first; none while the library is not loaded.
+std::optional<QStringList> textModuleNamesFor(const TextModuleStore* store);
 
 // The restore of a kept recording: the rescue route through the controller's own rescue service
 // (while the controller's rescue runs) and the language model's clean-up through the API client.
@@ -179,6 +214,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationKeyMonitor> keyMonitor;
     std::unique_ptr<ApplicationEditing> editing;
     std::unique_ptr<ApplicationDictionary> dictionary;
+    std::unique_ptr<ApplicationTextModules> textModules;
     std::unique_ptr<ApplicationRestoreService> restore;
     ApplicationNavigation navigation;
 

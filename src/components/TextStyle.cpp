@@ -1,5 +1,7 @@
 #include "components/TextStyle.h"
 
+#include "foundation/DispatchQueue.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 namespace zv {
@@ -32,21 +35,69 @@ QFont::Weight mappedWeight(int weight) {
 
 } // namespace detail_TextStyle
 
-QString interfaceFontFamily() {
-    static std::once_flag once;
-    static QString family = QStringLiteral("Inter");
-    std::call_once(once, [] {
-        const char* faces[] = {"Light",  "Regular",     "Medium",       "SemiBold",      "Bold",
-                               "Italic", "LightItalic", "MediumItalic", "SemiBoldItalic"};
-        for (const char* face : faces) {
-            const int id = QFontDatabase::addApplicationFont(
-                QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face)));
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty())
-                family = families.first();
-        }
-    });
+namespace detail_TextStyle {
+
+QString loadInterfaceFonts() {
+    QString family = QStringLiteral("Inter");
+    const char* faces[] = {"Light",  "Regular",     "Medium",       "SemiBold",      "Bold",
+                           "Italic", "LightItalic", "MediumItalic", "SemiBoldItalic"};
+    for (const char* face : faces) {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face)));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            family = families.first();
+    }
     return family;
+}
+
+// The fonts are loaded once, on a queue of their own when asked for early, else where first needed.
+struct InterfaceFonts {
+    std::mutex mutex;
+    std::shared_ptr<DispatchQueue> queue;
+    std::shared_future<QString> family;
+};
+
+InterfaceFonts& interfaceFonts() {
+    static InterfaceFonts fonts;
+    return fonts;
+}
+
+} // namespace detail_TextStyle
+
+void preloadInterfaceFonts() {
+    auto& fonts = detail_TextStyle::interfaceFonts();
+    const std::lock_guard lock(fonts.mutex);
+    if (fonts.family.valid())
+        return;
+    auto loaded = std::make_shared<std::promise<QString>>();
+    fonts.family = loaded->get_future().share();
+    fonts.queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.fonts"));
+    fonts.queue->post([loaded] { loaded->set_value(detail_TextStyle::loadInterfaceFonts()); });
+}
+
+QString interfaceFontFamily() {
+    auto& fonts = detail_TextStyle::interfaceFonts();
+    std::shared_future<QString> family;
+    {
+        const std::lock_guard lock(fonts.mutex);
+        if (!fonts.family.valid()) {
+            std::promise<QString> loaded;
+            loaded.set_value(detail_TextStyle::loadInterfaceFonts());
+            fonts.family = loaded.get_future().share();
+        }
+        family = fonts.family;
+    }
+    try {
+        return family.get();
+    } catch (const std::future_error&) {
+        // The queue was shut down before it loaded them: load them here.
+        const std::lock_guard lock(fonts.mutex);
+        std::promise<QString> loaded;
+        loaded.set_value(detail_TextStyle::loadInterfaceFonts());
+        fonts.family = loaded.get_future().share();
+        return fonts.family.get();
+    }
 }
 
 double ZVTextStyle::lineSpacing() const {

@@ -11,8 +11,12 @@
 
 namespace zv {
 
-// Loads Inter from the resources once; the family every style uses.
+// Loads Inter from the resources once; the family every style uses. Waits for a load that
+// preloadInterfaceFonts started.
 QString interfaceFontFamily();
+// Starts loading Inter on a queue of its own, so that it is ready when the first window lays
+// out text.
+void preloadInterfaceFonts();
 
 class ZVTextStyle {
     Q_GADGET

@@ -221,6 +221,10 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     if (agentCapture)
         config.context = QStringLiteral("default");
     const bool ownInput = forcedAssistant || answerFocused || ownPanel || agentCapture;
+    // The watch of the previous dictation's field ends before this one touches a field.
+    if ((!order || order->transport != AnchorTransport::web) && links().settings->autoDictionaryLearning())
+        if (FieldTextAccessor* fa = fields(); fa && fa->ax().isProcessTrusted())
+            seams().dictionary->closeObservation(QStringLiteral("next_dictation"));
     captureFieldContext(config, order, ownInput, noStartField);
     current_.run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
     current_.run.editLangMain = config.language.main;

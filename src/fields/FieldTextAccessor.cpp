@@ -643,6 +643,9 @@ std::optional<QString> FieldTextAccessor::learningText(const LearningReadPermit&
     auto front = workspace_->frontmostApplication();
     if (!front || front->pid != processId)
         return std::nullopt;
+    // Nothing is read while a password is being typed anywhere.
+    if (isSecureFieldFocused())
+        return std::nullopt;
     auto e = focusedElementAndSource().first;
     if (!e)
         return std::nullopt;

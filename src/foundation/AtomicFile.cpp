@@ -130,7 +130,13 @@ std::expected<void, FileError> writeFileAtomically(const QString& path, const QB
         qCWarning(lcFiles).noquote() << "Temporäre Datei nicht anlegbar:" << info.fileName() << errno;
         return std::unexpected(FileError::CreateFailed);
     }
-    ::fchmod(fd, mode); // umask must not widen or narrow what was asked for
+    // The umask must not widen or narrow what was asked for; a file whose mode cannot be set is
+    // not written at all.
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(nativeTemp.constData());
+        return std::unexpected(FileError::WriteFailed);
+    }
     if (!detail_AtomicFile::writeAll(fd, bytes.constData(), bytes.size())) {
         ::close(fd);
         ::unlink(nativeTemp.constData());

@@ -196,12 +196,18 @@ bool DictionaryCorrection::operator==(const DictionaryCorrection& other) const {
 }
 
 QString correctionKey(const QString& from, const QString& to, const QString& language) {
-    return from.normalized(QString::NormalizationForm_C) + QChar(0x0001) +
-           to.normalized(QString::NormalizationForm_C) + QChar(0x0001) + language.toLower();
+    const QString f = from.normalized(QString::NormalizationForm_C);
+    const QString t = to.normalized(QString::NormalizationForm_C);
+    const QString l = language.toLower();
+    QString key;
+    key.reserve(f.size() + t.size() + l.size() + 2);
+    key.append(f).append(QChar(0x0001)).append(t).append(QChar(0x0001)).append(l);
+    return key;
 }
 
 QString correctionKey(const DictionaryCorrection& pair) {
-    return correctionKey(pair.from, pair.to, pair.language);
+    return pair.keyCache.get({&pair.from, &pair.to, &pair.language},
+                             [&pair] { return correctionKey(pair.from, pair.to, pair.language); });
 }
 
 void sortCorrections(QList<DictionaryCorrection>& pairs) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
 #include <expected>
 #include <map>
 #include <optional>
@@ -35,6 +36,32 @@ struct CodePointLess {
     bool operator()(const QString& a, const QString& b) const { return codePointLess(a, b); }
 };
 
+// A text derived from N source texts (a key), made on first use and kept with shared copies of
+// the sources it was made from. It stays valid while the sources still share those copies' data:
+// changing a text detaches it from the copy kept here, which makes the key again. Copies of the
+// owning value carry it along. Not for values used by several threads at once.
+template <int N> class DerivedText {
+public:
+    template <class Make> const QString& get(const std::array<const QString*, N>& sources, Make make) const {
+        bool valid = made_;
+        for (int i = 0; i < N && valid; ++i)
+            valid = sources[i]->constData() == sources_[i].constData() &&
+                    sources[i]->size() == sources_[i].size();
+        if (!valid) {
+            for (int i = 0; i < N; ++i)
+                sources_[i] = *sources[i];
+            value_ = make();
+            made_ = true;
+        }
+        return value_;
+    }
+
+private:
+    mutable std::array<QString, N> sources_;
+    mutable QString value_;
+    mutable bool made_ = false;
+};
+
 // One learnt spelling pair: what the recogniser wrote, what the user corrected it to, and the
 // language of the dictation it was seen in.
 struct DictionaryCorrection {
@@ -42,6 +69,8 @@ struct DictionaryCorrection {
     QString to;
     QString language;
     bool operator==(const DictionaryCorrection& other) const;
+    // correctionKey's value, kept with the pair.
+    DerivedText<3> keyCache;
 };
 // The identity of a pair wherever pairs are deduplicated or looked up:
 // NFC(from) U+0001 NFC(to) U+0001 lowercase(language). Neither side is trimmed or case-folded.
@@ -59,6 +88,9 @@ struct DictionaryWord {
     WallTime createdAt;
     QList<DictionaryCorrection> corrections;
     bool operator==(const DictionaryWord& other) const;
+    // The word's keys (see DictionaryWordList::wordKey and compactKey), kept with the entry.
+    DerivedText<1> wordKeyCache;
+    DerivedText<1> compactKeyCache;
 };
 
 // A spoken-to-written replacement, identified by its id.

@@ -100,7 +100,7 @@ QSet<QString> DictionaryLearning::wordSignatures(const QList<DictionaryWord>& wo
                                                  const QSet<QString>& keys) {
     QSet<QString> out;
     for (const DictionaryWord& w : words)
-        if (keys.contains(DictionaryWordList::compactKey(w.word)))
+        if (keys.contains(DictionaryWordList::compactKey(w)))
             out.insert(wordSignature(w));
     return out;
 }

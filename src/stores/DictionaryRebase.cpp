@@ -26,6 +26,9 @@ QSet<QString> keysOf(const Pairs& pairs) {
 }
 
 QSet<QString> wordKeys(const QSet<QString>& texts) {
+    // Stored blocked words are word keys already: the set itself then.
+    if (std::all_of(texts.cbegin(), texts.cend(), [](const QString& t) { return WL::wordKey(t) == t; }))
+        return texts;
     QSet<QString> out;
     for (const QString& t : texts)
         out.insert(WL::wordKey(t));
@@ -38,7 +41,7 @@ struct Table {
     QStringList order;
     explicit Table(const Words& normalized) {
         for (const DictionaryWord& w : normalized) {
-            const QString key = WL::wordKey(w.word);
+            const QString key = WL::wordKey(w);
             if (!entries.contains(key))
                 order.append(key);
             entries.insert(key, w);
@@ -50,11 +53,24 @@ struct Table {
     }
 };
 
-// compact key → written forms of the words with that key.
-QHash<QString, QSet<QString>> writtenForms(const Words& words) {
-    QHash<QString, QSet<QString>> out;
-    for (const DictionaryWord& w : words)
-        out[WL::compactKey(w.word)].insert(WL::trimmedForm(w.word));
+// The compact keys whose written forms in `base` are not all among those in `server`, where
+// `server` has the key at all: the words the server respelled.
+QSet<QString> respelledKeys(const Words& base, const Words& server) {
+    QSet<QString> out;
+    if (base.isSharedWith(server))
+        return out;
+    QHash<QString, QStringList> serverForms;
+    for (const DictionaryWord& w : server) {
+        QStringList& forms = serverForms[WL::compactKey(w)];
+        if (QString form = WL::trimmedForm(w.word); !forms.contains(form))
+            forms.append(std::move(form));
+    }
+    for (const DictionaryWord& w : base) {
+        const QString key = WL::compactKey(w);
+        const auto forms = serverForms.constFind(key);
+        if (forms != serverForms.constEnd() && !forms->contains(WL::trimmedForm(w.word)))
+            out.insert(key);
+    }
     return out;
 }
 
@@ -86,7 +102,8 @@ Merge mergeEntries(const Table& base, const Table& local, const Table& server, c
         if (b && l && s && !inLK && !inSK && *b == *l && *l == *s) {
             if (isAuto(*s) && s->corrections.isEmpty())
                 out.keysKeptWithoutPairs.insert(k);
-            out.merged.append({s->word, s->source, s->createdAt, WL::normalizedCorrections(s->corrections)});
+            out.merged.append(*s);
+            out.merged.last().corrections = WL::normalizedCorrections(s->corrections);
             continue;
         }
         const bool lm = l && !isAuto(*l);
@@ -186,28 +203,30 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
                              const QSet<QString>& keysKeptWithoutPairs, const QSet<QString>& respelledCompact,
                              const QSet<QString>& locallyKeptBlocked, qsizetype mergedBlockedCount) {
     const QSet<QString> baseKeys = WL::correctionKeys(in.base);
-    const QSet<QString> serverKeys = WL::correctionKeys(in.server);
+    const QSet<QString> serverKeys =
+        in.server.isSharedWith(in.base) ? baseKeys : WL::correctionKeys(in.server);
     const QSet<QString> localKeys = WL::correctionKeys(in.local);
     Pairs newLocalCandidates;
-    for (const DictionaryCorrection& c : WL::allCorrections(in.local)) {
-        const QString key = correctionKey(c);
-        if (!baseKeys.contains(key) && !serverKeys.contains(key))
-            newLocalCandidates.append(c);
-    }
+    for (const DictionaryWord& w : in.local)
+        for (const DictionaryCorrection& c : w.corrections) {
+            const QString key = correctionKey(c);
+            if (!baseKeys.contains(key) && !serverKeys.contains(key))
+                newLocalCandidates.append(c);
+        }
     const Pairs newLocal = WL::normalizedCorrections(newLocalCandidates);
     const QSet<QString> newLocalKeys = keysOf(newLocal);
 
     QSet<QString> removedTargets, removedCompact, serverTargets, serverCompact;
     for (const DictionaryWord& w : in.server)
         if (!w.corrections.isEmpty()) {
-            serverTargets.insert(WL::wordKey(w.word));
-            serverCompact.insert(WL::compactKey(w.word));
+            serverTargets.insert(WL::wordKey(w));
+            serverCompact.insert(WL::compactKey(w));
         }
     for (const DictionaryWord& w : in.base)
         if (!w.corrections.isEmpty()) {
-            if (const QString k = WL::wordKey(w.word); !serverTargets.contains(k))
+            if (const QString k = WL::wordKey(w); !serverTargets.contains(k))
                 removedTargets.insert(k);
-            if (const QString k = WL::compactKey(w.word); !serverCompact.contains(k))
+            if (const QString k = WL::compactKey(w); !serverCompact.contains(k))
                 removedCompact.insert(k);
         }
     auto targetRemoved = [&](const DictionaryCorrection& p) {
@@ -227,8 +246,7 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
         DictionaryWord copy = w;
         copy.corrections.removeIf(
             [&](const DictionaryCorrection& c) { return newLocalKeys.contains(correctionKey(c)); });
-        if (isAuto(copy) && copy.corrections.isEmpty() &&
-            !keysKeptWithoutPairs.contains(WL::wordKey(copy.word)))
+        if (isAuto(copy) && copy.corrections.isEmpty() && !keysKeptWithoutPairs.contains(WL::wordKey(copy)))
             continue;
         words.append(std::move(copy));
     }
@@ -237,32 +255,25 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
     QSet<QString> refused;
     Pairs evicted;
     if (!in.skipLocalLearning && mergedBlockedCount <= WL::kMaxBlockedWords - 1) {
+        // Evicting only when the upload normalises the local state.
+        WL::Attacher attacher(std::move(words), in.pairAge, bool(in.pairAge), in.now);
         for (const DictionaryCorrection& p : pending) {
             const bool manualOnly = !respelledCompact.contains(WL::compactKey(p.to));
-            const auto r = WL::retargetCorrection(p, words, manualOnly);
+            const auto r = WL::retargetCorrection(p, attacher.words(), manualOnly);
             if (!r) {
                 refused.insert(correctionKey(p));
                 continue;
             }
-            if (in.pairAge) {
-                auto attached = WL::attachCorrectionEvicting(*r, words, in.pairAge, in.now);
-                if (!attached)
-                    continue;
-                words = std::move(attached->words);
-                evicted += attached->evicted;
-            } else {
-                auto attached = WL::attachCorrection(*r, words, in.now);
-                if (!attached)
-                    continue;
-                words = std::move(*attached);
-            }
+            if (!attacher.attach(*r, &evicted))
+                continue;
             retargetMap.insert(correctionKey(p), correctionKey(*r));
         }
+        words = attacher.takeWords();
     }
 
     QHash<QString, WallTime> mergedDates;
     for (const DictionaryWord& w : merged) {
-        const QString k = WL::wordKey(w.word);
+        const QString k = WL::wordKey(w);
         auto it = mergedDates.find(k);
         if (it == mergedDates.end())
             mergedDates.insert(k, w.createdAt);
@@ -270,7 +281,7 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
             *it = w.createdAt;
     }
     for (DictionaryWord& w : words) {
-        auto it = mergedDates.constFind(WL::wordKey(w.word));
+        auto it = mergedDates.constFind(WL::wordKey(w));
         if (it != mergedDates.constEnd() && *it < w.createdAt)
             w.createdAt = *it;
     }
@@ -335,13 +346,7 @@ DictionaryRebaseResult rebaseDictionary(const DictionaryRebaseInput& in) {
 
     const Table base(WL::normalizedWords(in.base)), local(WL::normalizedWords(in.local)),
         server(WL::normalizedWords(in.server));
-    const auto baseForms = writtenForms(in.base), serverForms = writtenForms(in.server);
-    QSet<QString> respelled;
-    for (auto it = baseForms.cbegin(); it != baseForms.cend(); ++it) {
-        auto other = serverForms.constFind(it.key());
-        if (other != serverForms.constEnd() && !other->contains(*it))
-            respelled.insert(it.key());
-    }
+    const QSet<QString> respelled = respelledKeys(in.base, in.server);
 
     const Merge merge = mergeEntries(base, local, server, lk, sk);
     Replayed replayed = replayLocalLearning(in, merge.merged, merge.keysKeptWithoutPairs, respelled, lk,
@@ -360,7 +365,7 @@ DictionaryWordList::Words restoreCorrections(const DictionaryWordList::Pairs& pa
         if (!referenceKeys.contains(correctionKey(p)))
             continue;
         const QString target = WL::wordKey(p.to);
-        auto isTarget = [&target](const DictionaryWord& w) { return WL::wordKey(w.word) == target; };
+        auto isTarget = [&target](const DictionaryWord& w) { return WL::wordKey(w) == target; };
         if (auto it = std::find_if(out.begin(), out.end(), isTarget); it != out.end()) {
             it->corrections = WL::normalizedCorrections(it->corrections + WL::Pairs{p});
         } else if (auto ref = std::find_if(reference.cbegin(), reference.cend(), isTarget);

@@ -108,8 +108,19 @@ void DictionaryStore::setLoading(bool loading) {
     Q_EMIT isLoadingChanged();
 }
 
+const DictionaryStore::SortedTexts& DictionaryStore::SortedTexts::of(const QSet<QString>& set) {
+    // Equal sets hold the same texts, so their order and encoding are the same.
+    if (!made || set != source) {
+        source = set;
+        sorted = detail_DictionaryStore::sortedByCodePoint(set);
+        encoded = encodeDictionaryTexts(sorted);
+        made = true;
+    }
+    return *this;
+}
+
 QStringList DictionaryStore::sortedBlockedWords() const {
-    return detail_DictionaryStore::sortedByCodePoint(blocked_);
+    return blockedSorted_.of(blocked_).sorted;
 }
 
 // ---- owner binding ----
@@ -281,11 +292,15 @@ void DictionaryStore::persist() {
         return;
     writeData(kWordsKey, encodeDictionaryWords(words_));
     writeData(kReplacementsKey, encodeReplacementRules(replacements_));
-    writeData(kBaseWordsKey, encodeDictionaryWords(baseWords_));
+    // The same list data encodes to the same bytes (equal entries need not).
+    if (encodedBase_.isNull() || !baseWords_.isSharedWith(encodedBaseSource_)) {
+        encodedBaseSource_ = baseWords_;
+        encodedBase_ = encodeDictionaryWords(baseWords_);
+    }
+    writeData(kBaseWordsKey, encodedBase_);
     writeData(kBaseReplacementsKey, encodeReplacementRules(baseReplacements_));
-    writeData(kBlockedKey, encodeDictionaryTexts(sortedBlockedWords()));
-    writeData(kBaseBlockedKey,
-              encodeDictionaryTexts(detail_DictionaryStore::sortedByCodePoint(baseBlocked_)));
+    writeData(kBlockedKey, blockedSorted_.of(blocked_).encoded);
+    writeData(kBaseBlockedKey, baseBlockedSorted_.of(baseBlocked_).encoded);
     writeData(kPendingEvictionsKey, encodeDictionaryCorrections(pendingEvictions_));
     QStringList unlearned;
     for (const auto& [key, stamp] : unlearnedForms_)
@@ -372,7 +387,7 @@ QStringList DictionaryStore::autoLearnedWords() const {
 DictionaryStore::Pairs DictionaryStore::correctionsOfWord(const QString& text) const {
     const QString key = DictionaryWordList::wordKey(text);
     for (const DictionaryWord& w : words_)
-        if (DictionaryWordList::wordKey(w.word) == key)
+        if (DictionaryWordList::wordKey(w) == key)
             return w.corrections;
     return {};
 }

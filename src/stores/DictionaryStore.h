@@ -363,6 +363,20 @@ private:
     QList<ReplacementRule> baseReplacements_;
     QSet<QString> baseBlocked_;
 
+    // What persist() and the blocked-word list made last, kept while their source stays the same:
+    // blocked words change seldom and the base only with a new server state.
+    struct SortedTexts {
+        QSet<QString> source;
+        QStringList sorted;
+        QByteArray encoded;
+        bool made = false;
+        const SortedTexts& of(const QSet<QString>& set);
+    };
+    mutable SortedTexts blockedSorted_;
+    SortedTexts baseBlockedSorted_;
+    Words encodedBaseSource_;
+    QByteArray encodedBase_;
+
     TaskScope scope_;
 };
 

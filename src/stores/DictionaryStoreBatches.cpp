@@ -35,7 +35,7 @@ DictionaryStore::LearningTransform DictionaryStore::makeLearningTransform(const 
     LearningTransform t;
     t.terms = terms;
     for (const DictionaryWord& w : before)
-        if (terms.contains(DictionaryWordList::compactKey(w.word)))
+        if (terms.contains(DictionaryWordList::compactKey(w)))
             t.before.append(w);
     for (const DictionaryWord& w : t.before)
         for (const DictionaryCorrection& c : w.corrections)
@@ -108,7 +108,7 @@ void DictionaryStore::releaseHeldCorrections() {
         QSet<QString> legacy;
         for (const DictionaryWord& w : words_)
             if (w.source == DictionaryWordSource::Auto && w.corrections.isEmpty())
-                legacy.insert(DictionaryWordList::wordKey(w.word));
+                legacy.insert(DictionaryWordList::wordKey(w));
         const LearningOutcome outcome = applyLearnedCandidates(candidates, first.language, first.owner,
                                                                first.generation, first.dictationID, false);
         if (!outcome.changed)
@@ -182,7 +182,7 @@ void DictionaryStore::undoLearnedBatch(const QUuid& id) {
         QStringList dropped;
         Words kept;
         for (const DictionaryWord& w : words_) {
-            if (!t.terms.contains(WL::compactKey(w.word))) {
+            if (!t.terms.contains(WL::compactKey(w))) {
                 kept.append(w);
                 continue;
             }
@@ -262,14 +262,14 @@ QSet<QString> DictionaryStore::applyImmediateLearning(const Candidates& candidat
             const QString compact = WL::compactKey(t);
             if (c.startsSentence && WL::differsOnlyInInitialCase(f, t)) {
                 if (std::any_of(words_.cbegin(), words_.cend(), [&compact](const DictionaryWord& w) {
-                        return WL::compactKey(w.word) == compact;
+                        return WL::compactKey(w) == compact;
                     }))
                     dealt.insert(c.id);
                 continue;
             }
             const auto manual =
                 std::find_if(words_.cbegin(), words_.cend(), [&compact](const DictionaryWord& w) {
-                    return w.source == DictionaryWordSource::Manual && WL::compactKey(w.word) == compact;
+                    return w.source == DictionaryWordSource::Manual && WL::compactKey(w) == compact;
                 });
             if (manual != words_.cend()) {
                 // A spelling the user typed by hand wins.

@@ -347,7 +347,7 @@ void DictionaryStore::unlearnWord(const QString& word) {
     });
     Pairs pairs;
     for (const DictionaryWord& w : words_)
-        if (WL::wordKey(w.word) == wk)
+        if (WL::wordKey(w) == wk)
             pairs += w.corrections;
     QStringList terms{word};
     for (const DictionaryCorrection& p : pairs)
@@ -360,7 +360,7 @@ void DictionaryStore::unlearnWord(const QString& word) {
     setBlocked(std::move(blocked));
     Words words;
     for (const DictionaryWord& w : words_) {
-        if (WL::wordKey(w.word) != wk) {
+        if (WL::wordKey(w) != wk) {
             words.append(w);
         } else if (w.source == DictionaryWordSource::Manual) {
             DictionaryWord kept = w;
@@ -416,7 +416,7 @@ void DictionaryStore::persistLearningLastNeeded() {
 DictionaryStore::PairAge DictionaryStore::makePairAge(const Words& words) const {
     QHash<QString, WallTime> created;
     for (const DictionaryWord& w : words) {
-        const QString key = DictionaryWordList::wordKey(w.word);
+        const QString key = DictionaryWordList::wordKey(w);
         auto it = created.find(key);
         if (it == created.end())
             created.insert(key, w.createdAt);

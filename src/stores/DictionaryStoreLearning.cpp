@@ -27,7 +27,7 @@ QSet<QString> learntCompactKeys(const WL::Words& words) {
     QSet<QString> out;
     for (const DictionaryWord& w : words)
         if (!w.corrections.isEmpty())
-            out.insert(WL::compactKey(w.word));
+            out.insert(WL::compactKey(w));
     return out;
 }
 
@@ -311,7 +311,7 @@ Task<bool> DictionaryStore::applyLearnedReply(LearningJob job, Candidates sent, 
     QSet<QString> legacy;
     for (const DictionaryWord& w : words_)
         if (w.source == DictionaryWordSource::Auto && w.corrections.isEmpty())
-            legacy.insert(WL::wordKey(w.word));
+            legacy.insert(WL::wordKey(w));
     const LearningOutcome outcome =
         applyLearnedCandidates(candidates, job.language, job.owner, job.generation, job.dictationID, true);
     activeKeys_.clear();

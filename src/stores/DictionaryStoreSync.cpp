@@ -311,7 +311,7 @@ DictionaryStore::Words DictionaryStore::serverWords(const DictionaryResponse& re
         } else {
             const QString key = WL::wordKey(w.word);
             for (const DictionaryWord& b : baseWords_)
-                if (WL::wordKey(b.word) == key) {
+                if (WL::wordKey(b) == key) {
                     word.corrections = b.corrections;
                     break;
                 }
@@ -373,9 +373,9 @@ void DictionaryStore::adoptServerState(const DictionaryResponse& response, bool 
         // A service without learnt corrections: the learnt pairs stay those of the device.
         Words words = merged.words;
         for (DictionaryWord& w : words) {
-            const QString key = WL::wordKey(w.word);
+            const QString key = WL::wordKey(w);
             for (const DictionaryWord& current : words_)
-                if (WL::wordKey(current.word) == key) {
+                if (WL::wordKey(current) == key) {
                     w.corrections = current.corrections;
                     break;
                 }
@@ -417,12 +417,12 @@ bool DictionaryStore::rebaseOnServerState(const DictionaryResponse& response, bo
     const Words server = serverWords(response, response.learningSchema == 1);
     QSet<QString> baseKeys, localKeys;
     for (const DictionaryWord& w : baseWords_)
-        baseKeys.insert(WL::wordKey(w.word));
+        baseKeys.insert(WL::wordKey(w));
     for (const DictionaryWord& w : local)
-        localKeys.insert(WL::wordKey(w.word));
+        localKeys.insert(WL::wordKey(w));
     qsizetype addedWords = 0;
     for (const DictionaryWord& w : local)
-        addedWords += baseKeys.contains(WL::wordKey(w.word)) ? 0 : 1;
+        addedWords += baseKeys.contains(WL::wordKey(w)) ? 0 : 1;
     qsizetype removedWords = 0;
     for (const QString& key : baseKeys)
         removedWords += localKeys.contains(key) ? 0 : 1;

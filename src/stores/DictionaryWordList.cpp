@@ -63,6 +63,13 @@ QString DictionaryWordList::trimmedForm(const QString& text) {
 }
 
 QString DictionaryWordList::wordKey(const QString& text) {
+    // Lower-case ASCII without white space at its ends is its own key (most stored keys are).
+    const QStringView view(text);
+    const auto plain = [](char16_t c) { return c < 0x80 && !(c >= u'A' && c <= u'Z'); };
+    const auto space = [](char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); };
+    if (!view.isEmpty() && !space(view.front().unicode()) && !space(view.back().unicode()) &&
+        std::all_of(view.begin(), view.end(), [&plain](QChar c) { return plain(c.unicode()); }))
+        return text;
     return trimmedForm(text).toLower();
 }
 
@@ -70,6 +77,18 @@ QString DictionaryWordList::compactKey(const QString& text) {
     QString key = wordKey(text);
     key.removeIf(detail_DictionaryWordList::isCompactRemoved);
     return key;
+}
+
+QString DictionaryWordList::wordKey(const DictionaryWord& word) {
+    return word.wordKeyCache.get({&word.word}, [&word] { return wordKey(word.word); });
+}
+
+QString DictionaryWordList::compactKey(const DictionaryWord& word) {
+    return word.compactKeyCache.get({&word.word}, [&word] {
+        QString key = wordKey(word);
+        key.removeIf(detail_DictionaryWordList::isCompactRemoved);
+        return key;
+    });
 }
 
 QString DictionaryWordList::looseKey(const DictionaryCorrection& pair) {
@@ -168,14 +187,14 @@ DictionaryWordList::Words DictionaryWordList::normalizedWords(const Words& words
     merged.reserve(words.size());
     QHash<QString, qsizetype> indexByKey;
     for (const DictionaryWord& entry : words) {
-        const QString key = wordKey(entry.word);
+        const QString key = wordKey(entry);
         if (key.isEmpty())
             continue;
         const auto it = indexByKey.constFind(key);
         if (it == indexByKey.constEnd()) {
             indexByKey.insert(key, merged.size());
-            merged.append(
-                {entry.word, entry.source, entry.createdAt, normalizedCorrections(entry.corrections)});
+            merged.append(entry);
+            merged.last().corrections = normalizedCorrections(entry.corrections);
             continue;
         }
         DictionaryWord& e = merged[*it];
@@ -213,59 +232,168 @@ bool DictionaryWordList::fitsLimits(const Words& words) {
 
 std::optional<DictionaryWordList::Words>
 DictionaryWordList::attachCorrection(const DictionaryCorrection& pair, const Words& words, WallTime now) {
-    const QString target = wordKey(pair.to);
-    Words out = words;
-    auto it = std::find_if(out.begin(), out.end(),
-                           [&target](const DictionaryWord& w) { return wordKey(w.word) == target; });
-    if (it != out.end())
-        it->corrections = normalizedCorrections(it->corrections + Pairs{pair});
-    else
-        out.append({pair.to, DictionaryWordSource::Auto, now, {pair}});
-    if (!fitsLimits(out))
+    Attacher attacher(words, {}, false, now);
+    if (!attacher.attach(pair))
         return std::nullopt;
-    return out;
+    return attacher.takeWords();
 }
 
 std::optional<DictionaryWordList::Attached>
 DictionaryWordList::attachCorrectionEvicting(const DictionaryCorrection& pair, const Words& words,
                                              const PairAge& pairAge, WallTime now) {
-    if (!fitsLimits({{pair.to, DictionaryWordSource::Auto, now, {pair}}}))
-        return std::nullopt;
-    if (auto attached = attachCorrection(pair, words, now))
-        return Attached{std::move(*attached), {}};
-    const QString target = wordKey(pair.to);
-    const QString newKey = correctionKey(pair);
-    Words list = words;
+    Attacher attacher(words, pairAge, true, now);
     Pairs evicted;
-    for (;;) {
-        const auto first = std::find_if(list.cbegin(), list.cend(), [&target](const DictionaryWord& w) {
-            return wordKey(w.word) == target;
+    if (!attacher.attach(pair, &evicted))
+        return std::nullopt;
+    return Attached{attacher.takeWords(), std::move(evicted)};
+}
+
+DictionaryWordList::Attacher::Attacher(Words words, PairAge pairAge, bool evicting, WallTime now)
+    : words_(std::move(words)), pairAge_(std::move(pairAge)), evicting_(evicting), now_(now) {}
+
+WallTime DictionaryWordList::Attacher::ageOf(const DictionaryCorrection& pair) const {
+    return pairAge_ ? pairAge_(pair) : WallTime{};
+}
+
+namespace detail_DictionaryWordList {
+bool rankedBefore(WallTime ageA, const QString& keyA, WallTime ageB, const QString& keyB) {
+    return ageA < ageB || (ageA == ageB && codePointLess(keyA, keyB));
+}
+} // namespace detail_DictionaryWordList
+
+void DictionaryWordList::Attacher::rank(const DictionaryCorrection& pair) {
+    if (!ranked_)
+        return;
+    Ranked entry{ageOf(pair), correctionKey(pair), pair, false};
+    const auto at =
+        std::upper_bound(ranked_->begin(), ranked_->end(), entry, [](const Ranked& a, const Ranked& b) {
+            return detail_DictionaryWordList::rankedBefore(a.age, a.key, b.age, b.key);
         });
-        const bool full = first != list.cend() && first->corrections.size() >= kMaxPairsPerWord;
+    ranked_->insert(at, std::move(entry));
+}
+
+void DictionaryWordList::Attacher::removeEverywhere(const QString& key, QList<Undo>& undo) {
+    for (qsizetype i = words_.size() - 1; i >= 0; --i) {
+        const DictionaryWord& w = words_.at(i);
+        if (std::none_of(w.corrections.cbegin(), w.corrections.cend(),
+                         [&key](const DictionaryCorrection& c) { return correctionKey(c) == key; }))
+            continue;
+        undo.append({i, w, false});
+        DictionaryWord& changed = words_[i];
+        changed.corrections.removeIf(
+            [&key](const DictionaryCorrection& c) { return correctionKey(c) == key; });
+        if (changed.source == DictionaryWordSource::Auto && changed.corrections.isEmpty()) {
+            undo.last().removed = true;
+            words_.removeAt(i);
+        }
+    }
+    if (ranked_)
+        for (Ranked& r : *ranked_)
+            if (!r.gone && r.key == key)
+                r.gone = true;
+}
+
+bool DictionaryWordList::Attacher::attach(const DictionaryCorrection& pair, Pairs* evicted) {
+    if (!fitsLimits({{pair.to, DictionaryWordSource::Auto, now_, {pair}}}))
+        return false;
+    const QString target = wordKey(pair.to);
+    auto tryAttach = [&] {
+        const auto it = std::find_if(words_.cbegin(), words_.cend(),
+                                     [&target](const DictionaryWord& w) { return wordKey(w) == target; });
+        if (it != words_.cend()) {
+            const qsizetype index = it - words_.cbegin();
+            const Pairs before = it->corrections;
+            words_[index].corrections = normalizedCorrections(before + Pairs{pair});
+            if (fitsLimits(words_))
+                return true;
+            words_[index].corrections = before;
+            return false;
+        }
+        words_.append({pair.to, DictionaryWordSource::Auto, now_, {pair}});
+        if (fitsLimits(words_))
+            return true;
+        words_.removeLast();
+        return false;
+    };
+    if (tryAttach()) {
+        rank(pair);
+        return true;
+    }
+    if (!evicting_)
+        return false;
+
+    // Give up the oldest other pairs (those of the target when it is full) until the pair fits.
+    if (!ranked_) {
+        ranked_.emplace();
+        ranked_->reserve(std::size_t(kMaxPairs) + 64);
+        for (const DictionaryWord& w : words_)
+            for (const DictionaryCorrection& c : w.corrections)
+                ranked_->push_back({ageOf(c), correctionKey(c), c, false});
+        std::stable_sort(ranked_->begin(), ranked_->end(), [](const Ranked& a, const Ranked& b) {
+            return detail_DictionaryWordList::rankedBefore(a.age, a.key, b.age, b.key);
+        });
+    }
+    const QString newKey = correctionKey(pair);
+    QList<Undo> undo;
+    QList<qsizetype> goneNow;
+    Pairs given;
+    for (;;) {
+        const auto first = std::find_if(words_.cbegin(), words_.cend(),
+                                        [&target](const DictionaryWord& w) { return wordKey(w) == target; });
+        const bool full = first != words_.cend() && first->corrections.size() >= kMaxPairsPerWord;
         std::optional<DictionaryCorrection> victim;
-        std::optional<std::pair<WallTime, QString>> victimRank;
-        for (const DictionaryWord& w : list) {
-            if (full && wordKey(w.word) != target)
-                continue;
-            for (const DictionaryCorrection& c : w.corrections) {
-                QString key = correctionKey(c);
-                if (key == newKey)
+        QString victimKey;
+        if (full) {
+            std::optional<WallTime> victimAge;
+            for (const DictionaryWord& w : words_) {
+                if (wordKey(w) != target)
                     continue;
-                const WallTime age = pairAge ? pairAge(c) : WallTime{};
-                if (!victimRank || age < victimRank->first ||
-                    (age == victimRank->first && codePointLess(key, victimRank->second))) {
-                    victim = c;
-                    victimRank.emplace(age, std::move(key));
+                for (const DictionaryCorrection& c : w.corrections) {
+                    const QString key = correctionKey(c);
+                    if (key == newKey)
+                        continue;
+                    const WallTime age = ageOf(c);
+                    if (!victimAge ||
+                        detail_DictionaryWordList::rankedBefore(age, key, *victimAge, victimKey)) {
+                        victim = c;
+                        victimAge = age;
+                        victimKey = key;
+                    }
                 }
             }
+        } else {
+            for (const Ranked& r : *ranked_)
+                if (!r.gone && r.key != newKey) {
+                    victim = r.pair;
+                    victimKey = r.key;
+                    break;
+                }
         }
         if (!victim)
-            return std::nullopt;
-        list = removeCorrections({*victim}, list, {});
-        evicted.append(*victim);
-        if (auto attached = attachCorrection(pair, list, now))
-            return Attached{std::move(*attached), std::move(evicted)};
+            break;
+        if (ranked_)
+            for (qsizetype i = 0; i < qsizetype(ranked_->size()); ++i)
+                if (!(*ranked_)[std::size_t(i)].gone && (*ranked_)[std::size_t(i)].key == victimKey)
+                    goneNow.append(i);
+        removeEverywhere(victimKey, undo);
+        given.append(*victim);
+        if (tryAttach()) {
+            if (evicted)
+                *evicted += given;
+            rank(pair);
+            return true;
+        }
     }
+    // Nothing left to give up: the list goes back to what it was.
+    for (qsizetype i = undo.size() - 1; i >= 0; --i) {
+        if (undo[i].removed)
+            words_.insert(undo[i].index, undo[i].word);
+        else
+            words_[undo[i].index] = undo[i].word;
+    }
+    for (const qsizetype i : goneNow)
+        (*ranked_)[std::size_t(i)].gone = false;
+    return false;
 }
 
 DictionaryWordList::Words DictionaryWordList::removeCorrections(const Pairs& pairs, const Words& words,
@@ -282,7 +410,7 @@ DictionaryWordList::Words DictionaryWordList::removeCorrections(const Pairs& pai
             [&keys](const DictionaryCorrection& c) { return keys.contains(correctionKey(c)); });
         const bool changed = copy.corrections.size() != before;
         if (copy.source == DictionaryWordSource::Auto && copy.corrections.isEmpty() && changed &&
-            !keep.contains(wordKey(copy.word)))
+            !keep.contains(wordKey(copy)))
             continue;
         out.append(std::move(copy));
     }
@@ -294,7 +422,7 @@ DictionaryWordList::Words DictionaryWordList::forgetWord(const QString& text, co
     Words out;
     out.reserve(words.size());
     for (const DictionaryWord& w : words) {
-        if (wordKey(w.word) != target) {
+        if (wordKey(w) != target) {
             out.append(w);
         } else if (!w.corrections.isEmpty()) {
             DictionaryWord learnt = w;
@@ -307,6 +435,10 @@ DictionaryWordList::Words DictionaryWordList::forgetWord(const QString& text, co
 
 DictionaryWordList::Pairs DictionaryWordList::allCorrections(const Words& words) {
     Pairs out;
+    qsizetype count = 0;
+    for (const DictionaryWord& w : words)
+        count += w.corrections.size();
+    out.reserve(count);
     for (const DictionaryWord& w : words)
         out += w.corrections;
     return out;
@@ -329,7 +461,7 @@ std::optional<DictionaryWord> DictionaryWordList::preferredWord(const QString& k
     for (const DictionaryWord& w : words) {
         if (manualOnly && w.source != DictionaryWordSource::Manual)
             continue;
-        if (compactKey(w.word) != key)
+        if (compactKey(w) != key)
             continue;
         const QString text = w.word.normalized(detail_DictionaryWordList::kNFC);
         bool better = false;
@@ -389,7 +521,7 @@ DictionaryWordList::respellAutoWord(const QString& text, const Words& words, con
         return std::nullopt;
     Words matches, rest;
     for (const DictionaryWord& w : words)
-        (compactKey(w.word) == k ? matches : rest).append(w);
+        (compactKey(w) == k ? matches : rest).append(w);
     if (matches.isEmpty())
         return std::nullopt;
     bool anyPairs = false;

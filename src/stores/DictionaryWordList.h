@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zv {
 
@@ -42,9 +43,12 @@ public:
     static QString trimmedForm(const QString& text);
     // Trimmed, NFC, then the plain (untailored) Unicode lower-case mapping. Empty for blank text.
     static QString wordKey(const QString& text);
+    // The key of the entry's written form, kept with the entry.
+    static QString wordKey(const DictionaryWord& word);
     // The word key without any white space, hyphen-minus, U+2010, U+2011 or low line: written
     // variants of one word share it.
     static QString compactKey(const QString& text);
+    static QString compactKey(const DictionaryWord& word);
     // NFC(from) U+0001 lowercase(language) U+0001 compactKey(to): one pair whatever the written
     // variant of its target.
     static QString looseKey(const DictionaryCorrection& pair);
@@ -82,6 +86,40 @@ public:
     static std::optional<Attached> attachCorrectionEvicting(const DictionaryCorrection& pair,
                                                             const Words& words, const PairAge& pairAge,
                                                             WallTime now);
+    // Attaches pairs one after another onto one list, as attachCorrection does or, given how old
+    // pairs are, as attachCorrectionEvicting does. The list is changed in place and the pairs'
+    // keys and ages are worked out once for the whole run, not again for every pair.
+    class Attacher {
+    public:
+        Attacher(Words words, PairAge pairAge, bool evicting, WallTime now);
+        // False (the list unchanged) when the pair cannot be attached; the pairs given up for it
+        // are appended to `evicted` in eviction order.
+        bool attach(const DictionaryCorrection& pair, Pairs* evicted = nullptr);
+        const Words& words() const { return words_; }
+        Words takeWords() { return std::move(words_); }
+
+    private:
+        struct Ranked {
+            WallTime age;
+            QString key;
+            DictionaryCorrection pair;
+            bool gone = false;
+        };
+        struct Undo {
+            qsizetype index;
+            DictionaryWord word;
+            bool removed;
+        };
+        WallTime ageOf(const DictionaryCorrection& pair) const;
+        void rank(const DictionaryCorrection& pair);
+        void removeEverywhere(const QString& key, QList<Undo>& undo);
+
+        Words words_;
+        PairAge pairAge_;
+        bool evicting_;
+        WallTime now_;
+        std::optional<std::vector<Ranked>> ranked_; // by age, then key: made at the first eviction
+    };
     // Removes the pairs (by pair key) from every word; an automatic word that so loses its last
     // pair goes unless its word key is in `keep`.
     static Words removeCorrections(const Pairs& pairs, const Words& words, const QSet<QString>& keep);

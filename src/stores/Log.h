@@ -5,6 +5,7 @@
 
 namespace zv {
 
-Q_DECLARE_LOGGING_CATEGORY(lcDictionary) // "at.qelto.zelvan.zodi.Dictionary"
+Q_DECLARE_LOGGING_CATEGORY(lcDictionary)      // "at.qelto.zelvan.zodi.Dictionary"
+Q_DECLARE_LOGGING_CATEGORY(lcTextModuleStore) // "at.qelto.zelvan.zodi.TextModuleStore"
 
 } // namespace zv

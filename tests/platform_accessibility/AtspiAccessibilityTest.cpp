@@ -2,13 +2,28 @@
 // small Qt window of zv-field-window in a child process.
 
 #include "platform/accessibility/linux/AtspiAccessibility.h"
+#include "XInput.h"
+#include "diagnostics/ZVDiag.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
+#include "foundation/UserDefaults.h"
+#include "networking/APIClient.h"
+#include "networking/AppCompatibilityGate.h"
+#include "networking/KeychainStore.h"
+#include "platform/keychain/sim/SimKeychain.h"
 #include "platform/workspace/linux/X11Workspace.h"
+#include "services/AutoDictionaryObserver.h"
+#include "stores/DictionaryStore.h"
+#include "stores/SessionStore.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSessionStore.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -251,6 +266,78 @@ TEST_F(AtspiTest, ScreenSaverSignalsReachTheWorkspace) {
     signal << true;
     ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
     EXPECT_TRUE(scheduler().pumpUntil([&] { return locked == 1; }));
+}
+
+// A correction the user types into a real application's field after a delivery is seen through
+// the accessibility bus and reaches the service's learning check.
+TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
+    using namespace std::chrono_literals;
+    ZV_REQUIRE_DESKTOP();
+    XInput keys;
+    ASSERT_TRUE(keys.isOpen());
+    const QString delivered = QStringLiteral("Ich wohne in Neustad an der Küste");
+    FieldWindow window(QStringLiteral("Learning"), QString());
+    auto field = waitForFocus(window.pid());
+    ASSERT_TRUE(field);
+    auto workspace = std::make_shared<X11Workspace>();
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        auto front = workspace->frontmostApplication();
+        return front && front->pid == window.pid();
+    }));
+    FieldTextAccessor fx(ax, workspace, nullptr);
+
+    ServiceFixture server;
+    AppCompatibilityGate gate;
+    APIClient client{server.routerURL(), &gate};
+    sim::SimKeychain keychain;
+    KeychainStore keyStore{keychain, QStringLiteral("at.qelto.zelvan.zodi")};
+    auto defaults = std::make_shared<UserDefaults>(makeTempDir() + QStringLiteral("/defaults.plist"));
+    auto session = makeTestSessionStore(keyStore, *defaults, client);
+    signInTestUser(*session, QStringLiteral("tok-A"), 7);
+    DictionaryStore dictionary(DictionaryStore::Setup{.defaults = defaults, .client = &client});
+    dictionary.learningEnabled = [] { return true; };
+    dictionary.configure(session.get(), nullptr);
+    AutoDictionaryObserver observer(
+        AutoDictionaryObserver::Setup{.defaults = defaults, .fields = &fx, .frontmostPID = {}, .ownPID = 1});
+    observer.configure(&dictionary, session.get(), [] { return true; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
+
+    // The delivery, as the paste left it: the text with the caret at its end.
+    ASSERT_EQ(ax->setAttribute(*field, QStringLiteral("AXValue"), delivered), ax::kSuccess);
+    observer.begin(delivered, window.pid(), QStringLiteral("D1"), QStringLiteral("de"));
+    scheduler().advance(200ms);
+    EXPECT_FALSE(observer.seenCorrection());
+
+    // The user puts the caret after "Neustad" and types a "t".
+    ASSERT_EQ(ax->setAttribute(*field, QStringLiteral("AXSelectedTextRange"), AXRange{20, 0}), ax::kSuccess);
+    ASSERT_TRUE(keys.key("t", true));
+    ASSERT_TRUE(keys.key("t", false));
+    observer.noteUserActivity(true, false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return ax->copyAttribute(*field, QStringLiteral("AXValue")).value ==
+               AXValue(QStringLiteral("Ich wohne in Neustadt an der Küste"));
+    })) << "the typed key never reached the field";
+    scheduler().advance(200ms);
+    ASSERT_TRUE(observer.seenCorrection());
+
+    // Return ends the editing: the correction goes to the learning check.
+    observer.noteUserActivity(true, true);
+    auto learnRequests = [&] {
+        std::vector<dev::RecordedRequest> out;
+        for (const auto& r :
+             server.service().requestsFor(QStringLiteral("dictionary"), QStringLiteral("learn")))
+            if (r.method == "POST")
+                out.push_back(r);
+        return out;
+    };
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !learnRequests().empty(); }));
+    const QJsonObject sent = QJsonDocument::fromJson(learnRequests().front().body).object();
+    QStringList pairs;
+    for (const auto& c : sent.value(QStringLiteral("candidates")).toArray())
+        pairs << c.toObject().value(QStringLiteral("from")).toString() + u'>' +
+                     c.toObject().value(QStringLiteral("to")).toString();
+    EXPECT_TRUE(pairs.contains(QStringLiteral("Neustad>Neustadt"))) << pairs.join(u',').toStdString();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
 }
 
 } // namespace zv::test

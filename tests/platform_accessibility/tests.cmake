@@ -11,3 +11,10 @@ endif()
 add_dependencies(${target} zv-field-window)
 target_compile_definitions(${target} PRIVATE ZV_FIELD_WINDOW="$<TARGET_FILE:zv-field-window>")
 set(ZV_TEST_LABEL service)
+# The user's keys through XTest, for the test of a correction typed into the window.
+pkg_check_modules(ZV_ATSPI_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e/XInput.cpp)
+target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
+target_link_libraries(${target} PRIVATE PkgConfig::ZV_ATSPI_X11)
+# Xlib's macros must not meet Qt's headers in a unity batch.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/e2e/XInput.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

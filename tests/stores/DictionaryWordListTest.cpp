@@ -144,6 +144,65 @@ TEST(DictionaryWordListTest, LimitsAndEviction) {
     EXPECT_TRUE(WL::fitsLimits({w("x", kAuto, 1, {p("x", QByteArray(100, 'y').constData())})}));
 }
 
+TEST(DictionaryWordListTest, ARunOfAttachesMatchesOneAtATimeAndAFailedOneChangesNothing) {
+    // Attaching one pair after another onto one list gives what attaching each onto the last
+    // result gives, evictions included.
+    const WL::Words start = learntWords(400);
+    WL::Attacher attacher(start, ageFromText(), true, may(30));
+    WL::Words stepwise = start;
+    WL::Pairs runEvicted, stepEvicted;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray from = QStringLiteral("neu%1@%2").arg(i).arg(20 + i).toUtf8();
+        const DictionaryCorrection pair = p(from.constData(), i % 2 ? "Neu" : "Anders");
+        ASSERT_TRUE(attacher.attach(pair, &runEvicted));
+        auto one = WL::attachCorrectionEvicting(pair, stepwise, ageFromText(), may(30));
+        ASSERT_TRUE(one);
+        stepwise = one->words;
+        stepEvicted += one->evicted;
+    }
+    EXPECT_EQ(attacher.words(), stepwise);
+    EXPECT_EQ(runEvicted, stepEvicted);
+    EXPECT_EQ(runEvicted.size(), 12);
+
+    // 500 manual words, one carrying a pair: giving that pair up leaves no room for a new word,
+    // so the pair given up comes back and the list stays as it was.
+    WL::Words manual;
+    for (int i = 0; i < 500; ++i)
+        manual.append(w(qPrintable(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')))));
+    manual[7].corrections = {p("em sieben@1", "m007")};
+    WL::Attacher full(manual, ageFromText(), true, may(30));
+    WL::Pairs evicted;
+    EXPECT_FALSE(full.attach(p("neu@20", "Neu"), &evicted));
+    EXPECT_TRUE(evicted.isEmpty());
+    EXPECT_EQ(full.words(), manual);
+    // The same list still takes a pair on one of its words afterwards.
+    EXPECT_TRUE(full.attach(p("em acht@2", "m008"), &evicted));
+    EXPECT_EQ(full.words()[8].corrections, (WL::Pairs{p("em acht@2", "m008")}));
+}
+
+TEST(DictionaryWordListTest, KeysKeptWithTheValuesFollowEveryChange) {
+    DictionaryWord word = w("Straße", kAuto, 1, {p("strasse", "Straße")});
+    EXPECT_EQ(WL::wordKey(word), QStringLiteral("straße"));
+    const DictionaryWord copy = word;
+    word.word[0] = u'B';
+    EXPECT_EQ(WL::wordKey(word), QStringLiteral("btraße"));
+    EXPECT_EQ(WL::wordKey(copy), QStringLiteral("straße"));
+    word.word.append(QStringLiteral("-Nord"));
+    EXPECT_EQ(WL::compactKey(word), QStringLiteral("btraßenord"));
+    word.word = QStringLiteral("  E-Mail ");
+    EXPECT_EQ(WL::wordKey(word), QStringLiteral("e-mail"));
+    EXPECT_EQ(WL::compactKey(word), QStringLiteral("email"));
+
+    DictionaryCorrection& pair = word.corrections[0];
+    const QString before = correctionKey(pair);
+    pair.to.chop(1);
+    EXPECT_NE(correctionKey(pair), before);
+    EXPECT_EQ(correctionKey(pair), correctionKey(pair.from, pair.to, pair.language));
+    pair.language = QStringLiteral("DE-at");
+    EXPECT_EQ(correctionKey(pair),
+              correctionKey(QStringLiteral("strasse"), QStringLiteral("Straß"), QStringLiteral("de-at")));
+}
+
 TEST(DictionaryWordListTest, RemovingAndForgetting) {
     const WL::Words words{w("Auto", kAuto, 1, {p("ato", "Auto")}), w("Hand", kManual, 1, {p("hant", "Hand")}),
                           w("Leer", kAuto, 1)};

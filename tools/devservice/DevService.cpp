@@ -2,6 +2,7 @@
 #include "devservice/DictionaryRoutes.h"
 #include "devservice/RescueRoutes.h"
 #include "devservice/SignInRoutes.h"
+#include "devservice/TextModuleRoutes.h"
 
 #include "devservice/UplinkDecoder.h"
 
@@ -476,6 +477,7 @@ DevService::DevService() : state_(std::make_shared<State>()) {
     installRescueRoutes(*this);
     installSignInRoutes(*this);
     dictionaries_ = installDictionaryRoutes(*this);
+    textModules_ = installTextModuleRoutes(*this);
 }
 
 DevService::~DevService() {

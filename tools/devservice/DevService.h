@@ -136,6 +136,7 @@ struct StreamConnection {
 };
 
 class DictionaryBook;
+class TextModuleLibrary;
 
 class DevService {
 public:
@@ -192,6 +193,9 @@ public:
 
     // The accounts' dictionaries behind the standing "dictionary" routes (DictionaryRoutes.h).
     DictionaryBook& dictionaries() { return *dictionaries_; }
+    // The accounts' text-module libraries behind the standing "text_modules" route
+    // (TextModuleRoutes.h).
+    TextModuleLibrary& textModules() { return *textModules_; }
 
     struct State;
     class Server;
@@ -199,6 +203,7 @@ public:
 private:
     std::shared_ptr<State> state_;
     std::shared_ptr<DictionaryBook> dictionaries_;
+    std::shared_ptr<TextModuleLibrary> textModules_;
     std::unique_ptr<QThread> thread_;
     Server* server_ = nullptr; // lives on thread_
     quint16 port_ = 0;
