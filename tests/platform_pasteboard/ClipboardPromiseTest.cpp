@@ -9,6 +9,8 @@
 #include "platform/pasteboard/qt/QtPasteboard.h"
 #include "support/TestEnvironment.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -32,12 +34,19 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
         GTEST_SKIP() << "xclip is not installed";
 
     auto board = std::make_shared<QtPasteboard>();
-    // The user's clipboard belongs to another client.
+    // The user's clipboard belongs to another client. Wait until this process has seen that client
+    // take it over, as the running app would have long before a dictation ends: the same text may
+    // still be ours from an earlier run, and X ignores a later claim of ours whose time stamp is
+    // older than the other client's while the notice of its claim is still unread.
+    const qint64 before = board->changeCount();
     QProcess owner;
     owner.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s, u"-i"_s});
     owner.write("Nutzertext");
     owner.closeWriteChannel();
-    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return board->string() == u"Nutzertext"_s; }));
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        return board->changeCount() != before && !QGuiApplication::clipboard()->ownsClipboard() &&
+               board->string() == u"Nutzertext"_s;
+    }));
 
     auto events = std::make_shared<sim::SimKeyEvents>();
     auto sync = std::make_shared<PasteboardSync>(std::make_shared<KeySynth>(events, nullptr));
