@@ -1,9 +1,12 @@
 #include "agent/AgentText.h"
 
+#include "text/Characters.h"
+
 #include <QChar>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <vector>
 
 namespace zv {
@@ -33,25 +36,9 @@ bool dropped(char32_t c) {
 }
 
 bool hasLetterMarkOrDigit(const QString& text) {
-    for (char32_t c : text.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    const auto scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](char32_t c) { return chars::isLetterMarkOrNumber(c); });
 }
 
 // Code-unit offsets of the grapheme boundaries, starting with 0 and ending with size().

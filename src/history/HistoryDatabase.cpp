@@ -6,6 +6,7 @@
 #include "history/HistorySchema.h"
 #include "history/HistorySearch.h"
 #include "history/Log.h"
+#include "text/Characters.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -90,17 +91,6 @@ std::optional<QString> nullWhenEmpty(const std::optional<QString>& text) {
     if (!text || text->isEmpty())
         return std::nullopt;
     return text;
-}
-
-bool isAlphanumeric(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return QChar::isLetterOrNumber(c);
-    }
 }
 
 } // namespace detail_HistoryDatabase
@@ -483,7 +473,7 @@ QString HistoryDatabase::matchExpression(const QString& text) {
         word.clear();
     };
     for (char32_t c : text.toUcs4()) {
-        if (detail_HistoryDatabase::isAlphanumeric(c))
+        if (chars::isLetterMarkOrNumber(c))
             word += QString::fromUcs4(&c, 1);
         else
             flush();

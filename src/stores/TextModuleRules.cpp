@@ -23,25 +23,6 @@ QString restoreStars(QString text) {
     return text.replace(QChar(0xE000), u'*');
 }
 
-bool belongsToKey(char32_t scalar) {
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace zv::detail_TextModuleRules
 
 namespace zv {
@@ -117,7 +98,7 @@ QString TextModuleRules::matchKey(const QString& text) {
     std::u32string key;
     bool gap = false;
     for (char32_t c : s) {
-        if (!belongsToKey(c)) {
+        if (!chars::isLetterMarkOrNumber(c)) {
             gap = true;
             continue;
         }

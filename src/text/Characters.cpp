@@ -58,6 +58,17 @@ char32_t firstScalar(QStringView character) {
     return c.unicode();
 }
 
+bool isLetterMarkOrNumber(char32_t scalar) {
+    switch (QChar::category(scalar)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return QChar::isLetterOrNumber(scalar);
+    }
+}
+
 bool isLetter(QStringView character) {
     return !character.isEmpty() && u_hasBinaryProperty(UChar32(firstScalar(character)), UCHAR_ALPHABETIC);
 }

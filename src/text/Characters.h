@@ -23,6 +23,8 @@ bool isWhitespace(QStringView character);  // White_Space, line breaks included
 bool isLineBreak(QStringView character);   // U+000A–U+000D, U+0085, U+2028, U+2029
 bool isPunctuation(QStringView character); // general category P*
 bool isSymbol(QStringView character);      // general category S*
+// One scalar whose general category is a letter (L*), a mark (M*) or a number (N*).
+bool isLetterMarkOrNumber(char32_t scalar);
 // One scalar: its Uppercase / Lowercase property. Several: upper-casing leaves it and
 // lower-casing changes it (lowercase: the reverse).
 bool isUppercase(QStringView character);
