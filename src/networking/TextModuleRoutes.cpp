@@ -3,6 +3,7 @@
 
 #include "networking/TextModuleTypes.h"
 
+#include "foundation/Json.h"
 #include "foundation/Scheduler.h"
 
 #include <QDateTime>
@@ -17,17 +18,27 @@ bool isInteger(const QJsonValue& v) {
 }
 
 std::optional<QJsonObject> objectOf(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return json::parseObject(body);
 }
 
 // Present and not null.
 bool has(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     return !v.isUndefined() && !v.isNull();
+}
+
+// What makes an answer to a save or delete a failure: no answer, a refused sign-in, a stale revision
+// (carrying the service's state) or an envelope that is not a success.
+std::optional<TextModuleRouteError> writeFailure(const APIResult<RawResponse>& answer, WallTime now) {
+    if (!answer)
+        return TextModuleRouteError(answer.error());
+    if (answer->status == 401)
+        return TextModuleRouteError(APIError::unauthorized());
+    if (auto stale = textModuleStaleAnswer(answer->body, answer->status, now))
+        return TextModuleRouteError(std::move(*stale));
+    if (auto valid = APIClient::validateEnvelope(answer->body, answer->status, false); !valid)
+        return TextModuleRouteError(valid.error());
+    return std::nullopt;
 }
 
 } // namespace zv::detail_TextModuleRoutes
@@ -187,15 +198,9 @@ CallHandle putTextModule(APIClient& client, const TextModule& module, int expect
          .authToken = token},
         [done = std::move(done)](APIResult<RawResponse> answer) {
             using Fail = std::unexpected<TextModuleRouteError>;
-            if (!answer)
-                return done(Fail(answer.error()));
-            if (answer->status == 401)
-                return done(Fail(APIError::unauthorized()));
             const WallTime now = Scheduler::current().wallNow();
-            if (auto stale = textModuleStaleAnswer(answer->body, answer->status, now))
-                return done(Fail(*stale));
-            if (auto valid = APIClient::validateEnvelope(answer->body, answer->status, false); !valid)
-                return done(Fail(valid.error()));
+            if (auto failure = writeFailure(answer, now))
+                return done(Fail(std::move(*failure)));
             const auto o = objectOf(answer->body);
             if (!o || !o->value(QStringLiteral("success")).toBool()) {
                 APIClient::logDecoding(QStringLiteral("text_modules"), QStringLiteral("Antwort ohne Erfolg"));
@@ -221,17 +226,10 @@ CallHandle deleteTextModule(APIClient& client, const QUuid& id, int expectedRevi
          .authToken = token},
         [done = std::move(done)](APIResult<RawResponse> answer) {
             using Fail = std::unexpected<TextModuleRouteError>;
-            if (!answer)
-                return done(Fail(answer.error()));
-            if (answer->status == 401)
-                return done(Fail(APIError::unauthorized()));
-            if (answer->status == 404)
+            if (answer && answer->status == 404)
                 return done({});
-            if (auto stale =
-                    textModuleStaleAnswer(answer->body, answer->status, Scheduler::current().wallNow()))
-                return done(Fail(*stale));
-            if (auto valid = APIClient::validateEnvelope(answer->body, answer->status, false); !valid)
-                return done(Fail(valid.error()));
+            if (auto failure = detail_TextModuleRoutes::writeFailure(answer, Scheduler::current().wallNow()))
+                return done(Fail(std::move(*failure)));
             done({});
         });
 }

@@ -2,6 +2,7 @@
 
 #include "diagnostics/ZVDiag.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -34,12 +35,11 @@ QString groupOf(const DictionaryLearningCandidate& candidate) {
 }
 
 std::optional<QList<AutoDictionaryObserver::DictionarySuggestion>> decodeSuggestions(const QByteArray& data) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    const auto document = json::parseDocument(data);
+    if (!document || !document->isArray())
         return std::nullopt;
     QList<AutoDictionaryObserver::DictionarySuggestion> out;
-    for (const QJsonValue& element : document.array()) {
+    for (const QJsonValue& element : document->array()) {
         const QJsonObject object = element.toObject();
         const QJsonValue from = object.value(QStringLiteral("from"));
         const QJsonValue to = object.value(QStringLiteral("to"));

@@ -1,6 +1,7 @@
 #include "stores/TextModuleStore.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -154,11 +155,10 @@ QByteArray TextModuleStore::encodeSnapshot(const Snapshot& s) {
 
 std::optional<TextModuleStore::Snapshot> TextModuleStore::decodeSnapshot(const QByteArray& bytes) {
     using namespace detail_TextModuleStore;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const auto parsed = json::parseObject(bytes);
+    if (!parsed)
         return std::nullopt;
-    const QJsonObject o = document.object();
+    const QJsonObject& o = *parsed;
     Snapshot s;
     const QJsonValue owner = o.value(QStringLiteral("owner"));
     if (!isInteger(owner))
