@@ -575,6 +575,38 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
     road->signedIn = true;
 }
 
+// Once closed, the main window comes back through the status menu's "ZelvanVoice öffnen" and
+// through a second start of the program; the app keeps running without it.
+TEST_F(DictationRoad, ClosedMainWindowComesBack) {
+    using namespace detail_DictationRoadTest;
+    ASSERT_TRUE(road->signedIn);
+    const std::string window = "ZelvanVoice";
+    auto closeIt = [&] {
+        road->hands->close(window);
+        return scheduler().pumpUntil([&] { return !road->hands->windowShown(window); }, kLimit);
+    };
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
+        << "the start showed no main window";
+
+    ASSERT_TRUE(closeIt()) << "the main window did not close";
+    ASSERT_TRUE(road->app->running());
+    // The entry is the third from the end: Up from no marked entry marks the last one, "beenden".
+    // This runs before any dictation: the entries below it are enabled only while the app is idle.
+    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
+    ASSERT_TRUE(chooseInStatusMenu({"Up", "Up", "Up", "Return"})) << "the status menu did not open and close";
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
+        << "\"ZelvanVoice öffnen\" did not bring the main window back";
+
+    ASSERT_TRUE(closeIt()) << "the main window did not close";
+    Child second(QString::fromUtf8(ZV_APP_PROGRAM), {}, road->env, QProcess::ForwardedChannels);
+    ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
+        << "the second start did not bring the main window back";
+    EXPECT_TRUE(closeIt());
+    EXPECT_TRUE(road->app->running());
+}
+
 // The Menu key stands for Fn: held, it dictates while it is down; it never reaches the window
 // (a line field would open its context menu, which would then take the paste).
 TEST_F(DictationRoad, HeldKeyDictatesIntoTheLine) {
@@ -621,37 +653,6 @@ TEST_F(DictationRoad, StatusMenuStartsAndStops) {
         }
         return Clock::now();
     });
-}
-
-// Once closed, the main window comes back through the status menu's "ZelvanVoice öffnen" and
-// through a second start of the program; the app keeps running without it.
-TEST_F(DictationRoad, ClosedMainWindowComesBack) {
-    using namespace detail_DictationRoadTest;
-    ASSERT_TRUE(road->signedIn);
-    const std::string window = "ZelvanVoice";
-    auto closeIt = [&] {
-        road->hands->close(window);
-        return scheduler().pumpUntil([&] { return !road->hands->windowShown(window); }, kLimit);
-    };
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
-        << "the start showed no main window";
-
-    ASSERT_TRUE(closeIt()) << "the main window did not close";
-    ASSERT_TRUE(road->app->running());
-    // The entry is the third from the end: Up from no marked entry marks the last one, "beenden".
-    ASSERT_TRUE(focusField(u"Zeile"_s)) << describeFocus();
-    ASSERT_TRUE(chooseInStatusMenu({"Up", "Up", "Up", "Return"})) << "the status menu did not open and close";
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
-        << "\"ZelvanVoice öffnen\" did not bring the main window back";
-
-    ASSERT_TRUE(closeIt()) << "the main window did not close";
-    Child second(QString::fromUtf8(ZV_APP_PROGRAM), {}, road->env, QProcess::ForwardedChannels);
-    ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
-    EXPECT_EQ(second.process().exitCode(), 0);
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))
-        << "the second start did not bring the main window back";
-    EXPECT_TRUE(closeIt());
-    EXPECT_TRUE(road->app->running());
 }
 
 // Killed 2.5 s into a dictation, the app leaves its recording readable up to its last fragment,
