@@ -435,9 +435,7 @@ void DictationController::reportAccessibilityMissing() {
 void DictationController::refuseTrigger() {
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd();
-    assistantUpgradeWindowUntil = 0;
-    translationUpgradeWindowUntil = 0;
-    pendingGriff.reset();
+    steps().chords->clearPendingChords();
     dropPendingAgentCapture();
 }
 
@@ -589,8 +587,7 @@ void DictationController::applyTranslationRestart() {
         return;
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd(token);
-    if (pendingGriff && pendingGriff->translation)
-        pendingGriff.reset();
+    steps().chords->dropPendingTranslationChord();
 }
 
 } // namespace zv
