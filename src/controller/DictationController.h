@@ -699,7 +699,8 @@ private:
 
 public:
     // ---- Rescue after a stream loss (RescueFlow) ----
-    std::optional<bool> networkAvailable;
+    // The network monitor's last report as the watch passed it on; none before the first.
+    std::optional<bool> networkAvailable() const { return state_.networkAvailable; }
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
@@ -1158,7 +1159,7 @@ private:
                                          std::nullopt);
         }
         bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
-        std::optional<bool> networkAvailable() const override { return controller.networkAvailable; }
+        std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
         void rescueWorkChanged() override { controller.publishState(); }
         bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
         double recordedSeconds() const override { return controller.recordedSeconds(); }
@@ -1201,6 +1202,7 @@ private:
         std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
         std::unique_ptr<DictationTriggers> triggers;
+        std::optional<bool> networkAvailable;
     };
     State state_;
     ControllerContext& context_ = state_.context;

@@ -442,7 +442,7 @@ void DictationController::refuseTrigger() {
 bool DictationController::ensureNetworkAvailable(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     using namespace detail_DictationControllerStart;
-    const std::optional<bool> available = networkAvailable;
+    const std::optional<bool> available = state_.networkAvailable;
     if (available.value_or(true))
         return true;
     if (reject)

@@ -162,7 +162,7 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     test::chordState(c).assistantUpgradeWindowUntil = 5;
     // Not known yet: not refused.
     EXPECT_TRUE(c.ensureNetworkAvailable(nullptr));
-    c.networkAvailable = false;
+    test::network(c) = false;
     EXPECT_FALSE(
         c.ensureNetworkAvailable([&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
     EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});

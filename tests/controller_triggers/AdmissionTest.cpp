@@ -61,7 +61,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         std::optional<Rejection> code;
     };
     const std::vector<Case> cases{
-        {"offline", [](AdmissionTest& t) { t.c.networkAvailable = false; }, Rejection::offline},
+        {"offline", [](AdmissionTest& t) { test::network(t.c) = false; }, Rejection::offline},
         {"no accessibility", [](AdmissionTest& t) { test::current(t.c).needsAccessibility = true; },
          Rejection::noAx},
         {"microphone denied",
@@ -80,7 +80,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         accessibilityNotices = 0;
-        c.networkAvailable = true;
+        test::network(c) = true;
         test::current(c).needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         fakes.panels.on.feedbackPanelVisible = [] { return false; };
@@ -123,7 +123,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 }
 
 TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
-    c.networkAvailable = false;
+    test::network(c) = false;
     test::current(c).needsAccessibility = true;
     micPermission->setStatus(MicrophoneAuthorization::denied);
     c.beginDictation(true, recordRejection());

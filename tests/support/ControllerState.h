@@ -37,6 +37,11 @@ inline auto& rescueState(DictationController& controller) {
     return stateOf(rescueFlow(controller));
 }
 
+// The network monitor's last report as the controller holds it.
+inline std::optional<bool>& network(DictationController& controller) {
+    return stateOf(controller).networkAvailable;
+}
+
 // The triggers' assistant and translation chords.
 inline auto& chordState(DictationController& controller) {
     return stateOf(*stateOf(controller).triggers);
