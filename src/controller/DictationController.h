@@ -33,6 +33,14 @@
 //   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
 //                        translation chords; asks the start (StartSteps, answered by the
 //                        controller); answers ChordSteps for the start and the refusals.
+//
+// Wiring: each part owns its state (private) and is built in the controller's constructor with
+// the context, the current dictation and the siblings it calls, and torn down in reverse. What
+// one concern asks of another goes through that concern's step interface (ControllerSteps),
+// answered by the part that owns the concern, or by the controller while the concern has no part
+// yet. A part includes another part's header only if it calls it, never in a cycle; no callback
+// is bound back to the controller, and no part holds the whole controller. Tests build a part
+// alone, with stand-ins for its steps and one fake per seam.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
