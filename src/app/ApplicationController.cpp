@@ -70,7 +70,7 @@ void Application::startControllerSeams() {
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
     seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());
-    seams.textModules = std::make_unique<ApplicationTextModules>(textModules_.get());
+    seams.textModules = std::make_unique<ApplicationTextModules>(textModules_.get(), textModuleStarter_);
     seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }

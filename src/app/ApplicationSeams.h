@@ -32,6 +32,7 @@ class OtherAudioControl;
 class PrivacySettings;
 class Relauncher;
 class TextModuleStore;
+class TextModuleStarter;
 
 class ApplicationFrontApp final : public FrontAppSeam {
 public:
@@ -174,16 +175,19 @@ private:
 // The text-module library as the controller uses it.
 class ApplicationTextModules final : public TextModuleSeam {
 public:
-    explicit ApplicationTextModules(TextModuleStore* store) : store_(store) {}
+    ApplicationTextModules(TextModuleStore* store, std::weak_ptr<TextModuleStarter> starter)
+        : store_(store), starter_(std::move(starter)) {}
 
     bool usable() const override;
     bool ready() const override;
     std::optional<TextModuleCommand> match(const QString& text, const std::optional<QString>& before,
                                            const QString& language) const override;
     void recordUse(const QUuid& moduleID, WallTime usedAt) override;
+    void advanceGeneration() override;
 
 private:
     TextModuleStore* store_ = nullptr; // goes after the controller and its seams
+    std::weak_ptr<TextModuleStarter> starter_;
 };
 
 // The names of the switched-on modules the speech stream is told to expect, most recently used

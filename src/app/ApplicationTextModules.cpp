@@ -7,19 +7,29 @@
 
 #include "app/ApplicationSeams.h"
 #include "foundation/ApplicationPaths.h"
+#include "paste/TextModuleStarter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stores/TextModuleCommandRules.h"
 #include "stores/TextModuleStore.h"
+
+#include <QGuiApplication>
 
 namespace zv {
 
 void Application::startTextModules(const ApplicationPaths& paths) {
     const QString support = paths.applicationSupport();
     const bool haveSupport = !support.isEmpty() && makePrivateDirectory(support);
-    textModules_ = std::make_unique<TextModuleStore>(
-        TextModuleStore::Setup{.defaults = defaults_, .directory = haveSupport ? support : QString()});
+    textModules_ = std::make_unique<TextModuleStore>(TextModuleStore::Setup{
+        .defaults = defaults_, .directory = haveSupport ? support : QString(), .client = client_.get()});
     textModules_->configure(settings_.get(), session_.get());
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, textModules_.get(),
+                         [store = textModules_.get()](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 store->appDidBecomeActive();
+                         });
+    }
     started(QStringLiteral("text modules"), [this] { textModules_.reset(); });
 }
 
@@ -42,6 +52,11 @@ std::optional<TextModuleCommand> ApplicationTextModules::match(const QString& te
 void ApplicationTextModules::recordUse(const QUuid& moduleID, WallTime usedAt) {
     if (store_)
         store_->recordUse(moduleID, usedAt);
+}
+
+void ApplicationTextModules::advanceGeneration() {
+    if (const auto starter = starter_.lock())
+        starter->cancel();
 }
 
 std::optional<QStringList> textModuleNamesFor(const TextModuleStore* store) {

@@ -170,13 +170,10 @@ public:
                                                    const QString& language) const {
         return std::nullopt;
     }
+    // A new generation for the module starter: every start in progress ends silently.
     virtual void advanceGeneration() {}
     // Marks a module used now and saves the library.
     virtual void recordUse(const QUuid& moduleID, WallTime usedAt) {}
-    // The baseline taken before a stop; the returned step records the stop target after it.
-    // Absent: none is taken (an empty step), and the stop clears the last one.
-    virtual std::function<void()> stopBaseline() { return {}; }
-    virtual void clearStop() {}
 };
 
 // Agent mode. Absent: it is off, its panel takes no key, nothing is waiting for a capture.

@@ -804,7 +804,8 @@ public:
 
     // Markers, feedback prompt and field snapshots.
     static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit);
-    std::shared_ptr<StartFieldReturn> captureStopFieldReturn();
+    // The field focused now, as a spoken text module's target; none when a read fails.
+    std::optional<TextModuleStarter::StartField> captureStopFieldReturn();
     void pauseFeedbackPrompt();
     double recordedSeconds() const;
     static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
@@ -1061,6 +1062,10 @@ public:
     std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
     bool isLiveEditCommand(const QString& l1, const QString& raw) const;
     std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
+    // The input baseline and gate taken before a stop; the returned step records the stop target
+    // after the session's stop.
+    std::function<void()> textModuleStopBaseline();
+    void clearTextModuleStop();
     void decideEpochBarrier();
     void cancelEpochDecisions();
     // Closures handed out: a main-queue hop to the barrier decision (true: the controller was

@@ -209,6 +209,7 @@ void DictationController::disable() {
     endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
+    clearTextModuleStop();
     endAnchorWork();
     for (const auto& [serial, weak] : std::exchange(deliveringCoordinators, {}))
         if (auto coordinator = weak.lock())

@@ -125,6 +125,26 @@ std::function<bool()> DictationController::makeTextModuleGate(std::function<bool
     };
 }
 
+std::function<void()> DictationController::textModuleStopBaseline() {
+    UserInputSnapshot baseline;
+    if (const auto snapshot = seams().frontApp->inputSnapshot()) {
+        baseline = *snapshot;
+    } else if (const UserInputObserver* observer = UserInputObserver::shared()) {
+        const UserInputObserver::Snapshot now = observer->snapshot();
+        baseline = {now.keys, now.clicks, now.generation, now.observing};
+    }
+    std::function<bool()> gate = makeTextModuleGate(current_.textModuleAnchorGuard);
+    QPointer<DictationController> self(this);
+    return [self, baseline, gate = std::move(gate)] {
+        if (self)
+            self->current_.textModuleStop = TextModuleStop{self->captureStopFieldReturn(), baseline, gate};
+    };
+}
+
+void DictationController::clearTextModuleStop() {
+    current_.textModuleStop.reset();
+}
+
 void DictationController::decideEpochBarrier() {
     using State = LiveEpochLedger::SegmentState;
     for (;;) {

@@ -78,20 +78,24 @@ std::optional<QString> DictationController::stripZodiMarkers(const QString& text
     return s;
 }
 
-std::shared_ptr<StartFieldReturn> DictationController::captureStopFieldReturn() {
+std::optional<TextModuleStarter::StartField> DictationController::captureStopFieldReturn() {
     using namespace detail_DictationControllerMarkers;
     FieldTextAccessor* fx = links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
     if (!fx)
-        return nullptr;
+        return std::nullopt;
     const auto target = fx->snapshotRead<std::optional<InsertionTarget>>(
         kFieldReadBudget, [fx] { return captureInsertionTarget(*fx, std::nullopt); });
     if (!target || !*target)
-        return nullptr;
+        return std::nullopt;
     const auto binding = fx->snapshotRead<std::optional<StartFieldBinding>>(
         kFieldReadBudget, [fx, t = **target] { return StartFieldReturn::captureBinding(*fx, t); });
     if (!binding || !*binding)
-        return nullptr;
-    return StartFieldReturn::fromTarget(*fx, **target, **binding);
+        return std::nullopt;
+    std::shared_ptr<StartFieldReturn> ret = StartFieldReturn::fromTarget(*fx, **target, **binding);
+    if (!ret)
+        return std::nullopt;
+    return TextModuleStarter::StartField{TargetApplication{(*target)->app.pid},
+                                         [ret] { return ret->check(); }};
 }
 
 void DictationController::pauseFeedbackPrompt() {

@@ -103,7 +103,7 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     std::function<void()> textModuleStop;
     if ((current_.outputMode == DictationOutputMode::standard || collecting) && !current_.agentCapture &&
         !current_.forcedAssistant && seams().textModules->ready())
-        textModuleStop = seams().textModules->stopBaseline();
+        textModuleStop = textModuleStopBaseline();
 
     const bool collectionStop = collecting && !current_.forcedAssistant && !current_.assistantUpgrade;
     std::optional<RunningApplication> collectionApp;
@@ -122,7 +122,7 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     if (textModuleStop)
         textModuleStop();
     else
-        seams().textModules->clearStop();
+        clearTextModuleStop();
 
     if (collectionStop) {
         current_.collectionStopApplication = collectionApp;

@@ -271,6 +271,20 @@ std::optional<QString> TextModuleStore::snapshotURL(qint64 owner) const {
            QStringLiteral(".json");
 }
 
+void TextModuleStore::setConflicts(std::map<QUuid, Conflict> conflicts) {
+    if (conflicts_ == conflicts)
+        return;
+    conflicts_ = std::move(conflicts);
+    Q_EMIT conflictsChanged();
+}
+
+void TextModuleStore::setSyncError(const std::optional<QString>& text) {
+    if (syncError_ == text)
+        return;
+    syncError_ = text;
+    Q_EMIT syncErrorChanged();
+}
+
 void TextModuleStore::setLoaded(bool loaded) {
     if (isLoaded_ == loaded)
         return;
@@ -284,8 +298,7 @@ void TextModuleStore::activate(qint64 owner) {
     migrateLegacySnapshot();
     setLoaded(loadSnapshot(owner));
     rebuildModules();
-    if (onRefreshWanted)
-        onRefreshWanted();
+    refreshLibrary();
 }
 
 void TextModuleStore::clearState() {
@@ -295,14 +308,8 @@ void TextModuleStore::clearState() {
     libraryRevision_.reset();
     owner_.reset();
     setLoaded(false);
-    if (syncError_) {
-        syncError_.reset();
-        Q_EMIT syncErrorChanged();
-    }
-    if (!conflicts_.empty()) {
-        conflicts_.clear();
-        Q_EMIT conflictsChanged();
-    }
+    setSyncError(std::nullopt);
+    setConflicts({});
     if (!modules_.isEmpty()) {
         modules_.clear();
         Q_EMIT modulesChanged();
@@ -311,6 +318,9 @@ void TextModuleStore::clearState() {
 
 void TextModuleStore::sessionChanged(const std::optional<Session>& session) {
     ++generation_;
+    isSyncing_ = false;
+    isRefreshing_ = false;
+    cancelSyncTimers();
     clearState();
     if (session)
         activate(session->profile.id);
@@ -426,10 +436,7 @@ bool TextModuleStore::loadSnapshot(qint64 owner) {
     for (const TextModule& m : snapshot->confirmed)
         confirmed_[m.id] = m;
     pending_ = snapshot->pending;
-    if (conflicts_ != snapshot->conflicts) {
-        conflicts_ = snapshot->conflicts;
-        Q_EMIT conflictsChanged();
-    }
+    setConflicts(snapshot->conflicts);
     lastUsed_ = snapshot->lastUsed;
     libraryRevision_ = snapshot->libraryRevision;
     return true;

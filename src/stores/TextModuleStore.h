@@ -6,6 +6,9 @@
 // restart. It follows sign-in, sign-out and account deletion, and publishes the visible list.
 // Main thread only; `generation` moves at every owner change so late results are dropped.
 
+#include "foundation/Cancellable.h"
+#include "foundation/Task.h"
+#include "networking/TextModuleTypes.h"
 #include "stores/TextModuleSyncRules.h"
 
 #include <QHash>
@@ -19,10 +22,44 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace zv {
 
+// Why an edit of the library was refused.
+namespace TextModuleEditErrorCase {
+struct Invalid {
+    QString code; // the validation code
+    bool operator==(const Invalid&) const = default;
+};
+struct NameTaken {
+    QString key; // the match key another module already uses
+    bool operator==(const NameTaken&) const = default;
+};
+struct Limit {
+    bool operator==(const Limit&) const = default;
+};
+struct NotLoaded {
+    bool operator==(const NotLoaded&) const = default;
+};
+struct ChangedSinceOpened {
+    bool operator==(const ChangedSinceOpened&) const = default;
+};
+struct Storage {
+    bool operator==(const Storage&) const = default;
+};
+} // namespace TextModuleEditErrorCase
+using TextModuleEditError =
+    std::variant<TextModuleEditErrorCase::Invalid, TextModuleEditErrorCase::NameTaken,
+                 TextModuleEditErrorCase::Limit, TextModuleEditErrorCase::NotLoaded,
+                 TextModuleEditErrorCase::ChangedSinceOpened, TextModuleEditErrorCase::Storage>;
+// The text the views show for a refused edit.
+QString userText(const TextModuleEditError& error);
+// The text a conflict row shows for its reason.
+QString conflictText(TextModuleSyncRules::ConflictReason reason);
+
+class APIClient;
 class SessionStore;
 class SettingsStore;
 class UserDefaults;
@@ -57,10 +94,25 @@ public:
     static inline const QString kWipePendingKey = QStringLiteral("textModulesWipePending");
     static inline const QString kLegacyFileName = QStringLiteral("text-modules.json");
 
+    using EditError = TextModuleEditError;
+    using EditResult = std::expected<TextModule, EditError>;
+
+    static constexpr int kMaxModules = 200;
+    static constexpr qsizetype kMaxLibraryBytes = 4'194'304;
+    static constexpr Duration kDebounce = std::chrono::milliseconds(800);
+    static constexpr Duration kFirstRetryDelay = std::chrono::seconds(15);
+    static constexpr Duration kMaxRetryDelay = std::chrono::seconds(300);
+    static constexpr int kMaxFetches = 3;
+    static constexpr int kMaxPasses = 5;
+    static QString fetchFailedText();
+    static QString pushFailedText();
+
     struct Setup {
         std::shared_ptr<UserDefaults> defaults;
         // The snapshot folder; empty: nothing is ever read or written.
         QString directory;
+        // The service; none: the library is never fetched or pushed.
+        APIClient* client = nullptr;
     };
     explicit TextModuleStore(Setup setup);
     ~TextModuleStore() override;
@@ -100,8 +152,46 @@ public:
     void setAsideUnreadable(const QString& path);
     void rebuildModules();
 
-    // Runs when an owner was activated and the library should be fetched; none: nothing.
-    std::function<void()> onRefreshWanted;
+    // The sync cycle: a refresh fetches the library and then pushes; a push sends the pending
+    // operations one by one. Each runs at most once at a time.
+    void refreshLibrary();
+    void syncPending();
+    // (Re)starts the push that follows local changes after a short quiet time.
+    void scheduleSync();
+    // A refresh after the current retry delay, unless one is scheduled; the delay doubles.
+    void scheduleRetry();
+    void appDidBecomeActive();
+    void dropSettledDeletes();
+    bool isRefreshing() const { return isRefreshing_; }
+    bool isSyncing() const { return isSyncing_; }
+    bool isRetryScheduled() const { return retryTask_.has_value(); }
+    bool isSyncScheduled() const { return debounceTask_.has_value(); }
+    Duration retryDelay() const { return retryDelay_; }
+    quint64 confirmEpoch() const { return confirmEpoch_; }
+    // Refreshes and pushes started and not yet finished (also those whose answers will be dropped).
+    std::size_t runningTasks() const { return tasks_.runningCount(); }
+
+    // Edits: each is in the snapshot file before it returns, or is taken back whole.
+    std::optional<EditError> validateEdit(const TextModule& module, bool isNew) const;
+    EditResult stageUpsert(const TextModule& module, int baseRevision);
+    EditResult saveModule(const TextModule& module);
+    // The editor's save: refused when the module changed elsewhere since `opened` was shown.
+    EditResult saveModule(const TextModule& module, const TextModule& opened);
+    EditResult duplicateModule(const TextModule& module);
+    bool deleteModule(const QUuid& id);
+    // A new module as the editor creates it: a new id, revision 0, dated now.
+    static TextModule newModule(const QString& title, const QStringList& aliases, const QString& body,
+                                bool isEnabled);
+
+    // The service's answers to a pushed operation, folded into the library.
+    void applyAcceptedUpsert(const TextModule& saved, const QUuid& id, const Sent& sent);
+    void applyAcceptedDelete(const QUuid& id, const Sent& sent);
+    void applyServerResult(const TextModuleStaleError& error, const Sent& sent, const QUuid& id);
+    void applyRejection(const QString& code, const Sent& sent, const QUuid& id);
+    // The user's settling of a conflict.
+    EditResult keepMine(const QUuid& id);
+    bool discardConflict(const QUuid& id);
+    bool deleteAnyway(const QUuid& id);
 
 Q_SIGNALS:
     void modulesChanged();
@@ -110,6 +200,14 @@ Q_SIGNALS:
     void syncErrorChanged();
 
 private:
+    enum class PushStep { continues, ends };
+    Task<> runRefresh();
+    Task<> runPush();
+    PushStep handlePushAnswer(const QUuid& id, const Sent& sent, const QString& token,
+                              const std::expected<std::optional<TextModule>, TextModuleRouteError>& answer);
+    void cancelSyncTimers();
+    void setSyncError(const std::optional<QString>& text);
+    void setConflicts(std::map<QUuid, Conflict> conflicts);
     void setLoaded(bool loaded);
     // The owner's file name for a wipe-list entry, when the entry is exactly such a file of this
     // store's folder; none for anything else.
@@ -131,6 +229,15 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     quint64 authObserver_ = 0;
     quint64 generation_ = 0;
+
+    quint64 confirmEpoch_ = 0;
+    bool isRefreshing_ = false;
+    bool isSyncing_ = false;
+    bool syncAgain_ = false;
+    std::optional<Cancellable> retryTask_;
+    std::optional<Cancellable> debounceTask_;
+    Duration retryDelay_ = kFirstRetryDelay;
+    TaskScope tasks_; // last: its frames go before the state they use
 };
 
 } // namespace zv

@@ -155,6 +155,47 @@ TEST(ProcessingDecision, RecordsWhatTheTextIsAndWhetherItIsProcessed) {
     }
 }
 
+TEST(ProcessingDecision, TheStopKeepsTheTextModuleBaselineForASpokenModule) {
+    using detail_ProcessingTest::Decision;
+    const TextModule letter{QUuid::createUuid(), QStringLiteral("Brief")};
+    const UserInputSnapshot atStop{12, 3, 1, true};
+    Decision d;
+    bool ready = true;
+    d.fakes.textModules.on.textModulesReady = [&] { return ready; };
+    d.fakes.textModules.on.textModulesUsable = [] { return true; };
+    d.fakes.frontApp.on.inputSnapshot = [&] { return atStop; };
+    d.fakes.textModules.on.textModuleMatcher = [&](const QString&, const std::optional<QString>&,
+                                                   const QString&) {
+        return std::optional(TextModuleCommand{TextModuleCommandCase::Hit{letter}});
+    };
+
+    // Taken before the session's stop; the target and gate are recorded after it.
+    bool stopped = false;
+    d.c.stop([&] {
+        stopped = true;
+        EXPECT_FALSE(test::current(d.c).textModuleStop);
+    });
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(test::current(d.c).textModuleStop);
+    EXPECT_EQ(test::current(d.c).textModuleStop->inputBaseline, atStop);
+    EXPECT_FALSE(test::current(d.c).textModuleStop->target); // no field could be read
+    d.c.decideProcessing(QStringLiteral("Textbaustein Brief"));
+    ASSERT_TRUE(test::current(d.c).run.textModuleRequest);
+    EXPECT_EQ(test::current(d.c).run.textModuleRequest->inputBaseline, atStop);
+    // Nobody is signed in: the gate never lets the module in.
+    EXPECT_FALSE(test::current(d.c).run.textModuleRequest->stillValid());
+
+    // Modules not ready: the stop clears the last baseline; so does switching dictation off.
+    ready = false;
+    d.c.stop({});
+    EXPECT_FALSE(test::current(d.c).textModuleStop);
+    ready = true;
+    d.c.stop({});
+    ASSERT_TRUE(test::current(d.c).textModuleStop);
+    d.c.disable();
+    EXPECT_FALSE(test::current(d.c).textModuleStop);
+}
+
 using Cleanup = test::FlowFixture;
 
 TEST_F(Cleanup, LevelsChooseTheModeWordAndWhatTheResultCarries) {

@@ -437,8 +437,6 @@ struct FakeTextModule : TextModuleSeam {
             textModuleMatcher;
         std::function<void()> advanceTextModuleGeneration;
         std::function<void(const QUuid&, WallTime)> recordTextModuleUse;
-        std::function<std::function<void()>()> textModuleStopBaseline;
-        std::function<void()> clearTextModuleStop;
     };
     // The hooks; each one unset answers as the unavailable peer.
     Hooks on;
@@ -463,14 +461,6 @@ struct FakeTextModule : TextModuleSeam {
         if (on.recordTextModuleUse)
             return on.recordTextModuleUse(moduleID, usedAt);
         TextModuleSeam::recordUse(moduleID, usedAt);
-    }
-    std::function<void()> stopBaseline() override {
-        return on.textModuleStopBaseline ? on.textModuleStopBaseline() : TextModuleSeam::stopBaseline();
-    }
-    void clearStop() override {
-        if (on.clearTextModuleStop)
-            return on.clearTextModuleStop();
-        TextModuleSeam::clearStop();
     }
 };
 

@@ -112,6 +112,30 @@ void TextModuleLibrary::refuseNext(const QString& token, int status, const QStri
     accounts_[token].refusal = std::pair(status, code);
 }
 
+void TextModuleLibrary::holdNext(const QString& token, const QString& name) {
+    std::lock_guard lock(mutex_);
+    accounts_[token].hold = name;
+}
+
+Response TextModuleLibrary::held(const RecordedRequest& request, Response response) {
+    using namespace detail_TextModuleRoutes;
+    const QString token = tokenOf(request);
+    if (token.isEmpty())
+        return response;
+    std::lock_guard lock(mutex_);
+    if (auto name = std::exchange(accounts_[token].hold, std::nullopt))
+        response.heldUntil = *name;
+    return response;
+}
+
+Response TextModuleLibrary::put(const RecordedRequest& request) {
+    return held(request, store(request));
+}
+
+Response TextModuleLibrary::erase(const RecordedRequest& request) {
+    return held(request, drop(request));
+}
+
 Response TextModuleLibrary::get(const RecordedRequest& request) const {
     using namespace detail_TextModuleRoutes;
     const QString token = tokenOf(request);
@@ -133,7 +157,7 @@ Response TextModuleLibrary::get(const RecordedRequest& request) const {
                         {QStringLiteral("library_revision"), account.libraryRevision}});
 }
 
-Response TextModuleLibrary::put(const RecordedRequest& request) {
+Response TextModuleLibrary::store(const RecordedRequest& request) {
     using namespace detail_TextModuleRoutes;
     const QString token = tokenOf(request);
     if (token.isEmpty())
@@ -169,7 +193,7 @@ Response TextModuleLibrary::put(const RecordedRequest& request) {
     return answer(200, {{QStringLiteral("success"), true}, {QStringLiteral("module"), module}});
 }
 
-Response TextModuleLibrary::erase(const RecordedRequest& request) {
+Response TextModuleLibrary::drop(const RecordedRequest& request) {
     using namespace detail_TextModuleRoutes;
     const QString token = tokenOf(request);
     if (token.isEmpty())

@@ -6,8 +6,9 @@
 // "text_module_stale" with the module's current state; a title or alias another live module
 // already has is refused with 409 "text_module_name_conflict"; DELETE marks a module deleted
 // under the same revision check and answers 404 for a module it does not hold. Tests change a
-// library as another device would with change() and remove(), and refuse the next save or delete
-// with refuseNext().
+// library as another device would with change() and remove(), refuse the next save or delete
+// with refuseNext(), and hold the answer to the next save or delete with holdNext() until
+// DevService::release() is called with its name.
 //
 // The service speaks the wire form on its own (it shares no code with the client).
 
@@ -36,16 +37,22 @@ public:
     void remove(const QString& token, const QString& id);
     // The next PUT or DELETE is refused with this status and error code.
     void refuseNext(const QString& token, int status, const QString& code);
+    // The answer to the next PUT or DELETE (done at once) is sent only once `name` is released.
+    void holdNext(const QString& token, const QString& name);
 
     Response get(const RecordedRequest& request) const;
     Response put(const RecordedRequest& request);
     Response erase(const RecordedRequest& request);
 
 private:
+    Response store(const RecordedRequest& request);
+    Response drop(const RecordedRequest& request);
+    Response held(const RecordedRequest& request, Response response);
     struct Account {
         int libraryRevision = 1;
         std::map<QString, QJsonObject> modules; // lower-case id → wire form
         std::optional<std::pair<int, QString>> refusal;
+        std::optional<QString> hold;
     };
     QJsonObject stamped(QJsonObject module, int revision) const;
 

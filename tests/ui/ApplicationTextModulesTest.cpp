@@ -1,0 +1,67 @@
+// The text-module library as the application object joins it: after sign-in it is fetched from
+// the service's text-module route, the dictation's seam sees it ready and names its modules, an
+// edit reaches the service after the quiet time, and a dictation start ends module starts in
+// progress.
+
+#include "app/Application.h"
+#include "controller/DictationController.h"
+#include "devservice/TextModuleRoutes.h"
+#include "networking/AccountTypes.h"
+#include "paste/TextModuleStarter.h"
+#include "stores/SessionStore.h"
+#include "stores/TextModuleStore.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
+    ServiceFixture server;
+    const QString token = QStringLiteral("tok-A");
+    const QUuid brief = QUuid::createUuid();
+    server.service().textModules().change(token, brief.toString(QUuid::WithoutBraces),
+                                          {{QStringLiteral("title"), QStringLiteral("Arztbrief")},
+                                           {QStringLiteral("body_source"), QStringLiteral("Sehr geehrte")}});
+    Application::Options options;
+    options.service = ServiceConfig::fromSetting(server.baseURL());
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    auto app = std::make_unique<Application>(std::move(options));
+    scheduler().settle();
+    TextModuleStore& store = app->textModules();
+    DictationController& controller = app->dictationController();
+    EXPECT_FALSE(controller.seams().textModules->ready());
+
+    const auto reply = decodeAuthResponse(
+        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
+    ASSERT_TRUE(reply);
+    app->session().persistSession(*reply);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.isLoaded() && !store.isRefreshing(); }));
+    ASSERT_EQ(store.modules().size(), 1);
+    EXPECT_TRUE(controller.seams().textModules->ready());
+    const auto inputs = controller.seams().frontApp->dictationInputs();
+    ASSERT_TRUE(inputs);
+    ASSERT_TRUE(inputs->textModuleNames);
+    EXPECT_TRUE(inputs->textModuleNames->contains(QStringLiteral("Arztbrief")));
+
+    // The seam's new generation ends the module starter's starts in progress.
+    const std::int64_t generation = app->textModuleStarter().generation();
+    controller.seams().textModules->advanceGeneration();
+    EXPECT_EQ(app->textModuleStarter().generation(), generation + 1);
+    EXPECT_FALSE(app->textModuleStarter().openGeneration());
+
+    // An edit is in the file at once and on the service after the quiet time.
+    const TextModule created =
+        TextModuleStore::newModule(QStringLiteral("Befund"), {}, QStringLiteral("Befund:"), true);
+    ASSERT_EQ(store.validateEdit(created, true), std::nullopt);
+    ASSERT_TRUE(store.stageUpsert(created, 0));
+    scheduler().advance(TextModuleStore::kDebounce);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
+    EXPECT_TRUE(server.service().textModules().module(token, created.id.toString(QUuid::WithoutBraces)));
+
+    app->stop();
+    scheduler().settle();
+}
+
+} // namespace zv::test
