@@ -41,7 +41,9 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
     // The user's clipboard belongs to another client. Wait until this process has seen that client
     // take it over, as the running app would have long before a dictation ends: the same text may
     // still be ours from an earlier run, and X ignores a later claim of ours whose time stamp is
-    // older than the other client's while the notice of its claim is still unread.
+    // older than the other client's while the notice of its claim is still unread. The clipboard
+    // is ours first: losing it tells that xclip's claim was handled, not an older notice.
+    ASSERT_TRUE(board->setString(u"vorher"_s));
     const qint64 before = board->changeCount();
     QProcess owner;
     owner.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s, u"-i"_s});
