@@ -104,7 +104,7 @@ QString withoutTrailingSlash(const QUrl& url) {
 Application::Application() : Application(Options{}) {}
 
 Application::Application(Options options)
-    : service_(std::move(options.service)),
+    : service_(std::move(options.service)), restoreRecoveryList_(options.restoreRecoveryList),
       platform_(makePlatform(options.platform ? options.platform : platformFromEnvironment())) {
     start();
 }
@@ -373,6 +373,7 @@ void Application::start() {
     startController();
     startAgentRound();
     startLanguageRestart();
+    startRecoveryListRestore();
     routeBridgeEventsToController();
     startUpdates(paths);
     startInstance();

@@ -109,6 +109,10 @@ public:
     struct Options {
         ServiceConfig service = ServiceConfig::fromEnvironment();
         PlatformResolver platform = platformFromEnvironment();
+        // ZV_RESTORE_RECOVERY_LIST=1, for a run with nobody at the screen (the end-to-end test of
+        // the built program): every recording the recovery list offers is restored through the
+        // list's own restore, as a click on its restore would.
+        bool restoreRecoveryList = qEnvironmentVariable("ZV_RESTORE_RECOVERY_LIST") == QLatin1String("1");
     };
 
     // Builds, wires and starts everything.
@@ -271,6 +275,8 @@ private:
     // The controller's seams to the application's own services.
     void startControllerSeams();
     void startLanguageRestart();
+    // The recovery list's restore without a person (Options::restoreRecoveryList).
+    void startRecoveryListRestore();
     // Joins the controller to the stores; the one-time wiring runs it in its place.
     void configureController();
     void startInstance();
@@ -283,6 +289,7 @@ private:
     void started(const QString& name, std::function<void()> teardown);
 
     ServiceConfig service_;
+    bool restoreRecoveryList_ = false;
     Platform platform_;
     std::shared_ptr<UserDefaults> defaults_;
     std::unique_ptr<TelemetryContext> telemetryContext_;

@@ -1,8 +1,8 @@
 // The dictation road through the built programs, taken as a user takes it on a desktop: the
 // development service, the app signed in through the browser hand-over, a window with a line and
 // a text area, speech into the microphone, the dictation key held and tapped, the status menu,
-// and a dictation cut short by a killed app that the next start offers again. The steps build on
-// each other and run in order on one desktop.
+// and a dictation cut short by a killed app that the next start offers again and restores into
+// a history entry. The steps build on each other and run in order on one desktop.
 
 #include "XInput.h"
 
@@ -46,6 +46,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLimit = 60s;
 const QString kDictatedWord = u"entwicklungsdienst"_s;
 const std::string kWindowTitle = "Diktierfenster";
+// What the development service's rescue route answers for any recording.
+constexpr char kRestoredText[] = "Gerettete Abschrift aus der Aufnahme.";
 
 // A child process of the test, ended by its pid.
 class Child {
@@ -87,14 +89,17 @@ QString output(QProcess& process) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Rows of a query's first column as text; empty when the file cannot be read (yet).
-QStringList queryColumn(const QString& path, const char* sql) {
+// Rows of a query's first column as text; empty when the file cannot be read (yet). `bound` is
+// the query's one parameter, if it has one.
+QStringList queryColumn(const QString& path, const char* sql, const QByteArray& bound = {}) {
     QStringList rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            (bound.isNull() || sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()),
+                                                 SQLITE_TRANSIENT) == SQLITE_OK))
             while (sqlite3_step(statement) == SQLITE_ROW)
                 rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         sqlite3_finalize(statement);
@@ -189,6 +194,12 @@ struct Road {
     QStringList historyTexts() const {
         return queryColumn(historyFile(), "SELECT final_text FROM dictation ORDER BY created_at");
     }
+    // The final text of the dictation `id` in the history, if it is there.
+    std::optional<QString> historyEntry(const QString& id) const {
+        const QStringList texts = queryColumn(historyFile(), "SELECT final_text FROM dictation WHERE id = ?",
+                                              id.toUpper().toUtf8());
+        return texts.isEmpty() ? std::nullopt : std::optional(texts.front());
+    }
     // The dictation-end records of the diagnostic log (the telemetry buffer hands its rows on to
     // the service).
     int dictationEnds() const { return diagEvents(" dictation.dictationEnd "); }
@@ -203,8 +214,13 @@ struct Road {
 
 Road* road = nullptr;
 
-void startApp() {
-    road->app = std::make_unique<Child>(QString::fromUtf8(ZV_APP_PROGRAM), QStringList{}, road->env,
+// With `restoreRecoveryList`, the app restores what its recovery list offers through the list's
+// own restore, as the user's click on it would.
+void startApp(bool restoreRecoveryList = false) {
+    QProcessEnvironment env = road->env;
+    if (restoreRecoveryList)
+        env.insert(u"ZV_RESTORE_RECOVERY_LIST"_s, u"1"_s);
+    road->app = std::make_unique<Child>(QString::fromUtf8(ZV_APP_PROGRAM), QStringList{}, env,
                                         QProcess::ForwardedChannels);
 }
 
@@ -655,10 +671,10 @@ TEST_F(DictationRoad, StatusMenuStartsAndStops) {
     });
 }
 
-// Killed 2.5 s into a dictation, the app leaves its recording readable up to its last fragment,
-// and its next start keeps it for the recovery list. (The list is shown on the start page; its
-// restore is not reachable from the desktop yet.)
-TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
+// Killed 2.5 s into a dictation, the app leaves its recording readable up to its last fragment;
+// its next start offers it in the recovery list, and the list's restore turns it into text and a
+// history entry. (No view shows the list yet: the app is asked to restore what the list offers.)
+TEST_F(DictationRoad, KilledDictationIsRestoredIntoTheHistory) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
     const int rows = road->historyRows();
@@ -724,12 +740,18 @@ TEST_F(DictationRoad, KilledDictationLeavesItsRecording) {
     // encoder may lag behind the microphone by a second or more.
     EXPECT_GE(road->restoredSeconds, 0.9) << "of the 2.5 s spoken before the kill";
 
-    // The next start finds the recording of a dictation that never reached the history and keeps it.
-    startApp();
+    // The next start finds the recording of a dictation that never reached the history and offers
+    // it; restored, it becomes the history entry of that dictation, with the service's text.
+    const QString id = QFileInfo(capture).completeBaseName().right(36);
+    ASSERT_EQ(road->historyEntry(id), std::nullopt) << "the killed dictation reached the history";
+    startApp(true);
     ASSERT_TRUE(scheduler().pumpUntil([] { return trayIcon().has_value(); }, kLimit));
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [&] { return road->historyEntry(id).has_value() || !road->app->running(); }, kLimit))
+        << "the restored recording made no history entry";
+    EXPECT_EQ(road->historyEntry(id), std::optional(QString::fromLatin1(kRestoredText)));
+    EXPECT_GT(road->historyRows(), rows);
     EXPECT_TRUE(road->app->running());
-    EXPECT_TRUE(QFile::exists(capture));
-    EXPECT_EQ(road->historyRows(), rows);
 }
 
 } // namespace zv::test

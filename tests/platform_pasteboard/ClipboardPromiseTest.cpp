@@ -1,6 +1,6 @@
 // The paste path on the real X clipboard: another client (xclip) owns the user's clipboard, the
 // dictated text is promised, xclip fetches it like a target application would, and afterwards
-// the user's clipboard is back.
+// the user's clipboard is back. A claim the X server ignores is a failed write.
 
 #include "paste/KeySynth.h"
 #include "paste/PasteboardSync.h"
@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace zv::detail_ClipboardPromiseTest {
 
@@ -37,7 +41,9 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
     // The user's clipboard belongs to another client. Wait until this process has seen that client
     // take it over, as the running app would have long before a dictation ends: the same text may
     // still be ours from an earlier run, and X ignores a later claim of ours whose time stamp is
-    // older than the other client's while the notice of its claim is still unread.
+    // older than the other client's while the notice of its claim is still unread. The clipboard
+    // is ours first: losing it tells that xclip's claim was handled, not an older notice.
+    ASSERT_TRUE(board->setString(u"vorher"_s));
     const qint64 before = board->changeCount();
     QProcess owner;
     owner.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s, u"-i"_s});
@@ -85,6 +91,113 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
     test::scheduler().advance(std::chrono::milliseconds(500));
     EXPECT_EQ(xclipRead(u"UTF8_STRING"_s), "Nutzertext");
     EXPECT_FALSE(inserter->pendingPromise());
+}
+
+// Another X client in this process, on its own connection: it takes the clipboard the moment it
+// is told to, without serving it (nobody reads it here).
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        clipboard_ = atom("CLIPBOARD");
+        stamp_ = atom("ZV_TEST_STAMP");
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+    bool ok() const { return !xcb_connection_has_error(connection_) && clipboard_ != XCB_ATOM_NONE; }
+
+    // The server's time now, from the event of a property change on our window.
+    xcb_timestamp_t serverTime() {
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, stamp_, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+            const bool notify = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const xcb_timestamp_t time =
+                notify ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+            std::free(event);
+            if (notify)
+                return time;
+        }
+        return 0;
+    }
+    // Takes the clipboard, as a copy in another program does.
+    void takeClipboard() {
+        xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
+        ownsClipboard();
+    }
+    bool ownsClipboard() {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr);
+        const bool owns = reply && reply->owner == window_;
+        std::free(reply);
+        return owns;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = XCB_NONE;
+    xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+    xcb_atom_t stamp_ = XCB_ATOM_NONE;
+};
+
+// Another program copies moments before a dictated text is inserted, and this process has not
+// handled the notice of that copy yet: the server ignores our claim, whose time lies before the
+// other program's. The write is reported as failed, no paste key goes out, and the other
+// program's copy stays on the clipboard.
+TEST(ClipboardPromise, AClaimTheServerIgnoredIsAFailedWriteAndNoPaste) {
+    ZV_REQUIRE_DESKTOP();
+    auto board = std::make_shared<QtPasteboard>();
+    auto owned = std::make_unique<OtherClient>();
+    OtherClient& other = *owned;
+    ASSERT_TRUE(other.ok());
+
+    // The clipboard is ours; the time our claims carry is from then or earlier.
+    ASSERT_TRUE(board->setString(u"vorher"_s));
+    // The other program's copy comes later than anything this process has seen of the server.
+    const xcb_timestamp_t seen = other.serverTime();
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return other.serverTime() > seen; }));
+    other.takeClipboard();
+    ASSERT_TRUE(other.ownsClipboard());
+
+    auto events = std::make_shared<sim::SimKeyEvents>();
+    auto sync = std::make_shared<PasteboardSync>(std::make_shared<KeySynth>(events, nullptr));
+    auto inserter = TextInserter::create(board, sync, u"at.qelto.zelvan.zodi"_s);
+    inserter->fieldAccess.secureTarget = [] { return false; };
+    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
+    inserter->fieldAccess.focusedTarget = [] {
+        return std::optional(TextInserter::TextTargetVerdict::textTarget);
+    };
+    TextInserter::Request request;
+    request.text = u"Diktat"_s;
+    request.restoreClipboard = false;
+    EXPECT_EQ(inserter->insert(request), TextInserter::Outcome::recoveryRequiredClipboard);
+    EXPECT_TRUE(events->posted().empty()) << "a paste key went out";
+    EXPECT_FALSE(inserter->pendingPromise());
+
+    // Once the notice of the other program's copy is handled, its copy is still there.
+    const qint64 count = board->changeCount();
+    EXPECT_TRUE(test::scheduler().pumpUntil([&] { return board->changeCount() != count; }));
+    test::scheduler().settle();
+    EXPECT_TRUE(other.ownsClipboard());
+
+    // The other program ends; its clipboard goes with it, and the notice of that is handled too.
+    const qint64 before = board->changeCount();
+    owned.reset();
+    EXPECT_TRUE(test::scheduler().pumpUntil([&] { return board->changeCount() != before; }));
 }
 
 } // namespace zv::detail_ClipboardPromiseTest

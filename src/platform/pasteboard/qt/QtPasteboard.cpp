@@ -1,5 +1,7 @@
 #include "platform/pasteboard/qt/QtPasteboard.h"
 
+#include "platform/pasteboard/linux/X11ClipboardOwner.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -14,6 +16,12 @@ QClipboard* clipboard() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return nullptr;
     return QGuiApplication::clipboard();
+}
+
+// After a write: whether the clipboard took it. On X11 the server may have ignored the claim
+// (another program's later claim not yet handled here); elsewhere the write is taken as done.
+bool claimed() {
+    return x11OwnsClipboard().value_or(true);
 }
 
 // What a promised item holds; shared by the item handle and the clipboard's QMimeData, which Qt
@@ -133,7 +141,7 @@ bool QtPasteboard::setString(const QString& text) {
     writing_ = true;
     board->setText(text, QClipboard::Clipboard);
     writing_ = false;
-    return true;
+    return detail_QtPasteboard::claimed();
 }
 
 std::optional<QString> QtPasteboard::string() const {
@@ -183,7 +191,7 @@ bool QtPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     writing_ = true;
     board->setMimeData(mime, QClipboard::Clipboard);
     writing_ = false;
-    return true;
+    return detail_QtPasteboard::claimed();
 }
 
 std::shared_ptr<PromisedItem> QtPasteboard::makePromisedItem(std::shared_ptr<PasteboardDataProvider> provider,
@@ -204,7 +212,15 @@ bool QtPasteboard::writePromisedItem(const std::shared_ptr<PromisedItem>& item) 
     writing_ = true;
     board->setMimeData(new detail_QtPasteboard::PromiseMimeData(promised->state), QClipboard::Clipboard);
     writing_ = false;
-    return true;
+    if (detail_QtPasteboard::claimed())
+        return true;
+    // Nobody can ask for the promise: Qt keeps the data until the next write, without the provider
+    // and without what was set on the item.
+    std::lock_guard lock(promised->state->mutex);
+    promised->state->provider.reset();
+    promised->state->promised.clear();
+    promised->state->data.clear();
+    return false;
 }
 
 } // namespace zv

@@ -9,6 +9,7 @@ namespace zv {
 // The system clipboard through QClipboard. Needs a QGuiApplication; without one it refuses
 // every write and reads nothing. Changes by other programs are counted through dataChanged.
 // A promised item is a QMimeData that asks its provider when another program requests a type.
+// A write counts as refused when, on X11, the clipboard's owner afterwards is not this process.
 class QtPasteboard final : public Pasteboard {
 public:
     QtPasteboard();
