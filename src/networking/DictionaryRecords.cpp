@@ -1,4 +1,5 @@
 #include "networking/DictionaryTypes.h"
+#include "networking/DictionaryWordEncoding.h"
 
 #include "base/ReferenceDate.h"
 #include "base/Uuid.h"

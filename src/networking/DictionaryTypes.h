@@ -125,8 +125,6 @@ size_t qHash(const LearningObservationKey& key, size_t seed = 0);
 // language; id, original, replacement, enabled; dates as seconds since 2001-01-01 UTC). Decoding
 // fails as a whole on the first bad object.
 QByteArray encodeDictionaryWords(const QList<DictionaryWord>& words);
-// One entry of that list, appended to `out`.
-void appendDictionaryWord(QByteArray& out, const DictionaryWord& word);
 std::optional<QList<DictionaryWord>> decodeDictionaryWords(const QByteArray& json);
 QByteArray encodeDictionaryCorrections(const QList<DictionaryCorrection>& pairs);
 std::optional<QList<DictionaryCorrection>> decodeDictionaryCorrections(const QByteArray& json);

@@ -4,6 +4,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "models/Session.h"
+#include "networking/DictionaryWordEncoding.h"
 #include "stores/AccountStore.h"
 #include "stores/Log.h"
 #include "stores/SessionStore.h"
