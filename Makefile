@@ -13,7 +13,7 @@ SANITIZER_DIR := $(CURDIR)/tools/sanitizers
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/ubsan.supp:print_stacktrace=1:halt_on_error=1
-# Tests the sanitizer run leaves out for now (see the file: it is meant to be empty).
+# Test programs the sanitizer run leaves out for now (see the file: it is meant to be empty).
 ASAN_PENDING := $(shell grep -v -e '^\#' -e '^ *$$' tools/sanitizers/asan-pending.txt 2>/dev/null | paste -sd'|')
 ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
 # More ctest arguments for the sanitizer run (CI leaves out the end-to-end tests: `-LE e2e`).
@@ -43,10 +43,11 @@ test-e2e: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zv_programs zv_e2e
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e --no-tests=ignore
 
-# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI runs it too).
+# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI runs it too), each test
+# program in one process (`ctest -R '^test_models$'` runs one).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
-		-DZV_WERROR=$(WERROR) >/dev/null
+		-DZV_TESTS_PER_PROGRAM=ON -DZV_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 $(ASAN_CTEST_EXCLUDE) \
 		$(ASAN_CTEST_ARGS)

@@ -17,8 +17,9 @@ if(NOT TARGET test_components_desktop)
     target_compile_options(test_components_desktop PRIVATE -UQT_WIDGETS_LIB)
     set_target_properties(test_components_desktop PROPERTIES CROSSCOMPILING_EMULATOR
                                                              ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
-    gtest_discover_tests(test_components_desktop
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ui TIMEOUT 120)
+    # Each test in a process of its own: once accessibility is on, Qt's checkable buttons lose
+    # engine data in their constructors (tools/sanitizers/lsan.supp). The suppression matches
+    # that frame only in a full stack, and in a process that has run a gallery before, the leak
+    # checker's fast stacks end inside Qt before it.
+    zv_register_tests(test_components_desktop LABEL ui OWN_PROCESS)
 endif()

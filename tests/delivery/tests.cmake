@@ -16,8 +16,5 @@ if(NOT TARGET test_delivery_desktop)
     target_compile_definitions(test_delivery_desktop PRIVATE ZV_FIELD_WINDOW="$<TARGET_FILE:zv-field-window>")
     set_target_properties(test_delivery_desktop PROPERTIES CROSSCOMPILING_EMULATOR
                                                            ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
-    gtest_discover_tests(test_delivery_desktop
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS service TIMEOUT 120)
+    zv_register_tests(test_delivery_desktop LABEL service)
 endif()

@@ -6,7 +6,4 @@ target_sources(${target} PRIVATE ${dir}/TaskTest.h)
 add_executable(test_foundation_process ${dir}/process/ProcessTest.cpp)
 target_link_libraries(test_foundation_process PRIVATE zv_foundation GTest::gtest)
 zv_use_pch(test_foundation_process)
-gtest_discover_tests(test_foundation_process
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS unit TIMEOUT 120)
+zv_register_tests(test_foundation_process LABEL unit OWN_PROCESS)
