@@ -130,9 +130,16 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
-    // The interface font loads while the stores are built; the first window waits for it.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    // The interface font and the main window's QML load on threads of their own while the
+    // stores are built; the first window waits for them. The engine only loads here: the
+    // views bind to the stores, so no window is made before them.
+    engine_ = std::make_unique<QQmlEngine>();
+    setUpQmlEngine(*engine_);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         preloadInterfaceFonts();
+        mainWindowLoad_ = std::make_unique<QQmlComponent>(
+            engine_.get(), viewUrl(QStringLiteral("MainWindow.qml")), QQmlComponent::Asynchronous);
+    }
     const ApplicationPaths paths(AppInfo::current().bundleIdentifier);
     const QString routerURL = APIClient::routerURLFor(service_.baseUrl);
 
@@ -373,14 +380,13 @@ void Application::start() {
 
     // The front end last: it binds to the stores, and goes first at the end.
     startViews();
-    engine_ = std::make_unique<QQmlEngine>();
-    setUpQmlEngine(*engine_);
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
         gallery_.reset();
         aboutPanel_.reset();
         mainWindow_.reset();
+        mainWindowLoad_.reset();
         engine_.reset();
     });
 }
@@ -493,7 +499,9 @@ bool Application::showMainWindow() {
         return false;
     if (!mainWindow_) {
         const QString file = QStringLiteral("MainWindow.qml");
+        // Waits for the load started with the application, when it is still running.
         mainWindow_ = makeWindow(file, viewProperties(file));
+        mainWindowLoad_.reset();
         if (!mainWindow_)
             return false;
     }

@@ -21,6 +21,7 @@
 
 class QNetworkAccessManager;
 class QObject;
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -363,6 +364,9 @@ private:
     std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
     std::unique_ptr<ComponentGalleryModel> galleryModel_;
     std::unique_ptr<QQmlEngine> engine_;
+    // The main window's QML, loading on the engine's loader thread from the start until the
+    // window is first made.
+    std::unique_ptr<QQmlComponent> mainWindowLoad_;
     std::unique_ptr<QQuickWindow> mainWindow_;
     std::unique_ptr<QQuickWindow> aboutPanel_;
     std::unique_ptr<QQuickWindow> gallery_;

@@ -299,7 +299,7 @@ void Application::startShell() {
         QPointer<DictationController> controller(controller_.get());
         menu.commands.toggle = [controller] {
             if (controller)
-                controller->toggle();
+                controller->triggers().toggle();
         };
         menu.commands.toggleFieldAnchor = [controller] {
             if (controller)
@@ -337,7 +337,7 @@ void Application::startShell() {
         devices->onPress = [controller](std::optional<DictationDeviceProduct> product,
                                         DictationDeviceController::PressCompletion answer) {
             if (controller)
-                controller->deviceRecordPressed(product, std::move(answer));
+                controller->triggers().deviceRecordPressed(product, std::move(answer));
             else if (answer)
                 answer(TelemetryEvent::DeviceRejection::signedOut);
         };
@@ -361,7 +361,7 @@ void Application::startShell() {
                     if (why && answer)
                         answer(*why);
                 };
-            if (controller->deviceAssistantPressed(product, std::move(forward)))
+            if (controller->triggers().deviceAssistantPressed(product, std::move(forward)))
                 devices->releaseTakenOverByAssistant();
         };
         devices->onNextField = [controller](DictationDeviceController::RejectCompletion answer) {

@@ -103,6 +103,19 @@ struct CleanupAnswer {
     QString text; // the clean text, or the failure's description
 };
 
+// Told the reason of a refused press; called without one when the press acted on the running
+// dictation instead.
+using RejectCallback = std::function<void(std::optional<TelemetryEvent::DeviceRejection>)>;
+
+// A start that follows the start checks outside the admission.
+enum class StartCheckMember {
+    devicePressWithoutAccessibility,
+    deviceAssistant,
+    assistantKey,
+    translationKey,
+    translationRestart
+};
+
 // The card about a kept, incomplete recording, shown once the text is in.
 struct PendingPartialCard {
     QString audioURL;

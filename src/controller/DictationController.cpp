@@ -16,6 +16,9 @@ DictationController::DictationController() {
                                                  *state_.recovery, *state_.returnHold);
     state_.steps.recovery = state_.rescue.get();
     state_.steps.rescue = state_.rescue.get();
+    state_.steps.start = &ownSteps_;
+    state_.triggers = std::make_unique<DictationTriggers>(context_, current_, state_.steps);
+    state_.steps.chords = state_.triggers.get();
 }
 
 DictationController::~DictationController() {

@@ -8,7 +8,8 @@
 //                        state; the concerns not yet in parts of their own run in its files by
 //                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
 //                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
-//                        rescue hand-over (Rescue), triggers (Triggers, Stop, AgentCapture),
+//                        rescue hand-over (Rescue), hold key, stop and agent capture (Stop,
+//                        AgentCapture), menu insertion and field keys (Commands),
 //                        results (Processing, Results, Callbacks),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
@@ -29,6 +30,9 @@
 //                        partial and completion cards, sidecars; calls RecoveryOffers and
 //                        ReturnHoldWindow, asks the live delivery and the controller
 //                        (LiveDeliverySteps, LifecycleSteps, RescueHost); answers RescueSteps.
+//   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
+//                        translation chords; asks the start (StartSteps, answered by the
+//                        controller); answers ChordSteps for the start and the refusals.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -40,6 +44,7 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/DictationTriggers.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
@@ -147,6 +152,8 @@ public:
     const ControllerSeams& seams() const { return context_.seams(); }
     // The current dictation.
     const CurrentDictation& current() const { return state_.current; }
+    // The commands of the menu, the devices and the secondary keys.
+    DictationTriggers& triggers() const { return *state_.triggers; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -692,7 +699,8 @@ private:
 
 public:
     // ---- Rescue after a stream loss (RescueFlow) ----
-    std::optional<bool> networkAvailable;
+    // The network monitor's last report as the watch passed it on; none before the first.
+    std::optional<bool> networkAvailable() const { return state_.networkAvailable; }
 
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
@@ -832,18 +840,6 @@ public:
     int liveDecisionGeneration = 0;
     std::optional<QString> clamshellAnnouncedUID;
 
-    // Assistant, translation and chords.
-    struct PendingGriff {
-        std::int64_t id = 0;
-        bool translation = false;
-        bool operator==(const PendingGriff&) const = default;
-    };
-    double assistantUpgradeWindowUntil = 0;
-    std::optional<std::int64_t> sessionGriff;
-    std::optional<PendingGriff> pendingGriff;
-    std::int64_t griffCounter = 0;
-    double translationUpgradeWindowUntil = 0;
-
     // Agent voice capture.
     struct PendingAgentCapture {
         std::function<void(const QString&)> onText;
@@ -870,24 +866,11 @@ Q_SIGNALS:
 public:
     // ---- Triggers, admission, start and stop ----
     using Rejection = TelemetryEvent::DeviceRejection;
-    // Told the reason of a refused press; called without one when the press acted on the running
-    // dictation instead.
-    using RejectCallback = std::function<void(std::optional<Rejection>)>;
+    using RejectCallback = zv::RejectCallback;
+    using StartCheckMember = zv::StartCheckMember;
 
-    // A start that follows the start checks outside the admission.
-    enum class StartCheckMember {
-        devicePressWithoutAccessibility,
-        deviceAssistant,
-        assistantKey,
-        translationKey,
-        translationRestart
-    };
-
-    // Commands from the menu, the devices and the field keys.
-    void toggle();
+    // Commands from the menu and the field keys.
     void insertText(const QString& text, bool markup);
-    void deviceRecordPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
-    bool deviceAssistantPressed(std::optional<DictationDeviceProduct> product, RejectCallback answer);
     void fieldStepFromKey(bool forward);
     void fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer);
 
@@ -929,13 +912,6 @@ public:
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
                           std::function<void(std::optional<TextInserter::Outcome>)> done);
 
-    // Secondary keys.
-    void showQuickDictionaryFromKey();
-    void handleAssistantTrigger();
-    void handleTranslationTrigger();
-    void handleTranslationChordBroken();
-    void handleChordHeldRelease(const ChordHoldRelease::Release& release);
-    void openAgentPanelFromKey();
     void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
 
     // Agent voice capture.
@@ -949,12 +925,9 @@ public:
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
 
-    // Whether the live delivery of the running dictation typed anything or ran an inline command.
-    // The session's speech-progress times (uptime seconds) of the running dictation.
-
     void cancelLiveCoordinators();
+    // Whether the live delivery of the running dictation typed anything or ran an inline command.
     bool directCoordinatorTyped() const;
-    std::vector<double> sessionSpeechProgressTimes() const;
 
 private:
     void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
@@ -1137,8 +1110,35 @@ private:
 
     DeliveryProbe deliveryProbe_{*this};
     // What the concerns ask of one another, answered by the controller's own operations.
-    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps {
+    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps, StartSteps {
         explicit OwnSteps(DictationController& owner) : controller(owner) {}
+        bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
+            return controller.beginDictation(hardwareTriggered, std::move(reject));
+        }
+        void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
+                            std::optional<QString> contextKey) override {
+            controller.runStartChecks(requireAccessibility, std::move(reject), member, std::move(contextKey));
+        }
+        void abortConnectingStart(const std::shared_ptr<DictationSession>& session) override {
+            controller.abortConnectingStart(session);
+        }
+        void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& session) override {
+            controller.endRepeatedPressWhileConnecting(session);
+        }
+        void stop(const std::function<void()>& finalStep) override { controller.stop(finalStep); }
+        bool captureUnderway(const std::shared_ptr<DictationSession>& session) const override {
+            return controller.captureUnderway(session);
+        }
+        bool upgradeToAssistant() override {
+            return controller.upgradeRunningDictationToAssistant().has_value();
+        }
+        std::optional<QString> resolveContextKey() override { return controller.resolveContextKey(); }
+        void displaceAgentCapture() override { controller.displaceAgentCapture(); }
+        bool signedIn() const override { return controller.signedIn(); }
+        bool onboardingAllows() const override { return controller.onboardingAllows(); }
+        bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
+        bool translationRestartPending() const override { return controller.translationRestartPending(); }
+        bool isIdle() const override { return controller.isIdle(); }
         std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
             return controller.liveCoordinatorSerials();
         }
@@ -1159,7 +1159,7 @@ private:
                                          std::nullopt);
         }
         bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
-        std::optional<bool> networkAvailable() const override { return controller.networkAvailable; }
+        std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
         void rescueWorkChanged() override { controller.publishState(); }
         bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
         double recordedSeconds() const override { return controller.recordedSeconds(); }
@@ -1201,6 +1201,8 @@ private:
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
+        std::unique_ptr<DictationTriggers> triggers;
+        std::optional<bool> networkAvailable;
     };
     State state_;
     ControllerContext& context_ = state_.context;

@@ -86,18 +86,10 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     ++current_.clickInsertionGeneration;
     if (current_.outputMode == DictationOutputMode::liveCollection)
         current_.outputMode = DictationOutputMode::standard;
-    const double now = wallSeconds();
-    bool assistant = forcedAssistant || now < assistantUpgradeWindowUntil;
-    assistantUpgradeWindowUntil = 0;
-    bool translation = (forcedTranslation || now < translationUpgradeWindowUntil) && !assistant;
-    translationUpgradeWindowUntil = 0;
-    if (agentCapture)
-        assistant = translation = false;
-    if (pendingGriff && (pendingGriff->translation ? translation : assistant))
-        sessionGriff = pendingGriff->id;
-    else
-        sessionGriff.reset();
-    pendingGriff.reset();
+    const ChordSteps::StartKind kind =
+        steps().chords->takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
+    const bool assistant = kind.assistant;
+    const bool translation = kind.translation;
     current_.assistantUpgrade = false;
     current_.stoppedByHoldKey = false;
     current_.assistantStage = false;

@@ -123,27 +123,27 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         monitor->onAssistantTrigger = [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->handleAssistantTrigger();
+                self->triggers().handleAssistantTrigger();
         };
         monitor->onTranslationTrigger = [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->handleTranslationTrigger();
+                self->triggers().handleTranslationTrigger();
         };
         monitor->onTranslationChordBroken = [self] {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->handleTranslationChordBroken();
+                self->triggers().handleTranslationChordBroken();
         };
         monitor->onChordHeldRelease = [self](const ChordHoldRelease::Release& release) {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->handleChordHeldRelease(release);
+                self->triggers().handleChordHeldRelease(release);
         };
         // The agent key needs agent mode, not the controller.
         monitor->onAgentTrigger = [self] {
             if (self && self->seams().agentMode->active())
-                self->openAgentPanelFromKey();
+                self->triggers().openAgentPanelFromKey();
         };
         monitor->onFieldKey = [self](GlobalHotkeyMonitor::FieldKey key) {
             ZV_REQUIRE_MAIN();

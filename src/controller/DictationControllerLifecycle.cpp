@@ -171,13 +171,9 @@ void DictationController::disable() {
 
     current_.forcedAssistant = false;
     current_.assistantUpgrade = false;
-    assistantUpgradeWindowUntil = 0;
-    sessionGriff.reset();
-    pendingGriff.reset();
+    steps().chords->resetChords();
     current_.forcedTranslation = false;
-    translationUpgradeWindowUntil = 0;
     if (auto restart = std::exchange(current_.translationRestart, std::nullopt)) {
-        pendingGriff.reset();
         if (restart->task)
             restart->task->cancel();
         if (auto monitor = links().hotkey.lock())

@@ -43,7 +43,7 @@ void DictationController::transcribeKept(KeptTranscription job, std::function<vo
 }
 
 void DictationController::handleNetworkAvailability(bool online) {
-    networkAvailable = online;
+    state_.networkAvailable = online;
     if (online) {
         seams().notices->resolveOffline();
         recovery().requestUsageProof();

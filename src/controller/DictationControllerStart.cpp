@@ -435,16 +435,14 @@ void DictationController::reportAccessibilityMissing() {
 void DictationController::refuseTrigger() {
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd();
-    assistantUpgradeWindowUntil = 0;
-    translationUpgradeWindowUntil = 0;
-    pendingGriff.reset();
+    steps().chords->clearPendingChords();
     dropPendingAgentCapture();
 }
 
 bool DictationController::ensureNetworkAvailable(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     using namespace detail_DictationControllerStart;
-    const std::optional<bool> available = networkAvailable;
+    const std::optional<bool> available = state_.networkAvailable;
     if (available.value_or(true))
         return true;
     if (reject)
@@ -589,8 +587,7 @@ void DictationController::applyTranslationRestart() {
         return;
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd(token);
-    if (pendingGriff && pendingGriff->translation)
-        pendingGriff.reset();
+    steps().chords->dropPendingTranslationChord();
 }
 
 } // namespace zv

@@ -195,11 +195,11 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
 TEST_F(ControllerLifecycle, NetworkReportsReachTheWatchOnceItRuns) {
     configure();
     c.noteNetworkAvailability(false);
-    EXPECT_EQ(c.networkAvailable, std::nullopt) << "not before the watch runs";
+    EXPECT_EQ(c.networkAvailable(), std::nullopt) << "not before the watch runs";
     c.enable();
-    EXPECT_EQ(c.networkAvailable, false) << "the last report counts when the watch starts";
+    EXPECT_EQ(c.networkAvailable(), false) << "the last report counts when the watch starts";
     c.noteNetworkAvailability(true);
-    EXPECT_EQ(c.networkAvailable, true);
+    EXPECT_EQ(c.networkAvailable(), true);
 }
 
 TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {

@@ -134,9 +134,9 @@ TEST(Restore, StartChecks) {
         dismissed << id.toString(QUuid::WithoutBraces).toUpper();
     };
 
-    f.controller.networkAvailable = false;
+    test::network(f.controller) = false;
     EXPECT_FALSE(f.recovery().restoreRecording(f.id(own)));
-    f.controller.networkAvailable.reset();
+    test::network(f.controller).reset();
     EXPECT_FALSE(f.recovery().restoreRecording(QStringLiteral("unbekannt")));
 
     ASSERT_TRUE(f.recovery().restoreRecording(f.id(saved)));

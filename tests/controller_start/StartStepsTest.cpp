@@ -159,16 +159,16 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     int ended = 0;
     std::vector<TelemetryEvent::DeviceRejection> rejections;
     c.pendingAgentCapture = DictationController::PendingAgentCapture{nullptr, nullptr, [&] { ++ended; }};
-    c.assistantUpgradeWindowUntil = 5;
+    test::chordState(c).assistantUpgradeWindowUntil = 5;
     // Not known yet: not refused.
     EXPECT_TRUE(c.ensureNetworkAvailable(nullptr));
-    c.networkAvailable = false;
+    test::network(c) = false;
     EXPECT_FALSE(
         c.ensureNetworkAvailable([&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
     EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(c.pendingAgentCapture);
-    EXPECT_EQ(c.assistantUpgradeWindowUntil, 0);
+    EXPECT_EQ(test::chordState(c).assistantUpgradeWindowUntil, 0);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Keine Internetverbindung"_s);
     EXPECT_EQ(notices[0].historyTarget, NotificationHistoryTarget::selectiveList);

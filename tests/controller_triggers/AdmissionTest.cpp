@@ -61,7 +61,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         std::optional<Rejection> code;
     };
     const std::vector<Case> cases{
-        {"offline", [](AdmissionTest& t) { t.c.networkAvailable = false; }, Rejection::offline},
+        {"offline", [](AdmissionTest& t) { test::network(t.c) = false; }, Rejection::offline},
         {"no accessibility", [](AdmissionTest& t) { test::current(t.c).needsAccessibility = true; },
          Rejection::noAx},
         {"microphone denied",
@@ -80,7 +80,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         accessibilityNotices = 0;
-        c.networkAvailable = true;
+        test::network(c) = true;
         test::current(c).needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         fakes.panels.on.feedbackPanelVisible = [] { return false; };
@@ -123,7 +123,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 }
 
 TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
-    c.networkAvailable = false;
+    test::network(c) = false;
     test::current(c).needsAccessibility = true;
     micPermission->setStatus(MicrophoneAuthorization::denied);
     c.beginDictation(true, recordRejection());
@@ -186,16 +186,16 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
         SCOPED_TRACE(k.name);
         const double now =
             std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
-        c.assistantUpgradeWindowUntil = k.assistantWindow ? now + 1 : 0;
-        c.translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
-        c.pendingGriff = DictationController::PendingGriff{5, k.translation};
+        test::chordState(c).assistantUpgradeWindowUntil = k.assistantWindow ? now + 1 : 0;
+        test::chordState(c).translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
+        test::chordState(c).pendingGriff = DictationTriggers::PendingGriff{5, k.translation};
         c.startDictation(false, false, std::nullopt, false, {}, false, true);
         EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
         EXPECT_EQ(test::current(c).forcedTranslation, k.translation);
-        EXPECT_EQ(c.sessionGriff, std::optional<std::int64_t>(5));
-        EXPECT_EQ(c.assistantUpgradeWindowUntil, 0);
-        EXPECT_EQ(c.translationUpgradeWindowUntil, 0);
-        EXPECT_FALSE(c.pendingGriff.has_value());
+        EXPECT_EQ(test::chordState(c).sessionGriff, std::optional<std::int64_t>(5));
+        EXPECT_EQ(test::chordState(c).assistantUpgradeWindowUntil, 0);
+        EXPECT_EQ(test::chordState(c).translationUpgradeWindowUntil, 0);
+        EXPECT_FALSE(test::chordState(c).pendingGriff.has_value());
         session->cancel(TelemetryEvent::AbortSource::quit, false);
         scheduler().settle();
         for (int i = 0; i < 100 && session->phase() != Phase::idle; ++i)

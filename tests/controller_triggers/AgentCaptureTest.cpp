@@ -26,14 +26,14 @@ TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
         std::function<void(AgentCaptureTest&)> arrange;
     };
     const std::vector<Case> cases{
-        {"offline", [](AgentCaptureTest& t) { t.c.networkAvailable = false; }},
+        {"offline", [](AgentCaptureTest& t) { test::network(t.c) = false; }},
         {"microphone denied",
          [](AgentCaptureTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); }},
         {"lid closed", [](AgentCaptureTest& t) { t.pick.blocked = true; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        c.networkAvailable = true;
+        test::network(c) = true;
         pick = {};
         micPermission->setStatus(MicrophoneAuthorization::authorized);
         ended = 0;

@@ -43,7 +43,7 @@ TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringT
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     test::current(c).forcedAssistant = true;
-    c.sessionGriff = 5;
+    test::chordState(c).sessionGriff = 5;
     // Text counts only once the microphone has delivered a signal.
     for (int i = 0; i < 300 && engine->sessionEvidence().signal != CaptureEvidence::Signal::signal; ++i)
         scheduler().advance(std::chrono::milliseconds(10));
@@ -55,11 +55,11 @@ TEST_F(ReleaseAndChordTest, HeldAssistantChordStopsOnlyWhenSpeechWasHeardDuringT
     const double spokeAt = session->speechProgressTimes().front();
 
     // Released before the speech arrived: the assistant keeps listening.
-    c.handleChordHeldRelease({5, pressedAt - 1.0, spokeAt - 0.01});
+    c.triggers().handleChordHeldRelease({5, pressedAt - 1.0, spokeAt - 0.01});
     EXPECT_EQ(session->phase(), Phase::recording);
-    c.handleChordHeldRelease({5, pressedAt, toSeconds(scheduler().clock().uptime())});
+    c.triggers().handleChordHeldRelease({5, pressedAt, toSeconds(scheduler().clock().uptime())});
     EXPECT_EQ(session->phase(), Phase::finalizing);
-    EXPECT_EQ(c.sessionGriff, std::nullopt);
+    EXPECT_EQ(test::chordState(c).sessionGriff, std::nullopt);
 }
 
 TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
@@ -76,15 +76,15 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
         test::current(c).run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
         const double now =
             std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
-        c.handleTranslationTrigger();
+        c.triggers().handleTranslationTrigger();
         EXPECT_EQ(test::current(c).translationRestart.has_value(), k.restarts);
         EXPECT_EQ(session->phase() == Phase::recording, !k.restarts);
         if (k.restarts) {
             EXPECT_DOUBLE_EQ(test::current(c).translationRestart->deadline, now + 10);
-            ASSERT_TRUE(c.pendingGriff.has_value());
-            EXPECT_TRUE(c.pendingGriff->translation);
+            ASSERT_TRUE(test::chordState(c).pendingGriff.has_value());
+            EXPECT_TRUE(test::chordState(c).pendingGriff->translation);
             // Pressed again while the restart is pending, the chord drops it.
-            c.handleTranslationTrigger();
+            c.triggers().handleTranslationTrigger();
             EXPECT_FALSE(test::current(c).translationRestart.has_value());
         }
         key(false);

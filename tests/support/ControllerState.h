@@ -37,6 +37,16 @@ inline auto& rescueState(DictationController& controller) {
     return stateOf(rescueFlow(controller));
 }
 
+// The network monitor's last report as the controller holds it.
+inline std::optional<bool>& network(DictationController& controller) {
+    return stateOf(controller).networkAvailable;
+}
+
+// The triggers' assistant and translation chords.
+inline auto& chordState(DictationController& controller) {
+    return stateOf(*stateOf(controller).triggers);
+}
+
 // What the controller's concerns ask of one another.
 inline ControllerSteps& steps(DictationController& controller) {
     return stateOf(controller).steps;
@@ -64,7 +74,7 @@ struct StepSpies final : RecoveryListSteps,
 
     void install(DictationController& controller) {
         own = steps(controller);
-        steps(controller) = {this, this, this, this, this, this, this};
+        steps(controller) = {this, this, this, this, this, this, this, own.start, own.chords};
     }
 
     void reportIncompleteRecording(const PendingPartialCard& card) override {

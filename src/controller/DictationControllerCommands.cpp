@@ -1,0 +1,126 @@
+// Commands the controller answers itself: text from the menu inserted at the focus, and the
+// field keys and device buttons that step through the fields.
+
+#include "controller/DictationController.h"
+
+#include "fields/FieldTextAccessor.h"
+#include "foundation/Scheduler.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+void DictationController::insertText(const QString& text, bool markup) {
+    using Outcome = TextInserter::Outcome;
+    const Outcome outcome = insertAtFocus(text, markup, std::nullopt, {}, {});
+    if (outcome == Outcome::pasted || outcome == Outcome::skipped)
+        return;
+    returnHold().closeAfterFailedDelivery(std::nullopt);
+    std::optional<RunningApplication> app = seams().frontApp->frontmostOther();
+    reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
+                      std::nullopt, app);
+}
+
+TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bool markup,
+                                                         std::optional<TargetApplication> app,
+                                                         std::function<bool()> targetCheck,
+                                                         std::function<void()> failureContinuation) {
+    using Outcome = TextInserter::Outcome;
+    if (!steps().live->deliveringCoordinatorSerials().empty()) {
+        logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
+                {{QStringLiteral("reason"), QStringLiteral("live_delivery")}});
+        return Outcome::recoveryRequiredClipboard;
+    }
+    if (isOwnInputPanelVisible()) {
+        logDiag(DiagCategory::insert, QStringLiteral("insert_refused"),
+                {{QStringLiteral("reason"), QStringLiteral("input_window")}});
+        return Outcome::recoveryRequiredClipboard;
+    }
+    if (!links().inserter)
+        return Outcome::recoveryRequiredNoTarget;
+    TextInserter::Request request;
+    request.text = text;
+    request.markup = markup;
+    const bool tester = links().settings && links().settings->testerUIActive();
+    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
+    request.boundApplication = app;
+    request.targetCheck = std::move(targetCheck);
+    QPointer<DictationController> self(this);
+    const int epoch = current_.insertCallbackEpoch;
+    request.onNotFetched = [self, epoch, text, markup,
+                            failureContinuation](std::optional<TargetApplication>) {
+        if (!self || self->current_.insertCallbackEpoch != epoch)
+            return;
+        if (failureContinuation)
+            return failureContinuation();
+        self->reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
+                                std::nullopt, std::nullopt);
+    };
+    return links().inserter->insert(std::move(request));
+}
+
+void DictationController::fieldStepFromKey(bool forward) {
+    fieldStepFromDevice(forward, {});
+}
+
+void DictationController::fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer) {
+    using Phase = DictationSession::Phase;
+    auto s = links().session.lock();
+    if (!s)
+        return;
+    const auto tell = [&](Rejection why) {
+        if (answer)
+            answer(why);
+    };
+    const Phase p = s->phase();
+    if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
+        return tell(Rejection::busy);
+    if (current_.needsAccessibility) {
+        steps().refusals->reportAccessibilityMissing();
+        return tell(Rejection::noAx);
+    }
+    if (seams().panels->ownPanelIsKey())
+        return tell(Rejection::panel);
+    if (fieldAnchor()) {
+        requestFieldStep(forward);
+        return;
+    }
+    if (!fieldNavigation) {
+        FieldTextAccessor* fa = fields();
+        fieldNavigation = fa ? FieldNavigation::begin(*fa) : nullptr;
+        if (!fieldNavigation) {
+            logDiag(DiagCategory::insert, QStringLiteral("field_nav"),
+                    {{QStringLiteral("result"), QStringLiteral("unreadable")},
+                     {QStringLiteral("strokes"), QStringLiteral("0")}});
+            seams().telemetry->count(TelemetryCounter::fieldNavUnreadable);
+            seams().telemetry->fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
+                                              forward, 0);
+            reportFieldNavigationFailure();
+            return;
+        }
+        QPointer<DictationController> self(this);
+        fieldNavigation->onInterrupt = [self] {
+            if (self)
+                self->endFieldNavigation(true);
+        };
+        pendingFieldStepDeadline = Scheduler::current().uptime() + std::chrono::seconds(10);
+    }
+    pendingFieldSteps += forward ? 1 : -1;
+    runPendingFieldSteps();
+}
+
+void DictationController::routeFieldKey(GlobalHotkeyMonitor::FieldKey key) {
+    switch (key) {
+    case GlobalHotkeyMonitor::FieldKey::anchor:
+        toggleFieldAnchor();
+        return;
+    case GlobalHotkeyMonitor::FieldKey::next:
+        fieldStepFromKey(true);
+        return;
+    case GlobalHotkeyMonitor::FieldKey::previous:
+        fieldStepFromKey(false);
+        return;
+    }
+}
+
+} // namespace zv
