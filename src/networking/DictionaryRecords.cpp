@@ -1,4 +1,5 @@
 #include "networking/DictionaryTypes.h"
+#include "networking/DictionaryWordEncoding.h"
 
 #include "base/ReferenceDate.h"
 #include "base/Uuid.h"
@@ -273,19 +274,21 @@ std::optional<QList<DictionaryCorrection>> decodeDictionaryCorrections(const QBy
     return detail_DictionaryRecords::readCorrections(*array);
 }
 
-QByteArray encodeDictionaryWords(const QList<DictionaryWord>& words) {
+void appendDictionaryWord(QByteArray& out, const DictionaryWord& w) {
     using namespace detail_DictionaryRecords;
-    return encodeArray(words, [](QByteArray& out, const DictionaryWord& w) {
-        out += "{\"word\":";
-        appendJsonString(out, w.word);
-        out += ",\"source\":";
-        appendJsonString(out, toRaw(w.source));
-        out += ",\"createdAt\":";
-        appendDate(out, w.createdAt);
-        out += ",\"corrections\":";
-        out += encodeArray(w.corrections, appendCorrection);
-        out += '}';
-    });
+    out += "{\"word\":";
+    appendJsonString(out, w.word);
+    out += ",\"source\":";
+    appendJsonString(out, toRaw(w.source));
+    out += ",\"createdAt\":";
+    appendDate(out, w.createdAt);
+    out += ",\"corrections\":";
+    out += encodeArray(w.corrections, appendCorrection);
+    out += '}';
+}
+
+QByteArray encodeDictionaryWords(const QList<DictionaryWord>& words) {
+    return detail_DictionaryRecords::encodeArray(words, appendDictionaryWord);
 }
 
 std::optional<QList<DictionaryWord>> decodeDictionaryWords(const QByteArray& json) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace zv {
@@ -35,22 +36,25 @@ QSet<QString> wordKeys(const QSet<QString>& texts) {
     return out;
 }
 
-// Word keys in order of first appearance, with their entries.
+// A list in normal form with its entries by word key, in order of first appearance. The entries
+// are looked up where the list keeps them.
 struct Table {
-    QHash<QString, DictionaryWord> entries;
+    const Words list;
+    QHash<QString, const DictionaryWord*> entries;
     QStringList order;
-    explicit Table(const Words& normalized) {
-        for (const DictionaryWord& w : normalized) {
+    explicit Table(const Words& words) : list(WL::normalizedWords(words)) {
+        entries.reserve(list.size());
+        order.reserve(list.size());
+        for (const DictionaryWord& w : list) {
             const QString key = WL::wordKey(w);
             if (!entries.contains(key))
                 order.append(key);
-            entries.insert(key, w);
+            entries.insert(key, &w);
         }
     }
-    const DictionaryWord* find(const QString& key) const {
-        auto it = entries.constFind(key);
-        return it == entries.constEnd() ? nullptr : &*it;
-    }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    const DictionaryWord* find(const QString& key) const { return entries.value(key, nullptr); }
 };
 
 // The compact keys whose written forms in `base` are not all among those in `server`, where
@@ -82,14 +86,17 @@ struct Merge {
 Merge mergeEntries(const Table& base, const Table& local, const Table& server, const QSet<QString>& lk,
                    const QSet<QString>& sk) {
     Merge out;
-    QStringList keys;
-    QSet<QString> seen;
-    for (const Table* t : {&base, &local, &server})
-        for (const QString& k : t->order)
-            if (!seen.contains(k)) {
-                seen.insert(k);
+    // Every key once, in order of first appearance in base, local and server.
+    QStringList keys = base.order;
+    if (&local != &base)
+        for (const QString& k : local.order)
+            if (!base.find(k))
                 keys.append(k);
-            }
+    if (&server != &base && &server != &local)
+        for (const QString& k : server.order)
+            if (!base.find(k) && !local.find(k))
+                keys.append(k);
+    out.merged.reserve(keys.size());
     for (const QString& k : keys) {
         const DictionaryWord* b = base.find(k);
         const DictionaryWord* l = local.find(k);
@@ -99,7 +106,7 @@ Merge mergeEntries(const Table& base, const Table& local, const Table& server, c
         const bool inLK = lk.contains(k), inSK = sk.contains(k);
         // An entry that neither side changed and that is not blocked stays as the server has it
         // (the common case, and what the full merge below gives for it).
-        if (b && l && s && !inLK && !inSK && *b == *l && *l == *s) {
+        if (b && l && s && !inLK && !inSK && (b == l || *b == *l) && (l == s || *l == *s)) {
             if (isAuto(*s) && s->corrections.isEmpty())
                 out.keysKeptWithoutPairs.insert(k);
             out.merged.append(*s);
@@ -199,7 +206,7 @@ struct Replayed {
     Pairs pendingEvictions;
 };
 
-Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merged,
+Replayed replayLocalLearning(const DictionaryRebaseInput& in, Words merged,
                              const QSet<QString>& keysKeptWithoutPairs, const QSet<QString>& respelledCompact,
                              const QSet<QString>& locallyKeptBlocked, qsizetype mergedBlockedCount) {
     const QSet<QString> baseKeys = WL::correctionKeys(in.base);
@@ -240,16 +247,28 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
                 pendingCandidates.append(c);
     const Pairs pending = WL::normalizedCorrections(pendingCandidates);
 
-    // Strip the new local pairs.
-    Words words;
+    // The merged dates by word key, for the entries the replay makes anew.
+    QHash<QString, WallTime> mergedDates;
+    mergedDates.reserve(merged.size());
     for (const DictionaryWord& w : merged) {
-        DictionaryWord copy = w;
-        copy.corrections.removeIf(
-            [&](const DictionaryCorrection& c) { return newLocalKeys.contains(correctionKey(c)); });
-        if (isAuto(copy) && copy.corrections.isEmpty() && !keysKeptWithoutPairs.contains(WL::wordKey(copy)))
-            continue;
-        words.append(std::move(copy));
+        const QString k = WL::wordKey(w);
+        auto it = mergedDates.find(k);
+        if (it == mergedDates.end())
+            mergedDates.insert(k, w.createdAt);
+        else if (w.createdAt < *it)
+            *it = w.createdAt;
     }
+
+    // Strip the new local pairs (in place: only the entries that carry one change).
+    Words words = std::move(merged);
+    auto isNewLocal = [&](const DictionaryCorrection& c) { return newLocalKeys.contains(correctionKey(c)); };
+    if (!newLocalKeys.isEmpty())
+        for (qsizetype i = 0; i < words.size(); ++i)
+            if (std::any_of(words.at(i).corrections.cbegin(), words.at(i).corrections.cend(), isNewLocal))
+                words[i].corrections.removeIf(isNewLocal);
+    words.removeIf([&](const DictionaryWord& w) {
+        return isAuto(w) && w.corrections.isEmpty() && !keysKeptWithoutPairs.contains(WL::wordKey(w));
+    });
 
     QHash<QString, QString> retargetMap;
     QSet<QString> refused;
@@ -271,19 +290,10 @@ Replayed replayLocalLearning(const DictionaryRebaseInput& in, const Words& merge
         words = attacher.takeWords();
     }
 
-    QHash<QString, WallTime> mergedDates;
-    for (const DictionaryWord& w : merged) {
-        const QString k = WL::wordKey(w);
-        auto it = mergedDates.find(k);
-        if (it == mergedDates.end())
-            mergedDates.insert(k, w.createdAt);
-        else if (w.createdAt < *it)
-            *it = w.createdAt;
-    }
-    for (DictionaryWord& w : words) {
-        auto it = mergedDates.constFind(WL::wordKey(w));
-        if (it != mergedDates.constEnd() && *it < w.createdAt)
-            w.createdAt = *it;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        auto it = mergedDates.constFind(WL::wordKey(words.at(i)));
+        if (it != mergedDates.constEnd() && *it < words.at(i).createdAt)
+            words[i].createdAt = *it;
     }
 
     QSet<QString> finalKeys = WL::correctionKeys(words);
@@ -324,15 +334,28 @@ DictionaryRebaseResult rebaseDictionary(const DictionaryRebaseInput& in) {
     using namespace detail_DictionaryRebase;
     // Blocked words: the server's, less what the user unblocked, plus the local additions that
     // fit under the limit (in code-point order).
-    const QSet<QString> b = wordKeys(in.baseBlocked), l = wordKeys(in.localBlocked),
-                        s = wordKeys(in.serverBlocked);
-    QSet<QString> removedLocally = b;
-    removedLocally.subtract(l);
+    // Equal sets have the same keys: they are made once (shared sets compare at once).
+    const QSet<QString> b = wordKeys(in.baseBlocked);
+    const QSet<QString> l = in.localBlocked == in.baseBlocked ? b : wordKeys(in.localBlocked);
+    const QSet<QString> s = in.serverBlocked == in.baseBlocked    ? b
+                            : in.serverBlocked == in.localBlocked ? l
+                                                                  : wordKeys(in.serverBlocked);
+    // Mostly nothing changed locally: the set operations are then left out.
+    const bool unchanged = l == b;
+    QSet<QString> removedLocally;
+    if (!unchanged) {
+        removedLocally = b;
+        removedLocally.subtract(l);
+    }
     QSet<QString> kept = s;
-    kept.subtract(removedLocally);
-    QSet<QString> addedSet = l;
-    addedSet.subtract(b);
-    addedSet.subtract(kept);
+    if (!removedLocally.isEmpty())
+        kept.subtract(removedLocally);
+    QSet<QString> addedSet;
+    if (!unchanged) {
+        addedSet = l;
+        addedSet.subtract(b);
+        addedSet.subtract(kept);
+    }
     QStringList added(addedSet.cbegin(), addedSet.cend());
     std::sort(added.begin(), added.end(),
               [](const QString& x, const QString& y) { return codePointLess(x, y); });
@@ -340,17 +363,25 @@ DictionaryRebaseResult rebaseDictionary(const DictionaryRebaseInput& in) {
     QSet<QString> mergedBlocked = kept;
     for (qsizetype i = 0; i < std::min(room, added.size()); ++i)
         mergedBlocked.insert(added[i]);
+    // Sets equal to the merged one are their own intersection with it.
     QSet<QString> lk = mergedBlocked, sk = mergedBlocked;
-    lk.intersect(l);
-    sk.intersect(s);
+    if (lk != l)
+        lk.intersect(l);
+    if (sk != s)
+        sk.intersect(s);
 
-    const Table base(WL::normalizedWords(in.base)), local(WL::normalizedWords(in.local)),
-        server(WL::normalizedWords(in.server));
+    // Lists that share their data are one list: its table is made once.
+    const Table base(in.base);
+    std::optional<Table> ownLocal, ownServer;
+    const Table& local = in.local.isSharedWith(in.base) ? base : ownLocal.emplace(in.local);
+    const Table& server = in.server.isSharedWith(in.base)    ? base
+                          : in.server.isSharedWith(in.local) ? local
+                                                             : ownServer.emplace(in.server);
     const QSet<QString> respelled = respelledKeys(in.base, in.server);
 
-    const Merge merge = mergeEntries(base, local, server, lk, sk);
-    Replayed replayed = replayLocalLearning(in, merge.merged, merge.keysKeptWithoutPairs, respelled, lk,
-                                            mergedBlocked.size());
+    Merge merge = mergeEntries(base, local, server, lk, sk);
+    Replayed replayed = replayLocalLearning(in, std::move(merge.merged), merge.keysKeptWithoutPairs,
+                                            respelled, lk, mergedBlocked.size());
     return {std::move(replayed.words), std::move(mergedBlocked), std::move(replayed.lost),
             std::move(replayed.pendingEvictions)};
 }
@@ -359,6 +390,8 @@ DictionaryWordList::Words restoreCorrections(const DictionaryWordList::Pairs& pa
                                              const DictionaryWordList::Words& words,
                                              const DictionaryWordList::Words& reference) {
     using WL = DictionaryWordList;
+    if (pairs.isEmpty())
+        return WL::normalizedWords(words);
     const QSet<QString> referenceKeys = WL::correctionKeys(reference);
     WL::Words out = words;
     for (const DictionaryCorrection& p : pairs) {

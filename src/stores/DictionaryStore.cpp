@@ -4,6 +4,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "models/Session.h"
+#include "networking/DictionaryWordEncoding.h"
 #include "stores/AccountStore.h"
 #include "stores/Log.h"
 #include "stores/SessionStore.h"
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zv {
 
@@ -117,6 +119,73 @@ const DictionaryStore::SortedTexts& DictionaryStore::SortedTexts::of(const QSet<
         made = true;
     }
     return *this;
+}
+
+namespace detail_DictionaryStore {
+
+// An entry by the data its texts and pairs share: while a list holding that entry lives, no other
+// data can be at those places, and shared data is not changed in place.
+struct EntryIdentity {
+    const QChar* word;
+    qsizetype wordSize;
+    const DictionaryCorrection* pairs;
+    qsizetype pairCount;
+    DictionaryWordSource source;
+    WallTime::rep createdAt;
+    bool operator==(const EntryIdentity&) const = default;
+    explicit EntryIdentity(const DictionaryWord& w)
+        : word(w.word.constData()), wordSize(w.word.size()), pairs(w.corrections.constData()),
+          pairCount(w.corrections.size()), source(w.source),
+          createdAt(w.createdAt.time_since_epoch().count()) {}
+};
+
+struct EntryIdentityHash {
+    std::size_t operator()(const EntryIdentity& e) const {
+        return qHashMulti(0, e.word, e.wordSize, e.pairs, e.pairCount, int(e.source), e.createdAt);
+    }
+};
+
+} // namespace detail_DictionaryStore
+
+const QByteArray& DictionaryStore::EncodedWords::of(const Words& words, const EncodedWords& other) {
+    using namespace detail_DictionaryStore;
+    // The same list data encodes to the same bytes (equal entries need not).
+    if (!encoded.isNull() && words.isSharedWith(source))
+        return encoded;
+    if (!other.encoded.isNull() && words.isSharedWith(other.source)) {
+        source = words;
+        encoded = other.encoded;
+        spans = other.spans;
+        return encoded;
+    }
+    std::unordered_map<EntryIdentity, QByteArrayView, EntryIdentityHash> known;
+    for (const EncodedWords* last : {static_cast<const EncodedWords*>(this), &other})
+        if (!last->encoded.isNull() && std::size_t(last->source.size()) == last->spans.size())
+            for (qsizetype i = 0; i < last->source.size(); ++i)
+                known.emplace(
+                    EntryIdentity(last->source[i]),
+                    QByteArrayView(last->encoded)
+                        .sliced(last->spans[std::size_t(i)].first, last->spans[std::size_t(i)].second));
+    QByteArray out;
+    out.reserve(encoded.size() + 64);
+    std::vector<std::pair<qsizetype, qsizetype>> made;
+    made.reserve(std::size_t(words.size()));
+    out += '[';
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i)
+            out += ',';
+        const qsizetype start = out.size();
+        if (const auto it = known.find(EntryIdentity(words[i])); it != known.end())
+            out += it->second;
+        else
+            appendDictionaryWord(out, words[i]);
+        made.emplace_back(start, out.size() - start);
+    }
+    out += ']';
+    source = words;
+    encoded = std::move(out);
+    spans = std::move(made);
+    return encoded;
 }
 
 QStringList DictionaryStore::sortedBlockedWords() const {
@@ -290,14 +359,9 @@ void DictionaryStore::persist() {
     const auto user = signedInUser();
     if (!user)
         return;
-    writeData(kWordsKey, encodeDictionaryWords(words_));
+    writeData(kWordsKey, encodedWords_.of(words_, encodedBase_));
     writeData(kReplacementsKey, encodeReplacementRules(replacements_));
-    // The same list data encodes to the same bytes (equal entries need not).
-    if (encodedBase_.isNull() || !baseWords_.isSharedWith(encodedBaseSource_)) {
-        encodedBaseSource_ = baseWords_;
-        encodedBase_ = encodeDictionaryWords(baseWords_);
-    }
-    writeData(kBaseWordsKey, encodedBase_);
+    writeData(kBaseWordsKey, encodedBase_.of(baseWords_, encodedWords_));
     writeData(kBaseReplacementsKey, encodeReplacementRules(baseReplacements_));
     writeData(kBlockedKey, blockedSorted_.of(blocked_).encoded);
     writeData(kBaseBlockedKey, baseBlockedSorted_.of(baseBlocked_).encoded);

@@ -364,7 +364,8 @@ private:
     QSet<QString> baseBlocked_;
 
     // What persist() and the blocked-word list made last, kept while their source stays the same:
-    // blocked words change seldom and the base only with a new server state.
+    // blocked words change seldom, the base only with a new server state, and the words are saved
+    // again with the revision or the learning data when they themselves did not change.
     struct SortedTexts {
         QSet<QString> source;
         QStringList sorted;
@@ -374,8 +375,17 @@ private:
     };
     mutable SortedTexts blockedSorted_;
     SortedTexts baseBlockedSorted_;
-    Words encodedBaseSource_;
-    QByteArray encodedBase_;
+    // A word list's stored form, made again only when the list is no longer the one it was made
+    // of (a list sharing its data with another is that list); an entry sharing its texts and pairs
+    // with an entry of the last lists encoded keeps that entry's bytes.
+    struct EncodedWords {
+        Words source;
+        QByteArray encoded;
+        std::vector<std::pair<qsizetype, qsizetype>> spans; // each entry's bytes in `encoded`
+        const QByteArray& of(const Words& words, const EncodedWords& other);
+    };
+    EncodedWords encodedWords_;
+    EncodedWords encodedBase_;
 
     TaskScope scope_;
 };

@@ -326,9 +326,12 @@ QSet<QString> DictionaryStore::serverBlocked(const DictionaryResponse& response,
     if (!response.learningBlockedWords)
         return fallback;
     QSet<QString> out;
+    out.reserve(response.learningBlockedWords->size());
     for (const QString& t : *response.learningBlockedWords)
         out.insert(DictionaryWordList::wordKey(t));
-    return out;
+    // Mostly the same words as before: then the set known already, so that later comparisons
+    // with it take no time.
+    return out == fallback ? fallback : out;
 }
 
 QList<ReplacementRule> DictionaryStore::serverRules(const DictionaryResponse& response) const {

@@ -11,6 +11,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -160,8 +161,12 @@ void DictionaryWordList::sortWords(Words& words) {
 }
 
 DictionaryWordList::Pairs DictionaryWordList::normalizedCorrections(const Pairs& pairs) {
-    // Most entries carry at most one pair, which is its own normal form.
-    if (pairs.size() <= 1)
+    // Most entries carry at most one pair, which is its own normal form, and stored pairs come
+    // in it.
+    bool ascending = true;
+    for (qsizetype i = 1; i < pairs.size() && ascending; ++i)
+        ascending = codePointLess(correctionKey(pairs[i - 1]), correctionKey(pairs[i]));
+    if (ascending)
         return pairs;
     std::vector<std::pair<QString, qsizetype>> keyed;
     keyed.reserve(std::size_t(pairs.size()));
@@ -182,7 +187,70 @@ DictionaryWordList::Pairs DictionaryWordList::normalizedCorrections(const Pairs&
     return out;
 }
 
+namespace detail_DictionaryWordList {
+
+// Whether the list is its own normal form: every entry with a key of its own, its pairs strictly
+// ascending by pair key, the entries in word order. Most lists handed around are.
+bool inNormalForm(const DictionaryWordList::Words& words) {
+    QSet<QString> keys;
+    keys.reserve(words.size());
+    for (const DictionaryWord& w : words) {
+        const QString key = DictionaryWordList::wordKey(w);
+        if (key.isEmpty() || keys.contains(key))
+            return false;
+        keys.insert(key);
+        for (qsizetype i = 1; i < w.corrections.size(); ++i)
+            if (!codePointLess(correctionKey(w.corrections[i - 1]), correctionKey(w.corrections[i])))
+                return false;
+    }
+    const QCollator& collator = wordCollator();
+    return std::is_sorted(words.cbegin(), words.cend(),
+                          [&collator](const DictionaryWord& a, const DictionaryWord& b) {
+                              return collator.compare(a.word, b.word) < 0;
+                          });
+}
+
+// The last lists seen in normal form (made or checked here), held so that their data stays
+// theirs: a list sharing its data with one of them is in normal form without a look at it.
+// Word order follows the locale: the lists are forgotten when it changes.
+class NormalLists {
+public:
+    bool contains(const DictionaryWordList::Words& words) {
+        if (const QString name = QLocale().name(); name != localeName_) {
+            localeName_ = name;
+            lists_.fill({});
+        }
+        return std::any_of(lists_.cbegin(), lists_.cend(),
+                           [&words](const DictionaryWordList::Words& l) { return l.isSharedWith(words); });
+    }
+    void add(const DictionaryWordList::Words& words) {
+        if (words.isEmpty() || contains(words))
+            return;
+        lists_[next_] = words;
+        next_ = (next_ + 1) % lists_.size();
+    }
+
+private:
+    QString localeName_;
+    std::array<DictionaryWordList::Words, 8> lists_;
+    std::size_t next_ = 0;
+};
+
+NormalLists& normalLists() {
+    thread_local NormalLists lists;
+    return lists;
+}
+
+} // namespace detail_DictionaryWordList
+
 DictionaryWordList::Words DictionaryWordList::normalizedWords(const Words& words) {
+    using detail_DictionaryWordList::normalLists;
+    if (words.isEmpty() || normalLists().contains(words))
+        return words;
+    if (detail_DictionaryWordList::inNormalForm(words)) {
+        normalLists().add(words);
+        return words;
+    }
     Words merged;
     merged.reserve(words.size());
     QHash<QString, qsizetype> indexByKey;
@@ -207,6 +275,7 @@ DictionaryWordList::Words DictionaryWordList::normalizedWords(const Words& words
         e.corrections = normalizedCorrections(e.corrections + entry.corrections);
     }
     sortWords(merged);
+    normalLists().add(merged);
     return merged;
 }
 
@@ -249,7 +318,26 @@ DictionaryWordList::attachCorrectionEvicting(const DictionaryCorrection& pair, c
 }
 
 DictionaryWordList::Attacher::Attacher(Words words, PairAge pairAge, bool evicting, WallTime now)
-    : words_(std::move(words)), pairAge_(std::move(pairAge)), evicting_(evicting), now_(now) {}
+    : words_(std::move(words)), pairAge_(std::move(pairAge)), evicting_(evicting), now_(now) {
+    for (const DictionaryWord& w : words_)
+        count(w, 1);
+}
+
+void DictionaryWordList::Attacher::count(const DictionaryWord& word, qsizetype sign) {
+    tally_.pairs += sign * word.corrections.size();
+    tally_.overfullWords += sign * (word.corrections.size() > kMaxPairsPerWord ? 1 : 0);
+    for (const DictionaryCorrection& c : word.corrections) {
+        const qsizetype from = scalarCount(c.from), to = scalarCount(c.to);
+        tally_.overlongPairs += sign * (from > kMaxPairTextLength || to > kMaxPairTextLength ? 1 : 0);
+        tally_.text += sign * (from + to + scalarCount(c.language));
+    }
+}
+
+// What fitsLimits answers for the list.
+bool DictionaryWordList::Attacher::fits() const {
+    return words_.size() <= kMaxWords && tally_.overfullWords == 0 && tally_.overlongPairs == 0 &&
+           tally_.pairs <= kMaxPairs && tally_.text <= kMaxPairTextTotal;
+}
 
 WallTime DictionaryWordList::Attacher::ageOf(const DictionaryCorrection& pair) const {
     return pairAge_ ? pairAge_(pair) : WallTime{};
@@ -279,12 +367,15 @@ void DictionaryWordList::Attacher::removeEverywhere(const QString& key, QList<Un
                          [&key](const DictionaryCorrection& c) { return correctionKey(c) == key; }))
             continue;
         undo.append({i, w, false});
+        count(w, -1);
         DictionaryWord& changed = words_[i];
         changed.corrections.removeIf(
             [&key](const DictionaryCorrection& c) { return correctionKey(c) == key; });
         if (changed.source == DictionaryWordSource::Auto && changed.corrections.isEmpty()) {
             undo.last().removed = true;
             words_.removeAt(i);
+        } else {
+            count(changed, 1);
         }
     }
     if (ranked_)
@@ -303,15 +394,21 @@ bool DictionaryWordList::Attacher::attach(const DictionaryCorrection& pair, Pair
         if (it != words_.cend()) {
             const qsizetype index = it - words_.cbegin();
             const Pairs before = it->corrections;
+            count(words_[index], -1);
             words_[index].corrections = normalizedCorrections(before + Pairs{pair});
-            if (fitsLimits(words_))
+            count(words_[index], 1);
+            if (fits())
                 return true;
+            count(words_[index], -1);
             words_[index].corrections = before;
+            count(words_[index], 1);
             return false;
         }
         words_.append({pair.to, DictionaryWordSource::Auto, now_, {pair}});
-        if (fitsLimits(words_))
+        count(words_.last(), 1);
+        if (fits())
             return true;
+        count(words_.last(), -1);
         words_.removeLast();
         return false;
     };
@@ -386,10 +483,13 @@ bool DictionaryWordList::Attacher::attach(const DictionaryCorrection& pair, Pair
     }
     // Nothing left to give up: the list goes back to what it was.
     for (qsizetype i = undo.size() - 1; i >= 0; --i) {
-        if (undo[i].removed)
+        if (undo[i].removed) {
             words_.insert(undo[i].index, undo[i].word);
-        else
+        } else {
+            count(words_[undo[i].index], -1);
             words_[undo[i].index] = undo[i].word;
+        }
+        count(undo[i].word, 1);
     }
     for (const qsizetype i : goneNow)
         (*ranked_)[std::size_t(i)].gone = false;

@@ -110,11 +110,21 @@ public:
             DictionaryWord word;
             bool removed;
         };
+        // The list's measures that its limits bound, kept as words come and go.
+        struct Tally {
+            qsizetype pairs = 0;
+            qsizetype text = 0;
+            qsizetype overfullWords = 0;
+            qsizetype overlongPairs = 0;
+        };
+        void count(const DictionaryWord& word, qsizetype sign);
+        bool fits() const;
         WallTime ageOf(const DictionaryCorrection& pair) const;
         void rank(const DictionaryCorrection& pair);
         void removeEverywhere(const QString& key, QList<Undo>& undo);
 
         Words words_;
+        Tally tally_;
         PairAge pairAge_;
         bool evicting_;
         WallTime now_;

@@ -7,7 +7,9 @@
 #include "XInput.h"
 
 #include "foundation/AppInfo.h"
+#include "foundation/UserDefaults.h"
 #include "history/HistoryDatabase.h"
+#include "networking/DictionaryTypes.h"
 #include "networking/KeychainStore.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/audiofile/AudioFile.h"
@@ -552,6 +554,19 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
     const QString link = href.captured(1).replace(u"&amp;"_s, u"&"_s);
     ASSERT_TRUE(link.startsWith(u"zelvantone://auth?"_s)) << link.toStdString();
 
+    // The account has a word of its own already, added on another device.
+    QNetworkRequest put(QUrl(road->serviceURL + u"/api/v1/router.php?r=dictionary"_s));
+    put.setRawHeader("Authorization", "Bearer dev-session-token");
+    put.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    std::unique_ptr<QNetworkReply> saved(network.put(
+        put,
+        QByteArray(
+            R"({"dictionary":[{"word":"Zelvanwort","source":"manual","dateAdded":"2026-01-02T03:04:05Z"}],)"
+            R"("word_replacements":[]})")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return saved->isFinished(); }, kLimit));
+    ASSERT_EQ(saved->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+        << saved->readAll().toStdString();
+
     // The desktop knows the built program as the handler of the link's scheme, as `make run` sets it.
     Child registration(u"bash"_s, {QString::fromUtf8(ZV_REGISTER_HANDLER), QString::fromUtf8(ZV_APP_PROGRAM)},
                        road->env);
@@ -589,6 +604,24 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
     EXPECT_EQ((*found)->token, u"dev-session-token"_s);
     EXPECT_TRUE(road->app->running());
     road->signedIn = true;
+
+    // Signed in, the app fetched the account's dictionary and keeps it in its defaults.
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [] {
+            const QFileInfoList files =
+                QDir(road->home() + u"/Preferences"_s).entryInfoList({u"*.defaults"_s}, QDir::Files);
+            for (const QFileInfo& file : files) {
+                const UserDefaults defaults(file.filePath());
+                const auto words =
+                    decodeDictionaryWords(defaults.dataValue(u"dictionary.words"_s).value_or(""));
+                if (words && std::any_of(words->cbegin(), words->cend(),
+                                         [](const DictionaryWord& w) { return w.word == u"Zelvanwort"_s; }))
+                    return true;
+            }
+            return false;
+        },
+        kLimit))
+        << "the account's word did not reach the app";
 }
 
 // Once closed, the main window comes back through the status menu's "ZelvanVoice öffnen" and

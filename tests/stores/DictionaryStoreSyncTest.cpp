@@ -15,6 +15,13 @@ struct Fixture : test::DictionaryStoreFixture {
         doc.insert(QStringLiteral("error"), QStringLiteral("dictionary_stale"));
         return QJsonDocument(doc).toJson(QJsonDocument::Compact);
     }
+    // The saved lists are the lists in memory, byte for byte, however much of an earlier save
+    // was reused for them.
+    void expectSavedAsInMemory() {
+        EXPECT_EQ(defaults->dataValue(DictionaryStore::kWordsKey), encodeDictionaryWords(store->words()));
+        EXPECT_EQ(defaults->dataValue(DictionaryStore::kBaseWordsKey),
+                  encodeDictionaryWords(store->baseWords()));
+    }
     void waitForPuts(int n) {
         ASSERT_TRUE(test::scheduler().pumpUntil([this, n] { return puts() >= n; }));
     }
@@ -97,6 +104,7 @@ TEST_F(DictionarySyncTest, StaleAnswersAreRebasedAtMostTwice) {
     EXPECT_TRUE(test::logs().contains(
         QStringLiteral("Dictionary"),
         QStringLiteral("fremden Stand nachgeführt (+1/−0 Wörter, 0 Regeln geändert, 0 gelöscht)")));
+    expectSavedAsInMemory();
 
     // Stale three times in a row: two rebases, then the change waits for the next trigger.
     for (int i = 0; i < 3; ++i)
@@ -109,9 +117,11 @@ TEST_F(DictionarySyncTest, StaleAnswersAreRebasedAtMostTwice) {
         QStringLiteral("Dictionary"),
         QStringLiteral("dictionary_stale auch nach Nachführung – Dirty-Stand bleibt liegen.")));
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), true);
+    expectSavedAsInMemory();
     store->requestSync();
     idle();
     EXPECT_EQ(puts(), 6);
+    expectSavedAsInMemory();
     EXPECT_EQ(store->syncError(), std::nullopt);
     EXPECT_TRUE(serverWords(book().document(QStringLiteral("tok-A"))).contains(QStringLiteral("Noch")));
 }

@@ -90,6 +90,15 @@ TEST(DictionaryWordListTest, WordOrderIsCaseInsensitiveAndStable) {
     words = {w("alpha"), w("Alpha")};
     WL::sortWords(words);
     EXPECT_EQ(texts(words), (QStringList{QStringLiteral("alpha"), QStringLiteral("Alpha")}));
+
+    // A list in normal form in one locale is sorted again in another (Swedish puts "ä" after "z").
+    const WL::Words german = WL::normalizedWords({w("zebra"), w("äpple")});
+    EXPECT_EQ(texts(german), (QStringList{QStringLiteral("äpple"), QStringLiteral("zebra")}));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    const QStringList swedish = texts(WL::normalizedWords(german));
+    QLocale::setDefault(before);
+    EXPECT_EQ(swedish, (QStringList{QStringLiteral("zebra"), QStringLiteral("äpple")}));
 }
 
 TEST(DictionaryWordListTest, NormalForms) {
@@ -137,6 +146,14 @@ TEST(DictionaryWordListTest, LimitsAndEviction) {
         fiveHundred.append(w(qPrintable(QStringLiteral("m%1").arg(i))));
     EXPECT_FALSE(WL::attachCorrection(p("neu", "Neu"), fiveHundred, may(20)));
     EXPECT_TRUE(WL::attachCorrectionEvicting(p("neu", "Neu"), fiveHundred, ageFromText(), may(20)));
+
+    // A list already past a limit takes no pair, whether attached alone or in a run.
+    WL::Words overlong = learntWords(3);
+    overlong[1].corrections[0].from = QString(101, u'x');
+    EXPECT_FALSE(WL::attachCorrection(p("neu", "Neu"), overlong, may(20)));
+    WL::Attacher run(overlong, ageFromText(), false, may(20));
+    EXPECT_FALSE(run.attach(p("neu", "Neu")));
+    EXPECT_EQ(run.words(), overlong);
 
     // A pair that alone breaks a limit is never attached and evicts nothing.
     const QByteArray longTarget(101, 'x');
