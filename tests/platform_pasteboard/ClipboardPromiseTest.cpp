@@ -32,6 +32,20 @@ QByteArray xclipRead(const QString& target) {
     return xclip.readAllStandardOutput();
 }
 
+// An inserter pasting into a focused plain text field through the real clipboard; its paste keys
+// go to `events`.
+std::shared_ptr<TextInserter> inserterInto(const std::shared_ptr<QtPasteboard>& board,
+                                           const std::shared_ptr<sim::SimKeyEvents>& events) {
+    auto sync = std::make_shared<PasteboardSync>(std::make_shared<KeySynth>(events, nullptr));
+    auto inserter = TextInserter::create(board, sync, u"at.qelto.zelvan.zodi"_s);
+    inserter->fieldAccess.secureTarget = [] { return false; };
+    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
+    inserter->fieldAccess.focusedTarget = [] {
+        return std::optional(TextInserter::TextTargetVerdict::textTarget);
+    };
+    return inserter;
+}
+
 TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
     ZV_REQUIRE_DESKTOP();
     if (QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
@@ -55,13 +69,7 @@ TEST(ClipboardPromise, XclipFetchesThePromiseAndTheUserClipboardReturns) {
     }));
 
     auto events = std::make_shared<sim::SimKeyEvents>();
-    auto sync = std::make_shared<PasteboardSync>(std::make_shared<KeySynth>(events, nullptr));
-    auto inserter = TextInserter::create(board, sync, u"at.qelto.zelvan.zodi"_s);
-    inserter->fieldAccess.secureTarget = [] { return false; };
-    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
-    inserter->fieldAccess.focusedTarget = [] {
-        return std::optional(TextInserter::TextTargetVerdict::textTarget);
-    };
+    auto inserter = inserterInto(board, events);
     inserter->markup = {
         [](const QString& t) { return QString(t).remove(u'*'); },
         [](const QString& t) { return QString(t).replace(u"**fett**"_s, u"<strong>fett</strong>"_s); }};
@@ -174,13 +182,7 @@ TEST(ClipboardPromise, AClaimTheServerIgnoredIsAFailedWriteAndNoPaste) {
     ASSERT_TRUE(other.ownsClipboard());
 
     auto events = std::make_shared<sim::SimKeyEvents>();
-    auto sync = std::make_shared<PasteboardSync>(std::make_shared<KeySynth>(events, nullptr));
-    auto inserter = TextInserter::create(board, sync, u"at.qelto.zelvan.zodi"_s);
-    inserter->fieldAccess.secureTarget = [] { return false; };
-    inserter->fieldAccess.accessibilityTrusted = [] { return true; };
-    inserter->fieldAccess.focusedTarget = [] {
-        return std::optional(TextInserter::TextTargetVerdict::textTarget);
-    };
+    auto inserter = inserterInto(board, events);
     TextInserter::Request request;
     request.text = u"Diktat"_s;
     request.restoreClipboard = false;
