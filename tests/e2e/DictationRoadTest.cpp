@@ -567,6 +567,19 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
     ASSERT_EQ(saved->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
         << saved->readAll().toStdString();
 
+    // And a text module, saved on another device too.
+    QNetworkRequest module(QUrl(road->serviceURL + u"/api/v1/router.php?r=text_modules"_s));
+    module.setRawHeader("Authorization", "Bearer dev-session-token");
+    module.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    std::unique_ptr<QNetworkReply> stored(network.put(
+        module,
+        QByteArray(R"({"id":"6f1c2a9e-0000-4000-8000-00000000e2e1","title":"Zelvangruß","aliases":[],)"
+                   R"("expected_revision":0,"body_source":"Mit freundlichen Grüßen","is_enabled":true,)"
+                   R"("schema_version":1})")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return stored->isFinished(); }, kLimit));
+    ASSERT_EQ(stored->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+        << stored->readAll().toStdString();
+
     // The desktop knows the built program as the handler of the link's scheme, as `make run` sets it.
     Child registration(u"bash"_s, {QString::fromUtf8(ZV_REGISTER_HANDLER), QString::fromUtf8(ZV_APP_PROGRAM)},
                        road->env);
@@ -622,6 +635,22 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
         },
         kLimit))
         << "the account's word did not reach the app";
+
+    // And its text modules, in the account's own library file.
+    EXPECT_TRUE(scheduler().pumpUntil(
+        [] {
+            const QFileInfoList files =
+                QDir(road->home()).entryInfoList({u"text-modules-*.json"_s}, QDir::Files);
+            for (const QFileInfo& file : files) {
+                QFile library(file.filePath());
+                if (library.open(QIODevice::ReadOnly) &&
+                    QString::fromUtf8(library.readAll()).contains(u"Zelvangruß"_s))
+                    return true;
+            }
+            return false;
+        },
+        kLimit))
+        << "the account's text module did not reach the app";
 }
 
 // Once closed, the main window comes back through the status menu's "ZelvanVoice öffnen" and
