@@ -206,7 +206,7 @@ QString correctionKey(const QString& from, const QString& to, const QString& lan
     return key;
 }
 
-QString correctionKey(const DictionaryCorrection& pair) {
+const QString& correctionKey(const DictionaryCorrection& pair) {
     return pair.keyCache.get({&pair.from, &pair.to, &pair.language},
                              [&pair] { return correctionKey(pair.from, pair.to, pair.language); });
 }

@@ -74,7 +74,9 @@ struct DictionaryCorrection {
 };
 // The identity of a pair wherever pairs are deduplicated or looked up:
 // NFC(from) U+0001 NFC(to) U+0001 lowercase(language). Neither side is trimmed or case-folded.
-QString correctionKey(const DictionaryCorrection& pair);
+// The pair's form answers from the key kept with it: the reference lives as long as the pair
+// and its texts stay unchanged (copy it to keep it longer).
+const QString& correctionKey(const DictionaryCorrection& pair);
 QString correctionKey(const QString& from, const QString& to, const QString& language);
 // Ascending by key (which orders by from, then to, then language); stable.
 void sortCorrections(QList<DictionaryCorrection>& pairs);

@@ -394,16 +394,33 @@ DictionaryWordList::Words restoreCorrections(const DictionaryWordList::Pairs& pa
         return WL::normalizedWords(words);
     const QSet<QString> referenceKeys = WL::correctionKeys(reference);
     WL::Words out = words;
+    // The first entry of each word key, in the list being restored and in the reference.
+    const auto firstByKey = [](const WL::Words& list) {
+        QHash<QString, qsizetype> index;
+        index.reserve(list.size());
+        for (qsizetype i = list.size() - 1; i >= 0; --i)
+            index.insert(WL::wordKey(list.at(i)), i);
+        return index;
+    };
+    std::optional<QHash<QString, qsizetype>> inOut;
+    std::optional<QHash<QString, qsizetype>> inReference;
     for (const DictionaryCorrection& p : pairs) {
         if (!referenceKeys.contains(correctionKey(p)))
             continue;
+        if (!inOut)
+            inOut = firstByKey(out);
         const QString target = WL::wordKey(p.to);
-        auto isTarget = [&target](const DictionaryWord& w) { return WL::wordKey(w) == target; };
-        if (auto it = std::find_if(out.begin(), out.end(), isTarget); it != out.end()) {
-            it->corrections = WL::normalizedCorrections(it->corrections + WL::Pairs{p});
-        } else if (auto ref = std::find_if(reference.cbegin(), reference.cend(), isTarget);
-                   ref != reference.cend()) {
-            out.append({ref->word, DictionaryWordSource::Auto, ref->createdAt, {p}});
+        if (const auto it = inOut->constFind(target); it != inOut->cend()) {
+            DictionaryWord& word = out[*it];
+            word.corrections = WL::normalizedCorrections(word.corrections + WL::Pairs{p});
+            continue;
+        }
+        if (!inReference)
+            inReference = firstByKey(reference);
+        if (const auto ref = inReference->constFind(target); ref != inReference->cend()) {
+            const DictionaryWord& from = reference.at(*ref);
+            out.append({from.word, DictionaryWordSource::Auto, from.createdAt, {p}});
+            inOut->insert(target, out.size() - 1);
         }
     }
     return WL::normalizedWords(out);

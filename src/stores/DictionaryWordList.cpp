@@ -80,11 +80,11 @@ QString DictionaryWordList::compactKey(const QString& text) {
     return key;
 }
 
-QString DictionaryWordList::wordKey(const DictionaryWord& word) {
+const QString& DictionaryWordList::wordKey(const DictionaryWord& word) {
     return word.wordKeyCache.get({&word.word}, [&word] { return wordKey(word.word); });
 }
 
-QString DictionaryWordList::compactKey(const DictionaryWord& word) {
+const QString& DictionaryWordList::compactKey(const DictionaryWord& word) {
     return word.compactKeyCache.get({&word.word}, [&word] {
         QString key = wordKey(word);
         key.removeIf(detail_DictionaryWordList::isCompactRemoved);

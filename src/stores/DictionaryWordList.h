@@ -44,11 +44,11 @@ public:
     // Trimmed, NFC, then the plain (untailored) Unicode lower-case mapping. Empty for blank text.
     static QString wordKey(const QString& text);
     // The key of the entry's written form, kept with the entry.
-    static QString wordKey(const DictionaryWord& word);
+    static const QString& wordKey(const DictionaryWord& word);
     // The word key without any white space, hyphen-minus, U+2010, U+2011 or low line: written
     // variants of one word share it.
     static QString compactKey(const QString& text);
-    static QString compactKey(const DictionaryWord& word);
+    static const QString& compactKey(const DictionaryWord& word);
     // NFC(from) U+0001 lowercase(language) U+0001 compactKey(to): one pair whatever the written
     // variant of its target.
     static QString looseKey(const DictionaryCorrection& pair);
