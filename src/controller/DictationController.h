@@ -6,10 +6,9 @@
 // Map (who owns what, whom it calls):
 //   DictationController  owns the context, the current dictation, its parts and the published
 //                        state; the concerns not yet in parts of their own run in its files by
-//                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
-//                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
-//                        rescue hand-over (Rescue), hold key, stop and agent capture (Stop,
-//                        AgentCapture), menu insertion and field keys (Commands),
+//                        block: start (Admission, Begin, Start, Live*, Markers), delivery (Delivery,
+//                        Focus, Final, End, ClickInsert), rescue hand-over (Rescue), hold key,
+//                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
 //                        results (Processing, Results, Callbacks),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
@@ -20,6 +19,11 @@
 //                        until the application object sets its own.
 //   ControllerSteps      one small interface per concern for what another concern asks of it;
 //                        the controller answers for the concerns not yet in parts of their own.
+//   FieldAnchoring       the anchored field: its commands, web anchors, next and previous field
+//                        steps, the releases a web delivery holds back, the browser extensions'
+//                        states; asks the refusals, the live delivery and the delivery's state
+//                        (RefusalSteps, LiveDeliverySteps, DeliveryStateSteps, answered by the
+//                        controller); answers AnchoringSteps for the start, live set-up and lifecycle.
 //   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
 //                        the controller (DeliveryProgress) whether the text is still on its way.
 //   RecoveryOffers       the recovery list: crash-left and kept recordings, the restore and the
@@ -53,6 +57,7 @@
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
 #include "controller/DictationTriggers.h"
+#include "controller/FieldAnchoring.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
@@ -162,6 +167,8 @@ public:
     const CurrentDictation& current() const { return state_.current; }
     // The commands of the menu, the devices and the secondary keys.
     DictationTriggers& triggers() const { return *state_.triggers; }
+    // The anchored field, its commands and field steps, and the browser extensions.
+    FieldAnchoring& anchoring() const { return *state_.anchoring; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -171,7 +178,7 @@ public:
     bool canStartDictation() const;
     bool isEnabled() const { return state_.current.enabled; }
     bool needsAccessibility() const { return state_.current.needsAccessibility; }
-    bool hasFieldAnchor() const { return fieldAnchor_ != nullptr; }
+    bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
     bool livePillVisible() const;
@@ -189,39 +196,8 @@ Q_SIGNALS:
     void rescueInProgressChanged();
 
 public:
-    // ---- Start, live set-up and field anchoring ----
-    enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
-    enum class ChromeExtensionState { connected, disconnected, outdated };
-    enum class SafariExtensionState { connected, disconnected, disabled, safariTooOld };
-    static QString toRaw(AnchorReleaseReason reason);
-
-    // The anchored field's length and selection, with the input-event count they were read at.
-    struct FieldSnapshot {
-        std::uint64_t eventCount = 0;
-        std::optional<std::int64_t> length;
-        std::optional<AXRange> selection;
-        bool operator==(const FieldSnapshot&) const = default;
-    };
-    // One running anchor attempt, step or focus; cancelling it makes its continuation stand down.
-    struct AnchorWork {
-        bool cancelled = false;
-        // A navigation ended while this work was inside one of its steps lives until the work ends.
-        std::unique_ptr<FieldNavigation> retired;
-    };
-    struct AnchorStepWatch {
-        std::uint64_t generation = 0;
-        std::shared_ptr<Interruption> interruption;
-        std::unique_ptr<LifecycleWatch> watch;
-    };
-
-    // Published: every dictation goes to this field while it is set. Re-publishing the same
-    // anchor notifies too, so views see a changed web target.
-    const std::shared_ptr<FieldAnchor>& fieldAnchor() const { return fieldAnchor_; }
-    void publishFieldAnchor(std::shared_ptr<FieldAnchor> anchor);
-    std::optional<ChromeExtensionState> chromeExtensionState() const { return chromeExtensionState_; }
-    std::optional<SafariExtensionState> safariExtensionState() const { return safariExtensionState_; }
-    void setChromeExtensionState(std::optional<ChromeExtensionState> state);
-    void setSafariExtensionState(std::optional<SafariExtensionState> state);
+    // ---- Start and live set-up ----
+    using AnchorReleaseReason = zv::AnchorReleaseReason;
 
     // What the final delivery put into the field, segment by segment, for a diagnostics run.
     struct DiagUpload {
@@ -236,97 +212,6 @@ public:
         bool operator==(const DiagUpload&) const = default;
         QJsonObject toJson() const;
     };
-
-    // Anchor commands.
-    bool isReadyForAnchorCommand();
-    // Busy or without Accessibility an anchor command is refused (with its notice or prompt).
-    bool anchorCommandAdmitted(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
-    void toggleFieldAnchor();
-    void toggleFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
-    void focusFieldAnchorCommand();
-    void focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
-    void reportAnchorRefusal(FieldAnchor::Refusal refusal);
-    void reportAnchorRefusalForDevice(FieldAnchor::Refusal refusal,
-                                      const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
-    void commitFieldAnchor(const std::shared_ptr<FieldAnchor>& anchor, bool log);
-    void anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor, std::uint64_t count);
-    void reportAnchorNotice(const QString& title, const std::optional<QString>& detail, bool failure);
-    void reportAnchorReleased();
-    void moveFieldAnchor(FieldNavigationOutcome outcome, int strokes, std::optional<bool> restored,
-                         FieldNavigation& navigation);
-    void focusAnchoredField(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web);
-    void releaseFieldAnchor(AnchorReleaseReason reason, bool notify);
-    void endAnchorWork();
-    void clearAnchorSteps();
-    void anchoredAppTerminated(std::int64_t pid);
-
-    // Web anchors.
-    void sendWebAnchorRelease(const WebFieldAnchor& web);
-    void releaseWebProbeToken(const std::optional<QByteArray>& reply, BrowserConnectionID connection,
-                              const QString& token);
-    static std::optional<WebFieldAnchor> parseWebAnchorReply(const QJsonObject& reply,
-                                                             BrowserConnectionID handle, bool safari,
-                                                             const QString& expectedToken,
-                                                             const QString& tokenKey);
-    bool isWebAnchorConnectionReady(const WebFieldAnchor& web);
-    bool isWebAnchorInDelivery(const WebFieldAnchor& web) const;
-    // A coordinator's web delivery ended, or it was cancelled or destroyed: its entry goes, and
-    // every deferred release no unfinished delivery still needs is sent.
-    void webDeliveryEnded(std::uint64_t coordinatorSerial);
-    void releaseDeferredWebAnchors();
-    std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
-    readFieldLengthAndSelection(const AXElement& e);
-    static QString webTagDetailReason(const std::optional<QByteArray>& reply);
-    static std::optional<QString> webReplyError(const std::optional<QByteArray>& reply);
-    // Outside text for a log field: at most `limit` characters of letters, digits and a few marks.
-    static QString cleanLogText(const QString& text, int limit = 120);
-
-    // Field steps and anchor steps.
-    void requestFieldStep(bool forward);
-    void runPendingFieldSteps();
-    void startFieldStepTask(FieldNavigation* navigation);
-    bool canContinueFieldNavigation();
-    void reportFieldNavigationFailure();
-    void runPendingAnchorSteps();
-    bool anchorStepWatchIsCurrent() const;
-    static bool watchIsCurrent(std::uint64_t generation, const std::shared_ptr<Interruption>& interruption);
-    bool modifierKeyHeld();
-    bool pasteIsOpen() const { return pasteGraceOpen(); }
-    std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
-
-    // Browser extensions.
-    // The bridge's event handler for this controller: hands each event to the main thread.
-    BrowserBridge::EventHandler browserBridgeEventHandler();
-    void handleBrowserBridgeEvent(const BrowserBridgeEvent& event);
-    void refreshChromeExtensionState();
-    void refreshSafariExtensionState();
-    void handleSafariTerminated(const RunningApplication& app);
-
-    // The input-event count: the user's key presses and clicks so far.
-    std::uint64_t inputEventCount();
-
-    std::optional<bool> browserBridgeEnabled;
-    std::shared_ptr<FieldAnchor> navigationAnchor;
-    QMetaObject::Connection anchorTerminationObserver;
-    std::shared_ptr<AnchorWork> anchorTask;
-    int pendingAnchorSteps = 0;
-    Duration anchorStepDeadline{};
-    std::optional<Cancellable> anchorStepPoll;
-    std::unique_ptr<AnchorStepWatch> anchorStepWatch;
-    int pendingFieldSteps = 0;
-    Duration pendingFieldStepDeadline{};
-    std::unique_ptr<FieldNavigation> fieldNavigation;
-    std::shared_ptr<AnchorWork> fieldNavigationTask;
-    std::optional<Cancellable> fieldStepPoll;
-    int webActionGeneration = 0;
-    int safariStateGeneration = 0;
-    // Bumped by every read of the browser connections for the extension state; a read that a
-    // newer one overtook while it waited leaves the state to the newer one.
-    int chromeStateGeneration = 0;
-    bool safariExtensionHintShown = false;
-    std::vector<WebFieldAnchor> deferredWebReleases;
-    // The web target of each live delivery, by the delivering coordinator's serial number.
-    std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
 
     // ---- Start of a dictation: field context, anchor order, live delivery ----
     struct AnchorOrder; // defined after the class: it names the transport of the delivery block
@@ -444,47 +329,10 @@ public:
 
 Q_SIGNALS:
     void fieldAnchorChanged();
-    void chromeExtensionStateChanged();
-    void safariExtensionStateChanged();
-
-public:
-    void endFieldNavigation(bool countExpired);
-    std::optional<FieldSnapshot> readFieldIfUntouched(const FieldAnchor& anchor, std::uint64_t count);
-    std::optional<QString> checkWebPageContext(const QJsonObject& reply, const FieldAnchor& anchor,
-                                               const FieldSnapshot& recorded);
 
 private:
-    FieldTextAccessor& fx();
-    void focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor);
-    Task<> focusAXAnchorTask(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor);
-    Task<bool> focusAXAnchor(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
-                             std::function<bool()> stillValid);
-    Task<> runAXAnchorStep(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
-                           std::uint64_t generation, std::shared_ptr<Interruption> interruption);
-    Task<> performFieldSteps(std::shared_ptr<AnchorWork> work, FieldNavigation* navigation);
-    void probeWebAnchorCandidates(std::vector<BrowserConnection> candidates, QString token, bool safari,
-                                  int generation, std::shared_ptr<FieldAnchor> anchor, FieldSnapshot snapshot,
-                                  QString title);
-    void
-    evaluateWebAnchorAttempt(std::shared_ptr<AnchorWork> work,
-                             std::vector<std::pair<BrowserConnection, std::optional<QByteArray>>> replies,
-                             QString token, bool safari, int generation, std::shared_ptr<FieldAnchor> anchor,
-                             FieldSnapshot snapshot, QString title);
-    void startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web, bool forward);
-    void finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFieldAnchor old, WebFieldAnchor switching,
-                            int generation, std::shared_ptr<FieldAnchor> anchor, Duration start,
-                            std::optional<QByteArray> reply);
-    void finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebFieldAnchor web, int generation,
-                              std::shared_ptr<FieldAnchor> anchor, std::uint64_t count,
-                              std::optional<QByteArray> reply);
-    // Sends one request through the bridge; `done` runs on the main thread with the reply bytes.
-    void sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
-                       std::function<void(std::optional<QByteArray>)> done);
-    std::vector<BrowserConnection> bridgeConnections() const;
-    bool bridgeSwitchedOn() const;
-    void countFieldNav(TelemetryCounter counter);
-    void sendFieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored, bool forward,
-                            int strokes);
+    FieldTextAccessor& fx() const { return *context_.fields(); }
+    std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
     // The frames live in the restore task's scope, which the coordinator's closures own, so they
     // hold the controller and the task weakly.
     static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
@@ -493,12 +341,6 @@ private:
                              QString prefix, QString rest, std::function<void(bool, bool)> completion);
     void notifyRefusal(const NotificationEvent& event);
     TaskScope liveTasks_;
-
-    std::shared_ptr<FieldAnchor> fieldAnchor_;
-    std::optional<ChromeExtensionState> chromeExtensionState_;
-    std::optional<SafariExtensionState> safariExtensionState_;
-    // Last: its frames go first when the controller is destroyed.
-    TaskScope anchorTasks_;
 
 public:
     // ---- Delivery at the end of a dictation ----
@@ -794,7 +636,6 @@ public:
     void applyDictationShortcuts();
     void applyFieldShortcuts();
     void applyAgentShortcut();
-    void setBrowserBridgeEnabled(bool enabled);
     void handleSignedInSessionChanged();
     static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
     QSet<std::uint64_t> dictationShortcutSignatures() const;
@@ -880,8 +721,6 @@ public:
 
     // Commands from the menu and the field keys.
     void insertText(const QString& text, bool markup);
-    void fieldStepFromKey(bool forward);
-    void fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer);
 
     // Admission and start.
     bool beginDictation(bool hardwareTriggered, RejectCallback reject);
@@ -920,8 +759,6 @@ public:
     // Click-to-insert: nothing when it gave up before inserting.
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
                           std::function<void(std::optional<TextInserter::Outcome>)> done);
-
-    void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
 
     // Agent voice capture.
     bool canStartAgentCapture();
@@ -990,7 +827,6 @@ public:
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
     void clearTelemetryContext();
-    void openSafariExtensionSettings();
     bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const;
 
@@ -1123,7 +959,7 @@ private:
 
     DeliveryProbe deliveryProbe_{*this};
     // What the concerns ask of one another, answered by the controller's own operations.
-    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps, StartSteps {
+    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
         explicit OwnSteps(DictationController& owner) : controller(owner) {}
         bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
             return controller.beginDictation(hardwareTriggered, std::move(reject));
@@ -1161,6 +997,8 @@ private:
         }
         void playRefusalTone() override { controller.playRefusalTone(); }
         void reportAccessibilityMissing() override { controller.reportAccessibilityMissing(); }
+        bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
+        bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
         DictationController& controller;
     };
     OwnSteps ownSteps_{*this};
@@ -1210,6 +1048,7 @@ private:
         ControllerContext context;
         CurrentDictation current;
         ControllerSteps steps;
+        std::unique_ptr<FieldAnchoring> anchoring;
         std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;

@@ -150,9 +150,9 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             if (!self)
                 return;
             if (key == GlobalHotkeyMonitor::FieldKey::anchor)
-                self->toggleFieldAnchor();
+                self->anchoring().toggleFieldAnchor();
             else
-                self->fieldStepFromKey(key == GlobalHotkeyMonitor::FieldKey::next);
+                self->anchoring().fieldStepFromKey(key == GlobalHotkeyMonitor::FieldKey::next);
         };
     }
 

@@ -4,13 +4,13 @@
 
 #include "controller/DictationController.h"
 
-#include "bridge/SafariExtensionAccess.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "models/ContentModule.h"
 #include "text/Characters.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -157,10 +157,16 @@ void DictationController::clearTelemetryContext() {
     context.setModule(std::nullopt);
 }
 
-void DictationController::openSafariExtensionSettings() {
-    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
-    if (identifier)
-        seams().frontApp->showSafariExtensionPreferences(*identifier);
+QJsonObject DictationController::DiagUpload::toJson() const {
+    QJsonArray list;
+    for (const Seg& seg : segments) {
+        QJsonObject o{{QStringLiteral("seg_idx"), qint64(seg.segIdx)},
+                      {QStringLiteral("inserted"), seg.inserted}};
+        if (seg.corrected)
+            o.insert(QStringLiteral("corrected"), *seg.corrected);
+        list.append(o);
+    }
+    return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
 }
 
 std::function<bool()> DictationController::ownPanelIsKeyCheck() const {

@@ -405,7 +405,7 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
             // The service's text is outside input: only a cleaned excerpt reaches the log.
             qCInfo(lcProcessing).noquote()
                 << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
-                       .arg(DictationController::cleanLogText(answer.error().errorDescription()));
+                       .arg(FieldAnchoring::cleanLogText(answer.error().errorDescription()));
             c.steps().processing->handleProcessingFailure(answer.error(), text);
             c.current_.run.appliedEnhancement = EnhancementLevel::none;
             return done(raw);
