@@ -24,6 +24,8 @@ DictationController::DictationController() {
     state_.steps.start = &ownSteps_;
     state_.triggers = std::make_unique<DictationTriggers>(context_, current_, state_.steps);
     state_.steps.chords = state_.triggers.get();
+    state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, resultNeeds_,
+                                                        *state_.returnHold, *state_.rescue, *state_.recovery);
 }
 
 DictationController::~DictationController() {

@@ -9,7 +9,8 @@
 //                        block: start (Admission, Begin, Start, Live*, Markers), delivery (Delivery,
 //                        Focus, Final, End, ClickInsert), rescue hand-over (Rescue), hold key,
 //                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
-//                        results (Processing, Results, Callbacks),
+//                        the closures handed to the session and the assistant (Callbacks),
+//                        capture problems (CaptureNotices),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
 //   CurrentDictation     the run record and the switches of the dictation under way; shared.
@@ -34,6 +35,10 @@
 //                        partial and completion cards, sidecars; calls RecoveryOffers and
 //                        ReturnHoldWindow, asks the live delivery and the controller
 //                        (LiveDeliverySteps, LifecycleSteps, RescueHost); answers RescueSteps.
+//   DictationResults     the processing of the final text (assistant, edit command, text module,
+//                        clean-up) and where the result goes; owns the capture-notice count and
+//                        the edit-command runner; calls ReturnHoldWindow, RescueFlow and
+//                        RecoveryOffers, asks the controller (ProcessingSteps, ResultSteps).
 //   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
 //                        translation chords; asks the start (StartSteps, answered by the
 //                        controller); answers ChordSteps for the start and the refusals.
@@ -56,6 +61,7 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/DictationResults.h"
 #include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/RecoveryOffers.h"
@@ -169,6 +175,8 @@ public:
     DictationTriggers& triggers() const { return *state_.triggers; }
     // The anchored field, its commands and field steps, and the browser extensions.
     FieldAnchoring& anchoring() const { return *state_.anchoring; }
+    // The processing of a dictation's final text and where its result goes.
+    DictationResults& results() const { return *state_.results; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -808,14 +816,6 @@ public:
         std::function<void()> onResultPresented;
     };
 
-    // Counts dictations in a row without sound, for the whole run of the app.
-    CaptureNoticePolicy captureNoticePolicy;
-
-    // Seams to operations of other concerns; unset, each refuses or does nothing.
-    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
-    std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
-    // The service answered: automatic recovery of kept recordings may run.
-
     // Helpers.
     std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
                                              std::function<void(bool)> answer);
@@ -829,16 +829,6 @@ public:
     void clearTelemetryContext();
     bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const;
-
-    // Processing of the final text and the routing of the result.
-    bool decideProcessing(const QString& text);
-    void processResult(const QString& text, AssistantSeam::Done done);
-    std::optional<EditCommandRequest> editCommandForText(const QString& text);
-    void handleSessionResult(const QString& text);
-    std::function<void(const QString&)> keptRecordingOffer();
-    void handleSessionAnswer(const QString& text);
-    void reportAssistantError(const APIError& error, const QString& message,
-                              const std::optional<QString>& token);
 
     // Capture problems.
     void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
@@ -857,7 +847,6 @@ public:
     void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
 
 private:
-    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
     // The store accessors the operations read.
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
     SettingsStore* settings() const { return context_.settings(); }
@@ -867,9 +856,6 @@ private:
     // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
     // false once the controller is gone.
     std::function<bool()> ownPanelIsKeyCheck() const;
-    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
-                    AssistantSeam::Done done);
-    void plainProcessingRecord(const QString& text);
     void routeStandardResult(const QString& text, bool rescued,
                              const std::optional<PendingPartialCard>& partial,
                              const std::optional<QString>& tempURL, bool posthoc);
@@ -1025,6 +1011,51 @@ private:
         DictationController& controller;
     };
     PartNeeds partNeeds_{*this};
+    // What the results ask of the start, the live delivery and the final delivery.
+    struct ResultNeeds final : ResultSteps {
+        explicit ResultNeeds(DictationController& owner) : controller(owner) {}
+        std::optional<EditCommandRequest> resolveEditCommand(const QString& text,
+                                                             const QString& raw) override {
+            return controller.resolveEditCommand(text, raw, false);
+        }
+        std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
+                                                                const QString& raw) override {
+            return controller.matchTextModuleCommand(text, raw);
+        }
+        void handleTextModuleCommand(const TextModuleCommand& command,
+                                     std::optional<TextModuleStarter::Request> request) override {
+            controller.handleTextModuleCommand(command, std::move(request), std::nullopt, {});
+        }
+        bool liveTextModulesTaken() const override { return !controller.epochTextModuleSeqs.empty(); }
+        bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
+        bool liveCollectsAssistantQuestion() const override {
+            return controller.directCoordinator && controller.directCoordinator->assistantCollecting;
+        }
+        void openAssistantCursorStage() override;
+        bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
+        void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
+            controller.reportCaptureProblem(kind);
+        }
+        void uploadEmptyPosthocSegment() override;
+        void discardDictationRecording(const QString& audioURL) override {
+            controller.discardDictationRecording(audioURL);
+        }
+        void finishAgentCapture(const std::optional<QString>& audioURL) override {
+            controller.finishAgentCapture(audioURL);
+        }
+        void finishPanelLive(const QString& text, bool rescued,
+                             const std::optional<QString>& audioURL) override {
+            controller.finishPanelLive(text, rescued, audioURL);
+        }
+        void routeStandardResult(const QString& text, bool rescued,
+                                 const std::optional<PendingPartialCard>& partial,
+                                 const std::optional<QString>& tempURL, bool posthoc) override {
+            controller.routeStandardResult(text, rescued, partial, tempURL, posthoc);
+        }
+        void noteAssistantAnswer() override { ++controller.assistantResultTick; }
+        DictationController& controller;
+    };
+    ResultNeeds resultNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -1054,6 +1085,7 @@ private:
         std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
         std::unique_ptr<DictationTriggers> triggers;
+        std::unique_ptr<DictationResults> results;
         std::optional<bool> networkAvailable;
     };
     State state_;

@@ -19,24 +19,26 @@ namespace zv {
 
 void DictationController::installResultCallbacks(DictationSession& target) {
     QPointer<DictationController> self(this);
-    target.willProcess = [self](const QString& text) { return self && self->decideProcessing(text); };
+    target.willProcess = [self](const QString& text) {
+        return self && self->results().decideProcessing(text);
+    };
     target.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
         if (!self)
             return done(ProcessOutcome::Insert{text});
-        self->processResult(text, std::move(done));
+        self->results().processResult(text, std::move(done));
     };
     target.onResult = [self](const QString& text) {
         if (self)
-            self->handleSessionResult(text);
+            self->results().handleSessionResult(text);
     };
     target.onAnswer = [self](const QString& text) {
         if (self)
-            self->handleSessionAnswer(text);
+            self->results().handleSessionAnswer(text);
     };
     target.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
         if (!self)
             return {};
-        return self->keptRecordingOffer();
+        return self->results().keptRecordingOffer();
     };
     target.onSpeechResponding = [self] {
         if (self)
@@ -83,7 +85,7 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
     callbacks.reportError = [self](const APIError& error, const QString& message,
                                    const std::optional<QString>& token) {
         if (self)
-            self->reportAssistantError(error, message, token);
+            self->results().reportAssistantError(error, message, token);
     };
     callbacks.tokenProvider = [self]() -> std::optional<QString> {
         if (!self || !self->links().store || !self->links().store->session())
