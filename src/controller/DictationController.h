@@ -9,7 +9,6 @@
 //                        block: start (Admission, Begin, Start, Live*, Markers), delivery (Delivery,
 //                        Focus, Final, End, ClickInsert), rescue hand-over (Rescue), hold key,
 //                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
-//                        the closures handed to the session and the assistant (Callbacks),
 //                        capture problems (CaptureNotices),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
@@ -36,9 +35,11 @@
 //                        ReturnHoldWindow, asks the live delivery and the controller
 //                        (LiveDeliverySteps, LifecycleSteps, RescueHost); answers RescueSteps.
 //   DictationResults     the processing of the final text (assistant, edit command, text module,
-//                        clean-up) and where the result goes; owns the capture-notice count and
-//                        the edit-command runner; calls ReturnHoldWindow, RescueFlow and
-//                        RecoveryOffers, asks the controller (ProcessingSteps, ResultSteps).
+//                        clean-up), where the result goes, and the closures handed to the session,
+//                        the assistant and the text-module starter; owns the capture-notice count
+//                        and the edit-command runner; calls ReturnHoldWindow, RescueFlow and
+//                        RecoveryOffers, asks the start, the delivery's state and the controller
+//                        (StartSteps, DeliveryStateSteps, ProcessingSteps, ResultSteps).
 //   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
 //                        translation chords; asks the start (StartSteps, answered by the
 //                        controller); answers ChordSteps for the start and the refusals.
@@ -805,17 +806,6 @@ private:
 
 public:
 public:
-    // The closures the assistant session controller calls back into this controller.
-    struct AssistantCallbacks {
-        std::function<void()> markAssisting;
-        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
-            reportError;
-        std::function<std::optional<QString>()> tokenProvider;
-        std::function<void(const NotificationEvent&)> notify;
-        std::function<std::optional<QUuid>()> currentDictationID;
-        std::function<void()> onResultPresented;
-    };
-
     // Helpers.
     std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
                                              std::function<void(bool)> answer);
@@ -834,17 +824,6 @@ public:
     void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
     std::optional<QString> microphoneNameForNotice();
     void relaunchWhenIdle(std::function<void(bool)> done);
-
-    // Callbacks handed to the session, the assistant and the text-module starter.
-    void installResultCallbacks(DictationSession& target);
-    AssistantCallbacks makeAssistantCallbacks();
-    void installTextModuleCallbacks(TextModuleStarter& starter);
-    bool isTextModuleDeliveryPending();
-    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
-                                              std::function<bool()> stillValid, std::function<void()> lost);
-    void presentTextModuleCard(const QString& text, const QString& title,
-                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
-    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
 
 private:
     // The store accessors the operations read.
@@ -1053,6 +1032,14 @@ private:
             controller.routeStandardResult(text, rescued, partial, tempURL, posthoc);
         }
         void noteAssistantAnswer() override { ++controller.assistantResultTick; }
+        void relaunchWhenIdle(std::function<void(bool)> done) override {
+            controller.relaunchWhenIdle(std::move(done));
+        }
+        void reportNotInserted(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID,
+                               std::optional<RunningApplication> app) override {
+            controller.reportNotInserted(text, text, false, title, detail, dictationID, std::move(app));
+        }
         DictationController& controller;
     };
     ResultNeeds resultNeeds_{*this};

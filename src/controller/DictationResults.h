@@ -13,8 +13,10 @@
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
 #include "models/EditCommand.h"
+#include "paste/TextInserter.h"
 #include "paste/TextModuleCommand.h"
 #include "paste/TextModuleStarter.h"
+#include "platform/workspace/Workspace.h"
 
 #include <functional>
 #include <memory>
@@ -57,6 +59,13 @@ public:
                                      const std::optional<QString>& tempURL, bool posthoc) = 0;
     // The assistant presented an answer to a dictation.
     virtual void noteAssistantAnswer() = 0;
+    // The session asked for a relaunch of the app; `done` hears whether it will happen.
+    virtual void relaunchWhenIdle(std::function<void(bool)> done) = 0;
+    // The notice about a text that did not reach its field, with its copy action.
+    virtual void reportNotInserted(const QString& text, const QString& title,
+                                   const std::optional<QString>& detail,
+                                   const std::optional<QUuid>& dictationID,
+                                   std::optional<RunningApplication> app) = 0;
 };
 
 class DictationResults : public ControllerPart {
@@ -81,6 +90,28 @@ public:
                               const std::optional<QString>& token);
     // The offer of a kept recording to the recovery list, bound to the signed-in user now.
     std::function<void(const QString&)> keptRecordingOffer();
+
+    // The closures the assistant session controller calls back into the results.
+    struct AssistantCallbacks {
+        std::function<void()> markAssisting;
+        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
+            reportError;
+        std::function<std::optional<QString>()> tokenProvider;
+        std::function<void(const NotificationEvent&)> notify;
+        std::function<std::optional<QUuid>()> currentDictationID;
+        std::function<void()> onResultPresented;
+    };
+    // The closures handed to the session, the assistant and the text-module starter.
+    void installResultCallbacks(DictationSession& target);
+    AssistantCallbacks makeAssistantCallbacks();
+    void installTextModuleCallbacks(TextModuleStarter& starter);
+    // A dictation or the delivery of its text is under way: a text module waits.
+    bool isTextModuleDeliveryPending();
+    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
+                                              std::function<bool()> stillValid, std::function<void()> lost);
+    void presentTextModuleCard(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
+    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
 
     // Unset, an edit command is refused.
     void setEditCommandRunner(EditCommandRunner runner) { state_.runEditCommand = std::move(runner); }

@@ -53,6 +53,9 @@ struct Neighbours final : ResultSteps,
         ++routed;
     }
     void noteAssistantAnswer() override {}
+    void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
+    void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,
+                           const std::optional<QUuid>&, std::optional<RunningApplication>) override {}
     void handleProcessingFailure(const APIError&, const QString&) override {}
     void rescueWorkChanged() override {}
     double recordedSeconds() const override { return 0; }
