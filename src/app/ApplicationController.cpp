@@ -49,7 +49,7 @@ void Application::startController() {
     links.safariServices = platform_.safari;
     links.chromeAllowedOrigins = allowedOrigins();
     controller_->setLinks(std::move(links));
-    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    controller_->anchoring().setBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
     startLiveDelivery();
     startControllerResults();
