@@ -111,6 +111,9 @@ def main():
                 pending.append(child)
             elif child not in groups:
                 first.append(child)
+    # The test programs' own objects too, so that only their links are left for later.
+    for program in groups:
+        first.extend(i for i in inputs(program) if i not in groups)
     print(f"run-low-disk: building everything but {len(groups)} test programs", flush=True)
     subprocess.run(["ninja", "-C", build, f"-j{jobs}", *first], check=True)
 
