@@ -28,6 +28,8 @@ class QQuickWindow;
 namespace zv {
 
 class APIClient;
+class AssistantSessionController;
+class SelectionCapture;
 class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
@@ -264,6 +266,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startAssistant();
     void startAgentRound();
     void startTriggers();
     void startControllerRescue();
@@ -354,6 +357,8 @@ private:
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
+    std::unique_ptr<SelectionCapture> selectionCapture_;
+    std::unique_ptr<AssistantSessionController> assistant_;
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;

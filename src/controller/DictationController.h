@@ -969,6 +969,14 @@ public:
         std::function<void(const NotificationEvent&)> notify;
         std::function<std::optional<QUuid>()> currentDictationID;
         std::function<void()> onResultPresented;
+        // The cursor badge lost its place: it moves to the bottom of the screen, else the
+        // question goes to the answer panel.
+        std::function<void()> onCursorPlaceLost;
+        std::function<bool()> fieldContextAllowed;
+        // The user closed the answer panel, or reset its conversation: a dictation staged for
+        // the panel ends.
+        std::function<void()> onPanelClosed;
+        std::function<void()> onConversationReset;
     };
 
     // Counts dictations in a row without sound, for the whole run of the app.
@@ -1003,6 +1011,8 @@ public:
     void handleSessionAnswer(const QString& text);
     void reportAssistantError(const APIError& error, const QString& message,
                               const std::optional<QString>& token);
+    void handleCursorPlaceLost();
+    void endPanelDictation(bool reset);
 
     // Capture problems.
     void reportCaptureProblem(CaptureNoticePolicy::Notice kind);

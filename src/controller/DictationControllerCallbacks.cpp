@@ -4,6 +4,7 @@
 
 #include "controller/DictationController.h"
 
+#include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
 #include "foundation/Scheduler.h"
@@ -102,9 +103,54 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
     };
     callbacks.onResultPresented = [self] {
         if (self)
-            ++self->assistantResultTick;
+            self->incrementAssistantResultTick();
+    };
+    callbacks.onCursorPlaceLost = [self] {
+        if (self)
+            self->handleCursorPlaceLost();
+    };
+    callbacks.fieldContextAllowed = [self] {
+        return self && self->links().settings && self->links().settings->fieldContextEnabled();
+    };
+    callbacks.onPanelClosed = [self] {
+        if (self)
+            self->endPanelDictation(false);
+    };
+    callbacks.onConversationReset = [self] {
+        if (self)
+            self->endPanelDictation(true);
     };
     return callbacks;
+}
+
+void DictationController::handleCursorPlaceLost() {
+    const auto s = links().session.lock();
+    if (!current_.cursorStage || !s)
+        return;
+    ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
+    const bool listening =
+        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
+    if (seams().assistant->restartCursorStageAtScreen(listening))
+        return;
+    current_.cursorStage = false;
+    current_.assistantStage = true;
+    seams().assistant->handOverCursorQuestionToPanel(listening);
+}
+
+void DictationController::endPanelDictation(bool reset) {
+    const auto s = links().session.lock();
+    if (!s || s->phase() == DictationSession::Phase::rescuing)
+        return;
+    const bool panelLive = !reset && current_.outputMode == DictationOutputMode::panelLive;
+    if (!panelLive && !current_.assistantStage)
+        return;
+    if (panelLive)
+        current_.outputMode = DictationOutputMode::standard;
+    current_.assistantStage = false;
+    const auto phase = s->phase();
+    if (phase != DictationSession::Phase::idle && phase != DictationSession::Phase::cancelling)
+        s->cancel(reset ? TelemetryEvent::AbortSource::panelReset : TelemetryEvent::AbortSource::panelClose,
+                  false);
 }
 
 void DictationController::installTextModuleCallbacks(TextModuleStarter& starter) {
