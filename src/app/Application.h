@@ -221,6 +221,8 @@ public:
     TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
     // The one dictation controller of the run.
     DictationController& dictationController() { return *controller_; }
+    // The assistant: its answer panel, its dialog and its badge at the cursor.
+    AssistantSessionController& assistant() { return *assistant_; }
     // The one confirmation dialog of the main window.
     ConfirmCenter& confirmCenter() { return *confirmCenter_; }
 
