@@ -18,6 +18,9 @@ ASAN_PENDING := $(shell grep -v -e '^\#' -e '^ *$$' tools/sanitizers/asan-pendin
 ASAN_CTEST_EXCLUDE := $(if $(ASAN_PENDING),-E '^($(ASAN_PENDING))$$')
 # More ctest arguments for the sanitizer run (CI leaves out the end-to-end tests: `-LE e2e`).
 ASAN_CTEST_ARGS ?=
+# ASAN_LOW_DISK=1 links, runs and removes the test programs a few at a time instead of keeping them
+# all (about 230 MB each); CI uses it (tools/sanitizers/run-low-disk.py).
+ASAN_LOW_DISK ?= 0
 TSAN_ENV = TSAN_OPTIONS=suppressions=$(SANITIZER_DIR)/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: deps configure build programs test test-e2e test-asan test-tsan run bench screenshots format clean
@@ -48,9 +51,14 @@ test-e2e: configure
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
 		-DZV_TESTS_PER_PROGRAM=ON -DZV_WERROR=$(WERROR) >/dev/null
+ifeq ($(ASAN_LOW_DISK),1)
+	@$(ASAN_ENV) python3 tools/sanitizers/run-low-disk.py $(ASAN_BUILD_DIR) --jobs $(JOBS) $(ASAN_CTEST_EXCLUDE) \
+		$(ASAN_CTEST_ARGS)
+else
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 $(ASAN_CTEST_EXCLUDE) \
 		$(ASAN_CTEST_ARGS)
+endif
 
 # The whole suite under ThreadSanitizer, for work on threads and queues.
 test-tsan: deps

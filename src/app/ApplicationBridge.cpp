@@ -9,8 +9,8 @@
 #include "bridge/BrowserBridge.h"
 #include "bridge/BrowserPeerVerifier.h"
 #include "bridge/SafariExtensionAccess.h"
-#include "diagnostics/ZVDiag.h"
 #include "controller/DictationController.h"
+#include "diagnostics/ZVDiag.h"
 #include "foundation/AppInfo.h"
 #include "foundation/ApplicationPaths.h"
 
@@ -66,7 +66,7 @@ void Application::routeBridgeEventsToController() {
     if (!bridgeEvents_ || !controller_)
         return;
     std::lock_guard lock(bridgeEvents_->mutex);
-    bridgeEvents_->handler = controller_->browserBridgeEventHandler();
+    bridgeEvents_->handler = controller_->anchoring().browserBridgeEventHandler();
 }
 
 void Application::startBridge(const ApplicationPaths& paths) {

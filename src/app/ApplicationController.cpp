@@ -24,7 +24,7 @@ namespace zv {
 
 namespace detail_ApplicationController {
 void installAssistantCallbacks(AssistantSessionController& assistant,
-                               DictationController::AssistantCallbacks c) {
+                               DictationResults::AssistantCallbacks c) {
     assistant.markAssisting = std::move(c.markAssisting);
     assistant.reportError = std::move(c.reportError);
     assistant.tokenProvider = std::move(c.tokenProvider);
@@ -48,7 +48,7 @@ void Application::startController() {
     controller_ = std::make_unique<DictationController>();
     controller_->setSeams(controllerSeams_->seams());
     detail_ApplicationController::installAssistantCallbacks(*assistant_,
-                                                            controller_->makeAssistantCallbacks());
+                                                            controller_->results().makeAssistantCallbacks());
     // The stores (held weakly: the controller goes before them at the end) and the collaborators.
     ControllerLinks links;
     links.session = dictationSession_;
@@ -74,7 +74,7 @@ void Application::startController() {
     links.safariServices = platform_.safari;
     links.chromeAllowedOrigins = allowedOrigins();
     controller_->setLinks(std::move(links));
-    controller_->browserBridgeEnabled = browserBridge_ != nullptr; // its listeners run from start-up
+    controller_->anchoring().setBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
     startLiveDelivery();
     startControllerResults();

@@ -33,13 +33,14 @@ void Application::startControllerEditCommands() {
         if (controller)
             controller->postCommandRefusalNotice(title, detail);
     };
-    c->runEditCommand = [controller](const EditCommandRequest& request, std::function<void(int)> done) {
-        if (!controller)
-            return done(1);
-        controller->runHeldCommand(request.action, request.arguments, [done](Held result) {
-            done(result == Held::executed ? 0 : result == Held::refused ? 1 : 2);
+    c->results().setEditCommandRunner(
+        [controller](const EditCommandRequest& request, std::function<void(int)> done) {
+            if (!controller)
+                return done(1);
+            controller->runHeldCommand(request.action, request.arguments, [done](Held result) {
+                done(result == Held::executed ? 0 : result == Held::refused ? 1 : 2);
+            });
         });
-    };
 }
 
 } // namespace zv

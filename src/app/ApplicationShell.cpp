@@ -303,24 +303,24 @@ void Application::startShell() {
         };
         menu.commands.toggleFieldAnchor = [controller] {
             if (controller)
-                controller->toggleFieldAnchor();
+                controller->anchoring().toggleFieldAnchor();
         };
         menu.commands.focusFieldAnchorCommand = [controller] {
             if (controller)
-                controller->focusFieldAnchorCommand();
+                controller->anchoring().focusFieldAnchorCommand();
         };
         menu.commands.releaseFieldAnchor = [controller] {
             if (controller)
-                controller->releaseFieldAnchor(DictationController::AnchorReleaseReason::user, true);
+                controller->anchoring().releaseFieldAnchor(AnchorReleaseReason::user, true);
         };
         menu.commands.insertText = [controller](const QString& text, bool markup) {
             if (controller)
                 controller->insertText(text, markup);
         };
         menu.commands.fieldAnchorLabel = [controller]() -> std::optional<QString> {
-            if (!controller || !controller->fieldAnchor())
+            if (!controller || !controller->anchoring().fieldAnchor())
                 return std::nullopt;
-            return controller->fieldAnchor()->label();
+            return controller->anchoring().fieldAnchor()->label();
         };
         menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(agentInbox_.get())] {
             return inbox && inbox->pausiert();
@@ -366,19 +366,19 @@ void Application::startShell() {
         };
         devices->onNextField = [controller](DictationDeviceController::RejectCompletion answer) {
             if (controller)
-                controller->fieldStepFromDevice(true, std::move(answer));
+                controller->anchoring().fieldStepFromDevice(true, std::move(answer));
         };
         devices->onPreviousField = [controller](DictationDeviceController::RejectCompletion answer) {
             if (controller)
-                controller->fieldStepFromDevice(false, std::move(answer));
+                controller->anchoring().fieldStepFromDevice(false, std::move(answer));
         };
         devices->onAnchorToggle = [controller](DictationDeviceController::RejectCompletion answer) {
             if (controller)
-                controller->toggleFieldAnchorFromDevice(std::move(answer));
+                controller->anchoring().toggleFieldAnchorFromDevice(std::move(answer));
         };
         devices->onAnchorFocus = [controller](DictationDeviceController::RejectCompletion answer) {
             if (controller)
-                controller->focusFieldAnchorFromDevice(std::move(answer));
+                controller->anchoring().focusFieldAnchorFromDevice(std::move(answer));
         };
         devices->startDrivers();
     });

@@ -17,6 +17,13 @@ namespace zv {
 
 struct APIError;
 class DictationSession;
+class FieldAnchor;
+struct WebFieldAnchor;
+
+// Why an anchor ended: the user released it, its field was lost, its application ended, or the
+// user signed out.
+enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
+QString toRaw(AnchorReleaseReason reason);
 
 // The recovery list.
 class RecoveryListSteps {
@@ -139,6 +146,41 @@ public:
     virtual void resetChords() = 0;
 };
 
+// The anchored field, as the start, the live delivery and the lifecycle see it.
+class AnchoringSteps {
+public:
+    virtual ~AnchoringSteps() = default;
+    // The anchored field; none while no field is anchored.
+    virtual std::shared_ptr<FieldAnchor> fieldAnchor() const = 0;
+    // The anchor ends; `notify` tells the user (never for a sign-out).
+    virtual void releaseFieldAnchor(AnchorReleaseReason reason, bool notify) = 0;
+    // A notice about the anchor; a failure plays the refusal tone too.
+    virtual void reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
+                                    bool failure) = 0;
+    // The running anchor attempt, focus or step stands down, and queued anchor steps are dropped.
+    virtual void endAnchorWork() = 0;
+    // The field navigation under way ends; `countExpired` counts its queued steps as expired.
+    virtual void endFieldNavigation(bool countExpired) = 0;
+    // The web anchor's bridge connection is switched on and ready.
+    virtual bool isWebAnchorConnectionReady(const WebFieldAnchor& web) = 0;
+    // A live delivery writes into `web`: its release waits until the delivery ends.
+    virtual void noteWebDelivery(std::uint64_t coordinatorSerial, const WebFieldAnchor& web) = 0;
+    // The coordinator went without reporting its end: its target is forgotten, nothing is sent.
+    virtual void forgetWebDelivery(std::uint64_t coordinatorSerial) = 0;
+    // The delivery ended: releases it held back go out.
+    virtual void webDeliveryEnded(std::uint64_t coordinatorSerial) = 0;
+};
+
+// Whether a dictation's text is still on its way, as the field commands see it.
+class DeliveryStateSteps {
+public:
+    virtual ~DeliveryStateSteps() = default;
+    // The text of a dictation is on its way to its field.
+    virtual bool deliveryInProgress() const = 0;
+    // A grace flush of a paste is scheduled and the field has not fetched the paste.
+    virtual bool pasteGraceOpen() const = 0;
+};
+
 struct ControllerSteps {
     RecoveryListSteps* recovery = nullptr;
     LiveDeliverySteps* live = nullptr;
@@ -149,6 +191,8 @@ struct ControllerSteps {
     LifecycleSteps* lifecycle = nullptr;
     StartSteps* start = nullptr;
     ChordSteps* chords = nullptr;
+    AnchoringSteps* anchoring = nullptr;
+    DeliveryStateSteps* deliveryState = nullptr;
 };
 
 } // namespace zv

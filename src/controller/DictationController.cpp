@@ -10,6 +10,11 @@ namespace zv {
 
 DictationController::DictationController() {
     state_.steps = {nullptr, &ownSteps_, &ownSteps_, &ownSteps_, nullptr, &partNeeds_, &partNeeds_};
+    state_.steps.deliveryState = &ownSteps_;
+    state_.anchoring = std::make_unique<FieldAnchoring>(context_, current_, state_.steps);
+    state_.steps.anchoring = state_.anchoring.get();
+    QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
+                     &DictationController::fieldAnchorChanged);
     state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, deliveryProbe_);
     state_.recovery = std::make_unique<RecoveryOffers>(context_, current_, state_.steps);
     state_.rescue = std::make_unique<RescueFlow>(context_, current_, state_.steps, partNeeds_,
@@ -19,6 +24,8 @@ DictationController::DictationController() {
     state_.steps.start = &ownSteps_;
     state_.triggers = std::make_unique<DictationTriggers>(context_, current_, state_.steps);
     state_.steps.chords = state_.triggers.get();
+    state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, resultNeeds_,
+                                                        *state_.returnHold, *state_.rescue, *state_.recovery);
 }
 
 DictationController::~DictationController() {

@@ -6,11 +6,10 @@
 // Map (who owns what, whom it calls):
 //   DictationController  owns the context, the current dictation, its parts and the published
 //                        state; the concerns not yet in parts of their own run in its files by
-//                        block: anchoring (Anchors, WebAnchors, FieldSteps, Focus), start (Admission,
-//                        Begin, Start, Live*, Markers), delivery (Delivery, Final, End, ClickInsert),
-//                        rescue hand-over (Rescue), hold key, stop and agent capture (Stop,
-//                        AgentCapture), menu insertion and field keys (Commands),
-//                        results (Processing, Results, Callbacks),
+//                        block: start (Admission, Begin, Start, Live*, Markers), delivery (Delivery,
+//                        Focus, Final, End, ClickInsert), rescue hand-over (Rescue), hold key,
+//                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
+//                        capture problems (CaptureNotices),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
 //   CurrentDictation     the run record and the switches of the dictation under way; shared.
@@ -20,6 +19,11 @@
 //                        until the application object sets its own.
 //   ControllerSteps      one small interface per concern for what another concern asks of it;
 //                        the controller answers for the concerns not yet in parts of their own.
+//   FieldAnchoring       the anchored field: its commands, web anchors, next and previous field
+//                        steps, the releases a web delivery holds back, the browser extensions'
+//                        states; asks the refusals, the live delivery and the delivery's state
+//                        (RefusalSteps, LiveDeliverySteps, DeliveryStateSteps, answered by the
+//                        controller); answers AnchoringSteps for the start, live set-up and lifecycle.
 //   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
 //                        the controller (DeliveryProgress) whether the text is still on its way.
 //   RecoveryOffers       the recovery list: crash-left and kept recordings, the restore and the
@@ -30,6 +34,12 @@
 //                        partial and completion cards, sidecars; calls RecoveryOffers and
 //                        ReturnHoldWindow, asks the live delivery and the controller
 //                        (LiveDeliverySteps, LifecycleSteps, RescueHost); answers RescueSteps.
+//   DictationResults     the processing of the final text (assistant, edit command, text module,
+//                        clean-up), where the result goes, and the closures handed to the session,
+//                        the assistant and the text-module starter; owns the capture-notice count
+//                        and the edit-command runner; calls ReturnHoldWindow, RescueFlow and
+//                        RecoveryOffers, asks the start, the delivery's state and the controller
+//                        (StartSteps, DeliveryStateSteps, ProcessingSteps, ResultSteps).
 //   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
 //                        translation chords; asks the start (StartSteps, answered by the
 //                        controller); answers ChordSteps for the start and the refusals.
@@ -52,7 +62,9 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/DictationResults.h"
 #include "controller/DictationTriggers.h"
+#include "controller/FieldAnchoring.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
@@ -162,6 +174,10 @@ public:
     const CurrentDictation& current() const { return state_.current; }
     // The commands of the menu, the devices and the secondary keys.
     DictationTriggers& triggers() const { return *state_.triggers; }
+    // The anchored field, its commands and field steps, and the browser extensions.
+    FieldAnchoring& anchoring() const { return *state_.anchoring; }
+    // The processing of a dictation's final text and where its result goes.
+    DictationResults& results() const { return *state_.results; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -171,7 +187,7 @@ public:
     bool canStartDictation() const;
     bool isEnabled() const { return state_.current.enabled; }
     bool needsAccessibility() const { return state_.current.needsAccessibility; }
-    bool hasFieldAnchor() const { return fieldAnchor_ != nullptr; }
+    bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
     bool livePillVisible() const;
@@ -189,39 +205,8 @@ Q_SIGNALS:
     void rescueInProgressChanged();
 
 public:
-    // ---- Start, live set-up and field anchoring ----
-    enum class AnchorReleaseReason { user, lost, appEnded, signedOut };
-    enum class ChromeExtensionState { connected, disconnected, outdated };
-    enum class SafariExtensionState { connected, disconnected, disabled, safariTooOld };
-    static QString toRaw(AnchorReleaseReason reason);
-
-    // The anchored field's length and selection, with the input-event count they were read at.
-    struct FieldSnapshot {
-        std::uint64_t eventCount = 0;
-        std::optional<std::int64_t> length;
-        std::optional<AXRange> selection;
-        bool operator==(const FieldSnapshot&) const = default;
-    };
-    // One running anchor attempt, step or focus; cancelling it makes its continuation stand down.
-    struct AnchorWork {
-        bool cancelled = false;
-        // A navigation ended while this work was inside one of its steps lives until the work ends.
-        std::unique_ptr<FieldNavigation> retired;
-    };
-    struct AnchorStepWatch {
-        std::uint64_t generation = 0;
-        std::shared_ptr<Interruption> interruption;
-        std::unique_ptr<LifecycleWatch> watch;
-    };
-
-    // Published: every dictation goes to this field while it is set. Re-publishing the same
-    // anchor notifies too, so views see a changed web target.
-    const std::shared_ptr<FieldAnchor>& fieldAnchor() const { return fieldAnchor_; }
-    void publishFieldAnchor(std::shared_ptr<FieldAnchor> anchor);
-    std::optional<ChromeExtensionState> chromeExtensionState() const { return chromeExtensionState_; }
-    std::optional<SafariExtensionState> safariExtensionState() const { return safariExtensionState_; }
-    void setChromeExtensionState(std::optional<ChromeExtensionState> state);
-    void setSafariExtensionState(std::optional<SafariExtensionState> state);
+    // ---- Start and live set-up ----
+    using AnchorReleaseReason = zv::AnchorReleaseReason;
 
     // What the final delivery put into the field, segment by segment, for a diagnostics run.
     struct DiagUpload {
@@ -236,97 +221,6 @@ public:
         bool operator==(const DiagUpload&) const = default;
         QJsonObject toJson() const;
     };
-
-    // Anchor commands.
-    bool isReadyForAnchorCommand();
-    // Busy or without Accessibility an anchor command is refused (with its notice or prompt).
-    bool anchorCommandAdmitted(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
-    void toggleFieldAnchor();
-    void toggleFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
-    void focusFieldAnchorCommand();
-    void focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject);
-    void reportAnchorRefusal(FieldAnchor::Refusal refusal);
-    void reportAnchorRefusalForDevice(FieldAnchor::Refusal refusal,
-                                      const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
-    void commitFieldAnchor(const std::shared_ptr<FieldAnchor>& anchor, bool log);
-    void anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor, std::uint64_t count);
-    void reportAnchorNotice(const QString& title, const std::optional<QString>& detail, bool failure);
-    void reportAnchorReleased();
-    void moveFieldAnchor(FieldNavigationOutcome outcome, int strokes, std::optional<bool> restored,
-                         FieldNavigation& navigation);
-    void focusAnchoredField(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web);
-    void releaseFieldAnchor(AnchorReleaseReason reason, bool notify);
-    void endAnchorWork();
-    void clearAnchorSteps();
-    void anchoredAppTerminated(std::int64_t pid);
-
-    // Web anchors.
-    void sendWebAnchorRelease(const WebFieldAnchor& web);
-    void releaseWebProbeToken(const std::optional<QByteArray>& reply, BrowserConnectionID connection,
-                              const QString& token);
-    static std::optional<WebFieldAnchor> parseWebAnchorReply(const QJsonObject& reply,
-                                                             BrowserConnectionID handle, bool safari,
-                                                             const QString& expectedToken,
-                                                             const QString& tokenKey);
-    bool isWebAnchorConnectionReady(const WebFieldAnchor& web);
-    bool isWebAnchorInDelivery(const WebFieldAnchor& web) const;
-    // A coordinator's web delivery ended, or it was cancelled or destroyed: its entry goes, and
-    // every deferred release no unfinished delivery still needs is sent.
-    void webDeliveryEnded(std::uint64_t coordinatorSerial);
-    void releaseDeferredWebAnchors();
-    std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
-    readFieldLengthAndSelection(const AXElement& e);
-    static QString webTagDetailReason(const std::optional<QByteArray>& reply);
-    static std::optional<QString> webReplyError(const std::optional<QByteArray>& reply);
-    // Outside text for a log field: at most `limit` characters of letters, digits and a few marks.
-    static QString cleanLogText(const QString& text, int limit = 120);
-
-    // Field steps and anchor steps.
-    void requestFieldStep(bool forward);
-    void runPendingFieldSteps();
-    void startFieldStepTask(FieldNavigation* navigation);
-    bool canContinueFieldNavigation();
-    void reportFieldNavigationFailure();
-    void runPendingAnchorSteps();
-    bool anchorStepWatchIsCurrent() const;
-    static bool watchIsCurrent(std::uint64_t generation, const std::shared_ptr<Interruption>& interruption);
-    bool modifierKeyHeld();
-    bool pasteIsOpen() const { return pasteGraceOpen(); }
-    std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
-
-    // Browser extensions.
-    // The bridge's event handler for this controller: hands each event to the main thread.
-    BrowserBridge::EventHandler browserBridgeEventHandler();
-    void handleBrowserBridgeEvent(const BrowserBridgeEvent& event);
-    void refreshChromeExtensionState();
-    void refreshSafariExtensionState();
-    void handleSafariTerminated(const RunningApplication& app);
-
-    // The input-event count: the user's key presses and clicks so far.
-    std::uint64_t inputEventCount();
-
-    std::optional<bool> browserBridgeEnabled;
-    std::shared_ptr<FieldAnchor> navigationAnchor;
-    QMetaObject::Connection anchorTerminationObserver;
-    std::shared_ptr<AnchorWork> anchorTask;
-    int pendingAnchorSteps = 0;
-    Duration anchorStepDeadline{};
-    std::optional<Cancellable> anchorStepPoll;
-    std::unique_ptr<AnchorStepWatch> anchorStepWatch;
-    int pendingFieldSteps = 0;
-    Duration pendingFieldStepDeadline{};
-    std::unique_ptr<FieldNavigation> fieldNavigation;
-    std::shared_ptr<AnchorWork> fieldNavigationTask;
-    std::optional<Cancellable> fieldStepPoll;
-    int webActionGeneration = 0;
-    int safariStateGeneration = 0;
-    // Bumped by every read of the browser connections for the extension state; a read that a
-    // newer one overtook while it waited leaves the state to the newer one.
-    int chromeStateGeneration = 0;
-    bool safariExtensionHintShown = false;
-    std::vector<WebFieldAnchor> deferredWebReleases;
-    // The web target of each live delivery, by the delivering coordinator's serial number.
-    std::map<std::uint64_t, WebFieldAnchor> webDeliveryTargets;
 
     // ---- Start of a dictation: field context, anchor order, live delivery ----
     struct AnchorOrder; // defined after the class: it names the transport of the delivery block
@@ -444,47 +338,10 @@ public:
 
 Q_SIGNALS:
     void fieldAnchorChanged();
-    void chromeExtensionStateChanged();
-    void safariExtensionStateChanged();
-
-public:
-    void endFieldNavigation(bool countExpired);
-    std::optional<FieldSnapshot> readFieldIfUntouched(const FieldAnchor& anchor, std::uint64_t count);
-    std::optional<QString> checkWebPageContext(const QJsonObject& reply, const FieldAnchor& anchor,
-                                               const FieldSnapshot& recorded);
 
 private:
-    FieldTextAccessor& fx();
-    void focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor);
-    Task<> focusAXAnchorTask(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor);
-    Task<bool> focusAXAnchor(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
-                             std::function<bool()> stillValid);
-    Task<> runAXAnchorStep(std::shared_ptr<AnchorWork> work, std::shared_ptr<FieldAnchor> anchor,
-                           std::uint64_t generation, std::shared_ptr<Interruption> interruption);
-    Task<> performFieldSteps(std::shared_ptr<AnchorWork> work, FieldNavigation* navigation);
-    void probeWebAnchorCandidates(std::vector<BrowserConnection> candidates, QString token, bool safari,
-                                  int generation, std::shared_ptr<FieldAnchor> anchor, FieldSnapshot snapshot,
-                                  QString title);
-    void
-    evaluateWebAnchorAttempt(std::shared_ptr<AnchorWork> work,
-                             std::vector<std::pair<BrowserConnection, std::optional<QByteArray>>> replies,
-                             QString token, bool safari, int generation, std::shared_ptr<FieldAnchor> anchor,
-                             FieldSnapshot snapshot, QString title);
-    void startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web, bool forward);
-    void finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFieldAnchor old, WebFieldAnchor switching,
-                            int generation, std::shared_ptr<FieldAnchor> anchor, Duration start,
-                            std::optional<QByteArray> reply);
-    void finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebFieldAnchor web, int generation,
-                              std::shared_ptr<FieldAnchor> anchor, std::uint64_t count,
-                              std::optional<QByteArray> reply);
-    // Sends one request through the bridge; `done` runs on the main thread with the reply bytes.
-    void sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
-                       std::function<void(std::optional<QByteArray>)> done);
-    std::vector<BrowserConnection> bridgeConnections() const;
-    bool bridgeSwitchedOn() const;
-    void countFieldNav(TelemetryCounter counter);
-    void sendFieldNavFailed(TelemetryEvent::FieldNavResult result, std::optional<bool> restored, bool forward,
-                            int strokes);
+    FieldTextAccessor& fx() const { return *context_.fields(); }
+    std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
     // The frames live in the restore task's scope, which the coordinator's closures own, so they
     // hold the controller and the task weakly.
     static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
@@ -493,12 +350,6 @@ private:
                              QString prefix, QString rest, std::function<void(bool, bool)> completion);
     void notifyRefusal(const NotificationEvent& event);
     TaskScope liveTasks_;
-
-    std::shared_ptr<FieldAnchor> fieldAnchor_;
-    std::optional<ChromeExtensionState> chromeExtensionState_;
-    std::optional<SafariExtensionState> safariExtensionState_;
-    // Last: its frames go first when the controller is destroyed.
-    TaskScope anchorTasks_;
 
 public:
     // ---- Delivery at the end of a dictation ----
@@ -794,7 +645,6 @@ public:
     void applyDictationShortcuts();
     void applyFieldShortcuts();
     void applyAgentShortcut();
-    void setBrowserBridgeEnabled(bool enabled);
     void handleSignedInSessionChanged();
     static std::optional<std::uint64_t> shortcutSignature(const DictationShortcut& shortcut);
     QSet<std::uint64_t> dictationShortcutSignatures() const;
@@ -880,8 +730,6 @@ public:
 
     // Commands from the menu and the field keys.
     void insertText(const QString& text, bool markup);
-    void fieldStepFromKey(bool forward);
-    void fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer);
 
     // Admission and start.
     bool beginDictation(bool hardwareTriggered, RejectCallback reject);
@@ -921,8 +769,6 @@ public:
     void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
                           std::function<void(std::optional<TextInserter::Outcome>)> done);
 
-    void routeFieldKey(GlobalHotkeyMonitor::FieldKey key);
-
     // Agent voice capture.
     bool canStartAgentCapture();
     void beginAgentCapture();
@@ -960,33 +806,6 @@ private:
 
 public:
 public:
-    // The closures the assistant session controller calls back into this controller.
-    struct AssistantCallbacks {
-        std::function<void()> markAssisting;
-        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
-            reportError;
-        std::function<std::optional<QString>()> tokenProvider;
-        std::function<void(const NotificationEvent&)> notify;
-        std::function<std::optional<QUuid>()> currentDictationID;
-        std::function<void()> onResultPresented;
-        // The cursor badge lost its place: it moves to the bottom of the screen, else the
-        // question goes to the answer panel.
-        std::function<void()> onCursorPlaceLost;
-        std::function<bool()> fieldContextAllowed;
-        // The user closed the answer panel, or reset its conversation: a dictation staged for
-        // the panel ends.
-        std::function<void()> onPanelClosed;
-        std::function<void()> onConversationReset;
-    };
-
-    // Counts dictations in a row without sound, for the whole run of the app.
-    CaptureNoticePolicy captureNoticePolicy;
-
-    // Seams to operations of other concerns; unset, each refuses or does nothing.
-    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
-    std::function<void(const EditCommandRequest&, std::function<void(int)> done)> runEditCommand;
-    // The service answered: automatic recovery of kept recordings may run.
-
     // Helpers.
     std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
                                              std::function<void(bool)> answer);
@@ -998,40 +817,15 @@ public:
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target);
     void clearTelemetryContext();
-    void openSafariExtensionSettings();
     bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const;
-
-    // Processing of the final text and the routing of the result.
-    bool decideProcessing(const QString& text);
-    void processResult(const QString& text, AssistantSeam::Done done);
-    std::optional<EditCommandRequest> editCommandForText(const QString& text);
-    void handleSessionResult(const QString& text);
-    std::function<void(const QString&)> keptRecordingOffer();
-    void handleSessionAnswer(const QString& text);
-    void reportAssistantError(const APIError& error, const QString& message,
-                              const std::optional<QString>& token);
-    void handleCursorPlaceLost();
-    void endPanelDictation(bool reset);
 
     // Capture problems.
     void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
     std::optional<QString> microphoneNameForNotice();
     void relaunchWhenIdle(std::function<void(bool)> done);
 
-    // Callbacks handed to the session, the assistant and the text-module starter.
-    void installResultCallbacks(DictationSession& target);
-    AssistantCallbacks makeAssistantCallbacks();
-    void installTextModuleCallbacks(TextModuleStarter& starter);
-    bool isTextModuleDeliveryPending();
-    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
-                                              std::function<bool()> stillValid, std::function<void()> lost);
-    void presentTextModuleCard(const QString& text, const QString& title,
-                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
-    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
-
 private:
-    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
     // The store accessors the operations read.
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
     SettingsStore* settings() const { return context_.settings(); }
@@ -1041,9 +835,6 @@ private:
     // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
     // false once the controller is gone.
     std::function<bool()> ownPanelIsKeyCheck() const;
-    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
-                    AssistantSeam::Done done);
-    void plainProcessingRecord(const QString& text);
     void routeStandardResult(const QString& text, bool rescued,
                              const std::optional<PendingPartialCard>& partial,
                              const std::optional<QString>& tempURL, bool posthoc);
@@ -1133,7 +924,7 @@ private:
 
     DeliveryProbe deliveryProbe_{*this};
     // What the concerns ask of one another, answered by the controller's own operations.
-    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps, StartSteps {
+    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
         explicit OwnSteps(DictationController& owner) : controller(owner) {}
         bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
             return controller.beginDictation(hardwareTriggered, std::move(reject));
@@ -1171,6 +962,8 @@ private:
         }
         void playRefusalTone() override { controller.playRefusalTone(); }
         void reportAccessibilityMissing() override { controller.reportAccessibilityMissing(); }
+        bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
+        bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
         DictationController& controller;
     };
     OwnSteps ownSteps_{*this};
@@ -1197,6 +990,59 @@ private:
         DictationController& controller;
     };
     PartNeeds partNeeds_{*this};
+    // What the results ask of the start, the live delivery and the final delivery.
+    struct ResultNeeds final : ResultSteps {
+        explicit ResultNeeds(DictationController& owner) : controller(owner) {}
+        std::optional<EditCommandRequest> resolveEditCommand(const QString& text,
+                                                             const QString& raw) override {
+            return controller.resolveEditCommand(text, raw, false);
+        }
+        std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
+                                                                const QString& raw) override {
+            return controller.matchTextModuleCommand(text, raw);
+        }
+        void handleTextModuleCommand(const TextModuleCommand& command,
+                                     std::optional<TextModuleStarter::Request> request) override {
+            controller.handleTextModuleCommand(command, std::move(request), std::nullopt, {});
+        }
+        bool liveTextModulesTaken() const override { return !controller.epochTextModuleSeqs.empty(); }
+        bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
+        bool liveCollectsAssistantQuestion() const override {
+            return controller.directCoordinator && controller.directCoordinator->assistantCollecting;
+        }
+        void openAssistantCursorStage() override;
+        bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
+        void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
+            controller.reportCaptureProblem(kind);
+        }
+        void uploadEmptyPosthocSegment() override;
+        void discardDictationRecording(const QString& audioURL) override {
+            controller.discardDictationRecording(audioURL);
+        }
+        void finishAgentCapture(const std::optional<QString>& audioURL) override {
+            controller.finishAgentCapture(audioURL);
+        }
+        void finishPanelLive(const QString& text, bool rescued,
+                             const std::optional<QString>& audioURL) override {
+            controller.finishPanelLive(text, rescued, audioURL);
+        }
+        void routeStandardResult(const QString& text, bool rescued,
+                                 const std::optional<PendingPartialCard>& partial,
+                                 const std::optional<QString>& tempURL, bool posthoc) override {
+            controller.routeStandardResult(text, rescued, partial, tempURL, posthoc);
+        }
+        void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
+        void relaunchWhenIdle(std::function<void(bool)> done) override {
+            controller.relaunchWhenIdle(std::move(done));
+        }
+        void reportNotInserted(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID,
+                               std::optional<RunningApplication> app) override {
+            controller.reportNotInserted(text, text, false, title, detail, dictationID, std::move(app));
+        }
+        DictationController& controller;
+    };
+    ResultNeeds resultNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -1220,11 +1066,13 @@ private:
         ControllerContext context;
         CurrentDictation current;
         ControllerSteps steps;
+        std::unique_ptr<FieldAnchoring> anchoring;
         std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;
         std::unique_ptr<RecoveryOffers> recovery;
         std::unique_ptr<DictationTriggers> triggers;
+        std::unique_ptr<DictationResults> results;
         std::optional<bool> networkAvailable;
     };
     State state_;

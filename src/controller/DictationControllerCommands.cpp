@@ -1,5 +1,4 @@
-// Commands the controller answers itself: text from the menu inserted at the focus, and the
-// field keys and device buttons that step through the fields.
+// Commands the controller answers itself: text from the menu inserted at the focus.
 
 #include "controller/DictationController.h"
 
@@ -57,70 +56,6 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
                                 std::nullopt, std::nullopt);
     };
     return links().inserter->insert(std::move(request));
-}
-
-void DictationController::fieldStepFromKey(bool forward) {
-    fieldStepFromDevice(forward, {});
-}
-
-void DictationController::fieldStepFromDevice(bool forward, std::function<void(Rejection)> answer) {
-    using Phase = DictationSession::Phase;
-    auto s = links().session.lock();
-    if (!s)
-        return;
-    const auto tell = [&](Rejection why) {
-        if (answer)
-            answer(why);
-    };
-    const Phase p = s->phase();
-    if (p == Phase::connecting || p == Phase::recording || p == Phase::cancelling)
-        return tell(Rejection::busy);
-    if (current_.needsAccessibility) {
-        steps().refusals->reportAccessibilityMissing();
-        return tell(Rejection::noAx);
-    }
-    if (seams().panels->ownPanelIsKey())
-        return tell(Rejection::panel);
-    if (fieldAnchor()) {
-        requestFieldStep(forward);
-        return;
-    }
-    if (!fieldNavigation) {
-        FieldTextAccessor* fa = fields();
-        fieldNavigation = fa ? FieldNavigation::begin(*fa) : nullptr;
-        if (!fieldNavigation) {
-            logDiag(DiagCategory::insert, QStringLiteral("field_nav"),
-                    {{QStringLiteral("result"), QStringLiteral("unreadable")},
-                     {QStringLiteral("strokes"), QStringLiteral("0")}});
-            seams().telemetry->count(TelemetryCounter::fieldNavUnreadable);
-            seams().telemetry->fieldNavFailed(TelemetryEvent::FieldNavResult::unreadable, std::nullopt,
-                                              forward, 0);
-            reportFieldNavigationFailure();
-            return;
-        }
-        QPointer<DictationController> self(this);
-        fieldNavigation->onInterrupt = [self] {
-            if (self)
-                self->endFieldNavigation(true);
-        };
-        pendingFieldStepDeadline = Scheduler::current().uptime() + std::chrono::seconds(10);
-    }
-    pendingFieldSteps += forward ? 1 : -1;
-    runPendingFieldSteps();
-}
-
-void DictationController::routeFieldKey(GlobalHotkeyMonitor::FieldKey key) {
-    switch (key) {
-    case GlobalHotkeyMonitor::FieldKey::anchor:
-        toggleFieldAnchor();
-        return;
-    case GlobalHotkeyMonitor::FieldKey::next:
-        fieldStepFromKey(true);
-        return;
-    case GlobalHotkeyMonitor::FieldKey::previous:
-        fieldStepFromKey(false);
-        return;
-    }
 }
 
 } // namespace zv

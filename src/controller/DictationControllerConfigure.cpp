@@ -150,9 +150,9 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             if (!self)
                 return;
             if (key == GlobalHotkeyMonitor::FieldKey::anchor)
-                self->toggleFieldAnchor();
+                self->anchoring().toggleFieldAnchor();
             else
-                self->fieldStepFromKey(key == GlobalHotkeyMonitor::FieldKey::next);
+                self->anchoring().fieldStepFromKey(key == GlobalHotkeyMonitor::FieldKey::next);
         };
     }
 
@@ -168,7 +168,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         };
         s.onResult = [self](const QString& text) {
             if (self)
-                self->handleSessionResult(text);
+                self->results().handleSessionResult(text);
         };
         s.notify = [self](const NotificationEvent& event) {
             if (self)
@@ -196,12 +196,12 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         installLiveCallbacks(s);
         s.willProcess = [self](const QString& text) {
             ZV_REQUIRE_MAIN();
-            return self && self->decideProcessing(text);
+            return self && self->results().decideProcessing(text);
         };
         s.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->processResult(text, std::move(done));
+                self->results().processResult(text, std::move(done));
         };
         s.onRescue =
             [self](std::shared_ptr<DictationRecorder> recorder, DictationSession::RescuedCallback foreground,
@@ -220,12 +220,12 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         s.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
             if (!self)
                 return {};
-            return self->keptRecordingOffer();
+            return self->results().keptRecordingOffer();
         };
         s.onAnswer = [self](const QString& answer) {
             ZV_REQUIRE_MAIN();
             if (self)
-                self->handleSessionAnswer(answer);
+                self->results().handleSessionAnswer(answer);
         };
 
         cancellables.push_back(QObject::connect(&s, &DictationSession::phaseChanged, this,

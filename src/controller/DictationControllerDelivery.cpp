@@ -500,7 +500,8 @@ void DictationController::discardRecording(const QString& audioURL) {
 void DictationController::discardDictationRecording(const QString& audioURL) {
     const auto s = links().session.lock();
     if (s)
-        if (auto offer = keptRecordingOffer(); offer && s->keepRecordingForOffer(false, std::move(offer)))
+        if (auto offer = results().keptRecordingOffer();
+            offer && s->keepRecordingForOffer(false, std::move(offer)))
             return;
     discardRecording(audioURL);
 }
@@ -528,7 +529,7 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
     if (!rescued && !retain && audioURL && s)
-        if (auto offer = keptRecordingOffer())
+        if (auto offer = results().keptRecordingOffer())
             recordingKept = s->keepRecordingForOffer(false, std::move(offer));
 
     // 4.

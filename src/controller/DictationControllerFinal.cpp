@@ -5,10 +5,13 @@
 
 #include "controller/DictationController.h"
 
+#include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationMarkers.h"
+#include "text/InlineMarkupConverter.h"
 
 #include <QCoreApplication>
 
@@ -243,6 +246,46 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
     }
     closing();
     return true;
+}
+
+void DictationController::routeStandardResult(const QString& text, bool rescued,
+                                              const std::optional<PendingPartialCard>& partial,
+                                              const std::optional<QString>& tempURL, bool posthoc) {
+    const auto s = links().session.lock();
+    const bool resultIsPartial = s && s->resultIsPartial();
+    // The question collected for the assistant has been answered elsewhere by now.
+    if (directCoordinator && directCoordinator->assistantCollecting)
+        directCoordinator.reset();
+
+    std::optional<RescueStartTarget> startTarget;
+    bool handedToCoordinator = false;
+    if (rescued) {
+        startTarget = currentRescueStartTarget(std::exchange(rescueStartTarget, std::nullopt));
+        if (directCoordinator && directCoordinator->webWrite) {
+            const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
+            current_.run.richMarkupText.reset();
+            directCoordinator->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
+            handedToCoordinator = true;
+        } else {
+            directCoordinator.reset();
+        }
+    }
+
+    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
+        (!rescued || handedToCoordinator)) {
+        if (!deliverFinalText(directCoordinator, handedToCoordinator, partial, tempURL))
+            return;
+    } else {
+        composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);
+    }
+
+    if (current_.run.recordingStartedAt) {
+        const WallTime now = Scheduler::current().clock().wall();
+        current_.run.recordingDuration =
+            std::chrono::duration<double>(now - *current_.run.recordingStartedAt).count();
+        current_.run.recordingStartedAt.reset();
+    }
+    saveToHistory(text, rescued, resultIsPartial, tempURL);
 }
 
 } // namespace zv

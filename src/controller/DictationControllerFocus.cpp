@@ -90,8 +90,8 @@ Task<> DictationController::runRestore(QPointer<DictationController> self, std::
               {{QStringLiteral("check"), zv::toRaw(startField->lastCheck())},
                {QStringLiteral("stage"), StartFieldReturn::toRaw(startField->stage())}});
     if (!restored && self && r->anchor && r->anchor->invalidation()->latched() &&
-        self->fieldAnchor() == r->anchor)
-        self->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        self->steps().anchoring->fieldAnchor() == r->anchor)
+        self->steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     if (completion)
         completion(ok);
 }
@@ -125,7 +125,7 @@ Task<> DictationController::runConfirm(QPointer<DictationController> self, std::
         bool pasteOpen = false;
         if (self && self->links().inserter) {
             const auto& promise = self->links().inserter->pendingPromise();
-            pasteOpen = promise && !promise->didFetch() && (!promise->timedOut() || self->pasteIsOpen());
+            pasteOpen = promise && !promise->didFetch() && (!promise->timedOut() || self->pasteGraceOpen());
         }
         AnchorFocusReturn::Outcome outcome = AnchorFocusReturn::Outcome::pasteOpen;
         if (!pasteOpen && self) {
@@ -220,8 +220,8 @@ void DictationController::reportLateRescue(int epoch, const QString& text, bool 
     using namespace detail_DictationControllerFocus;
     if (current_.insertCallbackEpoch != epoch)
         return;
-    if (anchor && anchor->invalidation()->latched() && fieldAnchor() == anchor)
-        releaseFieldAnchor(AnchorReleaseReason::lost, true);
+    if (anchor && anchor->invalidation()->latched() && steps().anchoring->fieldAnchor() == anchor)
+        steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     std::optional<QString> title;
     std::optional<QString> detail;
     if (unconfirmed) {

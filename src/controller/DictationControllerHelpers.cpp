@@ -4,13 +4,13 @@
 
 #include "controller/DictationController.h"
 
-#include "bridge/SafariExtensionAccess.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "models/ContentModule.h"
 #include "text/Characters.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -157,10 +157,16 @@ void DictationController::clearTelemetryContext() {
     context.setModule(std::nullopt);
 }
 
-void DictationController::openSafariExtensionSettings() {
-    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
-    if (identifier)
-        seams().frontApp->showSafariExtensionPreferences(*identifier);
+QJsonObject DictationController::DiagUpload::toJson() const {
+    QJsonArray list;
+    for (const Seg& seg : segments) {
+        QJsonObject o{{QStringLiteral("seg_idx"), qint64(seg.segIdx)},
+                      {QStringLiteral("inserted"), seg.inserted}};
+        if (seg.corrected)
+            o.insert(QStringLiteral("corrected"), *seg.corrected);
+        list.append(o);
+    }
+    return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
 }
 
 std::function<bool()> DictationController::ownPanelIsKeyCheck() const {
@@ -177,6 +183,19 @@ bool DictationController::moduleForcesLiveStyle() const {
 bool DictationController::moduleForcesEnhancement() const {
     const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     return module && module->forcesEnhancement;
+}
+
+void DictationController::ResultNeeds::openAssistantCursorStage() {
+    if (controller.openAssistantCursorStage(false, true)) {
+        controller.seams().panels->hideRecorder();
+        controller.hideLivePill();
+    }
+}
+
+void DictationController::ResultNeeds::uploadEmptyPosthocSegment() {
+    const DiagnosticsContext context = controller.diagnosticsContext();
+    controller.uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
+                                  context.clientReference, context.token);
 }
 
 } // namespace zv

@@ -206,11 +206,11 @@ void DictationController::disable() {
     seams().dictionary->cancelAutoDictionary();
     seams().dictionary->resetLearning();
     ++current_.clickInsertionGeneration;
-    endFieldNavigation(true);
+    steps().anchoring->endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
     clearTextModuleStop();
-    endAnchorWork();
+    steps().anchoring->endAnchorWork();
     for (const auto& [serial, weak] : std::exchange(deliveringCoordinators, {}))
         if (auto coordinator = weak.lock())
             coordinator->cancel(false);

@@ -57,7 +57,7 @@ std::vector<std::uint64_t> DictationController::liveCoordinatorSerials() {
         const auto coordinator = it->second.lock();
         if (!coordinator) {
             // A coordinator destroyed without reporting its end leaves no web target behind.
-            webDeliveryTargets.erase(it->first);
+            steps().anchoring->forgetWebDelivery(it->first);
             it = deliveringCoordinators.erase(it);
             continue;
         }
@@ -179,7 +179,7 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
         EditCommandExecutor& executor = *self->links().editExecutor;
         if (webOrder) {
             const auto anchor = weakAnchor.lock();
-            if (!anchor || !anchor->axCurrent || self->fieldAnchor() != anchor) {
+            if (!anchor || !anchor->axCurrent || self->steps().anchoring->fieldAnchor() != anchor) {
                 executor.clearInsertStack();
                 return std::nullopt;
             }
@@ -342,7 +342,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
                                    [self]() -> std::optional<std::int64_t> {
                                        if (!self)
                                            return std::int64_t(-1);
-                                       return std::int64_t(self->inputEventCount());
+                                       return std::int64_t(FieldAnchoring::inputEventCount(self->fx()));
                                    });
     };
     c->followUpWriteSettled = [self] {
@@ -411,7 +411,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
         FieldTextAccessor* accessor = &fx();
         links().editExecutor->liveMutationGuard = [self, weak, accessor] {
             const auto a = weak.lock();
-            if (!self || !a || self->fieldAnchor() != a || !a->axCurrent)
+            if (!self || !a || self->steps().anchoring->fieldAnchor() != a || !a->axCurrent)
                 return false;
             if (!a->focusGuard()())
                 return false;
@@ -425,7 +425,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     if (!order.writer || !anchor || !anchor->web)
         return;
     std::shared_ptr<WebFieldWriter> writer = order.writer;
-    webDeliveryTargets[serial] = writer->target();
+    steps().anchoring->noteWebDelivery(serial, writer->target());
     c->webReadContext = [writer](std::function<void(std::optional<WebContext>)> done) {
         writer->readContext([done](WebFieldWriter::StartContext answer) {
             done(answer.kind == WebFieldWriter::StartContext::Kind::ok ? std::optional(answer.context)
@@ -450,13 +450,14 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     std::weak_ptr<FieldAnchor> weakAnchor = anchor;
     c->webAnchorInvalidated = [self, epoch, weakAnchor] {
         const auto a = weakAnchor.lock();
-        if (!self || !a || self->current_.insertCallbackEpoch != epoch || self->fieldAnchor() != a)
+        if (!self || !a || self->current_.insertCallbackEpoch != epoch ||
+            self->steps().anchoring->fieldAnchor() != a)
             return;
-        self->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        self->steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     };
     c->onWebDeliveryTerminal = [self, serial] {
         if (self)
-            self->webDeliveryEnded(serial);
+            self->steps().anchoring->webDeliveryEnded(serial);
     };
 }
 
@@ -470,7 +471,7 @@ void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& an
     if (hasElement)
         links().editExecutor->lastAnchorWrite =
             EditCommandExecutor::AnchorWrite{anchor->field(), anchor->app().pid, path};
-    if (hasElement && fieldAnchor() == anchor) {
+    if (hasElement && steps().anchoring->fieldAnchor() == anchor) {
         if (amend)
             links().editExecutor->amendLastInsert(text, path);
         else
@@ -484,7 +485,7 @@ EditCommandContext DictationController::editCommandContext() {
     EditCommandContext context;
     if (directCoordinator && directCoordinator->targetBinding) {
         context.pathKey = directCoordinator->targetBinding->app.bundleId;
-        if (const auto& anchor = fieldAnchor(); anchor && anchor->host())
+        if (const auto anchor = steps().anchoring->fieldAnchor(); anchor && anchor->host())
             *context.pathKey += QStringLiteral("|") + *anchor->host();
     }
     context.mode = current_.editOverride ? current_.editOverride->selectionPath() : std::nullopt;

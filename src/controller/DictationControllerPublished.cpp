@@ -23,7 +23,8 @@ bool DictationController::canStartDictation() const {
 }
 
 QString DictationController::anchoredFieldLabel() const {
-    return fieldAnchor_ ? fieldAnchor_->label() : QString();
+    const auto anchor = anchoring().fieldAnchor();
+    return anchor ? anchor->label() : QString();
 }
 
 bool DictationController::livePillVisible() const {

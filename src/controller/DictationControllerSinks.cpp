@@ -49,8 +49,8 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     if (links().history)
         links().history->recovery().setDictationIdle(phase == P::idle);
     if (phase == P::connecting || phase == P::recording) {
-        endFieldNavigation(true);
-        endAnchorWork();
+        steps().anchoring->endFieldNavigation(true);
+        steps().anchoring->endAnchorWork();
         // A new dictation: the service has to prove itself again before kept recordings go out.
         revokeRecoveryProof();
     }
@@ -234,7 +234,7 @@ void DictationController::applyFieldShortcuts() {
     for (const auto& [key, shortcut] : table)
         monitor->setFieldShortcut(key, shortcut.keyCode || shortcut.isFnKey ? std::optional(shortcut)
                                                                             : std::nullopt);
-    setBrowserBridgeEnabled(true);
+    anchoring().setBrowserBridgeEnabled(true);
 }
 
 void DictationController::applyAgentShortcut() {
@@ -243,16 +243,6 @@ void DictationController::applyAgentShortcut() {
         return;
     monitor->setAgentShortcut(seams().agentMode->active() ? std::optional(links().settings->agentShortcut())
                                                           : std::nullopt);
-}
-
-void DictationController::setBrowserBridgeEnabled(bool enabled) {
-    if (!enabled || browserBridgeEnabled == true)
-        return;
-    // The application object starts the bridge's listeners with the bridge itself; what is left
-    // here is to learn the extensions' states.
-    browserBridgeEnabled = true;
-    refreshChromeExtensionState();
-    refreshSafariExtensionState();
 }
 
 std::optional<std::uint64_t> DictationController::shortcutSignature(const DictationShortcut& shortcut) {
@@ -284,7 +274,7 @@ QSet<std::uint64_t> DictationController::dictationShortcutSignatures() const {
 void DictationController::handleSignedInSessionChanged() {
     if (!links().store || !links().store->session()) {
         current_.fnDemoUnlocked = false;
-        releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
+        steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::signedOut, false);
     }
     applyEnableRule();
 }

@@ -173,7 +173,7 @@ void DictationController::captureFieldContext(DictationConfig& config,
 std::optional<DictationController::AnchorOrder>
 DictationController::prepareAnchorOrder(bool assistant, bool agentCapture,
                                         const std::optional<QString>& practiceModule) {
-    const std::shared_ptr<FieldAnchor> anchor = fieldAnchor();
+    const std::shared_ptr<FieldAnchor> anchor = steps().anchoring->fieldAnchor();
     if (!anchor || assistant || agentCapture || current_.fnDemoUnlocked || practiceModule ||
         current_.demoRequiresSelection)
         return std::nullopt;
@@ -186,11 +186,7 @@ DictationController::AnchorOrder
 DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
     using namespace detail_DictationControllerStart;
     // Whatever anchor action is still in flight belongs to the previous target.
-    ++webActionGeneration;
-    if (anchorTask)
-        anchorTask->cancelled = true;
-    anchorTask.reset();
-    clearAnchorSteps();
+    steps().anchoring->endAnchorWork();
 
     AnchorOrder order;
     order.anchor = anchor;
@@ -198,7 +194,7 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
     bool extensionUnavailable = false;
     if (anchor->web) {
         const WebFieldAnchor web = *anchor->web;
-        if (web.state == WebFieldAnchor::State::ready && isWebAnchorConnectionReady(web)) {
+        if (web.state == WebFieldAnchor::State::ready && steps().anchoring->isWebAnchorConnectionReady(web)) {
             auto writer = std::make_shared<WebFieldWriter>(web, links().browserBridge);
             const WebFieldWriter::StartContext start = writer->startContext();
             switch (start.kind) {
@@ -208,9 +204,10 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
                 order.webContext = start.context;
                 return order;
             case WebFieldWriter::StartContext::Kind::invalid:
-                releaseFieldAnchor(AnchorReleaseReason::lost, false);
-                reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                                   QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
+                steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
+                steps().anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
+                                                      QStringLiteral("Das Feld ist nicht mehr verfügbar."),
+                                                      true);
                 order.transport = AnchorTransport::unavailable;
                 return order;
             case WebFieldWriter::StartContext::Kind::unavailable:
@@ -247,10 +244,20 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
     }
     logInsert(QStringLiteral("anchor_order"), {{QStringLiteral("focused"), QStringLiteral("0")},
                                                {QStringLiteral("check"), zv::toRaw(check)}});
-    releaseFieldAnchor(AnchorReleaseReason::lost, false);
-    reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                       QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
+    steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
+    steps().anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
+                                          QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
     return order;
+}
+
+std::optional<std::pair<QString, AXRange>> DictationController::readAnchoredFieldState(const AXElement& e) {
+    const auto value = fx().value(e);
+    if (!value || value->size() > 200000)
+        return std::nullopt;
+    const auto selection = fx().selectedRange(e);
+    if (!selection)
+        return std::nullopt;
+    return std::pair{*value, *selection};
 }
 
 // ---- Start preparations ----

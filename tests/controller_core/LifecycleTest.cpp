@@ -12,8 +12,8 @@ class ControllerLifecycle : public CoreFixture {};
 
 TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThenEnables) {
     EXPECT_FALSE(test::current(c).needsAccessibility);
-    EXPECT_FALSE(c.fieldAnchor());
-    EXPECT_FALSE(c.chromeExtensionState());
+    EXPECT_FALSE(c.anchoring().fieldAnchor());
+    EXPECT_FALSE(c.anchoring().chromeExtensionState());
     EXPECT_FALSE(test::current(c).enabled);
 
     c.enable();

@@ -90,7 +90,7 @@ protected:
         spies.on.handleProcessingFailure = [this](const APIError& e, const QString& raw) {
             cleanupFailures.push_back({e, raw});
         };
-        c.installResultCallbacks(*session);
+        c.results().installResultCallbacks(*session);
     }
     void TearDown() override {
         SessionFixture::TearDown();

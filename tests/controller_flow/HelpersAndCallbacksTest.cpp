@@ -106,7 +106,7 @@ using TextModuleCallbacks = test::FlowFixture;
 
 TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoured) {
     auto starter = TextModuleStarter::create();
-    c.installTextModuleCallbacks(*starter);
+    c.results().installTextModuleCallbacks(*starter);
     EXPECT_FALSE(starter->deliveryPending());
 
     // While the paste waits for the field to fetch it, nothing else may start delivering.
@@ -148,7 +148,7 @@ TEST_F(TextModuleCallbacks, InsertionsOfAnEarlierEpochAndPendingPastesAreHonoure
 }
 
 TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
-    const auto callbacks = c.makeAssistantCallbacks();
+    const auto callbacks = c.results().makeAssistantCallbacks();
     EXPECT_EQ(callbacks.tokenProvider(), QStringLiteral("tok-1"));
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));
     callbacks.markAssisting();

@@ -317,7 +317,7 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     ASSERT_TRUE(coordinator->anchorGuard);
     EXPECT_FALSE(coordinator->anchorGuard());
     EXPECT_TRUE(coordinator->explicitTarget);
-    EXPECT_EQ(c.webDeliveryTargets.at(c.directCoordinatorSerial).token, u"T1"_s);
+    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.directCoordinatorSerial).token, u"T1"_s);
 }
 
 TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
@@ -345,17 +345,17 @@ TEST_F(WebDelivery, AReleaseWaitsForTheLastDeliveryIntoTheField) {
     const auto second = startWeb(order);
     // The field is released while both deliveries still write to it.
     const WebFieldAnchor web = *order.anchor->web;
-    c.deferredWebReleases.push_back(web);
-    c.releaseDeferredWebAnchors();
-    EXPECT_EQ(c.deferredWebReleases.size(), 1u);
+    test::anchoringState(c).deferredWebReleases.push_back(web);
+    c.anchoring().releaseDeferredWebAnchors();
+    EXPECT_EQ(test::anchoringState(c).deferredWebReleases.size(), 1u);
 
     coordinator->cancel(false); // the first ends its web delivery
-    EXPECT_FALSE(c.webDeliveryTargets.count(firstSerial));
-    EXPECT_EQ(c.deferredWebReleases.size(), 1u) << "the second still writes there";
+    EXPECT_FALSE(test::anchoringState(c).webDeliveryTargets.count(firstSerial));
+    EXPECT_EQ(test::anchoringState(c).deferredWebReleases.size(), 1u) << "the second still writes there";
 
     second->cancel(false);
-    EXPECT_TRUE(c.deferredWebReleases.empty());
-    EXPECT_TRUE(c.webDeliveryTargets.empty());
+    EXPECT_TRUE(test::anchoringState(c).deferredWebReleases.empty());
+    EXPECT_TRUE(test::anchoringState(c).webDeliveryTargets.empty());
 }
 
 TEST_F(WebDelivery, ACoordinatorDestroyedWithoutItsEndLeavesNoTargetBehind) {
@@ -365,7 +365,7 @@ TEST_F(WebDelivery, ACoordinatorDestroyedWithoutItsEndLeavesNoTargetBehind) {
     coordinator.reset();
     c.directCoordinator.reset();
     EXPECT_TRUE(c.liveCoordinatorSerials().empty());
-    EXPECT_FALSE(c.webDeliveryTargets.count(serial));
+    EXPECT_FALSE(test::anchoringState(c).webDeliveryTargets.count(serial));
 }
 
 TEST_F(WebDelivery, AWebWriteIsRecordedForUndo) {

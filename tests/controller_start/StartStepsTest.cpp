@@ -113,7 +113,7 @@ TEST_F(StartSteps, AnchorOrderOfAFocusedFieldCarriesItsBaseline) {
     setField(u"Hallo"_s, 2);
     const auto anchor = anchorField();
     ASSERT_TRUE(anchor);
-    c.publishFieldAnchor(anchor);
+    c.anchoring().publishFieldAnchor(anchor);
     const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->transport, AnchorTransport::paste);
@@ -133,7 +133,7 @@ TEST_F(StartSteps, AnchorOrderOfAFieldTooLongForABaseline) {
     setField(QString(200001, u'x'));
     const auto anchor = anchorField();
     ASSERT_TRUE(anchor);
-    c.publishFieldAnchor(anchor);
+    c.anchoring().publishFieldAnchor(anchor);
     const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
     EXPECT_TRUE(order->focused);
@@ -146,7 +146,7 @@ TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
     ASSERT_TRUE(anchor);
     anchor->web = WebFieldAnchor{};
     anchor->axCurrent = false;
-    c.publishFieldAnchor(anchor);
+    c.anchoring().publishFieldAnchor(anchor);
     const auto order = c.prepareAnchorOrder(false, false, std::nullopt);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->transport, AnchorTransport::unavailable);

@@ -365,7 +365,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
     // Anchoring: the row anchors the focused field, its label shows, and the release row frees it.
     menu->perform(QStringLiteral("holdField"), std::nullopt);
     scheduler().advance(MenuBarController::kDelayedCommand);
-    ASSERT_TRUE(controller.fieldAnchor()) << "anchored through the menu";
+    ASSERT_TRUE(controller.anchoring().fieldAnchor()) << "anchored through the menu";
     auto* item = dynamic_cast<sim::SimStatusItem*>(app->platform().statusItem.get());
     ASSERT_TRUE(item);
     item->open();
@@ -375,7 +375,7 @@ TEST(ShellApplication, StatusMenuRowsReachTheDictationController) {
     EXPECT_TRUE(labelled);
     item->close();
     menu->perform(QStringLiteral("releaseFieldAnchor"), std::nullopt);
-    EXPECT_FALSE(controller.fieldAnchor());
+    EXPECT_FALSE(controller.anchoring().fieldAnchor());
     app->stop();
 }
 

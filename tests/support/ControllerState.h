@@ -37,6 +37,11 @@ inline auto& rescueState(DictationController& controller) {
     return stateOf(rescueFlow(controller));
 }
 
+// The anchoring's state: the anchor, its steps and the web deliveries it waits for.
+inline auto& anchoringState(DictationController& controller) {
+    return stateOf(controller.anchoring());
+}
+
 // The network monitor's last report as the controller holds it.
 inline std::optional<bool>& network(DictationController& controller) {
     return stateOf(controller).networkAvailable;
@@ -74,7 +79,17 @@ struct StepSpies final : RecoveryListSteps,
 
     void install(DictationController& controller) {
         own = steps(controller);
-        steps(controller) = {this, this, this, this, this, this, this, own.start, own.chords};
+        steps(controller) = {this,
+                             this,
+                             this,
+                             this,
+                             this,
+                             this,
+                             this,
+                             own.start,
+                             own.chords,
+                             own.anchoring,
+                             own.deliveryState};
     }
 
     void reportIncompleteRecording(const PendingPartialCard& card) override {

@@ -61,11 +61,12 @@ struct EditApp {
 TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationController& c = f.controller();
-    ASSERT_TRUE(c.runEditCommand);
+    ASSERT_TRUE(c.results().editCommandRunner());
 
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     std::vector<int> answers;
-    c.runEditCommand({EditCommandAction::allCapsSelection, {}}, [&](int a) { answers.push_back(a); });
+    c.results().editCommandRunner()({EditCommandAction::allCapsSelection, {}},
+                                    [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, std::vector{0});
     EXPECT_EQ(f.text(), QStringLiteral("Hallo WELT"));
@@ -73,7 +74,8 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
 
     // Nothing selected: refused, with the executor's texts in the notice.
     f.setText(QStringLiteral("Hallo Welt"), 10, 0);
-    c.runEditCommand({EditCommandAction::deleteSelection, {}}, [&](int a) { answers.push_back(a); });
+    c.results().editCommandRunner()({EditCommandAction::deleteSelection, {}},
+                                    [&](int a) { answers.push_back(a); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, (std::vector{0, 1}));
     EXPECT_EQ(f.text(), QStringLiteral("Hallo Welt"));

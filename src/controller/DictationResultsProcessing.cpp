@@ -2,9 +2,10 @@
 // (assistant request, edit command, text module, plain dictation) and the work it then needs, an
 // assistant answer or the language model's clean-up with the raw text as the fallback.
 
-#include "controller/DictationController.h"
+#include "controller/DictationResults.h"
 
-#include "delivery/DirectDictationCoordinator.h"
+#include "controller/FieldAnchoring.h"
+#include "controller/ReturnHoldWindow.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/Interruption.h"
 #include "models/ContentModule.h"
@@ -20,7 +21,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerProcessing {
+namespace detail_DictationResultsProcessing {
 
 Q_LOGGING_CATEGORY(lcProcessing, "at.qelto.zelvan.zodi.ZodiController")
 
@@ -80,73 +81,73 @@ bool isCancelled(const std::shared_ptr<const bool>& flag) {
     return flag && *flag;
 }
 
-} // namespace detail_DictationControllerProcessing
+} // namespace detail_DictationResultsProcessing
 
-void DictationController::plainProcessingRecord(const QString& text) {
-    current_.run.editCommand.reset();
-    current_.run.wasAssistant = false;
-    current_.run.wasFieldDictation = false;
-    current_.run.rawResult = text;
+void DictationResults::plainProcessingRecord(const QString& text) {
+    current().run.editCommand.reset();
+    current().run.wasAssistant = false;
+    current().run.wasFieldDictation = false;
+    current().run.rawResult = text;
 }
 
-std::optional<EditCommandRequest> DictationController::editCommandForText(const QString& text) {
+std::optional<EditCommandRequest> DictationResults::editCommandForText(const QString& text) {
     const auto s = links().session.lock();
-    return resolveEditCommand(text, s ? s->rawFinalText() : QString(), false);
+    return dictation_.resolveEditCommand(text, s ? s->rawFinalText() : QString());
 }
 
-bool DictationController::decideProcessing(const QString& text) {
+bool DictationResults::decideProcessing(const QString& text) {
     using Mode = DictationOutputMode;
     if (!links().settings)
         return false;
     const auto s = links().session.lock();
-    current_.run.demoTriggerMissing = false;
-    current_.run.appliedEnhancement = EnhancementLevel::none;
+    current().run.demoTriggerMissing = false;
+    current().run.appliedEnhancement = EnhancementLevel::none;
 
     // The agent capture receives its text unprocessed.
-    if (current_.agentCapture) {
-        current_.run.editCommand.reset();
-        current_.run.wasFieldDictation = true;
-        current_.run.wasAssistant = false;
-        current_.run.rawResult = text;
+    if (current().agentCapture) {
+        current().run.editCommand.reset();
+        current().run.wasFieldDictation = true;
+        current().run.wasAssistant = false;
+        current().run.rawResult = text;
         return false;
     }
 
     // A rescued text was cleaned up by the rescue; only an assistant request runs again.
     if (s && s->resultIsRescued()) {
-        const bool assistantRequest = current_.forcedAssistant || current_.assistantUpgrade;
+        const bool assistantRequest = current().forcedAssistant || current().assistantUpgrade;
         s->setRescueRouteIsAssistant(assistantRequest);
-        current_.run.editCommand.reset();
-        current_.run.wasAssistant = assistantRequest;
-        current_.run.wasFieldDictation = false;
+        current().run.editCommand.reset();
+        current().run.wasAssistant = assistantRequest;
+        current().run.wasFieldDictation = false;
         if (const auto& rescued = s->completedRescueResult()) {
-            current_.run.rawResult = rescued->rawText;
-            current_.run.appliedEnhancement = rescued->enhancement;
+            current().run.rawResult = rescued->rawText;
+            current().run.appliedEnhancement = rescued->enhancement;
             if (rescued->enhancement == EnhancementLevel::full) {
-                current_.run.cleanupWireContext = rescued->cleanupWireContext;
-                current_.run.richMarkupText = text;
+                current().run.cleanupWireContext = rescued->cleanupWireContext;
+                current().run.richMarkupText = text;
             } else {
-                current_.run.richMarkupText.reset();
+                current().run.richMarkupText.reset();
             }
         } else {
-            current_.run.rawResult = text;
+            current().run.rawResult = text;
         }
         return assistantRequest;
     }
 
-    const bool assistantFlag = current_.forcedAssistant || current_.assistantUpgrade;
+    const bool assistantFlag = current().forcedAssistant || current().assistantUpgrade;
     bool inField = false;
-    switch (current_.outputMode) {
+    switch (current().outputMode) {
     case Mode::direct:
-        current_.run.editCommand.reset();
-        current_.run.wasFieldDictation = false;
-        current_.run.rawResult = text;
-        current_.run.wasAssistant = directCoordinator && directCoordinator->assistantCollecting;
-        return current_.run.wasAssistant;
+        current().run.editCommand.reset();
+        current().run.wasFieldDictation = false;
+        current().run.rawResult = text;
+        current().run.wasAssistant = dictation_.liveCollectsAssistantQuestion();
+        return current().run.wasAssistant;
     case Mode::panelLive:
-        current_.run.editCommand.reset();
-        current_.run.wasFieldDictation = true;
-        current_.run.wasAssistant = false;
-        current_.run.rawResult = text;
+        current().run.editCommand.reset();
+        current().run.wasFieldDictation = true;
+        current().run.wasAssistant = false;
+        current().run.rawResult = text;
         return false;
     case Mode::liveCollection:
         inField = false;
@@ -156,17 +157,17 @@ bool DictationController::decideProcessing(const QString& text) {
         break;
     }
 
-    current_.run.textModuleCommand.reset();
-    if (!assistantFlag && !inField && !current_.fnDemoUnlocked) {
-        if (auto command = matchTextModuleCommand(text, s ? s->rawFinalText() : QString())) {
-            current_.run.textModuleCommand = command;
+    current().run.textModuleCommand.reset();
+    if (!assistantFlag && !inField && !current().fnDemoUnlocked) {
+        if (auto command = dictation_.matchTextModuleCommand(text, s ? s->rawFinalText() : QString())) {
+            current().run.textModuleCommand = command;
             if (const auto* hit = std::get_if<TextModuleCommandCase::Hit>(&*command)) {
                 TextModuleStarter::Request request;
                 request.module = hit->module;
-                if (current_.textModuleStop) {
-                    request.target = current_.textModuleStop->target;
-                    request.inputBaseline = current_.textModuleStop->inputBaseline;
-                    request.stillValid = current_.textModuleStop->stillValid;
+                if (current().textModuleStop) {
+                    request.target = current().textModuleStop->target;
+                    request.inputBaseline = current().textModuleStop->inputBaseline;
+                    request.stillValid = current().textModuleStop->stillValid;
                 } else {
                     if (const auto snapshot = seams().frontApp->inputSnapshot()) {
                         request.inputBaseline = *snapshot;
@@ -177,36 +178,36 @@ bool DictationController::decideProcessing(const QString& text) {
                     request.stillValid = [] { return false; };
                 }
                 request.dictationID = s ? s->currentDictationID() : std::nullopt;
-                current_.run.textModuleRequest = std::move(request);
+                current().run.textModuleRequest = std::move(request);
             }
             plainProcessingRecord(text);
             return false;
         }
     }
-    current_.run.editCommand.reset();
+    current().run.editCommand.reset();
 
     bool processPlain = false;
     if (!assistantFlag) {
         if (inField) {
-            if (current_.demoRequiresSelection) {
-                current_.run.demoTriggerMissing = true;
+            if (current().demoRequiresSelection) {
+                current().run.demoTriggerMissing = true;
                 plainProcessingRecord(text);
                 return false;
             }
-            current_.run.wasAssistant = false;
-            current_.run.wasFieldDictation = true;
-            current_.run.rawResult = text;
+            current().run.wasAssistant = false;
+            current().run.wasFieldDictation = true;
+            current().run.rawResult = text;
             processPlain = true;
-        } else if (!current_.fnDemoUnlocked && current_.outputMode != Mode::liveCollection &&
+        } else if (!current().fnDemoUnlocked && current().outputMode != Mode::liveCollection &&
                    links().settings->voiceEditCommands()) {
-            const bool overrideOff = current_.run.editOverride &&
-                                     current_.run.editOverride->editCommands() == EditCommandsOverride::off;
+            const bool overrideOff = current().run.editOverride &&
+                                     current().run.editOverride->editCommands() == EditCommandsOverride::off;
             if (!overrideOff) {
                 if (auto command = editCommandForText(text)) {
-                    current_.run.editCommand = command;
-                    current_.run.wasAssistant = false;
-                    current_.run.wasFieldDictation = false;
-                    current_.run.rawResult = text;
+                    current().run.editCommand = command;
+                    current().run.wasAssistant = false;
+                    current().run.wasFieldDictation = false;
+                    current().run.rawResult = text;
                     return false;
                 }
             }
@@ -215,59 +216,59 @@ bool DictationController::decideProcessing(const QString& text) {
 
     if (!processPlain) {
         if (assistantFlag && inField) {
-            current_.run.wasAssistant = true;
-            current_.run.wasFieldDictation = true;
-            current_.run.rawResult = text;
+            current().run.wasAssistant = true;
+            current().run.wasFieldDictation = true;
+            current().run.rawResult = text;
             return true;
         }
         const QList<TriggerMatcher::Position> positions =
-            current_.outputMode == Mode::liveCollection
+            current().outputMode == Mode::liveCollection
                 ? QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix}
                 : QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
                                                   TriggerMatcher::Position::suffix};
         const bool triggered = TriggerMatcher::match(text, links().settings->quickTriggers(),
                                                      links().settings->dialogTriggers(), positions)
                                    .has_value();
-        if (current_.demoRequiresSelection && !assistantFlag && !triggered) {
-            current_.run.demoTriggerMissing = true;
+        if (current().demoRequiresSelection && !assistantFlag && !triggered) {
+            current().run.demoTriggerMissing = true;
             plainProcessingRecord(text);
             return false;
         }
-        current_.run.wasAssistant = assistantFlag || triggered;
-        current_.run.wasFieldDictation = inField;
-        current_.run.rawResult = text;
-        if (current_.run.wasAssistant)
+        current().run.wasAssistant = assistantFlag || triggered;
+        current().run.wasFieldDictation = inField;
+        current().run.rawResult = text;
+        if (current().run.wasAssistant)
             return true;
     }
 
     if (links().settings->testerUIActive() && links().settings->enhancementLevel() == EnhancementLevel::none)
-        return moduleForcesEnhancement();
+        return dictation_.moduleForcesEnhancement();
     return true;
 }
 
-void DictationController::processResult(const QString& text, AssistantSeam::Done done) {
+void DictationResults::processResult(const QString& text, AssistantSeam::Done done) {
     const auto s = links().session.lock();
     const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
     std::shared_ptr<const bool> cancelled = s ? s->processingCancelFlag() : nullptr;
-    QPointer<DictationController> self(this);
+    QPointer<DictationResults> self(this);
     auto finish = [self, dictationID, done = std::move(done)](DictationProcessOutcome outcome) {
         // An answer or a failed assistant request put nothing into the field.
         if (self && (std::holds_alternative<ProcessOutcome::Answer>(outcome) ||
                      std::holds_alternative<ProcessOutcome::AssistantFailed>(outcome)))
-            self->returnHold().closeAfterFailedDelivery(dictationID);
+            self->returnHold_.closeAfterFailedDelivery(dictationID);
         if (done)
             done(std::move(outcome));
     };
     processBody(text, std::move(cancelled), std::move(finish));
 }
 
-void DictationController::processBody(QString text, std::shared_ptr<const bool> cancelled,
-                                      AssistantSeam::Done done) {
-    using namespace detail_DictationControllerProcessing;
+void DictationResults::processBody(QString text, std::shared_ptr<const bool> cancelled,
+                                   AssistantSeam::Done done) {
+    using namespace detail_DictationResultsProcessing;
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
     if (isCancelled(cancelled))
         return done(raw);
-    current_.run.richMarkupText.reset();
+    current().run.richMarkupText.reset();
     if (!links().store || !links().store->session())
         return done(raw);
     const QString token = links().store->session()->token;
@@ -275,10 +276,11 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
     const QStringList dialog = links().settings ? links().settings->dialogTriggers() : QStringList();
     const auto s = links().session.lock();
     const std::optional<QString> moduleSlug =
-        current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey) ? current_.run.contextKey
-                                                                                   : std::nullopt;
+        current().run.contextKey && ContentModule::lookup(*current().run.contextKey)
+            ? current().run.contextKey
+            : std::nullopt;
 
-    if (current_.forcedAssistant || current_.assistantUpgrade) {
+    if (current().forcedAssistant || current().assistantUpgrade) {
         QString question = text;
         if (s && s->epochAssistantSuffixStart) {
             const QString committed = s->committedText();
@@ -287,7 +289,7 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
             if (rest.isEmpty())
                 return done(ProcessOutcome::Empty{});
             question = rest;
-        } else if (s && current_.run.translationActive && !s->rawFinalText().isEmpty()) {
+        } else if (s && current().run.translationActive && !s->rawFinalText().isEmpty()) {
             question = s->rawFinalText();
         }
         question = DictationMarkers::replace(question);
@@ -296,7 +298,7 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
 
     if (!s || !s->resultIsRescued()) {
         std::optional<QList<TriggerMatcher::Position>> positions;
-        if (current_.outputMode == DictationOutputMode::liveCollection)
+        if (current().outputMode == DictationOutputMode::liveCollection)
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix};
         else if (!seams().assistant->isAnswerInputFocused())
             positions = QList<TriggerMatcher::Position>{TriggerMatcher::Position::prefix,
@@ -306,44 +308,41 @@ void DictationController::processBody(QString text, std::shared_ptr<const bool> 
         if (match) {
             // A translated dictation asks in the language it was spoken in.
             QString question = match->strippedText;
-            if (s && current_.run.translationActive && !s->rawFinalText().isEmpty())
+            if (s && current().run.translationActive && !s->rawFinalText().isEmpty())
                 question = s->rawFinalText();
             question = DictationMarkers::replace(question);
             if (match->kind == TriggerMatch::Kind::dialog) {
                 return seams().assistant->askInPanel(question, token, moduleSlug, std::move(done));
             }
-            if (openAssistantCursorStage(false, true)) {
-                seams().panels->hideRecorder();
-                hideLivePill();
-            }
+            dictation_.openAssistantCursorStage();
             return seams().assistant->respondToRequest(question, token, moduleSlug, std::move(done));
         }
     }
     runCleanup(std::move(text), token, std::move(cancelled), std::move(done));
 }
 
-void DictationController::runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
-                                     AssistantSeam::Done done) {
-    using namespace detail_DictationControllerProcessing;
+void DictationResults::runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+                                  AssistantSeam::Done done) {
+    using namespace detail_DictationResultsProcessing;
     const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
     const EnhancementLevel level =
         links().settings ? links().settings->effectiveEnhancementLevel() : EnhancementLevel::none;
     const bool compareWithoutTester =
         level == EnhancementLevel::compareB && !(links().settings && links().settings->testerUIActive());
-    const bool translation = current_.run.translationActive;
+    const bool translation = current().run.translationActive;
 
     const Framed framed = splitLineBreaks(text);
     if (isBlank(framed.core)) {
-        current_.run.richMarkupText.reset();
-        current_.run.appliedEnhancement = EnhancementLevel::none;
+        current().run.richMarkupText.reset();
+        current().run.appliedEnhancement = EnhancementLevel::none;
         return done(raw);
     }
 
     StyleFlags style;
     if (links().settings)
-        style = links().settings->styleFlags(current_.run.cleanupContextKey ? current_.run.cleanupContextKey
-                                                                            : current_.run.contextKey);
-    if (style.dropFinalPeriod && endsWithPeriodReplacement(framed.core, current_.run.rescueReplacements))
+        style = links().settings->styleFlags(current().run.cleanupContextKey ? current().run.cleanupContextKey
+                                                                             : current().run.contextKey);
+    if (style.dropFinalPeriod && endsWithPeriodReplacement(framed.core, current().run.rescueReplacements))
         style.dropFinalPeriod = false;
 
     ZVDiag::shared().count(TelemetryCounter::cleanupAttempt);
@@ -363,22 +362,22 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
     request.transcript = framed.core;
     request.token = token;
     request.promptID = mode;
-    if (current_.run.cleanupWireContext)
-        request.context = current_.run.cleanupWireContext;
-    else if (links().settings && links().settings->cleanupCategory(current_.run.contextKey))
-        request.context = links().settings->cleanupCategory(current_.run.contextKey);
+    if (current().run.cleanupWireContext)
+        request.context = current().run.cleanupWireContext;
+    else if (links().settings && links().settings->cleanupCategory(current().run.contextKey))
+        request.context = links().settings->cleanupCategory(current().run.contextKey);
     else
-        request.context = current_.run.contextKey;
+        request.context = current().run.contextKey;
     if (links().settings)
         request.mainLanguage = links().settings->mainLanguage();
     if (s && s->diagActive())
         request.clientReferenceId = s->diagClientRef();
     if (s)
         request.multilingualDetected = s->lastMultilingualDetected();
-    request.punctuationMode = current_.run.cleanupPunctuationMode;
-    request.zodiMarkers = current_.run.cleanupZodiMarkers;
-    request.precedingText = current_.precedingContext;
-    request.followingText = current_.followingContext;
+    request.punctuationMode = current().run.cleanupPunctuationMode;
+    request.zodiMarkers = current().run.cleanupZodiMarkers;
+    request.precedingText = current().precedingContext;
+    request.followingText = current().followingContext;
     if (s)
         request.sourceDictationId = s->sourceDictationId();
     request.dropFinalPeriod = style.dropFinalPeriod;
@@ -386,10 +385,10 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
 
     APIClient* client = links().api ? links().api : APIClient::shared();
     if (!client) {
-        current_.run.appliedEnhancement = EnhancementLevel::none;
+        current().run.appliedEnhancement = EnhancementLevel::none;
         return done(raw);
     }
-    QPointer<DictationController> self(this);
+    QPointer<DictationResults> self(this);
     std::weak_ptr<DictationSession> weakSession = links().session;
     client->cleanupTranscript(request, [self, weakSession, cancelled, framed, text, level, translation,
                                         compareWithoutTester, lowercase = style.lowercase,
@@ -397,7 +396,7 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
         const DictationProcessOutcome raw = ProcessOutcome::Insert{text};
         if (isCancelled(cancelled) || !self)
             return done(raw);
-        DictationController& c = *self;
+        DictationResults& c = *self;
         const auto s = weakSession.lock();
         if (s)
             s->markCleanupFinished();
@@ -405,21 +404,21 @@ void DictationController::runCleanup(QString text, QString token, std::shared_pt
             // The service's text is outside input: only a cleaned excerpt reaches the log.
             qCInfo(lcProcessing).noquote()
                 << QStringLiteral("LLM-Cleanup fehlgeschlagen: %1 → Rohtext")
-                       .arg(DictationController::cleanLogText(answer.error().errorDescription()));
-            c.steps().processing->handleProcessingFailure(answer.error(), text);
-            c.current_.run.appliedEnhancement = EnhancementLevel::none;
+                       .arg(FieldAnchoring::cleanLogText(answer.error().errorDescription()));
+            c.steps_.processing->handleProcessingFailure(answer.error(), text);
+            c.current().run.appliedEnhancement = EnhancementLevel::none;
             return done(raw);
         }
         QString cleaned = *answer;
         if (lowercase || (c.settings() && c.settings()->testerUIActive() && c.settings()->lowercaseOutput()))
             cleaned = cleaned.toLower();
         const QString result = framed.lead + cleaned + framed.trail;
-        c.current_.run.pendingDiagPosthocS4 = s && s->diagActive() && s->diagClientRef().has_value();
+        c.current().run.pendingDiagPosthocS4 = s && s->diagActive() && s->diagClientRef().has_value();
         if (level == EnhancementLevel::full && !translation && !compareWithoutTester)
-            c.current_.run.richMarkupText = result;
+            c.current().run.richMarkupText = result;
         else
-            c.current_.run.richMarkupText.reset();
-        c.current_.run.appliedEnhancement =
+            c.current().run.richMarkupText.reset();
+        c.current().run.appliedEnhancement =
             level == EnhancementLevel::full && translation ? EnhancementLevel::light : level;
         done(ProcessOutcome::Insert{result});
     });

@@ -1,8 +1,10 @@
 // The closures the dictation session, the assistant and the text-module starter call back into
-// the controller. Each holds the controller weakly and does nothing (or answers the empty value)
-// once it is gone; all run on the main thread.
+// the results. Each holds the results weakly and does nothing (or answers the empty value)
+// once they are gone; all run on the main thread.
 
-#include "controller/DictationController.h"
+#include "controller/DictationResults.h"
+
+#include "controller/RecoveryOffers.h"
 
 #include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
@@ -18,8 +20,8 @@
 
 namespace zv {
 
-void DictationController::installResultCallbacks(DictationSession& target) {
-    QPointer<DictationController> self(this);
+void DictationResults::installResultCallbacks(DictationSession& target) {
+    QPointer<DictationResults> self(this);
     target.willProcess = [self](const QString& text) { return self && self->decideProcessing(text); };
     target.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
         if (!self)
@@ -46,7 +48,7 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     target.onServerFinished = [self] {
         // The service answered: automatic recovery of kept recordings may run.
         if (self)
-            self->recovery().markServiceProven();
+            self->recovery_.markServiceProven();
     };
     target.notify = [self](const NotificationEvent& e) {
         if (self)
@@ -60,11 +62,11 @@ void DictationController::installResultCallbacks(DictationSession& target) {
         if (self)
             self->seams().notices->dictationEnded(id);
     };
-    target.onRetryRequested = [self] { return self && self->beginDictation(false, nullptr); };
+    target.onRetryRequested = [self] { return self && self->steps_.start->beginDictation(false, nullptr); };
     target.onRestartRequested = [self](std::function<void(bool)> done) {
         if (!self)
             return done(false);
-        self->relaunchWhenIdle(std::move(done));
+        self->dictation_.relaunchWhenIdle(std::move(done));
     };
     target.onTranslationSettingsRequested = [self] {
         if (self)
@@ -72,8 +74,8 @@ void DictationController::installResultCallbacks(DictationSession& target) {
     };
 }
 
-DictationController::AssistantCallbacks DictationController::makeAssistantCallbacks() {
-    QPointer<DictationController> self(this);
+DictationResults::AssistantCallbacks DictationResults::makeAssistantCallbacks() {
+    QPointer<DictationResults> self(this);
     AssistantCallbacks callbacks;
     callbacks.markAssisting = [self] {
         if (!self)
@@ -103,7 +105,7 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
     };
     callbacks.onResultPresented = [self] {
         if (self)
-            self->incrementAssistantResultTick();
+            self->dictation_.noteAssistantAnswer();
     };
     callbacks.onCursorPlaceLost = [self] {
         if (self)
@@ -123,38 +125,38 @@ DictationController::AssistantCallbacks DictationController::makeAssistantCallba
     return callbacks;
 }
 
-void DictationController::handleCursorPlaceLost() {
+void DictationResults::handleCursorPlaceLost() {
     const auto s = links().session.lock();
-    if (!current_.cursorStage || !s)
+    if (!current().cursorStage || !s)
         return;
     ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
     const bool listening =
         s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
     if (seams().assistant->restartCursorStageAtScreen(listening))
         return;
-    current_.cursorStage = false;
-    current_.assistantStage = true;
+    current().cursorStage = false;
+    current().assistantStage = true;
     seams().assistant->handOverCursorQuestionToPanel(listening);
 }
 
-void DictationController::endPanelDictation(bool reset) {
+void DictationResults::endPanelDictation(bool reset) {
     const auto s = links().session.lock();
     if (!s || s->phase() == DictationSession::Phase::rescuing)
         return;
-    const bool panelLive = !reset && current_.outputMode == DictationOutputMode::panelLive;
-    if (!panelLive && !current_.assistantStage)
+    const bool panelLive = !reset && current().outputMode == DictationOutputMode::panelLive;
+    if (!panelLive && !current().assistantStage)
         return;
     if (panelLive)
-        current_.outputMode = DictationOutputMode::standard;
-    current_.assistantStage = false;
+        current().outputMode = DictationOutputMode::standard;
+    current().assistantStage = false;
     const auto phase = s->phase();
     if (phase != DictationSession::Phase::idle && phase != DictationSession::Phase::cancelling)
         s->cancel(reset ? TelemetryEvent::AbortSource::panelReset : TelemetryEvent::AbortSource::panelClose,
                   false);
 }
 
-void DictationController::installTextModuleCallbacks(TextModuleStarter& starter) {
-    QPointer<DictationController> self(this);
+void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {
+    QPointer<DictationResults> self(this);
     starter.deliveryPending = [self] { return self && self->isTextModuleDeliveryPending(); };
     starter.insert = [self](const QString& text, const TargetApplication& app,
                             std::function<bool()> stillValid, std::function<void()> lost) {
@@ -174,10 +176,10 @@ void DictationController::installTextModuleCallbacks(TextModuleStarter& starter)
     };
 }
 
-bool DictationController::isTextModuleDeliveryPending() {
+bool DictationResults::isTextModuleDeliveryPending() {
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return true;
-    if (deliveryInProgressNow())
+    if (steps_.deliveryState->deliveryInProgress())
         return true;
     if (links().inserter && links().inserter->hasPendingGraceFlush())
         if (const auto& promise = links().inserter->pendingPromise(); promise && !promise->didFetch())
@@ -185,13 +187,12 @@ bool DictationController::isTextModuleDeliveryPending() {
     return false;
 }
 
-TextInserter::Outcome DictationController::insertForTextModule(const QString& text,
-                                                               const TargetApplication& app,
-                                                               std::function<bool()> stillValid,
-                                                               std::function<void()> lost) {
+TextInserter::Outcome DictationResults::insertForTextModule(const QString& text, const TargetApplication& app,
+                                                            std::function<bool()> stillValid,
+                                                            std::function<void()> lost) {
     if (!links().inserter)
         return TextInserter::Outcome::skipped;
-    const int epoch = current_.insertCallbackEpoch;
+    const int epoch = current().insertCallbackEpoch;
     // The clipboard settings are tester switches; without the tester interface the clipboard
     // always comes back after half a second.
     const bool tester = links().settings && links().settings->testerUIActive();
@@ -201,28 +202,27 @@ TextInserter::Outcome DictationController::insertForTextModule(const QString& te
     request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
     request.boundApplication = app;
     request.targetCheck = std::move(stillValid);
-    QPointer<DictationController> self(this);
+    QPointer<DictationResults> self(this);
     request.onNotFetched = [self, epoch, lost](std::optional<TargetApplication>) {
-        if (self && self->current_.insertCallbackEpoch == epoch && lost)
+        if (self && self->current().insertCallbackEpoch == epoch && lost)
             lost();
     };
     return links().inserter->insert(std::move(request));
 }
 
-void DictationController::presentTextModuleCard(const QString& text, const QString& title,
-                                                const std::optional<QString>& detail,
-                                                const std::optional<QUuid>& dictationID) {
+void DictationResults::presentTextModuleCard(const QString& text, const QString& title,
+                                             const std::optional<QString>& detail,
+                                             const std::optional<QUuid>& dictationID) {
     FieldTextAccessor* fx = fields();
     std::optional<RunningApplication> front = fx ? fx->workspace().frontmostApplication() : std::nullopt;
     if (front && fx && front->pid == fx->workspace().ownPid())
         front.reset();
-    const QString plain = DictationMarkers::replace(text);
-    // The card offers the module's text as plain text; reportNotInserted closes the return hold.
-    reportNotInserted(plain, plain, false, title, detail, dictationID, front);
+    // The card offers the module's text as plain text; the notice closes the return hold.
+    dictation_.reportNotInserted(DictationMarkers::replace(text), title, detail, dictationID, front);
 }
 
-void DictationController::noteTextModuleFinished(const TextModule& module,
-                                                 const TextModuleStarter::Outcome& outcome) {
+void DictationResults::noteTextModuleFinished(const TextModule& module,
+                                              const TextModuleStarter::Outcome& outcome) {
     if (std::holds_alternative<TextModuleStarter::Inserted>(outcome))
         seams().textModules->recordUse(module.id, Scheduler::current().clock().wall());
 }

@@ -1,7 +1,7 @@
 // The browser extensions as the controller sees them: the bridge's events in the diagnostic log,
 // the web anchor released when its page or connection goes, and the Chrome and Safari states.
 
-#include "controller/DictationController.h"
+#include "controller/FieldAnchoring.h"
 
 #include "bridge/SafariExtensionAccess.h"
 #include "diagnostics/ZVDiag.h"
@@ -15,7 +15,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerExtensions {
+namespace detail_FieldAnchoringExtensions {
 
 void logInsert(const QString& event, const DiagFields& fields = {}) {
     ZVDiag::shared().log(DiagCategory::insert, event, fields);
@@ -31,10 +31,10 @@ QString anchorLostReason(const std::optional<QString>& reason) {
     return reason && known.count(*reason) ? *reason : QStringLiteral("unknown");
 }
 
-} // namespace detail_DictationControllerExtensions
+} // namespace detail_FieldAnchoringExtensions
 
-BrowserBridge::EventHandler DictationController::browserBridgeEventHandler() {
-    QPointer<DictationController> self(this);
+BrowserBridge::EventHandler FieldAnchoring::browserBridgeEventHandler() {
+    QPointer<FieldAnchoring> self(this);
     return [self](const BrowserBridgeEvent& event) {
         MainQueue::instance().post([self, event] {
             if (self)
@@ -43,13 +43,13 @@ BrowserBridge::EventHandler DictationController::browserBridgeEventHandler() {
     };
 }
 
-void DictationController::handleBrowserBridgeEvent(const BrowserBridgeEvent& event) {
-    using namespace detail_DictationControllerExtensions;
+void FieldAnchoring::handleBrowserBridgeEvent(const BrowserBridgeEvent& event) {
+    using namespace detail_FieldAnchoringExtensions;
     using E = BrowserBridgeEvent;
     const auto webAnchorOn = [this](const BrowserConnectionID& handle) -> std::optional<WebFieldAnchor> {
-        if (!fieldAnchor_ || !fieldAnchor_->web)
+        if (!state_.fieldAnchor || !state_.fieldAnchor->web)
             return std::nullopt;
-        const WebFieldAnchor& web = *fieldAnchor_->web;
+        const WebFieldAnchor& web = *state_.fieldAnchor->web;
         if (web.connectionID != handle.id || web.run != handle.run)
             return std::nullopt;
         return web;
@@ -95,14 +95,14 @@ void DictationController::handleBrowserBridgeEvent(const BrowserBridgeEvent& eve
     refreshSafariExtensionState();
 }
 
-void DictationController::refreshChromeExtensionState() {
+void FieldAnchoring::refreshChromeExtensionState() {
     if (!bridgeSwitchedOn() || links().chromeAllowedOrigins.isEmpty()) {
         setChromeExtensionState(std::nullopt);
         return;
     }
-    const int generation = ++chromeStateGeneration;
+    const int generation = ++state_.chromeStateGeneration;
     const std::vector<BrowserConnection> list = bridgeConnections();
-    if (generation != chromeStateGeneration)
+    if (generation != state_.chromeStateGeneration)
         return;
     std::vector<BrowserConnection> chrome;
     for (const BrowserConnection& c : list)
@@ -122,8 +122,8 @@ void DictationController::refreshChromeExtensionState() {
     setChromeExtensionState(outdated ? ChromeExtensionState::outdated : ChromeExtensionState::disconnected);
 }
 
-void DictationController::refreshSafariExtensionState() {
-    const int generation = ++safariStateGeneration;
+void FieldAnchoring::refreshSafariExtensionState() {
+    const int generation = ++state_.safariStateGeneration;
     const auto extension = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
     if (!bridgeSwitchedOn() || !extension) {
         setSafariExtensionState(std::nullopt);
@@ -139,17 +139,33 @@ void DictationController::refreshSafariExtensionState() {
         setSafariExtensionState(SafariExtensionState::safariTooOld);
         return;
     }
-    QPointer<DictationController> self(this);
+    QPointer<FieldAnchoring> self(this);
     SafariExtensionAccess::isEnabled(
         *links().safariServices, *extension, [self, generation](std::optional<bool> enabled) {
-            if (!self || self->safariStateGeneration != generation)
+            if (!self || self->state_.safariStateGeneration != generation)
                 return;
             self->setSafariExtensionState(enabled == false ? SafariExtensionState::disabled
                                                            : SafariExtensionState::disconnected);
         });
 }
 
-void DictationController::handleSafariTerminated(const RunningApplication& app) {
+void FieldAnchoring::setBrowserBridgeEnabled(bool enabled) {
+    if (!enabled || state_.browserBridgeEnabled == true)
+        return;
+    // The application object starts the bridge's listeners with the bridge itself; what is left
+    // here is to learn the extensions' states.
+    state_.browserBridgeEnabled = true;
+    refreshChromeExtensionState();
+    refreshSafariExtensionState();
+}
+
+void FieldAnchoring::openSafariExtensionSettings() {
+    const auto identifier = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
+    if (identifier)
+        seams().frontApp->showSafariExtensionPreferences(*identifier);
+}
+
+void FieldAnchoring::handleSafariTerminated(const RunningApplication& app) {
     if (app.bundleId == QLatin1String(SafariExtensionAccess::kSafariBundleIdentifier) &&
         links().browserBridge)
         links().browserBridge->dropSafariConnections();

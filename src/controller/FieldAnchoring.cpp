@@ -1,7 +1,7 @@
 // Anchoring a field: the commands that anchor, focus and release it, the move along with a field
-// step, and every way an anchor ends. Also the record of delivered segments for a diagnostics run.
+// step, and every way an anchor ends.
 
-#include "controller/DictationController.h"
+#include "controller/FieldAnchoring.h"
 
 #include "diagnostics/DeviceTelemetry.h"
 #include "diagnostics/ZVDiag.h"
@@ -11,12 +11,12 @@
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
 
-#include <QJsonArray>
+#include <QPointer>
 #include <QUuid>
 
 namespace zv {
 
-namespace detail_DictationControllerAnchors {
+namespace detail_FieldAnchoring {
 
 const char kChrome[] = "com.google.Chrome";
 const char kSafari[] = "com.apple.Safari";
@@ -39,21 +39,9 @@ bool sameWebTarget(const WebFieldAnchor& a, const WebFieldAnchor& b) {
     return a.connectionID == b.connectionID && a.run == b.run && a.token == b.token;
 }
 
-} // namespace detail_DictationControllerAnchors
+} // namespace detail_FieldAnchoring
 
-QJsonObject DictationController::DiagUpload::toJson() const {
-    QJsonArray list;
-    for (const Seg& seg : segments) {
-        QJsonObject o{{QStringLiteral("seg_idx"), qint64(seg.segIdx)},
-                      {QStringLiteral("inserted"), seg.inserted}};
-        if (seg.corrected)
-            o.insert(QStringLiteral("corrected"), *seg.corrected);
-        list.append(o);
-    }
-    return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
-}
-
-QString DictationController::toRaw(AnchorReleaseReason reason) {
+QString toRaw(AnchorReleaseReason reason) {
     switch (reason) {
     case AnchorReleaseReason::user:
         return QStringLiteral("user");
@@ -67,47 +55,57 @@ QString DictationController::toRaw(AnchorReleaseReason reason) {
     return {};
 }
 
-FieldTextAccessor& DictationController::fx() {
-    if (links().fieldAccess)
-        return *links().fieldAccess;
-    return *FieldTextAccessor::shared();
+FieldAnchoring::FieldAnchoring(const ControllerContext& context, CurrentDictation& current,
+                               const ControllerSteps& steps)
+    : ControllerPart(context, current), steps_(steps) {}
+
+FieldAnchoring::~FieldAnchoring() = default;
+
+std::function<bool()> FieldAnchoring::ownPanelIsKeyCheck() const {
+    return [self = QPointer<const FieldAnchoring>(this)] {
+        return self && self->seams().panels->ownPanelIsKey();
+    };
 }
 
-void DictationController::publishFieldAnchor(std::shared_ptr<FieldAnchor> anchor) {
-    fieldAnchor_ = std::move(anchor);
+bool FieldAnchoring::deliveryBusy() const {
+    return steps_.deliveryState->deliveryInProgress() || steps_.deliveryState->pasteGraceOpen();
+}
+
+void FieldAnchoring::publishFieldAnchor(std::shared_ptr<FieldAnchor> anchor) {
+    state_.fieldAnchor = std::move(anchor);
     Q_EMIT fieldAnchorChanged();
 }
 
-void DictationController::setChromeExtensionState(std::optional<ChromeExtensionState> state) {
-    if (chromeExtensionState_ == state)
+void FieldAnchoring::setChromeExtensionState(std::optional<ChromeExtensionState> state) {
+    if (state_.chromeExtensionState == state)
         return;
-    chromeExtensionState_ = state;
+    state_.chromeExtensionState = state;
     Q_EMIT chromeExtensionStateChanged();
 }
 
-void DictationController::setSafariExtensionState(std::optional<SafariExtensionState> state) {
-    if (safariExtensionState_ == state)
+void FieldAnchoring::setSafariExtensionState(std::optional<SafariExtensionState> state) {
+    if (state_.safariExtensionState == state)
         return;
-    safariExtensionState_ = state;
+    state_.safariExtensionState = state;
     Q_EMIT safariExtensionStateChanged();
 }
 
-std::uint64_t DictationController::inputEventCount() {
-    InputState& input = fx().inputState();
+std::uint64_t FieldAnchoring::inputEventCount(FieldTextAccessor& fields) {
+    InputState& input = fields.inputState();
     return input.keyDownCount() + input.mouseDownCount();
 }
 
-bool DictationController::isReadyForAnchorCommand() {
+bool FieldAnchoring::isReadyForAnchorCommand() {
     const auto s = links().session.lock();
-    return current_.enabled && s && s->phase() == DictationSession::Phase::idle && !deliveryInProgressNow() &&
-           !pasteIsOpen() && !fieldNavigation && !anchorTask && pendingAnchorSteps == 0 &&
+    return current().enabled && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
+           !state_.fieldNavigation && !state_.anchorTask && state_.pendingAnchorSteps == 0 &&
            !(seams().panels->ownPanelIsKey());
 }
 
-void DictationController::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
-                                             bool failure) {
+void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,
+                                        bool failure) {
     if (failure)
-        steps().refusals->playRefusalTone();
+        steps_.refusals->playRefusalTone();
     // Labels of other applications' fields and pages are outside text: the notice shows them as
     // plain text, never as formatted text.
     NotificationEvent n = NotificationEvent::make(
@@ -118,14 +116,14 @@ void DictationController::reportAnchorNotice(const QString& title, const std::op
     seams().notices->post(n);
 }
 
-void DictationController::reportAnchorReleased() {
+void FieldAnchoring::reportAnchorReleased() {
     const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
                        QStringLiteral("Das Feld ist nicht mehr verfügbar."), idle);
 }
 
-bool DictationController::anchorCommandAdmitted(
+bool FieldAnchoring::anchorCommandAdmitted(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     using R = TelemetryEvent::DeviceRejection;
     if (!isReadyForAnchorCommand()) {
@@ -134,8 +132,8 @@ bool DictationController::anchorCommandAdmitted(
         reportAnchorNotice(QStringLiteral("Erst nach dem Einfügen möglich"), std::nullopt, true);
         return false;
     }
-    if (current_.needsAccessibility) {
-        steps().refusals->reportAccessibilityMissing();
+    if (current().needsAccessibility) {
+        steps_.refusals->reportAccessibilityMissing();
         if (reject)
             reject(R::noAx);
         return false;
@@ -143,11 +141,11 @@ bool DictationController::anchorCommandAdmitted(
     return true;
 }
 
-void DictationController::toggleFieldAnchor() {
+void FieldAnchoring::toggleFieldAnchor() {
     toggleFieldAnchorFromDevice({});
 }
 
-void DictationController::toggleFieldAnchorFromDevice(
+void FieldAnchoring::toggleFieldAnchorFromDevice(
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!anchorCommandAdmitted(reject))
         return;
@@ -161,7 +159,7 @@ void DictationController::toggleFieldAnchorFromDevice(
         return;
     }
     auto anchor = std::get<std::shared_ptr<FieldAnchor>>(captured);
-    if (fieldAnchor_ && FieldAnchor::isSameField(*anchor, *fieldAnchor_)) {
+    if (state_.fieldAnchor && FieldAnchor::isSameField(*anchor, *state_.fieldAnchor)) {
         releaseFieldAnchor(AnchorReleaseReason::user, true);
         return;
     }
@@ -169,22 +167,22 @@ void DictationController::toggleFieldAnchorFromDevice(
     anchorFocusedField(anchor, count);
 }
 
-void DictationController::reportAnchorRefusal(FieldAnchor::Refusal refusal) {
-    using namespace detail_DictationControllerAnchors;
+void FieldAnchoring::reportAnchorRefusal(FieldAnchor::Refusal refusal) {
+    using namespace detail_FieldAnchoring;
     logInsert(QStringLiteral("anchor_refused"), {{QStringLiteral("reason"), FieldAnchor::toRaw(refusal)}});
     reportAnchorNotice(refusalTitle(refusal), refusalDetail(refusal), true);
 }
 
-void DictationController::reportAnchorRefusalForDevice(
+void FieldAnchoring::reportAnchorRefusalForDevice(
     FieldAnchor::Refusal refusal, const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
     reportAnchorRefusal(refusal);
     if (refusal == FieldAnchor::Refusal::ownSurface && reject)
         reject(TelemetryEvent::DeviceRejection::panel);
 }
 
-void DictationController::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& anchor, bool log) {
-    using namespace detail_DictationControllerAnchors;
-    const auto previous = fieldAnchor_;
+void FieldAnchoring::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& anchor, bool log) {
+    using namespace detail_FieldAnchoring;
+    const auto previous = state_.fieldAnchor;
     if (!previous || previous != anchor)
         seams().editing->clearInsertStack();
     if (previous && previous != anchor && previous->web &&
@@ -192,9 +190,9 @@ void DictationController::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& 
         sendWebAnchorRelease(*previous->web);
     publishFieldAnchor(anchor);
 
-    QObject::disconnect(anchorTerminationObserver);
+    QObject::disconnect(state_.anchorTerminationObserver);
     const std::int64_t pid = anchor->app().pid;
-    anchorTerminationObserver = QObject::connect(
+    state_.anchorTerminationObserver = QObject::connect(
         &fx().workspace(), &Workspace::applicationTerminated, this,
         [this, pid](std::int64_t ended) {
             if (ended == pid)
@@ -207,14 +205,13 @@ void DictationController::commitFieldAnchor(const std::shared_ptr<FieldAnchor>& 
             {{QStringLiteral("web"), anchor->page().webArea ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
-void DictationController::anchoredAppTerminated(std::int64_t pid) {
-    if (fieldAnchor_ && fieldAnchor_->app().pid == pid)
+void FieldAnchoring::anchoredAppTerminated(std::int64_t pid) {
+    if (state_.fieldAnchor && state_.fieldAnchor->app().pid == pid)
         releaseFieldAnchor(AnchorReleaseReason::appEnded, true);
 }
 
-void DictationController::anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor,
-                                             std::uint64_t count) {
-    using namespace detail_DictationControllerAnchors;
+void FieldAnchoring::anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor, std::uint64_t count) {
+    using namespace detail_FieldAnchoring;
     const QString title = QStringLiteral("Feld verankert: %1").arg(anchor->label());
     const QString bundle = anchor->app().bundleId;
     const bool safari = bundle == QLatin1String(kSafari);
@@ -236,8 +233,9 @@ void DictationController::anchorFocusedField(const std::shared_ptr<FieldAnchor>&
     if (candidates.empty()) {
         logInsert(QStringLiteral("web_anchor_refused"),
                   {{QStringLiteral("reason"), QStringLiteral("no_connection")}});
-        if (safari && safariExtensionState_ == SafariExtensionState::disabled && !safariExtensionHintShown) {
-            safariExtensionHintShown = true;
+        if (safari && state_.safariExtensionState == SafariExtensionState::disabled &&
+            !state_.safariExtensionHintShown) {
+            state_.safariExtensionHintShown = true;
             reportAnchorNotice(
                 title,
                 QStringLiteral("Damit Safari im Hintergrund bleibt, schalten Sie in Safari unter "
@@ -255,16 +253,16 @@ void DictationController::anchorFocusedField(const std::shared_ptr<FieldAnchor>&
         reportAnchorNotice(title, std::nullopt, false);
         return;
     }
-    ++webActionGeneration;
+    ++state_.webActionGeneration;
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    probeWebAnchorCandidates(std::move(candidates), token, safari, webActionGeneration, anchor, *snapshot,
-                             title);
+    probeWebAnchorCandidates(std::move(candidates), token, safari, state_.webActionGeneration, anchor,
+                             *snapshot, title);
 }
 
-void DictationController::moveFieldAnchor(FieldNavigationOutcome outcome, int, std::optional<bool>,
-                                          FieldNavigation& navigation) {
-    using namespace detail_DictationControllerAnchors;
-    if (!navigationAnchor || !fieldAnchor_ || fieldAnchor_ != navigationAnchor)
+void FieldAnchoring::moveFieldAnchor(FieldNavigationOutcome outcome, int, std::optional<bool>,
+                                     FieldNavigation& navigation) {
+    using namespace detail_FieldAnchoring;
+    if (!state_.navigationAnchor || !state_.fieldAnchor || state_.fieldAnchor != state_.navigationAnchor)
         return;
     if (outcome == FieldNavigationOutcome::pageChanged) {
         releaseFieldAnchor(AnchorReleaseReason::lost, true);
@@ -272,10 +270,10 @@ void DictationController::moveFieldAnchor(FieldNavigationOutcome outcome, int, s
     }
     if (outcome != FieldNavigationOutcome::ok)
         return;
-    auto moved = fieldAnchor_->retarget(navigation.current());
+    auto moved = state_.fieldAnchor->retarget(navigation.current());
     if (moved) {
         commitFieldAnchor(moved, false);
-        navigationAnchor = moved;
+        state_.navigationAnchor = moved;
         logInsert(QStringLiteral("anchor_moved"));
         return;
     }
@@ -284,59 +282,58 @@ void DictationController::moveFieldAnchor(FieldNavigationOutcome outcome, int, s
                        QStringLiteral("Die Verankerung bleibt beim bisherigen Feld."), true);
 }
 
-void DictationController::focusFieldAnchorCommand() {
+void FieldAnchoring::focusFieldAnchorCommand() {
     focusFieldAnchorFromDevice({});
 }
 
-void DictationController::focusFieldAnchorFromDevice(
-    std::function<void(TelemetryEvent::DeviceRejection)> reject) {
-    if (!fieldAnchor_) {
+void FieldAnchoring::focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+    if (!state_.fieldAnchor) {
         reportAnchorNotice(QStringLiteral("Kein Feld verankert"), std::nullopt, true);
         return;
     }
     if (!anchorCommandAdmitted(reject))
         return;
-    if (fieldAnchor_->web) {
-        focusAnchoredField(fieldAnchor_, *fieldAnchor_->web);
+    if (state_.fieldAnchor->web) {
+        focusAnchoredField(state_.fieldAnchor, *state_.fieldAnchor->web);
         return;
     }
-    focusAXAnchorTaskStart(fieldAnchor_);
+    focusAXAnchorTaskStart(state_.fieldAnchor);
 }
 
-void DictationController::focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor) {
+void FieldAnchoring::focusAXAnchorTaskStart(std::shared_ptr<FieldAnchor> anchor) {
     auto work = std::make_shared<AnchorWork>();
-    if (anchorTask)
-        anchorTask->cancelled = true;
-    anchorTask = work;
+    if (state_.anchorTask)
+        state_.anchorTask->cancelled = true;
+    state_.anchorTask = work;
     anchorTasks_.start(focusAXAnchorTask(work, std::move(anchor)));
 }
 
-Task<> DictationController::focusAXAnchorTask(std::shared_ptr<AnchorWork> work,
-                                              std::shared_ptr<FieldAnchor> anchor) {
+Task<> FieldAnchoring::focusAXAnchorTask(std::shared_ptr<AnchorWork> work,
+                                         std::shared_ptr<FieldAnchor> anchor) {
     std::function<bool()> always;
     const bool focused = co_await focusAXAnchor(work, anchor, always);
     if (work->cancelled)
         co_return;
-    anchorTask.reset();
+    state_.anchorTask.reset();
     if (focused) {
         runPendingAnchorSteps();
         co_return;
     }
-    if (fieldAnchor_ == anchor)
+    if (state_.fieldAnchor == anchor)
         reportAnchorNotice(QStringLiteral("Verankertes Feld nicht erreichbar"), std::nullopt, true);
     clearAnchorSteps();
 }
 
-Task<bool> DictationController::focusAXAnchor(std::shared_ptr<AnchorWork> work,
-                                              std::shared_ptr<FieldAnchor> anchor,
-                                              std::function<bool()> stillValid) {
-    using namespace detail_DictationControllerAnchors;
+Task<bool> FieldAnchoring::focusAXAnchor(std::shared_ptr<AnchorWork> work,
+                                         std::shared_ptr<FieldAnchor> anchor,
+                                         std::function<bool()> stillValid) {
+    using namespace detail_FieldAnchoring;
     const auto confirmed = anchor->confirmFocus();
     if (confirmed && confirmed->kind == FocusConfirmation::Kind::focused)
         co_return true;
     anchor->check();
     if (anchor->invalidation()->latched()) {
-        if (fieldAnchor_ == anchor)
+        if (state_.fieldAnchor == anchor)
             releaseFieldAnchor(AnchorReleaseReason::lost, true);
         co_return false;
     }
@@ -350,30 +347,31 @@ Task<bool> DictationController::focusAXAnchor(std::shared_ptr<AnchorWork> work,
               {{QStringLiteral("check"), zv::toRaw(back->lastCheck())}});
     if (ok)
         co_return !work->cancelled;
-    if (anchor->invalidation()->latched() && fieldAnchor_ == anchor)
+    if (anchor->invalidation()->latched() && state_.fieldAnchor == anchor)
         releaseFieldAnchor(AnchorReleaseReason::lost, true);
     co_return false;
 }
 
-void DictationController::releaseFieldAnchor(AnchorReleaseReason reason, bool notify) {
-    using namespace detail_DictationControllerAnchors;
-    if (!fieldAnchor_)
+void FieldAnchoring::releaseFieldAnchor(AnchorReleaseReason reason, bool notify) {
+    using namespace detail_FieldAnchoring;
+    if (!state_.fieldAnchor)
         return;
-    if (const auto web = fieldAnchor_->web) {
+    if (const auto web = state_.fieldAnchor->web) {
         if (reason == AnchorReleaseReason::user && isWebAnchorInDelivery(*web)) {
-            const bool queued = std::any_of(deferredWebReleases.begin(), deferredWebReleases.end(),
-                                            [&](const WebFieldAnchor& w) { return sameWebTarget(w, *web); });
+            const bool queued =
+                std::any_of(state_.deferredWebReleases.begin(), state_.deferredWebReleases.end(),
+                            [&](const WebFieldAnchor& w) { return sameWebTarget(w, *web); });
             if (!queued)
-                deferredWebReleases.push_back(*web);
+                state_.deferredWebReleases.push_back(*web);
         } else {
             sendWebAnchorRelease(*web);
         }
         logInsert(QStringLiteral("web_anchor_lost"), {{QStringLiteral("reason"), toRaw(reason)}});
     }
     publishFieldAnchor(nullptr);
-    navigationAnchor.reset();
-    QObject::disconnect(anchorTerminationObserver);
-    anchorTerminationObserver = {};
+    state_.navigationAnchor.reset();
+    QObject::disconnect(state_.anchorTerminationObserver);
+    state_.anchorTerminationObserver = {};
     endAnchorWork();
     logInsert(reason == AnchorReleaseReason::user ? QStringLiteral("anchor_release")
                                                   : QStringLiteral("anchor_lost"),
@@ -386,20 +384,20 @@ void DictationController::releaseFieldAnchor(AnchorReleaseReason reason, bool no
         reportAnchorReleased();
 }
 
-void DictationController::endAnchorWork() {
-    ++webActionGeneration;
-    if (anchorTask)
-        anchorTask->cancelled = true;
-    anchorTask.reset();
+void FieldAnchoring::endAnchorWork() {
+    ++state_.webActionGeneration;
+    if (state_.anchorTask)
+        state_.anchorTask->cancelled = true;
+    state_.anchorTask.reset();
     clearAnchorSteps();
 }
 
-void DictationController::clearAnchorSteps() {
-    pendingAnchorSteps = 0;
-    anchorStepWatch.reset();
-    if (anchorStepPoll)
-        anchorStepPoll->cancel();
-    anchorStepPoll.reset();
+void FieldAnchoring::clearAnchorSteps() {
+    state_.pendingAnchorSteps = 0;
+    state_.anchorStepWatch.reset();
+    if (state_.anchorStepPoll)
+        state_.anchorStepPoll->cancel();
+    state_.anchorStepPoll.reset();
 }
 
 } // namespace zv

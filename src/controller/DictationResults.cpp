@@ -2,9 +2,10 @@
 // text-module or edit command, handed to an agent capture or the answer panel, or delivered into
 // the field and kept in the history. Also the assistant's answer and errors of a dictation.
 
-#include "controller/DictationController.h"
+#include "controller/DictationResults.h"
 
-#include "delivery/DirectDictationCoordinator.h"
+#include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/InsertionTarget.h"
 #include "foundation/MainQueue.h"
@@ -16,13 +17,12 @@
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 #include "stream/DictationMarkers.h"
-#include "text/InlineMarkupConverter.h"
 
 #include <QCoreApplication>
 
 namespace zv {
 
-namespace detail_DictationControllerResults {
+namespace detail_DictationResults {
 
 using Outcome = TelemetryEvent::DictationOutcome;
 using Reason = TelemetryEvent::TerminalReason;
@@ -31,9 +31,15 @@ using Kind = TelemetryEvent::DictationKind;
 // Speech at this level or above was loud enough to be words the service missed.
 constexpr double kSpeechLevelDb = -55.0;
 
-} // namespace detail_DictationControllerResults
+} // namespace detail_DictationResults
 
-std::function<void(const QString&)> DictationController::keptRecordingOffer() {
+DictationResults::DictationResults(const ControllerContext& context, CurrentDictation& current,
+                                   const ControllerSteps& steps, ResultSteps& dictation,
+                                   ReturnHoldWindow& returnHold, RescueFlow& rescue, RecoveryOffers& recovery)
+    : ControllerPart(context, current), steps_(steps), dictation_(dictation), returnHold_(returnHold),
+      rescue_(rescue), recovery_(recovery) {}
+
+std::function<void(const QString&)> DictationResults::keptRecordingOffer() {
     std::optional<QString> token;
     std::optional<qint64> userID;
     if (links().store && links().store->session()) {
@@ -43,24 +49,24 @@ std::function<void(const QString&)> DictationController::keptRecordingOffer() {
     std::optional<QString> generation;
     if (links().history)
         generation = links().history->recovery().generation();
-    QPointer<DictationController> self(this);
+    QPointer<DictationResults> self(this);
     return [self, token, userID, generation](const QString& url) {
         if (self)
-            self->recovery().offerKeptRecording(url, token, userID, generation);
+            self->recovery_.offerKeptRecording(url, token, userID, generation);
     };
 }
 
-void DictationController::handleSessionResult(const QString& text) {
-    using namespace detail_DictationControllerResults;
-    if (!current_.enabled)
+void DictationResults::handleSessionResult(const QString& text) {
+    using namespace detail_DictationResults;
+    if (!current().enabled)
         return;
     QString working = DictationMarkers::replace(text);
     const auto s = links().session.lock();
     const bool rescued = s && s->resultIsRescued();
     const bool resultIsPartial = s && s->resultIsPartial();
-    const std::optional<PendingPartialCard> pending = rescue().takePendingPartialCard();
+    const std::optional<PendingPartialCard> pending = rescue_.takePendingPartialCard();
     const std::optional<PendingPartialCard> partial = resultIsPartial ? pending : std::nullopt;
-    const bool posthoc = std::exchange(current_.run.pendingDiagPosthocS4, false);
+    const bool posthoc = std::exchange(current().run.pendingDiagPosthocS4, false);
     const std::optional<QString> tempURL = s ? s->lastAudioTempURL() : std::nullopt;
 
     // Only a capture that heard a signal backs a text; without one, a blocked microphone is the
@@ -75,7 +81,7 @@ void DictationController::handleSessionResult(const QString& text) {
     const bool captureFailed = s && s->captureFailure();
     CaptureTiming timing;
     timing.unknown = true;
-    if (s && isPlainHoldKeyDictation()) {
+    if (s && dictation_.isPlainHoldKeyDictation()) {
         if (const auto t = s->captureTimings()) {
             timing.unknown = false;
             timing.recordedSeconds = t->recordingSeconds;
@@ -83,12 +89,12 @@ void DictationController::handleSessionResult(const QString& text) {
             timing.speechDb = s->speechLevelDb();
         }
     }
-    const auto kind = captureNoticePolicy.decide(signal, !working.isEmpty(), captureFailed, timing);
+    const auto kind = state_.captureNoticePolicy.decide(signal, !working.isEmpty(), captureFailed, timing);
     if (kind) {
-        const bool hidden = (current_.agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
+        const bool hidden = (current().agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
                             (s && s->aufnahmeFehlerLeise);
         if (!hidden)
-            reportCaptureProblem(*kind);
+            dictation_.reportCaptureProblem(*kind);
     }
 
     const auto discard = [this, &tempURL] {
@@ -107,45 +113,42 @@ void DictationController::handleSessionResult(const QString& text) {
         } else {
             ZVDiag::shared().count(TelemetryCounter::dictationEmptyResult);
         }
-        if (posthoc) {
-            const DiagnosticsContext context = diagnosticsContext();
-            uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
-                               context.clientReference, context.token);
-        }
+        if (posthoc)
+            dictation_.uploadEmptyPosthocSegment();
         const std::optional<double> level = s ? s->speechLevelDb() : std::nullopt;
         const bool keep = s && s->captureTimings() && level && kind == CaptureNoticePolicy::Notice::noText &&
-                          *level >= kSpeechLevelDb && epochTextModuleSeqs.empty();
+                          *level >= kSpeechLevelDb && !dictation_.liveTextModulesTaken();
         if (working.isEmpty() && backed && keep && s->keepRecordingForOffer(false, keptRecordingOffer()))
             return;
         discard();
         return;
     }
 
-    if (current_.run.demoTriggerMissing) {
-        current_.run.demoTriggerMissing = false;
+    if (current().run.demoTriggerMissing) {
+        current().run.demoTriggerMissing = false;
         discard();
         if (s)
             s->emitTerminalTelemetry(Outcome::failed, Reason::emptyResult, Kind::dictation);
         return;
     }
 
-    if (auto command = std::exchange(current_.run.textModuleCommand, std::nullopt)) {
+    if (auto command = std::exchange(current().run.textModuleCommand, std::nullopt)) {
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
             working = literal->text;
         } else {
             if (tempURL)
-                discardDictationRecording(*tempURL);
-            auto request = std::exchange(current_.run.textModuleRequest, std::nullopt);
-            handleTextModuleCommand(*command, std::move(request), std::nullopt, {});
+                dictation_.discardDictationRecording(*tempURL);
+            auto request = std::exchange(current().run.textModuleRequest, std::nullopt);
+            dictation_.handleTextModuleCommand(*command, std::move(request));
             if (s)
                 s->emitTerminalTelemetry(Outcome::success, std::nullopt, Kind::command);
             return;
         }
     }
 
-    if (auto command = std::exchange(current_.run.editCommand, std::nullopt)) {
+    if (auto command = std::exchange(current().run.editCommand, std::nullopt)) {
         if (tempURL)
-            discardDictationRecording(*tempURL);
+            dictation_.discardDictationRecording(*tempURL);
         // The command may wait for the field; its end is reported for this dictation only.
         const std::weak_ptr<DictationSession> weak = s;
         const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
@@ -160,73 +163,33 @@ void DictationController::handleSessionResult(const QString& text) {
                     Outcome::failed, answer == 2 ? Reason::commandFieldUnclear : Reason::commandRefused,
                     Kind::command);
         };
-        if (runEditCommand)
-            runEditCommand(*command, std::move(ended));
+        if (state_.runEditCommand)
+            state_.runEditCommand(*command, std::move(ended));
         else
             ended(1);
         return;
     }
 
-    if (current_.agentCapture)
-        return finishAgentCapture(tempURL);
-    if (current_.outputMode == DictationOutputMode::panelLive)
-        return finishPanelLive(working, rescued, tempURL);
-    routeStandardResult(working, rescued, partial, tempURL, posthoc);
+    if (current().agentCapture)
+        return dictation_.finishAgentCapture(tempURL);
+    if (current().outputMode == DictationOutputMode::panelLive)
+        return dictation_.finishPanelLive(working, rescued, tempURL);
+    dictation_.routeStandardResult(working, rescued, partial, tempURL, posthoc);
 }
 
-void DictationController::routeStandardResult(const QString& text, bool rescued,
-                                              const std::optional<PendingPartialCard>& partial,
-                                              const std::optional<QString>& tempURL, bool posthoc) {
-    const auto s = links().session.lock();
-    const bool resultIsPartial = s && s->resultIsPartial();
-    // The question collected for the assistant has been answered elsewhere by now.
-    if (directCoordinator && directCoordinator->assistantCollecting)
-        directCoordinator.reset();
-
-    std::optional<RescueStartTarget> startTarget;
-    bool handedToCoordinator = false;
-    if (rescued) {
-        startTarget = currentRescueStartTarget(std::exchange(rescueStartTarget, std::nullopt));
-        if (directCoordinator && directCoordinator->webWrite) {
-            const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
-            current_.run.richMarkupText.reset();
-            directCoordinator->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
-            handedToCoordinator = true;
-        } else {
-            directCoordinator.reset();
-        }
-    }
-
-    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
-        (!rescued || handedToCoordinator)) {
-        if (!deliverFinalText(directCoordinator, handedToCoordinator, partial, tempURL))
-            return;
-    } else {
-        composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);
-    }
-
-    if (current_.run.recordingStartedAt) {
-        const WallTime now = Scheduler::current().clock().wall();
-        current_.run.recordingDuration =
-            std::chrono::duration<double>(now - *current_.run.recordingStartedAt).count();
-        current_.run.recordingStartedAt.reset();
-    }
-    saveToHistory(text, rescued, resultIsPartial, tempURL);
-}
-
-void DictationController::handleSessionAnswer(const QString& text) {
+void DictationResults::handleSessionAnswer(const QString& text) {
     const auto s = links().session.lock();
     if (s && s->lastAudioTempURL() && links().history)
         links().history->audioStore().discardCapture(*s->lastAudioTempURL());
     seams().assistant->presentDictatedAnswer(text);
-    ++assistantResultTick;
+    dictation_.noteAssistantAnswer();
     if (s)
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt,
                                  TelemetryEvent::DictationKind::assistant);
 }
 
-void DictationController::reportAssistantError(const APIError& error, const QString& message,
-                                               const std::optional<QString>& token) {
+void DictationResults::reportAssistantError(const APIError& error, const QString& message,
+                                            const std::optional<QString>& token) {
     const auto s = links().session.lock();
     if (!error.isUnauthorized()) {
         if (s)
@@ -242,7 +205,7 @@ void DictationController::reportAssistantError(const APIError& error, const QStr
     }
     if (!token)
         return;
-    QPointer<DictationController> self(this);
+    QPointer<DictationResults> self(this);
     MainQueue::instance().post([self, token = *token] {
         if (self && self->links().store)
             self->links().store->handleUnauthorized(token);

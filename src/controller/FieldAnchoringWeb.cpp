@@ -1,7 +1,7 @@
 // Web anchors: upgrading an anchored page field to a tagged field the browser extension writes
 // into, the requests that move and focus it, and the releases that drop its tags again.
 
-#include "controller/DictationController.h"
+#include "controller/FieldAnchoring.h"
 
 #include "bridge/BrowserFrames.h"
 #include "bridge/WebFieldWriter.h"
@@ -22,7 +22,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerWebAnchors {
+namespace detail_FieldAnchoringWeb {
 
 constexpr double kRequestTimeoutSeconds = 2.0;
 constexpr double kRequestLifetimeMs = 1500.0;
@@ -76,19 +76,19 @@ QString joined(std::vector<QString> words, const QString& separator) {
     return list.join(separator);
 }
 
-} // namespace detail_DictationControllerWebAnchors
+} // namespace detail_FieldAnchoringWeb
 
-std::vector<BrowserConnection> DictationController::bridgeConnections() const {
+std::vector<BrowserConnection> FieldAnchoring::bridgeConnections() const {
     return links().browserBridge ? links().browserBridge->connections() : std::vector<BrowserConnection>{};
 }
 
-bool DictationController::bridgeSwitchedOn() const {
-    return links().browserBridge && browserBridgeEnabled.value_or(false);
+bool FieldAnchoring::bridgeSwitchedOn() const {
+    return links().browserBridge && state_.browserBridgeEnabled.value_or(false);
 }
 
-void DictationController::sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
-                                        std::function<void(std::optional<QByteArray>)> done) {
-    using namespace detail_DictationControllerWebAnchors;
+void FieldAnchoring::sendToBrowser(const std::optional<QByteArray>& message, BrowserConnectionID to,
+                                   std::function<void(std::optional<QByteArray>)> done) {
+    using namespace detail_FieldAnchoringWeb;
     if (!message || !links().browserBridge) {
         if (done)
             MainQueue::instance().post([done] { done(std::nullopt); });
@@ -104,16 +104,16 @@ void DictationController::sendToBrowser(const std::optional<QByteArray>& message
     });
 }
 
-void DictationController::sendWebAnchorRelease(const WebFieldAnchor& web) {
+void FieldAnchoring::sendWebAnchorRelease(const WebFieldAnchor& web) {
     const auto request = WebFieldWriter::encodeRequest(QStringLiteral("release"), web, {});
     if (!request)
         return;
     sendToBrowser(request, {web.connectionID, web.run}, {});
 }
 
-void DictationController::releaseWebProbeToken(const std::optional<QByteArray>& reply,
-                                               BrowserConnectionID connection, const QString& token) {
-    using namespace detail_DictationControllerWebAnchors;
+void FieldAnchoring::releaseWebProbeToken(const std::optional<QByteArray>& reply,
+                                          BrowserConnectionID connection, const QString& token) {
+    using namespace detail_FieldAnchoringWeb;
     const double sentAt = nowMs();
     QJsonObject request{{QStringLiteral("type"), QStringLiteral("release")},
                         {QStringLiteral("token"), token},
@@ -128,9 +128,10 @@ void DictationController::releaseWebProbeToken(const std::optional<QByteArray>& 
     sendToBrowser(*encoded, connection, {});
 }
 
-std::optional<WebFieldAnchor>
-DictationController::parseWebAnchorReply(const QJsonObject& reply, BrowserConnectionID handle, bool safari,
-                                         const QString& expectedToken, const QString& tokenKey) {
+std::optional<WebFieldAnchor> FieldAnchoring::parseWebAnchorReply(const QJsonObject& reply,
+                                                                  BrowserConnectionID handle, bool safari,
+                                                                  const QString& expectedToken,
+                                                                  const QString& tokenKey) {
     if (json::string(reply, u"result") != QStringLiteral("ok"))
         return std::nullopt;
     if (json::string(reply, tokenKey) != expectedToken)
@@ -168,7 +169,7 @@ DictationController::parseWebAnchorReply(const QJsonObject& reply, BrowserConnec
     return web;
 }
 
-bool DictationController::isWebAnchorConnectionReady(const WebFieldAnchor& web) {
+bool FieldAnchoring::isWebAnchorConnectionReady(const WebFieldAnchor& web) {
     if (!bridgeSwitchedOn())
         return false;
     const auto list = bridgeConnections();
@@ -177,33 +178,41 @@ bool DictationController::isWebAnchorConnectionReady(const WebFieldAnchor& web) 
     });
 }
 
-bool DictationController::isWebAnchorInDelivery(const WebFieldAnchor& web) const {
-    for (const std::uint64_t serial : steps().live->deliveringCoordinatorSerials()) {
-        const auto it = webDeliveryTargets.find(serial);
-        if (it != webDeliveryTargets.end() && it->second.connectionID == web.connectionID &&
+bool FieldAnchoring::isWebAnchorInDelivery(const WebFieldAnchor& web) const {
+    for (const std::uint64_t serial : steps_.live->deliveringCoordinatorSerials()) {
+        const auto it = state_.webDeliveryTargets.find(serial);
+        if (it != state_.webDeliveryTargets.end() && it->second.connectionID == web.connectionID &&
             it->second.run == web.run && it->second.token == web.token)
             return true;
     }
     return false;
 }
 
-void DictationController::webDeliveryEnded(std::uint64_t coordinatorSerial) {
-    webDeliveryTargets.erase(coordinatorSerial);
+void FieldAnchoring::noteWebDelivery(std::uint64_t coordinatorSerial, const WebFieldAnchor& web) {
+    state_.webDeliveryTargets[coordinatorSerial] = web;
+}
+
+void FieldAnchoring::forgetWebDelivery(std::uint64_t coordinatorSerial) {
+    state_.webDeliveryTargets.erase(coordinatorSerial);
+}
+
+void FieldAnchoring::webDeliveryEnded(std::uint64_t coordinatorSerial) {
+    state_.webDeliveryTargets.erase(coordinatorSerial);
     releaseDeferredWebAnchors();
 }
 
-void DictationController::releaseDeferredWebAnchors() {
+void FieldAnchoring::releaseDeferredWebAnchors() {
     std::vector<WebFieldAnchor> stillUsed;
     std::vector<WebFieldAnchor> releasable;
-    for (const WebFieldAnchor& web : deferredWebReleases)
+    for (const WebFieldAnchor& web : state_.deferredWebReleases)
         (isWebAnchorInDelivery(web) ? stillUsed : releasable).push_back(web);
-    deferredWebReleases = std::move(stillUsed);
+    state_.deferredWebReleases = std::move(stillUsed);
     for (const WebFieldAnchor& web : releasable)
         sendWebAnchorRelease(web);
 }
 
 std::pair<std::optional<std::int64_t>, std::optional<AXRange>>
-DictationController::readFieldLengthAndSelection(const AXElement& e) {
+FieldAnchoring::readFieldLengthAndSelection(const AXElement& e) {
     const auto value = fx().value(e);
     std::optional<std::int64_t> length;
     if (value)
@@ -211,8 +220,8 @@ DictationController::readFieldLengthAndSelection(const AXElement& e) {
     return {length, fx().selectedRange(e)};
 }
 
-QString DictationController::webTagDetailReason(const std::optional<QByteArray>& reply) {
-    using namespace detail_DictationControllerWebAnchors;
+QString FieldAnchoring::webTagDetailReason(const std::optional<QByteArray>& reply) {
+    using namespace detail_FieldAnchoringWeb;
     if (!reply)
         return QStringLiteral("no_reply");
     const QJsonObject o = objectOf(reply);
@@ -229,15 +238,15 @@ QString DictationController::webTagDetailReason(const std::optional<QByteArray>&
     return QStringLiteral("other");
 }
 
-std::optional<QString> DictationController::webReplyError(const std::optional<QByteArray>& reply) {
-    using namespace detail_DictationControllerWebAnchors;
+std::optional<QString> FieldAnchoring::webReplyError(const std::optional<QByteArray>& reply) {
+    using namespace detail_FieldAnchoringWeb;
     const QJsonObject o = objectOf(reply);
     if (auto e = json::string(o, u"error"))
         return e;
     return json::string(o, u"routeError");
 }
 
-QString DictationController::cleanLogText(const QString& text, int limit) {
+QString FieldAnchoring::cleanLogText(const QString& text, int limit) {
     static const QString marks = QStringLiteral(" .,'()_-:");
     QString out;
     for (const QChar c : text.left(limit))
@@ -246,8 +255,8 @@ QString DictationController::cleanLogText(const QString& text, int limit) {
     return out;
 }
 
-std::optional<DictationController::FieldSnapshot>
-DictationController::readFieldIfUntouched(const FieldAnchor& anchor, std::uint64_t count) {
+std::optional<FieldAnchoring::FieldSnapshot> FieldAnchoring::readFieldIfUntouched(const FieldAnchor& anchor,
+                                                                                  std::uint64_t count) {
     const auto focused = [&anchor] {
         auto& a = const_cast<FieldAnchor&>(anchor);
         const auto c = a.confirmFocus();
@@ -275,9 +284,9 @@ DictationController::readFieldIfUntouched(const FieldAnchor& anchor, std::uint64
     return snapshot;
 }
 
-std::optional<QString> DictationController::checkWebPageContext(const QJsonObject& reply,
-                                                                const FieldAnchor& anchor,
-                                                                const FieldSnapshot& recorded) {
+std::optional<QString> FieldAnchoring::checkWebPageContext(const QJsonObject& reply,
+                                                           const FieldAnchor& anchor,
+                                                           const FieldSnapshot& recorded) {
     const auto page = json::object(reply, u"page");
     const auto url = anchor.page().url;
     if (!page || !url || json::string(*page, u"url") != *url)
@@ -302,20 +311,20 @@ std::optional<QString> DictationController::checkWebPageContext(const QJsonObjec
     return std::nullopt;
 }
 
-void DictationController::probeWebAnchorCandidates(std::vector<BrowserConnection> candidates, QString token,
-                                                   bool safari, int generation,
-                                                   std::shared_ptr<FieldAnchor> anchor,
-                                                   FieldSnapshot snapshot, QString title) {
-    using namespace detail_DictationControllerWebAnchors;
+void FieldAnchoring::probeWebAnchorCandidates(std::vector<BrowserConnection> candidates, QString token,
+                                              bool safari, int generation,
+                                              std::shared_ptr<FieldAnchor> anchor, FieldSnapshot snapshot,
+                                              QString title) {
+    using namespace detail_FieldAnchoringWeb;
     auto work = std::make_shared<AnchorWork>();
-    if (anchorTask)
-        anchorTask->cancelled = true;
-    anchorTask = work;
+    if (state_.anchorTask)
+        state_.anchorTask->cancelled = true;
+    state_.anchorTask = work;
 
     using Reply = std::pair<BrowserConnection, std::optional<QByteArray>>;
     auto replies = std::make_shared<std::vector<Reply>>();
     const std::size_t expected = candidates.size();
-    QPointer<DictationController> self(this);
+    QPointer<FieldAnchoring> self(this);
     for (const BrowserConnection& c : candidates) {
         const double sentAt = nowMs();
         const QJsonObject query{{QStringLiteral("type"), QStringLiteral("tag_query")},
@@ -334,11 +343,11 @@ void DictationController::probeWebAnchorCandidates(std::vector<BrowserConnection
     }
 }
 
-void DictationController::evaluateWebAnchorAttempt(
+void FieldAnchoring::evaluateWebAnchorAttempt(
     std::shared_ptr<AnchorWork> work,
     std::vector<std::pair<BrowserConnection, std::optional<QByteArray>>> replies, QString token, bool safari,
     int generation, std::shared_ptr<FieldAnchor> anchor, FieldSnapshot snapshot, QString title) {
-    using namespace detail_DictationControllerWebAnchors;
+    using namespace detail_FieldAnchoringWeb;
     std::vector<std::pair<const BrowserConnection*, QJsonObject>> okReplies;
     std::vector<QString> results;
     bool anySilent = false;
@@ -363,7 +372,7 @@ void DictationController::evaluateWebAnchorAttempt(
             built.push_back(*web);
 
     std::optional<QString> refusal;
-    if (work->cancelled || webActionGeneration != generation || fieldAnchor_ != anchor)
+    if (work->cancelled || state_.webActionGeneration != generation || state_.fieldAnchor != anchor)
         refusal = QStringLiteral("cancelled");
     else if (okReplies.empty())
         refusal = allNoScript ? QStringLiteral("no_script") : QStringLiteral("none");
@@ -431,7 +440,7 @@ void DictationController::evaluateWebAnchorAttempt(
              {QStringLiteral("error"), joined(errors, QStringLiteral(" | "))}});
         logInsert(QStringLiteral("web_anchor"), {{QStringLiteral("result"), QStringLiteral("refused")},
                                                  {QStringLiteral("reason"), *refusal}});
-        if (fieldAnchor_ == anchor) {
+        if (state_.fieldAnchor == anchor) {
             std::optional<QString> hint;
             if (*refusal == QLatin1String("no_script"))
                 hint = safari
@@ -442,14 +451,14 @@ void DictationController::evaluateWebAnchorAttempt(
             reportAnchorNotice(title, hint, false);
         }
     }
-    if (webActionGeneration == generation) {
-        anchorTask.reset();
+    if (state_.webActionGeneration == generation) {
+        state_.anchorTask.reset();
         runPendingAnchorSteps();
     }
 }
 
 // The web anchor comes by value: the anchor's own copy changes below.
-void DictationController::focusAnchoredField(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web) {
+void FieldAnchoring::focusAnchoredField(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web) {
     if (web.state != WebFieldAnchor::State::ready || !isWebAnchorConnectionReady(web)) {
         releaseFieldAnchor(AnchorReleaseReason::lost, true);
         return;
@@ -461,26 +470,26 @@ void DictationController::focusAnchoredField(const std::shared_ptr<FieldAnchor>&
     anchor->web = switching;
     publishFieldAnchor(anchor);
     seams().editing->clearInsertStack();
-    const int generation = ++webActionGeneration;
+    const int generation = ++state_.webActionGeneration;
     auto work = std::make_shared<AnchorWork>();
-    if (anchorTask)
-        anchorTask->cancelled = true;
-    anchorTask = work;
+    if (state_.anchorTask)
+        state_.anchorTask->cancelled = true;
+    state_.anchorTask = work;
     const auto request = WebFieldWriter::encodeRequest(QStringLiteral("focus"), web, {});
-    QPointer<DictationController> self(this);
+    QPointer<FieldAnchoring> self(this);
     sendToBrowser(request, {web.connectionID, web.run}, [=](std::optional<QByteArray> reply) {
         if (self)
             self->finishWebAnchorFocus(work, web, generation, anchor, count, std::move(reply));
     });
 }
 
-void DictationController::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebFieldAnchor web,
-                                               int generation, std::shared_ptr<FieldAnchor> anchor,
-                                               std::uint64_t count, std::optional<QByteArray> reply) {
-    using namespace detail_DictationControllerWebAnchors;
-    if (work->cancelled || webActionGeneration != generation || fieldAnchor_ != anchor) {
+void FieldAnchoring::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebFieldAnchor web,
+                                          int generation, std::shared_ptr<FieldAnchor> anchor,
+                                          std::uint64_t count, std::optional<QByteArray> reply) {
+    using namespace detail_FieldAnchoringWeb;
+    if (work->cancelled || state_.webActionGeneration != generation || state_.fieldAnchor != anchor) {
         sendWebAnchorRelease(web);
-        if (fieldAnchor_ == anchor)
+        if (state_.fieldAnchor == anchor)
             releaseFieldAnchor(AnchorReleaseReason::lost, true);
         return;
     }
@@ -520,22 +529,22 @@ void DictationController::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work,
         QStringLiteral("web_anchor"),
         {{QStringLiteral("result"), result},
          {QStringLiteral("reason"), focused ? QStringLiteral("none") : QStringLiteral("focus_mapping")}});
-    if (webActionGeneration == generation)
-        anchorTask.reset();
+    if (state_.webActionGeneration == generation)
+        state_.anchorTask.reset();
     if (focused)
         runPendingAnchorSteps();
     else
         clearAnchorSteps();
 }
 
-void DictationController::startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web,
-                                             bool forward) {
-    using namespace detail_DictationControllerWebAnchors;
+void FieldAnchoring::startWebAnchorStep(const std::shared_ptr<FieldAnchor>& anchor, WebFieldAnchor web,
+                                        bool forward) {
+    using namespace detail_FieldAnchoringWeb;
     if (web.state != WebFieldAnchor::State::ready || !isWebAnchorConnectionReady(web)) {
         releaseFieldAnchor(AnchorReleaseReason::lost, true);
         return;
     }
-    pendingAnchorSteps += forward ? -1 : 1;
+    state_.pendingAnchorSteps += forward ? -1 : 1;
     WebFieldAnchor switching = web;
     switching.token = newToken();
     switching.state = WebFieldAnchor::State::switching;
@@ -543,30 +552,31 @@ void DictationController::startWebAnchorStep(const std::shared_ptr<FieldAnchor>&
     anchor->web = switching;
     publishFieldAnchor(anchor);
     seams().editing->clearInsertStack();
-    const int generation = ++webActionGeneration;
+    const int generation = ++state_.webActionGeneration;
     const Duration start = Scheduler::current().uptime();
     auto work = std::make_shared<AnchorWork>();
-    if (anchorTask)
-        anchorTask->cancelled = true;
-    anchorTask = work;
+    if (state_.anchorTask)
+        state_.anchorTask->cancelled = true;
+    state_.anchorTask = work;
     QJsonObject extra{{QStringLiteral("newToken"), switching.token}};
     if (!forward)
         extra.insert(QStringLiteral("previous"), true);
     const auto request = WebFieldWriter::encodeRequest(QStringLiteral("next"), web, extra);
-    QPointer<DictationController> self(this);
+    QPointer<FieldAnchoring> self(this);
     sendToBrowser(request, {web.connectionID, web.run}, [=](std::optional<QByteArray> reply) {
         if (self)
             self->finishWebFieldStep(work, web, switching, generation, anchor, start, std::move(reply));
     });
 }
 
-void DictationController::finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFieldAnchor old,
-                                             WebFieldAnchor switching, int generation,
-                                             std::shared_ptr<FieldAnchor> anchor, Duration start,
-                                             std::optional<QByteArray> reply) {
-    using namespace detail_DictationControllerWebAnchors;
-    const bool ok = !work->cancelled && webActionGeneration == generation && fieldAnchor_ == anchor &&
-                    anchorStepWatchIsCurrent() && canContinueFieldNavigation();
+void FieldAnchoring::finishWebFieldStep(std::shared_ptr<AnchorWork> work, WebFieldAnchor old,
+                                        WebFieldAnchor switching, int generation,
+                                        std::shared_ptr<FieldAnchor> anchor, Duration start,
+                                        std::optional<QByteArray> reply) {
+    using namespace detail_FieldAnchoringWeb;
+    const bool ok = !work->cancelled && state_.webActionGeneration == generation &&
+                    state_.fieldAnchor == anchor && anchorStepWatchIsCurrent() &&
+                    canContinueFieldNavigation();
     QJsonObject o = objectOf(reply);
     const QJsonObject address = WebFieldWriter::addressFields(old);
     for (auto it = address.begin(); it != address.end(); ++it)
@@ -601,7 +611,7 @@ void DictationController::finishWebFieldStep(std::shared_ptr<AnchorWork> work, W
         result = ok ? QStringLiteral("failed") : QStringLiteral("cancelled");
         sendWebAnchorRelease(old);
         sendWebAnchorRelease(switching);
-        if (fieldAnchor_ == anchor)
+        if (state_.fieldAnchor == anchor)
             releaseFieldAnchor(AnchorReleaseReason::lost, true);
     }
     QString reason;
@@ -618,8 +628,8 @@ void DictationController::finishWebFieldStep(std::shared_ptr<AnchorWork> work, W
     logInsert(QStringLiteral("web_next"), {{QStringLiteral("result"), result},
                                            {QStringLiteral("reason"), reason},
                                            {QStringLiteral("ms"), QString::number(ms.count())}});
-    if (webActionGeneration == generation) {
-        anchorTask.reset();
+    if (state_.webActionGeneration == generation) {
+        state_.anchorTask.reset();
         runPendingAnchorSteps();
     }
 }

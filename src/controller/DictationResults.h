@@ -1,0 +1,152 @@
+#pragma once
+// What becomes of a dictation's final text: the decision what it is (assistant request, edit
+// command, text module, plain dictation) and the work it needs, an assistant answer or the
+// language model's clean-up with the raw text as the fallback; then where the result goes,
+// dropped when no audio backs it, acted on as a command, handed to an agent capture or the answer
+// panel, or delivered and kept. Owns the capture-notice count and the edit-command runner. Calls
+// the return-hold window, the rescue (for a partial card) and the recovery list (for a kept
+// recording); asks the processing failure (ProcessingSteps) and the rest of the dictation
+// (ResultSteps, answered by the controller); calls the assistant, panel, audio and front-app seams.
+
+#include "audio/CaptureBlocker.h"
+#include "audio/CaptureFailure.h"
+#include "controller/ControllerPart.h"
+#include "controller/ControllerSteps.h"
+#include "models/EditCommand.h"
+#include "paste/TextInserter.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
+#include "platform/workspace/Workspace.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class RecoveryOffers;
+class RescueFlow;
+class ReturnHoldWindow;
+
+// What the results ask of the dictation's start, live delivery and final delivery.
+class ResultSteps {
+public:
+    virtual ~ResultSteps() = default;
+    // The live stream's voice edit command in `text` (`raw`: the text before any replacement).
+    virtual std::optional<EditCommandRequest> resolveEditCommand(const QString& text, const QString& raw) = 0;
+    virtual std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
+                                                                    const QString& raw) = 0;
+    virtual void handleTextModuleCommand(const TextModuleCommand& command,
+                                         std::optional<TextModuleStarter::Request> request) = 0;
+    // The live stream took text-module commands out of this dictation.
+    virtual bool liveTextModulesTaken() const = 0;
+    virtual bool moduleForcesEnhancement() const = 0;
+    // The live delivery collects the text as an assistant question.
+    virtual bool liveCollectsAssistantQuestion() const = 0;
+    // A spoken trigger asks the assistant: its cursor stage opens (the recorder and pill go).
+    virtual void openAssistantCursorStage() = 0;
+    virtual bool isPlainHoldKeyDictation() const = 0;
+    virtual void reportCaptureProblem(CaptureNoticePolicy::Notice kind) = 0;
+    // A diagnostics run that delivered nothing records its empty after-the-fact segment.
+    virtual void uploadEmptyPosthocSegment() = 0;
+    virtual void discardDictationRecording(const QString& audioURL) = 0;
+    virtual void finishAgentCapture(const std::optional<QString>& audioURL) = 0;
+    virtual void finishPanelLive(const QString& text, bool rescued,
+                                 const std::optional<QString>& audioURL) = 0;
+    // The text goes into its field (live or by paste) and into the history.
+    virtual void routeStandardResult(const QString& text, bool rescued,
+                                     const std::optional<PendingPartialCard>& partial,
+                                     const std::optional<QString>& tempURL, bool posthoc) = 0;
+    // The assistant presented an answer to a dictation.
+    virtual void noteAssistantAnswer() = 0;
+    // The session asked for a relaunch of the app; `done` hears whether it will happen.
+    virtual void relaunchWhenIdle(std::function<void(bool)> done) = 0;
+    // The notice about a text that did not reach its field, with its copy action.
+    virtual void reportNotInserted(const QString& text, const QString& title,
+                                   const std::optional<QString>& detail,
+                                   const std::optional<QUuid>& dictationID,
+                                   std::optional<RunningApplication> app) = 0;
+};
+
+class DictationResults : public ControllerPart {
+public:
+    // Runs the edit command of a final text; `done` gets 0 ran, 1 refused or 2 field unclear.
+    using EditCommandRunner = std::function<void(const EditCommandRequest&, std::function<void(int)> done)>;
+
+    DictationResults(const ControllerContext& context, CurrentDictation& current,
+                     const ControllerSteps& steps, ResultSteps& dictation, ReturnHoldWindow& returnHold,
+                     RescueFlow& rescue, RecoveryOffers& recovery);
+
+    // Whether the final text needs processing (an assistant answer or the clean-up); records what
+    // the text is on the run.
+    bool decideProcessing(const QString& text);
+    // The processing itself; `done` gets the outcome (the raw text when it fails).
+    void processResult(const QString& text, AssistantSeam::Done done);
+    std::optional<EditCommandRequest> editCommandForText(const QString& text);
+    // The session's result and answer.
+    void handleSessionResult(const QString& text);
+    void handleSessionAnswer(const QString& text);
+    void reportAssistantError(const APIError& error, const QString& message,
+                              const std::optional<QString>& token);
+    // The offer of a kept recording to the recovery list, bound to the signed-in user now.
+    std::function<void(const QString&)> keptRecordingOffer();
+    // The assistant's cursor stage lost its place; the panel was closed (`reset` false) or its
+    // conversation reset.
+    void handleCursorPlaceLost();
+    void endPanelDictation(bool reset);
+
+    // The closures the assistant session controller calls back into the results.
+    struct AssistantCallbacks {
+        std::function<void()> markAssisting;
+        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
+            reportError;
+        std::function<std::optional<QString>()> tokenProvider;
+        std::function<void(const NotificationEvent&)> notify;
+        std::function<std::optional<QUuid>()> currentDictationID;
+        std::function<void()> onResultPresented;
+        // The cursor badge lost its place: it moves to the bottom of the screen, else the
+        // question goes to the answer panel.
+        std::function<void()> onCursorPlaceLost;
+        std::function<bool()> fieldContextAllowed;
+        // The user closed the answer panel, or reset its conversation: a dictation staged for
+        // the panel ends.
+        std::function<void()> onPanelClosed;
+        std::function<void()> onConversationReset;
+    };
+    // The closures handed to the session, the assistant and the text-module starter.
+    void installResultCallbacks(DictationSession& target);
+    AssistantCallbacks makeAssistantCallbacks();
+    void installTextModuleCallbacks(TextModuleStarter& starter);
+    // A dictation or the delivery of its text is under way: a text module waits.
+    bool isTextModuleDeliveryPending();
+    TextInserter::Outcome insertForTextModule(const QString& text, const TargetApplication& app,
+                                              std::function<bool()> stillValid, std::function<void()> lost);
+    void presentTextModuleCard(const QString& text, const QString& title,
+                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID);
+    void noteTextModuleFinished(const TextModule& module, const TextModuleStarter::Outcome& outcome);
+
+    // Unset, an edit command is refused.
+    void setEditCommandRunner(EditCommandRunner runner) { state_.runEditCommand = std::move(runner); }
+    const EditCommandRunner& editCommandRunner() const { return state_.runEditCommand; }
+
+private:
+    void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
+    void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
+                    AssistantSeam::Done done);
+    void plainProcessingRecord(const QString& text);
+
+    const ControllerSteps& steps_;
+    ResultSteps& dictation_;
+    ReturnHoldWindow& returnHold_;
+    RescueFlow& rescue_;
+    RecoveryOffers& recovery_;
+    struct State {
+        // Counts dictations in a row without sound, for the whole run of the app.
+        CaptureNoticePolicy captureNoticePolicy;
+        EditCommandRunner runEditCommand;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Builds the sanitizer build and runs its tests without ever holding every test program at once.
+
+A sanitized test program carries its own copy of the libraries with their sanitizer data, about
+230 MB each: the whole set is more disk than a small CI machine has. So this builds everything
+except the test programs first (libraries, objects, the programs tests start), then links the
+test programs one after another, runs each one's tests while the next is linked, and removes each
+program once its tests are done. At most `--jobs` programs exist at a time.
+
+    run-low-disk.py BUILD_DIR --jobs N [ctest arguments that choose tests, e.g. -LE e2e -E '^(x)$']
+
+ctest runs with the environment this script is given (the sanitizer options). Exits non-zero
+when a build step or any test fails.
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+
+def ninja_targets(build):
+    out = subprocess.run(["ninja", "-C", build, "-t", "targets", "all"], check=True,
+                         capture_output=True, text=True).stdout
+    targets = {}
+    for line in out.splitlines():
+        path, _, rule = line.rpartition(": ")
+        targets[path] = rule
+    return targets
+
+
+def chosen_tests(build, ctest_args):
+    out = subprocess.run(["ctest", "--show-only=json-v1", *ctest_args], cwd=build, check=True,
+                         capture_output=True, text=True).stdout
+    return [test["name"] for test in json.loads(out)["tests"]]
+
+
+def test_commands(build):
+    """Each test's command as CMake wrote it; ctest shows none while its program is not built."""
+    commands = {}
+    add_test = re.compile(r'^add_test\(\[=\[(.+?)\]=\]\s+(.*)\)\s*$')
+    for folder, _, files in os.walk(build):
+        if "CTestTestfile.cmake" not in files:
+            continue
+        with open(os.path.join(folder, "CTestTestfile.cmake"), encoding="utf-8") as f:
+            for line in f:
+                m = add_test.match(line)
+                if m:
+                    commands[m.group(1)] = re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(2))
+    return commands
+
+
+def program_of(command, build, programs):
+    """The test program a test runs: the first argument of its command that the build links."""
+    for arg in command:
+        if os.path.isabs(arg) and arg.startswith(build + os.sep):
+            rel = os.path.relpath(arg, build)
+            if rel in programs:
+                return rel
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args, ctest_args = parser.parse_known_args()
+    build = os.path.realpath(args.build)
+    jobs = max(1, args.jobs)
+
+    targets = ninja_targets(build)
+    linked = {p for p, rule in targets.items() if rule.startswith("CXX_EXECUTABLE_LINKER")}
+    def grouped():
+        groups = {}  # program -> names of its tests, in ctest's order
+        alone = []  # tests that run no program of the build, or one built with the rest
+        commands = test_commands(build)
+        for name in chosen_tests(build, ctest_args):
+            program = program_of(commands.get(name, []), build, linked)
+            if program is None:
+                alone.append(name)
+            else:
+                groups.setdefault(program, []).append(name)
+        return groups, alone
+
+    groups, _ = grouped()
+
+    # What `all` builds, but the programs under test: the per-folder "all" targets are opened
+    # until what is left are the build's own targets.
+    def inputs(node):
+        out = subprocess.run(["ninja", "-C", build, "-t", "query", node], check=True,
+                             capture_output=True, text=True).stdout
+        found, reading = [], False
+        for line in out.splitlines():
+            text = line.strip()
+            if text.startswith("input:"):
+                reading = True
+            elif text.startswith("outputs:"):
+                reading = False
+            elif reading and text:
+                found.append(text.lstrip("|").strip())
+        return found
+
+    first, pending = [], ["all"]
+    while pending:
+        node = pending.pop()
+        for child in inputs(node):
+            if child == "all" or child.endswith("/all"):
+                pending.append(child)
+            elif child not in groups:
+                first.append(child)
+    print(f"run-low-disk: building everything but {len(groups)} test programs", flush=True)
+    subprocess.run(["ninja", "-C", build, f"-j{jobs}", *first], check=True)
+
+    # Programs that list their tests once built (one test per process) are built above and
+    # keep their programs; their tests are known only now.
+    groups, alone = grouped()
+    failed = []
+
+    def ctest(names, *more):
+        pattern = "^(" + "|".join(names) + ")$"
+        return subprocess.run(["ctest", "--output-on-failure", "--timeout", "300", "-R", pattern,
+                               *more], cwd=build, capture_output=True, text=True)
+
+    # Fixture set-ups are among these, so they run once, before the programs that need them.
+    if alone:
+        result = ctest(alone, f"-j{jobs}")
+        print(f"run-low-disk: {len(alone)} test(s) without a program: "
+              f"{'passed' if result.returncode == 0 else 'FAILED'}", flush=True)
+        if result.returncode != 0:
+            print(result.stdout, result.stderr, sep="\n", flush=True)
+            failed.append("tests without a program")
+
+    def run(program, names):
+        started = time.monotonic()
+        result = ctest(names, "--fixture-exclude-setup", ".*")
+        os.remove(os.path.join(build, program))
+        status = "passed" if result.returncode == 0 else "FAILED"
+        print(f"run-low-disk: {program}: {len(names)} test(s) {status} "
+              f"({time.monotonic() - started:.1f} s)", flush=True)
+        if result.returncode != 0:
+            print(result.stdout, result.stderr, sep="\n", flush=True)
+            failed.append(program)
+
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        running = []
+        for program, names in groups.items():
+            while len([f for f in running if not f.done()]) >= jobs:
+                time.sleep(0.2)
+            # Links run one at a time, so the build folder has one writer; tests run beside them.
+            subprocess.run(["ninja", "-C", build, f"-j{jobs}", program], check=True)
+            running.append(pool.submit(run, program, names))
+        for f in running:
+            f.result()
+
+    if failed:
+        print("run-low-disk: failed: " + ", ".join(failed), flush=True)
+        return 1
+    print(f"run-low-disk: all {len(alone) + sum(len(n) for n in groups.values())} tests passed",
+          flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
