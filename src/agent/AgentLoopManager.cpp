@@ -2,6 +2,7 @@
 
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
+#include "agent/AgentText.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Json.h"
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace zv {
 
@@ -79,6 +81,29 @@ QString ablehnungsText(AgentDropReason reason) {
         return QStringLiteral("dropped_unsupported_source_version");
     }
     return {};
+}
+
+constexpr auto kNonceGedaechtnis = 300s;
+constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
+
+quint64 jetztNs() {
+    return quint64(Scheduler::current().clock().continuous().count());
+}
+
+QJsonObject koerper(const char* status, const char* reason, const char* retry) {
+    QJsonObject body{{QStringLiteral("status"), QLatin1String(status)},
+                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
+                     {QStringLiteral("retry"), QLatin1String(retry)}};
+    if (reason)
+        body.insert(QStringLiteral("reason"), QLatin1String(reason));
+    return body;
+}
+
+std::optional<QString> nlohmannText(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
 }
 
 bool istInstalliert(const AgentIntegrationStatus& status) {
@@ -220,7 +245,8 @@ int AgentLoopManager::wartendeUebersicht() const {
 }
 
 bool AgentLoopManager::agentBeschaeftigt() const {
-    return !gehalteneElemente_.isEmpty() || !sendungenLaufend_.isEmpty() || handEditorElement_.has_value();
+    return !offeneFragen_.isEmpty() || !gehalteneElemente_.isEmpty() || !sendungenLaufend_.isEmpty() ||
+           handEditorElement_.has_value();
 }
 
 std::optional<AgentSessionRegistry::Eintrag>
@@ -334,6 +360,22 @@ void AgentLoopManager::empfaengerStarten() {
                 self->hookEreignisAnnehmen(payload, adapter);
             });
         });
+    server->onMcpRequest = [self, generation](const QByteArray& payload,
+                                              std::shared_ptr<AgentMcpVerbindung> verbindung) {
+        MainQueue::instance().async([self, generation, payload, verbindung] {
+            if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
+                schliessen(verbindung);
+                return;
+            }
+            self->anfrageEmpfangen(payload, verbindung);
+        });
+    };
+    server->onMcpCancel = [self, generation](const QByteArray& payload) {
+        MainQueue::instance().async([self, generation, payload] {
+            if (self && self->eingangsGeneration_ == generation)
+                self->abbruchEmpfangen(payload);
+        });
+    };
     server->onFrameRejected = [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
         ablehnungMelden(adapter.value_or(QString()), rejection == AgentFrameRejection::token
                                                          ? TelemetryEvent::AgentEventRejection::token
@@ -411,8 +453,10 @@ bool AgentLoopManager::codexPrueftFreigabe(const QJsonObject& event) {
 void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QString& adapter,
                                          std::function<void(const AgentInboxItem&)> completion) {
     const AgentNormalizationResult result = store_->ereignisVerarbeiten(payload, adapter);
-    if (std::holds_alternative<AgentNormalizedSessionOnly>(result)) {
+    if (const auto* nurSession = std::get_if<AgentNormalizedSessionOnly>(&result)) {
         count(TelemetryCounter::agentEventIn);
+        if (nurSession->observation.sessionState == AgentSessionState::ended)
+            sessionFragenBeenden(nurSession->observation.sessionId);
         return;
     }
     if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
@@ -668,6 +712,7 @@ void AgentLoopManager::inboxLaden() {
 }
 
 void AgentLoopManager::empfangBeenden() {
+    alleFragenSchliessen();
     ++eingangsGeneration_;
     if (auto server = std::move(server_))
         server->stoppen();
@@ -685,6 +730,268 @@ void AgentLoopManager::herunterfahren() {
     store_->persistierenZumEnde(geschrieben);
     if (!Scheduler::current().wait(*geschrieben, detail_AgentLoopManager::kSchreibBudget))
         qCWarning(lcAgentLoop) << "inbox.json wurde beim Beenden nicht rechtzeitig geschrieben.";
+}
+
+// Held requests.
+
+void AgentLoopManager::antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body) {
+    if (verbindung && verbindung->server())
+        verbindung->antwortenSofort(json::compact(body));
+}
+
+void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
+    if (verbindung && verbindung->server())
+        verbindung->schliessen();
+}
+
+void AgentLoopManager::anfrageEmpfangen(const QByteArray& payload,
+                                        std::shared_ptr<AgentMcpVerbindung> verbindung) {
+    using namespace detail_AgentLoopManager;
+    const std::optional<QJsonObject> anfrage = json::parseObject(payload);
+    const std::optional<QString> nonce = anfrage ? json::string(*anfrage, u"request_nonce") : std::nullopt;
+    if (!nonce || nonce->isEmpty() || offeneFragen_.contains(*nonce)) {
+        schliessen(verbindung);
+        return;
+    }
+    const std::optional<QString> art = json::string(*anfrage, u"kind");
+    if (art == u"state_query") {
+        zustandsAnfrage(*anfrage, *nonce, verbindung);
+        return;
+    }
+    // Held stops and permission requests are not waited for here: the companion falls back to
+    // the agent's own prompt.
+    if (art == u"stop_hold" || art == u"permission_request" || !json::string(*anfrage, u"question")) {
+        schliessen(verbindung);
+        return;
+    }
+    nonceGedaechtnisKuerzen();
+    const auto mitNonce = [&](QJsonObject body) {
+        body.insert(QStringLiteral("request_nonce"), *nonce);
+        return body;
+    };
+    if (gesehenNonces_.contains(*nonce)) {
+        antworten(verbindung, mitNonce(koerper("unavailable", "replayed_request", "new_request")));
+        return;
+    }
+    if (offeneFragen_.size() >= kOffeneFragenGrenze) {
+        antworten(verbindung, mitNonce(koerper("unavailable", "too_many_open_requests", "new_request")));
+        return;
+    }
+    frageAnnehmen(payload, *nonce, verbindung);
+}
+
+void AgentLoopManager::zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
+                                       const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
+    const std::optional<QString> sessionText = json::string(anfrage, u"session_id");
+    std::optional<QString> cwd = agentHartKuerzen(json::string(anfrage, u"cwd"), 1024);
+    if (!json::string(anfrage, u"cwd") && sessionText) {
+        for (const AgentSessionInfo& info : store_->sessions())
+            if (info.sessionId == *sessionText) {
+                cwd = info.cwd;
+                break;
+            }
+    }
+    const QString adapter = json::string(anfrage, u"adapter").value_or(QStringLiteral("claude_code"));
+    const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
+    const bool aktiv =
+        !store_->istStummSession(cwd, adapter, sessionId) && !istHintergrundLauf(anfrage, adapter);
+    const bool freisprechen =
+        defaults_ && defaults_->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
+    antworten(verbindung, QJsonObject{{QStringLiteral("request_nonce"), nonce},
+                                      {QStringLiteral("status"), QStringLiteral("answered")},
+                                      {QStringLiteral("freisprechen"), freisprechen && aktiv},
+                                      {QStringLiteral("umfang"), vorleseUmfang() == AgentVorleseUmfang::kurz
+                                                                     ? QStringLiteral("kurz")
+                                                                     : QStringLiteral("meldung")}});
+}
+
+void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& nonce,
+                                     const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
+    using namespace detail_AgentLoopManager;
+    const nlohmann::json anfrage =
+        nlohmann::json::parse(payload.constData(), payload.constData() + payload.size(), nullptr, false);
+    if (!anfrage.is_object()) {
+        schliessen(verbindung);
+        return;
+    }
+    QString text = agentMehrzeiligBereinigen(nlohmannText(anfrage, "question"), 2000);
+    const QString adapter = nlohmannText(anfrage, "adapter") == QStringLiteral("codex")
+                                ? QStringLiteral("codex")
+                                : QStringLiteral("claude_code");
+    const std::optional<QString> cwd = agentHartKuerzen(nlohmannText(anfrage, "cwd"), 1024);
+    std::optional<QString> sessionId = agentHartKuerzen(nlohmannText(anfrage, "session_id"), 256);
+    if (!sessionId)
+        sessionId = store_->einzigeAktiveSession(adapter, cwd);
+    if (store_->istStummSession(cwd, adapter, sessionId)) {
+        QJsonObject body = koerper("unavailable", "not_waiting", "none");
+        body.insert(QStringLiteral("request_nonce"), nonce);
+        antworten(verbindung, body);
+        return;
+    }
+    std::int64_t sekunden = kFrageStandard;
+    if (const auto it = anfrage.find("expires_in_seconds"); it != anfrage.end() && it->is_number_integer())
+        sekunden = it->get<std::int64_t>() < kFrageMinimum
+                       ? kFrageMinimum
+                       : std::min(it->get<std::int64_t>(), kFrageStandard);
+    if (const std::optional<QString> summary = nlohmannText(anfrage, "summary");
+        summary && !summary->isEmpty()) {
+        if (const auto absatz = agentErsterAbsatz(agentTextBereinigen(*summary))) {
+            const QString kurz = agentKuerzen(*absatz, 200);
+            if (!kurz.isEmpty())
+                text = kurz + QStringLiteral(" \u2013 ") + text;
+        }
+    }
+    const auto choices = anfrage.find("choices");
+    const std::optional<QList<AgentAuswahl>> auswahl =
+        AgentAuswahl::liste(choices == anfrage.end() ? nullptr : &*choices);
+    text = agentKuerzen(text, 2000);
+    if (text.isEmpty()) {
+        schliessen(verbindung);
+        return;
+    }
+    if (!sessionId)
+        sessionId = QStringLiteral("frage-") + nonce.left(8);
+
+    AgentInboxItem item;
+    item.id = QUuid::createUuid();
+    item.schemaVersion = 1;
+    item.eventKind = AgentEventKind::question;
+    item.sessionId = *sessionId;
+    item.adapter = adapter;
+    item.cwd = cwd;
+    item.sourceEvent = QStringLiteral("mcp:zelvan_request_user_input");
+    item.observedAt = Scheduler::current().clock().wall();
+    item.essence = text;
+    const QString kurzId = agentZeichenPraefix(*sessionId, 6);
+    const std::optional<QString> projekt = agentProjektName(cwd);
+    item.displayName = projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
+    item.requestState = AgentRequestState::open;
+    item.replyCapability = AgentReplyCapability::syncTool;
+    if (const auto it = anfrage.find("sensitive"); it != anfrage.end() && it->is_boolean())
+        item.sensitive = it->get<bool>();
+    item.choices = auswahl;
+    store_->ersetzeMitNeuemElement(item);
+
+    gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
+    const quint64 jetzt = jetztNs();
+    offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung,
+                                            jetzt + quint64(sekunden) * 1'000'000'000ull, std::nullopt,
+                                            std::nullopt, jetzt});
+    verbindung->beiAbriss([self = QPointer<AgentLoopManager>(this), nonce] {
+        MainQueue::instance().async([self, nonce] {
+            if (self)
+                self->frageAbgerissen(nonce);
+        });
+    });
+    fristTimerStarten();
+    melden(item);
+}
+
+void AgentLoopManager::abbruchEmpfangen(const QByteArray& payload) {
+    const std::optional<QJsonObject> abbruch = json::parseObject(payload);
+    if (!abbruch)
+        return;
+    if (const std::optional<QString> nonce = json::string(*abbruch, u"request_nonce"))
+        frageAbschliessen(*nonce, AgentRequestState::cancelled);
+}
+
+void AgentLoopManager::frageAbgerissen(const QString& nonce) {
+    frageAbschliessen(nonce, AgentRequestState::cancelled);
+}
+
+void AgentLoopManager::fristTimerStarten() {
+    if (fristTimer_)
+        return;
+    fristTimer_ =
+        Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
+                                   std::chrono::milliseconds(100), [self = QPointer<AgentLoopManager>(this)] {
+                                       if (self)
+                                           self->fristPruefen();
+                                   });
+}
+
+void AgentLoopManager::fristPruefen() {
+    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    QStringList abgelaufen;
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
+        if (frage.deadline <= jetzt)
+            abgelaufen.append(frage.nonce);
+    for (const QString& nonce : abgelaufen)
+        frageAbschliessen(nonce, AgentRequestState::timedOut,
+                          detail_AgentLoopManager::koerper("timed_out", nullptr, "new_request"));
+}
+
+void AgentLoopManager::nonceGedaechtnisKuerzen() {
+    const WallTime grenze = Scheduler::current().clock().wall() - detail_AgentLoopManager::kNonceGedaechtnis;
+    gesehenNonces_.removeIf([&](const auto& entry) { return entry.value() <= grenze; });
+}
+
+void AgentLoopManager::sessionFragenBeenden(const QString& sessionId) {
+    QStringList betroffen;
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
+        if (frage.sessionId == sessionId)
+            betroffen.append(frage.nonce);
+    for (const QString& nonce : betroffen)
+        frageAbschliessen(nonce, AgentRequestState::cancelled,
+                          detail_AgentLoopManager::koerper("cancelled", "session_ended", "none"));
+}
+
+void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
+        if (frage.itemId == itemId) {
+            frageAbschliessen(frage.nonce, AgentRequestState::superseded,
+                              detail_AgentLoopManager::koerper("cancelled", "superseded", "none"));
+            break;
+        }
+    store_->markiereUeberholt(itemId);
+}
+
+void AgentLoopManager::alleFragenSchliessen() {
+    for (const QString& nonce : offeneFragen_.keys())
+        frageAbschliessen(nonce, AgentRequestState::cancelled,
+                          detail_AgentLoopManager::koerper("cancelled", "app_closed", "none"));
+}
+
+bool AgentLoopManager::frageAbschliessen(const QString& nonce, AgentRequestState zustand,
+                                         std::optional<QJsonObject> antwort) {
+    const auto it = offeneFragen_.find(nonce);
+    if (it == offeneFragen_.end())
+        return false;
+    const OffeneFrage frage = *it;
+    offeneFragen_.erase(it);
+    const bool geaendert = store_->markiereBeantwortet(frage.itemId, zustand);
+    if (geaendert) {
+        switch (zustand) {
+        case AgentRequestState::answered:
+            count(TelemetryCounter::agentQAnswered);
+            break;
+        case AgentRequestState::timedOut:
+            count(TelemetryCounter::agentQTimedOut);
+            break;
+        case AgentRequestState::cancelled:
+            count(TelemetryCounter::agentQCancelled);
+            break;
+        case AgentRequestState::superseded:
+            count(TelemetryCounter::agentQSuperseded);
+            break;
+        case AgentRequestState::unavailable:
+            count(TelemetryCounter::agentQUnavailable);
+            break;
+        default:
+            break;
+        }
+    }
+    if (geaendert && antwort) {
+        antwort->insert(QStringLiteral("request_nonce"), nonce);
+        antworten(frage.verbindung, *antwort);
+    } else {
+        schliessen(frage.verbindung);
+    }
+    if (offeneFragen_.isEmpty() && fristTimer_) {
+        fristTimer_->cancel();
+        fristTimer_.reset();
+    }
+    return geaendert;
 }
 
 } // namespace zv

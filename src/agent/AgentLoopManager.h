@@ -10,6 +10,7 @@
 #include "foundation/Task.h"
 #include "models/AgentSettings.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -22,8 +23,6 @@
 #include <optional>
 #include <set>
 #include <variant>
-
-class QJsonObject;
 
 namespace zv {
 
@@ -51,6 +50,18 @@ struct GrokSitzungsWechselOhneIds {
 };
 std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
 grokSitzungsWechsel(const QJsonObject& event);
+
+// A question or permission request whose companion waits on its connection.
+struct OffeneFrage {
+    QString nonce;
+    QUuid itemId;
+    QString sessionId;
+    std::shared_ptr<AgentMcpVerbindung> verbindung;
+    quint64 deadline = 0; // continuous clock, nanoseconds
+    std::optional<quint64> budgetEnde;
+    std::optional<QString> agentId;
+    quint64 eingang = 0;
+};
 
 class AgentLoopManager : public QObject {
     Q_OBJECT
@@ -145,6 +156,22 @@ public:
     bool istHintergrundLauf(const QJsonObject& event, const QString& adapter);
     bool codexPrueftFreigabe(const QJsonObject& event);
 
+    // Held requests.
+    static constexpr int kOffeneFragenGrenze = 20;
+    void anfrageEmpfangen(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung);
+    void abbruchEmpfangen(const QByteArray& payload);
+    void frageAbgerissen(const QString& nonce);
+    void fristPruefen();
+    void sessionFragenBeenden(const QString& sessionId);
+    void frageVerwerfen(const QUuid& itemId);
+    void alleFragenSchliessen();
+    // Ends one waiting request with a final state; the reply body goes out only when the state
+    // changed. True when it did.
+    bool frageAbschliessen(const QString& nonce, AgentRequestState zustand,
+                           std::optional<QJsonObject> antwort = std::nullopt);
+    const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
+    bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
+
     // Session follow-ups.
     void registryNeuLesen();
     bool registryLesenLaeuft() const { return registryLesenLaeuft_; }
@@ -184,6 +211,14 @@ private:
     void count(TelemetryCounter counter) const;
     void ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason);
     AgentAgentenAblage ablage() const;
+    void zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
+                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    void frageAnnehmen(const QByteArray& payload, const QString& nonce,
+                       const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    void fristTimerStarten();
+    void nonceGedaechtnisKuerzen();
+    static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
+    static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
 
     std::unique_ptr<AgentInboxStore> store_;
     std::unique_ptr<AgentIntegrations> integrations_;
@@ -215,6 +250,9 @@ private:
     bool registryErneutLesen_ = false;
     QSet<QUuid> sendungenLaufend_;
     QSet<QUuid> sendeFehlschlaege_;
+    QMap<QString, OffeneFrage> offeneFragen_;
+    std::optional<Cancellable> fristTimer_;
+    QMap<QString, WallTime> gesehenNonces_;
 
     // Switch transitions run one after the other, in the order the switch changed.
     std::deque<std::pair<Uebergang, bool>> uebergaenge_;

@@ -98,7 +98,83 @@ struct Fixture {
         test::scheduler().settle();
     }
     qint64 accepted = 0;
+
+    // A held request as the companion sends it; the connection stays open for its replies.
+    struct Held {
+        int fd = -1;
+        std::string buffer;
+        ~Held() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        // The reply frames that have arrived so far; `closed` tells whether the app closed its end.
+        std::vector<Json> replies(bool* closed = nullptr) {
+            char chunk[4096];
+            bool ended = false;
+            for (;;) {
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) {
+                    buffer.append(chunk, std::size_t(n));
+                    continue;
+                }
+                ended = n == 0;
+                break;
+            }
+            if (closed)
+                *closed = ended;
+            std::vector<Json> out;
+            const auto decoded = wire::AgentWireFrame::dekodieren(buffer);
+            if (decoded)
+                for (const auto& frame : decoded->frames)
+                    out.push_back(Json::parse(frame.payload));
+            return out;
+        }
+    };
+    int connect() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+    std::string token() const {
+        return *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
+    }
+    std::unique_ptr<Held> request(const Json& payload,
+                                  wire::AgentFrameType type = wire::AgentFrameType::request) {
+        auto held = std::make_unique<Held>();
+        held->fd = connect();
+        const std::string frame = *wire::AgentWireFrame::kodieren(wire::toRaw(type), token(), payload.dump());
+        EXPECT_EQ(::send(held->fd, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
+        const qint64 before = accepted + rejected();
+        EXPECT_TRUE(test::scheduler().pumpUntil([&] { return accepted_() + rejected() > before; }));
+        accepted = accepted_();
+        test::scheduler().settle();
+        return held;
+    }
+    qint64 accepted_() const { return manager->server()->counters().framesAccepted; }
+    qint64 rejected() const { return manager->server()->counters().framesRejectedMalformed; }
+    // Waits until the app has answered or closed the connection.
+    std::vector<Json> replies(Held& held, bool* closed = nullptr) {
+        std::vector<Json> out;
+        bool ended = false;
+        test::scheduler().pumpUntil([&] {
+            out = held.replies(&ended);
+            return ended;
+        });
+        if (closed)
+            *closed = ended;
+        return out;
+    }
 };
+
+Json question(const std::string& nonce, Json extra = Json::object()) {
+    Json payload = {{"request_nonce", nonce}, {"question", "Welche Datenbank?"}, {"session_id", "s1"}};
+    payload.update(extra);
+    return payload;
+}
 
 AgentInboxItem item(AgentEventKind kind, const char* session) {
     AgentInboxItem out;
@@ -420,6 +496,173 @@ TEST(AgentLoopManager, SessionRecordsAreReadOneAtATime) {
     ASSERT_TRUE(f.manager->sessionEintrag(item).has_value());
     item.adapter = QStringLiteral("codex");
     EXPECT_FALSE(f.manager->sessionEintrag(item).has_value());
+}
+
+TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+
+    auto first = f.request(question("n-1", {{"summary", "Schema"}, {"cwd", "/home/dev/shop"}}));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    EXPECT_TRUE(m.fristTimerLaeuft());
+    EXPECT_TRUE(m.agentBeschaeftigt());
+    ASSERT_EQ(f.gemeldet.size(), 1u);
+    const AgentInboxItem card = f.gemeldet[0];
+    EXPECT_EQ(card.eventKind, AgentEventKind::question);
+    EXPECT_EQ(card.essence, QStringLiteral("Schema \u2013 Welche Datenbank?"));
+    EXPECT_EQ(card.displayName, QStringLiteral("shop · s1"));
+    EXPECT_EQ(card.requestState, AgentRequestState::open);
+    EXPECT_EQ(card.sourceEvent, QStringLiteral("mcp:zelvan_request_user_input"));
+
+    // A second request with the waiting nonce is closed without a reply; the first keeps waiting.
+    auto duplicate = f.request(question("n-1"));
+    bool closed = false;
+    EXPECT_TRUE(f.replies(*duplicate, &closed).empty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m.offeneFragen().size(), 1);
+
+    // The agent cancels: the connection closes without a reply, the card is cancelled.
+    f.request({{"request_nonce", "n-1"}}, wire::AgentFrameType::cancel);
+    EXPECT_TRUE(f.replies(*first, &closed).empty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m.store().element(card.id)->requestState, AgentRequestState::cancelled);
+    EXPECT_FALSE(m.fristTimerLaeuft());
+
+    // The same nonce within 300 s is a replay; after them it is taken in again.
+    auto replay = f.request(question("n-1"));
+    const auto refused = f.replies(*replay);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], (Json{{"request_nonce", "n-1"},
+                                {"status", "unavailable"},
+                                {"reason", "replayed_request"},
+                                {"channel", "mac_text"},
+                                {"retry", "new_request"}}));
+    test::scheduler().sleepSystem(301s);
+    auto again = f.request(question("n-1"));
+    EXPECT_EQ(m.offeneFragen().size(), 1);
+
+    // A hang-up of the companion ends the wait as a cancellation.
+    ::close(again->fd);
+    again->fd = -1;
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        test::scheduler().settle();
+        return m.offeneFragen().isEmpty();
+    }));
+
+    // Malformed requests are closed without a reply and leave no card.
+    const auto cards = f.gemeldet.size();
+    for (const Json& bad :
+         {Json{{"question", "x"}}, Json{{"request_nonce", ""}, {"question", "x"}},
+          Json{{"request_nonce", "n-9"}}, Json{{"request_nonce", "n-8"}, {"question", " \u0007 "}}}) {
+        auto held = f.request(bad);
+        EXPECT_TRUE(f.replies(*held, &closed).empty()) << bad.dump();
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(f.gemeldet.size(), cards);
+}
+
+TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    const struct {
+        const char* nonce;
+        Json expires;
+        int seconds;
+    } cases[] = {{"e-5", 5, 60},
+                 {"e-3600", 3600, 600},
+                 {"e-neg", -4, 60},
+                 {"e-text", "30", 600},
+                 {"e-none", nullptr, 600}};
+    std::vector<std::unique_ptr<Fixture::Held>> held;
+    const auto start = test::scheduler().clock().continuous();
+    for (const auto& c : cases) {
+        Json extra = Json::object();
+        if (!c.expires.is_null())
+            extra["expires_in_seconds"] = c.expires;
+        held.push_back(f.request(question(c.nonce, extra)));
+        const OffeneFrage& frage = m.offeneFragen()[QString::fromLatin1(c.nonce)];
+        EXPECT_EQ(std::chrono::nanoseconds(frage.deadline) - start, std::chrono::seconds(c.seconds))
+            << c.nonce;
+    }
+    // The deadline passes while the machine sleeps: the first tick after waking ends it.
+    test::scheduler().sleepSystem(61s);
+    test::scheduler().advance(1s);
+    EXPECT_EQ(m.offeneFragen().size(), 3);
+    const auto expired = f.replies(*held[0]);
+    ASSERT_EQ(expired.size(), 1u);
+    EXPECT_EQ(expired[0], (Json{{"request_nonce", "e-5"},
+                                {"status", "timed_out"},
+                                {"channel", "mac_text"},
+                                {"retry", "new_request"}}));
+    EXPECT_EQ(std::count(f.counts.begin(), f.counts.end(), TelemetryCounter::agentQTimedOut), 2);
+
+    // The receiver stops: every waiting question hears that the app closed.
+    m.empfangBeenden();
+    const auto closing = f.replies(*held[1]);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0]["reason"], "app_closed");
+    EXPECT_EQ(closing[0]["status"], "cancelled");
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_FALSE(m.fristTimerLaeuft());
+}
+
+TEST(AgentLoopManager, TheTwentyFirstRequestIsRefusedButStateQueriesAreAnswered) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    std::vector<std::unique_ptr<Fixture::Held>> held;
+    for (int i = 0; i < AgentLoopManager::kOffeneFragenGrenze; ++i)
+        held.push_back(f.request(question("q-" + std::to_string(i))));
+    ASSERT_EQ(f.manager->offeneFragen().size(), 20);
+    auto refused = f.request(question("q-20"));
+    const auto refusal = f.replies(*refused);
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_EQ(refusal[0]["reason"], "too_many_open_requests");
+
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
+    auto query = f.request({{"request_nonce", "z-1"}, {"kind", "state_query"}, {"session_id", "s1"}});
+    const auto answer = f.replies(*query);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0], (Json{{"request_nonce", "z-1"},
+                               {"status", "answered"},
+                               {"freisprechen", true},
+                               {"umfang", "meldung"}}));
+
+    // A muted session is not active; neither is hands-free mode off.
+    f.manager->store().sessionStummSetzen(true, QStringLiteral("claude_code"), QStringLiteral("s1"));
+    auto muted = f.request({{"request_nonce", "z-2"}, {"kind", "state_query"}, {"session_id", "s1"}});
+    EXPECT_EQ(f.replies(*muted)[0]["freisprechen"], false);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
+    auto off = f.request({{"request_nonce", "z-3"}, {"kind", "state_query"}, {"session_id", "s2"}});
+    EXPECT_EQ(f.replies(*off)[0]["freisprechen"], false);
+}
+
+TEST(AgentLoopManager, QuestionsOfEndedSessionsAndMutedProjectsAreNotKept) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    auto held = f.request(question("s-1"));
+    f.hook(wire::AgentFrameType::claudeHook, {{"hook_event_name", "SessionEnd"}, {"session_id", "s1"}});
+    const auto ended = f.replies(*held);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]["reason"], "session_ended");
+
+    f.manager->store().projektStummSetzen(true, QStringLiteral("/home/dev/shop"));
+    const auto cards = f.gemeldet.size();
+    auto muted = f.request(question("s-2", {{"cwd", "/home/dev/shop"}}));
+    const auto refusal = f.replies(*muted);
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_EQ(refusal[0], (Json{{"request_nonce", "s-2"},
+                                {"status", "unavailable"},
+                                {"reason", "not_waiting"},
+                                {"channel", "mac_text"},
+                                {"retry", "none"}}));
+    EXPECT_EQ(f.gemeldet.size(), cards);
 }
 
 } // namespace zv

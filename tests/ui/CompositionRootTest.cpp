@@ -243,6 +243,25 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
     EXPECT_EQ(item.eventKind, AgentEventKind::turnCompleted);
     EXPECT_EQ(item.sessionId, QStringLiteral("sess-1"));
     EXPECT_EQ(item.schlussfrage, QStringLiteral("Soll ich die Änderung committen?"));
+
+    // In hands-free mode the context hook of a new session hears so from the app.
+    app->userDefaults().setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    QProcess context;
+    endWithTest(context);
+    context.start(companion, {QStringLiteral("context")});
+    ASSERT_TRUE(context.waitForStarted(10000));
+    context.write(QByteArray::fromStdString(nlohmann::json{
+        {"hook_event_name", "SessionStart"},
+        {"session_id", "sess-2"},
+        {"cwd", "/home/dev/shop"}}.dump()));
+    context.closeWriteChannel();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return context.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(30)));
+    const nlohmann::json output =
+        nlohmann::json::parse(context.readAllStandardOutput().toStdString(), nullptr, false);
+    ASSERT_TRUE(output.is_object());
+    EXPECT_EQ(output["hookSpecificOutput"]["hookEventName"], "SessionStart");
+    EXPECT_TRUE(output["hookSpecificOutput"]["additionalContext"].is_string());
     app->stop();
     scheduler().settle();
     // The socket is gone with its listener.
