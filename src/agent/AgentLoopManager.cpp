@@ -13,8 +13,10 @@
 #include "stores/SettingsKeys.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTimeZone>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -992,6 +994,95 @@ bool AgentLoopManager::frageAbschliessen(const QString& nonce, AgentRequestState
         fristTimer_.reset();
     }
     return geaendert;
+}
+
+bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
+                                     const std::optional<QString>& choiceId,
+                                     std::function<void(bool)> fertig) {
+    using namespace detail_AgentLoopManager;
+    const QString antwort = text.left(8000).trimmed();
+    if (antwort.isEmpty())
+        return false;
+    const auto eintrag = std::find_if(offeneFragen_.cbegin(), offeneFragen_.cend(),
+                                      [&](const OffeneFrage& frage) { return frage.itemId == itemId; });
+    if (eintrag == offeneFragen_.cend())
+        return false;
+    const OffeneFrage frage = *eintrag;
+    const std::optional<AgentInboxItem> item = store_->element(itemId);
+    if (choiceId) {
+        if (!item || !item->choices ||
+            std::none_of(item->choices->cbegin(), item->choices->cend(),
+                         [&](const AgentAuswahl& choice) { return choice.id == *choiceId; }))
+            return false;
+    }
+    const bool freigabe = item && item->eventKind == AgentEventKind::permission;
+    if (freigabe && !choiceId)
+        return false;
+    if (jetztNs() >= frage.deadline) {
+        frageAbschliessen(frage.nonce, AgentRequestState::timedOut,
+                          koerper("timed_out", nullptr, "new_request"));
+        return false;
+    }
+    if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted))
+        return false;
+    offeneFragen_.remove(frage.nonce);
+    if (offeneFragen_.isEmpty() && fristTimer_) {
+        fristTimer_->cancel();
+        fristTimer_.reset();
+    }
+    const QDateTime jetzt =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Scheduler::current().clock().wall().time_since_epoch())
+                                           .count(),
+                                       QTimeZone::utc());
+    QJsonObject body{{QStringLiteral("status"), QStringLiteral("answered")},
+                     {QStringLiteral("answer"), antwort},
+                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
+                     {QStringLiteral("retry"), QStringLiteral("none")},
+                     {QStringLiteral("answered_at"),
+                      jetzt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z')},
+                     {QStringLiteral("request_nonce"), frage.nonce}};
+    if (choiceId) {
+        body.insert(QStringLiteral("choice_id"), *choiceId);
+        if (freigabe)
+            body.insert(QStringLiteral("decision"), *choiceId);
+        store_->antwortOptionSetzen(itemId, choiceId);
+    }
+    const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
+    count(TelemetryCounter::agentReplyAttempt);
+    const QPointer<AgentLoopManager> self(this);
+    const auto ergebnis = [self, itemId, antwort, adapter, fertig](bool ok) {
+        MainQueue::instance().async([self, itemId, antwort, adapter, fertig, ok] {
+            if (self)
+                self->antwortErgebnis(itemId, antwort, adapter, ok, fertig);
+            else if (fertig)
+                fertig(ok);
+        });
+    };
+    if (frage.verbindung && frage.verbindung->server())
+        frage.verbindung->antworten(json::compact(body), ergebnis);
+    else
+        ergebnis(false);
+    return true;
+}
+
+void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
+                                       const std::optional<QString>& adapter, bool ok,
+                                       const std::function<void(bool)>& fertig) {
+    const AgentRequestState zustand = ok ? AgentRequestState::answered : AgentRequestState::unavailable;
+    if (store_->markiereBeantwortet(itemId, zustand, text))
+        count(ok ? TelemetryCounter::agentQAnswered : TelemetryCounter::agentQUnavailable);
+    if (ok) {
+        const std::optional<AgentInboxItem> item = store_->element(itemId);
+        if (!item || !item->antwortEntwurf)
+            uebergabenEntfernen({itemId});
+        count(TelemetryCounter::agentReplyOk);
+    } else {
+        record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter),
+                                                TelemetryEvent::AgentReplyPath::question});
+    }
+    if (fertig)
+        fertig(ok);
 }
 
 } // namespace zv

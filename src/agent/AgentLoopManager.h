@@ -169,6 +169,10 @@ public:
     // changed. True when it did.
     bool frageAbschliessen(const QString& nonce, AgentRequestState zustand,
                            std::optional<QJsonObject> antwort = std::nullopt);
+    // The user's answer to a waiting question or permission request, as the final reply on its
+    // connection. True when it was taken for delivery; `fertig` then hears whether it went out.
+    bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
+                       std::function<void(bool)> fertig = {});
     const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
     bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
 
@@ -216,6 +220,8 @@ private:
     void frageAnnehmen(const QByteArray& payload, const QString& nonce,
                        const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     void fristTimerStarten();
+    void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
+                         bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();
     static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
     static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);

@@ -665,4 +665,50 @@ TEST(AgentLoopManager, QuestionsOfEndedSessionsAndMutedProjectsAreNotKept) {
     EXPECT_EQ(f.gemeldet.size(), cards);
 }
 
+TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    auto held = f.request(question("a-1", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}},
+                                                                    {{"id", "my"}, {"label", "MySQL"}}})}}));
+    const QUuid id = f.gemeldet.back().id;
+    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral(" \n\t "), std::nullopt));
+    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("ja"), QStringLiteral("oracle")));
+    EXPECT_FALSE(m.antwortSenden(QUuid::createUuid(), QStringLiteral("ja"), std::nullopt));
+
+    std::optional<bool> delivered;
+    const QString text = QStringLiteral("  Postgres") + QString(8990, QLatin1Char('x'));
+    ASSERT_TRUE(m.antwortSenden(id, text, QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
+    // A second answer finds no waiting request.
+    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("nochmal"), std::nullopt));
+    const auto replies = f.replies(*held);
+    ASSERT_EQ(replies.size(), 1u);
+    const Json& reply = replies[0];
+    EXPECT_EQ(reply["status"], "answered");
+    EXPECT_EQ(reply["request_nonce"], "a-1");
+    EXPECT_EQ(reply["choice_id"], "pg");
+    EXPECT_FALSE(reply.contains("decision"));
+    EXPECT_EQ(reply["channel"], "mac_text");
+    EXPECT_EQ(reply["retry"], "none");
+    EXPECT_EQ(reply["answered_at"], "2026-01-01T00:00:00Z");
+    EXPECT_EQ(QString::fromStdString(reply["answer"].get<std::string>()), text.left(8000).trimmed());
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        test::scheduler().settle();
+        return delivered.has_value();
+    }));
+    EXPECT_EQ(delivered, true);
+    EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
+    EXPECT_FALSE(m.fristTimerLaeuft());
+
+    // An answer one moment after the deadline closes the question as timed out instead.
+    auto late = f.request(question("a-2", {{"expires_in_seconds", 60}}));
+    const QUuid lateId = f.gemeldet.back().id;
+    test::scheduler().sleepSystem(60s);
+    EXPECT_FALSE(m.antwortSenden(lateId, QStringLiteral("zu spät"), std::nullopt));
+    EXPECT_EQ(f.replies(*late)[0]["status"], "timed_out");
+    EXPECT_EQ(m.store().element(lateId)->requestState, AgentRequestState::timedOut);
+}
+
 } // namespace zv
