@@ -39,6 +39,7 @@ class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
 class AgentIntegrations;
+class AgentLoopManager;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
@@ -166,10 +167,11 @@ public:
     AccountStore& account() { return *account_; }
     AccountMessageStore& accountMessages() { return *accountMessages_; }
     AnnouncementService& announcements() { return *announcements_; }
-    AgentInboxStore& agentInbox() { return *agentInbox_; }
-    AgentSocketServer& agentSocketServer() { return *agentServer_; }
-    // The Claude Code, Codex and Grok Build integrations; their start-up check runs after launch.
-    AgentIntegrations& agentIntegrations() { return *agentIntegrations_; }
+    // Agent mode: the loop owns the inbox, the socket the companion talks to and the Claude Code,
+    // Codex and Grok Build integrations; it starts once launch has finished.
+    AgentLoopManager& agentLoop() { return *agentLoop_; }
+    AgentInboxStore& agentInbox();
+    AgentIntegrations& agentIntegrations();
     AppRouter& router() { return *router_; }
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
@@ -313,9 +315,7 @@ private:
     std::unique_ptr<AccountMessageStore> accountMessages_;
     std::unique_ptr<SettingsTelemetry> settingsTelemetry_;
     std::unique_ptr<QObject> settingsTelemetrySubscription_;
-    std::unique_ptr<AgentInboxStore> agentInbox_;
-    std::unique_ptr<AgentSocketServer> agentServer_;
-    std::unique_ptr<AgentIntegrations> agentIntegrations_;
+    std::unique_ptr<AgentLoopManager> agentLoop_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;
