@@ -1,4 +1,7 @@
 #include "app/Application.h"
+#include "components/ConfirmModalModel.h"
+#include "components/FloatingTooltip.h"
+#include "components/SettingMarks.h"
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
@@ -388,6 +391,7 @@ void Application::start() {
         mainWindowLoad_.reset();
         engine_.reset();
     });
+    startFloatingTooltip();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -465,9 +469,11 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
         return {
             {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
-            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))}};
+            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
+            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))}};
     if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))}};
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -33,6 +33,9 @@ class SelectionCapture;
 class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
+class FloatingTooltipWindow;
+class SettingMarks;
+class ConfirmModalModel;
 class ApplicationPaths;
 class AudioInputDevices;
 class AccountMessageStore;
@@ -249,6 +252,9 @@ public:
     bool showComponentGallery(bool dark);
     QQuickWindow* componentGallery() const { return gallery_.get(); }
     ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
+    FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
+    SettingMarks& settingMarks() { return *settingMarks_; }
+    ConfirmModalModel& confirmModal() { return *confirmModal_; }
 
 private:
     void start();
@@ -291,6 +297,7 @@ private:
     void startShell();
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
+    void startFloatingTooltip();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -377,6 +384,9 @@ private:
     std::unique_ptr<Appearance> appearance_;
     std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
     std::unique_ptr<ComponentGalleryModel> galleryModel_;
+    std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
+    std::unique_ptr<SettingMarks> settingMarks_;
+    std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.
