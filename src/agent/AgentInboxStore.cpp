@@ -2,6 +2,7 @@
 
 #include "agent/AgentLog.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/Latch.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/StoredDate.h"
@@ -395,6 +396,15 @@ void AgentInboxStore::drainPersistence(std::function<void()> done) {
                 done();
         });
     });
+}
+
+void AgentInboxStore::persistierenZumEnde(std::shared_ptr<Latch> geschrieben) {
+    if (persistAufgabe_) {
+        persistAufgabe_->cancel();
+        persistAufgabe_.reset();
+    }
+    persistierenJetzt();
+    ioQueue_->async([geschrieben = std::move(geschrieben)] { geschrieben->countDown(); });
 }
 
 } // namespace zv

@@ -16,6 +16,7 @@
 namespace zv {
 
 class DispatchQueue;
+class Latch;
 class UserDefaults;
 
 enum class AgentPauseGrund { manuell, mikrofon };
@@ -110,6 +111,10 @@ public:
     void persistierenJetzt();
     // Calls `done` on the main thread once every file operation queued so far has finished.
     void drainPersistence(std::function<void()> done);
+    // At termination: the delayed write is dropped and the file written now; `geschrieben` is
+    // counted down on the file queue once every write queued so far is done, so a main thread
+    // blocked on it is released without running its own queue.
+    void persistierenZumEnde(std::shared_ptr<Latch> geschrieben);
 
     // Request lifecycle.
     AgentNormalizationResult ereignisVerarbeiten(const QByteArray& payload, const QString& adapter);

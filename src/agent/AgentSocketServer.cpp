@@ -84,6 +84,11 @@ void AgentMcpVerbindung::antworten(const QByteArray& payload, std::function<void
     });
 }
 
+void AgentMcpVerbindung::antwortenSofort(const QByteArray& payload) {
+    if (QPointer<AgentSocketServer> server = server_)
+        server->finalReply(shared_from_this(), payload, {});
+}
+
 void AgentMcpVerbindung::schliessen() {
     QPointer<AgentSocketServer> server = server_;
     if (!server)

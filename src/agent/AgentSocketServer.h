@@ -56,6 +56,9 @@ public:
     // The final reply: written within the deadline, then the connection is closed. `completion`
     // tells whether it was written; false for a second reply or after the peer hung up.
     void antworten(const QByteArray& payload, std::function<void(bool)> completion = {});
+    // The same, handed to the socket before this returns (main thread only), so a server stopped
+    // right after still delivers what the peer's socket took.
+    void antwortenSofort(const QByteArray& payload);
     // Closes the connection without a reply (runs the hang-up handler unless a reply was sent).
     void schliessen();
     // Runs `handler` once when the peer goes away before a final reply — at once when it already

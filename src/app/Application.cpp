@@ -1,4 +1,7 @@
 #include "app/Application.h"
+#include "components/ConfirmModalModel.h"
+#include "components/FloatingTooltip.h"
+#include "components/SettingMarks.h"
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
@@ -7,6 +10,7 @@
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
 #include "agent/AgentRundenStille.h"
 #include "agent/AgentSocketServer.h"
 #include "app/AgentRundenSteuerung.h"
@@ -107,6 +111,14 @@ Application::Application(Options options)
     : service_(std::move(options.service)), restoreRecoveryList_(options.restoreRecoveryList),
       platform_(makePlatform(options.platform ? options.platform : platformFromEnvironment())) {
     start();
+}
+
+AgentInboxStore& Application::agentInbox() {
+    return agentLoop_->store();
+}
+
+AgentIntegrations& Application::agentIntegrations() {
+    return agentLoop_->integrations();
 }
 
 Application::~Application() {
@@ -314,43 +326,32 @@ void Application::start() {
         });
     }
 
-    // Agent mode: the inbox and the socket the companion talks to.
-    const std::optional<AgentInboxPersistence> persistence = AgentInboxPersistence::standard(paths);
-    agentInbox_ = std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
-                                                    AgentInboxStore::NowFunction{}, defaults_.get());
-    agentInbox_->persistenzLaden();
-    started(QStringLiteral("agent inbox"), [this] {
-        // A change still waiting for its delayed write is written now.
-        if (agentInbox_->persistence())
-            agentInbox_->persistierenJetzt();
-        agentInbox_.reset();
-    });
-
-    agentServer_ = std::make_unique<AgentSocketServer>(
-        persistence ? std::optional(persistence->directory) : std::nullopt,
-        [inbox = QPointer<AgentInboxStore>(agentInbox_.get())](const QByteArray& payload,
-                                                               const QString& adapter) {
-            if (inbox)
-                inbox->ereignisVerarbeiten(payload, adapter);
-        });
-    if (auto listening = agentServer_->start(); !listening)
-        qCWarning(lcApp).noquote() << "Agent-Socket nicht gestartet, Fall" << int(listening.error().kind)
-                                   << "errno" << listening.error().error;
-    started(QStringLiteral("agent socket server"), [this] {
-        agentServer_->stoppen();
-        agentServer_.reset();
-    });
-
-    // The agent tools' integrations; their start-up check runs once launch has finished.
+    // Agent mode: the loop with its inbox, the socket the companion talks to and the agent
+    // tools' integrations. It starts receiving once launch has finished and the switch is on.
     {
+        const std::optional<AgentInboxPersistence> persistence = AgentInboxPersistence::standard(paths);
+        AgentLoopManager::Config agent;
+        agent.store = std::make_unique<AgentInboxStore>(persistence, AgentCapabilityMatrix::claudeCode(),
+                                                        AgentInboxStore::NowFunction{}, defaults_.get());
         AgentIntegrations::Config integrations;
         integrations.home = paths.homeDirectory();
         if (persistence)
             integrations.verzeichnis = persistence->directory;
         integrations.spawner = platform_.spawner;
         integrations.melden = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
-        agentIntegrations_ = std::make_unique<AgentIntegrations>(std::move(integrations));
-        started(QStringLiteral("agent integrations"), [this] { agentIntegrations_.reset(); });
+        agent.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        agent.home = paths.homeDirectory();
+        agent.defaults = defaults_.get();
+        agent.record = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
+        agent.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
+        agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent));
+        started(QStringLiteral("agent loop"), [this] {
+            // Receiving ends and a change still waiting for its delayed write is written now.
+            agentLoop_->empfangBeenden();
+            if (agentLoop_->store().persistence())
+                agentLoop_->store().persistierenJetzt();
+            agentLoop_.reset();
+        });
     }
 
     router_ = std::make_unique<AppRouter>();
@@ -390,6 +391,7 @@ void Application::start() {
         mainWindowLoad_.reset();
         engine_.reset();
     });
+    startFloatingTooltip();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -467,9 +469,11 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("MainWindow.qml") && mainMenuModel_)
         return {
             {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
-            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))}};
+            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
+            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))}};
     if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))}};
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

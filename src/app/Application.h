@@ -28,15 +28,21 @@ class QQuickWindow;
 namespace zv {
 
 class APIClient;
+class AssistantSessionController;
+class SelectionCapture;
 class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
+class FloatingTooltipWindow;
+class SettingMarks;
+class ConfirmModalModel;
 class ApplicationPaths;
 class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
 class AgentInboxStore;
 class AgentIntegrations;
+class AgentLoopManager;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
@@ -164,10 +170,11 @@ public:
     AccountStore& account() { return *account_; }
     AccountMessageStore& accountMessages() { return *accountMessages_; }
     AnnouncementService& announcements() { return *announcements_; }
-    AgentInboxStore& agentInbox() { return *agentInbox_; }
-    AgentSocketServer& agentSocketServer() { return *agentServer_; }
-    // The Claude Code, Codex and Grok Build integrations; their start-up check runs after launch.
-    AgentIntegrations& agentIntegrations() { return *agentIntegrations_; }
+    // Agent mode: the loop owns the inbox, the socket the companion talks to and the Claude Code,
+    // Codex and Grok Build integrations; it starts once launch has finished.
+    AgentLoopManager& agentLoop() { return *agentLoop_; }
+    AgentInboxStore& agentInbox();
+    AgentIntegrations& agentIntegrations();
     AppRouter& router() { return *router_; }
     TelemetryUploader& telemetryUploader() { return *uploader_; }
     EditOverrideService& editOverrides() { return *editOverrides_; }
@@ -219,6 +226,8 @@ public:
     TextModuleStarter& textModuleStarter() { return *textModuleStarter_; }
     // The one dictation controller of the run.
     DictationController& dictationController() { return *controller_; }
+    // The assistant: its answer panel, its dialog and its badge at the cursor.
+    AssistantSessionController& assistant() { return *assistant_; }
     // The one confirmation dialog of the main window.
     ConfirmCenter& confirmCenter() { return *confirmCenter_; }
 
@@ -243,6 +252,9 @@ public:
     bool showComponentGallery(bool dark);
     QQuickWindow* componentGallery() const { return gallery_.get(); }
     ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
+    FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
+    SettingMarks& settingMarks() { return *settingMarks_; }
+    ConfirmModalModel& confirmModal() { return *confirmModal_; }
 
 private:
     void start();
@@ -264,6 +276,7 @@ private:
     void startRescue();
     void startPaste();
     void startController();
+    void startAssistant();
     void startAgentRound();
     void startTriggers();
     void startControllerRescue();
@@ -284,6 +297,7 @@ private:
     void startShell();
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
+    void startFloatingTooltip();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -308,9 +322,7 @@ private:
     std::unique_ptr<AccountMessageStore> accountMessages_;
     std::unique_ptr<SettingsTelemetry> settingsTelemetry_;
     std::unique_ptr<QObject> settingsTelemetrySubscription_;
-    std::unique_ptr<AgentInboxStore> agentInbox_;
-    std::unique_ptr<AgentSocketServer> agentServer_;
-    std::unique_ptr<AgentIntegrations> agentIntegrations_;
+    std::unique_ptr<AgentLoopManager> agentLoop_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;
@@ -354,6 +366,8 @@ private:
     std::shared_ptr<TextInserter> textInserter_;
     std::shared_ptr<TextModuleStarter> textModuleStarter_;
     std::unique_ptr<ConfirmCenter> confirmCenter_;
+    std::unique_ptr<SelectionCapture> selectionCapture_;
+    std::unique_ptr<AssistantSessionController> assistant_;
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;
@@ -370,6 +384,9 @@ private:
     std::unique_ptr<Appearance> appearance_;
     std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
     std::unique_ptr<ComponentGalleryModel> galleryModel_;
+    std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
+    std::unique_ptr<SettingMarks> settingMarks_;
+    std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.

@@ -7,17 +7,18 @@
 
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
+#include "agent/AgentLoopManager.h"
 #include "agent/AgentRundenStille.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentSprechtext.h"
 #include "audio/OtherAudioSilencer.h"
+#include "controller/DictationController.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "models/Language.h"
 #include "platform/audio/SoundServer.h"
 #include "shell/AgentModeWiring.h"
-#include "controller/DictationController.h"
 #include "stores/SettingsStore.h"
 
 namespace zv {
@@ -35,8 +36,8 @@ void Application::startAgentRound() {
     agentAppSpracheQuelleSetzen([defaults = defaults_] {
         return toRaw(UILanguage::current(*defaults, LanguageEnvironment::fromSystem()));
     });
-    agentInbox_->entwurfVerbinden = agentEntwurfVerbinden;
-    agentInbox_->setSprechtextAusNachricht(agentSprechtextAusNachricht);
+    agentLoop_->store().entwurfVerbinden = agentEntwurfVerbinden;
+    agentLoop_->store().setSprechtextAusNachricht(agentSprechtextAusNachricht);
     agentRundenSteuerung_ = std::make_unique<AgentRundenSteuerung>(AgentRundenSteuerung{controller_.get()});
     started(QStringLiteral("agent round wiring"), [this] {
         agentRundenSteuerung_.reset();

@@ -5,6 +5,9 @@
 
 #include "app/ApplicationSeams.h"
 
+#include "assistant/AssistantSessionController.h"
+#include "assistant/SelectionCapture.h"
+
 #include "bridge/BrowserPeerVerifier.h"
 #include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
@@ -14,16 +17,38 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace zv {
+
+namespace detail_ApplicationController {
+void installAssistantCallbacks(AssistantSessionController& assistant,
+                               DictationResults::AssistantCallbacks c) {
+    assistant.markAssisting = std::move(c.markAssisting);
+    assistant.reportError = std::move(c.reportError);
+    assistant.tokenProvider = std::move(c.tokenProvider);
+    assistant.notify = std::move(c.notify);
+    assistant.currentDictationID = std::move(c.currentDictationID);
+    assistant.onResultPresented = std::move(c.onResultPresented);
+    assistant.onCursorPlaceLost = std::move(c.onCursorPlaceLost);
+    assistant.fieldContextAllowed = std::move(c.fieldContextAllowed);
+    assistant.onPanelClosed = std::move(c.onPanelClosed);
+    assistant.onConversationReset = std::move(c.onConversationReset);
+}
+} // namespace detail_ApplicationController
 
 void Application::startController() {
     confirmCenter_ = std::make_unique<ConfirmCenter>();
     started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
 
-    // The seams first: the controller may use them until it goes.
+    // The assistant and the seams first: the controller may use them until it goes.
+    startAssistant();
     startControllerSeams();
     controller_ = std::make_unique<DictationController>();
     controller_->setSeams(controllerSeams_->seams());
+    detail_ApplicationController::installAssistantCallbacks(*assistant_,
+                                                            controller_->results().makeAssistantCallbacks());
     // The stores (held weakly: the controller goes before them at the end) and the collaborators.
     ControllerLinks links;
     links.session = dictationSession_;
@@ -59,6 +84,18 @@ void Application::startController() {
     startDictionaryNotices();
 }
 
+// The assistant: its selection capture over the pasteboard the text inserter uses, and its
+// session controller with the answer panel and the cursor badge.
+void Application::startAssistant() {
+    selectionCapture_ = std::make_unique<SelectionCapture>(*fields_, platform_.pasteboard, pasteboardSync_);
+    assistant_ = std::make_unique<AssistantSessionController>(*client_, *fields_, *selectionCapture_);
+    assistant_->cursor().hasScreen = [] { return QGuiApplication::primaryScreen() != nullptr; };
+    started(QStringLiteral("assistant"), [this] {
+        assistant_.reset();
+        selectionCapture_.reset();
+    });
+}
+
 void Application::startControllerSeams() {
     controllerSeams_ = std::make_unique<ApplicationSeamSet>();
     ApplicationSeamSet& seams = *controllerSeams_;
@@ -72,6 +109,8 @@ void Application::startControllerSeams() {
     seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());
     seams.textModules = std::make_unique<ApplicationTextModules>(textModules_.get(), textModuleStarter_);
     seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
+    seams.assistant =
+        std::make_unique<ApplicationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

@@ -313,6 +313,8 @@ ControllerSeams ApplicationSeamSet::seams() {
     s.navigation = &navigation;
     if (restore)
         s.restore = restore.get();
+    if (assistant)
+        s.assistant = assistant.get();
     return s;
 }
 

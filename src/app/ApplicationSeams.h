@@ -5,6 +5,7 @@
 // peers that do not exist yet stay unavailable. Each holds its services weakly where they may go
 // first, and answers as the unavailable peer once they are gone.
 
+#include "app/ApplicationAssistant.h"
 #include "controller/ControllerSeams.h"
 
 #include <QPointer>
@@ -220,6 +221,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationDictionary> dictionary;
     std::unique_ptr<ApplicationTextModules> textModules;
     std::unique_ptr<ApplicationRestoreService> restore;
+    std::unique_ptr<ApplicationAssistant> assistant;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

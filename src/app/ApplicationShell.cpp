@@ -7,6 +7,7 @@
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
 #include "audio/AudioInputDevices.h"
 #include "controller/DictationController.h"
 #include "devices/DictationDeviceController.h"
@@ -72,8 +73,13 @@ void Application::startShell() {
     };
     deps.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
     deps.startHangProbe = [probe = hangProbe_.get()] { probe->startIfEnabled(); };
-    deps.agentLoopAttachAndStart = [integrations = agentIntegrations_.get()] {
-        integrations->startAbgleichStarten();
+    deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+        if (loop)
+            loop->inBetriebNehmen();
+    };
+    deps.agentLoopShutdown = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+        if (loop)
+            loop->herunterfahren();
     };
     deps.wipeLogs = [diag = diag_.get()] { diag->clear(); };
     deps.wipeTelemetryBuffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {
@@ -322,8 +328,14 @@ void Application::startShell() {
                 return std::nullopt;
             return controller->anchoring().fieldAnchor()->label();
         };
-        menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(agentInbox_.get())] {
+        menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(&agentLoop_->store())] {
             return inbox && inbox->pausiert();
+        };
+        menu.agent.eingangAktiv = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+            return loop && loop->eingangAktiv();
+        };
+        menu.agent.wartendeAnzahl = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+            return loop ? loop->wartendeUebersicht() : 0;
         };
         delegate->setMenuController(&menu);
     });

@@ -5,12 +5,16 @@
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
+#include "components/ConfirmModalModel.h"
 #include "components/Env.h"
+#include "components/FloatingTooltip.h"
 #include "components/Links.h"
+#include "components/SettingMarks.h"
 #include "components/TextStyle.h"
 #include "views/ComponentGalleryModel.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QQuickWindow>
 
 namespace zv {
@@ -22,12 +26,28 @@ void Application::startViews() {
     ZVLinks::setOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     announcementImages_ = std::make_unique<AnnouncementImageFetcher>();
     galleryModel_ = std::make_unique<ComponentGalleryModel>(announcementImages_.get());
+    settingMarks_ = std::make_unique<SettingMarks>(*settings_, *platform_.loginItem);
+    confirmModal_ = std::make_unique<ConfirmModalModel>(*confirmCenter_);
     started(QStringLiteral("views"), [this] {
+        confirmModal_.reset();
+        settingMarks_.reset();
         galleryModel_.reset();
         announcementImages_.reset();
         ZVLinks::setOpener(nullptr);
         appearance_->stop();
         appearance_.reset();
+    });
+}
+
+// The one tooltip window of every view; it goes before the engine that made its bubble.
+void Application::startFloatingTooltip() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    floatingTooltip_ = std::make_unique<FloatingTooltipWindow>(*engine_);
+    FloatingTooltipWindow::setShared(floatingTooltip_.get());
+    started(QStringLiteral("floating tooltip"), [this] {
+        FloatingTooltipWindow::setShared(nullptr);
+        floatingTooltip_.reset();
     });
 }
 

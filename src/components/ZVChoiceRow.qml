@@ -11,8 +11,9 @@ ZVPlainButton {
     property string desc
     property string titleBadge
     property bool selected: false
-    property bool deviates: false
-    property bool testerUIActive: false
+    property SettingMarks marks: null
+    property string setting
+    property var deviates
     property bool interactive: true
     default property alias bottomContent: bottomSlot.data
     readonly property bool hover: row.hovered && row.interactive
@@ -83,7 +84,8 @@ ZVPlainButton {
 
                 ZVDefaultMarker {
                     anchors.verticalCenter: parent.verticalCenter
-                    testerUIActive: row.testerUIActive
+                    marks: row.marks
+                    setting: row.setting
                     deviates: row.deviates
                 }
             }

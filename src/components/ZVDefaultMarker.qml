@@ -6,14 +6,25 @@ import ZelvanVoice.Components
 Item {
     id: marker
 
-    // Set by the row: whether the tester interface is on and the setting deviates.
-    property bool testerUIActive: false
-    property bool deviates: false
-    readonly property bool shown: marker.testerUIActive && marker.deviates
+    // The settings the marker follows; without them it never shows.
+    property SettingMarks marks: null
+    // The setting, by name ("primaryShortcut", "moduleContext:medizin", …).
+    property string setting
+    // When set (true or false) it decides alone, whatever the setting holds.
+    property var deviates
+    readonly property bool shown: markState.shown
 
     implicitWidth: marker.shown ? 6 : 0
     implicitHeight: marker.shown ? 6 : 0
     visible: marker.shown
+
+    SettingMarkState {
+        id: markState
+
+        marks: marker.marks
+        setting: marker.setting
+        explicitDeviation: marker.deviates
+    }
 
     Loader {
         anchors.fill: parent

@@ -6,8 +6,9 @@ Item {
     id: root
 
     property string title
-    property bool testerUIActive: false
-    property bool deviates: false
+    property SettingMarks marks: null
+    property string setting
+    property var deviates
 
     implicitWidth: titleText.implicitWidth + (marker.shown ? 8 + marker.implicitWidth : 0)
     implicitHeight: Math.max(titleText.implicitHeight, marker.implicitHeight)
@@ -25,7 +26,8 @@ Item {
 
         x: titleText.implicitWidth + 8
         anchors.verticalCenter: parent.verticalCenter
-        testerUIActive: root.testerUIActive
+        marks: root.marks
+        setting: root.setting
         deviates: root.deviates
     }
 }

@@ -9,8 +9,11 @@ Item {
 
     property string title
     property string subtitle
-    property bool testerUIActive: false
-    property bool deviates: false
+    // The default marker after the title: the settings it follows, the setting, and an
+    // optional deviation that decides alone.
+    property SettingMarks marks: null
+    property string setting
+    property var deviates
     // < 0: the control keeps its own width and the row centres vertically.
     property real controlColumnWidth: -1
     default property alias control: controlSlot.data
@@ -40,7 +43,8 @@ Item {
 
             ZVMarkedRowTitle {
                 title: root.title
-                testerUIActive: root.testerUIActive
+                marks: root.marks
+                setting: root.setting
                 deviates: root.deviates
             }
 

@@ -131,6 +131,10 @@ public:
     virtual bool conversationHasSpecialtyContext() const { return false; }
     virtual bool openCursorStage(bool listening) { return false; }
     virtual bool openCursorPanelStage(bool listening) { return false; }
+    // The cursor stage's place was lost: its badge moves to the bottom of the screen (true), or
+    // its question is handed to the answer panel.
+    virtual bool restartCursorStageAtScreen(bool listening) { return false; }
+    virtual void handOverCursorQuestionToPanel(bool listening) {}
     // Ends its capture stage, bumps its generation and hides its answer panel.
     virtual void cancel() {}
     virtual void cancelCursorRequestFetch() {}

@@ -1031,7 +1031,7 @@ private:
                                  const std::optional<QString>& tempURL, bool posthoc) override {
             controller.routeStandardResult(text, rescued, partial, tempURL, posthoc);
         }
-        void noteAssistantAnswer() override { ++controller.assistantResultTick; }
+        void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
         void relaunchWhenIdle(std::function<void(bool)> done) override {
             controller.relaunchWhenIdle(std::move(done));
         }

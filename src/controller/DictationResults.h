@@ -90,6 +90,10 @@ public:
                               const std::optional<QString>& token);
     // The offer of a kept recording to the recovery list, bound to the signed-in user now.
     std::function<void(const QString&)> keptRecordingOffer();
+    // The assistant's cursor stage lost its place; the panel was closed (`reset` false) or its
+    // conversation reset.
+    void handleCursorPlaceLost();
+    void endPanelDictation(bool reset);
 
     // The closures the assistant session controller calls back into the results.
     struct AssistantCallbacks {
@@ -100,6 +104,14 @@ public:
         std::function<void(const NotificationEvent&)> notify;
         std::function<std::optional<QUuid>()> currentDictationID;
         std::function<void()> onResultPresented;
+        // The cursor badge lost its place: it moves to the bottom of the screen, else the
+        // question goes to the answer panel.
+        std::function<void()> onCursorPlaceLost;
+        std::function<bool()> fieldContextAllowed;
+        // The user closed the answer panel, or reset its conversation: a dictation staged for
+        // the panel ends.
+        std::function<void()> onPanelClosed;
+        std::function<void()> onConversationReset;
     };
     // The closures handed to the session, the assistant and the text-module starter.
     void installResultCallbacks(DictationSession& target);

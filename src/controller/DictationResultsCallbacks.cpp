@@ -6,6 +6,7 @@
 
 #include "controller/RecoveryOffers.h"
 
+#include "diagnostics/ZVDiag.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
 #include "foundation/Scheduler.h"
@@ -106,7 +107,52 @@ DictationResults::AssistantCallbacks DictationResults::makeAssistantCallbacks() 
         if (self)
             self->dictation_.noteAssistantAnswer();
     };
+    callbacks.onCursorPlaceLost = [self] {
+        if (self)
+            self->handleCursorPlaceLost();
+    };
+    callbacks.fieldContextAllowed = [self] {
+        return self && self->links().settings && self->links().settings->fieldContextEnabled();
+    };
+    callbacks.onPanelClosed = [self] {
+        if (self)
+            self->endPanelDictation(false);
+    };
+    callbacks.onConversationReset = [self] {
+        if (self)
+            self->endPanelDictation(true);
+    };
     return callbacks;
+}
+
+void DictationResults::handleCursorPlaceLost() {
+    const auto s = links().session.lock();
+    if (!current().cursorStage || !s)
+        return;
+    ZVDiag::shared().count(TelemetryCounter::assistantCursorPlaceLost);
+    const bool listening =
+        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
+    if (seams().assistant->restartCursorStageAtScreen(listening))
+        return;
+    current().cursorStage = false;
+    current().assistantStage = true;
+    seams().assistant->handOverCursorQuestionToPanel(listening);
+}
+
+void DictationResults::endPanelDictation(bool reset) {
+    const auto s = links().session.lock();
+    if (!s || s->phase() == DictationSession::Phase::rescuing)
+        return;
+    const bool panelLive = !reset && current().outputMode == DictationOutputMode::panelLive;
+    if (!panelLive && !current().assistantStage)
+        return;
+    if (panelLive)
+        current().outputMode = DictationOutputMode::standard;
+    current().assistantStage = false;
+    const auto phase = s->phase();
+    if (phase != DictationSession::Phase::idle && phase != DictationSession::Phase::cancelling)
+        s->cancel(reset ? TelemetryEvent::AbortSource::panelReset : TelemetryEvent::AbortSource::panelClose,
+                  false);
 }
 
 void DictationResults::installTextModuleCallbacks(TextModuleStarter& starter) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -96,6 +97,13 @@ struct SettingID {
 
     bool operator==(const SettingID&) const = default;
 
+    // A setting's name and the settings section it lives in, in the interface language.
+    struct DisplayLabel {
+        QString title;
+        QString section;
+        bool operator==(const DisplayLabel&) const = default;
+    };
+
     static SettingID plain(Case kind) { return {kind, std::monostate{}}; }
     static SettingID moduleContextOf(const QString& slug) { return {Case::moduleContext, slug}; }
     static SettingID moduleRetentionOf(const QString& slug) { return {Case::moduleRetention, slug}; }
@@ -103,6 +111,12 @@ struct SettingID {
     static SettingID styleOptionOf(StyleGroup group, StyleOption option) {
         return {Case::styleOption, StylePair{group, option}};
     }
+
+    DisplayLabel displayLabel() const;
+    // The case name, with its payload after a colon: "primaryShortcut", "moduleContext:medizin",
+    // "styleEnabled:work", "styleOption:work/fewerCommas" (the way views name a setting).
+    QString toText() const;
+    static std::optional<SettingID> fromText(QStringView text);
 
     static std::vector<SettingID> catalogue(const QStringList& contextSlugs,
                                             const QStringList& retentionSlugs, bool includeDevices,

@@ -93,6 +93,30 @@ void ComponentGalleryModel::setChoice(int choice) {
     Q_EMIT stateChanged();
 }
 
+void ComponentGalleryModel::setMenuChoice(int choice) {
+    if (menuChoice_ == choice)
+        return;
+    menuChoice_ = choice;
+    record(QStringLiteral("menu:%1").arg(choice));
+    Q_EMIT stateChanged();
+}
+
+void ComponentGalleryModel::setWords(const QStringList& words) {
+    if (words_ == words)
+        return;
+    words_ = words;
+    record(QStringLiteral("words:%1").arg(words.join(QLatin1Char(','))));
+    Q_EMIT stateChanged();
+}
+
+void ComponentGalleryModel::setWakeWords(const QStringList& words) {
+    if (wakeWords_ == words)
+        return;
+    wakeWords_ = words;
+    record(QStringLiteral("wake:%1").arg(words.join(QLatin1Char(','))));
+    Q_EMIT stateChanged();
+}
+
 void ComponentGalleryModel::setScrimShown(bool shown) {
     if (scrimShown_ == shown)
         return;

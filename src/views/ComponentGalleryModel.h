@@ -20,6 +20,9 @@ class ComponentGalleryModel : public QObject {
     Q_PROPERTY(bool toggleOn READ toggleOn WRITE setToggleOn NOTIFY stateChanged)
     Q_PROPERTY(int segment READ segment WRITE setSegment NOTIFY stateChanged)
     Q_PROPERTY(int choice READ choice WRITE setChoice NOTIFY stateChanged)
+    Q_PROPERTY(int menuChoice READ menuChoice WRITE setMenuChoice NOTIFY stateChanged)
+    Q_PROPERTY(QStringList words READ words WRITE setWords NOTIFY stateChanged)
+    Q_PROPERTY(QStringList wakeWords READ wakeWords WRITE setWakeWords NOTIFY stateChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY stateChanged)
     // [{chip, owner}, …]: each chip with this model, for the chips' delegates.
     Q_PROPERTY(QVariantList chipEntries READ chipEntries NOTIFY stateChanged)
@@ -38,6 +41,12 @@ public:
     void setSegment(int segment);
     int choice() const { return choice_; }
     void setChoice(int choice);
+    int menuChoice() const { return menuChoice_; }
+    void setMenuChoice(int choice);
+    QStringList words() const { return words_; }
+    void setWords(const QStringList& words);
+    QStringList wakeWords() const { return wakeWords_; }
+    void setWakeWords(const QStringList& words);
     QStringList chips() const { return chips_; }
     QVariantList chipEntries();
     bool scrimShown() const { return scrimShown_; }
@@ -59,6 +68,9 @@ private:
     bool toggleOn_ = true;
     int segment_ = 0;
     int choice_ = 0;
+    int menuChoice_ = 30;
+    QStringList words_{QStringLiteral("äh"), QStringLiteral("ähm"), QStringLiteral("halt")};
+    QStringList wakeWords_{QStringLiteral("hey zelvan")};
     QStringList chips_{QStringLiteral("Deutsch"), QStringLiteral("Englisch"), QStringLiteral("Französisch")};
     bool scrimShown_ = false;
     bool noticeBusy_ = false;

@@ -10,6 +10,8 @@ ApplicationWindow {
     required property MainMenuModel mainMenu
     // The stored appearance and the desktop's preference: the window requests its scheme.
     required property Appearance appearance
+    // The pending confirmation, shown over everything as one modal card.
+    required property ConfirmModalModel confirm
     readonly property bool darkAppearance: ZVEnv.dark
     // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
     // from the start and belong to the window, so their shortcuts work while the window has the
@@ -119,5 +121,11 @@ ApplicationWindow {
         id: appMenuBar
 
         objectName: "MainMenuBar"
+    }
+
+    ZVConfirmModal {
+        objectName: "confirmModal"
+        z: 1000
+        confirm: window.confirm
     }
 }

@@ -9,8 +9,10 @@ target_compile_definitions(${target} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR
 # above need no desktop.
 if(NOT TARGET test_components_desktop)
     find_package(Qt6 REQUIRED COMPONENTS Test)
-    add_executable(test_components_desktop ${dir}/desktop/GalleryDesktopTest.cpp)
-    target_link_libraries(test_components_desktop PRIVATE zv_testsupport zv_app Qt6::Test)
+    add_executable(test_components_desktop ${dir}/desktop/GalleryDesktopTest.cpp ${dir}/desktop/PanelDesktopTest.cpp)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZV_DESKTOP_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+    target_link_libraries(test_components_desktop PRIVATE zv_testsupport zv_app Qt6::Test PkgConfig::ZV_DESKTOP_TEST_XCB)
     zv_use_pch(test_components_desktop)
     # Its application object is a QGuiApplication: QtTest's event helpers must not take their
     # widgets path, which reaches the application object as a QApplication.

@@ -210,6 +210,8 @@ struct FakeAssistant : AssistantSeam {
         std::function<bool()> conversationHasSpecialtyContext;
         std::function<bool(bool)> openCursorStage;
         std::function<bool(bool)> openCursorPanelStage;
+        std::function<bool(bool)> restartCursorStageAtScreen;
+        std::function<void(bool)> handOverCursorQuestionToPanel;
         std::function<void()> cancelAssistant;
         std::function<void()> cancelCursorRequestFetch;
         std::function<std::optional<QString>()> readSelectedText;
@@ -344,6 +346,14 @@ struct FakeAssistant : AssistantSeam {
     bool openCursorPanelStage(bool listening) override {
         return on.openCursorPanelStage ? on.openCursorPanelStage(listening)
                                        : AssistantSeam::openCursorPanelStage(listening);
+    }
+    bool restartCursorStageAtScreen(bool listening) override {
+        return on.restartCursorStageAtScreen ? on.restartCursorStageAtScreen(listening)
+                                             : AssistantSeam::restartCursorStageAtScreen(listening);
+    }
+    void handOverCursorQuestionToPanel(bool listening) override {
+        if (on.handOverCursorQuestionToPanel)
+            on.handOverCursorQuestionToPanel(listening);
     }
     void cancel() override {
         if (on.cancelAssistant)

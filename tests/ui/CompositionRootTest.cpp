@@ -3,6 +3,8 @@
 // down in the reverse order.
 
 #include "agent/AgentInboxStore.h"
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
 #include "agent/AgentSocketServer.h"
 #include "app/Application.h"
 #include "audio/AudioInputDevices.h"
@@ -100,10 +102,10 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     };
     ASSERT_TRUE(scheduler().pumpUntil(usageArrived));
 
-    // The agent socket server listens in the support folder.
-    const QString socketPath = app->agentSocketServer().socketPath();
-    ASSERT_TRUE(app->agentSocketServer().isListening());
-    EXPECT_TRUE(connects(socketPath));
+    // Agent mode is switched off: once launch has finished the loop runs, but nothing listens.
+    scheduler().settle();
+    EXPECT_EQ(app->agentLoop().server(), nullptr);
+    EXPECT_FALSE(app->agentLoop().eingangAktiv());
 
     // The inbox joins dictated draft segments and finds a finished turn's closing question.
     ASSERT_TRUE(app->agentInbox().entwurfVerbinden);
@@ -113,9 +115,8 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     const QStringList started = app->lifecycle();
     for (const char* name :
          {"defaults", "telemetry buffer", "diagnostic log", "telemetry uploader", "API client", "settings",
-          "session", "account", "announcements", "account messages", "settings telemetry", "agent inbox",
-          "agent socket server", "agent integrations", "dictation controller", "agent round wiring",
-          "agent round keeper", "QML engine"})
+          "session", "account", "announcements", "account messages", "settings telemetry", "agent loop",
+          "dictation controller", "agent round wiring", "agent round keeper", "QML engine"})
         EXPECT_TRUE(started.contains(QStringLiteral("start ") + QLatin1String(name))) << name;
     // Peers come up before the ones that use them.
     EXPECT_LT(started.indexOf(QStringLiteral("start history")),
@@ -124,8 +125,6 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
               started.indexOf(QStringLiteral("start session")));
     EXPECT_LT(started.indexOf(QStringLiteral("start session")),
               started.indexOf(QStringLiteral("start account")));
-    EXPECT_LT(started.indexOf(QStringLiteral("start agent inbox")),
-              started.indexOf(QStringLiteral("start agent socket server")));
 
     app->stop();
     scheduler().settle();
@@ -145,8 +144,6 @@ TEST(CompositionRoot, StartsEverythingAndStopsInReverseOrder) {
     EXPECT_EQ(TelemetryBuffer::sharedPointer(), nullptr);
     EXPECT_EQ(SharedInstance<ZVDiag>::get(), nullptr);
     EXPECT_EQ(SharedInstance<TelemetryContext>::get(), nullptr);
-    EXPECT_FALSE(connects(socketPath));
-    EXPECT_FALSE(QFile::exists(socketPath));
 
     app.reset(); // a second teardown finds nothing left to do
 }
@@ -209,10 +206,19 @@ TEST(CompositionRoot, AudioStartsOnThePlatformAndUndoesWhatACrashedRunLeftMuted)
 // The agent's Stop hook as the coding agent runs it: the real companion beside the app's socket
 // forwards a finished turn, and the inbox keeps its closing question for the voice round.
 TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
+    using detail_CompositionRootTest::connects;
     ServiceFixture server;
     auto app = std::make_unique<Application>(detail_CompositionRootTest::simulated(server.baseURL()));
-    ASSERT_TRUE(app->agentSocketServer().isListening());
-    const QString folder = QFileInfo(app->agentSocketServer().socketPath()).absolutePath();
+    scheduler().settle();
+    // No agent tool is present here: Grok Build counts as set up, and the switch goes on.
+    AgentLoopManager& loop = app->agentLoop();
+    loop.integrations().grok().setStatus(AgentIntegrationStatus::installiert());
+    app->userDefaults().setBool(QStringLiteral("settings.agentModusAktiv"), true);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return loop.eingangAktiv(); }, std::chrono::seconds(30)));
+    ASSERT_NE(loop.server(), nullptr);
+    const QString socketPath = loop.server()->socketPath();
+    EXPECT_TRUE(connects(socketPath));
+    const QString folder = QFileInfo(socketPath).absolutePath();
     const QString companion = folder + QStringLiteral("/zelvan-agent");
     ASSERT_TRUE(QFile::copy(binaryDir() + QStringLiteral("/src/zelvan-agent/zelvan-agent"), companion));
 
@@ -237,8 +243,30 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
     EXPECT_EQ(item.eventKind, AgentEventKind::turnCompleted);
     EXPECT_EQ(item.sessionId, QStringLiteral("sess-1"));
     EXPECT_EQ(item.schlussfrage, QStringLiteral("Soll ich die Änderung committen?"));
+
+    // In hands-free mode the context hook of a new session hears so from the app.
+    app->userDefaults().setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    QProcess context;
+    endWithTest(context);
+    context.start(companion, {QStringLiteral("context")});
+    ASSERT_TRUE(context.waitForStarted(10000));
+    context.write(QByteArray::fromStdString(nlohmann::json{
+        {"hook_event_name", "SessionStart"},
+        {"session_id", "sess-2"},
+        {"cwd", "/home/dev/shop"}}.dump()));
+    context.closeWriteChannel();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return context.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(30)));
+    const nlohmann::json output =
+        nlohmann::json::parse(context.readAllStandardOutput().toStdString(), nullptr, false);
+    ASSERT_TRUE(output.is_object());
+    EXPECT_EQ(output["hookSpecificOutput"]["hookEventName"], "SessionStart");
+    EXPECT_TRUE(output["hookSpecificOutput"]["additionalContext"].is_string());
     app->stop();
     scheduler().settle();
+    // The socket is gone with its listener.
+    EXPECT_FALSE(connects(socketPath));
+    EXPECT_FALSE(QFile::exists(socketPath));
 }
 
 TEST(CompositionRoot, TestsInstallTheirOwnInstances) {

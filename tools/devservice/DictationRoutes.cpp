@@ -40,6 +40,29 @@ QString asSentence(QString text) {
     return text;
 }
 
+// The language model's answer by prompt: the assistant rewrites a selection in place, writes at
+// the cursor when it knows the field, and answers otherwise; a conversation answers its last
+// question; everything else is a clean-up of the transcript.
+QString languageModelAnswer(const QByteArray& body) {
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QString prompt = object.value(QStringLiteral("prompt_id")).toString();
+    const QJsonArray messages = object.value(QStringLiteral("messages")).toArray();
+    const QString last = messages.isEmpty()
+                             ? QString()
+                             : messages.last().toObject().value(QStringLiteral("content")).toString();
+    if (prompt == QLatin1String("assistant")) {
+        const QJsonValue selection = object.value(QStringLiteral("context_blocks"));
+        if (selection.isString())
+            return QStringLiteral("[[mode:replace]] ") + asSentence(selection.toString());
+        if (object.value(QStringLiteral("field_context")).isObject())
+            return QStringLiteral("[[mode:insert]] ") + asSentence(last);
+        return QStringLiteral("[[mode:answer]] Antwort auf „%1“").arg(last.trimmed());
+    }
+    if (prompt == QLatin1String("conversational"))
+        return QStringLiteral("Antwort auf „%1“ (%2 Nachrichten)").arg(last.trimmed()).arg(messages.size());
+    return asSentence(transcriptOf(body));
+}
+
 } // namespace detail_DictationRoutes
 
 void installDictationRoutes(DevService& service) {
@@ -60,7 +83,7 @@ void installDictationRoutes(DevService& service) {
                                   {QStringLiteral("dismissed_announcements"), QJsonArray()}})});
     service.setDefaultHandler(QStringLiteral("llm"), {}, [](const RecordedRequest& request) {
         return Response{.body = compact({{QStringLiteral("success"), true},
-                                         {QStringLiteral("text"), asSentence(transcriptOf(request.body))}})};
+                                         {QStringLiteral("text"), languageModelAnswer(request.body)}})};
     });
     const QJsonArray tokens{
         QJsonObject{{QStringLiteral("text"), QString::fromUtf8(kDevDictationText)},

@@ -8,6 +8,7 @@ Window {
     id: gallery
 
     required property ComponentGalleryModel model
+    required property SettingMarks marks
     property int scheme: ZVEnv.Light
     readonly property var icons: ["zv-voice", "zv-lines", "zv-book", "zv-swap", "zv-translate", "zv-user", "zv-gear",
         "zv-search", "zv-copy", "zv-trash", "zv-more", "zv-x", "zv-globe", "zv-learn", "zv-faders", "zv-window",
@@ -21,7 +22,7 @@ Window {
 
     objectName: "ComponentGallery"
     title: qsTr("Komponenten")
-    width: 1320
+    width: 1760
     height: 1500
     color: ZVEnv.palette.zvWindowBackground
     ZVEnv.requestedScheme: gallery.scheme
@@ -140,7 +141,7 @@ Window {
                 width: parent.width
                 title: qsTr("Töne abspielen")
                 subtitle: qsTr("Ein kurzer Ton am Anfang und am Ende jedes Diktats.")
-                testerUIActive: true
+                marks: gallery.marks
                 deviates: !gallery.model.toggleOn
 
                 ZVToggle {
@@ -218,7 +219,7 @@ Window {
 
         // Fields, chips, keys, icons, surfaces, the announcement card.
         Column {
-            width: gallery.width - 56 - 600 - 36
+            width: gallery.width - 56 - 600 - 36 - 400 - 36
             spacing: 14
 
             ZVGroupTitle {
@@ -315,6 +316,20 @@ Window {
                 ZVBadge {
                     text: qsTr("Beta")
                     tone: ZVBadge.Accent
+                }
+
+                ZVBadge {
+                    text: qsTr("Empfohlen")
+                    tone: ZVBadge.Neutral
+                }
+
+                ZVBadge {
+                    text: qsTr("Neu")
+                    tone: ZVBadge.ContrastFilled
+                }
+
+                ZVThinkingDot {
+                    ZVEnv.reduceMotion: true
                 }
 
                 ZVCheckCircle {
@@ -492,6 +507,187 @@ Window {
             ZVAnnouncementCard {
                 objectName: "galleryAnnouncement"
                 model: gallery.model.announcement
+            }
+        }
+
+        // Page scaffolding, the drop-down chooser, the flow layout and the floating tooltip.
+        Column {
+            width: 400
+            spacing: 14
+
+            SettingsPage {
+                objectName: "galleryPage"
+                width: parent.width
+                height: 420
+                title: qsTr("Audio")
+
+                SettingsGroup {
+                    title: qsTr("Wiedergabe")
+                    marks: gallery.marks
+                    setting: "dictationStartSound"
+
+                    SettingsLabelRow {
+                        width: parent.width
+                        label: ZVText {
+                            textStyle: ZVTextStyles.bodyRegular
+                            text: qsTr("Startton")
+                        }
+
+                        ZVMenuPicker {
+                            objectName: "galleryMenu"
+                            selection: gallery.model.menuChoice
+                            rows: [{
+                                    "option": 10,
+                                    "label": qsTr("Glas")
+                                }, {
+                                    "option": 20,
+                                    "label": qsTr("Tropfen")
+                                }, {
+                                    "option": 30,
+                                    "label": qsTr("Sanfter Gong")
+                                }, {
+                                    "divider": true
+                                }, {
+                                    "hinweis": qsTr("Der Ton spielt auch beim Ende des Diktats.")
+                                }]
+                            onPicked: value => gallery.model.menuChoice = value
+                        }
+                    }
+
+                    SettingsLabelRow {
+                        width: parent.width
+                        label: ZVText {
+                            textStyle: ZVTextStyles.bodyRegular
+                            text: qsTr("Stimme")
+                        }
+
+                        SettingsPopupButton {
+                            objectName: "galleryPopupButton"
+                            label: qsTr("Anna (Deutsch)")
+                            onClicked: gallery.model.record("popup")
+                        }
+                    }
+                }
+
+                SettingsGroup {
+                    title: qsTr("Sprachen")
+
+                    ZVFlowLayout {
+                        objectName: "galleryFlow"
+                        width: parent.width
+                        spacing: 8
+                        lineSpacing: 8
+
+                        Repeater {
+                            model: [qsTr("Englisch"), qsTr("Französisch"), qsTr("Italienisch"), qsTr("Spanisch"),
+                                qsTr("Niederländisch"), qsTr("Polnisch"), qsTr("Türkisch")]
+
+                            delegate: ZVToken {
+                                required property string modelData
+
+                                label: modelData
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 300
+
+                Flickable {
+                    id: glossaryScroll
+
+                    anchors.fill: parent
+                    clip: true
+                    contentWidth: width
+                    contentHeight: galleryGlossary.height
+
+                    ZVGlossary {
+                        id: galleryGlossary
+
+                        objectName: "galleryGlossary"
+                        width: glossaryScroll.width
+                        height: implicitHeight
+                        columns: 2
+                        entries: [{
+                                "word": "Über"
+                            }, {
+                                "word": "Azur"
+                            }, {
+                                "word": "apfel",
+                                "heardAs": "Apfel"
+                            }, {
+                                "word": "Äpfel"
+                            }, {
+                                "word": "ßeta"
+                            }, {
+                                "word": "9 Leben"
+                            }, {
+                                "word": "Éclair",
+                                "learned": true
+                            }, {
+                                "word": "mango"
+                            }]
+                        // qmllint disable unqualified
+                        row: ZVWordRow {
+                            required property var modelData
+
+                            width: parent ? parent.width : 0
+                            word: modelData.word
+                            learned: modelData.learned === true
+                            heardAs: modelData.heardAs ?? ""
+                            onAction: gallery.model.record("forget:" + modelData.word)
+                        }
+                        // qmllint enable unqualified
+                    }
+                }
+
+                ZVGlossaryIndexRail {
+                    anchors.fill: parent
+                    flickable: glossaryScroll
+                    glossary: galleryGlossary
+                }
+            }
+
+            WordChipEditor {
+                objectName: "galleryWordChips"
+                width: parent.width
+                words: gallery.model.words
+                placeholder: qsTr("Füllwort hinzufügen")
+                onEdited: words => gallery.model.words = words
+            }
+
+            WeckwortButton {
+                objectName: "galleryWakeWord"
+                triggers: gallery.model.wakeWords
+                onEdited: triggers => gallery.model.wakeWords = triggers
+            }
+
+            Row {
+                spacing: 12
+
+                ZVTooltipBubble {
+                    text: qsTr("Kopieren")
+                    ground: ZVTooltipBubble.Hell
+                }
+
+                ZVTooltipBubble {
+                    text: qsTr("Kopieren")
+                    ground: ZVTooltipBubble.Dunkel
+                }
+
+                ZVButton {
+                    objectName: "floatingTooltipButton"
+                    text: qsTr("Mit Tooltip")
+                    variant: ZVButtonStyle.Neutral
+
+                    ZVFloatingTooltip {
+                        objectName: "galleryFloatingTooltip"
+                        text: qsTr("Schwebt über jedem Fenster")
+                    }
+                }
             }
         }
     }

@@ -1,0 +1,1088 @@
+#include "agent/AgentLoopManager.h"
+
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLog.h"
+#include "agent/AgentText.h"
+#include "diagnostics/DeviceTelemetry.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/Json.h"
+#include "foundation/Latch.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "stores/SettingsKeys.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimeZone>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+namespace zv {
+
+namespace detail_AgentLoopManager {
+
+using namespace std::chrono_literals;
+
+constexpr auto kRegistryVerzoegerung = 1500ms;
+constexpr auto kSchreibBudget = 2s;
+
+template <class E> E gelesen(const UserDefaults* defaults, const QString& key, E fallback) {
+    if (!defaults)
+        return fallback;
+    const std::optional<QString> raw = defaults->stringValue(key);
+    if (!raw)
+        return fallback;
+    return fromRaw<E>(*raw).value_or(fallback);
+}
+
+std::optional<QString> sessionIdVon(const QJsonObject& event) {
+    if (auto id = json::string(event, u"session_id"))
+        return id;
+    return json::string(event, u"sessionId");
+}
+
+std::optional<QString> textVon(const QJsonObject& event, QStringView first, QStringView second) {
+    if (auto value = json::string(event, first))
+        return value;
+    return json::string(event, second);
+}
+
+void speichern(QMap<QString, bool>& cache, const QString& key, bool value) {
+    if (cache.size() >= AgentLoopManager::kUrteilGrenze)
+        cache.clear();
+    cache.insert(key, value);
+}
+
+std::optional<TelemetryEvent::AgentEventRejection> ablehnungsGrund(AgentDropReason reason) {
+    using R = TelemetryEvent::AgentEventRejection;
+    switch (reason) {
+    case AgentDropReason::noSession:
+        return R::noSession;
+    case AgentDropReason::duplicateCompletion:
+        return std::nullopt;
+    case AgentDropReason::malformed:
+        return R::malformed;
+    case AgentDropReason::unsupportedSourceVersion:
+        return R::unsupportedVersion;
+    }
+    return std::nullopt;
+}
+
+QString ablehnungsText(AgentDropReason reason) {
+    switch (reason) {
+    case AgentDropReason::noSession:
+        return QStringLiteral("dropped_no_session");
+    case AgentDropReason::duplicateCompletion:
+        return QStringLiteral("dropped_duplicate_completion");
+    case AgentDropReason::malformed:
+        return QStringLiteral("dropped_malformed");
+    case AgentDropReason::unsupportedSourceVersion:
+        return QStringLiteral("dropped_unsupported_source_version");
+    }
+    return {};
+}
+
+constexpr auto kNonceGedaechtnis = 300s;
+constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
+
+quint64 jetztNs() {
+    return quint64(Scheduler::current().clock().continuous().count());
+}
+
+QJsonObject koerper(const char* status, const char* reason, const char* retry) {
+    QJsonObject body{{QStringLiteral("status"), QLatin1String(status)},
+                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
+                     {QStringLiteral("retry"), QLatin1String(retry)}};
+    if (reason)
+        body.insert(QStringLiteral("reason"), QLatin1String(reason));
+    return body;
+}
+
+std::optional<QString> nlohmannText(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool istInstalliert(const AgentIntegrationStatus& status) {
+    return status.kind == AgentIntegrationStatus::Kind::installiert;
+}
+
+bool fehltCli(const AgentIntegrationStatus& status, std::optional<AgentSetupFailure> grund) {
+    return status.kind == AgentIntegrationStatus::Kind::fehler && grund == AgentSetupFailure::cliMissing;
+}
+
+} // namespace detail_AgentLoopManager
+
+int agentSekunden(AgentHoerPause value) {
+    switch (value) {
+    case AgentHoerPause::kurz:
+        return 2;
+    case AgentHoerPause::normal:
+        return 4;
+    case AgentHoerPause::lang:
+        return 7;
+    }
+    return 4;
+}
+
+int agentSekunden(AgentHoerWartezeit value) {
+    switch (value) {
+    case AgentHoerWartezeit::kurz:
+        return 5;
+    case AgentHoerWartezeit::normal:
+        return 10;
+    case AgentHoerWartezeit::lang:
+        return 15;
+    }
+    return 10;
+}
+
+int agentSekunden(AgentBedenkzeit value) {
+    switch (value) {
+    case AgentBedenkzeit::kurz:
+        return 15;
+    case AgentBedenkzeit::normal:
+        return 30;
+    case AgentBedenkzeit::lang:
+        return 45;
+    }
+    return 30;
+}
+
+QString empfaengerFehlerText(const AgentSocketStartError& error) {
+    using C = AgentSocketStartError::Case;
+    switch (error.kind) {
+    case C::socketPermissionsFailed:
+    case C::unsafeDirectory:
+    case C::unsafeSocketPath:
+    case C::tokenUnavailable:
+        return QCoreApplication::translate("AgentLoop",
+                                           "Der lokale Empfänger konnte nicht gestartet werden – der "
+                                           "Ablageort besteht die Sicherheitsprüfung nicht.");
+    case C::socketPathTooLong:
+        return QCoreApplication::translate("AgentLoop",
+                                           "Der lokale Empfänger konnte nicht gestartet werden – der "
+                                           "Ablageort auf diesem Mac ergibt einen zu langen Pfad.");
+    default:
+        return QCoreApplication::translate(
+            "AgentLoop", "Der lokale Empfänger konnte nicht gestartet werden. Bitte erneut versuchen.");
+    }
+}
+
+std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
+grokSitzungsWechsel(const QJsonObject& event) {
+    using detail_AgentLoopManager::sessionIdVon;
+    using detail_AgentLoopManager::textVon;
+    const QString name = textVon(event, u"hook_event_name", u"hookEventName").value_or(QString());
+    if (name == u"UserPromptSubmit" || name == u"user_prompt_submit") {
+        const std::optional<QString> session = sessionIdVon(event);
+        if (!session)
+            return GrokSitzungsWechselOhneIds{};
+        return GrokSitzungsWechsel{*session, std::nullopt};
+    }
+    if (name == u"StopCancelled" || name == u"stop_cancelled") {
+        const std::optional<QString> session = sessionIdVon(event);
+        const std::optional<QString> prompt = textVon(event, u"promptId", u"prompt_id");
+        if (!session || event.contains(QStringLiteral("subagentType")) || !prompt)
+            return GrokSitzungsWechselOhneIds{};
+        return GrokSitzungsWechsel{*session, prompt};
+    }
+    return std::nullopt;
+}
+
+AgentLoopManager::AgentLoopManager(Config config, QObject* parent)
+    : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
+      home_(std::move(config.home)), defaults_(config.defaults), record_(std::move(config.record)),
+      count_(std::move(config.count)), eingangGeaendert_(std::move(config.eingangGeaendert)) {
+    if (store_->persistence())
+        verzeichnis_ = store_->persistence()->directory;
+    store_->onItemsRemoved = [self = QPointer<AgentLoopManager>(this)](const QList<QUuid>& ids) {
+        if (self)
+            self->elementeEntfernt(ids);
+    };
+}
+
+AgentLoopManager::~AgentLoopManager() {
+    if (store_)
+        store_->onItemsRemoved = nullptr;
+    if (server_)
+        server_->stoppen();
+}
+
+// Settings.
+
+AgentVorleseUmfang AgentLoopManager::vorleseUmfang() const {
+    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentVorleseUmfang,
+                                            AgentVorleseUmfang::kurz);
+}
+
+AgentHoerPause AgentLoopManager::hoerPause() const {
+    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentHoerPause, AgentHoerPause::normal);
+}
+
+AgentHoerWartezeit AgentLoopManager::hoerWartezeit() const {
+    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentHoerWartezeit,
+                                            AgentHoerWartezeit::normal);
+}
+
+AgentBedenkzeit AgentLoopManager::bedenkzeit() const {
+    return detail_AgentLoopManager::gelesen(defaults_, SettingsKey::agentBedenkzeit, AgentBedenkzeit::normal);
+}
+
+// Queries.
+
+int AgentLoopManager::wartendeUebersicht() const {
+    QSet<QString> sessions;
+    for (const QUuid& id : gehalteneElemente_)
+        if (const auto item = store_->element(id))
+            sessions.insert(item->sessionKey());
+    for (const AgentInboxItem& item : store_->offeneAnliegen())
+        sessions.insert(item.sessionKey());
+    return int(sessions.size());
+}
+
+bool AgentLoopManager::agentBeschaeftigt() const {
+    return !offeneFragen_.isEmpty() || !gehalteneElemente_.isEmpty() || !sendungenLaufend_.isEmpty() ||
+           handEditorElement_.has_value();
+}
+
+std::optional<AgentSessionRegistry::Eintrag>
+AgentLoopManager::sessionEintrag(const AgentInboxItem& item) const {
+    if (item.adapter != u"claude_code")
+        return std::nullopt;
+    const auto it = sessionEintraege_.constFind(item.sessionId);
+    if (it == sessionEintraege_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool AgentLoopManager::agentModusNochAn() const {
+    return defaults_ && defaults_->boolValue(SettingsKey::agentModusAktiv).value_or(false);
+}
+
+bool AgentLoopManager::einInstallerInstalliert() const {
+    using detail_AgentLoopManager::istInstalliert;
+    return istInstalliert(integrations_->claude().status()) ||
+           istInstalliert(integrations_->codex().status()) || istInstalliert(integrations_->grok().status());
+}
+
+bool AgentLoopManager::agentModusBereit() const {
+    return agentModusNochAn() && einInstallerInstalliert() && server_ != nullptr;
+}
+
+std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const QJsonObject& payload) {
+    return detail_AgentLoopManager::textVon(payload, u"last_assistant_message", u"lastAssistantMessage");
+}
+
+// Clean-up.
+
+void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
+    if (ids.isEmpty())
+        return;
+    const QSet<QUuid> set(ids.begin(), ids.end());
+    uebergabenEntfernen(set);
+    if (eingeklappterEntwurf_ && set.contains(*eingeklappterEntwurf_))
+        setEingeklappterEntwurf(std::nullopt);
+}
+
+void AgentLoopManager::uebergabenEntfernen(const QSet<QUuid>& ids) {
+    const bool betroffen = std::any_of(entwurfUebergaben_.cbegin(), entwurfUebergaben_.cend(),
+                                       [&](const QUuid& id) { return ids.contains(id); });
+    if (!betroffen)
+        return;
+    entwurfUebergaben_.removeIf([&](const QUuid& id) { return ids.contains(id); });
+    Q_EMIT entwurfUebergabenChanged();
+}
+
+void AgentLoopManager::setEingeklappterEntwurf(std::optional<QUuid> id) {
+    eingeklappterEntwurf_ = id;
+    const bool wartet = eingeklappterEntwurf_.has_value();
+    if (wartet == handEntwurfWartet_)
+        return;
+    handEntwurfWartet_ = wartet;
+    Q_EMIT handEntwurfWartetChanged();
+}
+
+// Published setters.
+
+void AgentLoopManager::setEingangAktiv(bool value) {
+    if (value == eingangAktiv_)
+        return;
+    eingangAktiv_ = value;
+    Q_EMIT eingangAktivChanged();
+    if (eingangGeaendert_)
+        eingangGeaendert_(value);
+}
+
+void AgentLoopManager::setEmpfaengerFehler(std::optional<QString> value) {
+    if (value == empfaengerFehler_)
+        return;
+    empfaengerFehler_ = std::move(value);
+    Q_EMIT empfaengerFehlerChanged();
+}
+
+void AgentLoopManager::record(const TelemetryEvent& event) const {
+    if (record_)
+        record_(event);
+}
+
+void AgentLoopManager::count(TelemetryCounter counter) const {
+    if (count_)
+        count_(counter);
+}
+
+void AgentLoopManager::ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason) {
+    reportAgentEventRejectedOnce(
+        agentToolFromName(adapter), reason, [this](const TelemetryEvent& event) { record(event); },
+        gemeldeteAblehnungen_, ablehnungenLock_);
+}
+
+AgentAgentenAblage AgentLoopManager::ablage() const {
+    return AgentAgentenAblage(home_ + QStringLiteral("/.codex"), home_ + QStringLiteral("/.grok"));
+}
+
+// Receiving.
+
+void AgentLoopManager::empfaengerStarten() {
+    if (server_)
+        return;
+    const int generation = eingangsGeneration_;
+    const QPointer<AgentLoopManager> self(this);
+    auto server = std::make_unique<AgentSocketServer>(
+        verzeichnis_, [self, generation](const QByteArray& payload, const QString& adapter) {
+            // The server calls back on the main thread; the hop keeps the intake out of its read.
+            MainQueue::instance().async([self, generation, payload, adapter] {
+                if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit())
+                    return;
+                self->hookEreignisAnnehmen(payload, adapter);
+            });
+        });
+    server->onMcpRequest = [self, generation](const QByteArray& payload,
+                                              std::shared_ptr<AgentMcpVerbindung> verbindung) {
+        MainQueue::instance().async([self, generation, payload, verbindung] {
+            if (!self || self->eingangsGeneration_ != generation || !self->agentModusBereit()) {
+                schliessen(verbindung);
+                return;
+            }
+            self->anfrageEmpfangen(payload, verbindung);
+        });
+    };
+    server->onMcpCancel = [self, generation](const QByteArray& payload) {
+        MainQueue::instance().async([self, generation, payload] {
+            if (self && self->eingangsGeneration_ == generation)
+                self->abbruchEmpfangen(payload);
+        });
+    };
+    server->onFrameRejected = [this](AgentFrameRejection rejection, const std::optional<QString>& adapter) {
+        ablehnungMelden(adapter.value_or(QString()), rejection == AgentFrameRejection::token
+                                                         ? TelemetryEvent::AgentEventRejection::token
+                                                         : TelemetryEvent::AgentEventRejection::malformed);
+    };
+    count(TelemetryCounter::agentListenerStart);
+    if (auto started = server->start(); !started) {
+        qCWarning(lcAgentLoop) << "Agent-Socket konnte nicht gestartet werden.";
+        record(TelemetryEvent::AgentListenerFailed{agentListenerFailure(started.error().kind)});
+        setEmpfaengerFehler(empfaengerFehlerText(started.error()));
+    } else {
+        server_ = std::move(server);
+        setEmpfaengerFehler(std::nullopt);
+    }
+    eingangAktivAktualisieren();
+}
+
+void AgentLoopManager::eingangAktivAktualisieren() {
+    setEingangAktiv(agentModusBereit());
+}
+
+void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
+                                            std::function<void(const AgentInboxItem&)> completion) {
+    if (const std::optional<QJsonObject> event = json::parseObject(payload)) {
+        if (istHintergrundLauf(*event, adapter)) {
+            qCInfo(lcAgentLoop).noquote()
+                << QStringLiteral("Agent-Ereignis verworfen: Hintergrundlauf (%1)").arg(adapter);
+            return;
+        }
+        if (adapter == u"codex" && codexPrueftFreigabe(*event)) {
+            qCInfo(lcAgentLoop) << "Agent-Ereignis verworfen: Codex prüft die Freigabe selbst";
+            return;
+        }
+        // A Grok prompt or a cancelled stop only tells that the session went on: never a card.
+        if (adapter == u"grok" && grokSitzungsWechsel(*event))
+            return;
+    }
+    ereignisAuswerten(payload, adapter, std::move(completion));
+}
+
+bool AgentLoopManager::istHintergrundLauf(const QJsonObject& event, const QString& adapter) {
+    if (adapter != u"codex" && adapter != u"grok")
+        return false;
+    const std::optional<QString> session = detail_AgentLoopManager::sessionIdVon(event);
+    if (!session)
+        return false;
+    const QString key = adapter + QLatin1Char('#') + *session;
+    if (const auto it = hintergrundUrteile_.constFind(key); it != hintergrundUrteile_.constEnd())
+        return *it;
+    const AgentAgentenAblage ablage = this->ablage();
+    const std::optional<bool> urteil =
+        adapter == u"codex" ? ablage.codexHintergrundlauf(*session, json::string(event, u"transcript_path"))
+                            : ablage.grokHintergrundlauf(*session);
+    if (!urteil)
+        return false;
+    detail_AgentLoopManager::speichern(hintergrundUrteile_, key, *urteil);
+    return *urteil;
+}
+
+bool AgentLoopManager::codexPrueftFreigabe(const QJsonObject& event) {
+    if (json::string(event, u"hook_event_name") != QStringLiteral("PermissionRequest"))
+        return false;
+    const std::optional<QString> session = detail_AgentLoopManager::sessionIdVon(event);
+    if (!session)
+        return false;
+    const std::optional<bool> urteil =
+        ablage().codexPrueftFreigabenSelbst(*session, json::string(event, u"transcript_path"));
+    if (urteil) {
+        detail_AgentLoopManager::speichern(codexFreigabePruefer_, *session, *urteil);
+        return *urteil;
+    }
+    return codexFreigabePruefer_.value(*session, false);
+}
+
+void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QString& adapter,
+                                         std::function<void(const AgentInboxItem&)> completion) {
+    const AgentNormalizationResult result = store_->ereignisVerarbeiten(payload, adapter);
+    if (const auto* nurSession = std::get_if<AgentNormalizedSessionOnly>(&result)) {
+        count(TelemetryCounter::agentEventIn);
+        if (nurSession->observation.sessionState == AgentSessionState::ended)
+            sessionFragenBeenden(nurSession->observation.sessionId);
+        return;
+    }
+    if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
+        qCInfo(lcAgentLoop).noquote()
+            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)")
+                   .arg(detail_AgentLoopManager::ablehnungsText(drop->reason), adapter);
+        if (const auto grund = detail_AgentLoopManager::ablehnungsGrund(drop->reason))
+            ablehnungMelden(adapter, *grund);
+        return;
+    }
+    const AgentInboxItem& item = std::get<AgentNormalizedItem>(result).item;
+    count(TelemetryCounter::agentEventIn);
+    if (item.eventKind == AgentEventKind::unknown)
+        ablehnungMelden(adapter, TelemetryEvent::AgentEventRejection::unknownEvent);
+    if (!store_->element(item.id)) {
+        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Agent-Ereignis vom Store verworfen: %1 (%2)")
+                                             .arg(ereignisArtName(item), adapter);
+        return;
+    }
+    qCInfo(lcAgentLoop).noquote()
+        << QStringLiteral("Agent-Ereignis: Karte %1 (%2)").arg(ereignisArtName(item), adapter);
+    if (defaults_) {
+        const double sekunden =
+            std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
+        defaults_->setDouble(QStringLiteral("agent.letzteMeldung.") + adapter, sekunden);
+    }
+    if (completion)
+        completion(item);
+    if (adapter == u"claude_code") {
+        Scheduler::current().after(MainQueue::instance(), detail_AgentLoopManager::kRegistryVerzoegerung,
+                                   [self = QPointer<AgentLoopManager>(this)] {
+                                       if (self)
+                                           self->registryNeuLesen();
+                                   });
+    }
+    melden(item);
+}
+
+void AgentLoopManager::melden(const AgentInboxItem& card) {
+    gemeldeteElemente_.insert(card.id);
+    if (onGemeldet)
+        onGemeldet(card);
+}
+
+// Session follow-ups.
+
+void AgentLoopManager::registryNeuLesen() {
+    if (registryLesenLaeuft_) {
+        registryErneutLesen_ = true;
+        return;
+    }
+    registryLesenLaeuft_ = true;
+    if (!registryQueue_)
+        registryQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-registry"));
+    const AgentSessionRegistry registry = AgentSessionRegistry::forHome(home_);
+    registryQueue_->async([registry, self = QPointer<AgentLoopManager>(this)] {
+        SessionEintraege eintraege = registry.lesen();
+        MainQueue::instance().async([self, eintraege = std::move(eintraege)] {
+            if (!self)
+                return;
+            if (eintraege != self->sessionEintraege_) {
+                self->sessionEintraege_ = eintraege;
+                Q_EMIT self->sessionEintraegeChanged();
+            }
+            self->registryLesenLaeuft_ = false;
+            if (self->registryErneutLesen_) {
+                self->registryErneutLesen_ = false;
+                self->registryNeuLesen();
+            }
+        });
+    });
+}
+
+QString AgentLoopManager::stummArt(const AgentInboxItem& item) const {
+    return store_->sessionStummAktiv(item.sessionKey(), store_->now()) ? QStringLiteral("Session")
+                                                                       : QStringLiteral("Projekt");
+}
+
+QString AgentLoopManager::ereignisArtName(const AgentInboxItem& item) {
+    switch (item.eventKind) {
+    case AgentEventKind::question:
+        return QStringLiteral("question");
+    case AgentEventKind::needsAttention:
+        return QStringLiteral("needs_attention");
+    case AgentEventKind::permission:
+        return QStringLiteral("permission");
+    case AgentEventKind::turnCompleted:
+        return QStringLiteral("turn_completed");
+    case AgentEventKind::turnFailed:
+        return QStringLiteral("turn_failed");
+    case AgentEventKind::sessionEnded:
+        return QStringLiteral("session_ended");
+    case AgentEventKind::unknown:
+        return QStringLiteral("unknown");
+    }
+    return QStringLiteral("unknown");
+}
+
+// Lifecycle.
+
+void AgentLoopManager::inBetriebNehmen() {
+    if (gestartet_)
+        return;
+    gestartet_ = true;
+    if (defaults_)
+        defaultsObserver_ = connect(defaults_, &UserDefaults::valueChanged, this,
+                                    [this](const QString&) { einstellungenGeaendert(); });
+    agentModusAnwenden();
+}
+
+void AgentLoopManager::einstellungenGeaendert() {
+    agentModusAnwenden();
+}
+
+void AgentLoopManager::agentModusAnwenden() {
+    const bool an = agentModusNochAn();
+    if (letzterZustand_ == an)
+        return;
+    const std::optional<bool> vorher = std::exchange(letzterZustand_, an);
+    if (an) {
+        if (vorher == false)
+            store_->pauseBeenden();
+        moduswechselPlanen(Uebergang::ein, false);
+    } else {
+        moduswechselPlanen(Uebergang::aus, einInstallerInstalliert() || vorher == true);
+    }
+}
+
+void AgentLoopManager::moduswechselPlanen(Uebergang uebergang, bool bereinigen) {
+    uebergaenge_.emplace_back(uebergang, bereinigen);
+    if (!transitionRunning_)
+        naechsterUebergang();
+}
+
+void AgentLoopManager::naechsterUebergang() {
+    if (uebergaenge_.empty()) {
+        transitionRunning_ = false;
+        for (auto& fertig : std::exchange(umschaltungFertig_, {}))
+            fertig();
+        return;
+    }
+    transitionRunning_ = true;
+    const auto [uebergang, bereinigen] = uebergaenge_.front();
+    uebergaenge_.pop_front();
+    scope_.start(uebergangAusfuehren(uebergang, bereinigen));
+}
+
+void AgentLoopManager::wennUmschaltungFertig(std::function<void()> fertig) {
+    if (!transitionRunning_) {
+        fertig();
+        return;
+    }
+    umschaltungFertig_.push_back(std::move(fertig));
+}
+
+Task<void> AgentLoopManager::uebergangAusfuehren(Uebergang uebergang, bool bereinigen) {
+    if (uebergang == Uebergang::ein)
+        co_await agentModusEin();
+    else
+        co_await agentModusAus(bereinigen);
+    eingangAktivAktualisieren();
+    // The next transition starts from the main queue, after this frame has finished.
+    MainQueue::instance().async([self = QPointer<AgentLoopManager>(this)] {
+        if (self)
+            self->naechsterUebergang();
+    });
+}
+
+Task<void> AgentLoopManager::agentModusEin() {
+    count(TelemetryCounter::agentSetupAttempt);
+    inboxLaden();
+    AgentIntegrations& integrationen = *integrations_;
+    using detail_AgentLoopManager::istInstalliert;
+    co_await integrationen.claude().startAbgleich();
+    if (!agentModusNochAn())
+        co_return;
+    if (!istInstalliert(integrationen.claude().status())) {
+        co_await integrationen.claude().einrichten();
+        if (!agentModusNochAn())
+            co_return;
+    }
+    co_await integrationen.codex().startAbgleich();
+    if (!agentModusNochAn())
+        co_return;
+    if (!istInstalliert(integrationen.codex().status())) {
+        co_await integrationen.codex().einrichten();
+        if (!agentModusNochAn())
+            co_return;
+    }
+    co_await integrationen.grok().startAbgleich();
+    if (!agentModusNochAn())
+        co_return;
+    if (!istInstalliert(integrationen.grok().status())) {
+        co_await integrationen.grok().aktivieren();
+        if (!agentModusNochAn())
+            co_return;
+    }
+    integrationsBefundMelden();
+    if (!einInstallerInstalliert())
+        co_return;
+    store_->setCodexNachrichtMoeglich(istInstalliert(integrationen.codex().status()));
+    empfaengerStarten();
+}
+
+Task<void> AgentLoopManager::agentModusAus(bool bereinigen) {
+    empfangBeenden();
+    if (!bereinigen)
+        co_return;
+    AgentIntegrations& integrationen = *integrations_;
+    co_await integrationen.claude().deaktivieren();
+    co_await integrationen.codex().deaktivieren();
+    co_await integrationen.grok().deaktivieren();
+}
+
+void AgentLoopManager::integrationsBefundMelden() {
+    using detail_AgentLoopManager::fehltCli;
+    using Tool = TelemetryEvent::AgentTool;
+    const auto befund = [this](Tool tool, const AgentIntegrationStatus& status,
+                               std::optional<AgentSetupFailure> grund) {
+        if (status.kind == AgentIntegrationStatus::Kind::fehler && grund &&
+            *grund != AgentSetupFailure::cliMissing)
+            record(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
+    };
+    AgentIntegrations& m = *integrations_;
+    befund(Tool::claude, m.claude().status(), m.claude().fehlergrund());
+    befund(Tool::codex, m.codex().status(), m.codex().fehlergrund());
+    befund(Tool::grok, m.grok().status(), m.grok().fehlergrund());
+    if (fehltCli(m.claude().status(), m.claude().fehlergrund()) &&
+        fehltCli(m.codex().status(), m.codex().fehlergrund()) &&
+        fehltCli(m.grok().status(), m.grok().fehlergrund()))
+        record(TelemetryEvent::AgentSetupFailed{std::nullopt, TelemetryEvent::AgentSetupReason::cliMissing});
+    if (detail_AgentLoopManager::istInstalliert(m.codex().status()) && !m.codex().frageToolBereit())
+        record(TelemetryEvent::AgentSetupFailed{Tool::codex,
+                                                TelemetryEvent::AgentSetupReason::questionToolFailed});
+}
+
+void AgentLoopManager::inboxLaden() {
+    if (persistenzGeladen_)
+        return;
+    persistenzGeladen_ = true;
+    store_->persistenzLaden();
+    for (const AgentInboxItem& item : store_->items())
+        gemeldeteElemente_.insert(item.id);
+    bool geaendert = false;
+    for (const QUuid& id : store_->offeneEntwuerfe()) {
+        if (entwurfUebergaben_.contains(id))
+            continue;
+        entwurfUebergaben_.append(id);
+        geaendert = true;
+    }
+    if (geaendert)
+        Q_EMIT entwurfUebergabenChanged();
+}
+
+void AgentLoopManager::empfangBeenden() {
+    alleFragenSchliessen();
+    ++eingangsGeneration_;
+    if (auto server = std::move(server_))
+        server->stoppen();
+    setEmpfaengerFehler(std::nullopt);
+    eingangAktivAktualisieren();
+}
+
+void AgentLoopManager::herunterfahren() {
+    empfangBeenden();
+    store_->offeneAnfragenSchliessen(AgentRequestState::cancelled);
+    if (!store_->persistence())
+        return;
+    // Termination follows this call: the cancelled states must be in inbox.json before it.
+    auto geschrieben = std::make_shared<Latch>();
+    store_->persistierenZumEnde(geschrieben);
+    if (!Scheduler::current().wait(*geschrieben, detail_AgentLoopManager::kSchreibBudget))
+        qCWarning(lcAgentLoop) << "inbox.json wurde beim Beenden nicht rechtzeitig geschrieben.";
+}
+
+// Held requests.
+
+void AgentLoopManager::antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body) {
+    if (verbindung && verbindung->server())
+        verbindung->antwortenSofort(json::compact(body));
+}
+
+void AgentLoopManager::schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
+    if (verbindung && verbindung->server())
+        verbindung->schliessen();
+}
+
+void AgentLoopManager::anfrageEmpfangen(const QByteArray& payload,
+                                        std::shared_ptr<AgentMcpVerbindung> verbindung) {
+    using namespace detail_AgentLoopManager;
+    const std::optional<QJsonObject> anfrage = json::parseObject(payload);
+    const std::optional<QString> nonce = anfrage ? json::string(*anfrage, u"request_nonce") : std::nullopt;
+    if (!nonce || nonce->isEmpty() || offeneFragen_.contains(*nonce)) {
+        schliessen(verbindung);
+        return;
+    }
+    const std::optional<QString> art = json::string(*anfrage, u"kind");
+    if (art == u"state_query") {
+        zustandsAnfrage(*anfrage, *nonce, verbindung);
+        return;
+    }
+    // Held stops and permission requests are not waited for here: the companion falls back to
+    // the agent's own prompt.
+    if (art == u"stop_hold" || art == u"permission_request" || !json::string(*anfrage, u"question")) {
+        schliessen(verbindung);
+        return;
+    }
+    nonceGedaechtnisKuerzen();
+    const auto mitNonce = [&](QJsonObject body) {
+        body.insert(QStringLiteral("request_nonce"), *nonce);
+        return body;
+    };
+    if (gesehenNonces_.contains(*nonce)) {
+        antworten(verbindung, mitNonce(koerper("unavailable", "replayed_request", "new_request")));
+        return;
+    }
+    if (offeneFragen_.size() >= kOffeneFragenGrenze) {
+        antworten(verbindung, mitNonce(koerper("unavailable", "too_many_open_requests", "new_request")));
+        return;
+    }
+    frageAnnehmen(payload, *nonce, verbindung);
+}
+
+void AgentLoopManager::zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
+                                       const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
+    const std::optional<QString> sessionText = json::string(anfrage, u"session_id");
+    std::optional<QString> cwd = agentHartKuerzen(json::string(anfrage, u"cwd"), 1024);
+    if (!json::string(anfrage, u"cwd") && sessionText) {
+        for (const AgentSessionInfo& info : store_->sessions())
+            if (info.sessionId == *sessionText) {
+                cwd = info.cwd;
+                break;
+            }
+    }
+    const QString adapter = json::string(anfrage, u"adapter").value_or(QStringLiteral("claude_code"));
+    const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
+    const bool aktiv =
+        !store_->istStummSession(cwd, adapter, sessionId) && !istHintergrundLauf(anfrage, adapter);
+    const bool freisprechen =
+        defaults_ && defaults_->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
+    antworten(verbindung, QJsonObject{{QStringLiteral("request_nonce"), nonce},
+                                      {QStringLiteral("status"), QStringLiteral("answered")},
+                                      {QStringLiteral("freisprechen"), freisprechen && aktiv},
+                                      {QStringLiteral("umfang"), vorleseUmfang() == AgentVorleseUmfang::kurz
+                                                                     ? QStringLiteral("kurz")
+                                                                     : QStringLiteral("meldung")}});
+}
+
+void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& nonce,
+                                     const std::shared_ptr<AgentMcpVerbindung>& verbindung) {
+    using namespace detail_AgentLoopManager;
+    const nlohmann::json anfrage =
+        nlohmann::json::parse(payload.constData(), payload.constData() + payload.size(), nullptr, false);
+    if (!anfrage.is_object()) {
+        schliessen(verbindung);
+        return;
+    }
+    QString text = agentMehrzeiligBereinigen(nlohmannText(anfrage, "question"), 2000);
+    const QString adapter = nlohmannText(anfrage, "adapter") == QStringLiteral("codex")
+                                ? QStringLiteral("codex")
+                                : QStringLiteral("claude_code");
+    const std::optional<QString> cwd = agentHartKuerzen(nlohmannText(anfrage, "cwd"), 1024);
+    std::optional<QString> sessionId = agentHartKuerzen(nlohmannText(anfrage, "session_id"), 256);
+    if (!sessionId)
+        sessionId = store_->einzigeAktiveSession(adapter, cwd);
+    if (store_->istStummSession(cwd, adapter, sessionId)) {
+        QJsonObject body = koerper("unavailable", "not_waiting", "none");
+        body.insert(QStringLiteral("request_nonce"), nonce);
+        antworten(verbindung, body);
+        return;
+    }
+    std::int64_t sekunden = kFrageStandard;
+    if (const auto it = anfrage.find("expires_in_seconds"); it != anfrage.end() && it->is_number_integer())
+        sekunden = it->get<std::int64_t>() < kFrageMinimum
+                       ? kFrageMinimum
+                       : std::min(it->get<std::int64_t>(), kFrageStandard);
+    if (const std::optional<QString> summary = nlohmannText(anfrage, "summary");
+        summary && !summary->isEmpty()) {
+        if (const auto absatz = agentErsterAbsatz(agentTextBereinigen(*summary))) {
+            const QString kurz = agentKuerzen(*absatz, 200);
+            if (!kurz.isEmpty())
+                text = kurz + QStringLiteral(" \u2013 ") + text;
+        }
+    }
+    const auto choices = anfrage.find("choices");
+    const std::optional<QList<AgentAuswahl>> auswahl =
+        AgentAuswahl::liste(choices == anfrage.end() ? nullptr : &*choices);
+    text = agentKuerzen(text, 2000);
+    if (text.isEmpty()) {
+        schliessen(verbindung);
+        return;
+    }
+    if (!sessionId)
+        sessionId = QStringLiteral("frage-") + nonce.left(8);
+
+    AgentInboxItem item;
+    item.id = QUuid::createUuid();
+    item.schemaVersion = 1;
+    item.eventKind = AgentEventKind::question;
+    item.sessionId = *sessionId;
+    item.adapter = adapter;
+    item.cwd = cwd;
+    item.sourceEvent = QStringLiteral("mcp:zelvan_request_user_input");
+    item.observedAt = Scheduler::current().clock().wall();
+    item.essence = text;
+    const QString kurzId = agentZeichenPraefix(*sessionId, 6);
+    const std::optional<QString> projekt = agentProjektName(cwd);
+    item.displayName = projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
+    item.requestState = AgentRequestState::open;
+    item.replyCapability = AgentReplyCapability::syncTool;
+    if (const auto it = anfrage.find("sensitive"); it != anfrage.end() && it->is_boolean())
+        item.sensitive = it->get<bool>();
+    item.choices = auswahl;
+    store_->ersetzeMitNeuemElement(item);
+
+    gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
+    const quint64 jetzt = jetztNs();
+    offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung,
+                                            jetzt + quint64(sekunden) * 1'000'000'000ull, std::nullopt,
+                                            std::nullopt, jetzt});
+    verbindung->beiAbriss([self = QPointer<AgentLoopManager>(this), nonce] {
+        MainQueue::instance().async([self, nonce] {
+            if (self)
+                self->frageAbgerissen(nonce);
+        });
+    });
+    fristTimerStarten();
+    melden(item);
+}
+
+void AgentLoopManager::abbruchEmpfangen(const QByteArray& payload) {
+    const std::optional<QJsonObject> abbruch = json::parseObject(payload);
+    if (!abbruch)
+        return;
+    if (const std::optional<QString> nonce = json::string(*abbruch, u"request_nonce"))
+        frageAbschliessen(*nonce, AgentRequestState::cancelled);
+}
+
+void AgentLoopManager::frageAbgerissen(const QString& nonce) {
+    frageAbschliessen(nonce, AgentRequestState::cancelled);
+}
+
+void AgentLoopManager::fristTimerStarten() {
+    if (fristTimer_)
+        return;
+    fristTimer_ =
+        Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
+                                   std::chrono::milliseconds(100), [self = QPointer<AgentLoopManager>(this)] {
+                                       if (self)
+                                           self->fristPruefen();
+                                   });
+}
+
+void AgentLoopManager::fristPruefen() {
+    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    QStringList abgelaufen;
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
+        if (frage.deadline <= jetzt)
+            abgelaufen.append(frage.nonce);
+    for (const QString& nonce : abgelaufen)
+        frageAbschliessen(nonce, AgentRequestState::timedOut,
+                          detail_AgentLoopManager::koerper("timed_out", nullptr, "new_request"));
+}
+
+void AgentLoopManager::nonceGedaechtnisKuerzen() {
+    const WallTime grenze = Scheduler::current().clock().wall() - detail_AgentLoopManager::kNonceGedaechtnis;
+    gesehenNonces_.removeIf([&](const auto& entry) { return entry.value() <= grenze; });
+}
+
+void AgentLoopManager::sessionFragenBeenden(const QString& sessionId) {
+    QStringList betroffen;
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
+        if (frage.sessionId == sessionId)
+            betroffen.append(frage.nonce);
+    for (const QString& nonce : betroffen)
+        frageAbschliessen(nonce, AgentRequestState::cancelled,
+                          detail_AgentLoopManager::koerper("cancelled", "session_ended", "none"));
+}
+
+void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_))
+        if (frage.itemId == itemId) {
+            frageAbschliessen(frage.nonce, AgentRequestState::superseded,
+                              detail_AgentLoopManager::koerper("cancelled", "superseded", "none"));
+            break;
+        }
+    store_->markiereUeberholt(itemId);
+}
+
+void AgentLoopManager::alleFragenSchliessen() {
+    for (const QString& nonce : offeneFragen_.keys())
+        frageAbschliessen(nonce, AgentRequestState::cancelled,
+                          detail_AgentLoopManager::koerper("cancelled", "app_closed", "none"));
+}
+
+bool AgentLoopManager::frageAbschliessen(const QString& nonce, AgentRequestState zustand,
+                                         std::optional<QJsonObject> antwort) {
+    const auto it = offeneFragen_.find(nonce);
+    if (it == offeneFragen_.end())
+        return false;
+    const OffeneFrage frage = *it;
+    offeneFragen_.erase(it);
+    const bool geaendert = store_->markiereBeantwortet(frage.itemId, zustand);
+    if (geaendert) {
+        switch (zustand) {
+        case AgentRequestState::answered:
+            count(TelemetryCounter::agentQAnswered);
+            break;
+        case AgentRequestState::timedOut:
+            count(TelemetryCounter::agentQTimedOut);
+            break;
+        case AgentRequestState::cancelled:
+            count(TelemetryCounter::agentQCancelled);
+            break;
+        case AgentRequestState::superseded:
+            count(TelemetryCounter::agentQSuperseded);
+            break;
+        case AgentRequestState::unavailable:
+            count(TelemetryCounter::agentQUnavailable);
+            break;
+        default:
+            break;
+        }
+    }
+    if (geaendert && antwort) {
+        antwort->insert(QStringLiteral("request_nonce"), nonce);
+        antworten(frage.verbindung, *antwort);
+    } else {
+        schliessen(frage.verbindung);
+    }
+    if (offeneFragen_.isEmpty() && fristTimer_) {
+        fristTimer_->cancel();
+        fristTimer_.reset();
+    }
+    return geaendert;
+}
+
+bool AgentLoopManager::antwortSenden(const QUuid& itemId, const QString& text,
+                                     const std::optional<QString>& choiceId,
+                                     std::function<void(bool)> fertig) {
+    using namespace detail_AgentLoopManager;
+    const QString antwort = text.left(8000).trimmed();
+    if (antwort.isEmpty())
+        return false;
+    const auto eintrag = std::find_if(offeneFragen_.cbegin(), offeneFragen_.cend(),
+                                      [&](const OffeneFrage& frage) { return frage.itemId == itemId; });
+    if (eintrag == offeneFragen_.cend())
+        return false;
+    const OffeneFrage frage = *eintrag;
+    const std::optional<AgentInboxItem> item = store_->element(itemId);
+    if (choiceId) {
+        if (!item || !item->choices ||
+            std::none_of(item->choices->cbegin(), item->choices->cend(),
+                         [&](const AgentAuswahl& choice) { return choice.id == *choiceId; }))
+            return false;
+    }
+    const bool freigabe = item && item->eventKind == AgentEventKind::permission;
+    if (freigabe && !choiceId)
+        return false;
+    if (jetztNs() >= frage.deadline) {
+        frageAbschliessen(frage.nonce, AgentRequestState::timedOut,
+                          koerper("timed_out", nullptr, "new_request"));
+        return false;
+    }
+    if (!store_->markiereBeantwortet(itemId, AgentRequestState::submitted))
+        return false;
+    offeneFragen_.remove(frage.nonce);
+    if (offeneFragen_.isEmpty() && fristTimer_) {
+        fristTimer_->cancel();
+        fristTimer_.reset();
+    }
+    const QDateTime jetzt =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Scheduler::current().clock().wall().time_since_epoch())
+                                           .count(),
+                                       QTimeZone::utc());
+    QJsonObject body{{QStringLiteral("status"), QStringLiteral("answered")},
+                     {QStringLiteral("answer"), antwort},
+                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
+                     {QStringLiteral("retry"), QStringLiteral("none")},
+                     {QStringLiteral("answered_at"),
+                      jetzt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z')},
+                     {QStringLiteral("request_nonce"), frage.nonce}};
+    if (choiceId) {
+        body.insert(QStringLiteral("choice_id"), *choiceId);
+        if (freigabe)
+            body.insert(QStringLiteral("decision"), *choiceId);
+        store_->antwortOptionSetzen(itemId, choiceId);
+    }
+    const std::optional<QString> adapter = item ? std::optional(item->adapter) : std::nullopt;
+    count(TelemetryCounter::agentReplyAttempt);
+    const QPointer<AgentLoopManager> self(this);
+    const auto ergebnis = [self, itemId, antwort, adapter, fertig](bool ok) {
+        MainQueue::instance().async([self, itemId, antwort, adapter, fertig, ok] {
+            if (self)
+                self->antwortErgebnis(itemId, antwort, adapter, ok, fertig);
+            else if (fertig)
+                fertig(ok);
+        });
+    };
+    if (frage.verbindung && frage.verbindung->server())
+        frage.verbindung->antworten(json::compact(body), ergebnis);
+    else
+        ergebnis(false);
+    return true;
+}
+
+void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
+                                       const std::optional<QString>& adapter, bool ok,
+                                       const std::function<void(bool)>& fertig) {
+    const AgentRequestState zustand = ok ? AgentRequestState::answered : AgentRequestState::unavailable;
+    if (store_->markiereBeantwortet(itemId, zustand, text))
+        count(ok ? TelemetryCounter::agentQAnswered : TelemetryCounter::agentQUnavailable);
+    if (ok) {
+        const std::optional<AgentInboxItem> item = store_->element(itemId);
+        if (!item || !item->antwortEntwurf)
+            uebergabenEntfernen({itemId});
+        count(TelemetryCounter::agentReplyOk);
+    } else {
+        record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter),
+                                                TelemetryEvent::AgentReplyPath::question});
+    }
+    if (fertig)
+        fertig(ok);
+}
+
+} // namespace zv

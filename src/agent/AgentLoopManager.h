@@ -1,0 +1,275 @@
+#pragma once
+// The one coordinator of agent mode: owns the inbox, the three integrations and the socket the
+// companion talks to, follows the agent-mode switch, takes hook events in and publishes what the
+// agent panel, the menu and the settings page show. Main thread only.
+#include "agent/AgentInboxStore.h"
+#include "agent/AgentSessionRegistry.h"
+#include "agent/AgentSocketServer.h"
+#include "diagnostics/TelemetryCodes.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "foundation/Task.h"
+#include "models/AgentSettings.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <variant>
+
+namespace zv {
+
+class AgentIntegrations;
+class DispatchQueue;
+class UserDefaults;
+
+// Seconds of the voice round's timing settings.
+int agentSekunden(AgentHoerPause value);
+int agentSekunden(AgentHoerWartezeit value);
+int agentSekunden(AgentBedenkzeit value);
+
+// The German user text for a receiver that could not start.
+QString empfaengerFehlerText(const AgentSocketStartError& error);
+
+// Whether a Grok Build hook event only tells that its session moved on (a prompt submitted, a
+// stop cancelled), and the ids it then carries.
+struct GrokSitzungsWechsel {
+    QString sessionId;
+    std::optional<QString> promptId;
+    bool operator==(const GrokSitzungsWechsel&) const = default;
+};
+struct GrokSitzungsWechselOhneIds {
+    bool operator==(const GrokSitzungsWechselOhneIds&) const = default;
+};
+std::optional<std::variant<GrokSitzungsWechsel, GrokSitzungsWechselOhneIds>>
+grokSitzungsWechsel(const QJsonObject& event);
+
+// A question or permission request whose companion waits on its connection.
+struct OffeneFrage {
+    QString nonce;
+    QUuid itemId;
+    QString sessionId;
+    std::shared_ptr<AgentMcpVerbindung> verbindung;
+    quint64 deadline = 0; // continuous clock, nanoseconds
+    std::optional<quint64> budgetEnde;
+    std::optional<QString> agentId;
+    quint64 eingang = 0;
+};
+
+class AgentLoopManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool eingangAktiv READ eingangAktiv NOTIFY eingangAktivChanged)
+    Q_PROPERTY(std::optional<QString> empfaengerFehler READ empfaengerFehler NOTIFY empfaengerFehlerChanged)
+    Q_PROPERTY(QSet<QUuid> gehalteneElemente READ gehalteneElemente NOTIFY gehalteneElementeChanged)
+    Q_PROPERTY(QList<QUuid> entwurfUebergaben READ entwurfUebergaben NOTIFY entwurfUebergabenChanged)
+    Q_PROPERTY(bool handEntwurfWartet READ handEntwurfWartet NOTIFY handEntwurfWartetChanged)
+    Q_PROPERTY(zv::AgentLoopManager::SessionEintraege sessionEintraege READ sessionEintraege NOTIFY
+                   sessionEintraegeChanged)
+    Q_PROPERTY(QSet<QUuid> sendungenLaufend READ sendungenLaufend NOTIFY sendungenLaufendChanged)
+    Q_PROPERTY(QSet<QUuid> sendeFehlschlaege READ sendeFehlschlaege NOTIFY sendeFehlschlaegeChanged)
+
+public:
+    using SessionEintraege = QMap<QString, AgentSessionRegistry::Eintrag>;
+
+    struct Config {
+        // The inbox; its persistence names the agent support folder (none: no folder).
+        std::unique_ptr<AgentInboxStore> store;
+        // The integrations of Claude Code, Codex and Grok Build.
+        std::unique_ptr<AgentIntegrations> integrations;
+        QString home;                     // the user's home folder
+        UserDefaults* defaults = nullptr; // the switch, the settings and "agent." keys
+        std::function<void(const TelemetryEvent&)> record;
+        std::function<void(TelemetryCounter)> count;
+        // Told whenever `eingangAktiv` changes (the agent panel's presenter).
+        std::function<void(bool aktiv)> eingangGeaendert;
+    };
+
+    explicit AgentLoopManager(Config config, QObject* parent = nullptr);
+    ~AgentLoopManager() override;
+
+    AgentInboxStore& store() { return *store_; }
+    AgentIntegrations& integrations() { return *integrations_; }
+    const std::optional<QString>& verzeichnis() const { return verzeichnis_; }
+    AgentSocketServer* server() const { return server_.get(); }
+
+    // Published state.
+    bool eingangAktiv() const { return eingangAktiv_; }
+    const std::optional<QString>& empfaengerFehler() const { return empfaengerFehler_; }
+    const QSet<QUuid>& gehalteneElemente() const { return gehalteneElemente_; }
+    const QList<QUuid>& entwurfUebergaben() const { return entwurfUebergaben_; }
+    bool handEntwurfWartet() const { return handEntwurfWartet_; }
+    const SessionEintraege& sessionEintraege() const { return sessionEintraege_; }
+    const QSet<QUuid>& sendungenLaufend() const { return sendungenLaufend_; }
+    const QSet<QUuid>& sendeFehlschlaege() const { return sendeFehlschlaege_; }
+    int eingangsGeneration() const { return eingangsGeneration_; }
+    bool persistenzGeladen() const { return persistenzGeladen_; }
+
+    // Settings, read from the user defaults at each call.
+    AgentVorleseUmfang vorleseUmfang() const;
+    AgentHoerPause hoerPause() const;
+    AgentHoerWartezeit hoerWartezeit() const;
+    AgentBedenkzeit bedenkzeit() const;
+
+    // Queries.
+    int wartendeUebersicht() const;
+    bool agentBeschaeftigt() const;
+    std::optional<AgentSessionRegistry::Eintrag> sessionEintrag(const AgentInboxItem& item) const;
+    // Agent mode switched on, an integration installed and a socket server running.
+    bool agentModusBereit() const;
+    bool agentModusNochAn() const;
+
+    // The agent's last message of a decoded hook payload.
+    static std::optional<QString> letzteAssistentenNachricht(const QJsonObject& payload);
+
+    // Clean-up after items left the inbox.
+    void elementeEntfernt(const QList<QUuid>& ids);
+    void uebergabenEntfernen(const QSet<QUuid>& ids);
+    void setEingeklappterEntwurf(std::optional<QUuid> id);
+    const std::optional<QUuid>& eingeklappterEntwurf() const { return eingeklappterEntwurf_; }
+
+    // Lifecycle: started once at launch, follows "settings.agentModusAktiv" from then on.
+    void inBetriebNehmen();
+    void einstellungenGeaendert();
+    // Runs once the queued switch transitions have all finished (at once when none runs).
+    void wennUmschaltungFertig(std::function<void()> fertig);
+    bool umschaltungLaeuft() const { return transitionRunning_; }
+    void inboxLaden();
+    void empfangBeenden();
+    // At termination: requests still open end cancelled, and the inbox file is written before
+    // this returns (waiting at most 2 s for the write).
+    void herunterfahren();
+
+    // Receiving.
+    void empfaengerStarten();
+    void eingangAktivAktualisieren();
+    void hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
+                              std::function<void(const AgentInboxItem&)> completion = {});
+    void ereignisAuswerten(const QByteArray& payload, const QString& adapter,
+                           std::function<void(const AgentInboxItem&)> completion = {});
+    bool istHintergrundLauf(const QJsonObject& event, const QString& adapter);
+    bool codexPrueftFreigabe(const QJsonObject& event);
+
+    // Held requests.
+    static constexpr int kOffeneFragenGrenze = 20;
+    void anfrageEmpfangen(const QByteArray& payload, std::shared_ptr<AgentMcpVerbindung> verbindung);
+    void abbruchEmpfangen(const QByteArray& payload);
+    void frageAbgerissen(const QString& nonce);
+    void fristPruefen();
+    void sessionFragenBeenden(const QString& sessionId);
+    void frageVerwerfen(const QUuid& itemId);
+    void alleFragenSchliessen();
+    // Ends one waiting request with a final state; the reply body goes out only when the state
+    // changed. True when it did.
+    bool frageAbschliessen(const QString& nonce, AgentRequestState zustand,
+                           std::optional<QJsonObject> antwort = std::nullopt);
+    // The user's answer to a waiting question or permission request, as the final reply on its
+    // connection. True when it was taken for delivery; `fertig` then hears whether it went out.
+    bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
+                       std::function<void(bool)> fertig = {});
+    const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
+    bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
+
+    // Session follow-ups.
+    void registryNeuLesen();
+    bool registryLesenLaeuft() const { return registryLesenLaeuft_; }
+    QString stummArt(const AgentInboxItem& item) const;
+    static QString ereignisArtName(const AgentInboxItem& item);
+
+    // Called for every announced card (the announcing step of the manager).
+    std::function<void(const AgentInboxItem&)> onGemeldet;
+
+    static constexpr int kUrteilGrenze = 500;
+
+Q_SIGNALS:
+    void eingangAktivChanged();
+    void empfaengerFehlerChanged();
+    void gehalteneElementeChanged();
+    void entwurfUebergabenChanged();
+    void handEntwurfWartetChanged();
+    void sessionEintraegeChanged();
+    void sendungenLaufendChanged();
+    void sendeFehlschlaegeChanged();
+
+private:
+    enum class Uebergang { ein, aus };
+
+    void setEingangAktiv(bool value);
+    void setEmpfaengerFehler(std::optional<QString> value);
+    void agentModusAnwenden();
+    void moduswechselPlanen(Uebergang uebergang, bool bereinigen);
+    void naechsterUebergang();
+    Task<void> uebergangAusfuehren(Uebergang uebergang, bool bereinigen);
+    Task<void> agentModusEin();
+    Task<void> agentModusAus(bool bereinigen);
+    void integrationsBefundMelden();
+    bool einInstallerInstalliert() const;
+    void melden(const AgentInboxItem& card);
+    void record(const TelemetryEvent& event) const;
+    void count(TelemetryCounter counter) const;
+    void ablehnungMelden(const QString& adapter, TelemetryEvent::AgentEventRejection reason);
+    AgentAgentenAblage ablage() const;
+    void zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
+                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    void frageAnnehmen(const QByteArray& payload, const QString& nonce,
+                       const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    void fristTimerStarten();
+    void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
+                         bool ok, const std::function<void(bool)>& fertig);
+    void nonceGedaechtnisKuerzen();
+    static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
+    static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+
+    std::unique_ptr<AgentInboxStore> store_;
+    std::unique_ptr<AgentIntegrations> integrations_;
+    std::optional<QString> verzeichnis_;
+    QString home_;
+    UserDefaults* defaults_ = nullptr;
+    std::function<void(const TelemetryEvent&)> record_;
+    std::function<void(TelemetryCounter)> count_;
+    std::function<void(bool)> eingangGeaendert_;
+
+    bool eingangAktiv_ = false;
+    std::optional<QString> empfaengerFehler_;
+    std::unique_ptr<AgentSocketServer> server_;
+    QSet<QUuid> gemeldeteElemente_;
+    std::optional<bool> letzterZustand_;
+    bool persistenzGeladen_ = false;
+    QMetaObject::Connection defaultsObserver_;
+    bool gestartet_ = false;
+    int eingangsGeneration_ = 0;
+    QSet<QUuid> gehalteneElemente_;
+    QList<QUuid> entwurfUebergaben_;
+    std::optional<QUuid> eingeklappterEntwurf_;
+    bool handEntwurfWartet_ = false;
+    std::optional<QUuid> handEditorElement_;
+    QMap<QString, bool> hintergrundUrteile_;
+    QMap<QString, bool> codexFreigabePruefer_;
+    SessionEintraege sessionEintraege_;
+    bool registryLesenLaeuft_ = false;
+    bool registryErneutLesen_ = false;
+    QSet<QUuid> sendungenLaufend_;
+    QSet<QUuid> sendeFehlschlaege_;
+    QMap<QString, OffeneFrage> offeneFragen_;
+    std::optional<Cancellable> fristTimer_;
+    QMap<QString, WallTime> gesehenNonces_;
+
+    // Switch transitions run one after the other, in the order the switch changed.
+    std::deque<std::pair<Uebergang, bool>> uebergaenge_;
+    bool transitionRunning_ = false;
+    std::vector<std::function<void()>> umschaltungFertig_;
+
+    // Rejections already reported in this run, per tool and reason.
+    std::set<QString> gemeldeteAblehnungen_;
+    std::mutex ablehnungenLock_;
+    std::shared_ptr<DispatchQueue> registryQueue_;
+    TaskScope scope_; // last: its frames go before the members they use
+};
+
+} // namespace zv

@@ -1,0 +1,268 @@
+#include "app/ApplicationAssistant.h"
+
+#include "assistant/SelectionCapture.h"
+#include "fields/FieldTextAccessor.h"
+#include "session/DictationSession.h"
+
+namespace zv {
+
+ApplicationAssistant::ApplicationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
+                                           std::weak_ptr<DictationSession> session)
+    : assistant_(assistant), fields_(fields), session_(std::move(session)) {}
+
+LevelMeter* ApplicationAssistant::meter() const {
+    const auto s = session_.lock();
+    return s ? &s->levelMeter() : nullptr;
+}
+
+AssistantReplacement ApplicationAssistant::replacement(const Record& record) const {
+    AssistantReplacement r;
+    r.question = record.question;
+    r.answer = record.answer;
+    r.insertsAtCursor = record.insertsAtCursor;
+    FieldTextAccessor* fields = fields_;
+    const std::optional<SelectionTarget> target = record.target;
+    r.selectionIsCurrent = [fields, target] {
+        return !target || (fields && target->isStillCurrent(*fields));
+    };
+    return r;
+}
+
+std::optional<ApplicationAssistant::Record>
+ApplicationAssistant::recordFor(const AssistantReplacement& replacement) const {
+    for (auto it = handedOut_.rbegin(); it != handedOut_.rend(); ++it)
+        if (it->question == replacement.question && it->answer == replacement.answer)
+            return *it;
+    return std::nullopt;
+}
+
+void ApplicationAssistant::hidePanelQuietly() {
+    if (!assistant_ || !assistant_->presenter().hasPanel())
+        return;
+    assistant_->bumpContentGeneration();
+    assistant_->hidePanelWithoutCallback();
+}
+
+bool ApplicationAssistant::isAnswerInputFocused() const {
+    return assistant_ && assistant_->isAnswerInputFocused();
+}
+
+void ApplicationAssistant::respondToRequest(const QString& question, const QString& token,
+                                            const std::optional<QString>& moduleSlug, Done done) {
+    if (!assistant_)
+        return AssistantSeam::respondToRequest(question, token, moduleSlug, std::move(done));
+    assistant_->askAboutSelection(question, token, moduleSlug, cursorRequest_, std::move(done));
+}
+
+void ApplicationAssistant::askInPanel(const QString& question, const QString& token,
+                                      const std::optional<QString>& moduleSlug, Done done) {
+    if (!assistant_)
+        return AssistantSeam::askInPanel(question, token, moduleSlug, std::move(done));
+    assistant_->askFollowUp(question, token, moduleSlug, cursorRequest_, std::move(done));
+}
+
+void ApplicationAssistant::presentDictatedAnswer(const QString& answer) {
+    if (assistant_)
+        assistant_->presentAnswer(answer, true);
+}
+
+std::optional<AssistantReplacement> ApplicationAssistant::takePendingReplace(const QString& text) {
+    if (!assistant_)
+        return std::nullopt;
+    const auto record = assistant_->takePendingReplace(text);
+    if (!record)
+        return std::nullopt;
+    handedOut_.push_back(*record);
+    if (handedOut_.size() > kKeptRecords)
+        handedOut_.erase(handedOut_.begin());
+    return replacement(*record);
+}
+
+std::optional<AssistantReplacement> ApplicationAssistant::pendingReplace() const {
+    if (!assistant_ || !assistant_->pendingReplace())
+        return std::nullopt;
+    return replacement(*assistant_->pendingReplace());
+}
+
+bool ApplicationAssistant::deliverAnswer(const AssistantReplacement& r) {
+    const auto record = recordFor(r);
+    return assistant_ && record && assistant_->deliverAnswer(*record);
+}
+
+void ApplicationAssistant::withdrawFallbackPanel(const AssistantReplacement& r) {
+    if (!assistant_)
+        return;
+    Record record;
+    record.question = r.question;
+    record.answer = r.answer;
+    assistant_->withdrawFallbackAnswer(record);
+}
+
+void ApplicationAssistant::confirmCursorPaste(const AssistantReplacement& r) {
+    if (const auto record = recordFor(r); assistant_ && record)
+        assistant_->confirmCursorInsertion(*record);
+}
+
+std::optional<AnswerLiveDictation> ApplicationAssistant::answerLiveDictation() const {
+    if (!assistant_ || !assistant_->presenter().hasPanel())
+        return std::nullopt;
+    switch (assistant_->presenter().model().liveDictation) {
+    case AnswerModel::LiveDictationState::idle:
+        return AnswerLiveDictation::idle;
+    case AnswerModel::LiveDictationState::connecting:
+        return AnswerLiveDictation::connecting;
+    case AnswerModel::LiveDictationState::recording:
+        return AnswerLiveDictation::recording;
+    }
+    return std::nullopt;
+}
+
+void ApplicationAssistant::setAnswerLiveDictation(AnswerLiveDictation state) {
+    if (!assistant_)
+        return;
+    AnswerModel& model = assistant_->presenter().model();
+    switch (state) {
+    case AnswerLiveDictation::idle:
+        model.liveDictation = AnswerModel::LiveDictationState::idle;
+        model.liveLevelMeter = nullptr;
+        break;
+    case AnswerLiveDictation::connecting:
+        model.liveDictation = AnswerModel::LiveDictationState::connecting;
+        break;
+    case AnswerLiveDictation::recording:
+        model.liveDictation = AnswerModel::LiveDictationState::recording;
+        break;
+    }
+    Q_EMIT model.changed();
+}
+
+bool ApplicationAssistant::answerPanelExists() const {
+    return assistant_ && assistant_->presenter().hasPanel();
+}
+
+std::optional<bool> ApplicationAssistant::answerPanelHasContent() const {
+    if (!answerPanelExists())
+        return std::nullopt;
+    return assistant_->presenter().hasContent();
+}
+
+void ApplicationAssistant::hideAnswerPanel() {
+    hidePanelQuietly();
+}
+
+void ApplicationAssistant::setCursorBadge(CursorBadge badge) {
+    if (!assistant_)
+        return;
+    if (badge == CursorBadge::listening)
+        assistant_->showCursorListening();
+    else
+        assistant_->showCursorThinking();
+}
+
+void ApplicationAssistant::endCursorSession(bool waitForPaste) {
+    if (assistant_)
+        assistant_->endCursorSession(waitForPaste);
+}
+
+bool ApplicationAssistant::endCaptureStage() {
+    if (!assistant_)
+        return false;
+    const bool active = assistant_->captureStageActive();
+    assistant_->endCaptureStage();
+    return active;
+}
+
+void ApplicationAssistant::clearTransientState() {
+    if (assistant_)
+        assistant_->presenter().model().clearTransientState();
+}
+
+void ApplicationAssistant::resetStageFlags() {
+    cursorRequest_.reset();
+}
+
+bool ApplicationAssistant::appendToQuestion(const QString& text) {
+    if (!answerPanelExists())
+        return false;
+    assistant_->presenter().model().appendToQuestion(text);
+    return true;
+}
+
+void ApplicationAssistant::endLiveDictation(bool followUp) {
+    if (assistant_)
+        assistant_->presenter().endLiveDictation(followUp);
+}
+
+void ApplicationAssistant::resetConversation() {
+    if (assistant_)
+        assistant_->beginPanelCaptureStage(meter());
+}
+
+void ApplicationAssistant::clearAnswerDraft() {
+    if (!assistant_)
+        return;
+    assistant_->presenter().model().input.clear();
+    Q_EMIT assistant_->presenter().model().changed();
+}
+
+bool ApplicationAssistant::hasCursorRequest() const {
+    return cursorRequest_ != nullptr;
+}
+
+void ApplicationAssistant::captureCursorRequest(bool fieldContextAllowed) {
+    if (fields_)
+        cursorRequest_ = AssistantCursorRequest::capture(*fields_, fieldContextAllowed);
+}
+
+bool ApplicationAssistant::answerPanelOpen() const {
+    return answerPanelExists();
+}
+
+bool ApplicationAssistant::answerPanelOpenedByCapture() const {
+    return assistant_ && assistant_->captureStageOpenedPanel();
+}
+
+bool ApplicationAssistant::conversationHasSpecialtyContext() const {
+    return assistant_ && assistant_->conversationFachContext().has_value();
+}
+
+bool ApplicationAssistant::openCursorStage(bool listening) {
+    return assistant_ && assistant_->beginCursorStageAtCaret(cursorRequest_, meter(), listening);
+}
+
+bool ApplicationAssistant::openCursorPanelStage(bool listening) {
+    return assistant_ && assistant_->beginCursorStageAtScreen(cursorRequest_, meter(), listening);
+}
+
+bool ApplicationAssistant::restartCursorStageAtScreen(bool listening) {
+    return assistant_ && assistant_->restartCursorStageAtScreen(meter(), listening);
+}
+
+void ApplicationAssistant::handOverCursorQuestionToPanel(bool listening) {
+    if (assistant_)
+        assistant_->handOverCursorQuestionToPanel(meter(), listening);
+}
+
+void ApplicationAssistant::cancel() {
+    if (!assistant_)
+        return;
+    if (endCaptureStage())
+        assistant_->presenter().model().clearTransientState();
+    assistant_->bumpContentGeneration();
+    if (assistant_->presenter().hasPanel())
+        assistant_->hidePanelWithoutCallback();
+    assistant_->cancel();
+}
+
+void ApplicationAssistant::cancelCursorRequestFetch() {
+    if (cursorRequest_)
+        cursorRequest_->cancelDraft();
+}
+
+std::optional<QString> ApplicationAssistant::readSelectedText() const {
+    if (!assistant_)
+        return std::nullopt;
+    return assistant_->selection().selectedTextWithoutCopy().text;
+}
+
+} // namespace zv

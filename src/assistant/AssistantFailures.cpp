@@ -1,0 +1,136 @@
+// Failed assistant requests: a notice with a retry for a dictated question, an error line in the
+// panel for the panel's own requests, and a refused sign-in handed to the sign-in handling.
+
+#include "assistant/AssistantSessionController.h"
+
+#include "assistant/Log.h"
+
+namespace zv {
+
+namespace detail_AssistantFailures {
+const QString kBlocked = QStringLiteral("ai_blocked");
+
+bool isBlocked(const AssistantSessionController::Failure& failure) {
+    const auto* api = std::get_if<APIError>(&failure);
+    return api && api->kind == APIError::Kind::Server && api->code == kBlocked;
+}
+bool isUnauthorized(const AssistantSessionController::Failure& failure) {
+    const auto* api = std::get_if<APIError>(&failure);
+    return api && api->isUnauthorized();
+}
+// The error handed on to the sign-in handling; an empty answer reads as an undecodable one.
+APIError asAPIError(const AssistantSessionController::Failure& failure) {
+    const auto* api = std::get_if<APIError>(&failure);
+    return api ? *api : APIError::decoding();
+}
+QString description(const AssistantSessionController::Failure& failure) {
+    const auto* api = std::get_if<APIError>(&failure);
+    return api ? api->errorDescription() : QStringLiteral("leere Antwort");
+}
+} // namespace detail_AssistantFailures
+
+QString AssistantSessionController::failureMessage(const Failure& failure) {
+    if (detail_AssistantFailures::isBlocked(failure))
+        return APIError::messageForServerCode(detail_AssistantFailures::kBlocked);
+    return QStringLiteral("Der Assistent konnte nicht antworten.");
+}
+
+std::pair<QString, std::optional<QString>>
+AssistantSessionController::failureNoticeTexts(const Failure& failure) {
+    if (detail_AssistantFailures::isBlocked(failure))
+        return {QStringLiteral("Assistent vorübergehend gesperrt"),
+                QStringLiteral("Wende dich an den Support.")};
+    return {QStringLiteral("Keine Antwort vom Assistenten"), std::nullopt};
+}
+
+std::optional<std::int64_t> AssistantSessionController::failureStatusCode(const Failure& failure) {
+    const auto* api = std::get_if<APIError>(&failure);
+    if (!api)
+        return std::nullopt;
+    switch (api->kind) {
+    case APIError::Kind::Server:
+    case APIError::Kind::Http:
+        return api->status;
+    case APIError::Kind::Unauthorized:
+        return 401;
+    case APIError::Kind::Transport:
+    case APIError::Kind::Decoding:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool AssistantSessionController::offersRetry(const Failure& failure) {
+    return !detail_AssistantFailures::isBlocked(failure);
+}
+
+NotificationEvent AssistantSessionController::makeFailureNotice(const Failure& failure,
+                                                                std::function<void()> retry) const {
+    const bool blocked = detail_AssistantFailures::isBlocked(failure);
+    const auto [title, detail] = failureNoticeTexts(failure);
+    NotificationEvent event;
+    event.id = QUuid::createUuid();
+    event.dictationID = currentDictationID ? currentDictationID() : std::nullopt;
+    event.rootCause =
+        blocked ? NotificationRootCause::assistantBlocked : NotificationRootCause::assistantFailed;
+    event.kind = NotificationKind::generic;
+    event.severity = NotificationSeverity::error;
+    event.lifecycle = NotificationLifecycle::terminal;
+    event.persistence = NotificationUntilAction{};
+    event.dataAtRisk = false;
+    event.payload = NotificationNoPayload{};
+    event.surface = NotificationSurface::manager;
+    event.historyTarget = NotificationHistoryTarget::none;
+    event.iconName = ZVIcon::warn;
+    event.title = title;
+    event.detail = detail;
+    if (!blocked) {
+        event.actions.push_back(NotificationAction::make(
+            NotificationAction::Kind::retry, NotificationAction::Style::primary,
+            QStringLiteral("Erneut senden"), [retry](std::function<void(bool)> done) {
+                if (retry)
+                    retry();
+                if (done)
+                    done(true);
+            }));
+    }
+    return event;
+}
+
+AssistantSessionController::Outcome
+AssistantSessionController::handleRequestFailure(const Failure& failure, const QString& token,
+                                                 std::function<void()> retry) {
+    using namespace detail_AssistantFailures;
+    qCInfo(lcAssistant).noquote() << QStringLiteral("Assistent fehlgeschlagen: %1").arg(description(failure));
+    if (isUnauthorized(failure) || !notify) {
+        if (reportError)
+            reportError(asAPIError(failure), failureMessage(failure), token);
+    } else {
+        notify(makeFailureNotice(failure, std::move(retry)));
+    }
+    return ProcessOutcome::AssistantFailed{failureStatusCode(failure)};
+}
+
+void AssistantSessionController::presentPanelFailure(const Failure& failure, const QString& token,
+                                                     std::function<void()> retry) {
+    using namespace detail_AssistantFailures;
+    if (isUnauthorized(failure)) {
+        presenter_.model().clearTransientState();
+        if (reportError)
+            reportError(asAPIError(failure), failureMessage(failure), token);
+        return;
+    }
+    presenter_.model().showError(failureMessage(failure), offersRetry(failure) ? std::move(retry) : nullptr);
+}
+
+void AssistantSessionController::reportSessionFailureIfCurrent(const Failure& failure, const QString& token) {
+    if (!detail_AssistantFailures::isUnauthorized(failure))
+        return;
+    const auto current = tokenProvider ? tokenProvider() : std::nullopt;
+    if (!current || *current != token)
+        return;
+    if (reportError)
+        reportError(detail_AssistantFailures::asAPIError(failure), failureMessage(failure), token);
+}
+
+} // namespace zv

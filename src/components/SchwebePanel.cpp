@@ -1,0 +1,81 @@
+#include "components/SchwebePanel.h"
+
+#include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
+#include <QQuickItem>
+
+namespace zv {
+
+namespace detail_SchwebePanel {
+
+// The deepest visible item under `point` (in `item`'s parent's coordinates), topmost first.
+QQuickItem* itemAt(QQuickItem* item, QPointF scenePoint) {
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    const QList<QQuickItem*> children = item->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (QQuickItem* found = itemAt(*it, scenePoint))
+            return found;
+    return item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
+}
+
+} // namespace detail_SchwebePanel
+
+bool isTextEntry(const QQuickItem* item) {
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+SchwebePanel::SchwebePanel(QWindow* parent) : QQuickWindow(parent) {
+    setFlags(kFlags);
+    // Shown without taking the focus from the application in front (X11: user time 0).
+    setProperty("_q_showWithoutActivating", true);
+    setColor(Qt::transparent);
+}
+
+void SchwebePanel::setNeverKey(bool neverKey) {
+    if (neverKey_ == neverKey)
+        return;
+    neverKey_ = neverKey;
+    setFlag(Qt::BypassWindowManagerHint, neverKey);
+    if (neverKey)
+        setAcceptsFocus(false);
+    Q_EMIT neverKeyChanged();
+}
+
+void SchwebePanel::setAcceptsFocus(bool accepts) {
+    if (acceptsFocus_ == accepts)
+        return;
+    acceptsFocus_ = accepts;
+    setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    Q_EMIT acceptsFocusChanged();
+}
+
+bool SchwebePanel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::PlatformSurface:
+        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated)
+            makeWindowSticky(this, true);
+        break;
+    case QEvent::Show:
+        makeWindowSticky(this, false);
+        break;
+    case QEvent::Hide:
+        setAcceptsFocus(false);
+        break;
+    default:
+        break;
+    }
+    return QQuickWindow::event(event);
+}
+
+void SchwebePanel::mousePressEvent(QMouseEvent* event) {
+    if (!neverKey_ && !acceptsFocus_ &&
+        isTextEntry(detail_SchwebePanel::itemAt(contentItem(), event->scenePosition()))) {
+        setAcceptsFocus(true);
+        requestActivate();
+    }
+    QQuickWindow::mousePressEvent(event);
+}
+
+} // namespace zv

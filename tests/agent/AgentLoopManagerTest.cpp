@@ -1,0 +1,714 @@
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentIntegrations.h"
+#include "agent/wire/AgentSupportFiles.h"
+#include "agent/wire/AgentWireFrame.h"
+#include "foundation/Latch.h"
+#include "foundation/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace zv {
+
+namespace detail_AgentLoopManagerTest {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+const QString kSchalter = QStringLiteral("settings.agentModusAktiv");
+
+struct Fixture {
+    QString dir;
+    QString home = test::makeTempDir(QStringLiteral("home"));
+    UserDefaults defaults{test::makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    std::vector<TelemetryEvent> events;
+    std::vector<TelemetryCounter> counts;
+    std::vector<bool> eingangMeldungen;
+    std::vector<AgentInboxItem> gemeldet;
+    std::unique_ptr<AgentLoopManager> manager;
+
+    explicit Fixture(std::optional<QString> folder = std::nullopt)
+        : dir(folder.value_or(test::makeShortSocketDir())) {
+        AgentLoopManager::Config config;
+        config.store =
+            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
+                                              AgentInboxStore::NowFunction{}, &defaults);
+        AgentIntegrations::Config integrations;
+        integrations.home = home;
+        integrations.verzeichnis = dir;
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.home = home;
+        config.defaults = &defaults;
+        config.record = [this](const TelemetryEvent& e) { events.push_back(e); };
+        config.count = [this](TelemetryCounter c) { counts.push_back(c); };
+        config.eingangGeaendert = [this](bool aktiv) { eingangMeldungen.push_back(aktiv); };
+        manager = std::make_unique<AgentLoopManager>(std::move(config));
+        manager->onGemeldet = [this](const AgentInboxItem& card) { gemeldet.push_back(card); };
+    }
+    ~Fixture() {
+        manager.reset();
+        test::scheduler().settle();
+    }
+
+    // Agent mode switched on with Grok Build set up, and the receiver started.
+    void empfangen() {
+        defaults.setBool(kSchalter, true);
+        manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
+        manager->empfaengerStarten();
+        ASSERT_TRUE(manager->eingangAktiv());
+    }
+
+    long countOf(TelemetryCounter counter) const { return std::count(counts.begin(), counts.end(), counter); }
+    template <class P> std::vector<P> eventsOf() const {
+        std::vector<P> out;
+        for (const auto& e : events)
+            if (const auto* p = std::get_if<P>(&e.payload))
+                out.push_back(*p);
+        return out;
+    }
+
+    // Sends one hook frame over the real socket, as the companion does, and waits until the
+    // intake has taken it.
+    void hook(wire::AgentFrameType type, const Json& payload) {
+        const std::string token =
+            *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
+        const std::string frame = *wire::AgentWireFrame::kodieren(wire::toRaw(type), token, payload.dump());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
+        ::close(fd);
+        const qint64 before = accepted;
+        ASSERT_TRUE(test::scheduler().pumpUntil(
+            [&] { return manager->server()->counters().framesAccepted > before; }));
+        accepted = manager->server()->counters().framesAccepted;
+        test::scheduler().settle();
+    }
+    qint64 accepted = 0;
+
+    // A held request as the companion sends it; the connection stays open for its replies.
+    struct Held {
+        int fd = -1;
+        std::string buffer;
+        ~Held() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        // The reply frames that have arrived so far; `closed` tells whether the app closed its end.
+        std::vector<Json> replies(bool* closed = nullptr) {
+            char chunk[4096];
+            bool ended = false;
+            for (;;) {
+                const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) {
+                    buffer.append(chunk, std::size_t(n));
+                    continue;
+                }
+                ended = n == 0;
+                break;
+            }
+            if (closed)
+                *closed = ended;
+            std::vector<Json> out;
+            const auto decoded = wire::AgentWireFrame::dekodieren(buffer);
+            if (decoded)
+                for (const auto& frame : decoded->frames)
+                    out.push_back(Json::parse(frame.payload));
+            return out;
+        }
+    };
+    int connect() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+    std::string token() const {
+        return *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
+    }
+    std::unique_ptr<Held> request(const Json& payload,
+                                  wire::AgentFrameType type = wire::AgentFrameType::request) {
+        auto held = std::make_unique<Held>();
+        held->fd = connect();
+        const std::string frame = *wire::AgentWireFrame::kodieren(wire::toRaw(type), token(), payload.dump());
+        EXPECT_EQ(::send(held->fd, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
+        const qint64 before = accepted + rejected();
+        EXPECT_TRUE(test::scheduler().pumpUntil([&] { return accepted_() + rejected() > before; }));
+        accepted = accepted_();
+        test::scheduler().settle();
+        return held;
+    }
+    qint64 accepted_() const { return manager->server()->counters().framesAccepted; }
+    qint64 rejected() const { return manager->server()->counters().framesRejectedMalformed; }
+    // Waits until the app has answered or closed the connection.
+    std::vector<Json> replies(Held& held, bool* closed = nullptr) {
+        std::vector<Json> out;
+        bool ended = false;
+        test::scheduler().pumpUntil([&] {
+            out = held.replies(&ended);
+            return ended;
+        });
+        if (closed)
+            *closed = ended;
+        return out;
+    }
+};
+
+Json question(const std::string& nonce, Json extra = Json::object()) {
+    Json payload = {{"request_nonce", nonce}, {"question", "Welche Datenbank?"}, {"session_id", "s1"}};
+    payload.update(extra);
+    return payload;
+}
+
+AgentInboxItem item(AgentEventKind kind, const char* session) {
+    AgentInboxItem out;
+    out.id = QUuid::createUuid();
+    out.eventKind = kind;
+    out.adapter = QStringLiteral("claude_code");
+    out.sessionId = QString::fromLatin1(session);
+    out.observedAt = test::scheduler().clock().wall();
+    return out;
+}
+
+} // namespace detail_AgentLoopManagerTest
+
+TEST(AgentLoopManager, SettingsReadTheirTextsWithDefaults) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    EXPECT_EQ(m.vorleseUmfang(), AgentVorleseUmfang::kurz);
+    EXPECT_EQ(m.hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.hoerWartezeit(), AgentHoerWartezeit::normal);
+    EXPECT_EQ(m.bedenkzeit(), AgentBedenkzeit::normal);
+
+    f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
+    f.defaults.setString(QStringLiteral("settings.agentHoerPause"),
+                         QStringLiteral("Lang")); // letter case counts
+    f.defaults.setString(QStringLiteral("settings.agentHoerWartezeit"), QStringLiteral("kurz"));
+    f.defaults.setBool(QStringLiteral("settings.agentBedenkzeit"), true); // not a text
+    EXPECT_EQ(m.vorleseUmfang(), AgentVorleseUmfang::meldung);
+    EXPECT_EQ(m.hoerPause(), AgentHoerPause::normal);
+    EXPECT_EQ(m.hoerWartezeit(), AgentHoerWartezeit::kurz);
+    EXPECT_EQ(m.bedenkzeit(), AgentBedenkzeit::normal);
+
+    EXPECT_EQ(std::vector({agentSekunden(AgentHoerPause::kurz), agentSekunden(AgentHoerPause::normal),
+                           agentSekunden(AgentHoerPause::lang)}),
+              std::vector({2, 4, 7}));
+    EXPECT_EQ(std::vector({agentSekunden(AgentHoerWartezeit::kurz), agentSekunden(AgentHoerWartezeit::normal),
+                           agentSekunden(AgentHoerWartezeit::lang)}),
+              std::vector({5, 10, 15}));
+    EXPECT_EQ(std::vector({agentSekunden(AgentBedenkzeit::kurz), agentSekunden(AgentBedenkzeit::normal),
+                           agentSekunden(AgentBedenkzeit::lang)}),
+              std::vector({15, 30, 45}));
+
+    QJsonObject payload{{QStringLiteral("last_assistant_message"), 4},
+                        {QStringLiteral("lastAssistantMessage"), QStringLiteral("Fertig.")}};
+    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht(payload), QStringLiteral("Fertig."));
+    EXPECT_EQ(AgentLoopManager::letzteAssistentenNachricht({}), std::nullopt);
+}
+
+TEST(AgentLoopManager, DraftHandOversAndTheCollapsedDraftPublishOnlyRealChanges) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    int uebergaben = 0, wartet = 0;
+    QObject::connect(&m, &AgentLoopManager::entwurfUebergabenChanged, [&] { ++uebergaben; });
+    QObject::connect(&m, &AgentLoopManager::handEntwurfWartetChanged, [&] { ++wartet; });
+
+    m.elementeEntfernt({QUuid::createUuid()});
+    m.uebergabenEntfernen({QUuid::createUuid()});
+    EXPECT_EQ(uebergaben, 0);
+
+    const QUuid id = QUuid::createUuid();
+    m.setEingeklappterEntwurf(id);
+    EXPECT_TRUE(m.handEntwurfWartet());
+    m.setEingeklappterEntwurf(QUuid::createUuid()); // still set: no change to publish
+    EXPECT_EQ(wartet, 1);
+    m.elementeEntfernt({*m.eingeklappterEntwurf()});
+    EXPECT_FALSE(m.handEntwurfWartet());
+    EXPECT_EQ(wartet, 2);
+}
+
+TEST(AgentLoopManager, ReceiverStartsOnceAndIsReadyOnlyWithSwitchAndIntegration) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    m.empfaengerStarten();
+    m.empfaengerStarten();
+    ASSERT_NE(m.server(), nullptr);
+    EXPECT_TRUE(m.server()->isListening());
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentListenerStart), 1);
+    EXPECT_EQ(m.empfaengerFehler(), std::nullopt);
+    // The switch is off and nothing is set up: listening, but not ready.
+    EXPECT_FALSE(m.eingangAktiv());
+
+    f.defaults.setBool(kSchalter, true);
+    m.integrations().codex().setStatus(AgentIntegrationStatus::installiert());
+    m.eingangAktivAktualisieren();
+    EXPECT_TRUE(m.eingangAktiv());
+
+    const QString socket = m.server()->socketPath();
+    const int generation = m.eingangsGeneration();
+    m.empfangBeenden();
+    EXPECT_EQ(m.server(), nullptr);
+    EXPECT_FALSE(QFile::exists(socket));
+    EXPECT_EQ(m.eingangsGeneration(), generation + 1);
+    EXPECT_FALSE(m.eingangAktiv());
+    EXPECT_EQ(f.eingangMeldungen, std::vector({true, false}));
+}
+
+TEST(AgentLoopManager, FailedStartShowsWhyAndStaysNotReady) {
+    using namespace detail_AgentLoopManagerTest;
+    // A folder whose socket path would be 104 bytes long.
+    QString folder = test::makeShortSocketDir();
+    folder += QLatin1Char('/') + QString(93 - folder.size() - 1, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ((folder + QStringLiteral("/agent.sock")).toUtf8().size(), 104);
+    Fixture f(folder);
+    f.defaults.setBool(kSchalter, true);
+    f.manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
+    f.manager->empfaengerStarten();
+    EXPECT_EQ(f.manager->server(), nullptr);
+    EXPECT_FALSE(f.manager->eingangAktiv());
+    EXPECT_EQ(
+        f.manager->empfaengerFehler(),
+        QStringLiteral("Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Mac "
+                       "ergibt einen zu langen Pfad."));
+    const auto failures = f.eventsOf<TelemetryEvent::AgentListenerFailed>();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].why, TelemetryEvent::AgentListenerFailure::pathTooLong);
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Agent-Socket konnte nicht gestartet werden.")));
+
+    // The next start tries again with a new server.
+    f.manager->empfaengerStarten();
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentListenerStart), 2);
+}
+
+TEST(AgentLoopManager, HookEventsBecomeCardsAndReportWhatTheyAre) {
+    using namespace detail_AgentLoopManagerTest;
+    using wire::AgentFrameType;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+
+    f.hook(AgentFrameType::claudeHook, {{"hook_event_name", "Stop"},
+                                        {"session_id", "s1"},
+                                        {"cwd", "/home/dev/shop"},
+                                        {"last_assistant_message", "Fertig."}});
+    ASSERT_EQ(f.gemeldet.size(), 1u);
+    EXPECT_EQ(f.gemeldet[0].eventKind, AgentEventKind::turnCompleted);
+    EXPECT_TRUE(m.store().element(f.gemeldet[0].id).has_value());
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentEventIn), 1);
+    EXPECT_EQ(f.defaults.doubleValue(QStringLiteral("agent.letzteMeldung.claude_code")),
+              std::chrono::duration<double>(test::scheduler().clock().wall().time_since_epoch()).count());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Agent-Ereignis: Karte turn_completed (claude_code)")));
+
+    // Two unknown events: both cards, one report.
+    f.hook(AgentFrameType::claudeHook, {{"hook_event_name", "Whatever"}, {"session_id", "s1"}});
+    f.hook(AgentFrameType::claudeHook, {{"hook_event_name", "Whatever"}, {"session_id", "s2"}});
+    EXPECT_EQ(f.gemeldet.size(), 3u);
+    // A repeated completion is dropped with its log line and no telemetry.
+    f.hook(AgentFrameType::claudeHook, {{"hook_event_name", "Stop"},
+                                        {"session_id", "s1"},
+                                        {"cwd", "/home/dev/shop"},
+                                        {"last_assistant_message", "Fertig."}});
+    EXPECT_EQ(f.gemeldet.size(), 3u);
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("dropped_duplicate_completion (claude_code)")));
+    // A payload that is no object reaches the normaliser, which drops it as malformed.
+    f.hook(AgentFrameType::codexHook, Json::array({1, 2}));
+    const auto rejections = f.eventsOf<TelemetryEvent::AgentEventsRejected>();
+    ASSERT_EQ(rejections.size(), 2u);
+    EXPECT_EQ(rejections[0].why, TelemetryEvent::AgentEventRejection::unknownEvent);
+    EXPECT_EQ(rejections[0].tool, TelemetryEvent::AgentTool::claude);
+    EXPECT_EQ(rejections[1].why, TelemetryEvent::AgentEventRejection::malformed);
+    EXPECT_EQ(rejections[1].tool, TelemetryEvent::AgentTool::codex);
+}
+
+TEST(AgentLoopManager, IntakeDropsBackgroundRunsSelfReviewedApprovalsAndGrokSessionMoves) {
+    using namespace detail_AgentLoopManagerTest;
+    using wire::AgentFrameType;
+    Fixture f;
+    f.empfangen();
+    // A Codex session started by `codex exec`, whose approvals a reviewer other than the user takes.
+    const QString sessionId = QStringLiteral("0193a6f2-1111-7000-8000-00000000000a");
+    const QString sessions = f.home + QStringLiteral("/.codex/sessions/2026/01/01");
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    const QString transcript =
+        sessions + QStringLiteral("/rollout-2026-01-01T00-00-00-") + sessionId + QStringLiteral(".jsonl");
+    const auto writeTranscript = [&](const char* source) {
+        QFile file(transcript);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            Json{{"type", "session_meta"}, {"payload", {{"source", source}, {"approvals_reviewer", "auto"}}}}
+                .dump()
+                .c_str());
+        file.write("\n");
+    };
+    writeTranscript("exec");
+    const Json codexStop = {{"hook_event_name", "Stop"},
+                            {"session_id", sessionId.toStdString()},
+                            {"transcript_path", transcript.toStdString()}};
+    f.hook(AgentFrameType::codexHook, codexStop);
+    EXPECT_TRUE(f.gemeldet.empty());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Agent-Ereignis verworfen: Hintergrundlauf (codex)")));
+    // The verdict is kept for the session: a changed file has no effect.
+    writeTranscript("cli");
+    f.hook(AgentFrameType::codexHook, codexStop);
+    EXPECT_TRUE(f.gemeldet.empty());
+
+    // A fresh session of an interactive Codex: its approvals reviewed elsewhere are dropped, its
+    // other events pass.
+    const QString other = QStringLiteral("0193a6f2-1111-7000-8000-00000000000b");
+    const QString otherTranscript =
+        sessions + QStringLiteral("/rollout-2026-01-01T00-00-01-") + other + QStringLiteral(".jsonl");
+    ASSERT_TRUE(QFile::copy(transcript, otherTranscript));
+    const Json permission = {{"hook_event_name", "PermissionRequest"},
+                             {"session_id", other.toStdString()},
+                             {"transcript_path", otherTranscript.toStdString()},
+                             {"tool_name", "Bash"},
+                             {"tool_input", {{"command", "ls"}}}};
+    f.hook(AgentFrameType::codexHook, permission);
+    EXPECT_TRUE(f.gemeldet.empty());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Codex prüft die Freigabe selbst")));
+    Json stop = permission;
+    stop["hook_event_name"] = "Stop";
+    f.hook(AgentFrameType::codexHook, stop);
+    EXPECT_EQ(f.gemeldet.size(), 1u);
+
+    // A Claude Code event is never taken for a background run.
+    f.hook(AgentFrameType::claudeHook, {{"hook_event_name", "StopFailure"},
+                                        {"session_id", sessionId.toStdString()},
+                                        {"transcript_path", transcript.toStdString()}});
+    EXPECT_EQ(f.gemeldet.size(), 2u);
+
+    // Grok's prompt submissions and cancelled stops never become cards; its stop goes on.
+    f.hook(AgentFrameType::grokHook, {{"hook_event_name", "UserPromptSubmit"}, {"session_id", "g1"}});
+    f.hook(AgentFrameType::grokHook, {{"hook_event_name", "UserPromptSubmit"}});
+    f.hook(AgentFrameType::grokHook,
+           {{"hook_event_name", "StopCancelled"}, {"sessionId", "g1"}, {"promptId", "p"}});
+    EXPECT_EQ(f.gemeldet.size(), 2u);
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentEventIn), 2);
+    f.hook(AgentFrameType::grokHook, {{"hook_event_name", "Stop"}, {"session_id", "g1"}});
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentEventIn), 3);
+}
+
+TEST(AgentLoopManager, GrokSessionMoveNeedsItsIds) {
+    const auto event = [](const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); };
+    using Moved = GrokSitzungsWechsel;
+    EXPECT_EQ(grokSitzungsWechsel(event(R"({"hook_event_name":"Stop","session_id":"a"})")), std::nullopt);
+    EXPECT_EQ(grokSitzungsWechsel(event(R"({"hookEventName":"user_prompt_submit","sessionId":"a"})")),
+              (std::variant<Moved, GrokSitzungsWechselOhneIds>(Moved{QStringLiteral("a"), std::nullopt})));
+    EXPECT_EQ(
+        grokSitzungsWechsel(
+            event(R"({"hook_event_name":"stop_cancelled","session_id":"a","prompt_id":"p"})")),
+        (std::variant<Moved, GrokSitzungsWechselOhneIds>(Moved{QStringLiteral("a"), QStringLiteral("p")})));
+    EXPECT_EQ(
+        grokSitzungsWechsel(event(
+            R"({"hook_event_name":"StopCancelled","session_id":"a","promptId":"p","subagentType":"x"})")),
+        (std::variant<Moved, GrokSitzungsWechselOhneIds>(GrokSitzungsWechselOhneIds{})));
+}
+
+TEST(AgentLoopManager, HooksOutsideReadyAgentModeAndFromAStoppedReceiverAreIgnored) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    // Switched off while the receiver still runs: the frame is taken, but no card.
+    f.defaults.setBool(kSchalter, false);
+    f.hook(wire::AgentFrameType::claudeHook, {{"hook_event_name", "Stop"}, {"session_id", "s1"}});
+    EXPECT_TRUE(f.gemeldet.empty());
+    EXPECT_TRUE(f.manager->store().items().isEmpty());
+}
+
+TEST(AgentLoopManager, WaitingSessionsCountOncePerSession) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.manager->store().einfuegenOderErsetzen(item(AgentEventKind::permission, "s1"));
+    f.manager->store().einfuegenOderErsetzen(item(AgentEventKind::question, "s1"));
+    f.manager->store().einfuegenOderErsetzen(item(AgentEventKind::needsAttention, "s2"));
+    f.manager->store().einfuegenOderErsetzen(item(AgentEventKind::turnCompleted, "s3"));
+    ASSERT_EQ(f.manager->store().offeneAnliegen().size(), 3);
+    EXPECT_EQ(f.manager->wartendeUebersicht(), 2);
+    EXPECT_FALSE(f.manager->agentBeschaeftigt());
+}
+
+TEST(AgentLoopManager, ShutdownWritesCancelledRequestsBeforeItReturns) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentInboxItem waiting = item(AgentEventKind::question, "s1");
+    waiting.requestState = AgentRequestState::open;
+    f.manager->store().einfuegenOderErsetzen(waiting);
+    const QString socket = f.manager->server()->socketPath();
+
+    f.manager->herunterfahren();
+    // No settling: the file is final when the call returns.
+    EXPECT_FALSE(QFile::exists(socket));
+    EXPECT_FALSE(f.manager->eingangAktiv());
+    const AgentInboxLoad stored = AgentInboxPersistence{f.dir}.load();
+    ASSERT_EQ(stored.items.size(), 1);
+    EXPECT_EQ(stored.items[0].requestState, AgentRequestState::cancelled);
+}
+
+TEST(AgentLoopManager, SessionRecordsAreReadOneAtATime) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    QFile file(sessions + QStringLiteral("/4242.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"pid":4242,"sessionId":"s1","cwd":"/home/dev/shop","name":"Shop"})");
+    file.close();
+    int published = 0;
+    QObject::connect(f.manager.get(), &AgentLoopManager::sessionEintraegeChanged, [&] { ++published; });
+    f.manager->registryNeuLesen();
+    f.manager->registryNeuLesen();
+    f.manager->registryNeuLesen();
+    EXPECT_TRUE(f.manager->registryLesenLaeuft());
+    test::scheduler().settle();
+    EXPECT_FALSE(f.manager->registryLesenLaeuft());
+    // The second read found the same records and published nothing.
+    EXPECT_EQ(published, 1);
+    AgentInboxItem item;
+    item.adapter = QStringLiteral("claude_code");
+    item.sessionId = QStringLiteral("s1");
+    ASSERT_TRUE(f.manager->sessionEintrag(item).has_value());
+    item.adapter = QStringLiteral("codex");
+    EXPECT_FALSE(f.manager->sessionEintrag(item).has_value());
+}
+
+TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+
+    auto first = f.request(question("n-1", {{"summary", "Schema"}, {"cwd", "/home/dev/shop"}}));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    EXPECT_TRUE(m.fristTimerLaeuft());
+    EXPECT_TRUE(m.agentBeschaeftigt());
+    ASSERT_EQ(f.gemeldet.size(), 1u);
+    const AgentInboxItem card = f.gemeldet[0];
+    EXPECT_EQ(card.eventKind, AgentEventKind::question);
+    EXPECT_EQ(card.essence, QStringLiteral("Schema \u2013 Welche Datenbank?"));
+    EXPECT_EQ(card.displayName, QStringLiteral("shop · s1"));
+    EXPECT_EQ(card.requestState, AgentRequestState::open);
+    EXPECT_EQ(card.sourceEvent, QStringLiteral("mcp:zelvan_request_user_input"));
+
+    // A second request with the waiting nonce is closed without a reply; the first keeps waiting.
+    auto duplicate = f.request(question("n-1"));
+    bool closed = false;
+    EXPECT_TRUE(f.replies(*duplicate, &closed).empty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m.offeneFragen().size(), 1);
+
+    // The agent cancels: the connection closes without a reply, the card is cancelled.
+    f.request({{"request_nonce", "n-1"}}, wire::AgentFrameType::cancel);
+    EXPECT_TRUE(f.replies(*first, &closed).empty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m.store().element(card.id)->requestState, AgentRequestState::cancelled);
+    EXPECT_FALSE(m.fristTimerLaeuft());
+
+    // The same nonce within 300 s is a replay; after them it is taken in again.
+    auto replay = f.request(question("n-1"));
+    const auto refused = f.replies(*replay);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], (Json{{"request_nonce", "n-1"},
+                                {"status", "unavailable"},
+                                {"reason", "replayed_request"},
+                                {"channel", "mac_text"},
+                                {"retry", "new_request"}}));
+    test::scheduler().sleepSystem(301s);
+    auto again = f.request(question("n-1"));
+    EXPECT_EQ(m.offeneFragen().size(), 1);
+
+    // A hang-up of the companion ends the wait as a cancellation.
+    ::close(again->fd);
+    again->fd = -1;
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        test::scheduler().settle();
+        return m.offeneFragen().isEmpty();
+    }));
+
+    // Malformed requests are closed without a reply and leave no card.
+    const auto cards = f.gemeldet.size();
+    for (const Json& bad :
+         {Json{{"question", "x"}}, Json{{"request_nonce", ""}, {"question", "x"}},
+          Json{{"request_nonce", "n-9"}}, Json{{"request_nonce", "n-8"}, {"question", " \u0007 "}}}) {
+        auto held = f.request(bad);
+        EXPECT_TRUE(f.replies(*held, &closed).empty()) << bad.dump();
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(f.gemeldet.size(), cards);
+}
+
+TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    const struct {
+        const char* nonce;
+        Json expires;
+        int seconds;
+    } cases[] = {{"e-5", 5, 60},
+                 {"e-3600", 3600, 600},
+                 {"e-neg", -4, 60},
+                 {"e-text", "30", 600},
+                 {"e-none", nullptr, 600}};
+    std::vector<std::unique_ptr<Fixture::Held>> held;
+    const auto start = test::scheduler().clock().continuous();
+    for (const auto& c : cases) {
+        Json extra = Json::object();
+        if (!c.expires.is_null())
+            extra["expires_in_seconds"] = c.expires;
+        held.push_back(f.request(question(c.nonce, extra)));
+        const OffeneFrage& frage = m.offeneFragen()[QString::fromLatin1(c.nonce)];
+        EXPECT_EQ(std::chrono::nanoseconds(frage.deadline) - start, std::chrono::seconds(c.seconds))
+            << c.nonce;
+    }
+    // The deadline passes while the machine sleeps: the first tick after waking ends it.
+    test::scheduler().sleepSystem(61s);
+    test::scheduler().advance(1s);
+    EXPECT_EQ(m.offeneFragen().size(), 3);
+    const auto expired = f.replies(*held[0]);
+    ASSERT_EQ(expired.size(), 1u);
+    EXPECT_EQ(expired[0], (Json{{"request_nonce", "e-5"},
+                                {"status", "timed_out"},
+                                {"channel", "mac_text"},
+                                {"retry", "new_request"}}));
+    EXPECT_EQ(std::count(f.counts.begin(), f.counts.end(), TelemetryCounter::agentQTimedOut), 2);
+
+    // The receiver stops: every waiting question hears that the app closed.
+    m.empfangBeenden();
+    const auto closing = f.replies(*held[1]);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0]["reason"], "app_closed");
+    EXPECT_EQ(closing[0]["status"], "cancelled");
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_FALSE(m.fristTimerLaeuft());
+}
+
+TEST(AgentLoopManager, TheTwentyFirstRequestIsRefusedButStateQueriesAreAnswered) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    std::vector<std::unique_ptr<Fixture::Held>> held;
+    for (int i = 0; i < AgentLoopManager::kOffeneFragenGrenze; ++i)
+        held.push_back(f.request(question("q-" + std::to_string(i))));
+    ASSERT_EQ(f.manager->offeneFragen().size(), 20);
+    auto refused = f.request(question("q-20"));
+    const auto refusal = f.replies(*refused);
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_EQ(refusal[0]["reason"], "too_many_open_requests");
+
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
+    auto query = f.request({{"request_nonce", "z-1"}, {"kind", "state_query"}, {"session_id", "s1"}});
+    const auto answer = f.replies(*query);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0], (Json{{"request_nonce", "z-1"},
+                               {"status", "answered"},
+                               {"freisprechen", true},
+                               {"umfang", "meldung"}}));
+
+    // A muted session is not active; neither is hands-free mode off.
+    f.manager->store().sessionStummSetzen(true, QStringLiteral("claude_code"), QStringLiteral("s1"));
+    auto muted = f.request({{"request_nonce", "z-2"}, {"kind", "state_query"}, {"session_id", "s1"}});
+    EXPECT_EQ(f.replies(*muted)[0]["freisprechen"], false);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
+    auto off = f.request({{"request_nonce", "z-3"}, {"kind", "state_query"}, {"session_id", "s2"}});
+    EXPECT_EQ(f.replies(*off)[0]["freisprechen"], false);
+}
+
+TEST(AgentLoopManager, QuestionsOfEndedSessionsAndMutedProjectsAreNotKept) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    auto held = f.request(question("s-1"));
+    f.hook(wire::AgentFrameType::claudeHook, {{"hook_event_name", "SessionEnd"}, {"session_id", "s1"}});
+    const auto ended = f.replies(*held);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]["reason"], "session_ended");
+
+    f.manager->store().projektStummSetzen(true, QStringLiteral("/home/dev/shop"));
+    const auto cards = f.gemeldet.size();
+    auto muted = f.request(question("s-2", {{"cwd", "/home/dev/shop"}}));
+    const auto refusal = f.replies(*muted);
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_EQ(refusal[0], (Json{{"request_nonce", "s-2"},
+                                {"status", "unavailable"},
+                                {"reason", "not_waiting"},
+                                {"channel", "mac_text"},
+                                {"retry", "none"}}));
+    EXPECT_EQ(f.gemeldet.size(), cards);
+}
+
+TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    auto held = f.request(question("a-1", {{"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}},
+                                                                    {{"id", "my"}, {"label", "MySQL"}}})}}));
+    const QUuid id = f.gemeldet.back().id;
+    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral(" \n\t "), std::nullopt));
+    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("ja"), QStringLiteral("oracle")));
+    EXPECT_FALSE(m.antwortSenden(QUuid::createUuid(), QStringLiteral("ja"), std::nullopt));
+
+    std::optional<bool> delivered;
+    const QString text = QStringLiteral("  Postgres") + QString(8990, QLatin1Char('x'));
+    ASSERT_TRUE(m.antwortSenden(id, text, QStringLiteral("pg"), [&](bool ok) { delivered = ok; }));
+    // A second answer finds no waiting request.
+    EXPECT_FALSE(m.antwortSenden(id, QStringLiteral("nochmal"), std::nullopt));
+    const auto replies = f.replies(*held);
+    ASSERT_EQ(replies.size(), 1u);
+    const Json& reply = replies[0];
+    EXPECT_EQ(reply["status"], "answered");
+    EXPECT_EQ(reply["request_nonce"], "a-1");
+    EXPECT_EQ(reply["choice_id"], "pg");
+    EXPECT_FALSE(reply.contains("decision"));
+    EXPECT_EQ(reply["channel"], "mac_text");
+    EXPECT_EQ(reply["retry"], "none");
+    EXPECT_EQ(reply["answered_at"], "2026-01-01T00:00:00Z");
+    EXPECT_EQ(QString::fromStdString(reply["answer"].get<std::string>()), text.left(8000).trimmed());
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        test::scheduler().settle();
+        return delivered.has_value();
+    }));
+    EXPECT_EQ(delivered, true);
+    EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
+    EXPECT_FALSE(m.fristTimerLaeuft());
+
+    // An answer one moment after the deadline closes the question as timed out instead.
+    auto late = f.request(question("a-2", {{"expires_in_seconds", 60}}));
+    const QUuid lateId = f.gemeldet.back().id;
+    test::scheduler().sleepSystem(60s);
+    EXPECT_FALSE(m.antwortSenden(lateId, QStringLiteral("zu spät"), std::nullopt));
+    EXPECT_EQ(f.replies(*late)[0]["status"], "timed_out");
+    EXPECT_EQ(m.store().element(lateId)->requestState, AgentRequestState::timedOut);
+}
+
+} // namespace zv

@@ -1,0 +1,79 @@
+// The built companion's MCP question against the agent loop's real socket: the question waits
+// in the inbox until the user answers, and the answer reaches the agent as the tool's result.
+
+#include "CompanionFixture.h"
+
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
+#include "foundation/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_AgentLoopCompanionTest {
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+TEST(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
+    CompanionFolder folder;
+    const QString dir = QString::fromStdString(folder.path());
+    UserDefaults defaults(makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults"));
+    defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
+    AgentLoopManager::Config config;
+    config.store =
+        std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
+                                          AgentInboxStore::NowFunction{}, &defaults);
+    AgentIntegrations::Config integrations;
+    integrations.home = makeTempDir(QStringLiteral("home"));
+    integrations.verzeichnis = dir;
+    config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+    config.defaults = &defaults;
+    AgentLoopManager manager(std::move(config));
+    manager.integrations().claude().setStatus(AgentIntegrationStatus::installiert());
+    manager.empfaengerStarten();
+    ASSERT_TRUE(manager.eingangAktiv());
+
+    Child child(folder.companion(), {"mcp"}, {{"CLAUDE_CODE_SESSION_ID", "sess-9"}});
+    child.write(Json{{"jsonrpc", "2.0"},
+                     {"id", 1},
+                     {"method", "tools/call"},
+                     {"params",
+                      {{"name", "zelvan_request_user_input"},
+                       {"arguments",
+                        {{"question", "Welche Datenbank?"},
+                         {"choices", Json::array({{{"id", "pg"}, {"label", "Postgres"}}})}}}}}}
+                    .dump() +
+                "\n");
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !manager.offeneFragen().isEmpty(); }, 10s));
+    const AgentInboxItem card = manager.store().items().front();
+    EXPECT_EQ(card.eventKind, AgentEventKind::question);
+    EXPECT_EQ(card.sessionId, QStringLiteral("sess-9"));
+    EXPECT_EQ(card.essence, QStringLiteral("Welche Datenbank?"));
+
+    std::optional<bool> delivered;
+    ASSERT_TRUE(manager.antwortSenden(card.id, QStringLiteral("Postgres bitte"), QStringLiteral("pg"),
+                                      [&](bool ok) { delivered = ok; }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return delivered.has_value();
+    }));
+    EXPECT_EQ(delivered, true);
+    const auto line = child.readLine(10s);
+    ASSERT_TRUE(line.has_value()) << child.err();
+    const Json response = Json::parse(*line, nullptr, false);
+    EXPECT_EQ(response["id"], 1);
+    const Json result =
+        Json::parse(response["result"]["content"][0]["text"].get<std::string>(), nullptr, false);
+    EXPECT_EQ(result["status"], "answered");
+    EXPECT_EQ(result["answer"], "Postgres bitte");
+    child.closeInput();
+    EXPECT_EQ(child.wait(10s), 0);
+    manager.empfangBeenden();
+}
+
+} // namespace detail_AgentLoopCompanionTest
+} // namespace zv::test

@@ -1,0 +1,341 @@
+// The settings-page scaffolding, the drop-down chooser, the flow layout and the default marker as
+// QML items in an offscreen window: their geometry and what they show and report.
+
+#include "app/Application.h"
+#include "components/ConfirmModalModel.h"
+#include "components/SettingMarks.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_PageControlsTest {
+
+class PageControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<Application>(
+            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    }
+    void TearDown() override {
+        root.reset();
+        app->stop();
+    }
+
+    QQuickWindow* scene(const QString& body, int width = 1200) {
+        QQmlComponent component(&app->qmlEngine());
+        component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
+                                         "Window { id: sceneRoot; width: %1; height: 900\nproperty "
+                                         "SettingMarks marks\nproperty ConfirmModalModel confirm\n%2\n}\n")
+                              .arg(width)
+                              .arg(body)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        if (!component.isReady())
+            return nullptr;
+        root.reset(component.createWithInitialProperties(
+            {{QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(&app->settingMarks()))},
+             {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(&app->confirmModal()))}}));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->show();
+        settleLayout();
+        return window;
+    }
+    void settleLayout() {
+        scheduler().settle();
+        QCoreApplication::processEvents();
+        if (auto* window = qobject_cast<QQuickWindow*>(root.get()))
+            window->grabWindow(); // runs the polish of every item
+    }
+    QQuickItem* item(const char* name) const {
+        return root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
+    double number(const char* name, const char* property) const {
+        QObject* o = item(name);
+        return o ? o->property(property).toDouble() : -1;
+    }
+
+    std::unique_ptr<Application> app;
+    std::unique_ptr<QObject> root;
+};
+
+} // namespace detail_PageControlsTest
+
+using detail_PageControlsTest::PageControls;
+
+TEST_F(PageControls, APageKeepsItsColumnAt760FlushLeftUnderAFullWidthTitle) {
+    for (const int width : {1000, 500}) {
+        ASSERT_TRUE(scene(QStringLiteral(R"(
+        SettingsPage { objectName: "page"; anchors.fill: parent; title: "Audio"
+            SettingsGroup { objectName: "first"; title: "Wiedergabe"
+                SettingsLabelRow { objectName: "row"; width: parent.width
+                    label: Text { text: "Startton" }
+                    SettingsPopupButton { objectName: "short"; label: "Glas" } } }
+            SettingsGroup { objectName: "second"
+                SettingsPopupButton { objectName: "long"
+                    label: "Eine sehr lange Beschriftung, die nicht abgeschnitten wird" } } })"),
+                          width));
+        EXPECT_EQ(number("pageTitle", "width"), number("page", "availableWidth")) << width;
+        EXPECT_EQ(number("pageColumn", "width"), width == 1000 ? 760 : number("page", "availableWidth"));
+        EXPECT_EQ(item("pageColumn")->mapToItem(item("page"), QPointF()).x(), 0);
+        // Consecutive children 32 apart; the group's heading 8 above its content.
+        EXPECT_EQ(number("second", "y") - (number("first", "y") + number("first", "height")), 32);
+        QQuickItem* heading = item("first")->childItems().value(0);
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(item("row")->mapToItem(item("first"), QPointF()).y(), heading->height() + 8);
+        // A group without a title shows no heading.
+        EXPECT_FALSE(item("second")->childItems().value(0)->isVisible());
+        // Rows are at least 48 high; the popup button 180 wide at least, growing to fit its label.
+        EXPECT_EQ(number("row", "height"), 48);
+        EXPECT_EQ(number("short", "width"), 180);
+        EXPECT_EQ(number("short", "height"), 32);
+        EXPECT_GT(number("long", "width"), 300);
+    }
+}
+
+TEST_F(PageControls, TheMenuPickerKeepsItsWidthAndReportsOnlyChanges) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    property var picks: []
+    ZVMenuPicker { objectName: "menu"; selection: 1
+        rows: [{ "option": 1, "label": "Kurz" }, { "divider": true },
+               { "option": 2, "label": "Eine deutlich längere Wahl" }, { "hinweis": "Nur ein Hinweis" }]
+        onPicked: value => sceneRoot.picks = sceneRoot.picks.concat([value]) }
+    ZVMenuPicker { objectName: "capped"; y: 100; selection: "x"
+        rows: [{ "option": "x", "label": "Ein Eintrag, der viel breiter ist als die Grenze der Spalte im Menü" }] })")));
+    QQuickItem* menu = item("menu");
+    const double width = menu->width();
+    EXPECT_GE(width, 180);
+    menu->setProperty("selection", 2);
+    settleLayout();
+    EXPECT_EQ(menu->width(), width) << "the widest option label is reserved";
+    EXPECT_EQ(menu->property("selectedLabel").toString(), QStringLiteral("Eine deutlich längere Wahl"));
+    menu->setProperty("selection", 9);
+    settleLayout();
+    EXPECT_EQ(menu->width(), width);
+    EXPECT_TRUE(menu->property("selectedLabel").toString().isEmpty());
+
+    // Picking: the selected value writes nothing, another is reported; either way it closes.
+    menu->setProperty("selection", 1);
+    menu->setProperty("open", true);
+    QMetaObject::invokeMethod(menu, "pick", Q_ARG(QVariant, 0));
+    EXPECT_FALSE(menu->property("open").toBool());
+    menu->setProperty("open", true);
+    QMetaObject::invokeMethod(menu, "pick", Q_ARG(QVariant, 2));
+    EXPECT_FALSE(menu->property("open").toBool());
+    QMetaObject::invokeMethod(menu, "pick", Q_ARG(QVariant, 3));
+    EXPECT_EQ(root->property("picks").toList(), QVariantList{2});
+
+    // A label longer than the cap is cut at the end.
+    QQuickItem* capped = item("capped");
+    QQuickItem* label = capped->findChild<QQuickItem*>(QStringLiteral("menuLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->width(), 280);
+    EXPECT_TRUE(label->property("truncated").toBool());
+}
+
+TEST_F(PageControls, TheFlowLayoutWrapsItsChildren) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    ZVFlowLayout { objectName: "flow"; width: 135; spacing: 8; lineSpacing: 6
+        Rectangle { objectName: "c1"; implicitWidth: 40; implicitHeight: 20 }
+        Rectangle { objectName: "c2"; implicitWidth: 40; implicitHeight: 10 }
+        Rectangle { objectName: "c3"; implicitWidth: 40; implicitHeight: 20 } })")));
+    EXPECT_EQ(number("c2", "x"), 48);
+    EXPECT_EQ(number("c3", "x"), 0);
+    EXPECT_EQ(number("c3", "y"), 26);
+    EXPECT_EQ(number("flow", "implicitHeight"), 46);
+    EXPECT_EQ(number("flow", "implicitWidth"), 136);
+    item("flow")->setWidth(136);
+    settleLayout();
+    EXPECT_EQ(number("c3", "x"), 96);
+    EXPECT_EQ(number("flow", "implicitHeight"), 20);
+}
+
+TEST_F(PageControls, TheDefaultMarkerShowsDeviationsToTestersOnly) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    ZVDefaultMarker { objectName: "bySetting"; marks: sceneRoot.marks; setting: "dictationStartSound" }
+    ZVDefaultMarker { objectName: "forcedOff"; marks: sceneRoot.marks; setting: "dictationStartSound"; deviates: false }
+    ZVDefaultMarker { objectName: "forcedOn"; marks: sceneRoot.marks; setting: "primaryShortcut"; deviates: true }
+    ZVDefaultMarker { objectName: "nothing"; marks: sceneRoot.marks }
+    ZVMarkedRowTitle { objectName: "title"; title: "Töne"; marks: sceneRoot.marks; setting: "dictationStartSound" })")));
+    SettingsStore& settings = app->settings();
+    const auto shown = [&](const char* name) { return item(name)->property("shown").toBool(); };
+    const bool initial = settings.dictationStartSound();
+    settings.setDictationStartSound(!initial);
+    // The tester interface is off: nothing anywhere, and the row title is the title alone.
+    EXPECT_FALSE(shown("bySetting"));
+    EXPECT_FALSE(shown("forcedOn"));
+    const double titleAlone = number("title", "implicitWidth");
+
+    settings.setTesterUIActive(true);
+    EXPECT_TRUE(shown("bySetting"));
+    EXPECT_FALSE(shown("forcedOff"));
+    EXPECT_TRUE(shown("forcedOn"));
+    EXPECT_FALSE(shown("nothing"));
+    EXPECT_EQ(number("bySetting", "implicitWidth"), 6);
+    EXPECT_EQ(number("title", "implicitWidth"), titleAlone + 8 + 6);
+    // Back at its default the marker goes at once.
+    settings.setDictationStartSound(initial);
+    EXPECT_FALSE(shown("bySetting"));
+    EXPECT_EQ(app->settingMarks().title(QStringLiteral("dictationStartSound")),
+              QStringLiteral("Töne bei Start und Ende"));
+}
+
+TEST_F(PageControls, TheConfirmModalShowsTheRequestAndDismissesOnlyIt) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    ZVConfirmModal { objectName: "modal"; confirm: sceneRoot.confirm })")));
+    ConfirmCenter& center = app->confirmCenter();
+    QQuickItem* modal = item("modal");
+    EXPECT_FALSE(modal->isVisible());
+
+    // One destructive action: cancel, then the danger-filled action, side by side at the trailing
+    // edge of a 420-wide card.
+    int deleted = 0;
+    ConfirmRequest one;
+    one.title = QStringLiteral("Verlauf löschen?");
+    one.message = QStringLiteral("Alle Diktate werden entfernt.");
+    one.cancelLabel = QStringLiteral("Abbrechen");
+    one.actions.push_back(
+        {QUuid::createUuid(), QStringLiteral("Löschen"), ConfirmRequest::Action::Role::destructive, [&] {
+             ++deleted;
+             // A follow-up raised by the handler stays after the dismissal.
+             ConfirmRequest followUp;
+             followUp.title = QStringLiteral("Auch die Aufnahmen?");
+             followUp.cancelLabel = QStringLiteral("Behalten");
+             center.raise(followUp);
+         }});
+    center.raise(one);
+    settleLayout();
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_EQ(modal->property("cardWidth").toDouble(), 420);
+    QQuickItem* row = item("confirmRow");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->isVisible());
+    QList<QQuickItem*> buttons;
+    for (QQuickItem* child : row->childItems())
+        if (child->objectName().startsWith(QLatin1String("confirm")))
+            buttons << child;
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->objectName(), QStringLiteral("confirmCancel"));
+    EXPECT_EQ(buttons[1]->property("variant").toInt(), 5) << "danger filled";
+    EXPECT_LT(buttons[0]->x(), buttons[1]->x());
+    EXPECT_EQ(row->x() + row->width(), item("confirmActions")->width());
+    QMetaObject::invokeMethod(buttons[1], "clicked");
+    EXPECT_EQ(deleted, 1);
+    ASSERT_TRUE(center.request());
+    EXPECT_EQ(center.request()->title, QStringLiteral("Auch die Aufnahmen?"));
+    settleLayout();
+    EXPECT_FALSE(app->confirmModal().sideBySide()) << "no action: a column with cancel alone";
+
+    // Escape or the backdrop clears the follow-up without any handler.
+    QMetaObject::invokeMethod(modal, "dismissed");
+    EXPECT_FALSE(center.request());
+    EXPECT_FALSE(modal->isVisible());
+
+    // Two actions: a column, actions first, cancel last.
+    ConfirmRequest two;
+    two.cancelLabel = QStringLiteral("Abbrechen");
+    two.actions.push_back({QUuid::createUuid(), QStringLiteral("Nur diesen"), {}, [] {}});
+    two.actions.push_back({QUuid::createUuid(), QStringLiteral("Alle"), {}, [] {}});
+    center.raise(two);
+    settleLayout();
+    QQuickItem* column = item("confirmColumn");
+    ASSERT_TRUE(column && column->isVisible());
+    QStringList labels;
+    for (QQuickItem* child : column->childItems())
+        for (QQuickItem* button : child->childItems())
+            labels << button->property("text").toString();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Nur diesen"), QStringLiteral("Alle"),
+                                   QStringLiteral("Abbrechen")}));
+}
+
+TEST_F(PageControls, TheWordEditorsReportTheirListsThroughTheirCallers) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    property var words: ["äh", "also"]
+    property var triggers: ["hallo", "servus"]
+    WordChipEditor { objectName: "chips"; width: 400; words: sceneRoot.words
+        onEdited: list => sceneRoot.words = list }
+    WeckwortButton { objectName: "wake"; y: 300; triggers: sceneRoot.triggers
+        onEdited: list => sceneRoot.triggers = list })")));
+    QQuickItem* chips = item("chips");
+    chips->setProperty("draft", QStringLiteral(" Äh "));
+    QMetaObject::invokeMethod(chips, "add");
+    EXPECT_EQ(root->property("words").toStringList(),
+              (QStringList{QStringLiteral("äh"), QStringLiteral("also")}));
+    EXPECT_TRUE(chips->property("draft").toString().isEmpty()) << "a duplicate just clears the field";
+    chips->setProperty("draft", QStringLiteral("Halt"));
+    QMetaObject::invokeMethod(chips, "add");
+    settleLayout();
+    EXPECT_EQ(root->property("words").toStringList().last(), QStringLiteral("halt"));
+    QQuickItem* chip = nullptr;
+    for (QQuickItem* child : root->findChild<QQuickItem*>(QStringLiteral("wordChips"))->childItems())
+        if (child->objectName() == QLatin1String("word-also"))
+            chip = child;
+    ASSERT_TRUE(chip);
+    QMetaObject::invokeMethod(chip, "removeClicked");
+    EXPECT_EQ(root->property("words").toStringList(),
+              (QStringList{QStringLiteral("äh"), QStringLiteral("halt")}));
+
+    QQuickItem* wake = item("wake");
+    EXPECT_EQ(wake->property("text").toString(), QStringLiteral("Weckwort: hallo"));
+    wake->setProperty("showEditor", true);
+    wake->setProperty("draft", QStringLiteral("Komma"));
+    QMetaObject::invokeMethod(wake, "commit");
+    EXPECT_TRUE(wake->property("showConflictHint").toBool());
+    EXPECT_TRUE(wake->property("showEditor").toBool());
+    // Closing with a command saves nothing and shows no hint.
+    wake->setProperty("showEditor", false);
+    EXPECT_EQ(root->property("triggers").toStringList().size(), 2);
+    wake->setProperty("showEditor", true);
+    wake->setProperty("draft", QStringLiteral(" Hey Voice\n"));
+    QMetaObject::invokeMethod(wake, "commit");
+    EXPECT_FALSE(wake->property("showEditor").toBool());
+    EXPECT_EQ(root->property("triggers").toStringList(), QStringList{QStringLiteral("hey voice")});
+    EXPECT_EQ(wake->property("text").toString(), QStringLiteral("Weckwort: hey voice"));
+    root->setProperty("triggers", QStringList{});
+    EXPECT_EQ(wake->property("text").toString(), QStringLiteral("Weckwort festlegen"));
+}
+
+TEST_F(PageControls, TheGlossaryBalancesItsColumnsAndItsRailFollowsTheScroll) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    Flickable { id: scroll; objectName: "scroll"; width: 700; height: 300; contentHeight: glossaryView.height; clip: true
+        ZVGlossary { id: glossaryView; objectName: "glossary"; width: 700; height: implicitHeight; columns: 2
+            entries: ["Über", "Azur", "apfel", "Äpfel", "ßeta", "9 Leben", "   ", "Éclair", "mango"].map(w => ({ "word": w }))
+            row: ZVWordRow { required property var modelData; width: parent ? parent.width : 0; word: modelData.word } } }
+    ZVGlossaryIndexRail { objectName: "rail"; width: 700; height: 300; flickable: scroll; glossary: glossaryView })")));
+    const auto lettersIn = [&](const char* column) {
+        QStringList letters;
+        for (QQuickItem* child : item(column)->childItems())
+            if (child->objectName().startsWith(QLatin1String("glossaryGroup-")))
+                letters << child->objectName().mid(14);
+        return letters;
+    };
+    EXPECT_EQ(lettersIn("glossaryColumn1"),
+              (QStringList{QStringLiteral("A"), QStringLiteral("E"), QStringLiteral("M")}));
+    EXPECT_EQ(lettersIn("glossaryColumn2"), (QStringList{QStringLiteral("U"), QStringLiteral("#")}));
+    EXPECT_EQ(number("glossary", "height"), 420);
+    EXPECT_EQ(number("glossaryColumn1", "width"), number("glossaryColumn2", "width"));
+
+    auto* rail = item("rail")->property("model").value<QObject*>();
+    ASSERT_TRUE(rail);
+    settleLayout();
+    EXPECT_TRUE(rail->property("shown").toBool());
+    EXPECT_EQ(rail->property("railLetters").toStringList().size(), 27);
+    EXPECT_EQ(rail->property("current").toString(), QStringLiteral("A"));
+    // A click on "#" pins it although the page cannot scroll it to the top.
+    QMetaObject::invokeMethod(item("rail"), "select", Q_ARG(QString, QStringLiteral("#")));
+    settleLayout();
+    EXPECT_EQ(rail->property("current").toString(), QStringLiteral("#"));
+    EXPECT_EQ(number("scroll", "contentY"), 36)
+        << "the \"#\" block, below \"U\" in the second column, at the top";
+}
+
+} // namespace zv::test

@@ -1,0 +1,206 @@
+// Floating panels, the floating tooltip and the hover cursor on a real X11 desktop (Xvfb and a
+// window manager): the pointer is moved on the X server, panels are shown beside the gallery.
+
+#include "app/Application.h"
+#include "components/FloatingTooltip.h"
+#include "components/HoverCursor.h"
+#include "components/SchwebePanel.h"
+#include "support/ManualScheduler.h"
+#include "support/TestEnvironment.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_PanelDesktopTest {
+
+class Panels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktopAvailable()) {
+            if (qgetenv("CI") == "true")
+                FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+            GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+        }
+        app = std::make_unique<Application>(
+            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        ASSERT_TRUE(app->showComponentGallery(false));
+        gallery = app->componentGallery();
+        gallery->setPosition(0, 0);
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return gallery->isExposed(); }));
+        gallery->requestActivate();
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return gallery->isActive(); }));
+    }
+    void TearDown() override {
+        panelObject.reset();
+        if (app)
+            app->stop();
+    }
+
+    SchwebePanel* makePanel(const QString& body) {
+        QQmlComponent component(&app->qmlEngine());
+        component.setData(
+            QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\nSchwebePanel {\n%1\n}\n")
+                .arg(body)
+                .toUtf8(),
+            QUrl(QStringLiteral("qrc:/test/Panel.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        panelObject.reset(component.create());
+        return qobject_cast<SchwebePanel*>(panelObject.get());
+    }
+    static QPoint centreOf(QQuickItem* it) {
+        return it->mapToGlobal(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+    }
+    bool until(const std::function<bool()>& condition) { return scheduler().pumpUntil(condition); }
+
+    std::unique_ptr<Application> app;
+    QQuickWindow* gallery = nullptr;
+    std::unique_ptr<QObject> panelObject;
+};
+
+// The atoms of a window's _NET_WM_STATE, by name.
+QStringList netWmState(QWindow* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    };
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, xcb_window_t(window->winId()), intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+        nullptr);
+    QStringList names;
+    if (!reply)
+        return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+        if (name)
+            names << QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        free(name);
+    }
+    free(reply);
+    return names;
+}
+
+// The window's _NET_WM_DESKTOP (0xFFFFFFFF: every desktop); 0 when unset.
+uint32_t netWmDesktop(QWindow* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return 0;
+    const char* name = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    if (!atom)
+        return 0;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
+    free(atom);
+    uint32_t desktop = 0;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        desktop = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return desktop;
+}
+
+} // namespace detail_PanelDesktopTest
+
+using detail_PanelDesktopTest::Panels;
+
+TEST_F(Panels, APanelShowsWithoutTakingTheFocusOnEveryDesktopAndMovesByItsBackground) {
+    SchwebePanel* panel = makePanel(QStringLiteral(R"(
+        x: 900; y: 500; width: 240; height: 120; color: "#404040"
+        ZVFensterZiehFlaeche { anchors.fill: parent })"));
+    ASSERT_TRUE(panel);
+    panel->show();
+    ASSERT_TRUE(until([&] { return panel->isExposed(); }));
+    // On every desktop: the window manager keeps it there (sticky).
+    ASSERT_TRUE(until([&] {
+        return detail_PanelDesktopTest::netWmDesktop(panel) == 0xFFFFFFFFu ||
+               detail_PanelDesktopTest::netWmState(panel).contains(QStringLiteral("_NET_WM_STATE_STICKY"));
+    })) << detail_PanelDesktopTest::netWmDesktop(panel);
+    EXPECT_TRUE(gallery->isActive()) << "the gallery keeps the focus";
+    EXPECT_FALSE(panel->isActive());
+
+    // The first press on the panel, which is not active, already drags it.
+    const QPoint start = panel->position();
+    QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseMove(panel, QPoint(80, 60));
+    QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, QPoint(80, 60));
+    ASSERT_TRUE(until([&] { return panel->position() != start; }));
+    // Right and down, as the pointer went (the exact offset is checked offscreen: synthetic events
+    // here are replayed against the moved window).
+    EXPECT_GT(panel->position().x(), start.x());
+    EXPECT_GT(panel->position().y(), start.y());
+    EXPECT_TRUE(gallery->isActive());
+}
+
+TEST_F(Panels, TheHoverCursorAndTheFloatingTooltipFollowTheRealPointer) {
+    QQmlComponent component(&app->qmlEngine());
+    component.setData(R"(import QtQuick
+import ZelvanVoice.Components
+Window {
+    x: 200; y: 200; width: 400; height: 300; color: "white"
+    Rectangle { objectName: "button"; x: 100; y: 120; width: 120; height: 40; color: "#cccccc"
+        ZVHoverCursor { objectName: "cursor" }
+        ZVFloatingTooltip { text: "Kopieren" } }
+})",
+                      QUrl(QStringLiteral("qrc:/test/Hover.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> windowObject(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(windowObject.get());
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(until([&] { return window->isExposed() && window->isActive(); }));
+    auto* button = windowObject->findChild<QQuickItem*>(QStringLiteral("button"));
+    auto* state = windowObject->findChild<QObject*>(QStringLiteral("cursor"))
+                      ->property("cursorState")
+                      .value<HoverCursorState*>();
+    ASSERT_TRUE(button && state);
+
+    QCursor::setPos(centreOf(button));
+    ASSERT_TRUE(until([&] { return state->inside(); }));
+    EXPECT_EQ(window->cursor().shape(), Qt::PointingHandCursor);
+
+    // The tooltip comes up 1.2 s later above the button, in a panel of its own that takes no focus.
+    FloatingTooltipWindow* tooltip = app->floatingTooltip();
+    scheduler().advance(FloatingTooltipAnchor::kDelay);
+    ASSERT_TRUE(tooltip->isShown());
+    ASSERT_TRUE(until([&] { return tooltip->panel()->isExposed(); }));
+    EXPECT_LT(tooltip->panel()->geometry().bottom(), button->mapToGlobal(QPointF()).y());
+    EXPECT_TRUE(window->isActive());
+
+    // A panel over the button takes the hand away although the button lies below the pointer.
+    SchwebePanel* cover = makePanel(QStringLiteral("width: 200; height: 100; color: \"#202020\""));
+    cover->setPosition(centreOf(button) - QPoint(100, 50));
+    cover->show();
+    ASSERT_TRUE(until([&] { return cover->isExposed(); }));
+    QCursor::setPos(centreOf(button) + QPoint(1, 0));
+    ASSERT_TRUE(until([&] { return !state->inside(); }));
+    cover->hide();
+
+    // Away from the button: the tooltip goes at the next check.
+    QCursor::setPos(window->position() + QPoint(5, 5));
+    ASSERT_TRUE(until([&] { return !state->inside(); }));
+    scheduler().advance(FloatingTooltipWindow::kWatchInterval);
+    EXPECT_FALSE(tooltip->isShown());
+}
+
+} // namespace zv::test

@@ -1,0 +1,72 @@
+// What the dictation controller does when the assistant calls back: a lost cursor place moves the
+// badge or hands the question to the panel, and closing or resetting the panel ends a dictation
+// staged for it.
+
+#include "CoreFixture.h"
+
+namespace zv::test {
+
+class AssistantCallbacksTest : public CoreFixture {};
+
+TEST_F(AssistantCallbacksTest, ALostCursorPlaceMovesTheBadgeOrHandsTheQuestionToThePanel) {
+    configure();
+    auto callbacks = c.results().makeAssistantCallbacks();
+    std::vector<bool> restarts, handOvers;
+    bool restartWorks = true;
+    fakes.assistant.on.restartCursorStageAtScreen = [&](bool listening) {
+        restarts.push_back(listening);
+        return restartWorks;
+    };
+    fakes.assistant.on.handOverCursorQuestionToPanel = [&](bool listening) {
+        handOvers.push_back(listening);
+    };
+
+    callbacks.onCursorPlaceLost();
+    EXPECT_TRUE(restarts.empty()) << "only a dictation with a cursor stage reacts";
+
+    session->setPhase(DictationSession::Phase::recording);
+    current(c).cursorStage = true;
+    callbacks.onCursorPlaceLost();
+    EXPECT_EQ(restarts, std::vector<bool>{true});
+    EXPECT_TRUE(current(c).cursorStage);
+    EXPECT_TRUE(handOvers.empty());
+
+    restartWorks = false;
+    session->setPhase(DictationSession::Phase::finalizing);
+    callbacks.onCursorPlaceLost();
+    EXPECT_EQ(handOvers, std::vector<bool>{false});
+    EXPECT_FALSE(current(c).cursorStage);
+    EXPECT_TRUE(current(c).assistantStage);
+}
+
+TEST_F(AssistantCallbacksTest, ClosingOrResettingThePanelEndsADictationStagedForIt) {
+    configure();
+    auto callbacks = c.results().makeAssistantCallbacks();
+    session->setPhase(DictationSession::Phase::recording);
+    callbacks.onPanelClosed();
+    EXPECT_EQ(session->phase(), DictationSession::Phase::recording) << "nothing staged for the panel";
+
+    current(c).outputMode = DictationOutputMode::panelLive;
+    callbacks.onConversationReset();
+    EXPECT_EQ(session->phase(), DictationSession::Phase::recording)
+        << "a reset ends only the assistant stage";
+    callbacks.onPanelClosed();
+    EXPECT_EQ(current(c).outputMode, DictationOutputMode::standard);
+    EXPECT_NE(session->phase(), DictationSession::Phase::recording);
+
+    session->setPhase(DictationSession::Phase::rescuing);
+    current(c).assistantStage = true;
+    callbacks.onConversationReset();
+    EXPECT_TRUE(current(c).assistantStage) << "a rescue is never cancelled from the panel";
+}
+
+TEST_F(AssistantCallbacksTest, FieldContextFollowsTheSetting) {
+    configure();
+    auto callbacks = c.results().makeAssistantCallbacks();
+    settings->setFieldContextEnabled(false);
+    EXPECT_FALSE(callbacks.fieldContextAllowed());
+    settings->setFieldContextEnabled(true);
+    EXPECT_TRUE(callbacks.fieldContextAllowed());
+}
+
+} // namespace zv::test

@@ -1,0 +1,69 @@
+// The assistant as the application object joins it: the dictation controller's seam reaches it,
+// its requests carry the signed-in session's token to the service, and a cancel empties it.
+
+#include "app/Application.h"
+#include "assistant/AssistantSessionController.h"
+#include "controller/DictationController.h"
+#include "devservice/DictationRoutes.h"
+#include "networking/AccountTypes.h"
+#include "stores/SessionStore.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+TEST(ApplicationAssistant, AnswersThroughTheControllersSeamWithTheSessionsToken) {
+    ServiceFixture server;
+    dev::installDictationRoutes(server.service());
+    Application::Options options;
+    options.service = ServiceConfig::fromSetting(server.baseURL());
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    auto app = std::make_unique<Application>(std::move(options));
+    scheduler().settle();
+    const auto reply = decodeAuthResponse(
+        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
+    ASSERT_TRUE(reply);
+    app->session().persistSession(*reply);
+    scheduler().settle();
+
+    AssistantSeam& seam = *app->dictationController().seams().assistant;
+    EXPECT_FALSE(seam.answerPanelExists());
+    auto outcome = std::make_shared<std::optional<DictationProcessOutcome>>();
+    seam.respondToRequest(QStringLiteral("Wie spät ist es?"), QStringLiteral("tok-A"), std::nullopt,
+                          [outcome](DictationProcessOutcome o) { *outcome = std::move(o); });
+    // Nothing readable is selected on the empty desktop: the copy is given its time first.
+    scheduler().advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return outcome->has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<ProcessOutcome::Answer>(**outcome));
+    const QString answer = std::get<ProcessOutcome::Answer>(**outcome).text;
+    EXPECT_EQ(answer, QStringLiteral("Antwort auf „Wie spät ist es?“"));
+    seam.presentDictatedAnswer(answer);
+    EXPECT_TRUE(seam.answerPanelExists());
+    EXPECT_EQ(seam.answerPanelHasContent(), true);
+
+    // A question typed into the panel goes out with the session's token and continues the dialog.
+    AssistantSessionController& assistant = app->assistant();
+    assistant.askTypedQuestion(QStringLiteral("Und morgen?"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return assistant.presenter().model().isDialog; }));
+    const HttpRequest last = server.lastRequest();
+    EXPECT_EQ(last.header("Authorization"), QByteArray("Bearer tok-A"));
+    EXPECT_EQ(QJsonDocument::fromJson(last.body).object()[QStringLiteral("prompt_id")].toString(),
+              QStringLiteral("conversational"));
+    EXPECT_TRUE(seam.appendToQuestion(QStringLiteral("diktiert")));
+    EXPECT_EQ(assistant.presenter().model().input, QStringLiteral("diktiert"));
+
+    // The controller's cancel (as at sign-out) hides the panel and forgets the dialog.
+    seam.cancel();
+    EXPECT_FALSE(seam.answerPanelExists());
+    EXPECT_TRUE(assistant.conversation().isEmpty());
+
+    app->stop();
+    scheduler().settle();
+}
+
+} // namespace zv::test
