@@ -163,10 +163,11 @@ void AssistantSessionController::runFollowUpRequest(FollowUpRequest request) {
                 return self->reportSessionFailureIfCurrent(failure, request.token);
             qCInfo(lcAssistant).noquote() << QStringLiteral("Assistent (Eingabefeld) fehlgeschlagen: %1")
                                                  .arg(answer.error().errorDescription());
+            // The model drops this closure as soon as the question starts again: it works on a copy.
             auto retry = [self, request] {
+                const FollowUpRequest again = request;
                 if (self)
-                    self->startPanelQuestion(request.question, request.context, request.fieldContext,
-                                             request.requestID);
+                    self->startPanelQuestion(again.question, again.context, again.fieldContext, again.requestID);
             };
             self->presentPanelFailure(failure, request.token, retry);
         });
