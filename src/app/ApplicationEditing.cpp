@@ -29,7 +29,8 @@ void Application::startControllerEditCommands() {
     if (!c || !editExecutor_)
         return;
     const QPointer<DictationController> controller(c);
-    c->postCommandRefusal = [controller](const QString& title, const std::optional<QString>& detail, int) {
+    c->delivery().hooks().postCommandRefusal = [controller](const QString& title,
+                                                            const std::optional<QString>& detail, int) {
         if (controller)
             controller->postCommandRefusalNotice(title, detail);
     };
@@ -37,7 +38,7 @@ void Application::startControllerEditCommands() {
         [controller](const EditCommandRequest& request, std::function<void(int)> done) {
             if (!controller)
                 return done(1);
-            controller->runHeldCommand(request.action, request.arguments, [done](Held result) {
+            controller->delivery().runHeldCommand(request.action, request.arguments, [done](Held result) {
                 done(result == Held::executed ? 0 : result == Held::refused ? 1 : 2);
             });
         });

@@ -16,32 +16,32 @@ namespace zv {
 void Application::startTriggers() {
     QPointer<DictationController> controller(controller_.get());
     FieldTextAccessor* fields = fields_.get();
-    controller->collectionStopApp = [controller]() -> std::optional<RunningApplication> {
+    controller->delivery().hooks().collectionStopApp = [controller]() -> std::optional<RunningApplication> {
         return controller ? controller->current().collectionStopApplication : std::nullopt;
     };
-    controller->styleStopApp = [controller]() -> std::optional<RunningApplication> {
+    controller->delivery().hooks().styleStopApp = [controller]() -> std::optional<RunningApplication> {
         return controller ? controller->current().styleStopApplication : std::nullopt;
     };
-    controller->styleStopTargetState = [controller] {
+    controller->delivery().hooks().styleStopTargetState = [controller] {
         return controller ? controller->emailStopAppState() : 0;
     };
-    controller->noteCollectionTargetDrift = [controller] {
+    controller->delivery().hooks().noteCollectionTargetDrift = [controller] {
         if (controller)
-            controller->noteCollectionDrift();
+            controller->delivery().noteCollectionDrift();
     };
-    controller->clickInsert = [controller,
-                               fields](const QString& text, bool rich, std::optional<TargetApplication> app,
-                                       std::function<void(std::optional<TextInserter::Outcome>)> done) {
-        if (!controller || !fields) {
-            if (done)
-                done(std::nullopt);
-            return;
-        }
-        std::optional<RunningApplication> stored;
-        if (app)
-            stored = fields->workspace().runningApplication(app->pid);
-        controller->insertAfterClick(text, rich, std::move(stored), std::move(done));
-    };
+    controller->delivery().hooks().clickInsert =
+        [controller, fields](const QString& text, bool rich, std::optional<TargetApplication> app,
+                             std::function<void(std::optional<TextInserter::Outcome>)> done) {
+            if (!controller || !fields) {
+                if (done)
+                    done(std::nullopt);
+                return;
+            }
+            std::optional<RunningApplication> stored;
+            if (app)
+                stored = fields->workspace().runningApplication(app->pid);
+            controller->delivery().insertAfterClick(text, rich, std::move(stored), std::move(done));
+        };
 
     // The global keys reach the controller through the callbacks its configuration installs; the
     // dictation devices through the entries the bootstrap gives them when it starts their drivers.

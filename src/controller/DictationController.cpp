@@ -26,6 +26,9 @@ DictationController::DictationController() {
     state_.steps.chords = state_.triggers.get();
     state_.results = std::make_unique<DictationResults>(context_, current_, state_.steps, resultNeeds_,
                                                         *state_.returnHold, *state_.rescue, *state_.recovery);
+    state_.delivery =
+        std::make_unique<DictationDelivery>(context_, current_, state_.steps, deliveryNeeds_,
+                                            *state_.returnHold, *state_.rescue, *state_.results);
 }
 
 DictationController::~DictationController() {

@@ -6,8 +6,8 @@
 // Map (who owns what, whom it calls):
 //   DictationController  owns the context, the current dictation, its parts and the published
 //                        state; the concerns not yet in parts of their own run in its files by
-//                        block: start (Admission, Begin, Start, Live*, Markers), delivery (Delivery,
-//                        Focus, Final, End, ClickInsert), rescue hand-over (Rescue), hold key,
+//                        block: start (Admission, Begin, Start, Live*, Markers), focus return
+//                        and live pastes (Focus), rescue hand-over (Rescue), hold key,
 //                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
 //                        capture problems (CaptureNotices),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
@@ -39,7 +39,16 @@
 //                        the assistant and the text-module starter; owns the capture-notice count
 //                        and the edit-command runner; calls ReturnHoldWindow, RescueFlow and
 //                        RecoveryOffers, asks the start, the delivery's state and the controller
-//                        (StartSteps, DeliveryStateSteps, ProcessingSteps, ResultSteps).
+//                        (StartSteps, DeliveryStateSteps, ProcessingSteps, ResultSteps; the
+//                        controller hands the routing on to DictationDelivery).
+//   DictationDelivery    the delivery at the end: the final paste and its outcomes, the close of
+//                        a live delivery and its held-back command, the end record and trace
+//                        upload, the not-inserted notice with its click-to-insert, the indicators
+//                        until idle, the history hand-over; owns the open paste outcomes, the
+//                        rescued dictation's start target and the stop-target hooks; calls
+//                        ReturnHoldWindow, RescueFlow and DictationResults, asks the recovery
+//                        list and the live delivery (RecoveryListSteps, LiveDeliverySteps) and the
+//                        controller (DeliveryHost: the live coordinator, pill, insertion).
 //   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
 //                        translation chords; asks the start (StartSteps, answered by the
 //                        controller); answers ChordSteps for the start and the refusals.
@@ -62,6 +71,7 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
+#include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
 #include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
@@ -178,6 +188,8 @@ public:
     FieldAnchoring& anchoring() const { return *state_.anchoring; }
     // The processing of a dictation's final text and where its result goes.
     DictationResults& results() const { return *state_.results; }
+    // The delivery at the end of a dictation.
+    DictationDelivery& delivery() const { return *state_.delivery; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -352,180 +364,31 @@ private:
     TaskScope liveTasks_;
 
 public:
-    // ---- Delivery at the end of a dictation ----
-public:
-    // The one-time outcome of a paste: true pasted, false not pasted, a present nil undetermined.
-    // Main thread only.
-    class PasteOutcomeLatch {
-    public:
-        using Result = std::optional<bool>;
-        std::function<void(Result)> completion;
-        std::optional<Result> result;
-        std::function<void()> onResolved;
-
-        // Stores `completion`, or hands it the stored result at once; without one an unresolved
-        // latch resolves as undetermined.
-        void attach(std::function<void(Result)> completion);
-        void resolve(Result value);
-        void resolveUnknown() { resolve(std::nullopt); }
-    };
-
-    // Where a rescued dictation started; its text may still go there while these guards pass.
-    struct RescueStartTarget {
-        std::optional<QUuid> dictationID;
-        RunningApplication app;
-        // Answer nil when they cannot tell.
-        std::function<std::optional<bool>()> pageGuard;
-        std::function<std::optional<bool>()> anchorGuard;
-    };
+    // ---- Delivery at the end of a dictation (DictationDelivery) ----
+    using PasteOutcomeLatch = DictationDelivery::PasteOutcomeLatch;
+    using RescueStartTarget = DictationDelivery::RescueStartTarget;
     using PendingPartialCard = zv::PendingPartialCard;
-    // One delivered segment of a diagnostic trace.
-    using DiagSegment = DiagTraceSegment;
-    static constexpr int kPosthocSegmentIndex = 65535;
-    struct DiagnosticsContext {
-        QString clientReference;
-        QString token;
-        bool operator==(const DiagnosticsContext&) const = default;
-    };
-    // How a live delivery ended, as the end-of-dictation telemetry needs it.
-    struct LiveDeliveryEnd {
-        enum class EndReason {
-            normal,
-            focusLost,
-            secureInput,
-            fieldUnclear,
-            noTarget,
-            targetUnclear,
-            notFetched
-        };
-        enum class WebResult { delivered, unconfirmed, failed };
-        EndReason endReason = EndReason::normal;
-        std::optional<WebResult> webResult;
-        bool deliveryAbandoned = false;
-        std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
-    };
+    using DiagSegment = DictationDelivery::DiagSegment;
+    static constexpr int kPosthocSegmentIndex = DictationDelivery::kPosthocSegmentIndex;
+    using DiagnosticsContext = DictationDelivery::DiagnosticsContext;
+    using LiveDeliveryEnd = DictationDelivery::LiveDeliveryEnd;
+    using HeldCommandResult = DictationDelivery::HeldCommandResult;
+    using LiveEndMeasurement = DictationDelivery::LiveEndMeasurement;
+    using DeliveryReport = DictationDelivery::DeliveryReport;
+    using LiveDeliveryReport = DictationDelivery::LiveDeliveryReport;
+    static QString seamCharacterClass(const std::optional<QString>& character) {
+        return DictationDelivery::seamCharacterClass(character);
+    }
 
-    // Paste outcomes, by a serial id of this controller (never a reusable address).
-    std::map<std::uint64_t, std::shared_ptr<PasteOutcomeLatch>> openPasteOutcomes;
-    std::uint64_t nextPasteOutcomeID = 1;
-    std::optional<AssistantReplacement> deferredAssistantFallback;
     int assistantResultTick = 0;
-    std::optional<RescueStartTarget> rescueStartTarget;
-
-    // One of the app's own floating panels holds the keyboard.
-    std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
-                       std::function<void(std::optional<TextInserter::Outcome>)>)>
-        clickInsert;
-    // 0 in place, 1 away, 2 unknown: the stop application of a restyled result.
-    std::function<int()> styleStopTargetState;
-    std::function<void()> noteCollectionTargetDrift;
-    // The application of a live-collection run's stop target (or its stop application).
-    std::function<std::optional<RunningApplication>()> collectionStopApp;
-    // The stop application of a result the clean-up restyled.
-    std::function<std::optional<RunningApplication>()> styleStopApp;
-    // Indicators around a dictation.
-    std::optional<Cancellable> hideWork;
-
     // Agent mode's text callback of the running capture.
     std::function<void(const QString&)> agentCaptureOnText;
-
-    // End-of-dictation telemetry.
-    void emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind);
-    void emitDeliverySuccess(TelemetryEvent::DictationKind kind);
-    void emitLiveDeliveryEnd(const LiveDeliveryEnd& end);
-    DiagnosticsContext diagnosticsContext() const;
-    void uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,
-                            const QString& token);
-
-    // Paste outcomes. The handlers of one insertion hold what they captured at composition.
-    struct PasteHandlers {
-        std::shared_ptr<PasteOutcomeLatch> latch;
-        QPointer<DictationController> controller;
-        int epoch = 0;
-        std::optional<AssistantReplacement> replacement;
-        std::optional<QUuid> dictationID;
-        QString text;
-        bool rich = false;
-        QString displayText;
-        std::optional<RescueStartTarget> startTarget;
-        std::optional<PendingPartialCard> partialCard;
-    };
-    static bool prePasteGuard(const PasteHandlers& h);
-    static void handlePasteNotConfirmed(const PasteHandlers& h, std::optional<TargetApplication> frontmost);
-    static void handleLatePasteConfirmation(const PasteHandlers& h);
-    static void handlePasteConfirmed(const PasteHandlers& h);
-    void forgetPasteOutcome(std::uint64_t id);
-    void reportNotInserted(const QString& text, const std::optional<QString>& shownText, bool rich,
-                           const std::optional<QString>& title, const std::optional<QString>& detail,
-                           const std::optional<QUuid>& dictationID, std::optional<RunningApplication> app);
-    bool isRescueStartTargetUsable(const RescueStartTarget& target);
-
-    // Final insertion.
-    std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target) const;
-    void composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
-                          bool resultIsPartial, std::optional<PendingPartialCard> partialCard,
-                          bool posthocTrace);
-
-    // Indicators and the return to idle.
-    void showIndicator(DictationSession::Phase phase);
-    void finishIdle();
-    void scheduleRecorderHide();
-
-    // Endings that put no text into a field.
-    void finishAgentCapture(const std::optional<QString>& audioURL);
-    void finishPanelLive(const QString& text, bool rescued, const std::optional<QString>& audioURL);
-
-    // Once-per-module hints after a saved dictation; true from the offer skips the other.
-    bool offerModuleSetup();
-    void showRetentionNotice();
-
-    // History.
-    double recordingDurationSeconds() const;
-    void saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
-                       const std::optional<QString>& audioURL);
-
-private:
-    FieldTextAccessor* fields() const;
-    double uptimeSeconds() const;
-    int targetGate(const std::optional<RescueStartTarget>& startTarget);
-    void emitGateEnd(int gate, TelemetryEvent::DictationKind kind);
-    std::optional<RunningApplication> noticeApplication(const std::optional<RescueStartTarget>& startTarget);
-    void emptyOwnInsertStack();
-    void discardRecording(const QString& audioURL);
-    void discardDictationRecording(const QString& audioURL);
-    QString preparedSalvageTail() const;
-
-public:
-    // Final delivery after live output.
-    enum class HeldCommandResult { executed, refused, fieldUnclear };
-    // The end-of-dictation record still open while a live delivery finishes, and the live-end
-    // measurement taken at the close.
-    struct LiveEndMeasurement {
-        LiveEndAnchors anchors;
-        TelemetryEnvelope envelope;
-    };
-    using DeliveryReport = std::function<void(
-        TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
-        std::optional<TelemetryEvent::Degradation>, std::optional<TelemetryEvent::DeliveryDetail>)>;
 
     // The live-delivery coordinator of the current dictation, set by the live set-up.
     std::shared_ptr<DirectDictationCoordinator> directCoordinator;
     // An add-to-dictionary command was taken out of the live text; the final delivery opens the
     // quick-dictionary panel.
     bool pendingEpochDictionaryPanel = false;
-
-    // Closes live output: true when the dictation is to be written to the history.
-    bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
-                          std::optional<PendingPartialCard> partialCard,
-                          const std::optional<QString>& audioURL);
-    void runHeldCommand(EditCommandAction action, const QStringList& arguments,
-                        std::function<void(HeldCommandResult)> done);
-    // (title, detail) of the notice about text that did not reach its field.
-    static std::pair<std::optional<QString>, std::optional<QString>>
-    pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
-
-    std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
-        postCommandRefusal;
 
     // Indicators, observers and teardown.
     std::int64_t agentCaptureGeneration = 0;
@@ -553,8 +416,7 @@ public:
     static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
 
 private:
-    void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
-                             bool anchoredAllowed);
+    FieldTextAccessor* fields() const { return context_.fields(); }
 
 public:
     // ---- Rescue after a stream loss (RescueFlow) ----
@@ -764,10 +626,6 @@ public:
     void settleStyleStopContext(const std::optional<RunningApplication>& app, bool collectionStop);
     bool isEmailStyleDictation() const;
     int emailStopAppState();
-    void noteCollectionDrift();
-    // Click-to-insert: nothing when it gave up before inserting.
-    void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
-                          std::function<void(std::optional<TextInserter::Outcome>)> done);
 
     // Agent voice capture.
     bool canStartAgentCapture();
@@ -799,17 +657,12 @@ private:
     double wallSeconds() const;
     void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {});
     void readCollectionStopContext(const RunningApplication& app, Duration deadline);
-    bool liveDeliveryRunning() const;
-    Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
-                               std::function<void(std::optional<TextInserter::Outcome>)> done);
-    TaskScope triggerTasks_;
 
 public:
 public:
     // Helpers.
     std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
                                              std::function<void(bool)> answer);
-    static QString seamCharacterClass(const std::optional<QString>& character);
     static std::optional<QString>
     microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
     // The dictation's language, module, mode and target on the telemetry context, and uploads
@@ -835,9 +688,6 @@ private:
     // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
     // false once the controller is gone.
     std::function<bool()> ownPanelIsKeyCheck() const;
-    void routeStandardResult(const QString& text, bool rescued,
-                             const std::optional<PendingPartialCard>& partial,
-                             const std::optional<QString>& tempURL, bool posthoc);
     void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
 public:
@@ -893,22 +743,6 @@ public:
     void handleTextModuleCommand(const TextModuleCommand& command,
                                  std::optional<TextModuleStarter::Request> request,
                                  std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
-
-    // The end of a live delivery: its report, the live-end event, the partial card, the trace
-    // upload and the quick-dictionary panel.
-    struct LiveDeliveryReport {
-        TelemetryEvent::DictationOutcome outcome = TelemetryEvent::DictationOutcome::success;
-        std::optional<TelemetryEvent::TerminalReason> reason;
-        std::optional<TelemetryEvent::Degradation> degradation;
-        bool operator==(const LiveDeliveryReport&) const = default;
-    };
-    static LiveDeliveryReport liveDeliveryReport(const DirectDictationCoordinator* coordinator, bool failure);
-    static void finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
-                                     bool failure, std::weak_ptr<DirectDictationCoordinator> coordinator,
-                                     std::optional<LiveEndMeasurement> measurement,
-                                     QPointer<DictationController> controller, bool mayReportIncomplete,
-                                     std::optional<PendingPartialCard> partialCard,
-                                     DiagnosticsContext context, bool panelWanted);
 
 private:
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
@@ -971,8 +805,8 @@ private:
     struct PartNeeds final : DeliverySteps, LifecycleSteps, RescueHost {
         explicit PartNeeds(DictationController& owner) : controller(owner) {}
         void reportNotInserted(const QString& text) override {
-            controller.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                                         std::nullopt);
+            controller.delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
+                                                    std::nullopt, std::nullopt);
         }
         bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
         std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
@@ -981,8 +815,8 @@ private:
         double recordedSeconds() const override { return controller.recordedSeconds(); }
         void noteRescueStartTarget() override { controller.noteRescueStartTarget(); }
         void reportRecoveredNotInserted(const QString& text, const QUuid& dictationID) override {
-            controller.reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt, dictationID,
-                                         std::nullopt);
+            controller.delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
+                                                    dictationID, std::nullopt);
         }
         void pasteRecoveredText(const QString& text, std::function<void(bool)> done) override {
             controller.pasteRecoveredText(text, std::move(done));
@@ -1017,19 +851,19 @@ private:
         }
         void uploadEmptyPosthocSegment() override;
         void discardDictationRecording(const QString& audioURL) override {
-            controller.discardDictationRecording(audioURL);
+            controller.delivery().discardDictationRecording(audioURL);
         }
         void finishAgentCapture(const std::optional<QString>& audioURL) override {
-            controller.finishAgentCapture(audioURL);
+            controller.delivery().finishAgentCapture(audioURL);
         }
         void finishPanelLive(const QString& text, bool rescued,
                              const std::optional<QString>& audioURL) override {
-            controller.finishPanelLive(text, rescued, audioURL);
+            controller.delivery().finishPanelLive(text, rescued, audioURL);
         }
         void routeStandardResult(const QString& text, bool rescued,
                                  const std::optional<PendingPartialCard>& partial,
                                  const std::optional<QString>& tempURL, bool posthoc) override {
-            controller.routeStandardResult(text, rescued, partial, tempURL, posthoc);
+            controller.delivery().routeStandardResult(text, rescued, partial, tempURL, posthoc);
         }
         void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
         void relaunchWhenIdle(std::function<void(bool)> done) override {
@@ -1038,11 +872,42 @@ private:
         void reportNotInserted(const QString& text, const QString& title,
                                const std::optional<QString>& detail, const std::optional<QUuid>& dictationID,
                                std::optional<RunningApplication> app) override {
-            controller.reportNotInserted(text, text, false, title, detail, dictationID, std::move(app));
+            controller.delivery().reportNotInserted(text, text, false, title, detail, dictationID,
+                                                    std::move(app));
         }
         DictationController& controller;
     };
     ResultNeeds resultNeeds_{*this};
+    // What the delivery asks of the start, the live set-up and the published state.
+    struct DeliveryNeeds final : DeliveryHost {
+        explicit DeliveryNeeds(DictationController& owner) : controller(owner) {}
+        std::shared_ptr<DirectDictationCoordinator>& directCoordinator() override {
+            return controller.directCoordinator;
+        }
+        bool takeEpochDictionaryPanel() override {
+            return std::exchange(controller.pendingEpochDictionaryPanel, false);
+        }
+        const std::function<void(const QString&)>& agentCaptureText() const override {
+            return controller.agentCaptureOnText;
+        }
+        void countAssistantResult() override { ++controller.assistantResultTick; }
+        void showLivePill() override { controller.showLivePill(); }
+        void hideLivePill() override { controller.hideLivePill(); }
+        EditCommandContext editCommandContext() override { return controller.editCommandContext(); }
+        TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
+                                            std::optional<TargetApplication> app,
+                                            std::function<bool()> targetCheck,
+                                            std::function<void()> failureContinuation) override {
+            return controller.insertAtFocus(text, markup, std::move(app), std::move(targetCheck),
+                                            std::move(failureContinuation));
+        }
+        void reportTextLeftUnprocessed() override { controller.reportTextLeftUnprocessed(); }
+        void logDiag(DiagCategory category, const QString& event, const DiagFields& fields) override {
+            controller.logDiag(category, event, fields);
+        }
+        DictationController& controller;
+    };
+    DeliveryNeeds deliveryNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -1073,6 +938,7 @@ private:
         std::unique_ptr<RecoveryOffers> recovery;
         std::unique_ptr<DictationTriggers> triggers;
         std::unique_ptr<DictationResults> results;
+        std::unique_ptr<DictationDelivery> delivery;
         std::optional<bool> networkAvailable;
     };
     State state_;

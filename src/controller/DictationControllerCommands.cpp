@@ -15,8 +15,8 @@ void DictationController::insertText(const QString& text, bool markup) {
         return;
     returnHold().closeAfterFailedDelivery(std::nullopt);
     std::optional<RunningApplication> app = seams().frontApp->frontmostOther();
-    reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
-                      std::nullopt, app);
+    delivery().reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
+                                 std::nullopt, app);
 }
 
 TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bool markup,
@@ -52,8 +52,8 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
             return;
         if (failureContinuation)
             return failureContinuation();
-        self->reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
-                                std::nullopt, std::nullopt);
+        self->delivery().reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"),
+                                           std::nullopt, std::nullopt, std::nullopt);
     };
     return links().inserter->insert(std::move(request));
 }

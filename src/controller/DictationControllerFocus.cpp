@@ -210,8 +210,8 @@ void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
         app = RunningApplication{};
         app->pid = target->pid;
     }
-    reportNotInserted(*text, DictationMarkers::replace(*text), false, title, detail, uuidOf(dictationID),
-                      app);
+    delivery().reportNotInserted(*text, DictationMarkers::replace(*text), false, title, detail,
+                                 uuidOf(dictationID), app);
 }
 
 void DictationController::reportLateRescue(int epoch, const QString& text, bool unconfirmed,
@@ -231,8 +231,8 @@ void DictationController::reportLateRescue(int epoch, const QString& text, bool 
         title = QStringLiteral("Nicht eingefügt");
         detail = QStringLiteral("Das verankerte Feld war nicht erreichbar.");
     }
-    reportNotInserted(text, DictationMarkers::replace(text), false, title, detail, uuidOf(dictationID),
-                      std::nullopt);
+    delivery().reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
+                                 uuidOf(dictationID), std::nullopt);
 }
 
 } // namespace zv

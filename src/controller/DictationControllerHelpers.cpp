@@ -84,26 +84,6 @@ std::function<void()> DictationController::decideCommandProbe(const QString& l1,
     return {};
 }
 
-QString DictationController::seamCharacterClass(const std::optional<QString>& character) {
-    if (!character || character->isEmpty())
-        return QStringLiteral("nil");
-    const QString& c = *character;
-    if (chars::isLineBreak(c))
-        return QStringLiteral("nl");
-    if (chars::isLetter(c))
-        return QStringLiteral("letter");
-    if (chars::isNumber(c))
-        return QStringLiteral("digit");
-    static const QString terminators = QStringLiteral(".!?\u2026:");
-    if (c.size() == 1 && terminators.contains(c[0]))
-        return QStringLiteral("term");
-    if (c == u"," || c == u";")
-        return QStringLiteral("comma");
-    if (chars::isWhitespace(c))
-        return QStringLiteral("space");
-    return QStringLiteral("other");
-}
-
 std::optional<QString>
 DictationController::microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields) {
     using namespace detail_DictationControllerHelpers;
@@ -193,9 +173,9 @@ void DictationController::ResultNeeds::openAssistantCursorStage() {
 }
 
 void DictationController::ResultNeeds::uploadEmptyPosthocSegment() {
-    const DiagnosticsContext context = controller.diagnosticsContext();
-    controller.uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
-                                  context.clientReference, context.token);
+    const DiagnosticsContext context = controller.delivery().diagnosticsContext();
+    controller.delivery().uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
+                                             context.clientReference, context.token);
 }
 
 } // namespace zv

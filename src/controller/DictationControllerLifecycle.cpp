@@ -182,7 +182,7 @@ void DictationController::disable() {
     current_.assistantStage = false;
     current_.cursorStage = false;
     seams().assistant->cancelCursorRequestFetch();
-    deferredAssistantFallback.reset();
+    delivery().dropDeferredAssistantFallback();
 
     recovery().clearForDisable();
     resetRescueWork();
@@ -192,9 +192,7 @@ void DictationController::disable() {
     stopPermissionWatch();
     healthObserver = false;
 
-    if (hideWork)
-        hideWork->cancel();
-    hideWork.reset();
+    delivery().cancelRecorderHide();
     seams().panels->hideRecorder();
     hideLivePill();
     seams().panels->closeQuickDictionary();
@@ -258,9 +256,7 @@ void DictationController::handleWillTerminate() {
         links().inserter->flushPending();
 
     // Nobody waits for a paste outcome any longer: the answer is "unknown".
-    for (const auto& [id, latch] : std::map(openPasteOutcomes))
-        if (latch && !latch->result)
-            latch->resolveUnknown();
+    delivery().resolveOpenPasteOutcomes();
 
     const auto s = links().session.lock();
     if (s && s->phase() != DictationSession::Phase::idle)

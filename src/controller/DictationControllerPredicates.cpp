@@ -93,7 +93,7 @@ bool DictationController::hasUnfinishedWork() const {
         (links().inserter->restoreScheduled() || links().inserter->fetchTimeoutScheduled() ||
          links().inserter->graceFlushScheduled()))
         return true;
-    if (!openPasteOutcomes.empty())
+    if (delivery().hasOpenPasteOutcomes())
         return true;
     if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
         return true;
@@ -124,7 +124,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
     if (links().inserter && (links().inserter->fetchTimeoutScheduled() ||
                              links().inserter->graceFlushScheduled() || links().inserter->restoreScheduled()))
         return true;
-    if (isOwnInputPanelVisible() || !openPasteOutcomes.empty())
+    if (isOwnInputPanelVisible() || delivery().hasOpenPasteOutcomes())
         return true;
     if (const auto starter = links().textModuleStarter.lock(); starter && starter->openGeneration())
         return true;

@@ -20,7 +20,7 @@ void DictationController::handleStreamDetached() {
 }
 
 void DictationController::noteRescueStartTarget() {
-    rescueStartTarget.reset();
+    delivery().noteRescueStartTarget(std::nullopt);
     if (current_.outputMode != DictationOutputMode::direct || !directCoordinator ||
         !directCoordinator->targetBinding)
         return;
@@ -31,7 +31,7 @@ void DictationController::noteRescueStartTarget() {
     target.pageGuard = directCoordinator->pageGuard;
     if (std::function<bool()> anchorGuard = directCoordinator->anchorGuard)
         target.anchorGuard = [anchorGuard]() -> std::optional<bool> { return anchorGuard(); };
-    rescueStartTarget = std::move(target);
+    delivery().noteRescueStartTarget(std::move(target));
 }
 
 void DictationController::handleUsageRefreshEnded(double startedAt, bool succeeded) {
@@ -96,6 +96,7 @@ void DictationController::reportTextLeftUnprocessed() {
 // ---- Recovered text ----
 
 void DictationController::pasteRecoveredText(const QString& text, std::function<void(bool)> done) {
+    const auto& clickInsert = delivery().hooks().clickInsert;
     if (!clickInsert)
         return done(false);
     clickInsert(text, false, std::nullopt,

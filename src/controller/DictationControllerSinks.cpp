@@ -66,7 +66,7 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         if (resumeOtherAudioWork)
             resumeOtherAudioWork->cancel();
         resumeOtherAudioWork.reset();
-        showIndicator(phase);
+        delivery().showIndicator(phase);
         return;
     }
 
@@ -108,13 +108,13 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
         if (phase == P::finalizing && seams().flow->sessionTailRunning())
-            return showIndicator(phase);
+            return delivery().showIndicator(phase);
         scheduleOtherAudioResume();
     }
     if (phase == P::idle || phase == P::cancelling)
-        finishIdle();
+        delivery().finishIdle();
     else
-        showIndicator(phase);
+        delivery().showIndicator(phase);
 }
 
 void DictationController::invalidateMaxDurationTimers() {

@@ -140,11 +140,11 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     EXPECT_FALSE(c.isIdle());
     test::stateOf(test::returnHold(c)).open = false;
 
-    c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
+    test::deliveryState(c).openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
     EXPECT_TRUE(c.hasUnfinishedWork());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     EXPECT_TRUE(c.isIdle()) << "an open outcome does not keep the next dictation out";
-    c.openPasteOutcomes.clear();
+    test::deliveryState(c).openPasteOutcomes.clear();
 
     test::rescueState(c).rescuePersistenceTasks[QStringLiteral("file:///r.m4a")] =
         std::make_shared<PendingWork>();

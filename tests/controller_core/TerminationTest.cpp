@@ -31,7 +31,7 @@ TEST_F(ControllerTermination, UserClipboardComesBackAndWaitingPastesHearUnknown)
     latch->onResolved = [&] { resolved = true; };
     auto answered = std::make_shared<DictationController::PasteOutcomeLatch>();
     answered->resolve(true);
-    c.openPasteOutcomes = {{1, latch}, {2, answered}};
+    test::deliveryState(c).openPasteOutcomes = {{1, latch}, {2, answered}};
     session->setPhase(P::recording);
 
     c.handleWillTerminate();

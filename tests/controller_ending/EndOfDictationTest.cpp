@@ -86,11 +86,11 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
     startConnected();
     std::vector<std::optional<QUuid>> ended;
     session->notifyDictationEnd = [&](const std::optional<QUuid>& id) { ended.push_back(id); };
-    c.emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
-                      TelemetryEvent::DictationKind::dictation);
-    c.emitLiveDeliveryEnd({DictationController::LiveDeliveryEnd::EndReason::focusLost});
-    c.emitDeliveryEnd(TextInserter::Outcome::pasted, TelemetryEvent::DictationKind::dictation);
-    c.emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    c.delivery().emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
+                                 TelemetryEvent::DictationKind::dictation);
+    c.delivery().emitLiveDeliveryEnd({DictationController::LiveDeliveryEnd::EndReason::focusLost});
+    c.delivery().emitDeliveryEnd(TextInserter::Outcome::pasted, TelemetryEvent::DictationKind::dictation);
+    c.delivery().emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
     session->cancel(TelemetryEvent::AbortSource::quit, false);
     test::scheduler().settle();
     diag.buffer->sync([] {});
@@ -106,17 +106,18 @@ TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
 TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
     startConnected();
     ready(false);
-    EXPECT_EQ(c.diagnosticsContext(), DictationController::DiagnosticsContext{});
-    c.uploadDiagSegments({{3, QStringLiteral("a"), std::nullopt}}, c.diagnosticsContext().clientReference,
-                         c.diagnosticsContext().token);
+    EXPECT_EQ(c.delivery().diagnosticsContext(), DictationController::DiagnosticsContext{});
+    c.delivery().uploadDiagSegments({{3, QStringLiteral("a"), std::nullopt}},
+                                    c.delivery().diagnosticsContext().clientReference,
+                                    c.delivery().diagnosticsContext().token);
     ASSERT_TRUE(fixture.roundTrip());
     EXPECT_EQ(fixture.count("diag_trace"), 0);
 
     ready(true);
-    const DictationController::DiagnosticsContext context = c.diagnosticsContext();
+    const DictationController::DiagnosticsContext context = c.delivery().diagnosticsContext();
     EXPECT_EQ(context,
               (DictationController::DiagnosticsContext{QStringLiteral("REF-1"), QStringLiteral("tok-1")}));
-    c.uploadDiagSegments(
+    c.delivery().uploadDiagSegments(
         {{0, QStringLiteral("Hallo"), QStringLiteral("Hallo,")}, {1, QStringLiteral("Welt"), std::nullopt}},
         context.clientReference, context.token);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 1; }));
@@ -133,7 +134,7 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
 
     // A whole final insertion traced after the fact.
     test::current(c).run.pendingDiagPosthocS4 = true;
-    c.composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
+    c.delivery().composeInsertion(QStringLiteral("Tschüss"), std::nullopt, false, std::nullopt, true);
     ASSERT_TRUE(pump([&] { return fixture.count("diag_trace") == 2; }));
     const QJsonObject posthoc = lastTrace().value(QStringLiteral("segments")).toArray().at(0).toObject();
     EXPECT_EQ(posthoc.value(QStringLiteral("seg_idx")).toInt(), 65535);
@@ -141,7 +142,8 @@ TEST_F(EndOfDictation, DeliveryTracesGoToTheServiceOnlyWithAReference) {
 
     // A refused token ends the sign-in.
     fixture.on("diag_trace", test::HttpReply::json(401, R"({"success":false})"));
-    c.uploadDiagSegments({{2, QStringLiteral("x"), std::nullopt}}, context.clientReference, context.token);
+    c.delivery().uploadDiagSegments({{2, QStringLiteral("x"), std::nullopt}}, context.clientReference,
+                                    context.token);
     ASSERT_TRUE(pump([&] { return !store->isSignedIn(); }));
 }
 

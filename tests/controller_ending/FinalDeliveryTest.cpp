@@ -56,7 +56,7 @@ TEST_F(FinalDelivery, TextThatDidNotReachTheFieldIsOfferedAgainAndUndoForgetsThe
     coordinator->submitStreamSegment(u"Welt und mehr"_s, 1);
     runOut();
 
-    EXPECT_TRUE(c.deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
+    EXPECT_TRUE(c.delivery().deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
         << "the dictation still goes to the history";
     EXPECT_FALSE(c.directCoordinator);
     EXPECT_EQ(desktop->value(otherField), QString()) << "nothing was typed into the other application";
@@ -71,14 +71,14 @@ TEST_F(FinalDelivery, TextThatDidNotReachTheFieldIsOfferedAgainAndUndoForgetsThe
 TEST_F(FinalDelivery, NoticeTextsFollowTheEndReason) {
     using P = std::pair<std::optional<QString>, std::optional<QString>>;
     // unconfirmed, anchored, remainder
-    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(true, true, true),
+    EXPECT_EQ(DictationDelivery::pasteOutcomeNoticeText(true, true, true),
               P(u"Einfügen nicht bestätigt"_s, u"Prüfe, ob der Text im Feld steht."_s))
         << "an unconfirmed paste wins, also for secure input";
-    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(false, true, true),
+    EXPECT_EQ(DictationDelivery::pasteOutcomeNoticeText(false, true, true),
               P(u"Nicht eingefügt"_s, u"Das verankerte Feld war nicht erreichbar."_s));
-    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(false, false, true),
+    EXPECT_EQ(DictationDelivery::pasteOutcomeNoticeText(false, false, true),
               P(u"Rest nicht eingefügt"_s, {}));
-    EXPECT_EQ(DictationController::pasteOutcomeNoticeText(false, false, false), P());
+    EXPECT_EQ(DictationDelivery::pasteOutcomeNoticeText(false, false, false), P());
 }
 
 TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
@@ -101,7 +101,7 @@ TEST_F(FinalDelivery, ClosingSpaceFollowsTesterModeOnlyWithSettings) {
             settings->setSpaceAfterInsert(k.spaceAfterInsert);
         }
         auto co = makeCoordinator();
-        c.deliverFinalText(co, false, std::nullopt, std::nullopt);
+        c.delivery().deliverFinalText(co, false, std::nullopt, std::nullopt);
         EXPECT_EQ(co->finishAppendSpace, k.expected);
     }
 }
@@ -144,12 +144,13 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
             ran << toRaw(a);
             done(k.refusal);
         };
-        c.postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
+        c.delivery().hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&,
+                                                      int kind) {
             posted << u"%1:%2"_s.arg(kind).arg(title);
         };
         auto co = makeCoordinator();
         co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{k.action, {}}, std::nullopt};
-        EXPECT_FALSE(c.deliverFinalText(co, false, std::nullopt, std::nullopt));
+        EXPECT_FALSE(c.delivery().deliverFinalText(co, false, std::nullopt, std::nullopt));
         EXPECT_EQ(posted, k.posted);
         EXPECT_EQ(panels, k.panels);
         EXPECT_EQ(ran.size(), k.action == EditCommandAction::addToDictionary ? 0 : 1)
@@ -160,18 +161,17 @@ TEST_F(FinalDelivery, HeldCommandsRunAtTheEndAndLeaveNoHistory) {
     // Without anything to carry a command out it is refused, not reported as done.
     QStringList posted;
     fakes.editing.on.reportCommandRefusal = nullptr;
-    c.postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
-        posted << u"%1:%2"_s.arg(kind).arg(title);
-    };
+    c.delivery().hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&,
+                                                  int kind) { posted << u"%1:%2"_s.arg(kind).arg(title); };
     auto co = makeCoordinator();
     co->held = C::HeldCommand{u"rückgängig"_s, EditCommandRequest{EditCommandAction::undo, {}}, std::nullopt};
-    EXPECT_FALSE(c.deliverFinalText(co, false, std::nullopt, std::nullopt));
+    EXPECT_FALSE(c.delivery().deliverFinalText(co, false, std::nullopt, std::nullopt));
     EXPECT_EQ(posted, QStringList{u"0:Befehl nicht ausgeführt"_s});
 
     // Only inline commands: no history, no notice.
     auto inlineOnly = makeCoordinator();
     inlineOnly->executedInlineCommand = true;
-    EXPECT_FALSE(c.deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
+    EXPECT_FALSE(c.delivery().deliverFinalText(inlineOnly, false, std::nullopt, std::nullopt));
     EXPECT_TRUE(notices.empty());
 }
 
@@ -230,7 +230,7 @@ TEST_F(FinalDelivery, ReportOfALiveDeliveryFollowsTheCoordinatorsFinalState) {
             co = C::create(nullptr, nullptr);
             k.state(*co);
         }
-        EXPECT_EQ(DictationController::liveDeliveryReport(co.get(), k.failure), k.expected);
+        EXPECT_EQ(DictationDelivery::liveDeliveryReport(co.get(), k.failure), k.expected);
     }
 }
 
@@ -261,10 +261,10 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
         auto co = C::create(nullptr, nullptr);
         co->webResult = k.web;
         int reports = 0;
-        DictationController::finishDirectDelivery(
+        DictationDelivery::finishDirectDelivery(
             k.outcome, [&](auto, auto, auto, auto) { ++reports; }, false, co,
-            DictationController::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &c, k.rescued, card, {},
-            true);
+            DictationController::LiveEndMeasurement{anchors, TelemetryEnvelope{}}, &c.delivery(), k.rescued,
+            card, {}, true);
         EXPECT_EQ(reports, 1);
         EXPECT_EQ(panels, k.panels);
         EXPECT_EQ(cards.size(), k.cards);
@@ -279,8 +279,8 @@ TEST_F(FinalDelivery, ClosingStepsShowThePartialCardAndPanelOnlyWhenTheyMayAndRe
     // With the coordinator gone only the report is made.
     panels = 0;
     cards.clear();
-    DictationController::finishDirectDelivery(live::DeliveryOutcome::completed, {}, false, {}, std::nullopt,
-                                              &c, true, card, {}, true);
+    DictationDelivery::finishDirectDelivery(live::DeliveryOutcome::completed, {}, false, {}, std::nullopt,
+                                            &c.delivery(), true, card, {}, true);
     EXPECT_EQ(panels, 0);
     EXPECT_TRUE(cards.isEmpty());
 }

@@ -172,7 +172,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     target->insertDelay = std::chrono::milliseconds(200);
     auto coordinator = c.directCoordinator;
     coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
-    EXPECT_TRUE(c.deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
+    EXPECT_TRUE(c.delivery().deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
     ASSERT_FALSE(coordinator->deliveryCompleted);
     EXPECT_TRUE(endRecords().empty()) << "the outcome is not known yet";
 
@@ -182,7 +182,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     EXPECT_EQ(endRecords()[0].outcome, TelemetryEvent::DictationOutcome::success);
 
     // A later ending of the same dictation writes nothing more.
-    c.emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
+    c.delivery().emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
     session->cancel(TelemetryEvent::AbortSource::quit, false);
     EXPECT_EQ(endRecords().size(), 1u);
 }

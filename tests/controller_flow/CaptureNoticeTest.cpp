@@ -98,9 +98,10 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
     const auto setBusy = [&c](bool on) {
         if (on)
-            c.openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
+            test::deliveryState(c).openPasteOutcomes[1] =
+                std::make_shared<DictationController::PasteOutcomeLatch>();
         else
-            c.openPasteOutcomes.clear();
+            test::deliveryState(c).openPasteOutcomes.clear();
     };
     setBusy(busy);
 
@@ -125,7 +126,8 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
 
     // The controller going away cancels the wait.
     auto gone = std::make_unique<DictationController>();
-    gone->openPasteOutcomes[1] = std::make_shared<DictationController::PasteOutcomeLatch>();
+    test::deliveryState(*gone).openPasteOutcomes[1] =
+        std::make_shared<DictationController::PasteOutcomeLatch>();
     answer.reset();
     gone->relaunchWhenIdle([&](bool ok) { answer = ok; });
     gone.reset();

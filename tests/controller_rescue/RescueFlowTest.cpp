@@ -658,7 +658,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     ASSERT_TRUE(*side.result);
     EXPECT_EQ((*side.result)->text, QStringLiteral("frage an den assistenten"));
     EXPECT_TRUE(server.service().requestsFor(QStringLiteral("llm")).empty());
-    EXPECT_FALSE(controller.rescueStartTarget);
+    EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
     test::current(controller).assistantUpgrade = false;
 
     // A live dictation into a bound field: its application and guards travel with the rescue.
@@ -674,20 +674,21 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.on("rescue/result", test::HttpReply::json(200, kQueued));
     auto live = rescue(record(4000));
-    ASSERT_TRUE(controller.rescueStartTarget);
-    EXPECT_EQ(controller.rescueStartTarget->app.pid, 4242);
-    EXPECT_FALSE(controller.rescueStartTarget->dictationID) << "no session, no dictation id";
-    ASSERT_TRUE(controller.rescueStartTarget->anchorGuard);
-    EXPECT_EQ(controller.rescueStartTarget->anchorGuard(), true);
+    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget);
+    EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->app.pid, 4242);
+    EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget->dictationID)
+        << "no session, no dictation id";
+    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget->anchorGuard);
+    EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->anchorGuard(), true);
     anchorHolds = false;
-    EXPECT_EQ(controller.rescueStartTarget->anchorGuard(), false);
-    ASSERT_TRUE(controller.rescueStartTarget->pageGuard);
-    EXPECT_EQ(controller.rescueStartTarget->pageGuard(), std::nullopt);
+    EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->anchorGuard(), false);
+    ASSERT_TRUE(test::deliveryState(controller).rescueStartTarget->pageGuard);
+    EXPECT_EQ(test::deliveryState(controller).rescueStartTarget->pageGuard(), std::nullopt);
     controller.resetRescueWork();
 
     test::current(controller).outputMode = DictationOutputMode::standard;
     rescue(record(4000));
-    EXPECT_FALSE(controller.rescueStartTarget);
+    EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
     controller.directCoordinator.reset();
 }
 

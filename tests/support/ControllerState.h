@@ -42,6 +42,11 @@ inline auto& anchoringState(DictationController& controller) {
     return stateOf(controller.anchoring());
 }
 
+// The delivery's state: open paste outcomes, the rescue start target, the deferred fallback.
+inline auto& deliveryState(DictationController& controller) {
+    return stateOf(controller.delivery());
+}
+
 // The network monitor's last report as the controller holds it.
 inline std::optional<bool>& network(DictationController& controller) {
     return stateOf(controller).networkAvailable;

@@ -87,8 +87,8 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     // A command held back until the dictation ended takes the same way.
     std::vector<DictationController::HeldCommandResult> held;
     f.setText(QStringLiteral("Hallo Welt"), 0, 5);
-    c.runHeldCommand(EditCommandAction::lowercaseSelection, {},
-                     [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+    c.delivery().runHeldCommand(EditCommandAction::lowercaseSelection, {},
+                                [&](DictationController::HeldCommandResult r) { held.push_back(r); });
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(held, std::vector{DictationController::HeldCommandResult::executed});
     EXPECT_EQ(f.text(), QStringLiteral("hallo Welt"));

@@ -3,15 +3,25 @@
 // for the activation gives up silently when a new dictation started or the controller was
 // disabled meanwhile.
 
-#include "controller/DictationController.h"
+#include "controller/DictationDelivery.h"
 
+#include "controller/DictationResults.h"
+#include "controller/RescueFlow.h"
+#include "controller/ReturnHoldWindow.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "editing/EditCommandExecutor.h"
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
+#include "history/HistoryStore.h"
+#include "paste/TextInserter.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
 
 namespace zv {
 
-namespace detail_DictationControllerClickInsert {
+namespace detail_DictationDeliveryClickInsert {
 
 constexpr Duration kActivationLimit = std::chrono::milliseconds(800);
 
@@ -36,22 +46,22 @@ inline QString outcomeWord(TextInserter::Outcome outcome) {
     return QStringLiteral("skipped");
 }
 
-} // namespace detail_DictationControllerClickInsert
+} // namespace detail_DictationDeliveryClickInsert
 
-bool DictationController::liveDeliveryRunning() const {
-    return !steps().live->deliveringCoordinatorSerials().empty();
+bool DictationDelivery::liveDeliveryRunning() const {
+    return !steps_.live->deliveringCoordinatorSerials().empty();
 }
 
-void DictationController::insertAfterClick(const QString& text, bool markup,
-                                           std::optional<RunningApplication> stored,
-                                           std::function<void(std::optional<TextInserter::Outcome>)> done) {
-    triggerTasks_.start(runInsertAfterClick(text, markup, std::move(stored), std::move(done)));
+void DictationDelivery::insertAfterClick(const QString& text, bool markup,
+                                         std::optional<RunningApplication> stored,
+                                         std::function<void(std::optional<TextInserter::Outcome>)> done) {
+    tasks_.start(runInsertAfterClick(text, markup, std::move(stored), std::move(done)));
 }
 
 Task<>
-DictationController::runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
-                                         std::function<void(std::optional<TextInserter::Outcome>)> done) {
-    using namespace detail_DictationControllerClickInsert;
+DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
+                                       std::function<void(std::optional<TextInserter::Outcome>)> done) {
+    using namespace detail_DictationDeliveryClickInsert;
     const auto answer = [&done](std::optional<TextInserter::Outcome> outcome) {
         if (done)
             done(outcome);
@@ -65,8 +75,8 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
     const std::optional<RunningApplication> front = ::zv::frontmostOtherApplication(*fa);
     const std::optional<AXElement> focused = fa->focusedElement();
     const bool textTarget = focused && fa->acceptsText(fa->resolveWebAreaFocus(*focused)).value_or(false);
-    const int epoch = current_.insertCallbackEpoch;
-    const std::int64_t generation = current_.clickInsertionGeneration;
+    const int epoch = current().insertCallbackEpoch;
+    const std::int64_t generation = current().clickInsertionGeneration;
 
     const auto usable = [fa](const std::optional<RunningApplication>& app) {
         return app && !fa->workspace().isTerminated(*app) && app->pid != fa->workspace().ownPid();
@@ -94,8 +104,8 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
     }
     const bool settled = co_await staysFrontmost(*fa, *target);
     auto again = links().session.lock();
-    if (!settled || current_.insertCallbackEpoch != epoch ||
-        current_.clickInsertionGeneration != generation || !again ||
+    if (!settled || current().insertCallbackEpoch != epoch ||
+        current().clickInsertionGeneration != generation || !again ||
         again->phase() != DictationSession::Phase::idle || liveDeliveryRunning()) {
         answer(std::nullopt);
         co_return;
@@ -110,22 +120,22 @@ DictationController::runInsertAfterClick(QString text, bool markup, std::optiona
             return now && *now == element;
         };
     const TextInserter::Outcome outcome =
-        insertAtFocus(text, markup, TargetApplication{target->pid}, std::move(check), {});
+        host_.insertAtFocus(text, markup, TargetApplication{target->pid}, std::move(check), {});
     logDiag(DiagCategory::insert, QStringLiteral("click_insert_result"),
             {{QStringLiteral("path"), path}, {QStringLiteral("outcome"), outcomeWord(outcome)}});
     answer(outcome);
 }
 
-void DictationController::noteCollectionDrift() {
+void DictationDelivery::noteCollectionDrift() {
     FieldTextAccessor* fa = fields();
-    if (current_.collectionDriftNoted || !current_.collectionStopTarget || !fa)
+    if (current().collectionDriftNoted || !current().collectionStopTarget || !fa)
         return;
-    current_.collectionDriftNoted = true;
+    current().collectionDriftNoted = true;
     std::optional<QString> id;
     if (auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         id = s->sourceDictationId();
-    triggerTasks_.start(checkInsertionTargetWithTimeout(*fa, *current_.collectionStopTarget,
-                                                        InsertionTarget::Path::collect, id));
+    tasks_.start(checkInsertionTargetWithTimeout(*fa, *current().collectionStopTarget,
+                                                 InsertionTarget::Path::collect, id));
 }
 
 } // namespace zv

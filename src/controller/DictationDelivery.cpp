@@ -2,9 +2,14 @@
 // characters around the caret and pasted; then the dictation is handed to the history, and a
 // specialty module gives its once-only hints.
 
-#include "controller/DictationController.h"
+#include "controller/DictationDelivery.h"
 
+#include "controller/DictationResults.h"
+#include "controller/RescueFlow.h"
+#include "controller/ReturnHoldWindow.h"
+#include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
@@ -13,7 +18,9 @@
 #include "history/DictationRecoveryStore.h"
 #include "history/HistoryStore.h"
 #include "models/ContentModule.h"
+#include "paste/TextInserter.h"
 #include "session/DictationSession.h"
+#include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationMarkers.h"
@@ -25,7 +32,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerDelivery {
+namespace detail_DictationDelivery {
 
 using Outcome = TelemetryEvent::DictationOutcome;
 using Reason = TelemetryEvent::TerminalReason;
@@ -99,10 +106,30 @@ QString uuidText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-} // namespace detail_DictationControllerDelivery
+} // namespace detail_DictationDelivery
 
-std::optional<DictationController::RescueStartTarget>
-DictationController::currentRescueStartTarget(std::optional<RescueStartTarget> target) const {
+QString DictationDelivery::seamCharacterClass(const std::optional<QString>& character) {
+    if (!character || character->isEmpty())
+        return QStringLiteral("nil");
+    const QString& c = *character;
+    if (chars::isLineBreak(c))
+        return QStringLiteral("nl");
+    if (chars::isLetter(c))
+        return QStringLiteral("letter");
+    if (chars::isNumber(c))
+        return QStringLiteral("digit");
+    static const QString terminators = QStringLiteral(".!?\u2026:");
+    if (c.size() == 1 && terminators.contains(c[0]))
+        return QStringLiteral("term");
+    if (c == u"," || c == u";")
+        return QStringLiteral("comma");
+    if (chars::isWhitespace(c))
+        return QStringLiteral("space");
+    return QStringLiteral("other");
+}
+
+std::optional<DictationDelivery::RescueStartTarget>
+DictationDelivery::currentRescueStartTarget(std::optional<RescueStartTarget> target) const {
     if (!target)
         return std::nullopt;
     const auto s = links().session.lock();
@@ -112,10 +139,10 @@ DictationController::currentRescueStartTarget(std::optional<RescueStartTarget> t
     return target;
 }
 
-int DictationController::targetGate(const std::optional<RescueStartTarget>& startTarget) {
+int DictationDelivery::targetGate(const std::optional<RescueStartTarget>& startTarget) {
     int gate = 0;
-    if (current_.outputMode == DictationOutputMode::liveCollection && !current_.run.wasAssistant) {
-        const auto app = collectionStopApp ? collectionStopApp() : std::nullopt;
+    if (current().outputMode == DictationOutputMode::liveCollection && !current().run.wasAssistant) {
+        const auto app = state_.hooks.collectionStopApp ? state_.hooks.collectionStopApp() : std::nullopt;
         FieldTextAccessor* fx = fields();
         if (!app || !fx) {
             gate = 2;
@@ -123,8 +150,8 @@ int DictationController::targetGate(const std::optional<RescueStartTarget>& star
             const std::optional<bool> away = isAppAwayFromFront(*fx, *app);
             gate = !away ? 2 : *away ? 1 : 0;
         }
-    } else if (styleStopTargetState) {
-        gate = styleStopTargetState();
+    } else if (state_.hooks.styleStopTargetState) {
+        gate = state_.hooks.styleStopTargetState();
     }
     if (startTarget && !isRescueStartTargetUsable(*startTarget))
         gate = 1;
@@ -132,20 +159,20 @@ int DictationController::targetGate(const std::optional<RescueStartTarget>& star
 }
 
 std::optional<RunningApplication>
-DictationController::noticeApplication(const std::optional<RescueStartTarget>& startTarget) {
-    if (current_.outputMode == DictationOutputMode::liveCollection && collectionStopApp)
-        if (auto app = collectionStopApp())
+DictationDelivery::noticeApplication(const std::optional<RescueStartTarget>& startTarget) {
+    if (current().outputMode == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
+        if (auto app = state_.hooks.collectionStopApp())
             return app;
-    if (styleStopApp)
-        if (auto app = styleStopApp())
+    if (state_.hooks.styleStopApp)
+        if (auto app = state_.hooks.styleStopApp())
             return app;
     if (startTarget)
         return startTarget->app;
     return std::nullopt;
 }
 
-void DictationController::emitGateEnd(int gate, TelemetryEvent::DictationKind kind) {
-    using namespace detail_DictationControllerDelivery;
+void DictationDelivery::emitGateEnd(int gate, TelemetryEvent::DictationKind kind) {
+    using namespace detail_DictationDelivery;
     const auto s = links().session.lock();
     if (!s)
         return;
@@ -159,19 +186,19 @@ void DictationController::emitGateEnd(int gate, TelemetryEvent::DictationKind ki
             TelemetryEvent::DeliveryDetail{Card::targetUnclear, std::nullopt, std::nullopt});
 }
 
-void DictationController::composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
-                                           bool resultIsPartial,
-                                           std::optional<PendingPartialCard> partialCard, bool posthocTrace) {
-    using namespace detail_DictationControllerDelivery;
+void DictationDelivery::composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
+                                         bool resultIsPartial, std::optional<PendingPartialCard> partialCard,
+                                         bool posthocTrace) {
+    using namespace detail_DictationDelivery;
     const auto s = links().session.lock();
     const std::optional<QUuid> dictationID = s ? s->currentDictationID() : std::nullopt;
-    const TelemetryEvent::DictationKind kind = current_.run.wasAssistant
+    const TelemetryEvent::DictationKind kind = current().run.wasAssistant
                                                    ? TelemetryEvent::DictationKind::assistant
                                                    : TelemetryEvent::DictationKind::dictation;
 
     // 1. Rich text is the run's markup text, used once.
-    const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
-    current_.run.richMarkupText.reset();
+    const bool rich = current().run.richMarkupText && *current().run.richMarkupText == text;
+    current().run.richMarkupText.reset();
 
     // 2. The application that should receive the text must still be there.
     if (const int gate = targetGate(startTarget); gate != 0) {
@@ -206,7 +233,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
 
     // 4. An assistant answer that replaces the selection or lands at the cursor keeps its form.
     bool replacementFlag = false;
-    if (current_.run.wasAssistant)
+    if (current().run.wasAssistant)
         if (const auto pending = seams().assistant->pendingReplace();
             pending && DictationMarkers::replace(pending->answer) == text)
             replacementFlag = pending->insertsAtCursor;
@@ -228,8 +255,8 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     if (!newlineGuard && !replacementFlag && TextSeamRules::continuesSentence(view(casingReference))) {
         QString language;
         if (links().settings)
-            language = current_.run.translationActive ? links().settings->translationTargetLanguage()
-                                                      : links().settings->mainLanguage();
+            language = current().run.translationActive ? links().settings->translationTargetLanguage()
+                                                       : links().settings->mainLanguage();
         composed =
             TextSeamRules::lowercaseContinuationWord(composed, &TextSeamRules::continuationWords(language));
         composed = TextSeamRules::lowercaseAfterGermanComma(composed, view(casingReference), language);
@@ -240,9 +267,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     QString plain = rich ? InlineMarkupConverter::plainText(composed) : composed;
 
     // 8. Markers in the raw text mean the punctuation was spoken; then it stays.
-    const bool noMarkers = current_.run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
-                           !current_.run.rawResult.isEmpty() &&
-                           !current_.run.rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
+    const bool noMarkers = current().run.cleanupZodiMarkers == true && !(s && s->resultIsRescued()) &&
+                           !current().run.rawResult.isEmpty() &&
+                           !current().run.rawResult.contains(QStringLiteral("[[ZV-ZODI-"));
 
     // 9. A closing mark the field already has right after the caret.
     bool dedupe = false;
@@ -261,7 +288,7 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     if (!replacementFlag && caret &&
         TextSeamRules::needsSpaceBetween(view(caret->lastNonSpaceBefore), view(caret->firstNonSpaceAfter)) &&
         lastNonWhite(plain) == u"." && lastNonWhite(composed) == u"." && noMarkers && links().settings &&
-        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current_.run.translationActive) {
+        TextSeamRules::isGerman(links().settings->mainLanguage()) && !current().run.translationActive) {
         const QStringList rules = seams().dictionary->periodAbbreviationRules();
         if (!TextSeamRules::periodIsAbbreviation(plain, rules, view(caret->firstNonSpaceAfter))) {
             removeLastNonWhite(composed);
@@ -330,12 +357,12 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
     std::optional<AssistantReplacement> replacement;
     TextInserter::Outcome outcome = TextInserter::Outcome::recoveryRequiredNoTarget;
     if (secondGate == 0 && links().inserter) {
-        if (current_.run.wasAssistant)
+        if (current().run.wasAssistant)
             replacement = seams().assistant->takePendingReplace(text);
         PasteHandlers h;
         h.latch = latch;
-        h.controller = this;
-        h.epoch = current_.insertCallbackEpoch;
+        h.delivery = this;
+        h.epoch = current().insertCallbackEpoch;
         h.replacement = replacement;
         h.dictationID = dictationID;
         h.text = composed;
@@ -353,10 +380,10 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
                                    ? links().settings->clipboardRestoreDelay()
                                    : 0.5;
         std::optional<RunningApplication> target;
-        if (current_.outputMode == DictationOutputMode::liveCollection && collectionStopApp)
-            target = collectionStopApp();
-        else if (styleStopApp)
-            target = styleStopApp();
+        if (current().outputMode == DictationOutputMode::liveCollection && state_.hooks.collectionStopApp)
+            target = state_.hooks.collectionStopApp();
+        else if (state_.hooks.styleStopApp)
+            target = state_.hooks.styleStopApp();
         if (!target && startTarget)
             target = startTarget->app;
         if (target)
@@ -369,9 +396,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
         request.onFetched = [h] { handlePasteConfirmed(h); };
         outcome = links().inserter->insert(std::move(request));
         if (outcome == TextInserter::Outcome::pasted &&
-            current_.outputMode == DictationOutputMode::liveCollection && !current_.run.wasAssistant &&
-            noteCollectionTargetDrift)
-            noteCollectionTargetDrift();
+            current().outputMode == DictationOutputMode::liveCollection && !current().run.wasAssistant &&
+            state_.hooks.noteCollectionTargetDrift)
+            state_.hooks.noteCollectionTargetDrift();
     }
 
     // 17.
@@ -387,9 +414,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
             reportNotInserted(composed, plain, rich, std::nullopt, std::nullopt, dictationID,
                               noticeApplication(startTarget));
         } else {
-            returnHold().closeAfterFailedDelivery(dictationID);
+            returnHold_.closeAfterFailedDelivery(dictationID);
             if (seams().assistant->deliverAnswer(*replacement))
-                ++assistantResultTick;
+                host_.countAssistantResult();
         }
     }
 
@@ -402,9 +429,9 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
         emptyOwnInsertStack();
         return;
     }
-    const std::uint64_t id = nextPasteOutcomeID++;
-    openPasteOutcomes[id] = latch;
-    QPointer<DictationController> self(this);
+    const std::uint64_t id = state_.nextPasteOutcomeID++;
+    state_.openPasteOutcomes[id] = latch;
+    QPointer<DictationDelivery> self(this);
     latch->onResolved = [self, id] {
         if (self)
             self->forgetPasteOutcome(id);
@@ -420,18 +447,18 @@ void DictationController::composeInsertion(const QString& text, std::optional<Re
 
     // 20.
     if (replacement)
-        ++assistantResultTick;
+        host_.countAssistantResult();
     seams().editing->recordOwnInsert(plain);
-    if (links().settings && links().settings->autoDictionaryLearning() && !current_.run.translationActive &&
-        !current_.agentCapture && !current_.run.wasAssistant && !current_.run.wasFieldDictation &&
+    if (links().settings && links().settings->autoDictionaryLearning() && !current().run.translationActive &&
+        !current().agentCapture && !current().run.wasAssistant && !current().run.wasFieldDictation &&
         !resultIsPartial && dictationID && front)
         seams().dictionary->beginAutoDictionary(plain, front->pid, uuidText(*dictationID),
-                                                current_.run.editLangMain);
+                                                current().run.editLangMain);
 }
 
 // ---- endings without a field ----
 
-QString DictationController::preparedSalvageTail() const {
+QString DictationDelivery::preparedSalvageTail() const {
     const auto s = links().session.lock();
     QString tail = s ? DictationMarkers::replace(s->lastSalvageTail()) : QString();
     // Leading blanks go, a leading line break stays: it is part of what was said.
@@ -442,18 +469,18 @@ QString DictationController::preparedSalvageTail() const {
     return tail.mid(start);
 }
 
-void DictationController::finishAgentCapture(const std::optional<QString>& audioURL) {
+void DictationDelivery::finishAgentCapture(const std::optional<QString>& audioURL) {
     const QString tail = preparedSalvageTail();
     const bool empty = QString(tail).remove(u' ').remove(u'\t').isEmpty();
-    if (!empty && agentCaptureOnText)
-        agentCaptureOnText(tail);
+    if (!empty && host_.agentCaptureText())
+        host_.agentCaptureText()(tail);
     if (audioURL)
         discardRecording(*audioURL);
     emitDeliverySuccess(TelemetryEvent::DictationKind::dictation);
 }
 
-void DictationController::finishPanelLive(const QString& text, bool rescued,
-                                          const std::optional<QString>& audioURL) {
+void DictationDelivery::finishPanelLive(const QString& text, bool rescued,
+                                        const std::optional<QString>& audioURL) {
     const auto s = links().session.lock();
     QString delivered = rescued ? text : preparedSalvageTail();
     if (!rescued && QString(delivered).remove(u' ').remove(u'\t').isEmpty())
@@ -472,7 +499,7 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
     }
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
-        reportTextLeftUnprocessed();
+        host_.reportTextLeftUnprocessed();
     seams().assistant->endLiveDictation(true);
     if (audioURL)
         discardRecording(*audioURL);
@@ -481,9 +508,9 @@ void DictationController::finishPanelLive(const QString& text, bool rescued,
 
 // ---- history ----
 
-double DictationController::recordingDurationSeconds() const {
-    if (current_.run.recordingDuration)
-        return *current_.run.recordingDuration;
+double DictationDelivery::recordingDurationSeconds() const {
+    if (current().run.recordingDuration)
+        return *current().run.recordingDuration;
     const auto s = links().session.lock();
     if (!s)
         return 0;
@@ -492,25 +519,25 @@ double DictationController::recordingDurationSeconds() const {
     return 0;
 }
 
-void DictationController::discardRecording(const QString& audioURL) {
+void DictationDelivery::discardRecording(const QString& audioURL) {
     if (links().history)
         links().history->audioStore().discardCapture(audioURL);
 }
 
-void DictationController::discardDictationRecording(const QString& audioURL) {
+void DictationDelivery::discardDictationRecording(const QString& audioURL) {
     const auto s = links().session.lock();
     if (s)
-        if (auto offer = results().keptRecordingOffer();
+        if (auto offer = results_.keptRecordingOffer();
             offer && s->keepRecordingForOffer(false, std::move(offer)))
             return;
     discardRecording(audioURL);
 }
 
-void DictationController::saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
-                                        const std::optional<QString>& audioURL) {
+void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
+                                      const std::optional<QString>& audioURL) {
     const auto s = links().session.lock();
     // 1.–2. Assistant answers, field dictations, partial results and empty texts leave no entry.
-    const bool ownRun = current_.run.wasAssistant || current_.run.wasFieldDictation;
+    const bool ownRun = current().run.wasAssistant || current().run.wasFieldDictation;
     if (ownRun || resultIsPartial || text.trimmed().isEmpty()) {
         if (audioURL) {
             if (ownRun)
@@ -524,26 +551,26 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
     // 3. Without a settings store a result that was not rescued is kept no longer than its
     // recording would be: nothing says the user allowed more.
     const std::optional<HistoryRetention> retention =
-        links().settings ? std::optional(links().settings->effectiveRetention(current_.run.module))
+        links().settings ? std::optional(links().settings->effectiveRetention(current().run.module))
                          : std::nullopt;
     const bool retain = retention && *retention != HistoryRetention::immediate;
     bool recordingKept = false;
     if (!rescued && !retain && audioURL && s)
-        if (auto offer = results().keptRecordingOffer())
+        if (auto offer = results_.keptRecordingOffer())
             recordingKept = s->keepRecordingForOffer(false, std::move(offer));
 
     // 4.
     std::optional<HistoryStore::ShadowCompareRequest> comparison;
-    if (current_.run.shadowActive && audioURL && !recordingKept)
+    if (current().run.shadowActive && audioURL && !recordingKept)
         comparison = HistoryStore::ShadowCompareRequest{
-            *audioURL, current_.run.contextKey.value_or(QStringLiteral("default")),
-            links().settings ? links().settings->mainLanguage() : QString(), current_.run.rescueMultilingual,
-            current_.run.shadowTerms};
+            *audioURL, current().run.contextKey.value_or(QStringLiteral("default")),
+            links().settings ? links().settings->mainLanguage() : QString(), current().run.rescueMultilingual,
+            current().run.shadowTerms};
 
     // 6. Raw text and enhancement.
-    const bool liveRaw = current_.outputMode == DictationOutputMode::direct && !rescued;
-    QString raw = current_.run.rawResult;
-    EnhancementLevel enhancement = current_.run.appliedEnhancement;
+    const bool liveRaw = current().outputMode == DictationOutputMode::direct && !rescued;
+    QString raw = current().run.rawResult;
+    EnhancementLevel enhancement = current().run.appliedEnhancement;
     if (liveRaw) {
         if (s && !s->rawFinalText().isEmpty())
             raw = s->rawFinalText();
@@ -567,22 +594,22 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
         in.durationSeconds = recordingDurationSeconds();
         in.enhancement = enhancement;
         in.sourceRecording = audioURL;
-        in.moduleSlug = current_.run.module;
+        in.moduleSlug = current().run.module;
         in.multilingualDetected = s && s->lastMultilingualDetected();
-        if (s && current_.run.translationActive && links().settings)
+        if (s && current().run.translationActive && links().settings)
             in.translationTarget = links().settings->translationTargetLanguage();
         if (s && !s->sourceDictationId().isEmpty())
             in.sourceDictationID = s->sourceDictationId();
         in.comparison = comparison;
         // 5.
-        if (current_.run.fanoutCorrId) {
-            in.fanoutCorrId = current_.run.fanoutCorrId;
+        if (current().run.fanoutCorrId) {
+            in.fanoutCorrId = current().run.fanoutCorrId;
             in.liveProvider = QStringLiteral("stt_a");
         }
         in.createdAt = Scheduler::current().clock().wall();
         in.fromRecovery = rescued;
         if (s && s->currentDictationID())
-            in.dictationIdentifier = detail_DictationControllerDelivery::uuidText(*s->currentDictationID());
+            in.dictationIdentifier = detail_DictationDelivery::uuidText(*s->currentDictationID());
         handover.rescued = rescued;
         handover.dictationID = s ? s->currentDictationID() : std::nullopt;
         // 9. Without settings only a rescued result is kept (see 3.).
@@ -601,7 +628,7 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
             const std::optional<QString> token = links().store && links().store->session()
                                                      ? std::optional(links().store->session()->token)
                                                      : std::nullopt;
-            rescue().followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
+            rescue_.followRescuePersistence(*audioURL, persistence, token, generation, retain, text);
         }
     } else if (!comparison && !recordingKept && audioURL) {
         discardRecording(*audioURL);
@@ -614,18 +641,18 @@ void DictationController::saveToHistory(const QString& text, bool rescued, bool 
 
 // ---- once-per-module hints ----
 
-namespace detail_DictationControllerDelivery {
+namespace detail_DictationDelivery {
 const QString kWelcomeShown = QStringLiteral("welcomeShown.");
 const QString kOfferShown = QStringLiteral("moduleSetupOfferShown.");
 const QString kRetentionShown = QStringLiteral("retentionNoticeShown.");
 constexpr double kOfferSeconds = 12;
-} // namespace detail_DictationControllerDelivery
+} // namespace detail_DictationDelivery
 
-bool DictationController::offerModuleSetup() {
-    using namespace detail_DictationControllerDelivery;
-    if (!current_.run.module || current_.run.isExercise || !links().defaults)
+bool DictationDelivery::offerModuleSetup() {
+    using namespace detail_DictationDelivery;
+    if (!current().run.module || current().run.isExercise || !links().defaults)
         return false;
-    const QString slug = *current_.run.module;
+    const QString slug = *current().run.module;
     const ContentModule* module = ContentModule::find(slug);
     if (!module)
         return false;
@@ -634,7 +661,7 @@ bool DictationController::offerModuleSetup() {
     if (links().defaults->boolValue(kOfferShown + slug).value_or(false))
         return true;
     links().defaults->setBool(kOfferShown + slug, true);
-    QPointer<DictationController> self(this);
+    QPointer<DictationDelivery> self(this);
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::moduleSetupOffer, NotificationSeverity::info,
                                 NotificationLifecycle::resolved, NotificationAutoDismiss{kOfferSeconds},
@@ -650,12 +677,12 @@ bool DictationController::offerModuleSetup() {
     return true;
 }
 
-void DictationController::showRetentionNotice() {
-    using namespace detail_DictationControllerDelivery;
-    if (!current_.run.module || !links().settings || !links().defaults ||
-        !links().settings->hasModuleRetentionLimit(*current_.run.module))
+void DictationDelivery::showRetentionNotice() {
+    using namespace detail_DictationDelivery;
+    if (!current().run.module || !links().settings || !links().defaults ||
+        !links().settings->hasModuleRetentionLimit(*current().run.module))
         return;
-    const QString slug = *current_.run.module;
+    const QString slug = *current().run.module;
     if (links().defaults->boolValue(kRetentionShown + slug).value_or(false))
         return;
     const auto s = links().session.lock();

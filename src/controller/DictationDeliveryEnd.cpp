@@ -2,22 +2,31 @@
 // traces, the window in which Return presses wait for the text, the outcome of a paste, and what
 // the user sees around a dictation until it is back at idle.
 
-#include "controller/DictationController.h"
+#include "controller/DictationDelivery.h"
 
+#include "controller/DictationResults.h"
+#include "controller/RescueFlow.h"
+#include "controller/ReturnHoldWindow.h"
+#include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryUploader.h"
+#include "editing/EditCommandExecutor.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
 #include "networking/APIClient.h"
+#include "paste/TextInserter.h"
 #include "session/DictationSession.h"
+#include "stores/AccountStore.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
 
 #include <QCoreApplication>
 
 namespace zv {
 
-namespace detail_DictationControllerEnd {
+namespace detail_DictationDeliveryEnd {
 
 using Outcome = TelemetryEvent::DictationOutcome;
 using Reason = TelemetryEvent::TerminalReason;
@@ -32,11 +41,11 @@ QString tr(const char* text) {
     return QCoreApplication::translate("DictationController", text);
 }
 
-} // namespace detail_DictationControllerEnd
+} // namespace detail_DictationDeliveryEnd
 
 // ---- the paste latch ----
 
-void DictationController::PasteOutcomeLatch::attach(std::function<void(Result)> handler) {
+void DictationDelivery::PasteOutcomeLatch::attach(std::function<void(Result)> handler) {
     if (!result) {
         if (handler) {
             completion = std::move(handler);
@@ -53,7 +62,7 @@ void DictationController::PasteOutcomeLatch::attach(std::function<void(Result)> 
         done();
 }
 
-void DictationController::PasteOutcomeLatch::resolve(Result value) {
+void DictationDelivery::PasteOutcomeLatch::resolve(Result value) {
     if (result)
         return;
     result = value;
@@ -66,15 +75,30 @@ void DictationController::PasteOutcomeLatch::resolve(Result value) {
 
 // ---- collaborators ----
 
-FieldTextAccessor* DictationController::fields() const {
-    return links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
+DictationDelivery::DictationDelivery(const ControllerContext& context, CurrentDictation& current,
+                                     const ControllerSteps& steps, DeliveryHost& host,
+                                     ReturnHoldWindow& returnHold, RescueFlow& rescue,
+                                     DictationResults& results)
+    : ControllerPart(context, current), steps_(steps), host_(host), returnHold_(returnHold), rescue_(rescue),
+      results_(results) {}
+
+void DictationDelivery::resolveOpenPasteOutcomes() {
+    for (const auto& [id, latch] : std::map(state_.openPasteOutcomes))
+        if (latch && !latch->result)
+            latch->resolveUnknown();
 }
 
-double DictationController::uptimeSeconds() const {
+void DictationDelivery::cancelRecorderHide() {
+    if (state_.hideWork)
+        state_.hideWork->cancel();
+    state_.hideWork.reset();
+}
+
+double DictationDelivery::uptimeSeconds() const {
     return std::chrono::duration<double>(Scheduler::current().clock().uptime()).count();
 }
 
-void DictationController::emptyOwnInsertStack() {
+void DictationDelivery::emptyOwnInsertStack() {
     if (links().editExecutor)
         links().editExecutor->clearInsertStack();
     seams().editing->clearOwnInsertStack();
@@ -82,8 +106,8 @@ void DictationController::emptyOwnInsertStack() {
 
 // ---- end-of-dictation telemetry ----
 
-void DictationController::emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind) {
-    using namespace detail_DictationControllerEnd;
+void DictationDelivery::emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind) {
+    using namespace detail_DictationDeliveryEnd;
     const auto s = links().session.lock();
     if (!s)
         return;
@@ -120,13 +144,13 @@ void DictationController::emitDeliveryEnd(TextInserter::Outcome outcome, Telemet
     }
 }
 
-void DictationController::emitDeliverySuccess(TelemetryEvent::DictationKind kind) {
+void DictationDelivery::emitDeliverySuccess(TelemetryEvent::DictationKind kind) {
     if (const auto s = links().session.lock())
         s->emitTerminalTelemetry(TelemetryEvent::DictationOutcome::success, std::nullopt, kind);
 }
 
-void DictationController::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
-    using namespace detail_DictationControllerEnd;
+void DictationDelivery::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
+    using namespace detail_DictationDeliveryEnd;
     const auto s = links().session.lock();
     if (!s)
         return;
@@ -178,7 +202,7 @@ void DictationController::emitLiveDeliveryEnd(const LiveDeliveryEnd& end) {
                              std::nullopt, end.liveOutcome);
 }
 
-DictationController::DiagnosticsContext DictationController::diagnosticsContext() const {
+DictationDelivery::DiagnosticsContext DictationDelivery::diagnosticsContext() const {
     const auto s = links().session.lock();
     if (!s || !s->diagActive() || s->diagClientRef().value_or(QString()).isEmpty() || !links().store ||
         !links().store->session())
@@ -189,14 +213,14 @@ DictationController::DiagnosticsContext DictationController::diagnosticsContext(
     return {*s->diagClientRef(), token};
 }
 
-void DictationController::uploadDiagSegments(const QList<DiagSegment>& segments,
-                                             const QString& clientReference, const QString& token) {
+void DictationDelivery::uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,
+                                           const QString& token) {
     if (clientReference.isEmpty() || segments.isEmpty())
         return;
     APIClient* client = links().api ? links().api : APIClient::shared();
     if (!client)
         return;
-    QPointer<DictationController> self(this);
+    QPointer<DictationDelivery> self(this);
     client->uploadDiagTrace(clientReference, segments, token, [self, token](APIResult<void> answer) {
         if (answer || answer.error().kind != APIError::Kind::Unauthorized)
             return;
@@ -207,11 +231,11 @@ void DictationController::uploadDiagSegments(const QList<DiagSegment>& segments,
 
 // ---- paste outcomes ----
 
-void DictationController::forgetPasteOutcome(std::uint64_t id) {
-    openPasteOutcomes.erase(id);
+void DictationDelivery::forgetPasteOutcome(std::uint64_t id) {
+    state_.openPasteOutcomes.erase(id);
 }
 
-bool DictationController::isRescueStartTargetUsable(const RescueStartTarget& target) {
+bool DictationDelivery::isRescueStartTargetUsable(const RescueStartTarget& target) {
     FieldTextAccessor* fx = fields();
     if (!fx || fx->workspace().isTerminated(target.app))
         return false;
@@ -220,8 +244,8 @@ bool DictationController::isRescueStartTargetUsable(const RescueStartTarget& tar
     return !(target.anchorGuard && target.anchorGuard() == false);
 }
 
-bool DictationController::prePasteGuard(const PasteHandlers& h) {
-    DictationController* c = h.controller.data();
+bool DictationDelivery::prePasteGuard(const PasteHandlers& h) {
+    DictationDelivery* c = h.delivery.data();
     if (!c)
         return false;
     if (h.replacement && h.replacement->selectionIsCurrent) {
@@ -245,24 +269,25 @@ bool DictationController::prePasteGuard(const PasteHandlers& h) {
     return again && again->pid == t.app.pid;
 }
 
-void DictationController::reportNotInserted(const QString& text, const std::optional<QString>& shownText,
-                                            bool rich, const std::optional<QString>& title,
-                                            const std::optional<QString>& detail,
-                                            const std::optional<QUuid>& dictationID,
-                                            std::optional<RunningApplication> app) {
-    using detail_DictationControllerEnd::tr;
-    returnHold().closeAfterFailedDelivery(dictationID);
+void DictationDelivery::reportNotInserted(const QString& text, const std::optional<QString>& shownText,
+                                          bool rich, const std::optional<QString>& title,
+                                          const std::optional<QString>& detail,
+                                          const std::optional<QUuid>& dictationID,
+                                          std::optional<RunningApplication> app) {
+    using detail_DictationDeliveryEnd::tr;
+    returnHold_.closeAfterFailedDelivery(dictationID);
     const QString shown = shownText.value_or(text);
-    QPointer<DictationController> self(this);
+    QPointer<DictationDelivery> self(this);
     std::optional<TargetApplication> target;
     if (app)
         target = TargetApplication{app->pid};
     NotificationAction::Perform insert = [self, text, rich, target](std::function<void(bool)> done) {
-        if (!self || !self->clickInsert)
+        if (!self || !self->state_.hooks.clickInsert)
             return done(false);
-        self->clickInsert(text, rich, target, [done](std::optional<TextInserter::Outcome> outcome) {
-            done(outcome == TextInserter::Outcome::pasted);
-        });
+        self->state_.hooks.clickInsert(text, rich, target,
+                                       [done](std::optional<TextInserter::Outcome> outcome) {
+                                           done(outcome == TextInserter::Outcome::pasted);
+                                       });
     };
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
@@ -276,15 +301,15 @@ void DictationController::reportNotInserted(const QString& text, const std::opti
     seams().notices->post(e);
 }
 
-void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
-                                                  std::optional<TargetApplication> frontmost) {
+void DictationDelivery::handlePasteNotConfirmed(const PasteHandlers& h,
+                                                std::optional<TargetApplication> frontmost) {
     if (h.latch)
         h.latch->resolve(false);
-    DictationController* c = h.controller.data();
-    if (!c || c->current_.insertCallbackEpoch != h.epoch)
+    DictationDelivery* c = h.delivery.data();
+    if (!c || c->current().insertCallbackEpoch != h.epoch)
         return;
     c->emptyOwnInsertStack();
-    c->returnHold().closeAfterFailedDelivery(h.dictationID);
+    c->returnHold_.closeAfterFailedDelivery(h.dictationID);
     if (!h.replacement) {
         std::optional<RunningApplication> app;
         if (frontmost) {
@@ -297,98 +322,99 @@ void DictationController::handlePasteNotConfirmed(const PasteHandlers& h,
     }
     const auto s = c->links().session.lock();
     if (s && s->phase() != DictationSession::Phase::idle && s->currentDictationID() != h.dictationID) {
-        c->deferredAssistantFallback = h.replacement;
+        c->state_.deferredAssistantFallback = h.replacement;
         return;
     }
     if (c->seams().assistant->deliverAnswer(*h.replacement))
-        ++c->assistantResultTick;
+        c->host_.countAssistantResult();
 }
 
-void DictationController::handleLatePasteConfirmation(const PasteHandlers& h) {
-    DictationController* c = h.controller.data();
-    if (!c || c->current_.insertCallbackEpoch != h.epoch || !h.replacement)
+void DictationDelivery::handleLatePasteConfirmation(const PasteHandlers& h) {
+    DictationDelivery* c = h.delivery.data();
+    if (!c || c->current().insertCallbackEpoch != h.epoch || !h.replacement)
         return;
-    if (c->deferredAssistantFallback && c->deferredAssistantFallback->sameAnswer(*h.replacement)) {
-        c->deferredAssistantFallback.reset();
+    if (c->state_.deferredAssistantFallback &&
+        c->state_.deferredAssistantFallback->sameAnswer(*h.replacement)) {
+        c->state_.deferredAssistantFallback.reset();
         return;
     }
     c->seams().assistant->withdrawFallbackPanel(*h.replacement);
 }
 
-void DictationController::handlePasteConfirmed(const PasteHandlers& h) {
+void DictationDelivery::handlePasteConfirmed(const PasteHandlers& h) {
     if (h.latch)
         h.latch->resolve(true);
-    DictationController* c = h.controller.data();
-    if (!c || c->current_.insertCallbackEpoch != h.epoch)
+    DictationDelivery* c = h.delivery.data();
+    if (!c || c->current().insertCallbackEpoch != h.epoch)
         return;
     if (h.replacement)
         c->seams().assistant->confirmCursorPaste(*h.replacement);
     if (h.partialCard)
-        c->steps().recovery->reportIncompleteRecording(*h.partialCard);
+        c->steps_.recovery->reportIncompleteRecording(*h.partialCard);
 }
 
 // ---- indicators and the return to idle ----
 
-namespace detail_DictationControllerEnd {
+namespace detail_DictationDeliveryEnd {
 // How long the recorder stays to let its line be read.
 constexpr auto kErrorLineHold = std::chrono::milliseconds(1600);
 constexpr auto kNoticeLineHold = std::chrono::milliseconds(4000);
-} // namespace detail_DictationControllerEnd
+} // namespace detail_DictationDeliveryEnd
 
-void DictationController::scheduleRecorderHide() {
-    using namespace detail_DictationControllerEnd;
-    if (hideWork) {
-        hideWork->cancel();
-        hideWork.reset();
+void DictationDelivery::scheduleRecorderHide() {
+    using namespace detail_DictationDeliveryEnd;
+    if (state_.hideWork) {
+        state_.hideWork->cancel();
+        state_.hideWork.reset();
     }
     const auto s = links().session.lock();
     if (!s || (!s->errorMessage() && !s->noticeMessage())) {
         seams().panels->hideRecorder();
         return;
     }
-    QPointer<DictationController> self(this);
-    hideWork = Scheduler::current().after(MainQueue::instance(),
-                                          s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
-                                              if (self)
-                                                  self->seams().panels->hideRecorder();
-                                          });
+    QPointer<DictationDelivery> self(this);
+    state_.hideWork = Scheduler::current().after(
+        MainQueue::instance(), s->noticeMessage() ? kNoticeLineHold : kErrorLineHold, [self] {
+            if (self)
+                self->seams().panels->hideRecorder();
+        });
 }
 
-void DictationController::showIndicator(DictationSession::Phase phase) {
+void DictationDelivery::showIndicator(DictationSession::Phase phase) {
     using P = DictationSession::Phase;
     using A = AnswerLiveDictation;
-    if (hideWork) {
-        hideWork->cancel();
-        hideWork.reset();
+    if (state_.hideWork) {
+        state_.hideWork->cancel();
+        state_.hideWork.reset();
     }
     if (phase == P::rescuing) {
-        current_.run.rescueUILatch = true;
-        hideLivePill();
+        current().run.rescueUILatch = true;
+        host_.hideLivePill();
         if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
             seams().assistant->setAnswerLiveDictation(A::idle);
-        if (current_.assistantStage && seams().assistant->answerPanelHasContent() == false)
+        if (current().assistantStage && seams().assistant->answerPanelHasContent() == false)
             seams().assistant->hideAnswerPanel();
-        if (current_.cursorStage)
+        if (current().cursorStage)
             seams().assistant->endCursorSession(false);
         seams().panels->showRecorder();
         return;
     }
-    if (current_.agentCapture)
+    if (current().agentCapture)
         return;
-    if (current_.outputMode != DictationOutputMode::panelLive) {
-        if (current_.cursorStage) {
+    if (current().outputMode != DictationOutputMode::panelLive) {
+        if (current().cursorStage) {
             seams().assistant->setCursorBadge(phase == P::connecting || phase == P::recording
                                                   ? CursorBadge::listening
                                                   : CursorBadge::thinking);
             return;
         }
-        if (!current_.assistantStage) {
-            if (current_.outputMode == DictationOutputMode::standard) {
+        if (!current().assistantStage) {
+            if (current().outputMode == DictationOutputMode::standard) {
                 seams().panels->showRecorder();
-            } else if (current_.run.rescueUILatch) {
-                hideLivePill();
+            } else if (current().run.rescueUILatch) {
+                host_.hideLivePill();
             } else {
-                showLivePill();
+                host_.showLivePill();
             }
             return;
         }
@@ -404,7 +430,7 @@ void DictationController::showIndicator(DictationSession::Phase phase) {
     }
 }
 
-void DictationController::finishIdle() {
+void DictationDelivery::finishIdle() {
     using A = AnswerLiveDictation;
     if (TelemetryUploader* uploader = TelemetryUploader::shared()) {
         uploader->setDictationActive(false);
@@ -412,32 +438,32 @@ void DictationController::finishIdle() {
         context.setModule(std::nullopt);
         context.setMode(std::nullopt);
         context.setTargetCategory(std::nullopt);
-        uploader->flush(context_.sessionToken());
+        uploader->flush(ControllerPart::context().sessionToken());
     }
-    hideLivePill();
+    host_.hideLivePill();
     if (const auto state = seams().assistant->answerLiveDictation(); state && *state != A::idle)
         seams().assistant->setAnswerLiveDictation(A::idle);
-    if (directCoordinator && !directCoordinator->finished)
-        directCoordinator->cancel(false);
+    if (host_.directCoordinator() && !host_.directCoordinator()->finished)
+        host_.directCoordinator()->cancel(false);
     const auto s = links().session.lock();
-    if ((deliversLive(current_.outputMode) || current_.outputMode == DictationOutputMode::liveCollection ||
-         current_.agentCapture || current_.assistantStage || current_.cursorStage) &&
+    if ((deliversLive(current().outputMode) || current().outputMode == DictationOutputMode::liveCollection ||
+         current().agentCapture || current().assistantStage || current().cursorStage) &&
         s && (s->errorMessage() || s->noticeMessage()))
         seams().panels->showRecorder();
-    if (current_.cursorStage)
+    if (current().cursorStage)
         seams().assistant->endCursorSession(true);
-    const bool assistantStage = current_.assistantStage;
+    const bool assistantStage = current().assistantStage;
     seams().assistant->resetStageFlags();
-    current_.assistantStage = false;
-    current_.cursorStage = false;
+    current().assistantStage = false;
+    current().cursorStage = false;
     if (assistantStage && seams().assistant->endCaptureStage()) {
         seams().assistant->clearTransientState();
         if (seams().assistant->answerPanelHasContent() == false)
             seams().assistant->hideAnswerPanel();
     }
-    if (auto fallback = std::exchange(deferredAssistantFallback, std::nullopt))
+    if (auto fallback = std::exchange(state_.deferredAssistantFallback, std::nullopt))
         if (seams().assistant->deliverAnswer(*fallback))
-            ++assistantResultTick;
+            host_.countAssistantResult();
     seams().agentMode->flushPendingCapture();
     scheduleRecorderHide();
 }

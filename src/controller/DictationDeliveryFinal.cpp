@@ -3,12 +3,20 @@
 // offered again in a notice; and the dictation's one end record is written, at once or when the
 // coordinator's last step (a return to the start field, a web write awaiting confirmation) ends.
 
-#include "controller/DictationController.h"
+#include "controller/DictationDelivery.h"
 
+#include "controller/DictationResults.h"
+#include "controller/RescueFlow.h"
+#include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
 #include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
+#include "paste/TextInserter.h"
 #include "session/DictationSession.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationMarkers.h"
 #include "text/InlineMarkupConverter.h"
@@ -17,7 +25,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerFinal {
+namespace detail_DictationDeliveryFinal {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("DictationController", text);
@@ -32,8 +40,8 @@ bool isBlankTail(const QString& text) {
 }
 
 // The report of a live delivery completes the end record frozen at the close, once.
-DictationController::DeliveryReport deferredReport(std::weak_ptr<DictationSession> weakSession,
-                                                   std::optional<FrozenTerminal> frozen) {
+DictationDelivery::DeliveryReport deferredReport(std::weak_ptr<DictationSession> weakSession,
+                                                 std::optional<FrozenTerminal> frozen) {
     if (!frozen)
         return {};
     auto once = std::make_shared<bool>(false);
@@ -49,11 +57,11 @@ DictationController::DeliveryReport deferredReport(std::weak_ptr<DictationSessio
     };
 }
 
-} // namespace detail_DictationControllerFinal
+} // namespace detail_DictationDeliveryFinal
 
 std::pair<std::optional<QString>, std::optional<QString>>
-DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder) {
-    using detail_DictationControllerFinal::tr;
+DictationDelivery::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder) {
+    using detail_DictationDeliveryFinal::tr;
     if (unconfirmed)
         return {tr("Einfügen nicht bestätigt"), tr("Prüfe, ob der Text im Feld steht.")};
     if (anchored)
@@ -63,33 +71,32 @@ DictationController::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, boo
     return {std::nullopt, std::nullopt};
 }
 
-void DictationController::runHeldCommand(EditCommandAction action, const QStringList& arguments,
-                                         std::function<void(HeldCommandResult)> done) {
+void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                                       std::function<void(HeldCommandResult)> done) {
     if (action == EditCommandAction::addToDictionary) {
-        if (current_.enabled)
+        if (current().enabled)
             seams().panels->showQuickDictionary();
         done(HeldCommandResult::executed);
         return;
     }
-    QPointer<DictationController> self(this);
+    QPointer<DictationDelivery> self(this);
     auto answer = [self, done](std::optional<CommandRefusal> refusal) {
         if (!refusal || (refusal->kind != 0 && refusal->kind != 1))
             return done(HeldCommandResult::executed);
-        if (self && self->postCommandRefusal)
-            self->postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
+        if (self && self->state_.hooks.postCommandRefusal)
+            self->state_.hooks.postCommandRefusal(refusal->title, refusal->detail, refusal->kind);
         done(refusal->kind == 0 ? HeldCommandResult::refused : HeldCommandResult::fieldUnclear);
     };
     if (!seams().editing->runsHeldCommands()) {
         // Nothing can carry the command out: it is refused, never reported as done.
-        answer(
-            CommandRefusal{detail_DictationControllerFinal::tr("Befehl nicht ausgeführt"), std::nullopt, 0});
+        answer(CommandRefusal{detail_DictationDeliveryFinal::tr("Befehl nicht ausgeführt"), std::nullopt, 0});
         return;
     }
-    seams().editing->runHeld(action, arguments, current_.run, editCommandContext(), std::move(answer));
+    seams().editing->runHeld(action, arguments, current().run, host_.editCommandContext(), std::move(answer));
 }
 
-void DictationController::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
-                                              const live::Summary& summary, bool anchoredAllowed) {
+void DictationDelivery::postNotInsertedLive(const DirectDictationCoordinator& coordinator,
+                                            const live::Summary& summary, bool anchoredAllowed) {
     if (summary.collected.isEmpty())
         return;
     const auto s = links().session.lock();
@@ -103,17 +110,17 @@ void DictationController::postNotInsertedLive(const DirectDictationCoordinator& 
     reportNotInserted(text, text, false, title, detail, dictationID, app);
 }
 
-bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator,
-                                           bool rescued, std::optional<PendingPartialCard> partialCard,
-                                           const std::optional<QString>& audioURL) {
-    using namespace detail_DictationControllerFinal;
+bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator,
+                                         bool rescued, std::optional<PendingPartialCard> partialCard,
+                                         const std::optional<QString>& audioURL) {
+    using namespace detail_DictationDeliveryFinal;
     using live::EndReason;
     using Outcome = TelemetryEvent::DictationOutcome;
     using Kind = TelemetryEvent::DictationKind;
 
     // 1.
-    directCoordinator.reset();
-    const bool panelWanted = std::exchange(pendingEpochDictionaryPanel, false);
+    host_.directCoordinator().reset();
+    const bool panelWanted = host_.takeEpochDictionaryPanel();
     const DiagnosticsContext context = diagnosticsContext();
     std::optional<LiveEndMeasurement> measurement;
     std::optional<FrozenTerminal> deferredEnd;
@@ -135,7 +142,7 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
     const live::Summary summary = coordinator->finish(appendSpace);
 
     const auto closing = [&] {
-        QPointer<DictationController> self(this);
+        QPointer<DictationDelivery> self(this);
         const DeliveryReport report = deferredReport(links().session, deferredEnd);
         if (coordinator->deliveryCompleted) {
             finishDirectDelivery(live::DeliveryOutcome::completed, report, focusLostMark, coordinator,
@@ -201,7 +208,7 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
     // 6. A text dictation.
     if (s && s->epochModeActive() && s->epochCleanupPieces() >= 1 &&
         s->epochCleanupPieces() == s->epochCleanupFallbacks())
-        reportTextLeftUnprocessed();
+        host_.reportTextLeftUnprocessed();
     LiveDeliveryEnd end;
     end.endReason = LiveDeliveryEnd::EndReason(int(summary.endReason));
     if (coordinator->webResult)
@@ -248,44 +255,129 @@ bool DictationController::deliverFinalText(std::shared_ptr<DirectDictationCoordi
     return true;
 }
 
-void DictationController::routeStandardResult(const QString& text, bool rescued,
-                                              const std::optional<PendingPartialCard>& partial,
-                                              const std::optional<QString>& tempURL, bool posthoc) {
+void DictationDelivery::routeStandardResult(const QString& text, bool rescued,
+                                            const std::optional<PendingPartialCard>& partial,
+                                            const std::optional<QString>& tempURL, bool posthoc) {
     const auto s = links().session.lock();
     const bool resultIsPartial = s && s->resultIsPartial();
     // The question collected for the assistant has been answered elsewhere by now.
-    if (directCoordinator && directCoordinator->assistantCollecting)
-        directCoordinator.reset();
+    if (host_.directCoordinator() && host_.directCoordinator()->assistantCollecting)
+        host_.directCoordinator().reset();
 
     std::optional<RescueStartTarget> startTarget;
     bool handedToCoordinator = false;
     if (rescued) {
-        startTarget = currentRescueStartTarget(std::exchange(rescueStartTarget, std::nullopt));
-        if (directCoordinator && directCoordinator->webWrite) {
-            const bool rich = current_.run.richMarkupText && *current_.run.richMarkupText == text;
-            current_.run.richMarkupText.reset();
-            directCoordinator->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
+        startTarget = currentRescueStartTarget(std::exchange(state_.rescueStartTarget, std::nullopt));
+        if (host_.directCoordinator() && host_.directCoordinator()->webWrite) {
+            const bool rich = current().run.richMarkupText && *current().run.richMarkupText == text;
+            current().run.richMarkupText.reset();
+            host_.directCoordinator()->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);
             handedToCoordinator = true;
         } else {
-            directCoordinator.reset();
+            host_.directCoordinator().reset();
         }
     }
 
-    if (current_.outputMode == DictationOutputMode::direct && directCoordinator &&
+    if (current().outputMode == DictationOutputMode::direct && host_.directCoordinator() &&
         (!rescued || handedToCoordinator)) {
-        if (!deliverFinalText(directCoordinator, handedToCoordinator, partial, tempURL))
+        if (!deliverFinalText(host_.directCoordinator(), handedToCoordinator, partial, tempURL))
             return;
     } else {
         composeInsertion(text, startTarget, resultIsPartial, partial, posthoc);
     }
 
-    if (current_.run.recordingStartedAt) {
+    if (current().run.recordingStartedAt) {
         const WallTime now = Scheduler::current().clock().wall();
-        current_.run.recordingDuration =
-            std::chrono::duration<double>(now - *current_.run.recordingStartedAt).count();
-        current_.run.recordingStartedAt.reset();
+        current().run.recordingDuration =
+            std::chrono::duration<double>(now - *current().run.recordingStartedAt).count();
+        current().run.recordingStartedAt.reset();
     }
     saveToHistory(text, rescued, resultIsPartial, tempURL);
+}
+
+// ---- the end of a live delivery ----
+
+DictationDelivery::LiveDeliveryReport
+DictationDelivery::liveDeliveryReport(const DirectDictationCoordinator* c, bool failure) {
+    using O = TelemetryEvent::DictationOutcome;
+    using R = TelemetryEvent::TerminalReason;
+    using D = TelemetryEvent::Degradation;
+    using live::EndReason;
+    if (c && c->webResult) {
+        if (c->deliveryAbandoned)
+            return {O::userAbort, std::nullopt, std::nullopt};
+        switch (*c->webResult) {
+        case WebResult::delivered:
+            return {O::success, std::nullopt, std::nullopt};
+        case WebResult::unconfirmed:
+            return {O::failed, R::startFieldUnconfirmed, std::nullopt};
+        case WebResult::failed:
+            return {O::failed, R::insertFocusLost, std::nullopt};
+        }
+    }
+    if (c && c->startFieldResult) {
+        switch (*c->startFieldResult) {
+        case live::StartFieldResult::failed:
+            return {O::failed, R::insertFocusLost, std::nullopt};
+        case live::StartFieldResult::unconfirmed:
+            return {O::failed, R::startFieldUnconfirmed, std::nullopt};
+        case live::StartFieldResult::delivered:
+            return {O::success, std::nullopt, D::startField};
+        }
+    }
+    if (failure)
+        return {O::failed, R::insertFocusLost, std::nullopt};
+    if (c && c->deliveryAbandoned)
+        return {O::userAbort, std::nullopt, std::nullopt};
+    switch (c ? c->endReason : EndReason::normal) {
+    case EndReason::normal:
+        return {O::success, std::nullopt, std::nullopt};
+    case EndReason::focusLost:
+        return {O::failed, R::insertFocusLost, std::nullopt};
+    case EndReason::secureInput:
+        return {O::success, std::nullopt, D::clipboardOnly};
+    case EndReason::fieldUnclear:
+        return {O::failed, R::commandFieldUnclear, std::nullopt};
+    case EndReason::noTarget:
+    case EndReason::targetUnclear:
+    case EndReason::notFetched:
+        return {O::failed, R::insertFail, std::nullopt};
+    }
+    return {};
+}
+
+void DictationDelivery::finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
+                                             bool failure,
+                                             std::weak_ptr<DirectDictationCoordinator> coordinator,
+                                             std::optional<LiveEndMeasurement> measurement,
+                                             QPointer<DictationDelivery> delivery, bool mayReportIncomplete,
+                                             std::optional<PendingPartialCard> partialCard,
+                                             DiagnosticsContext context, bool panelWanted) {
+    const std::shared_ptr<DirectDictationCoordinator> c = coordinator.lock();
+    if (report) {
+        const LiveDeliveryReport r = liveDeliveryReport(c.get(), failure);
+        report(r.outcome, r.reason, r.degradation,
+               c ? std::optional(c->liveOutcome()) : std::optional<TelemetryEvent::DeliveryDetail>());
+    }
+    if (measurement && (!c || !c->startFieldResult)) {
+        using L = TelemetryEvent::LiveDelivery;
+        const L delivery = outcome == live::DeliveryOutcome::cancelled    ? L::cancelled
+                           : c && c->endReason != live::EndReason::normal ? L::degraded
+                                                                          : L::ok;
+        ZVDiag::shared().record(
+            TelemetryEvent(measurement->anchors.liveEnd(delivery, Scheduler::current().clock().wall())),
+            measurement->envelope);
+    }
+    if (!delivery || !c)
+        return;
+    if (mayReportIncomplete && partialCard && c->webResult == WebResult::delivered)
+        delivery->steps_.recovery->reportIncompleteRecording(*partialCard);
+    QList<DiagSegment> segments;
+    for (const live::DiagS4& d : c->diagS4)
+        segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
+    delivery->uploadDiagSegments(segments, context.clientReference, context.token);
+    if (panelWanted && outcome == live::DeliveryOutcome::completed && delivery->current().enabled)
+        delivery->seams().panels->showQuickDictionary();
 }
 
 } // namespace zv

@@ -1,0 +1,299 @@
+#pragma once
+// The delivery at the end of a dictation: the final insertion of a text that was not written
+// live (fitted to the caret and pasted, its paste outcome followed), the close of a live delivery
+// (its last words, a held-back command, the text that missed its field), the one end record and
+// the trace upload, the notice about text that did not reach its field with its click-to-insert,
+// the indicators until the return to idle, and the hand-over to the history. Owns the open paste
+// outcomes, the start target of a rescued dictation, the recorder's hide timer and the hooks the
+// application object sets for the stop target. Calls the return-hold window, the rescue, the
+// recovery list (through RecoveryListSteps) and the results (for a kept recording); asks the
+// live delivery (LiveDeliverySteps) and the rest of the dictation (DeliveryHost, answered by the
+// controller); calls the panels, assistant, editing, telemetry, notice and navigation seams.
+
+#include "controller/ControllerPart.h"
+#include "controller/ControllerSteps.h"
+#include "delivery/LiveDeliveryTypes.h"
+#include "diagnostics/TelemetryContext.h"
+#include "diagnostics/TelemetryEvent.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/Cancellable.h"
+#include "foundation/Task.h"
+#include "models/EditCommand.h"
+#include "networking/DiagTraceTypes.h"
+#include "paste/TextInserter.h"
+#include "platform/workspace/Workspace.h"
+#include "session/DictationSession.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class DictationResults;
+class DirectDictationCoordinator;
+class RescueFlow;
+class ReturnHoldWindow;
+
+// What the delivery asks of the rest of the dictation: the start, the live set-up and the
+// controller's published state.
+class DeliveryHost {
+public:
+    virtual ~DeliveryHost() = default;
+    // The live-delivery coordinator of the current dictation, as the live set-up left it; the
+    // delivery drops it once the dictation's text is delivered.
+    virtual std::shared_ptr<DirectDictationCoordinator>& directCoordinator() = 0;
+    // An add-to-dictionary command was taken out of the live text: true once, then cleared.
+    virtual bool takeEpochDictionaryPanel() = 0;
+    // Agent mode's text callback of the running capture; unset outside one.
+    virtual const std::function<void(const QString&)>& agentCaptureText() const = 0;
+    // The assistant presented a result (counted without notifying).
+    virtual void countAssistantResult() = 0;
+    virtual void showLivePill() = 0;
+    virtual void hideLivePill() = 0;
+    virtual EditCommandContext editCommandContext() = 0;
+    virtual TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
+                                                std::optional<TargetApplication> app,
+                                                std::function<bool()> targetCheck,
+                                                std::function<void()> failureContinuation) = 0;
+    // The notice that the clean-up left the text as it was said.
+    virtual void reportTextLeftUnprocessed() = 0;
+    virtual void logDiag(DiagCategory category, const QString& event, const DiagFields& fields) = 0;
+};
+
+class DictationDelivery : public ControllerPart {
+public:
+    // The one-time outcome of a paste: true pasted, false not pasted, a present nil undetermined.
+    // Main thread only.
+    class PasteOutcomeLatch {
+    public:
+        using Result = std::optional<bool>;
+        std::function<void(Result)> completion;
+        std::optional<Result> result;
+        std::function<void()> onResolved;
+
+        // Stores `completion`, or hands it the stored result at once; without one an unresolved
+        // latch resolves as undetermined.
+        void attach(std::function<void(Result)> completion);
+        void resolve(Result value);
+        void resolveUnknown() { resolve(std::nullopt); }
+    };
+
+    // Where a rescued dictation started; its text may still go there while these guards pass.
+    struct RescueStartTarget {
+        std::optional<QUuid> dictationID;
+        RunningApplication app;
+        // Answer nil when they cannot tell.
+        std::function<std::optional<bool>()> pageGuard;
+        std::function<std::optional<bool>()> anchorGuard;
+    };
+    // One delivered segment of a diagnostic trace.
+    using DiagSegment = DiagTraceSegment;
+    static constexpr int kPosthocSegmentIndex = 65535;
+    struct DiagnosticsContext {
+        QString clientReference;
+        QString token;
+        bool operator==(const DiagnosticsContext&) const = default;
+    };
+    // How a live delivery ended, as the end-of-dictation telemetry needs it.
+    struct LiveDeliveryEnd {
+        enum class EndReason {
+            normal,
+            focusLost,
+            secureInput,
+            fieldUnclear,
+            noTarget,
+            targetUnclear,
+            notFetched
+        };
+        enum class WebResult { delivered, unconfirmed, failed };
+        EndReason endReason = EndReason::normal;
+        std::optional<WebResult> webResult;
+        bool deliveryAbandoned = false;
+        std::optional<TelemetryEvent::DeliveryDetail> liveOutcome;
+    };
+    enum class HeldCommandResult { executed, refused, fieldUnclear };
+    // The end-of-dictation record still open while a live delivery finishes, and the live-end
+    // measurement taken at the close.
+    struct LiveEndMeasurement {
+        LiveEndAnchors anchors;
+        TelemetryEnvelope envelope;
+    };
+    using DeliveryReport = std::function<void(
+        TelemetryEvent::DictationOutcome, std::optional<TelemetryEvent::TerminalReason>,
+        std::optional<TelemetryEvent::Degradation>, std::optional<TelemetryEvent::DeliveryDetail>)>;
+    struct LiveDeliveryReport {
+        TelemetryEvent::DictationOutcome outcome = TelemetryEvent::DictationOutcome::success;
+        std::optional<TelemetryEvent::TerminalReason> reason;
+        std::optional<TelemetryEvent::Degradation> degradation;
+        bool operator==(const LiveDeliveryReport&) const = default;
+    };
+
+    // Hooks the application object sets. `clickInsert` puts a text into the field in front (one
+    // of the app's own floating panels holds the keyboard); `styleStopTargetState` answers 0 in
+    // place, 1 away, 2 unknown for the stop application of a restyled result; the stop
+    // applications of a live-collection run and of a restyled result; the notice of a refused
+    // held-back command.
+    struct Hooks {
+        std::function<void(const QString& text, bool rich, std::optional<TargetApplication>,
+                           std::function<void(std::optional<TextInserter::Outcome>)>)>
+            clickInsert;
+        std::function<int()> styleStopTargetState;
+        std::function<void()> noteCollectionTargetDrift;
+        std::function<std::optional<RunningApplication>()> collectionStopApp;
+        std::function<std::optional<RunningApplication>()> styleStopApp;
+        std::function<void(const QString& title, const std::optional<QString>& detail, int kind)>
+            postCommandRefusal;
+    };
+
+    DictationDelivery(const ControllerContext& context, CurrentDictation& current,
+                      const ControllerSteps& steps, DeliveryHost& host, ReturnHoldWindow& returnHold,
+                      RescueFlow& rescue, DictationResults& results);
+
+    Hooks& hooks() { return state_.hooks; }
+    const Hooks& hooks() const { return state_.hooks; }
+
+    // End-of-dictation telemetry.
+    void emitDeliveryEnd(TextInserter::Outcome outcome, TelemetryEvent::DictationKind kind);
+    void emitDeliverySuccess(TelemetryEvent::DictationKind kind);
+    void emitLiveDeliveryEnd(const LiveDeliveryEnd& end);
+    DiagnosticsContext diagnosticsContext() const;
+    void uploadDiagSegments(const QList<DiagSegment>& segments, const QString& clientReference,
+                            const QString& token);
+
+    // The notice about a text that did not reach its field, with its copy and insert actions.
+    void reportNotInserted(const QString& text, const std::optional<QString>& shownText, bool rich,
+                           const std::optional<QString>& title, const std::optional<QString>& detail,
+                           const std::optional<QUuid>& dictationID, std::optional<RunningApplication> app);
+
+    // Final insertion of a text that was not written live.
+    void composeInsertion(const QString& text, std::optional<RescueStartTarget> startTarget,
+                          bool resultIsPartial, std::optional<PendingPartialCard> partialCard,
+                          bool posthocTrace);
+    // Remembers where a live dictation started, for a later delivery of a rescued text.
+    void noteRescueStartTarget(std::optional<RescueStartTarget> target) {
+        state_.rescueStartTarget = std::move(target);
+    }
+    // A paste's outcome is still awaited.
+    bool hasOpenPasteOutcomes() const { return !state_.openPasteOutcomes.empty(); }
+    // Nobody waits for a paste outcome any longer: each open one resolves as undetermined.
+    void resolveOpenPasteOutcomes();
+    // A disable: the assistant fallback is dropped, the recorder's hide timer stops.
+    void dropDeferredAssistantFallback() { state_.deferredAssistantFallback.reset(); }
+    void cancelRecorderHide();
+
+    // Indicators and the return to idle.
+    void showIndicator(DictationSession::Phase phase);
+    void finishIdle();
+    void scheduleRecorderHide();
+
+    // Endings that put no text into a field.
+    void finishAgentCapture(const std::optional<QString>& audioURL);
+    void finishPanelLive(const QString& text, bool rescued, const std::optional<QString>& audioURL);
+
+    // History.
+    double recordingDurationSeconds() const;
+    void saveToHistory(const QString& text, bool rescued, bool resultIsPartial,
+                       const std::optional<QString>& audioURL);
+    void discardDictationRecording(const QString& audioURL);
+
+    // Closes live output: true when the dictation is to be written to the history.
+    bool deliverFinalText(std::shared_ptr<DirectDictationCoordinator> coordinator, bool rescued,
+                          std::optional<PendingPartialCard> partialCard,
+                          const std::optional<QString>& audioURL);
+    void runHeldCommand(EditCommandAction action, const QStringList& arguments,
+                        std::function<void(HeldCommandResult)> done);
+    // (title, detail) of the notice about text that did not reach its field.
+    static std::pair<std::optional<QString>, std::optional<QString>>
+    pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder);
+    // The text goes into its field (live or by paste) and into the history.
+    void routeStandardResult(const QString& text, bool rescued,
+                             const std::optional<PendingPartialCard>& partial,
+                             const std::optional<QString>& tempURL, bool posthoc);
+
+    // The end of a live delivery: its report, the live-end event, the partial card, the trace
+    // upload and the quick-dictionary panel.
+    static LiveDeliveryReport liveDeliveryReport(const DirectDictationCoordinator* coordinator, bool failure);
+    static void finishDirectDelivery(live::DeliveryOutcome outcome, const DeliveryReport& report,
+                                     bool failure, std::weak_ptr<DirectDictationCoordinator> coordinator,
+                                     std::optional<LiveEndMeasurement> measurement,
+                                     QPointer<DictationDelivery> delivery, bool mayReportIncomplete,
+                                     std::optional<PendingPartialCard> partialCard,
+                                     DiagnosticsContext context, bool panelWanted);
+
+    // Click-to-insert: nothing when it gave up before inserting.
+    void insertAfterClick(const QString& text, bool markup, std::optional<RunningApplication> stored,
+                          std::function<void(std::optional<TextInserter::Outcome>)> done);
+    // The live-collection run's stop target drifted: checked once, in the background.
+    void noteCollectionDrift();
+
+    // The class of the character beside a seam, as the delivery trace records it.
+    static QString seamCharacterClass(const std::optional<QString>& character);
+
+    // Once-per-module hints after a saved dictation; true from the offer skips the other.
+    bool offerModuleSetup();
+    void showRetentionNotice();
+
+private:
+    // Paste outcomes. The handlers of one insertion hold what they captured at composition.
+    struct PasteHandlers {
+        std::shared_ptr<PasteOutcomeLatch> latch;
+        QPointer<DictationDelivery> delivery;
+        int epoch = 0;
+        std::optional<AssistantReplacement> replacement;
+        std::optional<QUuid> dictationID;
+        QString text;
+        bool rich = false;
+        QString displayText;
+        std::optional<RescueStartTarget> startTarget;
+        std::optional<PendingPartialCard> partialCard;
+    };
+    static bool prePasteGuard(const PasteHandlers& h);
+    static void handlePasteNotConfirmed(const PasteHandlers& h, std::optional<TargetApplication> frontmost);
+    static void handleLatePasteConfirmation(const PasteHandlers& h);
+    static void handlePasteConfirmed(const PasteHandlers& h);
+    void forgetPasteOutcome(std::uint64_t id);
+    bool isRescueStartTargetUsable(const RescueStartTarget& target);
+    std::optional<RescueStartTarget> currentRescueStartTarget(std::optional<RescueStartTarget> target) const;
+    double uptimeSeconds() const;
+    int targetGate(const std::optional<RescueStartTarget>& startTarget);
+    void emitGateEnd(int gate, TelemetryEvent::DictationKind kind);
+    std::optional<RunningApplication> noticeApplication(const std::optional<RescueStartTarget>& startTarget);
+    void emptyOwnInsertStack();
+    void discardRecording(const QString& audioURL);
+    QString preparedSalvageTail() const;
+    void postNotInsertedLive(const DirectDictationCoordinator& coordinator, const live::Summary& summary,
+                             bool anchoredAllowed);
+    bool liveDeliveryRunning() const;
+    Task<> runInsertAfterClick(QString text, bool markup, std::optional<RunningApplication> stored,
+                               std::function<void(std::optional<TextInserter::Outcome>)> done);
+    void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {}) {
+        host_.logDiag(category, event, fields);
+    }
+
+    const ControllerSteps& steps_;
+    DeliveryHost& host_;
+    ReturnHoldWindow& returnHold_;
+    RescueFlow& rescue_;
+    DictationResults& results_;
+    struct State {
+        // Paste outcomes, by a serial id of this delivery (never a reusable address).
+        std::map<std::uint64_t, std::shared_ptr<PasteOutcomeLatch>> openPasteOutcomes;
+        std::uint64_t nextPasteOutcomeID = 1;
+        std::optional<AssistantReplacement> deferredAssistantFallback;
+        std::optional<RescueStartTarget> rescueStartTarget;
+        // The recorder's hide after a dictation.
+        std::optional<Cancellable> hideWork;
+        Hooks hooks;
+    };
+    State state_;
+    TaskScope tasks_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv
