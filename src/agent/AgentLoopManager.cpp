@@ -2,6 +2,7 @@
 
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
+#include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/DispatchQueue.h"
@@ -1083,6 +1084,238 @@ void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
     }
     if (fertig)
         fertig(ok);
+}
+
+void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
+                                          std::function<void(bool)> fertig) {
+    nachrichtSenden(itemId, text.left(8000).trimmed(), gesprochen, true, std::move(fertig));
+}
+
+void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen,
+                                       bool zaehlen, std::function<void(bool)> fertig) {
+    Q_UNUSED(gesprochen);
+    const auto ablehnen = [&fertig] {
+        if (fertig)
+            fertig(false);
+    };
+    const std::optional<AgentInboxItem> item = store_->element(itemId);
+    // Codex takes messages only through its own queue, never through a messaging socket.
+    if (item && item->adapter == QLatin1String("codex"))
+        return ablehnen();
+    if (text.isEmpty() || !item || item->replyCapability != AgentReplyCapability::sessionMessage ||
+        item->requestState || sendungenLaufend_.contains(itemId))
+        return ablehnen();
+    const auto session = store_->sessions().constFind(item->sessionId);
+    if (session == store_->sessions().cend() || !session->messagingToken ||
+        session->messagingToken->isEmpty())
+        return ablehnen();
+    const QByteArray bytes = agentSitzungsnachricht(text, session->messagingToken, elementSprache(*item));
+    std::optional<QString> adapter;
+    if (zaehlen) {
+        count(TelemetryCounter::agentReplyAttempt);
+        adapter = item->adapter;
+    }
+    QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
+    fehlschlaege.remove(itemId);
+    setSendeFehlschlaege(std::move(fehlschlaege));
+    QSet<QUuid> laufend = sendungenLaufend_;
+    laufend.insert(itemId);
+    setSendungenLaufend(std::move(laufend));
+    const std::optional<QString> pfad = session->messagingSocketPath;
+    const QString sessionId = item->sessionId;
+    const QString home = home_;
+    zustellungAbschliessen(
+        [pfad, bytes, sessionId, home] {
+            return AgentLoopManager::sessionSocketSenden(pfad, bytes, sessionId, home);
+        },
+        itemId, text, adapter, TelemetryEvent::AgentReplyPath::socket, std::move(fertig));
+}
+
+bool AgentLoopManager::sessionSocketSenden(const std::optional<QString>& pfad, const QByteArray& bytes,
+                                           const QString& sessionId, const QString& home) {
+    if (pfad && agentSitzungsnachrichtSenden(bytes, *pfad))
+        return true;
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag =
+        AgentSessionRegistry::forHome(home).eintrag(sessionId);
+    if (!eintrag || !eintrag->messagingSocketPath)
+        return false;
+    const QString& neu = *eintrag->messagingSocketPath;
+    if ((pfad && *pfad == neu) || !agentNachrichtenSocketPfadGueltig(neu))
+        return false;
+    return agentSitzungsnachrichtSenden(bytes, neu);
+}
+
+QString AgentLoopManager::elementSprache(const AgentInboxItem& item) const {
+    Q_UNUSED(item);
+    return agentAppSprache();
+}
+
+void AgentLoopManager::zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId,
+                                              const QString& text, const std::optional<QString>& adapter,
+                                              TelemetryEvent::AgentReplyPath weg,
+                                              std::function<void(bool)> fertig) {
+    if (!zustellQueue_)
+        zustellQueue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.agent-reply"));
+    zustellQueue_->async([senden = std::move(senden), self = QPointer<AgentLoopManager>(this), itemId, text,
+                          adapter, weg, fertig = std::move(fertig)] {
+        const bool ok = senden();
+        MainQueue::instance().async([self, itemId, text, adapter, weg, fertig, ok] {
+            if (self)
+                self->zustellungErgebnis(itemId, text, adapter, weg, ok, fertig);
+        });
+    });
+}
+
+void AgentLoopManager::zustellungErgebnis(const QUuid& itemId, const QString& text,
+                                          const std::optional<QString>& adapter,
+                                          TelemetryEvent::AgentReplyPath weg, bool ok,
+                                          const std::function<void(bool)>& fertig) {
+    QSet<QUuid> laufend = sendungenLaufend_;
+    laufend.remove(itemId);
+    setSendungenLaufend(std::move(laufend));
+    if (ok) {
+        store_->perNachrichtBeantwortet(itemId, text);
+        const std::optional<AgentInboxItem> item = store_->element(itemId);
+        if (!item || !item->antwortEntwurf)
+            uebergabenEntfernen({itemId});
+        if (adapter)
+            count(TelemetryCounter::agentReplyOk);
+    } else {
+        QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
+        fehlschlaege.insert(itemId);
+        setSendeFehlschlaege(std::move(fehlschlaege));
+        if (adapter)
+            record(TelemetryEvent::AgentReplyFailed{agentToolFromName(adapter), weg});
+    }
+    if (fertig)
+        fertig(ok);
+}
+
+void AgentLoopManager::setSendungenLaufend(QSet<QUuid> value) {
+    if (value == sendungenLaufend_)
+        return;
+    sendungenLaufend_ = std::move(value);
+    Q_EMIT sendungenLaufendChanged();
+}
+
+void AgentLoopManager::setSendeFehlschlaege(QSet<QUuid> value) {
+    if (value == sendeFehlschlaege_)
+        return;
+    sendeFehlschlaege_ = std::move(value);
+    Q_EMIT sendeFehlschlaegeChanged();
+}
+
+// Mutes and drafts.
+
+void AgentLoopManager::projektStummSchalten(bool stumm, const AgentInboxItem& item) {
+    if (!store_->projektStummSetzen(stumm, item.cwd))
+        return;
+    qCInfo(lcAgentLoop).noquote() << QStringLiteral("Projekt stumm: %1").arg(stumm ? u"an" : u"aus");
+    if (stumm)
+        stummAnwenden();
+}
+
+void AgentLoopManager::sessionStummSchalten(bool stumm, const AgentInboxItem& item) {
+    if (!store_->sessionStummSetzen(stumm, item.adapter, item.sessionId))
+        return;
+    qCInfo(lcAgentLoop).noquote() << QStringLiteral("Session stumm: %1").arg(stumm ? u"an" : u"aus");
+    if (stumm)
+        stummAnwenden();
+}
+
+void AgentLoopManager::stummAnwenden() {
+    QList<QUuid> stumme;
+    const WallTime jetzt = store_->now();
+    for (const AgentInboxItem& item : store_->items()) {
+        const std::optional<QString> projekt = AgentInboxStore::projektSchluessel(item.cwd);
+        if ((projekt && store_->stummeProjekte().contains(*projekt)) ||
+            store_->sessionStummAktiv(item.sessionKey(), jetzt))
+            stumme.append(item.id);
+    }
+    if (stumme.isEmpty())
+        return;
+    for (const QUuid& id : store_->nachholenAbschliessen(stumme))
+        entwurfUebergeben(id);
+    const QSet<QUuid> betroffen(stumme.cbegin(), stumme.cend());
+    QList<std::pair<QString, bool>> schliessen;
+    for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
+        if (!betroffen.contains(frage.itemId))
+            continue;
+        const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
+        if (item && item->eventKind == AgentEventKind::permission)
+            schliessen.append({frage.nonce, true});
+        else if (item && item->eventKind == AgentEventKind::question)
+            schliessen.append({frage.nonce, false});
+    }
+    for (const auto& [nonce, freigabe] : schliessen)
+        frageAbschliessen(
+            nonce, AgentRequestState::cancelled,
+            detail_AgentLoopManager::koerper(freigabe ? "cancelled" : "unavailable", "not_waiting", "none"));
+}
+
+void AgentLoopManager::entwurfUebergeben(const QUuid& id) {
+    const std::optional<AgentInboxItem> item = store_->element(id);
+    if (!item || !item->antwortEntwurf || entwurfUebergaben_.contains(id))
+        return;
+    entwurfUebergaben_.append(id);
+    Q_EMIT entwurfUebergabenChanged();
+}
+
+std::optional<std::pair<QUuid, QString>> AgentLoopManager::uebergabeAbholen(const std::optional<QUuid>& id) {
+    const auto nehmen = [this](const QUuid& kandidat) -> std::optional<std::pair<QUuid, QString>> {
+        uebergabenEntfernen({kandidat});
+        const std::optional<AgentInboxItem> item = store_->element(kandidat);
+        if (item && item->antwortEntwurf)
+            return std::pair(kandidat, *item->antwortEntwurf);
+        return std::nullopt;
+    };
+    if (id) {
+        if (rundeBeiElement(*id))
+            return std::nullopt;
+        return nehmen(*id);
+    }
+    const QList<QUuid> liste = entwurfUebergaben_;
+    for (const QUuid& kandidat : liste) {
+        if (rundeBeiElement(kandidat))
+            continue;
+        if (auto gefunden = nehmen(kandidat))
+            return gefunden;
+    }
+    return std::nullopt;
+}
+
+bool AgentLoopManager::rundeBeiElement(const QUuid& id) const {
+    return hoerrunde_.art != AgentHoerrunde::Zustand::Art::ruhe && hoerrunde_.itemId == id;
+}
+
+void AgentLoopManager::setHoerrunde(const AgentHoerrunde::Zustand& value) {
+    if (value == hoerrunde_)
+        return;
+    hoerrunde_ = value;
+    Q_EMIT hoerrundeChanged();
+}
+
+void AgentLoopManager::uebergabeBereinigen(const QUuid& id) {
+    const std::optional<AgentInboxItem> item = store_->element(id);
+    if (item && item->antwortEntwurf)
+        return;
+    uebergabenEntfernen({id});
+}
+
+void AgentLoopManager::eingeklappteUebergeben() {
+    if (!eingeklappterEntwurf_)
+        return;
+    const QUuid id = *eingeklappterEntwurf_;
+    setEingeklappterEntwurf(std::nullopt);
+    entwurfUebergeben(id);
+}
+
+bool AgentLoopManager::panelFolgtSpaces() const {
+    return !defaults_ || defaults_->boolValue(SettingsKey::agentPanelFolgtSpaces).value_or(true);
+}
+
+bool AgentLoopManager::automatischePause() const {
+    return !defaults_ || defaults_->boolValue(SettingsKey::agentAutoPause).value_or(true);
 }
 
 } // namespace zv

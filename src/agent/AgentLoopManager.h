@@ -2,9 +2,11 @@
 // The one coordinator of agent mode: owns the inbox, the three integrations and the socket the
 // companion talks to, follows the agent-mode switch, takes hook events in and publishes what the
 // agent panel, the menu and the settings page show. Main thread only.
+#include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentSessionRegistry.h"
 #include "agent/AgentSocketServer.h"
+#include "agent/AgentText.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
 #include "foundation/Task.h"
@@ -127,12 +129,35 @@ public:
 
     // The agent's last message of a decoded hook payload.
     static std::optional<QString> letzteAssistentenNachricht(const QJsonObject& payload);
+    // The short spoken version an agent's final message ends with.
+    static std::optional<QString> kurzfassungAbtrennen(const QString& text) {
+        return zv::kurzfassungAbtrennen(text);
+    }
 
     // Clean-up after items left the inbox.
     void elementeEntfernt(const QList<QUuid>& ids);
     void uebergabenEntfernen(const QSet<QUuid>& ids);
     void setEingeklappterEntwurf(std::optional<QUuid> id);
     const std::optional<QUuid>& eingeklappterEntwurf() const { return eingeklappterEntwurf_; }
+
+    // Mutes and drafts, as the agent panel uses them.
+    void projektStummSchalten(bool stumm, const AgentInboxItem& item);
+    void sessionStummSchalten(bool stumm, const AgentInboxItem& item);
+    // Applies the mute lists to what waits or is being read now.
+    void stummAnwenden();
+    // Appends the item's id to the handed-over drafts when it still carries a draft.
+    void entwurfUebergeben(const QUuid& id);
+    // The next handed-over draft (without an id) or that of the item, taken out of the list.
+    std::optional<std::pair<QUuid, QString>> uebergabeAbholen(const std::optional<QUuid>& id = std::nullopt);
+    bool rundeBeiElement(const QUuid& id) const;
+    // What the voice round is doing.
+    const AgentHoerrunde::Zustand& hoerrunde() const { return hoerrunde_; }
+    void setHoerrunde(const AgentHoerrunde::Zustand& value);
+    void uebergabeBereinigen(const QUuid& id);
+    void eingeklappteUebergeben();
+    // "settings.agentPanelFolgtSpaces" and "agent.autoPause"; true when missing.
+    bool panelFolgtSpaces() const;
+    bool automatischePause() const;
 
     // Lifecycle: started once at launch, follows "settings.agentModusAktiv" from then on.
     void inBetriebNehmen();
@@ -174,6 +199,20 @@ public:
     bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
                        std::function<void(bool)> fertig = {});
     const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
+
+    // The user's answer as a message into the item's running session; `fertig` hears on the main
+    // thread whether it was delivered. `gesprochen`: the answer was spoken in the voice round.
+    void nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
+                            std::function<void(bool)> fertig);
+    // `zaehlen`: the attempt and its outcome are counted.
+    void nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen, bool zaehlen,
+                         std::function<void(bool)> fertig);
+    // Writes a session message to the known messaging socket, else to the one the session's record
+    // names now (never the same socket twice). Blocking; runs off the main thread.
+    static bool sessionSocketSenden(const std::optional<QString>& pfad, const QByteArray& bytes,
+                                    const QString& sessionId, const QString& home);
+    // The language agent speech uses for the item.
+    QString elementSprache(const AgentInboxItem& item) const;
     bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
 
     // Session follow-ups.
@@ -196,6 +235,7 @@ Q_SIGNALS:
     void sessionEintraegeChanged();
     void sendungenLaufendChanged();
     void sendeFehlschlaegeChanged();
+    void hoerrundeChanged();
 
 private:
     enum class Uebergang { ein, aus };
@@ -223,6 +263,14 @@ private:
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();
+    void zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId, const QString& text,
+                                const std::optional<QString>& adapter, TelemetryEvent::AgentReplyPath weg,
+                                std::function<void(bool)> fertig);
+    void zustellungErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
+                            TelemetryEvent::AgentReplyPath weg, bool ok,
+                            const std::function<void(bool)>& fertig);
+    void setSendungenLaufend(QSet<QUuid> value);
+    void setSendeFehlschlaege(QSet<QUuid> value);
     static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
     static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
 
@@ -255,6 +303,7 @@ private:
     bool registryLesenLaeuft_ = false;
     bool registryErneutLesen_ = false;
     QSet<QUuid> sendungenLaufend_;
+    AgentHoerrunde::Zustand hoerrunde_;
     QSet<QUuid> sendeFehlschlaege_;
     QMap<QString, OffeneFrage> offeneFragen_;
     std::optional<Cancellable> fristTimer_;
@@ -269,6 +318,7 @@ private:
     std::set<QString> gemeldeteAblehnungen_;
     std::mutex ablehnungenLock_;
     std::shared_ptr<DispatchQueue> registryQueue_;
+    std::shared_ptr<DispatchQueue> zustellQueue_;
     TaskScope scope_; // last: its frames go before the members they use
 };
 

@@ -711,4 +711,248 @@ TEST(AgentLoopManager, AnswersGoBackOnTheWaitingConnection) {
     EXPECT_EQ(m.store().element(lateId)->requestState, AgentRequestState::timedOut);
 }
 
+namespace detail_AgentLoopManagerTest {
+
+// A session's messaging socket as the agent tool listens on it.
+struct Listener {
+    QString path;
+    int fd = -1;
+    explicit Listener(QString p) : path(std::move(p)) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd, 4), 0);
+    }
+    ~Listener() {
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+    }
+    // What one writer sent, read to its end.
+    std::string received() {
+        const int c = ::accept(fd, nullptr, nullptr);
+        std::string out;
+        char chunk[4096];
+        for (ssize_t n; (n = ::recv(c, chunk, sizeof chunk, 0)) > 0;)
+            out.append(chunk, std::size_t(n));
+        ::close(c);
+        return out;
+    }
+};
+
+const QString kToken = QStringLiteral("0123456789abcdef0123");
+
+// A finished turn of a Claude Code session that takes messages through `socket`.
+QUuid nachrichtenElement(AgentLoopManager& m, const char* session, const std::optional<QString>& socket,
+                         const QString& adapter = QStringLiteral("claude_code")) {
+    AgentSessionObservation o;
+    o.sessionId = QString::fromLatin1(session);
+    o.adapter = adapter;
+    o.messagingSocketPath = socket;
+    o.messagingToken = kToken;
+    m.store().beobachtungAnwenden(o);
+    AgentInboxItem card = item(AgentEventKind::turnCompleted, session);
+    card.adapter = adapter;
+    card.replyCapability = AgentReplyCapability::sessionMessage;
+    m.store().einfuegenOderErsetzen(card);
+    return card.id;
+}
+
+std::optional<bool> warten(std::optional<bool>& ergebnis) {
+    test::scheduler().pumpUntil([&] {
+        test::scheduler().settle();
+        return ergebnis.has_value();
+    });
+    return ergebnis;
+}
+
+} // namespace detail_AgentLoopManagerTest
+
+TEST(AgentLoopManager, MessagesReachTheRunningSessionThroughItsSocket) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    Listener listener(f.dir + QStringLiteral("/s.sock"));
+    const QUuid id = nachrichtenElement(m, "s1", listener.path);
+
+    std::optional<bool> erstes;
+    std::optional<bool> zweites;
+    m.nachrichtAntworten(id, QStringLiteral("  Ja, mach weiter.\n"), false, [&](bool ok) { erstes = ok; });
+    EXPECT_TRUE(m.sendungenLaufend().contains(id));
+    // A second answer while the first is still on its way is refused.
+    m.nachrichtAntworten(id, QStringLiteral("Doch nicht"), false, [&](bool ok) { zweites = ok; });
+    EXPECT_EQ(zweites, false);
+
+    const std::string bytes = listener.received();
+    EXPECT_EQ(warten(erstes), true);
+    const auto zeilen = QByteArray::fromStdString(bytes).split('\n');
+    ASSERT_GE(zeilen.size(), 2);
+    const Json auth = Json::parse(zeilen[0].toStdString());
+    EXPECT_EQ(auth["type"], "auth");
+    EXPECT_EQ(auth["token"], kToken.toStdString());
+    const Json nachricht = Json::parse(zeilen[1].toStdString());
+    EXPECT_EQ(nachricht["message"]["content"],
+              "Sprachantwort des Nutzers über ZelvanVoice:\nJa, mach weiter.");
+    EXPECT_TRUE(m.sendungenLaufend().isEmpty());
+    EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
+    EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyAttempt), 1);
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
+}
+
+TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    const auto antwort = [&](const QUuid& id, const QString& text, bool zaehlen = true) {
+        std::optional<bool> ok;
+        m.nachrichtSenden(id, text, false, zaehlen, [&](bool r) { ok = r; });
+        return warten(ok);
+    };
+
+    // Refused before anything is sent: blank text, an unknown item, an item without the capability
+    // or with a request state, a session without token, and Codex items here.
+    const QUuid gut = nachrichtenElement(m, "s1", f.dir + QStringLiteral("/fehlt.sock"));
+    std::optional<bool> leer;
+    m.nachrichtAntworten(gut, QStringLiteral(" \n\t "), false, [&](bool ok) { leer = ok; });
+    EXPECT_EQ(leer, false);
+    EXPECT_EQ(antwort(QUuid::createUuid(), QStringLiteral("ja")), false);
+    AgentInboxItem terminal = item(AgentEventKind::turnCompleted, "s1");
+    m.store().einfuegenOderErsetzen(terminal);
+    EXPECT_EQ(antwort(terminal.id, QStringLiteral("ja")), false);
+    AgentInboxItem frage = item(AgentEventKind::question, "s1");
+    frage.replyCapability = AgentReplyCapability::sessionMessage;
+    frage.requestState = AgentRequestState::open;
+    m.store().einfuegenOderErsetzen(frage);
+    EXPECT_EQ(antwort(frage.id, QStringLiteral("ja")), false);
+    AgentInboxItem ohneSitzung = item(AgentEventKind::turnCompleted, "unbekannt");
+    ohneSitzung.replyCapability = AgentReplyCapability::sessionMessage;
+    m.store().einfuegenOderErsetzen(ohneSitzung);
+    EXPECT_EQ(antwort(ohneSitzung.id, QStringLiteral("ja")), false);
+    const QUuid codex =
+        nachrichtenElement(m, "c1", f.dir + QStringLiteral("/s.sock"), QStringLiteral("codex"));
+    Listener codexSocket(f.dir + QStringLiteral("/s.sock"));
+    EXPECT_EQ(antwort(codex, QStringLiteral("ja")), false);
+    EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
+    EXPECT_TRUE(f.counts.empty());
+
+    // A socket that is gone, with no session record naming another: the send fails and is reported.
+    EXPECT_EQ(antwort(gut, QStringLiteral("ja")), false);
+    EXPECT_EQ(m.sendeFehlschlaege(), QSet<QUuid>{gut});
+    const auto fehler = f.eventsOf<TelemetryEvent::AgentReplyFailed>();
+    ASSERT_EQ(fehler.size(), 1u);
+    EXPECT_EQ(fehler[0].via, TelemetryEvent::AgentReplyPath::socket);
+    // An uncounted attempt reports nothing but still marks the failure.
+    EXPECT_EQ(antwort(gut, QStringLiteral("ja"), false), false);
+    EXPECT_EQ(m.sendeFehlschlaege(), QSet<QUuid>{gut});
+    EXPECT_EQ(f.eventsOf<TelemetryEvent::AgentReplyFailed>().size(), 1u);
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyAttempt), 1);
+}
+
+TEST(AgentLoopManager, AMovedMessagingSocketIsFoundThroughTheSessionRecord) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    const QString ordner = QStringLiteral("/tmp/cc-socks-%1").arg(::getpid());
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    QFile::setPermissions(ordner, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Listener neu(ordner + QStringLiteral("/neu.sock"));
+    const QString sessions = f.home + QStringLiteral("/.claude/sessions");
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    QFile record(sessions + QStringLiteral("/1.json"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral(R"({"sessionId":"s1","messagingSocketPath":"%1"})").arg(neu.path).toUtf8());
+    record.close();
+
+    const QString alt = f.dir + QStringLiteral("/alt.sock");
+    EXPECT_TRUE(AgentLoopManager::sessionSocketSenden(alt, "hallo\n", QStringLiteral("s1"), f.home));
+    EXPECT_EQ(neu.received(), "hallo\n");
+    // The record naming the socket that just failed gets no second attempt.
+    ::unlink(QFile::encodeName(neu.path).constData());
+    EXPECT_FALSE(AgentLoopManager::sessionSocketSenden(neu.path, "x", QStringLiteral("s1"), f.home));
+    QDir(ordner).removeRecursively();
+}
+
+namespace detail_AgentLoopManagerTest {
+long zeilen(const QString& fragment) {
+    const auto all = test::logs().lines();
+    return std::count_if(all.begin(), all.end(), [&](const auto& l) { return l.message.contains(fragment); });
+}
+} // namespace detail_AgentLoopManagerTest
+
+TEST(AgentLoopManager, MutingASessionEndsItsWaitingQuestionsAndHandsOverItsDrafts) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    auto frage = f.request(question("q-1"));
+    const AgentInboxItem frageItem = f.gemeldet.back();
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    AgentInboxItem mitEntwurf = item(AgentEventKind::turnCompleted, "s1");
+    mitEntwurf.adapter = frageItem.adapter;
+    mitEntwurf.antwortEntwurf = QStringLiteral("halb fertig");
+    m.store().einfuegenOderErsetzen(mitEntwurf);
+    m.store().zumNachholenVormerken({mitEntwurf.id});
+
+    m.sessionStummSchalten(true, frageItem);
+    EXPECT_EQ(zeilen(QStringLiteral("Session stumm: an")), 1);
+    EXPECT_EQ(f.replies(*frage)[0], Json({{"status", "unavailable"},
+                                          {"reason", "not_waiting"},
+                                          {"channel", "mac_text"},
+                                          {"retry", "none"},
+                                          {"request_nonce", "q-1"}}));
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{mitEntwurf.id});
+
+    // The same mute again changes nothing and writes nothing; unmuting only writes its line.
+    m.sessionStummSchalten(true, frageItem);
+    EXPECT_EQ(zeilen(QStringLiteral("Session stumm: an")), 1);
+    m.sessionStummSchalten(false, frageItem);
+    EXPECT_EQ(zeilen(QStringLiteral("Session stumm: aus")), 1);
+    m.projektStummSchalten(false, frageItem);
+    EXPECT_EQ(zeilen(QStringLiteral("Projekt stumm")), 0);
+}
+
+TEST(AgentLoopManager, HandedOverDraftsAreTakenInOrderPassingTheRoundsItem) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    QList<QUuid> ids;
+    for (const char* s : {"a", "b", "c"}) {
+        AgentInboxItem card = item(AgentEventKind::turnCompleted, s);
+        card.antwortEntwurf = QStringLiteral("Entwurf ") + QString::fromLatin1(s);
+        m.store().einfuegenOderErsetzen(card);
+        m.entwurfUebergeben(card.id);
+        ids.append(card.id);
+    }
+    m.entwurfUebergeben(ids[0]);
+    EXPECT_EQ(m.entwurfUebergaben(), ids);
+
+    // The round listens to the first; the second comes out, the first stays.
+    m.setHoerrunde(AgentHoerrunde::Zustand::hoert(ids[0]));
+    EXPECT_EQ(m.uebergabeAbholen(), std::pair(ids[1], QStringLiteral("Entwurf b")));
+    EXPECT_EQ(m.uebergabeAbholen(ids[0]), std::nullopt);
+    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>({ids[0], ids[2]}));
+    // A draft cleared in the meantime leaves the list without being returned.
+    m.store().entwurfErsetzen(ids[2], QString());
+    m.setHoerrunde(AgentHoerrunde::Zustand::ruhe());
+    EXPECT_EQ(m.uebergabeAbholen(), std::pair(ids[0], QStringLiteral("Entwurf a")));
+    EXPECT_EQ(m.uebergabeAbholen(), std::nullopt);
+    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+
+    // A collapsed draft is handed over once when the panel closes.
+    m.setEingeklappterEntwurf(ids[1]);
+    m.eingeklappteUebergeben();
+    EXPECT_EQ(m.eingeklappterEntwurf(), std::nullopt);
+    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
+    m.uebergabeBereinigen(ids[1]);
+    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{ids[1]});
+
+    EXPECT_TRUE(m.panelFolgtSpaces());
+    EXPECT_TRUE(m.automatischePause());
+    f.defaults.setBool(QStringLiteral("settings.agentPanelFolgtSpaces"), false);
+    EXPECT_FALSE(m.panelFolgtSpaces());
+}
+
 } // namespace zv
