@@ -2,6 +2,7 @@
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
 #include "components/SettingMarks.h"
+#include "components/WindowKeyTap.h"
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"

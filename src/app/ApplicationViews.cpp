@@ -11,6 +11,7 @@
 #include "components/Links.h"
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
+#include "components/WindowKeyTap.h"
 #include "views/ComponentGalleryModel.h"
 
 #include <QDesktopServices>
@@ -28,7 +29,11 @@ void Application::startViews() {
     galleryModel_ = std::make_unique<ComponentGalleryModel>(announcementImages_.get());
     settingMarks_ = std::make_unique<SettingMarks>(*settings_, *platform_.loginItem);
     confirmModal_ = std::make_unique<ConfirmModalModel>(*confirmCenter_);
+    windowKeyTap_ = std::make_unique<WindowKeyTap>();
+    KeyCaptureSource::setShared(windowKeyTap_.get());
     started(QStringLiteral("views"), [this] {
+        KeyCaptureSource::setShared(nullptr);
+        windowKeyTap_.reset();
         confirmModal_.reset();
         settingMarks_.reset();
         galleryModel_.reset();
