@@ -9,6 +9,7 @@
 #include "components/Env.h"
 #include "components/FloatingTooltip.h"
 #include "components/Links.h"
+#include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
@@ -31,7 +32,9 @@ void Application::startViews() {
     confirmModal_ = std::make_unique<ConfirmModalModel>(*confirmCenter_);
     windowKeyTap_ = std::make_unique<WindowKeyTap>();
     KeyCaptureSource::setShared(windowKeyTap_.get());
+    mainShortcutFields_ = std::make_unique<MainShortcutFields>(*settings_, windowKeyTap_.get());
     started(QStringLiteral("views"), [this] {
+        mainShortcutFields_.reset();
         KeyCaptureSource::setShared(nullptr);
         windowKeyTap_.reset();
         confirmModal_.reset();

@@ -6,6 +6,7 @@
 // and a right-hand modifier from a keyboard that does not tell the side are shown as a rejection
 // for 3 s while listening goes on. At most one controller records at a time.
 
+#include "base/Clock.h"
 #include "components/WindowKeyTap.h"
 #include "foundation/Cancellable.h"
 #include "models/DictationShortcut.h"
@@ -37,6 +38,8 @@ public:
     explicit HotkeyCaptureController(QObject* parent = nullptr);
     explicit HotkeyCaptureController(KeyCaptureSource& source, QObject* parent = nullptr);
     ~HotkeyCaptureController() override;
+
+    void setSource(KeyCaptureSource& source) { source_ = &source; }
 
     bool isRecording() const { return isRecording_; }
     QString rejectedDisplay() const { return rejectedDisplay_; }
