@@ -1,7 +1,9 @@
 #include "app/Application.h"
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
+#include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
+#include "components/WindowKeyTap.h"
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
@@ -473,7 +475,9 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))}};
     if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
         return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
-                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
+                {QStringLiteral("shortcuts"),
+                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -36,6 +36,8 @@ class ComponentGalleryModel;
 class FloatingTooltipWindow;
 class SettingMarks;
 class ConfirmModalModel;
+class WindowKeyTap;
+class MainShortcutFields;
 class ApplicationPaths;
 class AudioInputDevices;
 class AccountMessageStore;
@@ -255,6 +257,8 @@ public:
     FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
+    WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
+    MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
 
 private:
     void start();
@@ -387,6 +391,9 @@ private:
     std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
+    // Our windows' key events as key-tap records, for shortcut recording.
+    std::unique_ptr<WindowKeyTap> windowKeyTap_;
+    std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.

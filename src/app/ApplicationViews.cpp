@@ -9,8 +9,10 @@
 #include "components/Env.h"
 #include "components/FloatingTooltip.h"
 #include "components/Links.h"
+#include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
+#include "components/WindowKeyTap.h"
 #include "views/ComponentGalleryModel.h"
 
 #include <QDesktopServices>
@@ -28,7 +30,13 @@ void Application::startViews() {
     galleryModel_ = std::make_unique<ComponentGalleryModel>(announcementImages_.get());
     settingMarks_ = std::make_unique<SettingMarks>(*settings_, *platform_.loginItem);
     confirmModal_ = std::make_unique<ConfirmModalModel>(*confirmCenter_);
+    windowKeyTap_ = std::make_unique<WindowKeyTap>();
+    KeyCaptureSource::setShared(windowKeyTap_.get());
+    mainShortcutFields_ = std::make_unique<MainShortcutFields>(*settings_, windowKeyTap_.get());
     started(QStringLiteral("views"), [this] {
+        mainShortcutFields_.reset();
+        KeyCaptureSource::setShared(nullptr);
+        windowKeyTap_.reset();
         confirmModal_.reset();
         settingMarks_.reset();
         galleryModel_.reset();

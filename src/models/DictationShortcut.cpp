@@ -22,6 +22,13 @@ constexpr quint64 nonFnModifiers =
 bool isArrow(std::optional<quint16> key) {
     return key && std::find(arrowKeyCodes.begin(), arrowKeyCodes.end(), *key) != arrowKeyCodes.end();
 }
+// Keys the keyboard reaches through Fn on compact layouts: their events carry the Fn mark whether
+// or not Fn was pressed, so the mark says nothing about the shortcut.
+bool isFnMarkedKey(quint16 key) {
+    constexpr std::array<quint16, 5> navigation{117, 115, 119, 116, 121}; // ⌦, Home, End, PgUp, PgDn
+    return std::find(navigation.begin(), navigation.end(), key) != navigation.end() ||
+           std::find(functionKeyCodes.begin(), functionKeyCodes.end(), key) != functionKeyCodes.end();
+}
 bool isFunctionKey(quint16 key) {
     return std::find(functionKeyCodes.begin(), functionKeyCodes.end(), key) != functionKeyCodes.end();
 }
@@ -61,7 +68,7 @@ std::optional<DictationShortcut> DictationShortcut::fromEvent(const KeyEvent& ev
     using namespace detail_DictationShortcut;
     switch (event.type) {
     case KeyEvent::Type::keyDown: {
-        const bool arrow = isArrow(event.keyCode);
+        const bool arrow = isArrow(event.keyCode) || isFnMarkedKey(event.keyCode);
         const quint64 flags = event.modifierFlags & (arrow ? withoutDeviceAndArrowBits : withoutDeviceBits);
         return DictationShortcut{event.keyCode, flags, (flags & ModifierFlag::function) != 0,
                                  modifierGlyphs(flags) + keyName(event)};

@@ -9,6 +9,7 @@ Window {
 
     required property ComponentGalleryModel model
     required property SettingMarks marks
+    required property MainShortcutFields shortcuts
     property int scheme: ZVEnv.Light
     readonly property var icons: ["zv-voice", "zv-lines", "zv-book", "zv-swap", "zv-translate", "zv-user", "zv-gear",
         "zv-search", "zv-copy", "zv-trash", "zv-more", "zv-x", "zv-globe", "zv-learn", "zv-faders", "zv-window",
@@ -148,6 +149,36 @@ Window {
                     objectName: "galleryToggle"
                     checked: gallery.model.toggleOn
                     onToggled: gallery.model.toggleOn = checked
+                }
+            }
+
+            ZVSettingsRow {
+                width: parent.width
+                title: qsTr("Diktieren")
+
+                MainShortcutField {
+                    objectName: "dictationShortcutField"
+                    field: gallery.shortcuts.dictation
+                }
+            }
+
+            ZVSettingsRow {
+                width: parent.width
+                title: qsTr("Assistent")
+
+                MainShortcutField {
+                    objectName: "assistantShortcutField"
+                    field: gallery.shortcuts.assistant
+                }
+            }
+
+            ZVSettingsRow {
+                width: parent.width
+                title: qsTr("Übersetzen")
+
+                MainShortcutField {
+                    objectName: "translationShortcutField"
+                    field: gallery.shortcuts.translation
                 }
             }
 

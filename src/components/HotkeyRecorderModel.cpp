@@ -1,0 +1,71 @@
+#include "components/HotkeyRecorderModel.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+HotkeyRecorderModel::HotkeyRecorderModel(DictationShortcut::Slot slot, KeyCaptureSource* source,
+                                         QObject* parent)
+    : QObject(parent), slot_(slot) {
+    if (source)
+        controller_.setSource(*source);
+    connect(&controller_, &HotkeyCaptureController::rejectionChanged, this,
+            &HotkeyRecorderModel::statusChanged);
+    connect(&controller_, &HotkeyCaptureController::isRecordingChanged, this,
+            &HotkeyRecorderModel::statusChanged);
+}
+
+QString HotkeyRecorderModel::statusText() const {
+    const QString shown = controller_.rejectedDisplay();
+    if (shown.isEmpty())
+        return QCoreApplication::translate("HotkeyRecorderField", "Taste drücken … (Esc bricht ab)");
+    if (controller_.rejectedSideless())
+        return QCoreApplication::translate("HotkeyRecorderField", "Tastatur meldet die Seite nicht: %1")
+            .arg(shown);
+    if (const auto conflict = controller_.rejectedConflict()) {
+        return *conflict == DictationShortcut::Conflict::fnOverlap
+                   ? QCoreApplication::translate("HotkeyRecorderField",
+                                                 "Fn überschneidet sich mit einem anderen Kürzel: %1")
+                         .arg(shown)
+                   : QCoreApplication::translate("HotkeyRecorderField", "Bereits anders belegt: %1")
+                         .arg(shown);
+    }
+    return QCoreApplication::translate("HotkeyRecorderField", "Dieser Shortcut ist nicht erlaubt: %1")
+        .arg(shown);
+}
+
+void HotkeyRecorderModel::beginRecording() {
+    controller_.onCapture = [this](const DictationShortcut& shortcut) {
+        if (onCapture)
+            onCapture(shortcut);
+    };
+    controller_.conflictCheck = [this](const DictationShortcut& candidate) { return conflictFor(candidate); };
+    controller_.start();
+}
+
+std::optional<DictationShortcut::Conflict>
+HotkeyRecorderModel::conflictFor(const DictationShortcut& candidate) const {
+    return conflictAmong(candidate, slot_, conflictsWith ? conflictsWith() : std::vector<ShortcutEntry>{});
+}
+
+std::optional<DictationShortcut::Conflict>
+HotkeyRecorderModel::conflictAmong(const DictationShortcut& candidate, DictationShortcut::Slot slot,
+                                   const std::vector<ShortcutEntry>& others) {
+    std::optional<DictationShortcut::Conflict> first;
+    for (const auto& [other, otherSlot] : others) {
+        const auto conflict = candidate.conflict(other, slot, otherSlot);
+        if (conflict == DictationShortcut::Conflict::duplicate)
+            return conflict;
+        if (conflict && !first)
+            first = conflict;
+    }
+    return first;
+}
+
+int HotkeyRecorderModel::fieldWidth(bool hasActionLabel, bool compact, bool recording) {
+    if (hasActionLabel)
+        return 300;
+    return compact && !recording ? 136 : 180;
+}
+
+} // namespace zv

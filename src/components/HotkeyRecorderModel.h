@@ -1,0 +1,66 @@
+#pragma once
+// The logic of the click-to-record shortcut field: its own capture controller, the conflict of a
+// candidate with the caller's other shortcuts, the status text while recording and the field's
+// size. The caller provides the other shortcuts (asked anew for every candidate) and receives
+// accepted shortcuts through `onCapture`.
+
+#include "components/HotkeyCaptureController.h"
+#include "stores/SettingsStore.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class HotkeyRecorderModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("a shortcut field makes its recorder")
+    Q_PROPERTY(zv::HotkeyCaptureController* controller READ controller CONSTANT)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool statusIsRejection READ statusIsRejection NOTIFY statusChanged)
+
+public:
+    explicit HotkeyRecorderModel(DictationShortcut::Slot slot, KeyCaptureSource* source = nullptr,
+                                 QObject* parent = nullptr);
+
+    HotkeyCaptureController* controller() { return &controller_; }
+    QString statusText() const;
+    bool statusIsRejection() const { return !controller_.rejectedDisplay().isEmpty(); }
+
+    std::function<std::vector<ShortcutEntry>()> conflictsWith;
+    std::function<void(const DictationShortcut&)> onCapture;
+
+    // Wires the controller and starts recording.
+    Q_INVOKABLE void beginRecording();
+    // The field left the screen.
+    Q_INVOKABLE void stop() { controller_.stop(); }
+
+    std::optional<DictationShortcut::Conflict> conflictFor(const DictationShortcut& candidate) const;
+    static std::optional<DictationShortcut::Conflict> conflictAmong(const DictationShortcut& candidate,
+                                                                    DictationShortcut::Slot slot,
+                                                                    const std::vector<ShortcutEntry>& others);
+
+    // Width at rest or while recording: 300 with an action label, 136 when compact at rest, else 180.
+    static int fieldWidth(bool hasActionLabel, bool compact, bool recording);
+    static int fieldHeight(bool neutral) { return neutral ? 39 : 32; }
+    static int cornerRadius(bool neutral) { return neutral ? 14 : 9; }
+    Q_INVOKABLE int widthFor(bool hasActionLabel, bool compact, bool recording) const {
+        return fieldWidth(hasActionLabel, compact, recording);
+    }
+    Q_INVOKABLE int heightFor(bool neutral) const { return fieldHeight(neutral); }
+    Q_INVOKABLE int radiusFor(bool neutral) const { return cornerRadius(neutral); }
+
+Q_SIGNALS:
+    void statusChanged();
+
+private:
+    DictationShortcut::Slot slot_;
+    HotkeyCaptureController controller_;
+};
+
+} // namespace zv

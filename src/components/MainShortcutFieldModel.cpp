@@ -1,0 +1,117 @@
+#include "components/MainShortcutFieldModel.h"
+
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+namespace detail_MainShortcutFieldModel {
+
+DictationShortcut::Slot slotOf(MainShortcutFieldModel::Kind kind) {
+    switch (kind) {
+    case MainShortcutFieldModel::Kind::dictation:
+        return DictationShortcut::Slot::dictation;
+    case MainShortcutFieldModel::Kind::assistant:
+        return DictationShortcut::Slot::assistant;
+    case MainShortcutFieldModel::Kind::translation:
+        break;
+    }
+    return DictationShortcut::Slot::translation;
+}
+
+} // namespace detail_MainShortcutFieldModel
+
+MainShortcutFieldModel::MainShortcutFieldModel(SettingsStore& settings, Kind kind, KeyCaptureSource* source)
+    : settings_(settings), kind_(kind), recorder_(detail_MainShortcutFieldModel::slotOf(kind), source) {
+    recorder_.conflictsWith = [this] { return otherShortcuts(); };
+    recorder_.onCapture = [this](const DictationShortcut& captured) { setShortcut(captured); };
+    const auto changed = kind == Kind::dictation   ? &SettingsStore::primaryShortcutChanged
+                         : kind == Kind::assistant ? &SettingsStore::assistantShortcutChanged
+                                                   : &SettingsStore::translationShortcutChanged;
+    connect(&settings_, changed, this, &MainShortcutFieldModel::shortcutChanged);
+}
+
+const DictationShortcut& MainShortcutFieldModel::stored() const {
+    switch (kind_) {
+    case Kind::dictation:
+        return settings_.primaryShortcut();
+    case Kind::assistant:
+        return settings_.assistantShortcut();
+    case Kind::translation:
+        break;
+    }
+    return settings_.translationShortcut();
+}
+
+std::optional<DictationShortcut> MainShortcutFieldModel::shortcut() const {
+    const DictationShortcut& s = stored();
+    if (!s.keyCode && !s.isFnKey)
+        return std::nullopt;
+    return s;
+}
+
+QVariantMap MainShortcutFieldModel::shortcutMap() const {
+    const auto s = shortcut();
+    if (!s)
+        return {};
+    QVariantMap map{{QStringLiteral("modifiers"), qulonglong(s->modifiers)},
+                    {QStringLiteral("isFnKey"), s->isFnKey},
+                    {QStringLiteral("display"), s->display}};
+    if (s->keyCode)
+        map.insert(QStringLiteral("keyCode"), int(*s->keyCode));
+    return map;
+}
+
+void MainShortcutFieldModel::setShortcut(const std::optional<DictationShortcut>& shortcut) {
+    const DictationShortcut value = shortcut.value_or(DictationShortcut{});
+    switch (kind_) {
+    case Kind::dictation:
+        settings_.setPrimaryShortcut(value);
+        break;
+    case Kind::assistant:
+        settings_.setAssistantShortcut(value);
+        break;
+    case Kind::translation:
+        settings_.setTranslationShortcut(value);
+        break;
+    }
+}
+
+std::vector<ShortcutEntry> MainShortcutFieldModel::otherShortcuts() const {
+    using Slot = DictationShortcut::Slot;
+    const std::optional<DictationShortcut> secondary =
+        settings_.testerUIActive() ? settings_.secondaryShortcut() : std::nullopt;
+    std::vector<ShortcutEntry> entries;
+    switch (kind_) {
+    case Kind::dictation:
+        entries = {{secondary, Slot::dictation},
+                   {settings_.quickDictionaryShortcut(), Slot::quickDictionary},
+                   {settings_.assistantShortcut(), Slot::assistant},
+                   {settings_.agentShortcut(), Slot::agent},
+                   {settings_.translationShortcut(), Slot::translation}};
+        break;
+    case Kind::assistant:
+        entries = {{settings_.primaryShortcut(), Slot::dictation},
+                   {secondary, Slot::dictation},
+                   {settings_.quickDictionaryShortcut(), Slot::quickDictionary},
+                   {settings_.agentShortcut(), Slot::agent},
+                   {settings_.translationShortcut(), Slot::translation}};
+        break;
+    case Kind::translation:
+        entries = {{settings_.primaryShortcut(), Slot::dictation},
+                   {secondary, Slot::dictation},
+                   {settings_.quickDictionaryShortcut(), Slot::quickDictionary},
+                   {settings_.assistantShortcut(), Slot::assistant},
+                   {settings_.agentShortcut(), Slot::agent}};
+        break;
+    }
+    for (const ShortcutEntry& entry : settings_.fieldShortcutEntries(true))
+        entries.push_back(entry);
+    return entries;
+}
+
+MainShortcutFields::MainShortcutFields(SettingsStore& settings, KeyCaptureSource* source)
+    : dictation_(settings, MainShortcutFieldModel::Kind::dictation, source),
+      assistant_(settings, MainShortcutFieldModel::Kind::assistant, source),
+      translation_(settings, MainShortcutFieldModel::Kind::translation, source) {}
+
+} // namespace zv

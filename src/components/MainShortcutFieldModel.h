@@ -1,0 +1,79 @@
+#pragma once
+// The fields of the three main shortcuts (dictation, assistant, translation): each binds a
+// recorder to its setting and checks a new key against every other configured shortcut, taken
+// from the settings at the moment of each attempt. A cleared shortcut is stored as the empty one.
+
+#include "components/HotkeyRecorderModel.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class SettingsStore;
+
+class MainShortcutFieldModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the main shortcut fields")
+    Q_PROPERTY(zv::HotkeyRecorderModel* recorder READ recorder CONSTANT)
+    // {keyCode, modifiers, isFnKey, display} for the key caps; empty when no shortcut is set.
+    Q_PROPERTY(QVariantMap shortcut READ shortcutMap NOTIFY shortcutChanged)
+    Q_PROPERTY(bool hasShortcut READ hasShortcut NOTIFY shortcutChanged)
+
+public:
+    enum class Kind { dictation, assistant, translation };
+
+    MainShortcutFieldModel(SettingsStore& settings, Kind kind, KeyCaptureSource* source = nullptr);
+
+    HotkeyRecorderModel* recorder() { return &recorder_; }
+    // The stored shortcut; none for the empty shortcut.
+    std::optional<DictationShortcut> shortcut() const;
+    QVariantMap shortcutMap() const;
+    bool hasShortcut() const { return shortcut().has_value(); }
+    // Stores a shortcut; none stores the empty shortcut.
+    void setShortcut(const std::optional<DictationShortcut>& shortcut);
+    Q_INVOKABLE void clear() { setShortcut(std::nullopt); }
+
+    // The other shortcuts a new one is checked against, in order.
+    std::vector<ShortcutEntry> otherShortcuts() const;
+
+Q_SIGNALS:
+    void shortcutChanged();
+
+private:
+    const DictationShortcut& stored() const;
+
+    SettingsStore& settings_;
+    Kind kind_;
+    HotkeyRecorderModel recorder_;
+};
+
+// The three fields, for the views.
+class MainShortcutFields : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the main shortcut fields")
+    Q_PROPERTY(zv::MainShortcutFieldModel* dictation READ dictation CONSTANT)
+    Q_PROPERTY(zv::MainShortcutFieldModel* assistant READ assistant CONSTANT)
+    Q_PROPERTY(zv::MainShortcutFieldModel* translation READ translation CONSTANT)
+
+public:
+    explicit MainShortcutFields(SettingsStore& settings, KeyCaptureSource* source = nullptr);
+
+    MainShortcutFieldModel* dictation() { return &dictation_; }
+    MainShortcutFieldModel* assistant() { return &assistant_; }
+    MainShortcutFieldModel* translation() { return &translation_; }
+
+private:
+    MainShortcutFieldModel dictation_;
+    MainShortcutFieldModel assistant_;
+    MainShortcutFieldModel translation_;
+};
+
+} // namespace zv

@@ -1,0 +1,142 @@
+#include "components/WindowKeyTap.h"
+
+#include "platform/events/KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace zv {
+
+namespace detail_WindowKeyTap {
+
+KeyCaptureSource* gShared = nullptr;
+
+// The left/right bit a modifier key sets besides its device-independent flag.
+std::uint64_t sideBit(KeyCode code) {
+    switch (code) {
+    case keys::Control:
+        return 0x1;
+    case keys::Shift:
+        return 0x2;
+    case keys::RightShift:
+        return 0x4;
+    case keys::Command:
+        return 0x8;
+    case keys::RightCommand:
+        return 0x10;
+    case keys::Option:
+        return 0x20;
+    case keys::RightOption:
+        return 0x40;
+    case keys::RightControl:
+        return 0x2000;
+    default:
+        return 0;
+    }
+}
+
+} // namespace detail_WindowKeyTap
+
+KeyCaptureSource* KeyCaptureSource::shared() {
+    return detail_WindowKeyTap::gShared;
+}
+
+void KeyCaptureSource::setShared(KeyCaptureSource* source) {
+    detail_WindowKeyTap::gShared = source;
+}
+
+WindowKeyTap::WindowKeyTap() {
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+WindowKeyTap::~WindowKeyTap() {
+    *alive_ = false;
+    if (auto* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+std::function<void()> WindowKeyTap::install(Handler handler) {
+    const std::uint64_t id = nextId_++;
+    handlers_.emplace_front(id, std::move(handler));
+    std::weak_ptr<bool> alive = alive_;
+    return [this, alive, id] {
+        if (alive.expired())
+            return;
+        handlers_.remove_if([id](const auto& entry) { return entry.first == id; });
+    };
+}
+
+std::uint64_t WindowKeyTap::modifierFlags() const {
+    std::uint64_t flags = lockFlags_;
+    for (KeyCode code : modifiersDown_)
+        flags |= modifierFlagForKey(code) | detail_WindowKeyTap::sideBit(code);
+    return flags;
+}
+
+bool WindowKeyTap::deliver(const TapEvent& event) {
+    // A handler may remove itself (or another) while handling: work on a copy.
+    const auto handlers = handlers_;
+    bool consumed = false;
+    for (const auto& [id, handler] : handlers)
+        consumed = handler(event) || consumed;
+    return consumed && event.type != TapEvent::Type::keyUp;
+}
+
+bool WindowKeyTap::handleKey(std::uint8_t xKeycode, bool down, bool autorepeat, unsigned xState) {
+    const auto code = keyCodeForXKeycode(xKeycode);
+    if (!code)
+        return false;
+    lockFlags_ = eventFlagsFromXState(xState) & eventflags::CapsLock;
+    TapEvent event;
+    event.keyCode = *code;
+    event.autorepeat = autorepeat;
+    if (*code == keys::CapsLock) {
+        // A lock, not a held key: its state comes with every event.
+        event.type = TapEvent::Type::flagsChanged;
+    } else if (modifierFlagForKey(*code) != 0) {
+        // A held modifier repeats on some keymaps: its flags change once.
+        if (down && modifiersDown_.contains(*code))
+            return false;
+        if (down)
+            modifiersDown_.insert(*code);
+        else
+            modifiersDown_.erase(*code);
+        event.type = TapEvent::Type::flagsChanged;
+    } else {
+        event.type = down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp;
+    }
+    event.flags = modifierFlags();
+    return deliver(event);
+}
+
+bool WindowKeyTap::eventFilter(QObject* watched, QEvent* event) {
+    // Each event passes the filter once per receiver on its way up; the window sees it first.
+    if (!watched->isWindowType())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return handleKey(static_cast<std::uint8_t>(key->nativeScanCode()), event->type() == QEvent::KeyPress,
+                         key->isAutoRepeat(), key->nativeModifiers());
+    }
+    case QEvent::MouseButtonPress:
+        clicks_++;
+        buttonsDown_++;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (buttonsDown_ > 0)
+            buttonsDown_--;
+        break;
+    case QEvent::Wheel:
+        scrolls_++;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace zv

@@ -1,0 +1,69 @@
+#pragma once
+// The key events of our own windows as key-tap records: each QKeyEvent becomes a TapEvent by its X
+// keycode (Super is Command, Alt is Option, the Menu key is Fn), with the modifier flags and
+// left/right bits of the keys held after it. A modifier key becomes flagsChanged. Handlers answer
+// whether they consume an event; a consumed key-down or modifier change reaches no window, a
+// key-up always goes on. Mouse presses and wheel turns in our windows are counted, so a handler
+// can tell whether the pointer was used between two key events.
+
+#include "platform/eventtap/EventTap.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <set>
+
+namespace zv {
+
+// What a key capture needs of the keyboard and the pointer.
+class KeyCaptureSource {
+public:
+    using Handler = std::function<bool(const TapEvent&)>;
+    virtual ~KeyCaptureSource() = default;
+    // Installs a handler; the returned function removes it again.
+    virtual std::function<void()> install(Handler handler) = 0;
+    // The modifier flags (with left/right bits) of the keys held now.
+    virtual std::uint64_t modifierFlags() const = 0;
+    virtual std::uint32_t clickCount() const = 0;
+    virtual std::uint32_t scrollCount() const = 0;
+    virtual bool anyMouseButtonDown() const = 0;
+
+    // The instance the application object installed; none before and after it.
+    static KeyCaptureSource* shared();
+    static void setShared(KeyCaptureSource* source);
+};
+
+class WindowKeyTap : public QObject, public KeyCaptureSource {
+    Q_OBJECT
+public:
+    WindowKeyTap();
+    ~WindowKeyTap() override;
+
+    std::function<void()> install(Handler handler) override;
+    std::uint64_t modifierFlags() const override;
+    std::uint32_t clickCount() const override { return clicks_; }
+    std::uint32_t scrollCount() const override { return scrolls_; }
+    bool anyMouseButtonDown() const override { return buttonsDown_ > 0; }
+
+    // One key event by its X keycode and X core state; true when a handler consumed it.
+    bool handleKey(std::uint8_t xKeycode, bool down, bool autorepeat, unsigned xState);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool deliver(const TapEvent& event);
+
+    std::list<std::pair<std::uint64_t, Handler>> handlers_;
+    std::uint64_t nextId_ = 0;
+    std::set<std::uint16_t> modifiersDown_;
+    std::uint64_t lockFlags_ = 0;
+    std::uint32_t clicks_ = 0;
+    std::uint32_t scrolls_ = 0;
+    int buttonsDown_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace zv
