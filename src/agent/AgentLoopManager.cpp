@@ -72,20 +72,6 @@ std::optional<TelemetryEvent::AgentEventRejection> ablehnungsGrund(AgentDropReas
     return std::nullopt;
 }
 
-QString ablehnungsText(AgentDropReason reason) {
-    switch (reason) {
-    case AgentDropReason::noSession:
-        return QStringLiteral("dropped_no_session");
-    case AgentDropReason::duplicateCompletion:
-        return QStringLiteral("dropped_duplicate_completion");
-    case AgentDropReason::malformed:
-        return QStringLiteral("dropped_malformed");
-    case AgentDropReason::unsupportedSourceVersion:
-        return QStringLiteral("dropped_unsupported_source_version");
-    }
-    return {};
-}
-
 constexpr auto kNonceGedaechtnis = 300s;
 constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
 
@@ -465,7 +451,7 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
     if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
         qCInfo(lcAgentLoop).noquote()
             << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)")
-                   .arg(detail_AgentLoopManager::ablehnungsText(drop->reason), adapter);
+                   .arg(toRaw(drop->reason), adapter);
         if (const auto grund = detail_AgentLoopManager::ablehnungsGrund(drop->reason))
             ablehnungMelden(adapter, *grund);
         return;
