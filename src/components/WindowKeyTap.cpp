@@ -12,30 +12,6 @@ namespace detail_WindowKeyTap {
 
 KeyCaptureSource* gShared = nullptr;
 
-// The left/right bit a modifier key sets besides its device-independent flag.
-std::uint64_t sideBit(KeyCode code) {
-    switch (code) {
-    case keys::Control:
-        return 0x1;
-    case keys::Shift:
-        return 0x2;
-    case keys::RightShift:
-        return 0x4;
-    case keys::Command:
-        return 0x8;
-    case keys::RightCommand:
-        return 0x10;
-    case keys::Option:
-        return 0x20;
-    case keys::RightOption:
-        return 0x40;
-    case keys::RightControl:
-        return 0x2000;
-    default:
-        return 0;
-    }
-}
-
 } // namespace detail_WindowKeyTap
 
 KeyCaptureSource* KeyCaptureSource::shared() {
@@ -71,7 +47,7 @@ std::function<void()> WindowKeyTap::install(Handler handler) {
 std::uint64_t WindowKeyTap::modifierFlags() const {
     std::uint64_t flags = lockFlags_;
     for (KeyCode code : modifiersDown_)
-        flags |= modifierFlagForKey(code) | detail_WindowKeyTap::sideBit(code);
+        flags |= modifierFlagForKey(code) | modifierSideBit(code);
     return flags;
 }
 

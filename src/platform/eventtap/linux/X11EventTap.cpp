@@ -95,30 +95,6 @@ bool hasExtensions(Display* display, int* xiOpcode) {
     return true;
 }
 
-// The side bit a modifier key sets besides its device-independent flag.
-EventFlags deviceBit(KeyCode code) {
-    switch (code) {
-    case keys::Control:
-        return 0x1;
-    case keys::Shift:
-        return 0x2;
-    case keys::RightShift:
-        return 0x4;
-    case keys::Command:
-        return 0x8;
-    case keys::RightCommand:
-        return 0x10;
-    case keys::Option:
-        return 0x20;
-    case keys::RightOption:
-        return 0x40;
-    case keys::RightControl:
-        return 0x2000;
-    default:
-        return 0;
-    }
-}
-
 // A grab of a key: its X keycode and the X modifier state it is held with (AnyModifier: any).
 using XGrab = std::pair<int, unsigned>;
 
@@ -315,7 +291,7 @@ private:
     EventFlags flags() const {
         EventFlags f = 0;
         for (KeyCode code : modifiersDown_)
-            f |= modifierFlagForKey(code) | deviceBit(code);
+            f |= modifierFlagForKey(code) | modifierSideBit(code);
         return f;
     }
 
