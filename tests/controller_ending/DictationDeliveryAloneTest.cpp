@@ -1,15 +1,10 @@
 // The delivery on its own, without a controller: a command held back until the end, the close of
 // a dictation without a live coordinator, and paste outcomes nobody waits for any longer.
 
-#include "support/ControllerSeamFakes.h"
-#include "support/ControllerState.h"
+#include "support/QuietControllerSteps.h"
 #include "support/TestEnvironment.h"
 
 #include "controller/DictationDelivery.h"
-#include "controller/DictationResults.h"
-#include "controller/RecoveryOffers.h"
-#include "controller/RescueFlow.h"
-#include "controller/ReturnHoldWindow.h"
 #include "delivery/DirectDictationCoordinator.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +14,7 @@ namespace zv {
 namespace detail_DictationDeliveryAloneTest {
 
 // The rest of the controller as the delivery and its siblings ask it.
-struct Neighbours final : DeliveryHost,
-                          ResultSteps,
-                          ProcessingSteps,
-                          RescueHost,
-                          LiveDeliverySteps,
-                          DeliverySteps,
-                          LifecycleSteps,
-                          DeliveryProgress {
+struct Neighbours final : test::QuietControllerSteps, DeliveryHost {
     std::shared_ptr<DirectDictationCoordinator> coordinator;
     bool dictionaryPanel = false;
     std::function<void(const QString&)> agentText;
@@ -43,79 +31,27 @@ struct Neighbours final : DeliveryHost,
     }
     void reportTextLeftUnprocessed() override {}
     void logDiag(DiagCategory, const QString&, const DiagFields&) override {}
-
-    std::optional<EditCommandRequest> resolveEditCommand(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<TextModuleCommand> matchTextModuleCommand(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void handleTextModuleCommand(const TextModuleCommand&,
-                                 std::optional<TextModuleStarter::Request>) override {}
-    bool liveTextModulesTaken() const override { return false; }
-    bool moduleForcesEnhancement() const override { return false; }
-    bool liveCollectsAssistantQuestion() const override { return false; }
-    void openAssistantCursorStage() override {}
-    bool isPlainHoldKeyDictation() const override { return true; }
-    void reportCaptureProblem(CaptureNoticePolicy::Notice) override {}
-    void uploadEmptyPosthocSegment() override {}
-    void discardDictationRecording(const QString&) override {}
-    void finishAgentCapture(const std::optional<QString>&) override {}
-    void finishPanelLive(const QString&, bool, const std::optional<QString>&) override {}
-    void routeStandardResult(const QString&, bool, const std::optional<PendingPartialCard>&,
-                             const std::optional<QString>&, bool) override {}
-    void noteAssistantAnswer() override {}
-    void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
-    void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,
-                           const std::optional<QUuid>&, std::optional<RunningApplication>) override {}
-    void handleProcessingFailure(const APIError&, const QString&) override {}
-    void rescueWorkChanged() override {}
-    double recordedSeconds() const override { return 0; }
-    void noteRescueStartTarget() override {}
-    void reportRecoveredNotInserted(const QString&, const QUuid&) override {}
-    void pasteRecoveredText(const QString&, std::function<void(bool)> done) override { done(false); }
-    std::vector<std::uint64_t> deliveringCoordinatorSerials() override { return {}; }
-    void cancelEpochDecisions() override {}
-    void reportNotInserted(const QString&) override {}
-    bool wantsEnabled() const override { return true; }
-    std::optional<bool> networkAvailable() const override { return true; }
-    bool deliveryInProgress() const override { return false; }
 };
 
 class DictationDeliveryAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.setSeams(fakes.seams());
         current.enabled = true;
-        steps.processing = &neighbours;
-        steps.live = &neighbours;
-        steps.delivery = &neighbours;
-        steps.lifecycle = &neighbours;
-        hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
-        recovery = std::make_unique<RecoveryOffers>(context, current, steps);
-        rescue = std::make_unique<RescueFlow>(context, current, steps, neighbours, *recovery, *hold);
-        steps.rescue = rescue.get();
-        steps.recovery = rescue.get();
-        results = std::make_unique<DictationResults>(context, current, steps, neighbours, *hold, *rescue,
-                                                     *recovery);
-        part = std::make_unique<DictationDelivery>(context, current, steps, neighbours, *hold, *rescue,
-                                                   *results);
+        results = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
+                                                     *rig.rescue, *rig.recovery);
+        part = std::make_unique<DictationDelivery>(context, current, rig.steps, neighbours, *rig.hold,
+                                                   *rig.rescue, *results);
     }
     void TearDown() override {
         part.reset();
         results.reset();
-        recovery.reset();
-        rescue.reset();
     }
 
-    test::SeamFakes fakes;
-    ControllerContext context;
-    CurrentDictation current;
     Neighbours neighbours;
-    ControllerSteps steps;
-    std::unique_ptr<ReturnHoldWindow> hold;
-    std::unique_ptr<RecoveryOffers> recovery;
-    std::unique_ptr<RescueFlow> rescue;
+    test::ControllerPartsRig rig{neighbours};
+    test::SeamFakes& fakes = rig.fakes;
+    ControllerContext& context = rig.context;
+    CurrentDictation& current = rig.current;
     std::unique_ptr<DictationResults> results;
     std::unique_ptr<DictationDelivery> part;
 };

@@ -1,14 +1,9 @@
 // The results on their own, without a controller: what the processing decision asks of the live
 // delivery, the voice commands and the module, and that a text no audio backs goes nowhere.
 
-#include "support/ControllerSeamFakes.h"
-#include "support/ControllerState.h"
+#include "support/QuietControllerSteps.h"
 #include "support/TestEnvironment.h"
 
-#include "controller/DictationResults.h"
-#include "controller/RecoveryOffers.h"
-#include "controller/RescueFlow.h"
-#include "controller/ReturnHoldWindow.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsStore.h"
 
@@ -19,13 +14,7 @@ namespace zv {
 namespace detail_DictationResultsAloneTest {
 
 // The rest of the controller as the results, the rescue and the recovery list ask it.
-struct Neighbours final : ResultSteps,
-                          ProcessingSteps,
-                          RescueHost,
-                          LiveDeliverySteps,
-                          DeliverySteps,
-                          LifecycleSteps,
-                          DeliveryProgress {
+struct Neighbours final : test::QuietControllerSteps {
     bool collectsQuestion = false;
     bool forcesEnhancement = false;
     std::optional<EditCommandRequest> editCommand;
@@ -33,41 +22,14 @@ struct Neighbours final : ResultSteps,
     std::optional<EditCommandRequest> resolveEditCommand(const QString&, const QString&) override {
         return editCommand;
     }
-    std::optional<TextModuleCommand> matchTextModuleCommand(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void handleTextModuleCommand(const TextModuleCommand&,
-                                 std::optional<TextModuleStarter::Request>) override {}
-    bool liveTextModulesTaken() const override { return false; }
     bool moduleForcesEnhancement() const override { return forcesEnhancement; }
     bool liveCollectsAssistantQuestion() const override { return collectsQuestion; }
-    void openAssistantCursorStage() override {}
-    bool isPlainHoldKeyDictation() const override { return true; }
-    void reportCaptureProblem(CaptureNoticePolicy::Notice) override {}
-    void uploadEmptyPosthocSegment() override {}
-    void discardDictationRecording(const QString&) override {}
     void finishAgentCapture(const std::optional<QString>&) override { ++routed; }
     void finishPanelLive(const QString&, bool, const std::optional<QString>&) override { ++routed; }
     void routeStandardResult(const QString&, bool, const std::optional<PendingPartialCard>&,
                              const std::optional<QString>&, bool) override {
         ++routed;
     }
-    void noteAssistantAnswer() override {}
-    void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
-    void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,
-                           const std::optional<QUuid>&, std::optional<RunningApplication>) override {}
-    void handleProcessingFailure(const APIError&, const QString&) override {}
-    void rescueWorkChanged() override {}
-    double recordedSeconds() const override { return 0; }
-    void noteRescueStartTarget() override {}
-    void reportRecoveredNotInserted(const QString&, const QUuid&) override {}
-    void pasteRecoveredText(const QString&, std::function<void(bool)> done) override { done(false); }
-    std::vector<std::uint64_t> deliveringCoordinatorSerials() override { return {}; }
-    void cancelEpochDecisions() override {}
-    void reportNotInserted(const QString&) override {}
-    bool wantsEnabled() const override { return true; }
-    std::optional<bool> networkAvailable() const override { return true; }
-    bool deliveryInProgress() const override { return false; }
 };
 
 class DictationResultsAlone : public ::testing::Test {
@@ -79,36 +41,19 @@ protected:
         ControllerLinks links;
         links.settings = settings.get();
         context.setLinks(std::move(links));
-        context.setSeams(fakes.seams());
         current.enabled = true;
-        steps.processing = &neighbours;
-        steps.live = &neighbours;
-        steps.delivery = &neighbours;
-        steps.lifecycle = &neighbours;
-        hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
-        recovery = std::make_unique<RecoveryOffers>(context, current, steps);
-        rescue = std::make_unique<RescueFlow>(context, current, steps, neighbours, *recovery, *hold);
-        steps.rescue = rescue.get();
-        steps.recovery = rescue.get();
-        part = std::make_unique<DictationResults>(context, current, steps, neighbours, *hold, *rescue,
-                                                  *recovery);
+        part = std::make_unique<DictationResults>(context, current, rig.steps, neighbours, *rig.hold,
+                                                  *rig.rescue, *rig.recovery);
     }
-    void TearDown() override {
-        part.reset();
-        recovery.reset();
-        rescue.reset();
-    }
+    void TearDown() override { part.reset(); }
 
-    test::SeamFakes fakes;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settings;
-    ControllerContext context;
-    CurrentDictation current;
     Neighbours neighbours;
-    ControllerSteps steps;
-    std::unique_ptr<ReturnHoldWindow> hold;
-    std::unique_ptr<RecoveryOffers> recovery;
-    std::unique_ptr<RescueFlow> rescue;
+    test::ControllerPartsRig rig{neighbours};
+    test::SeamFakes& fakes = rig.fakes;
+    ControllerContext& context = rig.context;
+    CurrentDictation& current = rig.current;
     std::unique_ptr<DictationResults> part;
 };
 

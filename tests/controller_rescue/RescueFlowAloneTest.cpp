@@ -1,12 +1,8 @@
 // The rescue on its own, without a controller: what it refuses without the stores, and what a reset
 // or a lost network does to the rescues it holds.
 
-#include "support/ControllerSeamFakes.h"
-#include "support/ControllerState.h"
+#include "support/QuietControllerSteps.h"
 
-#include "controller/RecoveryOffers.h"
-#include "controller/RescueFlow.h"
-#include "controller/ReturnHoldWindow.h"
 #include "rescue/PendingWork.h"
 
 #include <gtest/gtest.h>
@@ -16,52 +12,23 @@ namespace zv {
 namespace detail_RescueFlowAloneTest {
 
 // The controller and the live delivery as the rescue and the recovery list ask them.
-struct Neighbours final : RescueHost, LiveDeliverySteps, DeliverySteps, LifecycleSteps, DeliveryProgress {
+struct Neighbours final : test::QuietControllerSteps {
     int workChanges = 0;
     int decisionsCancelled = 0;
     std::optional<bool> online;
     void rescueWorkChanged() override { ++workChanges; }
-    bool moduleForcesEnhancement() const override { return false; }
-    double recordedSeconds() const override { return 0; }
-    void noteRescueStartTarget() override {}
-    void reportRecoveredNotInserted(const QString&, const QUuid&) override {}
-    void pasteRecoveredText(const QString&, std::function<void(bool)> done) override { done(false); }
-    std::vector<std::uint64_t> deliveringCoordinatorSerials() override { return {}; }
     void cancelEpochDecisions() override { ++decisionsCancelled; }
-    void reportNotInserted(const QString&) override {}
-    bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return online; }
-    bool deliveryInProgress() const override { return false; }
 };
 
 class RescueFlowAlone : public ::testing::Test {
 protected:
-    void SetUp() override {
-        context.setSeams(fakes.seams());
-        steps.live = &neighbours;
-        steps.delivery = &neighbours;
-        steps.lifecycle = &neighbours;
-        hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
-        recovery = std::make_unique<RecoveryOffers>(context, current, steps);
-        part = std::make_unique<RescueFlow>(context, current, steps, neighbours, *recovery, *hold);
-        steps.rescue = part.get();
-        steps.recovery = part.get();
-    }
-    void TearDown() override {
-        recovery.reset();
-        part.reset();
-    }
-
     auto& state() { return test::stateOf(*part); }
 
-    test::SeamFakes fakes;
-    ControllerContext context;
-    CurrentDictation current;
     Neighbours neighbours;
-    ControllerSteps steps;
-    std::unique_ptr<ReturnHoldWindow> hold;
-    std::unique_ptr<RecoveryOffers> recovery;
-    std::unique_ptr<RescueFlow> part;
+    test::ControllerPartsRig rig{neighbours};
+    test::SeamFakes& fakes = rig.fakes;
+    RescueFlow* part = rig.rescue.get();
 };
 
 // Without a recording or the stores there is nothing to rescue; the live stream's command

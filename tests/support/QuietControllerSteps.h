@@ -1,0 +1,109 @@
+#pragma once
+
+// The rest of the controller as one of its parts asks it, answered quietly: nothing is resolved,
+// reported or pasted, the controller is enabled and online, no delivery is under way. A test
+// derives from it and answers only what its case is about; `ControllerPartsRig` builds the
+// return-hold window, the recovery list and the rescue around it, the way the controller does.
+
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
+
+#include "controller/ControllerSteps.h"
+#include "controller/DictationResults.h"
+#include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
+#include "controller/ReturnHoldWindow.h"
+
+#include <memory>
+
+namespace zv::test {
+
+struct QuietControllerSteps : ResultSteps,
+                              ProcessingSteps,
+                              RescueHost,
+                              LiveDeliverySteps,
+                              DeliverySteps,
+                              LifecycleSteps,
+                              DeliveryProgress {
+    // ResultSteps
+    std::optional<EditCommandRequest> resolveEditCommand(const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<TextModuleCommand> matchTextModuleCommand(const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void handleTextModuleCommand(const TextModuleCommand&,
+                                 std::optional<TextModuleStarter::Request>) override {}
+    bool liveTextModulesTaken() const override { return false; }
+    bool moduleForcesEnhancement() const override { return false; }
+    bool liveCollectsAssistantQuestion() const override { return false; }
+    void openAssistantCursorStage() override {}
+    bool isPlainHoldKeyDictation() const override { return true; }
+    void reportCaptureProblem(CaptureNoticePolicy::Notice) override {}
+    void uploadEmptyPosthocSegment() override {}
+    void discardDictationRecording(const QString&) override {}
+    void finishAgentCapture(const std::optional<QString>&) override {}
+    void finishPanelLive(const QString&, bool, const std::optional<QString>&) override {}
+    void routeStandardResult(const QString&, bool, const std::optional<PendingPartialCard>&,
+                             const std::optional<QString>&, bool) override {}
+    void noteAssistantAnswer() override {}
+    void relaunchWhenIdle(std::function<void(bool)> done) override { done(false); }
+    void reportNotInserted(const QString&, const QString&, const std::optional<QString>&,
+                           const std::optional<QUuid>&, std::optional<RunningApplication>) override {}
+
+    // ProcessingSteps
+    void handleProcessingFailure(const APIError&, const QString&) override {}
+
+    // RescueHost
+    void rescueWorkChanged() override {}
+    double recordedSeconds() const override { return 0; }
+    void noteRescueStartTarget() override {}
+    void reportRecoveredNotInserted(const QString&, const QUuid&) override {}
+    void pasteRecoveredText(const QString&, std::function<void(bool)> done) override { done(false); }
+
+    // LiveDeliverySteps
+    std::vector<std::uint64_t> deliveringCoordinatorSerials() override { return {}; }
+    void cancelEpochDecisions() override {}
+
+    // DeliverySteps
+    void reportNotInserted(const QString&) override {}
+
+    // LifecycleSteps
+    bool wantsEnabled() const override { return true; }
+    std::optional<bool> networkAvailable() const override { return true; }
+
+    // DeliveryProgress
+    bool deliveryInProgress() const override { return false; }
+};
+
+// The parts every part under test leans on, wired to `neighbours` as the controller wires them to
+// itself. Destroy the parts built on it before the rig.
+struct ControllerPartsRig {
+    explicit ControllerPartsRig(QuietControllerSteps& neighbours) {
+        context.setSeams(fakes.seams());
+        steps.processing = &neighbours;
+        steps.live = &neighbours;
+        steps.delivery = &neighbours;
+        steps.lifecycle = &neighbours;
+        hold = std::make_unique<ReturnHoldWindow>(context, current, neighbours);
+        recovery = std::make_unique<RecoveryOffers>(context, current, steps);
+        rescue = std::make_unique<RescueFlow>(context, current, steps, neighbours, *recovery, *hold);
+        steps.rescue = rescue.get();
+        steps.recovery = rescue.get();
+    }
+    ~ControllerPartsRig() {
+        // The recovery list's offers reach into the rescue: it goes first.
+        recovery.reset();
+        rescue.reset();
+    }
+
+    SeamFakes fakes;
+    ControllerContext context;
+    CurrentDictation current;
+    ControllerSteps steps;
+    std::unique_ptr<ReturnHoldWindow> hold;
+    std::unique_ptr<RecoveryOffers> recovery;
+    std::unique_ptr<RescueFlow> rescue;
+};
+
+} // namespace zv::test
