@@ -1,4 +1,5 @@
 #include "app/Application.h"
+
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
 #include "components/MainShortcutFieldModel.h"
@@ -9,6 +10,9 @@
 #include "components/Appearance.h"
 #include "components/TextStyle.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/assistant/AnswerPanelWindow.h"
+#include "views/assistant/AnswerViewModel.h"
+#include "views/assistant/AssistantBadgeWindow.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -18,6 +22,7 @@
 #include "app/AgentRundenSteuerung.h"
 #include "app/Log.h"
 #include "app/QmlEngineSetup.h"
+#include "assistant/AssistantSessionController.h"
 #include "audio/AudioInputDevices.h"
 #include "audio/CaptureEngine.h"
 #include "audio/CaptureLevelProbeEngine.h"
@@ -394,6 +399,7 @@ void Application::start() {
         engine_.reset();
     });
     startFloatingTooltip();
+    startAnswerPanel();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -478,6 +484,18 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
                 {QStringLiteral("shortcuts"),
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile == QLatin1String("assistant/AssistantBadge.qml") && assistant_)
+        return {{QStringLiteral("badge"), QVariant::fromValue(static_cast<QObject*>(&assistant_->cursor()))}};
+    if (viewFile.startsWith(QLatin1String("assistant/")) && answerPanel_) {
+        QVariantMap properties{
+            {QStringLiteral("view"), QVariant::fromValue(static_cast<QObject*>(answerPanel_->view()))}};
+        if (viewFile == QLatin1String("assistant/AnswerActionRow.qml")) {
+            properties.insert(QStringLiteral("plainText"), QString());
+            properties.insert(QStringLiteral("alwaysVisible"), true);
+            properties.insert(QStringLiteral("blockHovered"), false);
+        }
+        return properties;
+    }
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -33,6 +33,8 @@ class SelectionCapture;
 class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
+class AnswerPanelWindow;
+class AssistantBadgeWindow;
 class FloatingTooltipWindow;
 class SettingMarks;
 class ConfirmModalModel;
@@ -255,6 +257,8 @@ public:
     QQuickWindow* componentGallery() const { return gallery_.get(); }
     ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
     FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
+    AnswerPanelWindow* answerPanel() const { return answerPanel_.get(); }
+    AssistantBadgeWindow* badgeWindow() const { return badgeWindow_.get(); }
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
@@ -302,6 +306,7 @@ private:
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
     void startFloatingTooltip();
+    void startAnswerPanel();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -389,6 +394,8 @@ private:
     std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
     std::unique_ptr<ComponentGalleryModel> galleryModel_;
     std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
+    std::unique_ptr<AnswerPanelWindow> answerPanel_;
+    std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     // Our windows' key events as key-tap records, for shortcut recording.

@@ -106,7 +106,7 @@ void ApplicationAssistant::confirmCursorPaste(const AssistantReplacement& r) {
 std::optional<AnswerLiveDictation> ApplicationAssistant::answerLiveDictation() const {
     if (!assistant_ || !assistant_->presenter().hasPanel())
         return std::nullopt;
-    switch (assistant_->presenter().model().liveDictation) {
+    switch (assistant_->presenter().model().liveDictation()) {
     case AnswerModel::LiveDictationState::idle:
         return AnswerLiveDictation::idle;
     case AnswerModel::LiveDictationState::connecting:
@@ -123,17 +123,12 @@ void ApplicationAssistant::setAnswerLiveDictation(AnswerLiveDictation state) {
     AnswerModel& model = assistant_->presenter().model();
     switch (state) {
     case AnswerLiveDictation::idle:
-        model.liveDictation = AnswerModel::LiveDictationState::idle;
-        model.liveLevelMeter = nullptr;
-        break;
+        return model.setLiveDictation(AnswerModel::LiveDictationState::idle, nullptr);
     case AnswerLiveDictation::connecting:
-        model.liveDictation = AnswerModel::LiveDictationState::connecting;
-        break;
+        return model.setLiveDictation(AnswerModel::LiveDictationState::connecting);
     case AnswerLiveDictation::recording:
-        model.liveDictation = AnswerModel::LiveDictationState::recording;
-        break;
+        return assistant_->presenter().markLiveRecording();
     }
-    Q_EMIT model.changed();
 }
 
 bool ApplicationAssistant::answerPanelExists() const {
@@ -184,7 +179,7 @@ void ApplicationAssistant::resetStageFlags() {
 bool ApplicationAssistant::appendToQuestion(const QString& text) {
     if (!answerPanelExists())
         return false;
-    assistant_->presenter().model().appendToQuestion(text);
+    assistant_->presenter().appendToQuestion(text);
     return true;
 }
 
@@ -201,8 +196,7 @@ void ApplicationAssistant::resetConversation() {
 void ApplicationAssistant::clearAnswerDraft() {
     if (!assistant_)
         return;
-    assistant_->presenter().model().input.clear();
-    Q_EMIT assistant_->presenter().model().changed();
+    assistant_->presenter().model().setInput(QString());
 }
 
 bool ApplicationAssistant::hasCursorRequest() const {

@@ -22,22 +22,6 @@
 
 namespace zv {
 
-namespace detail_ApplicationController {
-void installAssistantCallbacks(AssistantSessionController& assistant,
-                               DictationResults::AssistantCallbacks c) {
-    assistant.markAssisting = std::move(c.markAssisting);
-    assistant.reportError = std::move(c.reportError);
-    assistant.tokenProvider = std::move(c.tokenProvider);
-    assistant.notify = std::move(c.notify);
-    assistant.currentDictationID = std::move(c.currentDictationID);
-    assistant.onResultPresented = std::move(c.onResultPresented);
-    assistant.onCursorPlaceLost = std::move(c.onCursorPlaceLost);
-    assistant.fieldContextAllowed = std::move(c.fieldContextAllowed);
-    assistant.onPanelClosed = std::move(c.onPanelClosed);
-    assistant.onConversationReset = std::move(c.onConversationReset);
-}
-} // namespace detail_ApplicationController
-
 void Application::startController() {
     confirmCenter_ = std::make_unique<ConfirmCenter>();
     started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
@@ -47,8 +31,12 @@ void Application::startController() {
     startControllerSeams();
     controller_ = std::make_unique<DictationController>();
     controller_->setSeams(controllerSeams_->seams());
-    detail_ApplicationController::installAssistantCallbacks(*assistant_,
-                                                            controller_->results().makeAssistantCallbacks());
+    assistant_->callbacks = controller_->results().makeAssistantCallbacks();
+    assistant_->presenter().onInsertAnswer = [results = QPointer(&controller_->results())](
+                                                 const QString& text, std::function<void()> lateFailure) {
+        return results ? results->insertAnswer(text, std::move(lateFailure))
+                       : AnswerInsertResult::notInserted;
+    };
     // The stores (held weakly: the controller goes before them at the end) and the collaborators.
     ControllerLinks links;
     links.session = dictationSession_;
@@ -89,7 +77,6 @@ void Application::startController() {
 void Application::startAssistant() {
     selectionCapture_ = std::make_unique<SelectionCapture>(*fields_, platform_.pasteboard, pasteboardSync_);
     assistant_ = std::make_unique<AssistantSessionController>(*client_, *fields_, *selectionCapture_);
-    assistant_->cursor().hasScreen = [] { return QGuiApplication::primaryScreen() != nullptr; };
     started(QStringLiteral("assistant"), [this] {
         assistant_.reset();
         selectionCapture_.reset();

@@ -14,10 +14,15 @@
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/assistant/AnswerPanelWindow.h"
+#include "views/assistant/AnswerViewModel.h"
+#include "views/assistant/AssistantBadgeWindow.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace zv {
 
@@ -56,6 +61,39 @@ void Application::startFloatingTooltip() {
     started(QStringLiteral("floating tooltip"), [this] {
         FloatingTooltipWindow::setShared(nullptr);
         floatingTooltip_.reset();
+    });
+}
+
+// The answer panel's window, built whenever the assistant shows the panel; it goes before the
+// engine that made it.
+void Application::startAnswerPanel() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !assistant_)
+        return;
+    auto factory = [this](AnswerViewModel*) {
+        const QString file = QStringLiteral("assistant/AnswerPanel.qml");
+        return makeWindow(file, viewProperties(file));
+    };
+    auto screenUnderMouse = []() -> std::optional<QRectF> {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = primary;
+        if (!screen)
+            return std::nullopt;
+        return flippedRect(screen->availableGeometry(), primary->geometry().height());
+    };
+    badgeWindow_ = std::make_unique<AssistantBadgeWindow>(
+        assistant_->cursor(),
+        [this] {
+            const QString file = QStringLiteral("assistant/AssistantBadge.qml");
+            return makeWindow(file, viewProperties(file));
+        },
+        screenUnderMouse);
+    answerPanel_ = std::make_unique<AnswerPanelWindow>(assistant_->presenter(), *defaults_,
+                                                       platform_.pasteboard.get(), factory, screenUnderMouse);
+    started(QStringLiteral("answer panel"), [this] {
+        answerPanel_.reset();
+        badgeWindow_.reset();
     });
 }
 

@@ -1,121 +1,130 @@
 #include "assistant/AnswerModel.h"
 
+#include "text/Characters.h"
+#include "text/TextSeamRules.h"
+
+#include <QVariantMap>
+
 namespace zv {
 
-void AnswerModel::showSingle(const QString& question, const QString& answer, bool hinted) {
-    pairs = {QA{0, question, answer, false}};
-    checkHintID = hinted ? std::optional<int>(0) : std::nullopt;
-    isDialog = false;
+QVariantList AnswerModel::pairList() const {
+    QVariantList list;
+    list.reserve(qsizetype(pairs_.size()));
+    for (const QA& qa : pairs_)
+        list.push_back(QVariantMap{{QStringLiteral("id"), qa.id},
+                                   {QStringLiteral("question"), qa.question},
+                                   {QStringLiteral("answer"), qa.answer},
+                                   {QStringLiteral("startsSegment"), qa.startsSegment}});
+    return list;
+}
+
+void AnswerModel::setInput(const QString& input) {
+    if (input_ == input)
+        return;
+    input_ = input;
+    Q_EMIT inputChanged();
+}
+
+void AnswerModel::setPairs(std::vector<QA> pairs, bool isDialog) {
+    if (pairs_ != pairs) {
+        pairs_ = std::move(pairs);
+        Q_EMIT pairsChanged();
+    }
+    if (isDialog_ != isDialog) {
+        isDialog_ = isDialog;
+        Q_EMIT isDialogChanged();
+    }
+}
+
+void AnswerModel::setCheckHintID(std::optional<int> id) {
+    if (checkHintID_ == id)
+        return;
+    checkHintID_ = id;
+    Q_EMIT checkHintIDChanged();
+}
+
+void AnswerModel::showAnswer(const QString& question, const QString& answer, bool checkHint) {
+    setPairs({QA{0, question, answer, false}}, false);
+    setCheckHintID(checkHint ? std::optional<int>(0) : std::nullopt);
     clearTransientState();
 }
 
-void AnswerModel::showDialog(const std::vector<QA>& dialog, bool hinted) {
-    pairs.clear();
-    for (std::size_t i = 0; i < dialog.size(); ++i)
-        pairs.push_back({int(i), dialog[i].question, dialog[i].answer, dialog[i].startsSegment});
-    checkHintID = hinted && !pairs.empty() ? std::optional<int>(int(pairs.size()) - 1) : std::nullopt;
-    isDialog = true;
+void AnswerModel::showDialog(const std::vector<Turn>& turns, bool checkHint) {
+    std::vector<QA> pairs;
+    pairs.reserve(turns.size());
+    for (std::size_t i = 0; i < turns.size(); ++i)
+        pairs.push_back({int(i), turns[i].question, turns[i].answer, turns[i].startsSegment});
+    const int count = int(pairs.size());
+    setPairs(std::move(pairs), true);
+    setCheckHintID(checkHint && count > 0 ? std::optional<int>(count - 1) : std::nullopt);
     clearTransientState();
 }
 
-void AnswerModel::showThinking(const QString& text) {
-    thinking = text;
-    errorText.reset();
-    errorRetry = nullptr;
-    Q_EMIT changed();
+void AnswerModel::setThinking(std::optional<QString> thinking) {
+    if (thinking_ == thinking)
+        return;
+    thinking_ = std::move(thinking);
+    Q_EMIT thinkingChanged();
+}
+
+void AnswerModel::setError(std::optional<QString> text, std::function<void()> retry) {
+    const bool changed = errorText_ != text || bool(errorRetry_) != bool(retry) || retry;
+    errorText_ = std::move(text);
+    errorRetry_ = std::move(retry);
+    if (changed)
+        Q_EMIT errorChanged();
+}
+
+void AnswerModel::showThinking(const QString& question) {
+    setThinking(question);
+    setError(std::nullopt, nullptr);
 }
 
 void AnswerModel::showError(const QString& message, std::function<void()> retry) {
-    thinking.reset();
-    errorText = message;
-    errorRetry = std::move(retry);
-    Q_EMIT changed();
+    setError(message, std::move(retry));
 }
 
 void AnswerModel::clearTransientState() {
-    thinking.reset();
-    errorText.reset();
-    errorRetry = nullptr;
-    Q_EMIT changed();
+    setThinking(std::nullopt);
+    setError(std::nullopt, nullptr);
 }
 
-void AnswerModel::appendToQuestion(const QString& text) {
+void AnswerModel::retry() {
+    // A copy: the retry may replace the error it belongs to.
+    if (const auto retry = errorRetry_)
+        retry();
+}
+
+void AnswerModel::setLiveDictation(LiveDictationState state, LevelMeter* meter) {
+    liveLevelMeter_ = state == LiveDictationState::idle ? nullptr : meter;
+    if (liveDictation_ == state)
+        return;
+    liveDictation_ = state;
+    Q_EMIT liveDictationChanged();
+}
+
+void AnswerModel::flashSend() {
+    ++sendFlashTick_;
+    Q_EMIT sendFlashTickChanged();
+}
+
+void AnswerModel::requestInputFocus() {
+    ++inputFocusTick_;
+    Q_EMIT inputFocusTickChanged();
+}
+
+// Without a space after white space, before a line break or closing punctuation, and before a
+// quotation mark that closes a quotation (followed by nothing, white space or punctuation).
+QString AnswerModel::joinedQuestion(const QString& draft, const QString& text) {
+    if (draft.isEmpty())
+        return text;
     if (text.isEmpty())
-        return;
-    if (input.isEmpty()) {
-        input = text;
-    } else {
-        const QChar first = text.front();
-        const bool joinTight = input.back().isSpace() || first == QLatin1Char('\n') ||
-                               first == QLatin1Char('\r') || first.isPunct();
-        input += joinTight ? text : QLatin1Char(' ') + text;
-    }
-    Q_EMIT changed();
-}
-
-void AnswerPresenter::present() {
-    panel_ = true;
-    Q_EMIT presented();
-}
-
-void AnswerPresenter::hide() {
-    if (onClosed)
-        onClosed();
-    const bool had = panel_;
-    panel_ = false;
-    inputFocused_ = false;
-    model_.liveDictation = AnswerModel::LiveDictationState::idle;
-    model_.liveLevelMeter = nullptr;
-    model_.input.clear();
-    model_.clearTransientState();
-    if (had)
-        Q_EMIT hidden();
-}
-
-bool AnswerPresenter::hasContent() const {
-    return !model_.pairs.empty() || model_.thinking || model_.errorText || !model_.input.isEmpty();
-}
-
-bool AnswerPresenter::isIdle() const {
-    return model_.input.isEmpty() && !model_.thinking && !model_.errorText &&
-           model_.liveDictation == AnswerModel::LiveDictationState::idle;
-}
-
-void AnswerPresenter::resetModel() {
-    model_.pairs.clear();
-    model_.isDialog = false;
-    model_.checkHintID.reset();
-    ++model_.inputFocusTick;
-    model_.clearTransientState();
-}
-
-void AnswerPresenter::clearForCapture() {
-    model_.pairs.clear();
-    model_.isDialog = false;
-    model_.input.clear();
-    model_.clearTransientState();
-}
-
-void AnswerPresenter::markLiveRecording() {
-    if (model_.liveDictation != AnswerModel::LiveDictationState::idle)
-        model_.liveDictation = AnswerModel::LiveDictationState::recording;
-    Q_EMIT model_.changed();
-}
-
-void AnswerPresenter::markLiveWaiting() {
-    if (model_.liveDictation == AnswerModel::LiveDictationState::recording)
-        model_.liveDictation = AnswerModel::LiveDictationState::connecting;
-    Q_EMIT model_.changed();
-}
-
-void AnswerPresenter::endLiveDictation(bool signalInput) {
-    if (model_.liveDictation == AnswerModel::LiveDictationState::idle)
-        return;
-    model_.liveDictation = AnswerModel::LiveDictationState::idle;
-    model_.liveLevelMeter = nullptr;
-    if (signalInput && !model_.input.isEmpty())
-        ++model_.draftTick;
-    Q_EMIT model_.changed();
+        return draft;
+    const QStringView first = chars::first(text);
+    const bool tight = chars::isWhitespace(chars::last(draft)) || chars::isLineBreak(first) ||
+                       TextSeamRules::isClosingPunctuation(first) ||
+                       TextSeamRules::startsWithClosingQuote(text);
+    return tight ? draft + text : draft + QLatin1Char(' ') + text;
 }
 
 } // namespace zv

@@ -1,13 +1,14 @@
 #pragma once
-// What the floating answer panel shows (its model) and the presenter that shows, updates and
-// hides the panel. The window itself attaches through the presenter's signals; everything the
-// assistant decides about the panel is here, where it is tested without a window.
+// What the floating answer panel shows: the question and answer pairs, the question whose answer
+// is awaited, the failure of the last request, a dictation writing into the question field and
+// the question text itself. One model lives as long as the answer presenter; the panel's view
+// observes it and writes only `input`.
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,22 @@ class LevelMeter;
 
 class AnswerModel : public QObject {
     Q_OBJECT
+    // For the view: each pair as {id, question, answer, startsSegment}.
+    Q_PROPERTY(QVariantList pairs READ pairList NOTIFY pairsChanged)
+    Q_PROPERTY(bool isDialog READ isDialog NOTIFY isDialogChanged)
+    // -1: no check hint.
+    Q_PROPERTY(int checkHintId READ checkHintIdOrNone NOTIFY checkHintIDChanged)
+    Q_PROPERTY(bool hasThinking READ hasThinking NOTIFY thinkingChanged)
+    Q_PROPERTY(QString thinkingText READ thinkingText NOTIFY thinkingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY errorChanged)
+    Q_PROPERTY(LiveDictationState liveDictation READ liveDictation NOTIFY liveDictationChanged)
+    Q_PROPERTY(bool live READ live NOTIFY liveDictationChanged)
+    Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
+    Q_PROPERTY(int sendFlashTick READ sendFlashTick NOTIFY sendFlashTickChanged)
+    Q_PROPERTY(int inputFocusTick READ inputFocusTick NOTIFY inputFocusTickChanged)
+
 public:
     struct QA {
         int id = 0;
@@ -25,69 +42,86 @@ public:
         bool startsSegment = false;
         bool operator==(const QA&) const = default;
     };
+    struct Turn {
+        QString question;
+        QString answer;
+        bool startsSegment = false;
+    };
     enum class LiveDictationState { idle, connecting, recording };
+    Q_ENUM(LiveDictationState)
 
-    std::vector<QA> pairs;
-    bool isDialog = false;
-    std::optional<int> checkHintID;
-    std::optional<QString> thinking;
-    std::optional<QString> errorText;
-    std::function<void()> errorRetry;
-    LiveDictationState liveDictation = LiveDictationState::idle;
-    LevelMeter* liveLevelMeter = nullptr; // the running dictation's, while it dictates into the panel
-    QString input;
-    int inputFocusTick = 0;
-    int draftTick = 0;
+    explicit AnswerModel(QObject* parent = nullptr) : QObject(parent) {}
 
-    void showSingle(const QString& question, const QString& answer, bool hinted);
-    void showDialog(const std::vector<QA>& dialog, bool hinted);
-    void showThinking(const QString& text);
+    const std::vector<QA>& pairs() const { return pairs_; }
+    QVariantList pairList() const;
+    bool isDialog() const { return isDialog_; }
+    const std::optional<int>& checkHintID() const { return checkHintID_; }
+    int checkHintIdOrNone() const { return checkHintID_.value_or(-1); }
+    const std::optional<QString>& thinking() const { return thinking_; }
+    bool hasThinking() const { return thinking_.has_value(); }
+    QString thinkingText() const { return thinking_.value_or(QString()); }
+    const std::optional<QString>& errorText() const { return errorText_; }
+    bool hasError() const { return errorText_.has_value(); }
+    QString errorMessage() const { return errorText_.value_or(QString()); }
+    const std::function<void()>& errorRetry() const { return errorRetry_; }
+    bool canRetry() const { return bool(errorRetry_); }
+    LiveDictationState liveDictation() const { return liveDictation_; }
+    bool live() const { return liveDictation_ != LiveDictationState::idle; }
+    LevelMeter* liveLevelMeter() const { return liveLevelMeter_; }
+    const QString& input() const { return input_; }
+    void setInput(const QString& input);
+    int sendFlashTick() const { return sendFlashTick_; }
+    int inputFocusTick() const { return inputFocusTick_; }
+
+    // One one-shot answer.
+    void showAnswer(const QString& question, const QString& answer, bool checkHint);
+    // A running conversation, oldest first; ids count from 0.
+    void showDialog(const std::vector<Turn>& turns, bool checkHint);
+    void showThinking(const QString& question);
+    // `thinking` stays: the error shows under the pending question. No retry: none offered.
     void showError(const QString& message, std::function<void()> retry);
     void clearTransientState();
-    // Dictated text for the question: set when empty, else joined with one space unless the draft
-    // ends in white space or the text starts with a line break or punctuation.
-    void appendToQuestion(const QString& text);
+    // The retry button.
+    Q_INVOKABLE void retry();
+
+    // Changes made through the presenter and the controllers.
+    void setPairs(std::vector<QA> pairs, bool isDialog);
+    void setCheckHintID(std::optional<int> id);
+    // `meter` is kept only while the state is not idle.
+    void setLiveDictation(LiveDictationState state, LevelMeter* meter);
+    void setLiveDictation(LiveDictationState state) { setLiveDictation(state, liveLevelMeter_); }
+    void flashSend();
+    void requestInputFocus();
+
+    // Dictated text joined to the question: see the rule in the source.
+    static QString joinedQuestion(const QString& draft, const QString& text);
 
 Q_SIGNALS:
-    void changed();
-};
-
-class AnswerPresenter : public QObject {
-    Q_OBJECT
-public:
-    AnswerModel& model() { return model_; }
-    const AnswerModel& model() const { return model_; }
-    bool hasPanel() const { return panel_; }
-    // The panel's own input has the keyboard (the window reports it).
-    bool inputFocused() const { return panel_ && inputFocused_; }
-    void setInputFocused(bool focused) { inputFocused_ = focused; }
-
-    std::function<void()> onReset;
-    std::function<void(const QString&)> onSubmit;
-    std::function<void(const QString&)> onEditFirst;
-    std::function<void()> onInsertAnswer;
-    std::function<void()> onClosed;
-
-    void present();
-    void hide();
-    bool hasContent() const;
-    bool isIdle() const;
-    void resetModel();
-    void clearForCapture();
-    void markLiveRecording();
-    void markLiveWaiting();
-    void endLiveDictation(bool signalInput);
-    // The user closed the panel (its close button or Escape).
-    void userClosed() { hide(); }
-
-Q_SIGNALS:
-    void presented();
-    void hidden();
+    void pairsChanged();
+    void isDialogChanged();
+    void checkHintIDChanged();
+    void thinkingChanged();
+    void errorChanged();
+    void liveDictationChanged();
+    void inputChanged();
+    void sendFlashTickChanged();
+    void inputFocusTickChanged();
 
 private:
-    AnswerModel model_;
-    bool panel_ = false;
-    bool inputFocused_ = false;
+    void setThinking(std::optional<QString> thinking);
+    void setError(std::optional<QString> text, std::function<void()> retry);
+
+    std::vector<QA> pairs_;
+    bool isDialog_ = false;
+    std::optional<int> checkHintID_;
+    std::optional<QString> thinking_;
+    std::optional<QString> errorText_;
+    std::function<void()> errorRetry_;
+    LiveDictationState liveDictation_ = LiveDictationState::idle;
+    QString input_;
+    int sendFlashTick_ = 0;
+    int inputFocusTick_ = 0;
+    LevelMeter* liveLevelMeter_ = nullptr;
 };
 
 } // namespace zv

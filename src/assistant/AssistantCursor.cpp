@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace detail_AssistantCursor {
@@ -167,30 +169,88 @@ void AssistantCursorRequest::cancelDraft() {
         waiter(std::nullopt);
 }
 
-bool AssistantCursorPresenter::showAtCaret(const AssistantCaretPoint& point, AssistantCursorState newState,
-                                           LevelMeter* meter) {
-    if (!point.caret && !point.fieldFrame)
-        return false;
-    if (hasScreen && !hasScreen())
-        return false;
-    hideTimer_.cancel();
-    place = point;
+namespace AssistantCursorRules {
+
+std::optional<Place> caretFrame(const AssistantCaretPoint& point, const std::vector<Screen>& screens) {
+    const Metrics& m = kBadge;
+    std::optional<QRectF> caret;
+    if (point.caret)
+        caret = QRectF(point.caret->origin.x, point.caret->origin.y, point.caret->size.width,
+                       point.caret->size.height);
+    else if (point.singleLine && point.fieldFrame)
+        caret = QRectF(point.fieldFrame->origin.x + 4, point.fieldFrame->origin.y, 0,
+                       point.fieldFrame->size.height);
+    if (!caret || screens.empty() || !(caret->height() > 0))
+        return std::nullopt;
+    const double primary = screens.front().frame.height();
+    const QRectF r(caret->x(), primary - caret->y() - caret->height(), caret->width(), caret->height());
+    const QPointF probe(r.left(), r.center().y());
+    const Screen* screen = nullptr;
+    for (const Screen& s : screens) {
+        const QRectF grown = s.frame.adjusted(-1, -1, 1, 1);
+        if (probe.x() >= grown.left() && probe.x() <= grown.right() && probe.y() >= grown.top() &&
+            probe.y() <= grown.bottom()) {
+            screen = &s;
+            break;
+        }
+    }
+    if (!screen)
+        return std::nullopt;
+    const QRectF& v = screen->visible;
+    const double w = m.window.width();
+    const double h = m.window.height();
+    const double x = std::min(v.right() - w, std::max(r.left() - m.leadIn - m.margin, v.left()));
+    double y = r.top() - m.gap + m.margin - h;
+    const bool above = v.top() > y + m.margin;
+    if (above)
+        y = r.bottom() + m.gap - m.margin;
+    y = std::min(v.bottom() - h + m.margin, std::max(y, v.top() - m.margin));
+    return Place{QRectF(x, y, w, h), above};
+}
+
+QRectF centredFrame(const QRectF& v) {
+    const Metrics& m = kBadge;
+    const double w = m.window.width();
+    const double h = m.window.height();
+    const double y =
+        std::min(v.bottom() - h + m.margin, std::max(v.top() + m.fallbackBottomMargin, v.top() - m.margin));
+    return QRectF(v.center().x() - 0.5 * w, y, w, h);
+}
+
+} // namespace AssistantCursorRules
+
+void AssistantCursorPresenter::present(const QRectF& newFrame, bool newAbove, bool newCentered,
+                                       AssistantCursorState newState, LevelMeter* meter) {
+    hideWork_.cancel();
+    levelMeter = meter;
     state = newState;
-    levelMeter = std::move(meter);
+    above = newAbove;
+    centered = newCentered;
+    frame = newFrame;
+    panelShown = true;
     visible = true;
     Q_EMIT changed();
+}
+
+bool AssistantCursorPresenter::showAtCaret(const AssistantCaretPoint& point, AssistantCursorState newState,
+                                           LevelMeter* meter) {
+    const auto place = AssistantCursorRules::caretFrame(
+        point, screens ? screens() : std::vector<AssistantCursorRules::Screen>());
+    if (!place)
+        return false;
+    present(place->frame, place->above, false, newState, meter);
     return true;
 }
 
 bool AssistantCursorPresenter::showAtScreenBottom(AssistantCursorState newState, LevelMeter* meter) {
-    if (!hasScreen || !hasScreen())
+    std::optional<QRectF> visibleFrame = screenUnderMouse ? screenUnderMouse() : std::nullopt;
+    if (!visibleFrame && screens) {
+        if (const auto all = screens(); !all.empty())
+            visibleFrame = all.front().visible;
+    }
+    if (!visibleFrame)
         return false;
-    hideTimer_.cancel();
-    place.reset();
-    state = newState;
-    levelMeter = std::move(meter);
-    visible = true;
-    Q_EMIT changed();
+    present(AssistantCursorRules::centredFrame(*visibleFrame), false, true, newState, meter);
     return true;
 }
 
@@ -203,25 +263,97 @@ void AssistantCursorPresenter::setState(AssistantCursorState newState) {
 
 void AssistantCursorPresenter::showOutcome(AssistantCursorState outcome,
                                            const std::optional<AssistantCaretPoint>& point) {
-    if (point && point->caret)
-        place = point;
+    if (!visible)
+        return hide(true);
+    if (!centered) {
+        const auto place =
+            point ? AssistantCursorRules::caretFrame(
+                        *point, screens ? screens() : std::vector<AssistantCursorRules::Screen>())
+                  : std::nullopt;
+        if (!place)
+            return hide(true);
+        above = place->above;
+        frame = place->frame;
+    }
     state = outcome;
-    visible = true;
     Q_EMIT changed();
     QPointer<AssistantCursorPresenter> self(this);
-    hideTimer_ = Scheduler::current().after(MainQueue::instance(), kOutcomeShown, [self] {
+    hideWork_.cancel();
+    hideWork_ = Scheduler::current().after(MainQueue::instance(), kOutcomeShown, [self] {
         if (self)
-            self->hide();
+            self->hide(true);
     });
 }
 
-void AssistantCursorPresenter::hide() {
-    hideTimer_.cancel();
-    if (!visible)
+void AssistantCursorPresenter::hide(bool animated) {
+    hideWork_.cancel();
+    if (!visible && !panelShown)
         return;
     visible = false;
-    levelMeter = nullptr;
+    if (!animated) {
+        panelShown = false;
+        levelMeter = nullptr;
+        Q_EMIT changed();
+        return;
+    }
     Q_EMIT changed();
+    QPointer<AssistantCursorPresenter> self(this);
+    hideWork_ = Scheduler::current().after(MainQueue::instance(), kFadeOut, [self] {
+        if (!self || self->visible)
+            return;
+        self->panelShown = false;
+        self->levelMeter = nullptr;
+        Q_EMIT self->changed();
+    });
+}
+
+QString AssistantCursorPresenter::label() const {
+    switch (state) {
+    case AssistantCursorState::listening:
+        return tr("Hört zu");
+    case AssistantCursorState::thinking:
+        return tr("Denkt nach …");
+    case AssistantCursorState::inserted:
+        return tr("Eingefügt");
+    case AssistantCursorState::replaced:
+        return tr("Ersetzt");
+    }
+    return QString();
+}
+
+int AssistantCursorPresenter::iconKind() const {
+    switch (state) {
+    case AssistantCursorState::listening:
+        return 0;
+    case AssistantCursorState::thinking:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+double AssistantCursorPresenter::iconWidth() const {
+    switch (state) {
+    case AssistantCursorState::listening:
+        return 44;
+    case AssistantCursorState::thinking:
+        return 6;
+    default:
+        return 14;
+    }
+}
+
+double AssistantCursorPresenter::reservedBottomHeight() const {
+    const auto& m = AssistantCursorRules::kBadge;
+    return visible && centered ? m.window.height() + m.fallbackBottomMargin : 0;
+}
+
+void AssistantCursorPresenter::screensChanged() {
+    if (!visible)
+        return;
+    hide(false);
+    if (onScreensChanged)
+        onScreensChanged();
 }
 
 } // namespace zv

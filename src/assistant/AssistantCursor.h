@@ -10,6 +10,7 @@
 #include "platform/workspace/Workspace.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -36,6 +37,24 @@ struct Metrics {
     double fallbackBottomMargin = 0;
 };
 inline const Metrics kBadge{QSizeF(340, 114), 34, 7, 40, 16, 16};
+
+// A screen's frame and visible frame, in points with y upwards from the bottom left of the first
+// screen.
+struct Screen {
+    QRectF frame;
+    QRectF visible;
+    bool operator==(const Screen&) const = default;
+};
+struct Place {
+    QRectF frame; // the badge window, y upwards
+    bool above = false;
+    bool operator==(const Place&) const = default;
+};
+// Beside the caret (accessibility coordinates, y downwards from the top left of the first
+// screen): 7 pt below it, or above it when the capsule would leave the visible frame.
+std::optional<Place> caretFrame(const AssistantCaretPoint& point, const std::vector<Screen>& screens);
+// Centred near the bottom of a visible frame.
+QRectF centredFrame(const QRectF& visible);
 bool looksLikePlaceholder(const QString& value, bool isWebContent, const std::optional<QString>& placeholder);
 } // namespace AssistantCursorRules
 
@@ -81,33 +100,63 @@ private:
     TaskScope scope_;
 };
 
-// The badge beside the caret (or at the bottom of the screen). Where it goes on screen is the
-// window's business; this decides whether it can be shown and what it shows.
+// The badge beside the caret (or centred near the bottom of the screen): where it is and what it
+// shows. The window follows `panelShown`, `frame` and the published state.
 class AssistantCursorPresenter : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int state READ stateValue NOTIFY changed)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
+    Q_PROPERTY(bool above READ isAbove NOTIFY changed)
+    Q_PROPERTY(bool centered READ isCentered NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    // The icon area: 0 level bars, 1 thinking dot, 2 check mark.
+    Q_PROPERTY(int iconKind READ iconKind NOTIFY changed)
+    Q_PROPERTY(double iconWidth READ iconWidth NOTIFY changed)
+
 public:
     static constexpr std::chrono::milliseconds kOutcomeShown{2000};
+    static constexpr std::chrono::milliseconds kFadeOut{250};
 
     AssistantCursorState state = AssistantCursorState::listening;
     bool visible = false;
-    std::optional<AssistantCaretPoint> place; // none at the bottom of the screen
+    bool above = false;
+    bool centered = false;
+    // The window is on screen (it stays during the fade-out).
+    bool panelShown = false;
+    QRectF frame;
     LevelMeter* levelMeter = nullptr;
 
-    // Whether a screen exists to show the badge on (the window layer answers).
-    std::function<bool()> hasScreen;
+    int stateValue() const { return int(state); }
+    bool isVisible() const { return visible; }
+    bool isAbove() const { return above; }
+    bool isCentered() const { return centered; }
+    QString label() const;
+    int iconKind() const;
+    double iconWidth() const;
+
+    // The screens, and the visible frame of the one under the mouse (the window layer answers).
+    std::function<std::vector<AssistantCursorRules::Screen>()> screens;
+    std::function<std::optional<QRectF>()> screenUnderMouse;
     std::function<void()> onScreensChanged;
 
     bool showAtCaret(const AssistantCaretPoint& point, AssistantCursorState state, LevelMeter* meter);
     bool showAtScreenBottom(AssistantCursorState state, LevelMeter* meter);
     void setState(AssistantCursorState state);
     void showOutcome(AssistantCursorState outcome, const std::optional<AssistantCaretPoint>& point);
-    void hide();
+    void hide(bool animated = true);
+    // The room the centred badge takes above the bottom of the visible frame.
+    double reservedBottomHeight() const;
+    // The screens changed: a shown badge goes at once and its owner is told.
+    void screensChanged();
 
 Q_SIGNALS:
     void changed();
 
 private:
-    Cancellable hideTimer_;
+    void present(const QRectF& frame, bool above, bool centered, AssistantCursorState state,
+                 LevelMeter* meter);
+
+    Cancellable hideWork_;
 };
 
 } // namespace zv

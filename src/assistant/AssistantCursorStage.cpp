@@ -74,8 +74,8 @@ void AssistantSessionController::handleAppActivation(std::int64_t pid) {
         return;
     if (cursorRequest_ && cursorRequest_->app.pid == pid)
         return;
-    if (onCursorPlaceLost)
-        onCursorPlaceLost();
+    if (callbacks.onCursorPlaceLost)
+        callbacks.onCursorPlaceLost();
 }
 
 void AssistantSessionController::setCursorBadgeState(AssistantCursorState state) {

@@ -27,7 +27,7 @@ bool AssistantSessionController::deliverAnswer(const PendingReplace& record) {
     }
     if (record.authEpoch != authEpoch_)
         return false;
-    if (!(tokenProvider && tokenProvider()))
+    if (!(callbacks.tokenProvider && callbacks.tokenProvider()))
         return false;
     bool fresh = true;
     if (presenter_.hasPanel()) {
@@ -72,8 +72,8 @@ void AssistantSessionController::presentAnswer(const QString& answer, bool endSt
     const bool hinted = std::exchange(pendingCheckHint_, false);
     if (pendingAnswerIsDialog_)
         return showDialogPanel(hinted);
-    presenter_.model().showSingle(pendingQuestion_, answer, hinted);
-    presenter_.present();
+    presenter_.model().showAnswer(pendingQuestion_, answer, hinted);
+    presenter_.show();
 }
 
 void AssistantSessionController::withdrawFallbackAnswer(const PendingReplace& record) {

@@ -70,7 +70,7 @@ NotificationEvent AssistantSessionController::makeFailureNotice(const Failure& f
     const auto [title, detail] = failureNoticeTexts(failure);
     NotificationEvent event;
     event.id = QUuid::createUuid();
-    event.dictationID = currentDictationID ? currentDictationID() : std::nullopt;
+    event.dictationID = callbacks.currentDictationID ? callbacks.currentDictationID() : std::nullopt;
     event.rootCause =
         blocked ? NotificationRootCause::assistantBlocked : NotificationRootCause::assistantFailed;
     event.kind = NotificationKind::generic;
@@ -102,11 +102,11 @@ AssistantSessionController::handleRequestFailure(const Failure& failure, const Q
                                                  std::function<void()> retry) {
     using namespace detail_AssistantFailures;
     qCInfo(lcAssistant).noquote() << QStringLiteral("Assistent fehlgeschlagen: %1").arg(description(failure));
-    if (isUnauthorized(failure) || !notify) {
-        if (reportError)
-            reportError(asAPIError(failure), failureMessage(failure), token);
+    if (isUnauthorized(failure) || !callbacks.notify) {
+        if (callbacks.reportError)
+            callbacks.reportError(asAPIError(failure), failureMessage(failure), token);
     } else {
-        notify(makeFailureNotice(failure, std::move(retry)));
+        callbacks.notify(makeFailureNotice(failure, std::move(retry)));
     }
     return ProcessOutcome::AssistantFailed{failureStatusCode(failure)};
 }
@@ -116,8 +116,8 @@ void AssistantSessionController::presentPanelFailure(const Failure& failure, con
     using namespace detail_AssistantFailures;
     if (isUnauthorized(failure)) {
         presenter_.model().clearTransientState();
-        if (reportError)
-            reportError(asAPIError(failure), failureMessage(failure), token);
+        if (callbacks.reportError)
+            callbacks.reportError(asAPIError(failure), failureMessage(failure), token);
         return;
     }
     presenter_.model().showError(failureMessage(failure), offersRetry(failure) ? std::move(retry) : nullptr);
@@ -126,11 +126,11 @@ void AssistantSessionController::presentPanelFailure(const Failure& failure, con
 void AssistantSessionController::reportSessionFailureIfCurrent(const Failure& failure, const QString& token) {
     if (!detail_AssistantFailures::isUnauthorized(failure))
         return;
-    const auto current = tokenProvider ? tokenProvider() : std::nullopt;
+    const auto current = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
     if (!current || *current != token)
         return;
-    if (reportError)
-        reportError(detail_AssistantFailures::asAPIError(failure), failureMessage(failure), token);
+    if (callbacks.reportError)
+        callbacks.reportError(detail_AssistantFailures::asAPIError(failure), failureMessage(failure), token);
 }
 
 } // namespace zv

@@ -53,8 +53,8 @@ void AssistantSessionController::askAboutSelection(const QString& question, cons
                                                    const std::optional<QString>& fachContext,
                                                    std::shared_ptr<AssistantCursorRequest> cursorRequest,
                                                    Done done) {
-    if (markAssisting)
-        markAssisting();
+    if (callbacks.markAssisting)
+        callbacks.markAssisting();
     pendingReplace_.reset();
     cursorQuestion_ = question;
     if (cursorStageActive_)
@@ -87,7 +87,7 @@ void AssistantSessionController::selectionRead(std::shared_ptr<SpokenFlow> flow,
     if (captureStageActive_) {
         presenter_.endLiveDictation(false);
         presenter_.model().showThinking(flow->question);
-        presenter_.present();
+        presenter_.show();
     }
     if (!flow->selected && flow->dialogInPanel) {
         endCursorSession(false);
@@ -96,7 +96,7 @@ void AssistantSessionController::selectionRead(std::shared_ptr<SpokenFlow> flow,
     const auto& request = flow->cursorRequest;
     if (!request)
         return sendSelectionRequest(flow);
-    if (flow->fachContext || !(fieldContextAllowed && fieldContextAllowed())) {
+    if (flow->fachContext || !(callbacks.fieldContextAllowed && callbacks.fieldContextAllowed())) {
         count(TelemetryCounter::assistantCursorDraftOff);
         return sendSelectionRequest(flow);
     }
@@ -112,7 +112,7 @@ void AssistantSessionController::selectionRead(std::shared_ptr<SpokenFlow> flow,
             (flow->dialogInPanel && flow->generation != self->contentGeneration_))
             return flow->finish(ProcessOutcome::AssistantAbandoned{});
         const auto& target = flow->cursorRequest->target;
-        if (!(self->fieldContextAllowed && self->fieldContextAllowed()) ||
+        if (!(self->callbacks.fieldContextAllowed && self->callbacks.fieldContextAllowed()) ||
             !target->isStillCurrent(self->fields_))
             draft.reset();
         if (draft && !flow->selected && emptySelection(*target))
@@ -265,8 +265,9 @@ void AssistantSessionController::failSpoken(std::shared_ptr<SpokenFlow> flow, co
                                       (flow->dialogInPanel && flow->generation != contentGeneration_);
     if (stale) {
         const auto* api = std::get_if<APIError>(&failure);
-        if (api && api->isUnauthorized() && tokenProvider && tokenProvider() == flow->token && reportError)
-            reportError(*api, failureMessage(failure), flow->token);
+        if (api && api->isUnauthorized() && callbacks.tokenProvider &&
+            callbacks.tokenProvider() == flow->token && callbacks.reportError)
+            callbacks.reportError(*api, failureMessage(failure), flow->token);
         return flow->finish(ProcessOutcome::AssistantAbandoned{});
     }
     endCursorSession(false);
@@ -294,8 +295,8 @@ void AssistantSessionController::askFollowUp(const QString& question, const QStr
                                              const std::optional<QString>& fachContext,
                                              std::shared_ptr<AssistantCursorRequest> cursorRequest,
                                              Done done) {
-    if (markAssisting)
-        markAssisting();
+    if (callbacks.markAssisting)
+        callbacks.markAssisting();
     auto flow = std::make_shared<SpokenFlow>();
     flow->question = question;
     flow->token = token;
@@ -305,8 +306,8 @@ void AssistantSessionController::askFollowUp(const QString& question, const QStr
     const bool panelDialog = presenter_.hasPanel() && !captureStageOpenedPanel_;
     const std::optional<QString> effective = panelDialog ? conversationFachContext_ : fachContext;
     const auto& request = flow->cursorRequest;
-    if (request && !effective && fieldContextAllowed && fieldContextAllowed() && request->target &&
-        request->target->isStillCurrent(fields_)) {
+    if (request && !effective && callbacks.fieldContextAllowed && callbacks.fieldContextAllowed() &&
+        request->target && request->target->isStillCurrent(fields_)) {
         const int generation = contentGeneration_;
         QPointer<AssistantSessionController> self(this);
         request->awaitDraft([self, flow, generation](std::optional<AssistantFieldContext> draft) {
@@ -314,7 +315,7 @@ void AssistantSessionController::askFollowUp(const QString& question, const QStr
                 return flow->finish(ProcessOutcome::AssistantAbandoned{});
             if (generation != self->contentGeneration_)
                 return flow->finish(ProcessOutcome::AssistantAbandoned{});
-            if (!(self->fieldContextAllowed && self->fieldContextAllowed()) ||
+            if (!(self->callbacks.fieldContextAllowed && self->callbacks.fieldContextAllowed()) ||
                 !flow->cursorRequest->target->isStillCurrent(self->fields_))
                 draft.reset();
             flow->fieldContext = std::move(draft);

@@ -22,8 +22,8 @@ AssistantSessionController::AssistantSessionController(APIClient& api, FieldText
             return;
         if (self->cursorAwaitingFetch_)
             self->endCursorSession(false);
-        else if (self->onCursorPlaceLost)
-            self->onCursorPlaceLost();
+        else if (self->callbacks.onCursorPlaceLost)
+            self->callbacks.onCursorPlaceLost();
     };
     presenter_.onSubmit = [self](const QString& text) {
         if (self)
@@ -56,7 +56,7 @@ void AssistantSessionController::startPanelQuestion(const QString& question,
     const QString trimmed = question.trimmed();
     if (trimmed.isEmpty())
         return;
-    const auto token = tokenProvider ? tokenProvider() : std::nullopt;
+    const auto token = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
     if (!token)
         return;
     FollowUpRequest request;
@@ -64,7 +64,7 @@ void AssistantSessionController::startPanelQuestion(const QString& question,
     if (conversation_.isEmpty() && lastOneShot_)
         conversation_.seedIfEmpty(lastOneShot_->question, lastOneShot_->answer, lastOneShot_->context);
     presenter_.model().showThinking(trimmed);
-    presenter_.present();
+    presenter_.show();
     request.sentAt = Scheduler::current().clock().wall();
     const QString text = AssistantConversation::withReference(trimmed, context);
     request.messages = conversation_.prepareMessages(text, request.sentAt, presenter_.hasPanel());
@@ -94,12 +94,12 @@ void AssistantSessionController::editFirstQuestion(const QString& text) {
         request.fieldContext = lastOneShot_->fieldContext;
     }
     request.fachContext = rootFachContext_;
-    const auto token = tokenProvider ? tokenProvider() : std::nullopt;
+    const auto token = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
     if (!token)
         return;
     request.requestID = detail_AssistantSessionController::newRequestID();
     presenter_.model().showThinking(trimmed);
-    presenter_.present();
+    presenter_.show();
     request.question = trimmed;
     request.token = *token;
     request.generation = contentGeneration_;
@@ -112,8 +112,8 @@ void AssistantSessionController::handlePanelClosed() {
     if (suppressPanelClosedCallback_)
         return;
     ++contentGeneration_;
-    if (onPanelClosed)
-        onPanelClosed();
+    if (callbacks.onPanelClosed)
+        callbacks.onPanelClosed();
 }
 
 std::optional<AssistantFieldContext>
@@ -121,20 +121,20 @@ AssistantSessionController::fieldContextToSend(const std::optional<QString>& fac
                                                const std::optional<AssistantFieldContext>& captured) const {
     if (fachContext)
         return std::nullopt;
-    return fieldContextAllowed && fieldContextAllowed() ? captured : std::nullopt;
+    return callbacks.fieldContextAllowed && callbacks.fieldContextAllowed() ? captured : std::nullopt;
 }
 
 void AssistantSessionController::showDialogPanel(bool hinted) {
-    std::vector<AnswerModel::QA> dialog;
+    std::vector<AnswerModel::Turn> dialog;
     for (const auto& pair : conversation_.displayPairs())
-        dialog.push_back({0, pair.question, pair.answer, pair.startsSegment});
+        dialog.push_back({pair.question, pair.answer, pair.startsSegment});
     presenter_.model().showDialog(dialog, hinted);
     QPointer<AssistantSessionController> self(this);
     presenter_.onReset = [self] {
         if (self)
             self->resetConversation();
     };
-    presenter_.present();
+    presenter_.show();
 }
 
 void AssistantSessionController::runFollowUpRequest(FollowUpRequest request) {
@@ -154,8 +154,8 @@ void AssistantSessionController::runFollowUpRequest(FollowUpRequest request) {
                                            *answer);
                 self->conversation_.setLastActivity(request.sentAt);
                 self->showDialogPanel(false);
-                if (self->onResultPresented)
-                    self->onResultPresented();
+                if (self->callbacks.onResultPresented)
+                    self->callbacks.onResultPresented();
                 return;
             }
             const Failure failure = answer.error();
@@ -167,7 +167,8 @@ void AssistantSessionController::runFollowUpRequest(FollowUpRequest request) {
             auto retry = [self, request] {
                 const FollowUpRequest again = request;
                 if (self)
-                    self->startPanelQuestion(again.question, again.context, again.fieldContext, again.requestID);
+                    self->startPanelQuestion(again.question, again.context, again.fieldContext,
+                                             again.requestID);
             };
             self->presentPanelFailure(failure, request.token, retry);
         });
@@ -222,21 +223,21 @@ void AssistantSessionController::runOneShotRequest(OneShotRequest request) {
                 self->rootFachContext_ = request.fachContext;
                 self->lastOneShot_ =
                     OneShot{request.question, answer, request.reference, request.fieldContext};
-                self->presenter_.model().showSingle(request.question, answer, result->checkHint);
-                self->presenter_.present();
+                self->presenter_.model().showAnswer(request.question, answer, result->checkHint);
+                self->presenter_.show();
             }
-            if (self->onResultPresented)
-                self->onResultPresented();
+            if (self->callbacks.onResultPresented)
+                self->callbacks.onResultPresented();
         });
 }
 
 void AssistantSessionController::restartOneShot(OneShotRequest captured) {
     captured.continuesDialog = captured.continuesDialog && captured.generation == contentGeneration_;
-    const auto token = tokenProvider ? tokenProvider() : std::nullopt;
+    const auto token = callbacks.tokenProvider ? callbacks.tokenProvider() : std::nullopt;
     if (!token)
         return;
     presenter_.model().showThinking(captured.question);
-    presenter_.present();
+    presenter_.show();
     captured.token = *token;
     captured.generation = contentGeneration_;
     runOneShotRequest(std::move(captured));
@@ -255,11 +256,11 @@ std::function<void()> AssistantSessionController::retryAfterFailureNotice(OneSho
                                                 captured.requestID);
             continues = captured.continuesDialog && sameGeneration;
         }
-        const auto token = self->tokenProvider ? self->tokenProvider() : std::nullopt;
+        const auto token = self->callbacks.tokenProvider ? self->callbacks.tokenProvider() : std::nullopt;
         if (!token)
             return;
         self->presenter_.model().showThinking(captured.question);
-        self->presenter_.present();
+        self->presenter_.show();
         OneShotRequest request = captured;
         request.token = *token;
         request.generation = self->contentGeneration_;
@@ -288,9 +289,9 @@ void AssistantSessionController::resetConversation() {
     rootFachContext_ = conversationFachContext_;
     captureStageActive_ = false;
     captureStageOpenedPanel_ = false;
-    presenter_.resetModel();
-    if (onConversationReset)
-        onConversationReset();
+    presenter_.startNewConversation();
+    if (callbacks.onConversationReset)
+        callbacks.onConversationReset();
 }
 
 bool AssistantSessionController::isAnswerInputFocused() const {
@@ -305,17 +306,14 @@ void AssistantSessionController::beginPanelCaptureStage(LevelMeter* meter) {
         ++contentGeneration_;
         conversation_.reset();
         lastOneShot_.reset();
-        presenter_.clearForCapture();
+        presenter_.resetForNewQuestion();
     }
-    presenter_.model().liveLevelMeter = std::move(meter);
-    presenter_.model().liveDictation = AnswerModel::LiveDictationState::connecting;
-    presenter_.present();
+    presenter_.model().setLiveDictation(AnswerModel::LiveDictationState::connecting, meter);
+    presenter_.show();
 }
 
 void AssistantSessionController::attachPanelLiveMeter(LevelMeter* meter) {
-    presenter_.model().liveLevelMeter = std::move(meter);
-    presenter_.model().liveDictation = AnswerModel::LiveDictationState::connecting;
-    Q_EMIT presenter_.model().changed();
+    presenter_.model().setLiveDictation(AnswerModel::LiveDictationState::connecting, meter);
 }
 
 void AssistantSessionController::handOverCursorQuestionToPanel(LevelMeter* meter, bool stillListening) {
@@ -325,12 +323,11 @@ void AssistantSessionController::handOverCursorQuestionToPanel(LevelMeter* meter
     if (stillListening)
         return presenter_.markLiveRecording();
     if (!question)
-        return presenter_.markLiveWaiting();
+        return presenter_.markLiveConnecting();
     AnswerModel& model = presenter_.model();
-    model.liveDictation = AnswerModel::LiveDictationState::idle;
-    model.liveLevelMeter = nullptr;
+    model.setLiveDictation(AnswerModel::LiveDictationState::idle, nullptr);
     model.showThinking(*question);
-    presenter_.present();
+    presenter_.show();
 }
 
 } // namespace zv

@@ -17,7 +17,8 @@
 //   AssistantFailures.cpp             failure texts, notices and panel errors
 //   AssistantCursorStage.cpp          the badge's stage at the cursor
 
-#include "assistant/AnswerModel.h"
+#include "assistant/AnswerPresenter.h"
+#include "assistant/AssistantCallbacks.h"
 #include "assistant/AssistantConversation.h"
 #include "assistant/AssistantCursor.h"
 #include "models/Notification.h"
@@ -83,18 +84,8 @@ public:
     AssistantSessionController(APIClient& api, FieldTextAccessor& fields, SelectionCapture& selection);
     ~AssistantSessionController() override;
 
-    // Installed by the dictation controller.
-    std::function<void()> markAssisting;
-    std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
-        reportError;
-    std::function<std::optional<QString>()> tokenProvider;
-    std::function<void(const NotificationEvent&)> notify;
-    std::function<std::optional<QUuid>()> currentDictationID;
-    std::function<bool()> fieldContextAllowed;
-    std::function<void()> onResultPresented;
-    std::function<void()> onPanelClosed;
-    std::function<void()> onConversationReset;
-    std::function<void()> onCursorPlaceLost;
+    // Installed by the application object from the dictation's results.
+    AssistantCallbacks callbacks;
     // Whether one of the app's own floating panels is the key window (the window layer answers).
     std::function<bool()> ownPanelIsKey;
 

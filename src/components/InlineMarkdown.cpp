@@ -1,5 +1,7 @@
 #include "components/InlineMarkdown.h"
 
+#include "components/Links.h"
+
 #include <algorithm>
 
 namespace zv {
@@ -464,6 +466,24 @@ QString markdownRichText(const QString& markdown, int weight, int strongWeight) 
     return detail_InlineMarkdown::styledRuns(parseInlineMarkdown(markdown), [&](const MarkdownRun& r) {
         return QStringLiteral("font-weight:%1;").arg(r.strong ? strongWeight : weight);
     });
+}
+
+QString outsideTextRichText(const QString& markdown, int weight, int strongWeight) {
+    auto runs = parseInlineMarkdown(markdown);
+    for (MarkdownRun& r : runs) {
+        if (!r.link.isEmpty() && !std::holds_alternative<LinkOpen>(decideLink(r.link)))
+            r.link.clear();
+    }
+    return detail_InlineMarkdown::styledRuns(runs, [&](const MarkdownRun& r) {
+        return QStringLiteral("font-weight:%1;").arg(r.strong ? strongWeight : weight);
+    });
+}
+
+QString markdownPlainText(const QString& markdown) {
+    QString out;
+    for (const MarkdownRun& r : parseInlineMarkdown(markdown))
+        out += r.text;
+    return out;
 }
 
 QString styledMarkdownRichText(const QString& markdown, const QColor& accent) {

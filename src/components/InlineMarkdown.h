@@ -37,6 +37,11 @@ QString linkTextRichText(const QString& markdown, std::optional<int> linkWeight,
 // Strong runs in `strongWeight`, the rest in `weight`; emphasis in italics, code in the
 // monospaced font; links stay links.
 QString markdownRichText(const QString& markdown, int weight, int strongWeight);
+// As markdownRichText, for text from outside: only links that the link handler opens outside
+// (https, mailto) stay links; in-app actions and everything else become plain text.
+QString outsideTextRichText(const QString& markdown, int weight, int strongWeight);
+// The characters of the text without its markup.
+QString markdownPlainText(const QString& markdown);
 // Strong runs in `accent`; the rest in the surrounding style.
 QString styledMarkdownRichText(const QString& markdown, const QColor& accent);
 // An announcement body: split at every "**", the pieces at odd positions in semibold.
@@ -58,6 +63,9 @@ public:
     }
     Q_INVOKABLE QString markdownText(const QString& markdown, int weight, int strongWeight) const {
         return markdownRichText(markdown, weight, strongWeight);
+    }
+    Q_INVOKABLE QString outsideText(const QString& markdown, int weight, int strongWeight) const {
+        return outsideTextRichText(markdown, weight, strongWeight);
     }
     Q_INVOKABLE QString styledMarkdown(const QString& markdown, const QColor& accent) const {
         return styledMarkdownRichText(markdown, accent);

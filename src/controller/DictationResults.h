@@ -8,6 +8,8 @@
 // recording); asks the processing failure (ProcessingSteps) and the rest of the dictation
 // (ResultSteps, answered by the controller); calls the assistant, panel, audio and front-app seams.
 
+#include "assistant/AnswerPresenter.h"
+#include "assistant/AssistantCallbacks.h"
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
 #include "controller/ControllerPart.h"
@@ -95,27 +97,12 @@ public:
     void handleCursorPlaceLost();
     void endPanelDictation(bool reset);
 
-    // The closures the assistant session controller calls back into the results.
-    struct AssistantCallbacks {
-        std::function<void()> markAssisting;
-        std::function<void(const APIError&, const QString& message, const std::optional<QString>& token)>
-            reportError;
-        std::function<std::optional<QString>()> tokenProvider;
-        std::function<void(const NotificationEvent&)> notify;
-        std::function<std::optional<QUuid>()> currentDictationID;
-        std::function<void()> onResultPresented;
-        // The cursor badge lost its place: it moves to the bottom of the screen, else the
-        // question goes to the answer panel.
-        std::function<void()> onCursorPlaceLost;
-        std::function<bool()> fieldContextAllowed;
-        // The user closed the answer panel, or reset its conversation: a dictation staged for
-        // the panel ends.
-        std::function<void()> onPanelClosed;
-        std::function<void()> onConversationReset;
-    };
     // The closures handed to the session, the assistant and the text-module starter.
     void installResultCallbacks(DictationSession& target);
     AssistantCallbacks makeAssistantCallbacks();
+    // The answer panel's insert button: nothing for an empty text, busy while a dictation runs,
+    // else pasted into the focused field; `lateFailure` when the paste is not taken up.
+    AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
     void installTextModuleCallbacks(TextModuleStarter& starter);
     // A dictation or the delivery of its text is under way: a text module waits.
     bool isTextModuleDeliveryPending();

@@ -74,7 +74,7 @@ void DictationResults::installResultCallbacks(DictationSession& target) {
     };
 }
 
-DictationResults::AssistantCallbacks DictationResults::makeAssistantCallbacks() {
+AssistantCallbacks DictationResults::makeAssistantCallbacks() {
     QPointer<DictationResults> self(this);
     AssistantCallbacks callbacks;
     callbacks.markAssisting = [self] {
@@ -208,6 +208,25 @@ TextInserter::Outcome DictationResults::insertForTextModule(const QString& text,
             lost();
     };
     return links().inserter->insert(std::move(request));
+}
+
+AnswerInsertResult DictationResults::insertAnswer(const QString& text, std::function<void()> lateFailure) {
+    if (text.isEmpty() || !links().inserter)
+        return AnswerInsertResult::notInserted;
+    if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
+        return AnswerInsertResult::busy;
+    const bool tester = links().settings && links().settings->testerUIActive();
+    TextInserter::Request request;
+    request.text = text;
+    request.restoreClipboard = tester ? links().settings->restoreClipboardAfterPaste() : true;
+    request.restoreDelay = tester ? links().settings->clipboardRestoreDelay() : 0.5;
+    request.onNotFetched = [lateFailure = std::move(lateFailure)](std::optional<TargetApplication>) {
+        if (lateFailure)
+            lateFailure();
+    };
+    return links().inserter->insert(std::move(request)) == TextInserter::Outcome::pasted
+               ? AnswerInsertResult::inserted
+               : AnswerInsertResult::notInserted;
 }
 
 void DictationResults::presentTextModuleCard(const QString& text, const QString& title,

@@ -5,4 +5,23 @@
 
 #include <QtQml/qqmlregistration.h>
 
-namespace zv::qml {} // namespace zv::qml
+#include "assistant/AnswerModel.h"
+#include "assistant/AssistantCursor.h"
+
+namespace zv::qml {
+
+struct AnswerModelForeign {
+    Q_GADGET
+    QML_FOREIGN(zv::AnswerModel)
+    QML_NAMED_ELEMENT(AnswerModel)
+    QML_UNCREATABLE("The answer presenter's model")
+};
+
+struct AssistantCursorPresenterForeign {
+    Q_GADGET
+    QML_FOREIGN(zv::AssistantCursorPresenter)
+    QML_NAMED_ELEMENT(AssistantCursorPresenter)
+    QML_UNCREATABLE("The assistant's badge presenter")
+};
+
+} // namespace zv::qml

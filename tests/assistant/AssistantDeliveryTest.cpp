@@ -34,8 +34,8 @@ TEST_F(AssistantDeliveryTest, AFailedWriteFallsBackToThePanelAndALateConfirmatio
     const Record r = record(QStringLiteral("Frage"), QStringLiteral("Antwort"));
     EXPECT_TRUE(assistant->deliverAnswer(r));
     EXPECT_TRUE(assistant->panelOpen());
-    ASSERT_EQ(model().pairs.size(), 1U);
-    EXPECT_EQ(model().pairs[0].answer, QStringLiteral("Antwort"));
+    ASSERT_EQ(model().pairs().size(), 1U);
+    EXPECT_EQ(model().pairs()[0].answer, QStringLiteral("Antwort"));
     ASSERT_TRUE(assistant->lastOneShot());
 
     // A confirmation for another answer leaves the panel alone; the right one closes it quietly.
@@ -52,7 +52,7 @@ TEST_F(AssistantDeliveryTest, AFailedWriteFallsBackToThePanelAndALateConfirmatio
 TEST_F(AssistantDeliveryTest, AWithdrawalWaitsForAPanelTheUserHasNotTouched) {
     const Record r = record(QStringLiteral("Frage"), QStringLiteral("Antwort"));
     ASSERT_TRUE(assistant->deliverAnswer(r));
-    assistant->presenter().model().appendToQuestion(QStringLiteral("Ich tippe"));
+    assistant->presenter().appendToQuestion(QStringLiteral("Ich tippe"));
     assistant->withdrawFallbackAnswer(r);
     EXPECT_TRUE(assistant->panelOpen());
 }
@@ -76,8 +76,8 @@ TEST_F(AssistantDeliveryTest, FallbackIntoAnOpenDialogJoinsIt) {
     Record second = record(QStringLiteral("Zwei"), QStringLiteral("A2"));
     second.context = QString();
     ASSERT_TRUE(assistant->deliverAnswer(second));
-    EXPECT_TRUE(model().isDialog);
-    ASSERT_EQ(model().pairs.size(), 2U);
+    EXPECT_TRUE(model().isDialog());
+    ASSERT_EQ(model().pairs().size(), 2U);
     const auto& turns = assistant->conversation().turns();
     EXPECT_EQ(turns[2].content, QStringLiteral("<Bezug>\n\n</Bezug>\nZwei"))
         << "an empty context keeps the wrapper";

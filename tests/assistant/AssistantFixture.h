@@ -50,16 +50,19 @@ protected:
         selection = std::make_unique<SelectionCapture>(*fx, board, sync);
         client = std::make_unique<APIClient>(server.routerURL());
         assistant = std::make_unique<AssistantSessionController>(*client, *fx, *selection);
-        assistant->tokenProvider = [this] { return token; };
-        assistant->fieldContextAllowed = [this] { return fieldContextAllowed; };
-        assistant->notify = [this](const NotificationEvent& e) { notices.push_back(e); };
-        assistant->reportError = [this](const APIError& e, const QString& message,
-                                        const std::optional<QString>& t) {
+        assistant->callbacks.tokenProvider = [this] { return token; };
+        assistant->callbacks.fieldContextAllowed = [this] { return fieldContextAllowed; };
+        assistant->callbacks.notify = [this](const NotificationEvent& e) { notices.push_back(e); };
+        assistant->callbacks.reportError = [this](const APIError& e, const QString& message,
+                                                  const std::optional<QString>& t) {
             reported.push_back({e, message, t});
         };
-        assistant->onPanelClosed = [this] { ++panelClosed; };
-        assistant->onCursorPlaceLost = [this] { ++placeLost; };
-        assistant->cursor().hasScreen = [] { return true; };
+        assistant->callbacks.onPanelClosed = [this] { ++panelClosed; };
+        assistant->callbacks.onCursorPlaceLost = [this] { ++placeLost; };
+        assistant->cursor().screens = [] {
+            return std::vector<AssistantCursorRules::Screen>{
+                {QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
+        };
     }
     void TearDown() override {
         scheduler().advance(std::chrono::seconds(5));

@@ -33,9 +33,9 @@ TEST_F(AssistantSessionControllerTest, SpokenQuestionWithoutSelectionIsASingleAn
 
     assistant->presentAnswer(QStringLiteral("Antwort auf „Wie spät ist es?“"), true);
     EXPECT_TRUE(assistant->panelOpen());
-    ASSERT_EQ(model().pairs.size(), 1U);
-    EXPECT_EQ(model().pairs[0].question, QStringLiteral("Wie spät ist es?"));
-    EXPECT_FALSE(model().isDialog);
+    ASSERT_EQ(model().pairs().size(), 1U);
+    EXPECT_EQ(model().pairs()[0].question, QStringLiteral("Wie spät ist es?"));
+    EXPECT_FALSE(model().isDialog());
 }
 
 TEST_F(AssistantSessionControllerTest, ReplaceMarkerReplacesAnUnchangedSelection) {
@@ -114,11 +114,11 @@ TEST_F(AssistantSessionControllerTest, NoticeRetryAsksAgainInThePanel) {
     bool performed = false;
     notices[0].actions[0].perform([&](bool ok) { performed = ok; });
     EXPECT_TRUE(performed);
-    EXPECT_EQ(model().thinking, QStringLiteral("Frage"));
-    pumpUntil([&] { return !model().pairs.empty(); });
+    EXPECT_EQ(model().thinking(), QStringLiteral("Frage"));
+    pumpUntil([&] { return !model().pairs().empty(); });
     EXPECT_EQ(lastBody()[QStringLiteral("request_id")].toString(), firstID);
-    ASSERT_EQ(model().pairs.size(), 1U);
-    EXPECT_EQ(model().pairs[0].answer, QStringLiteral("Antwort auf „Frage“"));
+    ASSERT_EQ(model().pairs().size(), 1U);
+    EXPECT_EQ(model().pairs()[0].answer, QStringLiteral("Antwort auf „Frage“"));
     EXPECT_TRUE(assistant->lastOneShot());
 }
 
@@ -131,7 +131,7 @@ TEST_F(AssistantSessionControllerTest, RefusedTokenGoesToTheSignInHandlingNotToA
     EXPECT_EQ(reported[0].token, QStringLiteral("tok-1"));
 
     // Without a notice reporter every failure goes there with its message.
-    assistant->notify = nullptr;
+    assistant->callbacks.notify = nullptr;
     server.queue("llm", HttpReply::json(500, llmError(QStringLiteral("x"))));
     ask(QStringLiteral("Frage"));
     ASSERT_EQ(reported.size(), 2U);
@@ -142,7 +142,7 @@ TEST_F(AssistantSessionControllerTest, TypedQuestionsNeedATokenAndText) {
     assistant->askTypedQuestion(QStringLiteral("   \n"));
     token.reset();
     assistant->askTypedQuestion(QStringLiteral("Hallo?"));
-    EXPECT_FALSE(model().thinking);
+    EXPECT_FALSE(model().thinking());
     EXPECT_FALSE(assistant->panelOpen());
     EXPECT_TRUE(server.roundTrip());
     EXPECT_EQ(server.count("llm"), 0);
@@ -153,8 +153,8 @@ TEST_F(AssistantSessionControllerTest, TypedFollowUpAfterASingleAnswerSendsThatE
     server.queue("llm", HttpReply::json(200, llmAnswer(QStringLiteral("Ein Gruß."))));
     showSingleAnswer(QStringLiteral("Was ist das?"));
     assistant->askTypedQuestion(QStringLiteral("  Und auf Französisch? "));
-    EXPECT_EQ(model().thinking, QStringLiteral("Und auf Französisch?"));
-    pumpUntil([&] { return model().isDialog; });
+    EXPECT_EQ(model().thinking(), QStringLiteral("Und auf Französisch?"));
+    pumpUntil([&] { return model().isDialog(); });
     const QJsonObject body = lastBody();
     EXPECT_EQ(body[QStringLiteral("prompt_id")].toString(), QStringLiteral("conversational"));
     const QJsonArray messages = body[QStringLiteral("messages")].toArray();
@@ -164,30 +164,31 @@ TEST_F(AssistantSessionControllerTest, TypedFollowUpAfterASingleAnswerSendsThatE
     EXPECT_EQ(messages[1].toObject()[QStringLiteral("content")].toString(), QStringLiteral("Ein Gruß."));
     EXPECT_EQ(messages[2].toObject()[QStringLiteral("content")].toString(),
               QStringLiteral("Und auf Französisch?"));
-    ASSERT_EQ(model().pairs.size(), 2U);
-    EXPECT_EQ(model().pairs[1].answer, QStringLiteral("Antwort auf „Und auf Französisch?“ (3 Nachrichten)"));
-    EXPECT_FALSE(model().thinking);
+    ASSERT_EQ(model().pairs().size(), 2U);
+    EXPECT_EQ(model().pairs()[1].answer,
+              QStringLiteral("Antwort auf „Und auf Französisch?“ (3 Nachrichten)"));
+    EXPECT_FALSE(model().thinking());
 }
 
 TEST_F(AssistantSessionControllerTest, PanelFailureShowsAnErrorWhoseRetrySendsTheSameRequest) {
     showSingleAnswer(QStringLiteral("Erste"));
     server.queue("llm", HttpReply::json(200, llmAnswer(QStringLiteral("  \n "))));
     assistant->askTypedQuestion(QStringLiteral("Zweite"));
-    pumpUntil([&] { return model().errorText.has_value(); });
-    EXPECT_EQ(model().errorText, QStringLiteral("Der Assistent konnte nicht antworten."));
-    ASSERT_TRUE(model().errorRetry);
+    pumpUntil([&] { return model().errorText().has_value(); });
+    EXPECT_EQ(model().errorText(), QStringLiteral("Der Assistent konnte nicht antworten."));
+    ASSERT_TRUE(model().errorRetry());
     EXPECT_EQ(assistant->conversation().turns().size(), 2U) << "a failed question leaves no turn";
     const QString id = lastBody()[QStringLiteral("request_id")].toString();
-    model().errorRetry();
-    pumpUntil([&] { return model().pairs.size() == 2; });
+    model().errorRetry()();
+    pumpUntil([&] { return model().pairs().size() == 2; });
     EXPECT_EQ(lastBody()[QStringLiteral("request_id")].toString(), id);
 
     // The blocked account gets the service's text and no retry.
     server.queue("llm", HttpReply::json(403, llmError(QStringLiteral("ai_blocked"))));
     assistant->askTypedQuestion(QStringLiteral("Dritte"));
-    pumpUntil([&] { return model().errorText.has_value(); });
-    EXPECT_EQ(model().errorText, APIError::messageForServerCode(QStringLiteral("ai_blocked")));
-    EXPECT_FALSE(model().errorRetry);
+    pumpUntil([&] { return model().errorText().has_value(); });
+    EXPECT_EQ(model().errorText(), APIError::messageForServerCode(QStringLiteral("ai_blocked")));
+    EXPECT_FALSE(model().errorRetry());
 }
 
 TEST_F(AssistantSessionControllerTest, AnswersForAClosedPanelOrAfterCancelAreDropped) {
@@ -197,7 +198,7 @@ TEST_F(AssistantSessionControllerTest, AnswersForAClosedPanelOrAfterCancelAreDro
     assistant->askTypedQuestion(QStringLiteral("Zweite"));
     ASSERT_TRUE(server.waitForRequests(2));
     const int generation = assistant->contentGeneration();
-    assistant->presenter().userClosed();
+    assistant->presenter().hide();
     EXPECT_EQ(panelClosed, 1);
     EXPECT_EQ(assistant->contentGeneration(), generation + 1);
     server.release(QStringLiteral("a"));
@@ -228,8 +229,8 @@ TEST_F(AssistantSessionControllerTest, SpokenQuestionWithoutSelectionContinuesTh
     EXPECT_EQ(lastBody()[QStringLiteral("prompt_id")].toString(), QStringLiteral("conversational"));
     EXPECT_TRUE(assistant->pendingAnswerIsDialog());
     assistant->presentAnswer(QString(), true);
-    EXPECT_TRUE(model().isDialog);
-    EXPECT_EQ(model().pairs.size(), 2U);
+    EXPECT_TRUE(model().isDialog());
+    EXPECT_EQ(model().pairs().size(), 2U);
 
     // A follow-up answer that is only white space is a failure, not an empty answer.
     server.queue("llm", HttpReply::json(200, llmAnswer(QStringLiteral(" "))));

@@ -3,14 +3,21 @@
 
 #include "platform/accessibility/linux/AtspiAccessibility.h"
 #include "XInput.h"
+#include "assistant/SelectionCapture.h"
 #include "diagnostics/ZVDiag.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
+#include "foundation/EventLoopQueue.h"
 #include "foundation/UserDefaults.h"
 #include "networking/APIClient.h"
 #include "networking/AppCompatibilityGate.h"
 #include "networking/KeychainStore.h"
+#include "paste/KeySynth.h"
+#include "paste/PasteboardSync.h"
+#include "platform/events/KeyEvents.h"
+#include "platform/eventtap/EventTap.h"
 #include "platform/keychain/sim/SimKeychain.h"
+#include "platform/pasteboard/sim/SimPasteboard.h"
 #include "platform/workspace/linux/X11Workspace.h"
 #include "services/AutoDictionaryObserver.h"
 #include "stores/DictionaryStore.h"
@@ -25,6 +32,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +347,80 @@ TEST_F(AtspiTest, ACorrectionTypedIntoTheFieldReachesTheLearningCheck) {
                      c.toObject().value(QStringLiteral("to")).toString();
     EXPECT_TRUE(pairs.contains(QStringLiteral("Neustad>Neustadt"))) << pairs.join(u',').toStdString();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return dictionary.runningTasks() == 0; }));
+}
+
+// The assistant's selection read through the field layer: the window's selected words come over
+// the accessibility bus; once the field is a password field nothing is read and no copy chord is
+// posted (an XInput2 listener on the desktop sees every key).
+TEST_F(AtspiTest, AssistantReadsTheSelectionButNeverCopiesFromAPassword) {
+    ZV_REQUIRE_DESKTOP();
+    FieldWindow window(QStringLiteral("Selection"), QStringLiteral("Dear Anna"));
+    auto field = waitForFocus(window.pid());
+    ASSERT_TRUE(field);
+    ASSERT_EQ(ax->setAttribute(*field, QStringLiteral("AXSelectedTextRange"), AXRange{5, 4}), ax::kSuccess);
+    auto workspace = std::make_shared<X11Workspace>();
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        auto front = workspace->frontmostApplication();
+        return front && front->pid == window.pid();
+    }));
+    FieldTextAccessor fx(ax, workspace, nullptr);
+    auto pasteboard = std::make_shared<sim::SimPasteboard>();
+    auto synth = std::make_shared<KeySynth>(makeKeyEvents(PlatformChoice::Real), nullptr);
+    SelectionCapture capture(fx, pasteboard, std::make_shared<PasteboardSync>(synth));
+
+    // Every key of the desktop, ours included, as XInput2 raw events.
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    auto queue = EventLoopQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test.keys"));
+    auto markers = std::make_shared<std::atomic<int>>(0);
+    auto copies = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<EventTapSession> session;
+    std::atomic<bool> created{false};
+    queue->post([&] {
+        session = tap->create(queue, [markers, copies](const TapEvent& e) {
+            if (e.type == TapEvent::Type::keyDown && e.keyCode == keys::F5)
+                ++*markers;
+            if (e.type == TapEvent::Type::keyDown && e.keyCode == keys::C)
+                ++*copies;
+            return TapVerdict::pass;
+        });
+        if (session)
+            session->setEnabled(true);
+        created = true;
+    });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return created.load(); }));
+    ASSERT_TRUE(session);
+    // The listener hears a key of ours before it is trusted to hear none.
+    ASSERT_TRUE(synth->postKeyChord(keys::F5, ChordModifier::None, 1));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return markers->load() == 1; }));
+
+    std::optional<std::optional<QString>> read;
+    capture.selectedText([&](std::optional<QString> text) { read = text; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(*read, QStringLiteral("Anna"));
+
+    ASSERT_TRUE(window.send("hide"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        const auto focused = fx.focusedElement();
+        return focused && fx.isSecureElement(*focused);
+    }));
+    read.reset();
+    capture.selectedText([&](std::optional<QString> text) { read = text; });
+    scheduler().advance(std::chrono::seconds(1));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(*read, std::nullopt);
+    // Whatever was on its way has arrived by the time a marker key of ours does.
+    ASSERT_TRUE(synth->postKeyChord(keys::F5, ChordModifier::None, 1));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return markers->load() == 2; }));
+    EXPECT_EQ(copies->load(), 0);
+    EXPECT_EQ(pasteboard->changeCount(), 0);
+
+    std::atomic<bool> gone{false};
+    queue->post([&] {
+        session.reset();
+        gone = true;
+    });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return gone.load(); }));
 }
 
 } // namespace zv::test

@@ -49,13 +49,17 @@ TEST(ApplicationAssistant, AnswersThroughTheControllersSeamWithTheSessionsToken)
     // A question typed into the panel goes out with the session's token and continues the dialog.
     AssistantSessionController& assistant = app->assistant();
     assistant.askTypedQuestion(QStringLiteral("Und morgen?"));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return assistant.presenter().model().isDialog; }));
-    const HttpRequest last = server.lastRequest();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return assistant.presenter().model().isDialog(); }));
+    // The question's request (the app's other requests may come after it).
+    HttpRequest last;
+    for (const HttpRequest& r : server.requests())
+        if (r.body.contains("prompt_id"))
+            last = r;
     EXPECT_EQ(last.header("Authorization"), QByteArray("Bearer tok-A"));
     EXPECT_EQ(QJsonDocument::fromJson(last.body).object()[QStringLiteral("prompt_id")].toString(),
               QStringLiteral("conversational"));
     EXPECT_TRUE(seam.appendToQuestion(QStringLiteral("diktiert")));
-    EXPECT_EQ(assistant.presenter().model().input, QStringLiteral("diktiert"));
+    EXPECT_EQ(assistant.presenter().model().input(), QStringLiteral("diktiert"));
 
     // The controller's cancel (as at sign-out) hides the panel and forgets the dialog.
     seam.cancel();

@@ -1,0 +1,62 @@
+#pragma once
+// The answer panel's presenter: it owns the answer model and says when the panel is shown and
+// hidden. The window itself (built on `shown`, dropped on `hidden`) belongs to the views; what
+// the assistant and the dictation decide about the panel happens here, on the model alone.
+
+#include "assistant/AnswerModel.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace zv {
+
+// The answer to a request to insert an answer at the cursor.
+enum class AnswerInsertResult { inserted, notInserted, busy };
+
+class AnswerPresenter : public QObject {
+    Q_OBJECT
+
+public:
+    AnswerModel& model() { return model_; }
+    const AnswerModel& model() const { return model_; }
+    bool hasPanel() const { return panel_; }
+    // The panel's own question field has the keyboard (the window reports it).
+    bool inputFocused() const { return panel_ && inputFocused_; }
+    void setInputFocused(bool focused) { inputFocused_ = focused; }
+
+    std::function<void()> onReset;
+    std::function<void(const QString&)> onSubmit;
+    std::function<void(const QString&)> onEditFirst;
+    std::function<AnswerInsertResult(const QString&, std::function<void()> lateFailure)> onInsertAnswer;
+    std::function<void()> onClosed;
+
+    // Shows the panel (again: only brings it forward).
+    void show();
+    // Ends the panel: the conversation stays, the question text, a live dictation and the
+    // pending question go.
+    void hide();
+
+    bool hasContent() const;
+    bool isIdle() const;
+    // The view's reset button: no pairs, input focus; the typed question stays.
+    void startNewConversation();
+    // A dictated question about to start without a panel.
+    void resetForNewQuestion();
+    void endLiveDictation(bool flashSend);
+    void markLiveRecording();
+    void markLiveConnecting();
+    void appendToQuestion(const QString& text);
+    AnswerInsertResult insertAnswer(const QString& text, std::function<void()> lateFailure);
+
+Q_SIGNALS:
+    void shown();
+    void hidden();
+
+private:
+    AnswerModel model_;
+    bool panel_ = false;
+    bool inputFocused_ = false;
+};
+
+} // namespace zv

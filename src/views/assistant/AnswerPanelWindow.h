@@ -1,0 +1,71 @@
+#pragma once
+// The answer panel's window: built when the presenter shows the panel and dropped when it hides
+// it. It sizes the window to the height the view asks for, places it at the top right of the
+// screen under the mouse or where the user last dragged it ("answerPanel.topLeft"), follows
+// screen changes, and reports whether the question field has the keyboard.
+
+#include "views/assistant/AnswerPanelGeometry.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQuickWindow;
+
+namespace zv {
+
+class AnswerPresenter;
+class AnswerViewModel;
+class Pasteboard;
+class UserDefaults;
+
+class AnswerPanelWindow : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kTopLeftKey = "answerPanel.topLeft";
+
+    using WindowFactory = std::function<std::unique_ptr<QQuickWindow>(AnswerViewModel*)>;
+    // The screen the panel opens on when it has no place of its own (y-up points).
+    using ScreenUnderMouse = std::function<std::optional<QRectF>()>;
+
+    AnswerPanelWindow(AnswerPresenter& presenter, UserDefaults& defaults, Pasteboard* pasteboard,
+                      WindowFactory factory, ScreenUnderMouse screenUnderMouse);
+    ~AnswerPanelWindow() override;
+
+    QQuickWindow* window() const { return window_.get(); }
+    AnswerViewModel* view() const { return view_.get(); }
+    // Frames of other panels that the first placement steps aside for (y-up points).
+    std::function<std::vector<QRectF>()> otherPanels;
+
+    void layout(double contentHeight);
+    std::optional<QPointF> savedTopLeft() const;
+
+private:
+    void build();
+    void drop();
+    void windowMoved();
+    void updateInputFocus();
+    std::vector<QRectF> screens() const;
+    double primaryHeight() const;
+
+    QPointer<AnswerPresenter> presenter_;
+    UserDefaults& defaults_;
+    Pasteboard* pasteboard_;
+    WindowFactory factory_;
+    ScreenUnderMouse screenUnderMouse_;
+    // The view's state of one window; cleared when the window goes.
+    std::unique_ptr<AnswerViewModel> view_;
+    std::unique_ptr<QQuickWindow> window_;
+    double lastContentHeight_ = 200;
+    bool didInitialLayout_ = false;
+    bool programmaticMove_ = false;
+    std::optional<QPointF> lastProgrammaticTopLeft_;
+    std::vector<QMetaObject::Connection> screenWatch_;
+};
+
+} // namespace zv

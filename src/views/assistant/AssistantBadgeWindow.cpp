@@ -1,0 +1,70 @@
+#include "views/assistant/AssistantBadgeWindow.h"
+
+#include "assistant/AssistantCursor.h"
+#include "components/SchwebePanel.h"
+#include "views/assistant/AnswerPanelGeometry.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace zv {
+
+namespace detail_AssistantBadgeWindow {
+double primaryHeight() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+} // namespace detail_AssistantBadgeWindow
+
+AssistantBadgeWindow::AssistantBadgeWindow(AssistantCursorPresenter& presenter, WindowFactory factory,
+                                           ScreenUnderMouse screenUnderMouse)
+    : presenter_(&presenter), factory_(std::move(factory)) {
+    presenter.screens = [] {
+        std::vector<AssistantCursorRules::Screen> out;
+        const double h = detail_AssistantBadgeWindow::primaryHeight();
+        for (const QScreen* screen : QGuiApplication::screens())
+            out.push_back({flippedRect(screen->geometry(), h), flippedRect(screen->availableGeometry(), h)});
+        return out;
+    };
+    presenter.screenUnderMouse = std::move(screenUnderMouse);
+    connect(&presenter, &AssistantCursorPresenter::changed, this, &AssistantBadgeWindow::follow);
+    auto changed = [this] {
+        if (presenter_)
+            presenter_->screensChanged();
+    };
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::screenAdded, this, changed);
+        connect(app, &QGuiApplication::screenRemoved, this, changed);
+        for (QScreen* screen : QGuiApplication::screens())
+            connect(screen, &QScreen::geometryChanged, this, changed);
+    }
+}
+
+AssistantBadgeWindow::~AssistantBadgeWindow() {
+    if (presenter_) {
+        presenter_->screens = nullptr;
+        presenter_->screenUnderMouse = nullptr;
+    }
+}
+
+void AssistantBadgeWindow::follow() {
+    if (!presenter_)
+        return;
+    if (!presenter_->panelShown) {
+        if (window_)
+            window_->hide();
+        return;
+    }
+    // Built on first use, then kept.
+    if (!window_ && factory_)
+        window_ = factory_();
+    if (!window_)
+        return;
+    window_->setGeometry(
+        flippedRect(presenter_->frame, detail_AssistantBadgeWindow::primaryHeight()).toRect());
+    if (!window_->isVisible())
+        window_->show();
+}
+
+} // namespace zv

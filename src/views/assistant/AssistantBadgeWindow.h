@@ -1,0 +1,42 @@
+#pragma once
+// The window of the assistant's badge at the text cursor: shown while the presenter has it on
+// screen, at the presenter's frame, never focused and letting every click through. It also
+// answers the presenter's questions about the screens and reports screen changes.
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QQuickWindow;
+
+namespace zv {
+
+class AssistantCursorPresenter;
+
+class AssistantBadgeWindow : public QObject {
+    Q_OBJECT
+
+public:
+    using WindowFactory = std::function<std::unique_ptr<QQuickWindow>()>;
+    using ScreenUnderMouse = std::function<std::optional<QRectF>()>;
+
+    AssistantBadgeWindow(AssistantCursorPresenter& presenter, WindowFactory factory,
+                         ScreenUnderMouse screenUnderMouse);
+    ~AssistantBadgeWindow() override;
+
+    QQuickWindow* window() const { return window_.get(); }
+
+private:
+    void follow();
+
+    QPointer<AssistantCursorPresenter> presenter_;
+    WindowFactory factory_;
+    std::unique_ptr<QQuickWindow> window_;
+};
+
+} // namespace zv
