@@ -8,6 +8,7 @@
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
+#include "components/LanguagePicker.h"
 #include "components/TextStyle.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/assistant/AnswerPanelWindow.h"
@@ -483,7 +484,12 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
                 {QStringLiteral("shortcuts"),
-                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
+                {QStringLiteral("languages"),
+                 QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
+    if (viewFile == QLatin1String("LanguageSelector.qml") && languageSelector_)
+        return {{QStringLiteral("languages"),
+                 QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
     if (viewFile == QLatin1String("assistant/AssistantBadge.qml") && assistant_)
         return {{QStringLiteral("badge"), QVariant::fromValue(static_cast<QObject*>(&assistant_->cursor()))}};
     if (viewFile.startsWith(QLatin1String("assistant/")) && answerPanel_) {

@@ -40,6 +40,7 @@ class SettingMarks;
 class ConfirmModalModel;
 class WindowKeyTap;
 class MainShortcutFields;
+class LanguageSelectorModel;
 class ApplicationPaths;
 class AudioInputDevices;
 class AccountMessageStore;
@@ -263,6 +264,7 @@ public:
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
+    LanguageSelectorModel& languageSelector() { return *languageSelector_; }
 
 private:
     void start();
@@ -401,6 +403,7 @@ private:
     // Our windows' key events as key-tap records, for shortcut recording.
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
+    std::unique_ptr<LanguageSelectorModel> languageSelector_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.

@@ -8,6 +8,7 @@
 #include "components/ConfirmModalModel.h"
 #include "components/Env.h"
 #include "components/FloatingTooltip.h"
+#include "components/LanguagePicker.h"
 #include "components/Links.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
@@ -38,7 +39,9 @@ void Application::startViews() {
     windowKeyTap_ = std::make_unique<WindowKeyTap>();
     KeyCaptureSource::setShared(windowKeyTap_.get());
     mainShortcutFields_ = std::make_unique<MainShortcutFields>(*settings_, windowKeyTap_.get());
+    languageSelector_ = std::make_unique<LanguageSelectorModel>(*settings_);
     started(QStringLiteral("views"), [this] {
+        languageSelector_.reset();
         mainShortcutFields_.reset();
         KeyCaptureSource::setShared(nullptr);
         windowKeyTap_.reset();

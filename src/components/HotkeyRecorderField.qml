@@ -60,10 +60,38 @@ Item {
             textStyle: ZVTextStyles.label
             textFormat: Text.PlainText
             text: field.recorder ? field.recorder.statusText : ""
-            color: field.recorder && field.recorder.statusIsRejection ? ZVEnv.palette.zvDanger : ZVEnv.palette.zvTextSecondary
+            color: ZVEnv.palette.zvTextSecondary
             horizontalAlignment: field.actionLabel.length > 0 ? Text.AlignHCenter : Text.AlignLeft
             wrapMode: field.actionLabel.length > 0 ? Text.Wrap : Text.NoWrap
             maximumLineCount: field.actionLabel.length > 0 ? 100 : 1
+
+            // A rejection eases in over 0.2 s and back out over 0.25 s.
+            states: State {
+                name: "rejected"
+                when: field.recorder !== null && field.recorder.statusIsRejection
+
+                PropertyChanges {
+                    statusText.color: ZVEnv.palette.zvDanger
+                }
+            }
+            transitions: [
+                Transition {
+                    to: "rejected"
+
+                    ColorAnimation {
+                        duration: 200
+                        easing.type: Easing.InOutQuad
+                    }
+                },
+                Transition {
+                    from: "rejected"
+
+                    ColorAnimation {
+                        duration: 250
+                        easing.type: Easing.InOutQuad
+                    }
+                }
+            ]
         }
     }
 

@@ -4,7 +4,9 @@ import ZelvanVoice.Components
 // Entries as an alphabetical glossary: grouped by the index letter of their key ("A" … "Z", then
 // "#"), the groups in one column, or in two of balanced height. No letter headings: the letters are
 // on the rail beside it (ZVGlossaryIndexRail). `row` builds one entry's view (it gets the entry as
-// `modelData`). 44 are kept free on the right for the rail, and the grid is never lower than it.
+// `modelData`; rows are `rowHeight` high and made only as they come near the visible part of the
+// scroll view around the grid). 44 are kept free on the right for the rail, and the grid is never
+// lower than it.
 Item {
     id: grid
 
@@ -99,9 +101,12 @@ Item {
             objectName: "glossaryGroup-" + blockColumn.letter
             width: parent ? parent.width : 0
 
-            Repeater {
-                model: blockColumn.modelData.items.map(index => grid.entries[index])
+            // Rows are made only as they scroll in.
+            GlossaryRows {
+                width: blockColumn.width
+                entries: blockColumn.modelData.items.map(index => grid.entries[index])
                 delegate: grid.row
+                rowHeight: grid.rowHeight
             }
         }
     }    // qmllint enable unqualified

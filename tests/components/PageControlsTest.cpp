@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "components/ConfirmModalModel.h"
+#include "components/GlossaryRows.h"
 #include "components/SettingMarks.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
@@ -336,6 +337,78 @@ TEST_F(PageControls, TheGlossaryBalancesItsColumnsAndItsRailFollowsTheScroll) {
     EXPECT_EQ(rail->property("current").toString(), QStringLiteral("#"));
     EXPECT_EQ(number("scroll", "contentY"), 36)
         << "the \"#\" block, below \"U\" in the second column, at the top";
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+TEST_F(PageControls, TheGlossaryMakesOnlyTheRowsNearTheVisibleAreaAndReusesThem) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    Flickable { id: scroll; objectName: "scroll"; width: 700; height: 300; contentHeight: glossaryView.height; clip: true
+        ZVGlossary { id: glossaryView; objectName: "glossary"; width: 700; height: implicitHeight; columns: 1
+            entries: Array.from({ length: 400 }, (_, i) => ({ "word": "a" + String(i).padStart(3, "0") }))
+            row: ZVWordRow { required property var modelData; objectName: "row-" + modelData.word
+                             width: parent ? parent.width : 0; word: modelData.word } } })")));
+    const auto find = [](auto&& self, QQuickItem* in, const QString& name) -> QQuickItem* {
+        if (in->objectName() == name)
+            return in;
+        for (QQuickItem* child : in->childItems())
+            if (QQuickItem* found = self(self, child, name))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* group = find(find, item("glossary"), QStringLiteral("glossaryGroup-A"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->height(), 400 * 36) << "the group is as tall as all its rows";
+    const auto madeRows = [&] {
+        int made = 0;
+        for (QQuickItem* child : group->childItems())
+            made += child->property("madeRows").toInt();
+        return made;
+    };
+    const auto shownWords = [&] {
+        QStringList words;
+        for (QQuickItem* rows : group->childItems())
+            for (QQuickItem* row : rows->childItems())
+                if (row->isVisible())
+                    words << row->objectName();
+        words.sort();
+        return words;
+    };
+    EXPECT_LE(madeRows(), 12) << "300 high: 9 rows and one beyond";
+    EXPECT_TRUE(shownWords().contains(QStringLiteral("row-a000")));
+
+    item("scroll")->setProperty("contentY", 200 * 36 + 10);
+    settleLayout();
+    EXPECT_LE(madeRows(), 13);
+    const QStringList shown = shownWords();
+    EXPECT_TRUE(shown.contains(QStringLiteral("row-a200")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("row-a207")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("row-a000")));
+    QQuickItem* row = find(find, group, QStringLiteral("row-a200"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->mapToItem(group, QPointF()).y(), 200 * 36);
+
+    // Fewer entries: rows past the end go, the others show their new entry.
+    group->childItems().first()->setProperty(
+        "entries", QVariantList{QVariantMap{{QStringLiteral("word"), QStringLiteral("kurz")}}});
+    settleLayout();
+    EXPECT_EQ(group->height(), 36);
+}
+
+TEST(GlossaryRowsRange, OneRowBeyondEitherEdgeWithinTheEntries) {
+    struct Case {
+        double top, bottom;
+        int count;
+        std::pair<int, int> range;
+    };
+    for (const Case& c :
+         {Case{0, 300, 400, {0, 10}}, Case{7210, 7510, 400, {199, 210}}, Case{-500, -400, 400, {0, 0}},
+          Case{-500, -10, 400, {0, 1}}, Case{14300, 14700, 400, {396, 400}}, Case{0, 300, 0, {0, 0}},
+          Case{100, 100, 10, {0, 0}}}) {
+        EXPECT_EQ(GlossaryRows::rowRange(c.top, c.bottom, 36, c.count), c.range) << c.top << "–" << c.bottom;
+    }
 }
 
 } // namespace zv::test

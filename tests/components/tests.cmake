@@ -13,6 +13,12 @@ if(NOT TARGET test_components_desktop)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZV_DESKTOP_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
     target_link_libraries(test_components_desktop PRIVATE zv_testsupport zv_app Qt6::Test PkgConfig::ZV_DESKTOP_TEST_XCB)
+    # Keys with their X keycodes (the Menu key is Fn) reach the window through XTest.
+    pkg_check_modules(ZV_DESKTOP_TEST_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+    target_sources(test_components_desktop PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e/XInput.cpp)
+    target_include_directories(test_components_desktop PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
+    target_link_libraries(test_components_desktop PRIVATE PkgConfig::ZV_DESKTOP_TEST_X11)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/e2e/XInput.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     zv_use_pch(test_components_desktop)
     # Its application object is a QGuiApplication: QtTest's event helpers must not take their
     # widgets path, which reaches the application object as a QApplication.

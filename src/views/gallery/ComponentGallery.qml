@@ -10,6 +10,7 @@ Window {
     required property ComponentGalleryModel model
     required property SettingMarks marks
     required property MainShortcutFields shortcuts
+    required property LanguageSelectorModel languages
     property int scheme: ZVEnv.Light
     readonly property var icons: ["zv-voice", "zv-lines", "zv-book", "zv-swap", "zv-translate", "zv-user", "zv-gear",
         "zv-search", "zv-copy", "zv-trash", "zv-more", "zv-x", "zv-globe", "zv-learn", "zv-faders", "zv-window",
@@ -180,6 +181,12 @@ Window {
                     objectName: "translationShortcutField"
                     field: gallery.shortcuts.translation
                 }
+            }
+
+            LanguageSelector {
+                objectName: "galleryLanguages"
+                width: parent.width
+                languages: gallery.languages
             }
 
             ZVSettingsRow {

@@ -1,7 +1,13 @@
 // The component gallery in a real X11 window: QTest clicks and keys on the shared controls, and
 // the calls they make recorded by the gallery's model.
 
+#include "XInput.h"
 #include "app/Application.h"
+#include "components/HotkeyCaptureController.h"
+#include "components/MainShortcutFieldModel.h"
+#include "foundation/UserDefaults.h"
+#include "stores/SettingsKeys.h"
+#include "stores/SettingsStore.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/ComponentGalleryModel.h"
@@ -159,6 +165,54 @@ TEST_F(Gallery, TheAnnouncementCardPagesWithItsButtonsAndKeys) {
     EXPECT_EQ(cardModel->property("pageIndex").toInt(), 2) << "the last page ignores the right arrow";
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(until([&] { return model().calls().contains(QStringLiteral("announcement:dismiss")); }));
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+// The Menu key is Fn to the key tap; QTest's key events carry no X keycode, so the keys go through
+// the X server as the user's would.
+TEST_F(Gallery, TheAssistantFieldRefusesTheMenuKeyAsTakenAndStoresAChord) {
+    XInput keys;
+    ASSERT_TRUE(keys.isOpen());
+    SettingsStore& settings = app->settings();
+    const DictationShortcut before = settings.assistantShortcut();
+    HotkeyRecorderModel* recorder = app->mainShortcutFields().assistant()->recorder();
+    const auto stored = [&] {
+        app->userDefaults().flush();
+        UserDefaults reopened(app->userDefaults().path());
+        const std::optional<QByteArray> bytes = reopened.dataValue(SettingsKey::assistantShortcut);
+        return bytes ? decodeShortcut(*bytes) : std::nullopt;
+    };
+    const std::optional<DictationShortcut> storedBefore = stored();
+
+    click(QStringLiteral("assistantShortcutField"));
+    ASSERT_TRUE(until([&] { return recorder->controller()->isRecording(); }));
+    ASSERT_TRUE(keys.key("Menu", true));
+    ASSERT_TRUE(keys.key("Menu", false));
+    ASSERT_TRUE(until([&] { return recorder->statusText() == QStringLiteral("Bereits anders belegt: Fn"); }))
+        << recorder->statusText().toStdString();
+    QQuickItem* status =
+        find(item(QStringLiteral("assistantShortcutField")), QStringLiteral("recorderStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Bereits anders belegt: Fn"));
+    EXPECT_EQ(settings.assistantShortcut(), before);
+    EXPECT_EQ(stored(), storedBefore);
+    scheduler().advance(HotkeyCaptureController::kRejectionShown);
+    EXPECT_FALSE(recorder->controller()->isRecording()) << "at rest 3 s later";
+
+    click(QStringLiteral("assistantShortcutField"));
+    ASSERT_TRUE(until([&] { return recorder->controller()->isRecording(); }));
+    keys.key("Control_L", true);
+    keys.key("k", true);
+    keys.key("k", false);
+    keys.key("Control_L", false);
+    ASSERT_TRUE(until([&] { return settings.assistantShortcut().display == QStringLiteral("⌃K"); }));
+    EXPECT_FALSE(recorder->controller()->isRecording());
+    const std::optional<DictationShortcut> chord = stored();
+    ASSERT_TRUE(chord);
+    EXPECT_EQ(chord->display, QStringLiteral("⌃K"));
 }
 
 } // namespace zv::test
