@@ -1,4 +1,6 @@
 #include "app/Application.h"
+
+#include "app/ApplicationForms.h"
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
 #include "components/MainShortcutFieldModel.h"
@@ -394,6 +396,7 @@ void Application::start() {
         engine_.reset();
     });
     startFloatingTooltip();
+    startForms();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -478,6 +481,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
                 {QStringLiteral("shortcuts"),
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile.startsWith(QLatin1String("forms/")) && forms_)
+        return forms_->viewProperties(viewFile);
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -39,6 +39,7 @@ class ConfirmModalModel;
 class WindowKeyTap;
 class MainShortcutFields;
 class ApplicationPaths;
+class ApplicationForms;
 class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
@@ -259,6 +260,8 @@ public:
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
+    // The quick dictionary and the feedback form; none without a window system.
+    ApplicationForms* forms() const { return forms_.get(); }
 
 private:
     void start();
@@ -302,6 +305,8 @@ private:
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
     void startFloatingTooltip();
+    // The controller's two forms; they go before the QML engine they are made with.
+    void startForms();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -394,6 +399,7 @@ private:
     // Our windows' key events as key-tap records, for shortcut recording.
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
+    std::unique_ptr<ApplicationForms> forms_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 
+#include "app/ApplicationForms.h"
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
 #include "components/ConfirmModalModel.h"
@@ -13,6 +14,7 @@
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
+#include "controller/DictationController.h"
 #include "views/ComponentGalleryModel.h"
 
 #include <QDesktopServices>
@@ -56,6 +58,25 @@ void Application::startFloatingTooltip() {
     started(QStringLiteral("floating tooltip"), [this] {
         FloatingTooltipWindow::setShared(nullptr);
         floatingTooltip_.reset();
+    });
+}
+
+void Application::startForms() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !controllerSeams_)
+        return;
+    forms_ = std::make_unique<ApplicationForms>(ApplicationForms::Services{
+        engine_.get(), dictionary_.get(), selectionCapture_.get(), fields_.get(), client_.get(),
+        session_.get(), uploader_.get(), defaults_, appearance_.get()});
+    ControllerSeams seams = controller_->seams();
+    seams.forms = forms_.get();
+    controller_->setSeams(seams);
+    started(QStringLiteral("form panels"), [this] {
+        if (controller_) {
+            ControllerSeams seams = controller_->seams();
+            seams.forms = ControllerSeams().forms;
+            controller_->setSeams(seams);
+        }
+        forms_.reset();
     });
 }
 
