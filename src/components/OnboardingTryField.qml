@@ -22,7 +22,11 @@ FocusScope {
     implicitHeight: 120
 
     ZVMaterial {
+        id: surface
+
+        // The material draws its surface inside its margin (room for the shadow).
         anchors.fill: parent
+        anchors.margins: -surface.margin
         kind: root.surface === OnboardingTryField.Document ? ZVMaterial.Document : ZVMaterial.Material
         style: ZVMaterial.Control
         radius: 12

@@ -34,7 +34,11 @@ SchwebePanel {
         height: (panel.model.confirmation !== "" ? confirmationRow.implicitHeight : form.implicitHeight) + 48
 
         ZVMaterial {
+            id: surface
+
+            // The material draws its surface inside its margin (room for the shadow).
             anchors.fill: parent
+            anchors.margins: -surface.margin
             style: ZVMaterial.Pane
             radius: 16
         }
