@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/ApplicationForms.h"
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"
 #include "components/MainShortcutFieldModel.h"
@@ -401,6 +402,7 @@ void Application::start() {
     });
     startFloatingTooltip();
     startAnswerPanel();
+    startForms();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -502,6 +504,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         }
         return properties;
     }
+    if (viewFile.startsWith(QLatin1String("forms/")) && forms_)
+        return forms_->viewProperties(viewFile);
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -42,6 +42,7 @@ class WindowKeyTap;
 class MainShortcutFields;
 class LanguageSelectorModel;
 class ApplicationPaths;
+class ApplicationForms;
 class AudioInputDevices;
 class AccountMessageStore;
 class AccountStore;
@@ -265,6 +266,8 @@ public:
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
     LanguageSelectorModel& languageSelector() { return *languageSelector_; }
+    // The quick dictionary and the feedback form; none without a window system.
+    ApplicationForms* forms() const { return forms_.get(); }
 
 private:
     void start();
@@ -309,6 +312,8 @@ private:
     void startViews();
     void startFloatingTooltip();
     void startAnswerPanel();
+    // The controller's two forms; they go before the QML engine they are made with.
+    void startForms();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -404,6 +409,7 @@ private:
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;
+    std::unique_ptr<ApplicationForms> forms_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.

@@ -252,11 +252,11 @@ void Application::startShell() {
         QPointer<DictationController> controller(controller_.get());
         delegate->openQuickDictionary = [controller] {
             if (controller && controller->isIdle() && controller->current().enabled)
-                controller->seams().panels->showQuickDictionary();
+                controller->seams().forms->showQuickDictionary();
         };
         delegate->openFeedback = [controller] {
             if (controller && controller->isIdle())
-                controller->seams().panels->showFeedback();
+                controller->seams().forms->showFeedback(FeedbackContext::Menu);
         };
     });
     boot.add(QStringLiteral("store bindings"), [settings, session] {

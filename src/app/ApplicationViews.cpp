@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 
+#include "app/ApplicationForms.h"
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
 #include "components/ConfirmModalModel.h"
@@ -14,6 +15,7 @@
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
+#include "controller/DictationController.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
@@ -97,6 +99,25 @@ void Application::startAnswerPanel() {
     started(QStringLiteral("answer panel"), [this] {
         answerPanel_.reset();
         badgeWindow_.reset();
+    });
+}
+
+void Application::startForms() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !controller_ || !controllerSeams_)
+        return;
+    forms_ = std::make_unique<ApplicationForms>(ApplicationForms::Services{
+        engine_.get(), dictionary_.get(), selectionCapture_.get(), fields_.get(), client_.get(),
+        session_.get(), uploader_.get(), defaults_, appearance_.get()});
+    ControllerSeams seams = controller_->seams();
+    seams.forms = forms_.get();
+    controller_->setSeams(seams);
+    started(QStringLiteral("form panels"), [this] {
+        if (controller_) {
+            ControllerSeams seams = controller_->seams();
+            seams.forms = ControllerSeams().forms;
+            controller_->setSeams(seams);
+        }
+        forms_.reset();
     });
 }
 

@@ -50,6 +50,13 @@ void SchwebePanel::setAcceptsFocus(bool accepts) {
     Q_EMIT acceptsFocusChanged();
 }
 
+void SchwebePanel::takeFocus() {
+    if (neverKey_)
+        return;
+    setAcceptsFocus(true);
+    requestActivate();
+}
+
 bool SchwebePanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::PlatformSurface:

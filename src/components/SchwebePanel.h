@@ -30,6 +30,9 @@ public:
     bool neverKey() const { return neverKey_; }
     void setNeverKey(bool neverKey);
     bool acceptsFocus() const { return acceptsFocus_; }
+    // A form opened for typing: the panel accepts the focus until it is hidden and asks for it now,
+    // without activating the application's other windows.
+    void takeFocus();
 
 Q_SIGNALS:
     void neverKeyChanged();

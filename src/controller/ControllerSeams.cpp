@@ -43,6 +43,7 @@ ControllerSeams::ControllerSeams() {
     using detail_ControllerSeams::unavailable;
     notices = unavailable<NoticeSeam>();
     panels = unavailable<PanelSeam>();
+    forms = unavailable<FormPanelSeam>();
     assistant = unavailable<AssistantSeam>();
     dictionary = unavailable<DictionarySeam>();
     textModules = unavailable<TextModuleSeam>();

@@ -16,6 +16,7 @@
 #include "models/EditCommand.h"
 #include "models/Notification.h"
 #include "networking/APIError.h"
+#include "networking/AccountTypes.h"
 #include "networking/LLMTypes.h"
 #include "paste/TextModule.h"
 #include "paste/TextModuleCommand.h"
@@ -69,16 +70,27 @@ public:
     virtual bool livePillVisible() const { return false; }
     // The recording indicator of a starting dictation (the assistant's, for an assistant request).
     virtual void showRecordingIndicator(const std::shared_ptr<DictationSession>& session, bool assistant) {}
-    virtual void showQuickDictionary() {}
-    virtual void closeQuickDictionary() {}
-    virtual bool quickDictionaryVisible() const { return false; }
-    virtual void showFeedback() {}
-    virtual void hideFeedback() {}
-    virtual bool feedbackVisible() const { return false; }
     // One of the app's own floating panels holds the keyboard.
     virtual bool ownPanelIsKey() const { return false; }
     virtual bool ownInputPanelVisible() const { return false; }
     virtual double cursorPanelReservedHeight() const { return 0.0; }
+};
+
+// The two small forms that take typed input: the quick dictionary and the feedback form. Unlike
+// the indicators above they hold the keyboard while open. Absent: nothing opens, nothing is
+// visible or holds the keyboard.
+class FormPanelSeam {
+public:
+    virtual ~FormPanelSeam() = default;
+    virtual void showQuickDictionary() {}
+    virtual void closeQuickDictionary() {}
+    virtual bool quickDictionaryVisible() const { return false; }
+    virtual void showFeedback(FeedbackContext context) {}
+    // Closes the form and empties its draft.
+    virtual void hideFeedback() {}
+    virtual bool feedbackVisible() const { return false; }
+    // One of the forms holds the keyboard.
+    virtual bool formIsKey() const { return false; }
 };
 
 // The assistant: its answer panel, its cursor stage and its requests. Absent: no panel exists or
@@ -366,6 +378,7 @@ public:
 struct ControllerSeams {
     NoticeSeam* notices;
     PanelSeam* panels;
+    FormPanelSeam* forms;
     AssistantSeam* assistant;
     DictionarySeam* dictionary;
     TextModuleSeam* textModules;
@@ -382,5 +395,16 @@ struct ControllerSeams {
     // All unavailable.
     ControllerSeams();
 };
+
+// One of the app's own floating panels or forms holds the keyboard.
+inline bool anyOwnPanelIsKey(const ControllerSeams& seams) {
+    return seams.panels->ownPanelIsKey() || seams.forms->formIsKey();
+}
+
+// One of the app's own panels that take typed input is on screen.
+inline bool anyOwnInputPanelVisible(const ControllerSeams& seams) {
+    return seams.panels->ownInputPanelVisible() || seams.forms->quickDictionaryVisible() ||
+           seams.forms->feedbackVisible();
+}
 
 } // namespace zv

@@ -367,7 +367,7 @@ void DictationController::offerFeedbackPrompt(WallTime now) {
 bool DictationController::openFeedbackFromPrompt() {
     if (!isIdle())
         return false;
-    seams().panels->showFeedback();
+    seams().forms->showFeedback(FeedbackContext::Prompt);
     return true;
 }
 

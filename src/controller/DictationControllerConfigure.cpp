@@ -118,7 +118,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         monitor->onQuickTrigger = [self] {
             ZV_REQUIRE_MAIN();
             if (self && self->current_.enabled && self->isIdle())
-                self->seams().panels->showQuickDictionary();
+                self->seams().forms->showQuickDictionary();
         };
         monitor->onAssistantTrigger = [self] {
             ZV_REQUIRE_MAIN();

@@ -153,7 +153,7 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
     const auto coordinator = liveCoordinator(serial);
     if (!coordinator || current_.insertCallbackEpoch != epoch || !links().inserter)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
-    if (seams().panels->ownInputPanelVisible()) {
+    if (anyOwnInputPanelVisible(seams())) {
         logInsert(QStringLiteral("insert_refused"),
                   {{QStringLiteral("reason"), QStringLiteral("input_window")}});
         return live::PasteStart::refused(live::EndReason::targetUnclear);

@@ -151,7 +151,7 @@ QJsonObject DictationController::DiagUpload::toJson() const {
 
 std::function<bool()> DictationController::ownPanelIsKeyCheck() const {
     return [self = QPointer<const DictationController>(this)] {
-        return self && self->seams().panels->ownPanelIsKey();
+        return self && anyOwnPanelIsKey(self->seams());
     };
 }
 

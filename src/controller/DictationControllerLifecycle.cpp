@@ -195,8 +195,8 @@ void DictationController::disable() {
     delivery().cancelRecorderHide();
     seams().panels->hideRecorder();
     hideLivePill();
-    seams().panels->closeQuickDictionary();
-    seams().panels->hideFeedback();
+    seams().forms->closeQuickDictionary();
+    seams().forms->hideFeedback();
     feedbackPrompt = FeedbackPromptPolicy{};
     seams().notices->resetActions();
 

@@ -105,7 +105,7 @@ bool DictationController::hasUnfinishedWork() const {
 }
 
 bool DictationController::isOwnInputPanelVisible() const {
-    return seams().panels->quickDictionaryVisible() || seams().panels->feedbackVisible();
+    return seams().forms->quickDictionaryVisible() || seams().forms->feedbackVisible();
 }
 
 bool DictationController::isBusyForAutomaticUpdate() const {

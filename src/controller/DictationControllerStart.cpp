@@ -177,7 +177,7 @@ DictationController::prepareAnchorOrder(bool assistant, bool agentCapture,
     if (!anchor || assistant || agentCapture || current_.fnDemoUnlocked || practiceModule ||
         current_.demoRequiresSelection)
         return std::nullopt;
-    if ((seams().assistant->isAnswerInputFocused()) || (seams().panels->ownInputPanelVisible()))
+    if ((seams().assistant->isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
         return std::nullopt;
     return buildAnchorOrder(anchor);
 }
@@ -589,7 +589,7 @@ void DictationController::applyTranslationRestart() {
     const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     const bool signedIn = signedInUserID && signedInUserID();
-    const bool panel = seams().panels->ownInputPanelVisible();
+    const bool panel = anyOwnInputPanelVisible(seams());
     if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
         return;
     if (const auto monitor = links().hotkey.lock())

@@ -249,7 +249,7 @@ bool DictationDelivery::prePasteGuard(const PasteHandlers& h) {
     if (!c)
         return false;
     if (h.replacement && h.replacement->selectionIsCurrent) {
-        if (!h.replacement->selectionIsCurrent() || (c->seams().panels->ownPanelIsKey()))
+        if (!h.replacement->selectionIsCurrent() || anyOwnPanelIsKey(c->seams()))
             return false;
     }
     if (!h.startTarget)

@@ -75,7 +75,7 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
                                        std::function<void(HeldCommandResult)> done) {
     if (action == EditCommandAction::addToDictionary) {
         if (current().enabled)
-            seams().panels->showQuickDictionary();
+            seams().forms->showQuickDictionary();
         done(HeldCommandResult::executed);
         return;
     }
@@ -377,7 +377,7 @@ void DictationDelivery::finishDirectDelivery(live::DeliveryOutcome outcome, cons
         segments << DiagSegment{int(d.segIdx), d.inserted, d.corrected};
     delivery->uploadDiagSegments(segments, context.clientReference, context.token);
     if (panelWanted && outcome == live::DeliveryOutcome::completed && delivery->current().enabled)
-        delivery->seams().panels->showQuickDictionary();
+        delivery->seams().forms->showQuickDictionary();
 }
 
 } // namespace zv

@@ -126,7 +126,7 @@ bool DictationTriggers::deviceAssistantPressed(std::optional<DictationDeviceProd
 
 void DictationTriggers::showQuickDictionaryFromKey() {
     if (current().enabled && start().isIdle())
-        seams().panels->showQuickDictionary();
+        seams().forms->showQuickDictionary();
 }
 
 void DictationTriggers::handleAssistantTrigger() {

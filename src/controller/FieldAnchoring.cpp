@@ -62,9 +62,7 @@ FieldAnchoring::FieldAnchoring(const ControllerContext& context, CurrentDictatio
 FieldAnchoring::~FieldAnchoring() = default;
 
 std::function<bool()> FieldAnchoring::ownPanelIsKeyCheck() const {
-    return [self = QPointer<const FieldAnchoring>(this)] {
-        return self && self->seams().panels->ownPanelIsKey();
-    };
+    return [self = QPointer<const FieldAnchoring>(this)] { return self && anyOwnPanelIsKey(self->seams()); };
 }
 
 bool FieldAnchoring::deliveryBusy() const {
@@ -99,7 +97,7 @@ bool FieldAnchoring::isReadyForAnchorCommand() {
     const auto s = links().session.lock();
     return current().enabled && s && s->phase() == DictationSession::Phase::idle && !deliveryBusy() &&
            !state_.fieldNavigation && !state_.anchorTask && state_.pendingAnchorSteps == 0 &&
-           !(seams().panels->ownPanelIsKey());
+           !anyOwnPanelIsKey(seams());
 }
 
 void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optional<QString>& detail,

@@ -104,7 +104,7 @@ bool FieldAnchoring::canContinueFieldNavigation() {
     const auto s = links().session.lock();
     return current().enabled && s && s->phase() == DictationSession::Phase::idle &&
            !steps_.deliveryState->deliveryInProgress() && !steps_.deliveryState->pasteGraceOpen() &&
-           !(seams().panels->ownPanelIsKey()) && !current().needsAccessibility;
+           !anyOwnPanelIsKey(seams()) && !current().needsAccessibility;
 }
 
 void FieldAnchoring::reportFieldNavigationFailure() {
@@ -180,7 +180,7 @@ void FieldAnchoring::runPendingFieldSteps() {
         endFieldNavigation(false);
         return;
     }
-    if ((seams().panels->ownPanelIsKey()) || !current().enabled || state_.fieldNavigation->isInterrupted()) {
+    if (anyOwnPanelIsKey(seams()) || !current().enabled || state_.fieldNavigation->isInterrupted()) {
         endFieldNavigation(true);
         return;
     }
@@ -284,7 +284,7 @@ void FieldAnchoring::runPendingAnchorSteps() {
         return;
     }
     if (Scheduler::current().uptime() > state_.anchorStepDeadline || !current().enabled ||
-        (seams().panels->ownPanelIsKey()) || current().needsAccessibility) {
+        anyOwnPanelIsKey(seams()) || current().needsAccessibility) {
         if (modifierKeyHeld())
             reportFieldNavigationFailure();
         clearAnchorSteps();
@@ -370,7 +370,7 @@ void FieldAnchoring::fieldStepFromDevice(bool forward, std::function<void(Reject
         steps_.refusals->reportAccessibilityMissing();
         return tell(Rejection::noAx);
     }
-    if (seams().panels->ownPanelIsKey())
+    if (anyOwnPanelIsKey(seams()))
         return tell(Rejection::panel);
     if (state_.fieldAnchor) {
         requestFieldStep(forward);

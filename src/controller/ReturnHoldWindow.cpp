@@ -38,7 +38,7 @@ void ReturnHoldWindow::open() {
     state_.used = true;
     if (current().outputMode == DictationOutputMode::panelLive)
         return;
-    if (seams().panels->ownPanelIsKey())
+    if (anyOwnPanelIsKey(seams()))
         return;
     FieldTextAccessor* fx = fields();
     const std::optional<RunningApplication> front =
@@ -77,7 +77,7 @@ void ReturnHoldWindow::tick() {
     if (!state_.open)
         return;
     seams().keyMonitor->writeMainBeat(uptimeSeconds());
-    if (seams().panels->ownPanelIsKey())
+    if (anyOwnPanelIsKey(seams()))
         return close(QStringLiteral("own_panel"), false);
     if (!delivery_.deliveryInProgress())
         return close(QStringLiteral("delivered"), true);

@@ -158,7 +158,7 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     c.pendingAgentCapture.reset();
 
     bool quickVisible = true;
-    fakes.panels.on.quickDictionaryPanelVisible = [&] { return quickVisible; };
+    fakes.forms.on.quickDictionaryPanelVisible = [&] { return quickVisible; };
     EXPECT_TRUE(c.isOwnInputPanelVisible());
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     quickVisible = false;

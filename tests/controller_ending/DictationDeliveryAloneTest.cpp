@@ -61,7 +61,7 @@ protected:
 TEST_F(DictationDeliveryAlone, AHeldCommandIsRunRefusedOrLeftUnclear) {
     using R = DictationDelivery::HeldCommandResult;
     int panels = 0;
-    fakes.panels.on.showQuickDictionary = [&] { ++panels; };
+    fakes.forms.on.showQuickDictionary = [&] { ++panels; };
     std::vector<std::pair<QString, int>> refusals;
     part->hooks().postCommandRefusal = [&](const QString& title, const std::optional<QString>&, int kind) {
         refusals.emplace_back(title, kind);
@@ -88,7 +88,7 @@ TEST_F(DictationDeliveryAlone, AHeldCommandIsRunRefusedOrLeftUnclear) {
 // the pending dictionary panel is used up without opening, and the dictation goes to the history.
 TEST_F(DictationDeliveryAlone, ClosingWithoutACoordinatorTidiesUp) {
     int panels = 0;
-    fakes.panels.on.showQuickDictionary = [&] { ++panels; };
+    fakes.forms.on.showQuickDictionary = [&] { ++panels; };
     neighbours.coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
     neighbours.dictionaryPanel = true;
     EXPECT_TRUE(part->deliverFinalText(nullptr, false, std::nullopt, std::nullopt));

@@ -19,7 +19,7 @@ protected:
         ControllerFixture::SetUp();
         paste.frontPid = 100;
         target = std::make_unique<test::SimPasteTarget>(desktop, paste, *fx);
-        fakes.panels.on.showQuickDictionary = [this] { ++panels; };
+        fakes.forms.on.showQuickDictionary = [this] { ++panels; };
         spies.on.reportIncompleteRecording = [this](const DictationController::PendingPartialCard& card) {
             cards << card.audioURL;
         };

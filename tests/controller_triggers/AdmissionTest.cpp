@@ -67,7 +67,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         {"microphone denied",
          [](AdmissionTest& t) { t.micPermission->setStatus(MicrophoneAuthorization::denied); },
          Rejection::micDenied},
-        {"own panel", [](AdmissionTest& t) { t.fakes.panels.on.feedbackPanelVisible = [] { return true; }; },
+        {"own panel", [](AdmissionTest& t) { t.fakes.forms.on.feedbackPanelVisible = [] { return true; }; },
          Rejection::panel},
         {"lid closed", [](AdmissionTest& t) { t.pick.blocked = true; }, Rejection::clamshell},
         {"signed out", [](AdmissionTest& t) { test::links(t.c).store = nullptr; }, Rejection::signedOut},
@@ -83,7 +83,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         test::network(c) = true;
         test::current(c).needsAccessibility = false;
         micPermission->setStatus(MicrophoneAuthorization::authorized);
-        fakes.panels.on.feedbackPanelVisible = [] { return false; };
+        fakes.forms.on.feedbackPanelVisible = [] { return false; };
         pick = {};
         test::links(c).store = sessions.get();
         k.arrange(*this);

@@ -106,7 +106,7 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
 
 TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevicesAndAgentMode) {
     using Kind = SettingsCategory::Kind;
-    test::FakePanel panels; // before the app: it outlives the controller
+    test::FakeForms forms; // before the app: it outlives the controller
     auto app = detail_ShellApplicationTest::simulatedApp();
     std::optional<AgentModeBindings> agent;
     std::function<void()> agentSettings;
@@ -157,10 +157,13 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
 
     // The panels open only while no dictation runs (the quick dictionary only while enabled).
     int quick = 0, feedback = 0;
-    panels.on.showQuickDictionary = [&] { ++quick; };
-    panels.on.showFeedbackPanel = [&] { ++feedback; };
+    forms.on.showQuickDictionary = [&] { ++quick; };
+    forms.on.showFeedbackPanel = [&](FeedbackContext context) {
+        EXPECT_EQ(context, FeedbackContext::Menu);
+        ++feedback;
+    };
     ControllerSeams seams = controller.seams();
-    seams.panels = &panels;
+    seams.forms = &forms;
     controller.setSeams(seams);
     test::current(controller).enabled = true;
     app->appDelegate().openQuickDictionary();

@@ -96,12 +96,6 @@ struct FakePanel : PanelSeam {
         std::function<void()> hideLivePill;
         std::function<bool()> livePillVisible;
         std::function<void(const std::shared_ptr<DictationSession>&, bool)> showRecordingIndicator;
-        std::function<void()> showQuickDictionary;
-        std::function<void()> closeQuickDictionaryPanel;
-        std::function<bool()> quickDictionaryPanelVisible;
-        std::function<void()> showFeedbackPanel;
-        std::function<void()> hideFeedbackPanel;
-        std::function<bool()> feedbackPanelVisible;
         std::function<bool()> ownPanelIsKey;
         std::function<bool()> ownInputPanelVisible;
         std::function<double()> cursorPanelReservedHeight;
@@ -137,33 +131,6 @@ struct FakePanel : PanelSeam {
             return on.showRecordingIndicator(session, assistant);
         PanelSeam::showRecordingIndicator(session, assistant);
     }
-    void showQuickDictionary() override {
-        if (on.showQuickDictionary)
-            return on.showQuickDictionary();
-        PanelSeam::showQuickDictionary();
-    }
-    void closeQuickDictionary() override {
-        if (on.closeQuickDictionaryPanel)
-            return on.closeQuickDictionaryPanel();
-        PanelSeam::closeQuickDictionary();
-    }
-    bool quickDictionaryVisible() const override {
-        return on.quickDictionaryPanelVisible ? on.quickDictionaryPanelVisible()
-                                              : PanelSeam::quickDictionaryVisible();
-    }
-    void showFeedback() override {
-        if (on.showFeedbackPanel)
-            return on.showFeedbackPanel();
-        PanelSeam::showFeedback();
-    }
-    void hideFeedback() override {
-        if (on.hideFeedbackPanel)
-            return on.hideFeedbackPanel();
-        PanelSeam::hideFeedback();
-    }
-    bool feedbackVisible() const override {
-        return on.feedbackPanelVisible ? on.feedbackPanelVisible() : PanelSeam::feedbackVisible();
-    }
     bool ownPanelIsKey() const override {
         return on.ownPanelIsKey ? on.ownPanelIsKey() : PanelSeam::ownPanelIsKey();
     }
@@ -174,6 +141,44 @@ struct FakePanel : PanelSeam {
         return on.cursorPanelReservedHeight ? on.cursorPanelReservedHeight()
                                             : PanelSeam::cursorPanelReservedHeight();
     }
+};
+
+// FormPanelSeam with a hook per member; an unset hook answers as the unavailable peer.
+struct FakeForms : FormPanelSeam {
+    struct Hooks {
+        std::function<void()> showQuickDictionary;
+        std::function<void()> closeQuickDictionaryPanel;
+        std::function<bool()> quickDictionaryPanelVisible;
+        std::function<void(FeedbackContext)> showFeedbackPanel;
+        std::function<void()> hideFeedbackPanel;
+        std::function<bool()> feedbackPanelVisible;
+        std::function<bool()> formIsKey;
+    };
+    Hooks on;
+
+    void showQuickDictionary() override {
+        if (on.showQuickDictionary)
+            on.showQuickDictionary();
+    }
+    void closeQuickDictionary() override {
+        if (on.closeQuickDictionaryPanel)
+            on.closeQuickDictionaryPanel();
+    }
+    bool quickDictionaryVisible() const override {
+        return on.quickDictionaryPanelVisible ? on.quickDictionaryPanelVisible() : false;
+    }
+    void showFeedback(FeedbackContext context) override {
+        if (on.showFeedbackPanel)
+            on.showFeedbackPanel(context);
+    }
+    void hideFeedback() override {
+        if (on.hideFeedbackPanel)
+            on.hideFeedbackPanel();
+    }
+    bool feedbackVisible() const override {
+        return on.feedbackPanelVisible ? on.feedbackPanelVisible() : false;
+    }
+    bool formIsKey() const override { return on.formIsKey ? on.formIsKey() : false; }
 };
 
 // AssistantSeam with a hook per member; an unset hook answers as the unavailable peer.
@@ -949,6 +954,7 @@ struct FakeDictationFlow : DictationFlowSeam {
 struct SeamFakes {
     FakeNotice notices;
     FakePanel panels;
+    FakeForms forms;
     FakeAssistant assistant;
     FakeDictionary dictionary;
     FakeTextModule textModules;
@@ -966,6 +972,7 @@ struct SeamFakes {
         ControllerSeams s;
         s.notices = &notices;
         s.panels = &panels;
+        s.forms = &forms;
         s.assistant = &assistant;
         s.dictionary = &dictionary;
         s.textModules = &textModules;

@@ -1,0 +1,133 @@
+#include "app/ApplicationForms.h"
+
+#include "assistant/SelectionCapture.h"
+#include "diagnostics/TelemetryUploader.h"
+#include "fields/FieldTextAccessor.h"
+#include "foundation/Scheduler.h"
+#include "foundation/StoredDate.h"
+#include "foundation/UserDefaults.h"
+#include "stores/DictionaryStore.h"
+#include "stores/SessionStore.h"
+#include "views/forms/FeedbackPresenter.h"
+#include "views/forms/QuickDictionaryModel.h"
+#include "views/forms/QuickDictionaryPresenter.h"
+
+#include <QLocale>
+
+namespace zv {
+
+namespace detail_ApplicationForms {
+
+// The focused element is a password field (also inside a web page).
+bool secureFieldFocused(FieldTextAccessor& fields) {
+    if (fields.isSecureFieldFocused())
+        return true;
+    const auto focused = fields.focusedElement();
+    return focused && fields.isSecureElement(fields.resolveWebAreaFocus(*focused));
+}
+
+} // namespace detail_ApplicationForms
+
+ApplicationForms::ApplicationForms(Services services)
+    : dictionary_(services.dictionary), appearance_(services.appearance) {
+    quick_ = std::make_unique<QuickDictionaryPresenter>(*services.engine, services.dictionary);
+    quick_->appearance = services.appearance;
+    if (services.selection && services.fields) {
+        SelectionCapture* selection = services.selection;
+        FieldTextAccessor* fields = services.fields;
+        quick_->readSelection = [selection, fields](QuickDictionaryPresenter::SelectionDone done) {
+            // What is typed into a password field is never taken over.
+            if (detail_ApplicationForms::secureFieldFocused(*fields))
+                return done(std::nullopt);
+            selection->selectedText(std::move(done));
+        };
+    }
+
+    QPointer<SessionStore> session(services.session);
+    std::weak_ptr<UserDefaults> defaults = services.defaults;
+    TelemetryUploader* uploader = services.uploader;
+    FeedbackModel::Services send{services.client,
+                                 [defaults] {
+                                     const auto d = defaults.lock();
+                                     return d ? currentInstallationFacts(*d, QLocale().name().left(2))
+                                              : InstallationFacts{};
+                                 },
+                                 [uploader](const QString& token) {
+                                     if (uploader)
+                                         uploader->flush(token);
+                                 }};
+    FeedbackPresenter::Callbacks callbacks;
+    callbacks.token = [session]() -> std::optional<QString> {
+        if (!session || !session->session())
+            return std::nullopt;
+        return session->session()->token;
+    };
+    callbacks.onSent = [defaults] {
+        if (const auto d = defaults.lock())
+            d->set(QStringLiteral("feedbackPrompt.pausedUntil"),
+                   dateTimeFromWallTime(Scheduler::current().clock().wall() + std::chrono::seconds(604800)));
+    };
+    feedback_ = std::make_unique<FeedbackPresenter>(*services.engine, std::move(send), std::move(callbacks));
+    feedback_->appearance = services.appearance;
+    // A refused token ends the session only when it is the current one; only then does the draft go.
+    // A 401 for an older token leaves the session and the draft as they are.
+    feedback_->model().onUnauthorized = [session,
+                                         presenter = QPointer(feedback_.get())](const QString& token) {
+        if (!session)
+            return;
+        const bool wasCurrent = session->session() && session->session()->token == token;
+        session->handleUnauthorized(token);
+        if (presenter && wasCurrent && !session->session())
+            presenter->hide(true);
+    };
+}
+
+ApplicationForms::~ApplicationForms() = default;
+
+QVariantMap ApplicationForms::viewProperties(const QString& viewFile) {
+    QObject* model = nullptr;
+    if (viewFile == QLatin1String("forms/FeedbackPanel.qml")) {
+        model = &feedback_->model();
+    } else if (viewFile == QLatin1String("forms/QuickDictionaryPanel.qml")) {
+        model = quick_->model();
+        if (!model) {
+            if (!pictureModel_)
+                pictureModel_ = std::make_unique<QuickDictionaryModel>(dictionary_, QString());
+            model = pictureModel_.get();
+        }
+    } else {
+        return {};
+    }
+    return {{QStringLiteral("model"), QVariant::fromValue(model)},
+            {QStringLiteral("appearance"), QVariant::fromValue(appearance_.data())}};
+}
+
+void ApplicationForms::showQuickDictionary() {
+    quick_->show();
+}
+
+void ApplicationForms::closeQuickDictionary() {
+    quick_->close();
+}
+
+bool ApplicationForms::quickDictionaryVisible() const {
+    return quick_->isVisible();
+}
+
+void ApplicationForms::showFeedback(FeedbackContext context) {
+    feedback_->show(context);
+}
+
+void ApplicationForms::hideFeedback() {
+    feedback_->hide(true);
+}
+
+bool ApplicationForms::feedbackVisible() const {
+    return feedback_->isVisible();
+}
+
+bool ApplicationForms::formIsKey() const {
+    return quick_->isKey() || feedback_->isKey();
+}
+
+} // namespace zv

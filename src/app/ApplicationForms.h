@@ -1,0 +1,70 @@
+#pragma once
+// The controller's two small forms as the application object builds them: the quick dictionary on
+// the dictionary store, pre-filled with the text selected in front (never from a password field),
+// and the feedback form on the API client with the session's token. A 401 for the token it sent
+// closes the feedback form with its draft emptied only when the session really ended with it.
+
+#include "controller/ControllerSeams.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <memory>
+
+class QQmlEngine;
+class QObject;
+
+namespace zv {
+
+class APIClient;
+class DictionaryStore;
+class FeedbackPresenter;
+class FieldTextAccessor;
+class QuickDictionaryModel;
+class QuickDictionaryPresenter;
+class SelectionCapture;
+class SessionStore;
+class TelemetryUploader;
+class UserDefaults;
+
+class ApplicationForms final : public FormPanelSeam {
+public:
+    struct Services {
+        QQmlEngine* engine = nullptr;
+        DictionaryStore* dictionary = nullptr;
+        SelectionCapture* selection = nullptr;
+        FieldTextAccessor* fields = nullptr;
+        APIClient* client = nullptr;
+        SessionStore* session = nullptr;
+        TelemetryUploader* uploader = nullptr;
+        std::shared_ptr<UserDefaults> defaults;
+        QObject* appearance = nullptr;
+    };
+
+    explicit ApplicationForms(Services services);
+    ~ApplicationForms() override;
+
+    void showQuickDictionary() override;
+    void closeQuickDictionary() override;
+    bool quickDictionaryVisible() const override;
+    void showFeedback(FeedbackContext context) override;
+    void hideFeedback() override;
+    bool feedbackVisible() const override;
+    bool formIsKey() const override;
+
+    // The properties of a form's window file for a picture of it (screenshots): the open form's
+    // model, else a form as it opens without a selection. Empty for other files.
+    QVariantMap viewProperties(const QString& viewFile);
+
+    QuickDictionaryPresenter& quickDictionary() { return *quick_; }
+    FeedbackPresenter& feedback() { return *feedback_; }
+
+private:
+    std::unique_ptr<QuickDictionaryPresenter> quick_;
+    std::unique_ptr<FeedbackPresenter> feedback_;
+    std::unique_ptr<QuickDictionaryModel> pictureModel_;
+    QPointer<DictionaryStore> dictionary_;
+    QPointer<QObject> appearance_;
+};
+
+} // namespace zv

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Templates as T
+import ZelvanVoice.Components
+
+// A multi-line text field at a fixed height on a glass or document surface; its text scrolls
+// inside it. Over the top-leading corner, while it is empty, the placeholder in the body style.
+FocusScope {
+    id: root
+
+    enum Surface {
+        Glass,
+        Document
+    }
+
+    property int surface: OnboardingTryField.Glass
+    property alias text: area.text
+    property string placeholderText
+    // The user changed the text (typing, pasting, deleting).
+    signal textEdited
+
+    implicitWidth: 320
+    implicitHeight: 120
+
+    ZVMaterial {
+        id: surface
+
+        // The material draws its surface inside its margin (room for the shadow).
+        anchors.fill: parent
+        anchors.margins: -surface.margin
+        kind: root.surface === OnboardingTryField.Document ? ZVMaterial.Document : ZVMaterial.Material
+        style: ZVMaterial.Control
+        radius: 12
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: area.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+
+        T.TextArea.flickable: T.TextArea {
+            id: area
+
+            objectName: "TryFieldArea"
+            focus: true
+            wrapMode: TextEdit.Wrap
+            topPadding: 8
+            bottomPadding: 8
+            leftPadding: 13
+            rightPadding: 13
+            font: ZVTextStyles.body.font
+            color: ZVEnv.palette.zvTextPrimary
+            selectionColor: Qt.rgba(ZVEnv.palette.zvAccent.r, ZVEnv.palette.zvAccent.g,
+                                    ZVEnv.palette.zvAccent.b, 0.3)
+            selectedTextColor: ZVEnv.palette.zvTextPrimary
+            onTextChanged: if (area.activeFocus)
+                               root.textEdited()
+        }
+    }
+
+    ZVText {
+        x: 13
+        y: 8
+        width: root.width - 26
+        textStyle: ZVTextStyles.body
+        color: ZVEnv.palette.zvTextPlaceholder
+        text: root.placeholderText
+        visible: area.length === 0 && !area.preeditText
+        wrapMode: Text.Wrap
+        Accessible.ignored: true
+    }
+}

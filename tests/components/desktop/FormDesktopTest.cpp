@@ -1,0 +1,61 @@
+// The quick dictionary on a real X11 desktop: opened over another window it takes the keyboard,
+// takes typed terms and Return, and gives the keyboard back when it closes on Esc.
+
+#include "app/Application.h"
+#include "app/ApplicationForms.h"
+#include "components/SchwebePanel.h"
+#include "support/ManualScheduler.h"
+#include "support/TestEnvironment.h"
+#include "views/forms/QuickDictionaryModel.h"
+#include "views/forms/QuickDictionaryPresenter.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    auto app = std::make_unique<Application>(
+        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    ASSERT_TRUE(app->showComponentGallery(false));
+    QQuickWindow* gallery = app->componentGallery();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return gallery->isExposed(); }));
+    gallery->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return gallery->isActive(); }));
+
+    ASSERT_TRUE(app->forms());
+    QuickDictionaryPresenter& quick = app->forms()->quickDictionary();
+    quick.readSelection = [](QuickDictionaryPresenter::SelectionDone done) { done(std::nullopt); };
+    app->forms()->showQuickDictionary();
+    SchwebePanel* panel = quick.panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return panel->isExposed() && panel->isActive(); }))
+        << "the form holds the keyboard";
+    EXPECT_TRUE(app->forms()->formIsKey());
+    for (const char c : {'O', 'm', 'e', 'g', 'a'})
+        QTest::keyClick(panel, c);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return quick.model()->draft() == QStringLiteral("Omega"); }));
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(quick.model()->confirmation(), QStringLiteral("Hinzugefügt: Omega"));
+    app->forms()->closeQuickDictionary();
+
+    // Esc closes a fresh form at once, adding nothing.
+    app->forms()->showQuickDictionary();
+    panel = quick.panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return panel->isActive(); }));
+    for (const char c : {'P', 's', 'i'})
+        QTest::keyClick(panel, c);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(app->forms()->quickDictionaryVisible());
+    app->stop();
+}
+
+} // namespace zv::test
