@@ -267,6 +267,17 @@ public:
     // The user went on in a session: its finished and failed cards are cleared.
     void sessionWeitergezogen(const QString& sessionId, const QString& adapter,
                               const std::optional<QString>& turnId = std::nullopt);
+    // Pausing: by hand (`ausgeblendet`: the panel was closed) or while another program holds the
+    // microphone. A pause stops what talks to the user, lets held stops go and keeps waiting
+    // permission requests alive (or, with the panel closed, sends them back); `ids` are kept for
+    // the catch-up.
+    void pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<QUuid> ids = {});
+    // Ends the pause for `grund` (none: every reason); the catch-up follows unless it was hidden.
+    void pauseBeenden(std::optional<AgentPauseGrund> grund = std::nullopt);
+    // The menu's and the panel's toggle.
+    void pauseUmschaltenManuell();
+    void nachholenStarten();
+
     // The voice round that reads items aloud (none: items are not read).
     void hoerrundeVerbinden(AgentHoerrunde* runde) { runde_ = runde; }
     AgentHoerrunde* hoerrundeLauf() const { return runde_.data(); }

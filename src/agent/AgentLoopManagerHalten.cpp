@@ -472,6 +472,79 @@ void AgentLoopManager::sessionWeitergezogen(const QString& sessionId, const QStr
         store_->markiereUeberholt(id);
 }
 
+// Pause.
+
+void AgentLoopManager::pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<QUuid> ids) {
+    const auto anhaengen = [&ids](const QList<QUuid>& weitere) {
+        for (const QUuid& id : weitere)
+            if (!ids.contains(id))
+                ids.append(id);
+    };
+    const bool vorher = store_->pausiert();
+    store_->pausieren(grund, ausgeblendet);
+    const bool versteckt = store_->pauseAusgeblendet();
+    if (!vorher) {
+        qCInfo(lcAgentLoop).noquote()
+            << QStringLiteral("Pause: %1%2")
+                   .arg(toRaw(grund), versteckt ? QStringLiteral(" (Panel geschlossen)") : QString());
+        if (runde_)
+            anhaengen(runde_->pausieren());
+        alleHalteFreigeben();
+        if (!versteckt)
+            anhaengen(freigabenHalten(1800));
+    }
+    if (versteckt) {
+        freigabenAbbrechen(false);
+        QList<QUuid> uebergeben = store_->nachholenAbschliessen();
+        uebergeben.append(ids);
+        for (const QUuid& id : uebergeben)
+            entwurfUebergeben(id);
+    } else if (freisprechen() && !ids.isEmpty()) {
+        QList<QUuid> merken;
+        for (const QUuid& id : ids)
+            if (const std::optional<AgentInboxItem> item = store_->element(id);
+                item && !store_->istStumm(*item))
+                merken.append(id);
+        store_->zumNachholenVormerken(merken, ids.first());
+    }
+}
+
+void AgentLoopManager::pauseBeenden(std::optional<AgentPauseGrund> grund) {
+    const bool vorher = store_->pausiert();
+    const bool versteckt = store_->pauseAusgeblendet();
+    store_->pauseBeenden(grund);
+    if (!vorher || store_->pausiert())
+        return;
+    qCInfo(lcAgentLoop) << "Pause beendet";
+    if (versteckt)
+        return;
+    freigabenHalten(300);
+    nachholenStarten();
+}
+
+void AgentLoopManager::pauseUmschaltenManuell() {
+    if (store_->pausiert())
+        pauseBeenden();
+    else
+        pauseBeginnen(AgentPauseGrund::manuell, false);
+}
+
+void AgentLoopManager::nachholenStarten() {
+    const AgentNachholPlan plan =
+        store_->nachholenBeginnen([self = QPointer<AgentLoopManager>(this)](const AgentInboxItem& item) {
+            return self && self->store_->istStumm(item);
+        });
+    for (const QUuid& id : plan.verworfeneEntwuerfe)
+        entwurfUebergeben(id);
+    if (freisprechen() && agentModusBereit() && runde_) {
+        if (!plan.lesen.isEmpty())
+            runde_->nachholen(plan.lesen);
+        return;
+    }
+    for (const QUuid& id : store_->nachholenAbschliessen())
+        entwurfUebergeben(id);
+}
+
 // Codex replies.
 
 void AgentLoopManager::codexNachrichtSenden(const QUuid& itemId, const QString& text, bool ausRunde,

@@ -1378,3 +1378,47 @@ TEST(AgentLoopManager, ASupportFolderReplacedByALinkIsNotRemoved) {
 }
 
 } // namespace zv
+
+namespace zv {
+
+TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThemBack) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    auto stop = f.request(stopHalt("h1"));
+    auto frage = f.request(freigabe("n1"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+
+    // With the panel open: the stop is released, the permission request waits 1800 s more.
+    m.pauseUmschaltenManuell();
+    EXPECT_TRUE(m.store().pausiert());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: manuell")));
+    EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
+    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 1800'000'000'000ull);
+    std::vector<Json> replies;
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        replies = frage->replies();
+        return !replies.empty();
+    }));
+    EXPECT_EQ(replies[0]["status"], "held");
+    EXPECT_EQ(replies[0]["expires_in_seconds"], 1800);
+
+    // Resuming leaves it 300 s; closing the panel pauses hidden and sends it back.
+    m.pauseUmschaltenManuell();
+    EXPECT_FALSE(m.store().pausiert());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause beendet")));
+    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 300'000'000'000ull);
+    m.pauseBeginnen(AgentPauseGrund::manuell, true);
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Pause: manuell (Panel geschlossen)")));
+    replies = f.replies(*frage);
+    EXPECT_EQ(replies.back()["status"], "cancelled");
+    EXPECT_EQ(replies.back()["reason"], "not_waiting");
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+}
+
+} // namespace zv
