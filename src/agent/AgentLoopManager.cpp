@@ -607,6 +607,14 @@ void AgentLoopManager::inBetriebNehmen() {
 
 void AgentLoopManager::einstellungenGeaendert() {
     agentModusAnwenden();
+    // Without hands-free mode nothing is read or waited for by voice.
+    if (!freisprechen()) {
+        if (runde_)
+            runde_->beenden(false);
+        freigabenAbbrechen(false);
+        for (const QUuid& id : store_->nachholenAbschliessen())
+            entwurfUebergeben(id);
+    }
 }
 
 void AgentLoopManager::agentModusAnwenden() {

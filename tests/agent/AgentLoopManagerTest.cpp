@@ -1419,6 +1419,16 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     EXPECT_EQ(replies.back()["status"], "cancelled");
     EXPECT_EQ(replies.back()["reason"], "not_waiting");
     EXPECT_TRUE(m.offeneFragen().isEmpty());
+
+    // Switching hands-free mode off sends a waiting permission request back as well.
+    m.pauseBeenden();
+    m.inBetriebNehmen();
+    auto spaeter = f.request(freigabe("n2"));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
+    test::scheduler().settle();
+    EXPECT_EQ(f.replies(*spaeter).back()["reason"], "not_waiting");
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
 }
 
 } // namespace zv
