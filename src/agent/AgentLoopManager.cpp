@@ -1,5 +1,6 @@
 #include "agent/AgentLoopManager.h"
 
+#include "agent/AgentIntegrationFiles.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
 #include "agent/AgentSprache.h"
@@ -185,7 +186,8 @@ grokSitzungsWechsel(const QJsonObject& event) {
 AgentLoopManager::AgentLoopManager(Config config, QObject* parent)
     : QObject(parent), store_(std::move(config.store)), integrations_(std::move(config.integrations)),
       home_(std::move(config.home)), defaults_(config.defaults), record_(std::move(config.record)),
-      count_(std::move(config.count)), eingangGeaendert_(std::move(config.eingangGeaendert)) {
+      count_(std::move(config.count)), eingangGeaendert_(std::move(config.eingangGeaendert)),
+      benachrichtigen_(std::move(config.benachrichtigen)) {
     if (store_->persistence())
         verzeichnis_ = store_->persistence()->directory;
     store_->onItemsRemoved = [self = QPointer<AgentLoopManager>(this)](const QList<QUuid>& ids) {
@@ -272,6 +274,7 @@ void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
     if (ids.isEmpty())
         return;
     const QSet<QUuid> set(ids.begin(), ids.end());
+    stopsFreigeben(set);
     uebergabenEntfernen(set);
     if (eingeklappterEntwurf_ && set.contains(*eingeklappterEntwurf_))
         setEingeklappterEntwurf(std::nullopt);
@@ -399,8 +402,13 @@ void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QSt
             return;
         }
         // A Grok prompt or a cancelled stop only tells that the session went on: never a card.
-        if (adapter == u"grok" && grokSitzungsWechsel(*event))
-            return;
+        if (adapter == u"grok") {
+            if (const auto wechsel = grokSitzungsWechsel(*event)) {
+                if (const auto* mitIds = std::get_if<GrokSitzungsWechsel>(&*wechsel))
+                    sessionWeitergezogen(mitIds->sessionId, adapter, mitIds->promptId);
+                return;
+            }
+        }
     }
     ereignisAuswerten(payload, adapter, std::move(completion));
 }
@@ -450,8 +458,7 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
     }
     if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
         qCInfo(lcAgentLoop).noquote()
-            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)")
-                   .arg(toRaw(drop->reason), adapter);
+            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)").arg(toRaw(drop->reason), adapter);
         if (const auto grund = detail_AgentLoopManager::ablehnungsGrund(drop->reason))
             ablehnungMelden(adapter, *grund);
         return;
@@ -467,6 +474,8 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
     }
     qCInfo(lcAgentLoop).noquote()
         << QStringLiteral("Agent-Ereignis: Karte %1 (%2)").arg(ereignisArtName(item), adapter);
+    if (item.eventKind == AgentEventKind::turnCompleted && item.sourceEvent == QLatin1String("Stop"))
+        hauptFreigabenUeberholen(item.sessionId, item.adapter);
     if (defaults_) {
         const double sekunden =
             std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
@@ -485,9 +494,49 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
 }
 
 void AgentLoopManager::melden(const AgentInboxItem& card) {
+    const bool freisprechen = this->freisprechen();
+    const bool stumm = store_->istStumm(card);
+    const bool inhalt =
+        card.eventKind == AgentEventKind::question || card.eventKind == AgentEventKind::needsAttention ||
+        card.eventKind == AgentEventKind::permission || card.eventKind == AgentEventKind::turnCompleted ||
+        card.eventKind == AgentEventKind::turnFailed;
+    // Kept for the catch-up after the pause, even when it was announced before.
+    if (store_->pausiert() && !store_->pauseAusgeblendet() && freisprechen && !stumm && inhalt)
+        store_->zumNachholenVormerken({card.id});
+    if (gemeldeteElemente_.contains(card.id))
+        return;
     gemeldeteElemente_.insert(card.id);
     if (onGemeldet)
         onGemeldet(card);
+    if (stumm) {
+        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Meldung unterdrückt: %1 stumm").arg(stummArt(card));
+        return;
+    }
+    if (!inhalt)
+        return;
+    if (store_->pausiert()) {
+        qCInfo(lcAgentLoop) << "Meldung gesammelt: Pause";
+        return;
+    }
+    if (freisprechen) {
+        qCInfo(lcAgentLoop).noquote() << QStringLiteral("Hörrunde: %1 eingereiht").arg(ereignisArtName(card));
+        if (runde_)
+            runde_->einreihen(card.id);
+    } else {
+        qCInfo(lcAgentLoop) << "Hörrunde: nicht eingereiht, Sprachmodus aus";
+    }
+    if (card.eventKind == AgentEventKind::turnCompleted &&
+        !(defaults_ &&
+          defaults_->boolValue(QStringLiteral("settings.agentFertigMitteilungen")).value_or(false)))
+        return;
+    if (benachrichtigen_) {
+        const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(card);
+        benachrichtigen_(card, eintrag ? eintrag->name : std::nullopt);
+    }
+}
+
+bool AgentLoopManager::freisprechen() const {
+    return defaults_ && defaults_->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
 }
 
 // Session follow-ups.
@@ -558,6 +607,14 @@ void AgentLoopManager::inBetriebNehmen() {
 
 void AgentLoopManager::einstellungenGeaendert() {
     agentModusAnwenden();
+    // Without hands-free mode nothing is read or waited for by voice.
+    if (!freisprechen()) {
+        if (runde_)
+            runde_->beenden(false);
+        freigabenAbbrechen(false);
+        for (const QUuid& id : store_->nachholenAbschliessen())
+            entwurfUebergeben(id);
+    }
 }
 
 void AgentLoopManager::agentModusAnwenden() {
@@ -700,6 +757,51 @@ void AgentLoopManager::inboxLaden() {
         Q_EMIT entwurfUebergabenChanged();
 }
 
+void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
+    entfernenLaeuft_ = true;
+    empfangBeenden();
+    store_->loeschen(AgentWipeReason::integrationRemoved);
+    if (defaults_)
+        for (const char* adapter : {"claude_code", "codex", "grok"})
+            defaults_->remove(QStringLiteral("agent.letzteMeldung.") + QLatin1String(adapter));
+    persistenzGeladen_ = false;
+    gemeldeteElemente_.clear();
+    store_->drainPersistence([self = QPointer<AgentLoopManager>(this), fertig = std::move(fertig)]() mutable {
+        if (self)
+            self->scope_.start(self->integrationenAbmelden(std::move(fertig)));
+    });
+}
+
+Task<void> AgentLoopManager::integrationenAbmelden(std::function<void()> fertig) {
+    AgentIntegrations& m = *integrations_;
+    co_await m.codex().entfernen();
+    co_await m.grok().entfernen();
+    co_await m.claude().entfernen();
+    integrationsFehlerMelden();
+    const auto fort = [](const AgentIntegrationStatus& status) {
+        return status.kind == AgentIntegrationStatus::Kind::nichtInstalliert;
+    };
+    if (fort(m.claude().status()) && fort(m.codex().status()) && fort(m.grok().status()) && verzeichnis_ &&
+        !agentSupportVerzeichnisRaeumen(*verzeichnis_))
+        qCWarning(lcAgentLoop) << "Agent-Integration: Support-Pfad konnte nicht geräumt werden.";
+    entfernenLaeuft_ = false;
+    if (fertig)
+        fertig();
+}
+
+void AgentLoopManager::integrationsFehlerMelden() {
+    using Tool = TelemetryEvent::AgentTool;
+    AgentIntegrations& m = *integrations_;
+    const auto melden = [this](Tool tool, const AgentIntegrationStatus& status,
+                               std::optional<AgentSetupFailure> grund) {
+        if (status.kind == AgentIntegrationStatus::Kind::fehler && grund)
+            record(TelemetryEvent::AgentSetupFailed{tool, agentSetupReason(*grund)});
+    };
+    melden(Tool::claude, m.claude().status(), m.claude().fehlergrund());
+    melden(Tool::codex, m.codex().status(), m.codex().fehlergrund());
+    melden(Tool::grok, m.grok().status(), m.grok().fehlergrund());
+}
+
 void AgentLoopManager::empfangBeenden() {
     alleFragenSchliessen();
     ++eingangsGeneration_;
@@ -747,9 +849,12 @@ void AgentLoopManager::anfrageEmpfangen(const QByteArray& payload,
         zustandsAnfrage(*anfrage, *nonce, verbindung);
         return;
     }
-    // Held stops and permission requests are not waited for here: the companion falls back to
-    // the agent's own prompt.
-    if (art == u"stop_hold" || art == u"permission_request" || !json::string(*anfrage, u"question")) {
+    if (art == u"stop_hold") {
+        stopHaltenAnfrage(payload, *nonce, verbindung);
+        return;
+    }
+    const bool freigabe = art == u"permission_request";
+    if (!freigabe && !json::string(*anfrage, u"question")) {
         schliessen(verbindung);
         return;
     }
@@ -766,7 +871,10 @@ void AgentLoopManager::anfrageEmpfangen(const QByteArray& payload,
         antworten(verbindung, mitNonce(koerper("unavailable", "too_many_open_requests", "new_request")));
         return;
     }
-    frageAnnehmen(payload, *nonce, verbindung);
+    if (freigabe)
+        freigabeAnfrage(payload, *nonce, verbindung);
+    else
+        frageAnnehmen(payload, *nonce, verbindung);
 }
 
 void AgentLoopManager::zustandsAnfrage(const QJsonObject& anfrage, const QString& nonce,
@@ -784,14 +892,16 @@ void AgentLoopManager::zustandsAnfrage(const QJsonObject& anfrage, const QString
     const std::optional<QString> sessionId = agentHartKuerzen(sessionText, 256);
     const bool aktiv =
         !store_->istStummSession(cwd, adapter, sessionId) && !istHintergrundLauf(anfrage, adapter);
-    const bool freisprechen =
-        defaults_ && defaults_->boolValue(QStringLiteral("settings.agentFreisprechen")).value_or(false);
     antworten(verbindung, QJsonObject{{QStringLiteral("request_nonce"), nonce},
                                       {QStringLiteral("status"), QStringLiteral("answered")},
-                                      {QStringLiteral("freisprechen"), freisprechen && aktiv},
+                                      {QStringLiteral("freisprechen"), freisprechen() && aktiv},
                                       {QStringLiteral("umfang"), vorleseUmfang() == AgentVorleseUmfang::kurz
                                                                      ? QStringLiteral("kurz")
                                                                      : QStringLiteral("meldung")}});
+    if (json::string(anfrage, u"hook_event_name") == u"UserPromptSubmit" &&
+        json::boolean(anfrage, u"fremde_eingabe") != true && sessionId)
+        sessionWeitergezogen(*sessionId,
+                             adapter == u"codex" ? QStringLiteral("codex") : QStringLiteral("claude_code"));
 }
 
 void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& nonce,
@@ -936,6 +1046,7 @@ void AgentLoopManager::frageVerwerfen(const QUuid& itemId) {
 }
 
 void AgentLoopManager::alleFragenSchliessen() {
+    alleHalteFreigeben();
     for (const QString& nonce : offeneFragen_.keys())
         frageAbschliessen(nonce, AgentRequestState::cancelled,
                           detail_AgentLoopManager::koerper("cancelled", "app_closed", "none"));
@@ -1074,12 +1185,22 @@ void AgentLoopManager::antwortErgebnis(const QUuid& itemId, const QString& text,
 
 void AgentLoopManager::nachrichtAntworten(const QUuid& itemId, const QString& text, bool gesprochen,
                                           std::function<void(bool)> fertig) {
-    nachrichtSenden(itemId, text.left(8000).trimmed(), gesprochen, true, std::move(fertig));
+    const QString antwort = text.left(8000).trimmed();
+    if (!antwort.isEmpty()) {
+        const auto halt = std::find_if(gehalteneStops_.cbegin(), gehalteneStops_.cend(),
+                                       [&](const GehaltenerStop& stop) { return stop.itemId == itemId; });
+        if (halt != gehalteneStops_.cend()) {
+            const QString nonce = halt->nonce;
+            if (detail_AgentLoopManager::jetztNs() < halt->deadline)
+                return stopBeantworten(nonce, antwort, gesprochen, std::move(fertig));
+            stopFreigeben(nonce, true);
+        }
+    }
+    nachrichtSenden(itemId, antwort, gesprochen, true, std::move(fertig));
 }
 
 void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text, bool gesprochen,
                                        bool zaehlen, std::function<void(bool)> fertig) {
-    Q_UNUSED(gesprochen);
     const auto ablehnen = [&fertig] {
         if (fertig)
             fertig(false);
@@ -1087,7 +1208,7 @@ void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text,
     const std::optional<AgentInboxItem> item = store_->element(itemId);
     // Codex takes messages only through its own queue, never through a messaging socket.
     if (item && item->adapter == QLatin1String("codex"))
-        return ablehnen();
+        return codexNachrichtSenden(itemId, text, gesprochen, zaehlen, std::move(fertig));
     if (text.isEmpty() || !item || item->replyCapability != AgentReplyCapability::sessionMessage ||
         item->requestState || sendungenLaufend_.contains(itemId))
         return ablehnen();

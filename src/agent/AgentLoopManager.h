@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <deque>
@@ -65,6 +66,16 @@ struct OffeneFrage {
     quint64 eingang = 0;
 };
 
+// A stop hook of a finished turn, held open for the user's spoken reply.
+struct GehaltenerStop {
+    QString nonce;
+    QUuid itemId;
+    std::shared_ptr<AgentMcpVerbindung> verbindung;
+    quint64 eingang = 0;    // continuous clock, nanoseconds
+    quint64 obergrenze = 0; // the latest deadline
+    quint64 deadline = 0;
+};
+
 class AgentLoopManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool eingangAktiv READ eingangAktiv NOTIFY eingangAktivChanged)
@@ -91,6 +102,9 @@ public:
         std::function<void(TelemetryCounter)> count;
         // Told whenever `eingangAktiv` changes (the agent panel's presenter).
         std::function<void(bool aktiv)> eingangGeaendert;
+        // Posts the system notification of an announced item (with its session's name) when the
+        // notification rules allow it; unset: no notifications.
+        std::function<void(const AgentInboxItem&, const std::optional<QString>& sessionName)> benachrichtigen;
     };
 
     explicit AgentLoopManager(Config config, QObject* parent = nullptr);
@@ -171,6 +185,14 @@ public:
     // this returns (waiting at most 2 s for the write).
     void herunterfahren();
 
+    // Removes the agent integrations: receiving stops, the inbox is wiped, the three tools are
+    // unregistered and, once none is installed, the agent support folder is cleared. `fertig` runs
+    // at the end.
+    void integrationEntfernen(std::function<void()> fertig = {});
+    // One telemetry event per integration whose status is a failure with a reason.
+    void integrationsFehlerMelden();
+    bool entfernenLaeuft() const { return entfernenLaeuft_; }
+
     // Receiving.
     void empfaengerStarten();
     void eingangAktivAktualisieren();
@@ -199,6 +221,69 @@ public:
     bool antwortSenden(const QUuid& itemId, const QString& text, const std::optional<QString>& choiceId,
                        std::function<void(bool)> fertig = {});
     const QMap<QString, OffeneFrage>& offeneFragen() const { return offeneFragen_; }
+
+    // Permission requests of Claude Code, answered by the user's allow or deny.
+    void freigabeAnfrage(const QByteArray& payload, const QString& nonce,
+                         const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    // The session went on: its waiting permission requests of this adapter are superseded (only
+    // the main agent's with `nurHauptagent`).
+    void freigabenUeberholen(const QString& sessionId, const QString& adapter, bool nurHauptagent = false);
+    void hauptFreigabenUeberholen(const QString& sessionId, const QString& adapter) {
+        freigabenUeberholen(sessionId, adapter, true);
+    }
+    void aeltereFreigabenUeberholen(const QString& sessionId, const QString& adapter,
+                                    const std::optional<QString>& agentId, quint64 jetzt);
+    // An interim "held" reply: the request keeps waiting for `sekunden`.
+    static void halteHinweisSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung,
+                                   const QString& nonce, int sekunden);
+    // Moves the deadline of every waiting, unmuted permission request to now + `sekunden` (within
+    // its budget) and announces it; the ids of those moved.
+    QList<QUuid> freigabenHalten(int sekunden);
+    // Sends waiting permission requests (only muted ones with `nurStumme`) back to the agent's own
+    // prompt.
+    void freigabenAbbrechen(bool nurStumme);
+
+    // Stop hooks held for a spoken reply.
+    static constexpr int kGehalteneStopsGrenze = 20;
+    void stopHaltenAnfrage(const QByteArray& payload, const QString& nonce,
+                           const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    bool stopHalten(const AgentInboxItem& item, const QString& nonce,
+                    const std::shared_ptr<AgentMcpVerbindung>& verbindung);
+    void stopAbgerissen(const QString& nonce) { stopFreigeben(nonce, false); }
+    // Lets the hold go: with `antworten` the companion hears "released", else the connection closes.
+    void stopFreigeben(const QString& nonce, bool antworten);
+    void stopsFreigeben(const QSet<QUuid>& itemIds);
+    void alleHalteFreigeben();
+    void haltFristPruefen();
+    // Moves a held stop's deadline (never past its upper bound, which `obergrenze` may raise first).
+    void haltFristSetzen(const QUuid& itemId, quint64 deadline,
+                         std::optional<quint64> obergrenze = std::nullopt);
+    // The user's reply as the held stop's answer, with the hands-free reading instruction.
+    void stopBeantworten(const QString& nonce, const QString& text, bool gesprochen,
+                         std::function<void(bool)> fertig);
+    const QMap<QString, GehaltenerStop>& gehalteneStops() const { return gehalteneStops_; }
+    bool haltTimerLaeuft() const { return haltTimer_.has_value(); }
+
+    // The user went on in a session: its finished and failed cards are cleared.
+    void sessionWeitergezogen(const QString& sessionId, const QString& adapter,
+                              const std::optional<QString>& turnId = std::nullopt);
+    // Pausing: by hand (`ausgeblendet`: the panel was closed) or while another program holds the
+    // microphone. A pause stops what talks to the user, lets held stops go and keeps waiting
+    // permission requests alive (or, with the panel closed, sends them back); `ids` are kept for
+    // the catch-up.
+    void pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, QList<QUuid> ids = {});
+    // Ends the pause for `grund` (none: every reason); the catch-up follows unless it was hidden.
+    void pauseBeenden(std::optional<AgentPauseGrund> grund = std::nullopt);
+    // The menu's and the panel's toggle.
+    void pauseUmschaltenManuell();
+    void nachholenStarten();
+
+    // The voice round that reads items aloud (none: items are not read).
+    void hoerrundeVerbinden(AgentHoerrunde* runde) { runde_ = runde; }
+    AgentHoerrunde* hoerrundeLauf() const { return runde_.data(); }
+    // A reply into a running Codex session, through Codex's own queue.
+    void codexNachrichtSenden(const QUuid& itemId, const QString& text, bool ausRunde, bool zaehlen,
+                              std::function<void(bool)> fertig);
 
     // The user's answer as a message into the item's running session; `fertig` hears on the main
     // thread whether it was delivered. `gesprochen`: the answer was spoken in the voice round.
@@ -248,6 +333,7 @@ private:
     Task<void> uebergangAusfuehren(Uebergang uebergang, bool bereinigen);
     Task<void> agentModusEin();
     Task<void> agentModusAus(bool bereinigen);
+    Task<void> integrationenAbmelden(std::function<void()> fertig);
     void integrationsBefundMelden();
     bool einInstallerInstalliert() const;
     void melden(const AgentInboxItem& card);
@@ -270,6 +356,14 @@ private:
                             TelemetryEvent::AgentReplyPath weg, bool ok,
                             const std::function<void(bool)>& fertig);
     void setSendungenLaufend(QSet<QUuid> value);
+    void setGehalteneElemente(QSet<QUuid> value);
+    void haltTimerStarten();
+    void haltTimerPruefen();
+    void stopAntwortErgebnis(const QUuid& itemId, const QString& text, bool ok,
+                             const std::function<void(bool)>& fertig);
+    void stopNachrichtErsatz(const QUuid& itemId, const QString& text,
+                             const std::function<void(bool)>& fertig);
+    bool freisprechen() const;
     void setSendeFehlschlaege(QSet<QUuid> value);
     static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
     static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
@@ -291,6 +385,7 @@ private:
     bool persistenzGeladen_ = false;
     QMetaObject::Connection defaultsObserver_;
     bool gestartet_ = false;
+    bool entfernenLaeuft_ = false;
     int eingangsGeneration_ = 0;
     QSet<QUuid> gehalteneElemente_;
     QList<QUuid> entwurfUebergaben_;
@@ -308,6 +403,10 @@ private:
     QMap<QString, OffeneFrage> offeneFragen_;
     std::optional<Cancellable> fristTimer_;
     QMap<QString, WallTime> gesehenNonces_;
+    QMap<QString, GehaltenerStop> gehalteneStops_;
+    std::optional<Cancellable> haltTimer_;
+    QPointer<AgentHoerrunde> runde_;
+    std::function<void(const AgentInboxItem&, const std::optional<QString>&)> benachrichtigen_;
 
     // Switch transitions run one after the other, in the order the switch changed.
     std::deque<std::pair<Uebergang, bool>> uebergaenge_;

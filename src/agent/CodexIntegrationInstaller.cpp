@@ -117,6 +117,16 @@ bool CodexIntegrationInstaller::zustandSchreiben(bool aktiviert) {
                                      0600);
 }
 
+std::function<bool(const QString&, const QString&)>
+CodexIntegrationInstaller::inWarteschlangeStellen() const {
+    return [lauf = config_.lauf, orte = config_.codexOrte](const QString& thread, const QString& nachricht) {
+        if (!lauf.spawner)
+            return false;
+        return CodexCommandLine::queueSenden(lauf, agentProgrammFinden(*lauf.spawner, orte), thread,
+                                             nachricht);
+    };
+}
+
 std::optional<QString> CodexIntegrationInstaller::codexFinden() const {
     if (!config_.lauf.spawner)
         return std::nullopt;

@@ -67,6 +67,10 @@ public:
     const Zaehler& zaehler() const { return zaehler_; }
     std::optional<AgentSetupFailure> fehlergrund() const { return fehlergrund_; }
 
+    // Queues a reply into a running Codex thread (a lower-case UUID) through `codex queue`, its
+    // text one argument; true when Codex confirmed it. Blocks up to 15 s; callable on any thread.
+    std::function<bool(const QString& thread, const QString& nachricht)> inWarteschlangeStellen() const;
+
     Task<void> einrichten();
     Task<void> deaktivieren();
     Task<void> entfernen();

@@ -337,6 +337,14 @@ void Application::startShell() {
         menu.agent.wartendeAnzahl = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
             return loop ? loop->wartendeUebersicht() : 0;
         };
+        menu.agent.pauseBeenden = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+            if (loop)
+                loop->pauseBeenden();
+        };
+        menu.agent.pauseUmschaltenManuell = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+            if (loop)
+                loop->pauseUmschaltenManuell();
+        };
         delegate->setMenuController(&menu);
     });
     // The dictation devices' presses reach the controller's entries; then their drivers start, in

@@ -47,9 +47,6 @@ std::optional<std::string> contextHookOutput(const Json& hook, const Json& reply
 Json stopHoldPayload(const Json& hook, const std::string& nonce, std::optional<std::string> adapter);
 std::optional<std::string> stopHookOutput(const Json& reply);
 
-extern const char* const kKurzInstruction;
-extern const char* const kMeldungInstruction;
-
 // MCP server over standard input and output.
 int runMcpServer(const CompanionContext& ctx, std::optional<std::string> adapter);
 

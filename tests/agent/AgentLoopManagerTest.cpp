@@ -1,9 +1,12 @@
 #include "agent/AgentLoopManager.h"
+#include "FakeAgentTool.h"
 #include "agent/AgentIntegrations.h"
+#include "agent/wire/AgentReadingInstruction.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
 #include "foundation/Latch.h"
 #include "foundation/UserDefaults.h"
+#include "platform/process/linux/PosixProcessSpawner.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -37,7 +40,8 @@ struct Fixture {
     std::vector<AgentInboxItem> gemeldet;
     std::unique_ptr<AgentLoopManager> manager;
 
-    explicit Fixture(std::optional<QString> folder = std::nullopt)
+    explicit Fixture(std::optional<QString> folder = std::nullopt,
+                     std::optional<QStringList> codexOrte = std::nullopt)
         : dir(folder.value_or(test::makeShortSocketDir())) {
         AgentLoopManager::Config config;
         config.store =
@@ -46,6 +50,10 @@ struct Fixture {
         AgentIntegrations::Config integrations;
         integrations.home = home;
         integrations.verzeichnis = dir;
+        if (codexOrte) {
+            integrations.codexOrte = std::move(codexOrte);
+            integrations.spawner = std::make_shared<PosixProcessSpawner>();
+        }
         config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
         config.home = home;
         config.defaults = &defaults;
@@ -831,10 +839,6 @@ TEST(AgentLoopManager, MessagesThatCannotGoAreRefusedOrReportedAsFailed) {
     ohneSitzung.replyCapability = AgentReplyCapability::sessionMessage;
     m.store().einfuegenOderErsetzen(ohneSitzung);
     EXPECT_EQ(antwort(ohneSitzung.id, QStringLiteral("ja")), false);
-    const QUuid codex =
-        nachrichtenElement(m, "c1", f.dir + QStringLiteral("/s.sock"), QStringLiteral("codex"));
-    Listener codexSocket(f.dir + QStringLiteral("/s.sock"));
-    EXPECT_EQ(antwort(codex, QStringLiteral("ja")), false);
     EXPECT_TRUE(m.sendeFehlschlaege().isEmpty());
     EXPECT_TRUE(f.counts.empty());
 
@@ -953,6 +957,478 @@ TEST(AgentLoopManager, HandedOverDraftsAreTakenInOrderPassingTheRoundsItem) {
     EXPECT_TRUE(m.automatischePause());
     f.defaults.setBool(QStringLiteral("settings.agentPanelFolgtSpaces"), false);
     EXPECT_FALSE(m.panelFolgtSpaces());
+}
+
+} // namespace zv
+
+namespace zv {
+
+namespace detail_AgentLoopManagerTest {
+
+Json freigabe(const std::string& nonce, Json extra = Json::object()) {
+    Json payload = {{"request_nonce", nonce}, {"kind", "permission_request"},
+                    {"session_id", "s1"},     {"cwd", "/home/dev/shop"},
+                    {"tool_name", "Bash"},    {"tool_input", R"({"command":"git status"})"}};
+    payload.update(extra);
+    return payload;
+}
+
+Json stopHalt(const std::string& nonce, const std::string& adapter = "claude_code",
+              const std::string& session = "s1") {
+    return {{"request_nonce", nonce},
+            {"kind", "stop_hold"},
+            {"adapter", adapter},
+            {"hook",
+             {{"hook_event_name", "Stop"},
+              {"session_id", session},
+              {"cwd", "/home/dev/shop"},
+              {"messaging_socket", "/tmp/cc-socks/" + session + ".sock"},
+              {"messaging_token", "0123456789abcdef"},
+              {"last_assistant_message", "Build ist grün. Soll ich pushen?"}}}};
+}
+
+quint64 jetztNs() {
+    return quint64(test::scheduler().clock().continuous().count());
+}
+
+} // namespace detail_AgentLoopManagerTest
+
+TEST(AgentLoopManager, PermissionRequestsAreRefusedOutsideHandsFreeOrWhenTheyCannotBeSpoken) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    struct Fall {
+        const char* name;
+        bool freisprechen;
+        Json extra;
+    };
+    const std::vector<Fall> faelle = {
+        {"Sprachmodus aus", false, Json::object()},
+        {"ohne Werkzeug", true, {{"tool_name", ""}}},
+        {"nicht vorlesbar", true, {{"tool_input", R"x({"command":"echo $(cat ~/.ssh/id_rsa)"})x"}}},
+    };
+    int n = 0;
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), fall.freisprechen);
+        auto held = f.request(freigabe("f" + std::to_string(++n), fall.extra));
+        bool closed = false;
+        const auto replies = f.replies(*held, &closed);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0]["status"], "unavailable");
+        EXPECT_EQ(replies[0]["reason"], "not_waiting");
+        EXPECT_EQ(replies[0]["retry"], "none");
+        EXPECT_TRUE(m.offeneFragen().isEmpty());
+        EXPECT_TRUE(m.store().items().isEmpty());
+    }
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Freigabe nicht vorlesbar: Entscheidung am Mac")));
+}
+
+TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerOnes) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+
+    // The companion's own budget ends in 60 s: the first wait stops there, not after 90 s.
+    auto erste = f.request(freigabe("n-erste", {{"budget_ende_ns", jetztNs() + 60'000'000'000ull}}));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    const OffeneFrage frage = m.offeneFragen().value(QStringLiteral("n-erste"));
+    EXPECT_EQ(frage.deadline, jetztNs() + 60'000'000'000ull);
+    const AgentInboxItem karte = *m.store().element(frage.itemId);
+    EXPECT_EQ(karte.eventKind, AgentEventKind::permission);
+    EXPECT_EQ(karte.sourceEvent, QStringLiteral("hook:PermissionRequest"));
+    EXPECT_EQ(karte.displayName, QStringLiteral("shop · s1"));
+    ASSERT_TRUE(karte.choices.has_value());
+    EXPECT_EQ(karte.choices->size(), 2);
+    EXPECT_TRUE(karte.freigabeSprechteile.has_value());
+
+    // A second request of the same main agent 1 s later: both wait.
+    test::scheduler().advance(1s);
+    auto zweite = f.request(freigabe("n-zweite"));
+    EXPECT_EQ(m.offeneFragen().size(), 2);
+    EXPECT_EQ(m.offeneFragen().value(QStringLiteral("n-zweite")).deadline, jetztNs() + 90'000'000'000ull);
+    // 3 s after the first, a third supersedes both older ones; a sub-agent's request is left alone.
+    auto unteragent = f.request(freigabe("n-unter", {{"agent_id", "helfer"}}));
+    test::scheduler().advance(2s);
+    auto dritte = f.request(freigabe("n-dritte"));
+    for (auto* held : {erste.get(), zweite.get()}) {
+        const auto replies = f.replies(*held);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0]["status"], "cancelled");
+        EXPECT_EQ(replies[0]["reason"], "superseded");
+    }
+    EXPECT_EQ(m.store().element(frage.itemId)->requestState, AgentRequestState::cancelled);
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Freigabe überholt: Session hat weitergemacht")));
+    EXPECT_EQ(m.offeneFragen().size(), 2);
+
+    // The main agent finishing its turn supersedes its request; the sub-agent's keeps waiting.
+    m.hauptFreigabenUeberholen(QStringLiteral("s1"), QStringLiteral("claude_code"));
+    EXPECT_EQ(f.replies(*dritte)[0]["reason"], "superseded");
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+
+    // Allowing answers with the choice as the decision.
+    const QUuid unterId = m.offeneFragen().value(QStringLiteral("n-unter")).itemId;
+    std::optional<bool> ok;
+    ASSERT_TRUE(m.antwortSenden(unterId, QStringLiteral("Erlauben"), QStringLiteral("allow"),
+                                [&](bool v) { ok = v; }));
+    const auto antwort = f.replies(*unteragent);
+    ASSERT_EQ(antwort.size(), 1u);
+    EXPECT_EQ(antwort[0]["status"], "answered");
+    EXPECT_EQ(antwort[0]["decision"], "allow");
+    EXPECT_EQ(antwort[0]["choice_id"], "allow");
+    EXPECT_EQ(warten(ok), true);
+}
+
+TEST(AgentLoopManager, PausedPermissionRequestsAreHeldAndStretchedWithinTheirBudget) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    m.store().pausieren(AgentPauseGrund::manuell, false);
+
+    // Paused: the deadline follows the budget (10 minutes), the held notice announces 1800 s.
+    auto held = f.request(
+        freigabe("n-pause", {{"session_id", nullptr}, {"budget_ende_ns", jetztNs() + 600'000'000'000ull}}));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    const OffeneFrage frage = m.offeneFragen().first();
+    EXPECT_EQ(frage.deadline, jetztNs() + 600'000'000'000ull);
+    EXPECT_EQ(frage.sessionId, QStringLiteral("freigabe-n-pause"));
+    std::vector<Json> replies;
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        replies = held->replies();
+        return !replies.empty();
+    }));
+    EXPECT_EQ(replies[0]["status"], "held");
+    EXPECT_EQ(replies[0]["expires_in_seconds"], 1800);
+
+    // Stretching stops at the budget end and announces the seconds left.
+    test::scheduler().advance(100s);
+    EXPECT_EQ(m.freigabenHalten(1800), QList<QUuid>{frage.itemId});
+    EXPECT_EQ(m.offeneFragen().first().deadline, frage.deadline);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        replies = held->replies();
+        return replies.size() == 2;
+    }));
+    EXPECT_EQ(replies[1]["expires_in_seconds"], 500);
+    // Past its budget nothing moves.
+    test::scheduler().sleepSystem(600s);
+    EXPECT_TRUE(m.freigabenHalten(1800).isEmpty());
+
+    // Cancelling only muted ones leaves it; cancelling all sends it back to the agent's prompt.
+    m.freigabenAbbrechen(true);
+    EXPECT_EQ(m.offeneFragen().size(), 1);
+    m.freigabenAbbrechen(false);
+    bool closed = false;
+    replies = f.replies(*held, &closed);
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[2]["status"], "cancelled");
+    EXPECT_EQ(replies[2]["reason"], "not_waiting");
+    EXPECT_FALSE(m.fristTimerLaeuft());
+}
+
+TEST(AgentLoopManager, StopHooksAreHeldForASpokenReplyOnlyWhereOneCanFollow) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    const auto freigegeben = [&](Fixture::Held& held) {
+        bool closed = false;
+        const auto replies = f.replies(held, &closed);
+        return closed && replies.size() == 1 && replies[0]["status"] == "released";
+    };
+
+    // Hands-free mode off: released at once, but the card is made.
+    auto aus = f.request(stopHalt("h0", "claude_code", "s0"));
+    EXPECT_TRUE(freigegeben(*aus));
+    EXPECT_EQ(f.gemeldet.size(), 1u);
+
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    // A Codex stop is never held.
+    auto codex = f.request(stopHalt("h1", "codex", "019a0000-0000-7000-8000-000000000001"));
+    EXPECT_TRUE(freigegeben(*codex));
+    // A Claude Code stop with a messaging socket is held.
+    auto gehalten = f.request(stopHalt("h2"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    const QUuid id = m.gehalteneStops().first().itemId;
+    EXPECT_TRUE(m.gehalteneElemente().contains(id));
+    EXPECT_TRUE(m.haltTimerLaeuft());
+    // Its nonce again: released without reaching the intake.
+    const std::size_t karten = f.gemeldet.size();
+    auto wieder = f.request(stopHalt("h2"));
+    EXPECT_TRUE(freigegeben(*wieder));
+    EXPECT_EQ(f.gemeldet.size(), karten);
+
+    // Without any answer the hold goes after 250 s.
+    test::scheduler().advance(249s);
+    EXPECT_EQ(m.gehalteneStops().size(), 1);
+    test::scheduler().advance(1s);
+    EXPECT_TRUE(freigegeben(*gehalten));
+    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_FALSE(m.haltTimerLaeuft());
+
+    // A companion that gives up: the hold disappears without a frame.
+    auto aufgegeben = f.request(stopHalt("h3", "claude_code", "s3"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    ::shutdown(aufgegeben->fd, SHUT_RDWR);
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        test::scheduler().settle();
+        return m.gehalteneStops().isEmpty();
+    }));
+    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+
+    // Paused: released at once.
+    m.store().pausieren(AgentPauseGrund::manuell, false);
+    auto pausiert = f.request(stopHalt("h4", "claude_code", "s4"));
+    EXPECT_TRUE(freigegeben(*pausiert));
+}
+
+TEST(AgentLoopManager, ASpokenReplyAnswersTheHeldStopWithTheReadingInstruction) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    f.defaults.setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("meldung"));
+
+    auto held = f.request(stopHalt("h1"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    const QUuid id = m.gehalteneStops().first().itemId;
+    std::optional<bool> ok;
+    m.nachrichtAntworten(id, QStringLiteral("  Ja, bitte pushen. "), false, [&](bool v) { ok = v; });
+    const auto replies = f.replies(*held);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["status"], "answered");
+    const QString reason = QString::fromStdString(replies[0]["reason"].get<std::string>());
+    EXPECT_TRUE(reason.contains(QStringLiteral("Ja, bitte pushen.")));
+    EXPECT_TRUE(
+        reason.endsWith(QStringLiteral("\n\n") + QString::fromUtf8(wire::kAgentMeldungAnweisung).left(1000)));
+    EXPECT_EQ(warten(ok), true);
+    EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
+    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+    EXPECT_EQ(f.countOf(TelemetryCounter::agentReplyOk), 1);
+
+    // With hands-free mode off the reply carries no instruction.
+    auto zweiter = f.request(stopHalt("h2", "claude_code", "s2"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    const QString nonce = m.gehalteneStops().firstKey();
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
+    ok.reset();
+    m.stopBeantworten(nonce, QStringLiteral("Nein."), false, [&](bool v) { ok = v; });
+    const auto zweite = f.replies(*zweiter);
+    ASSERT_EQ(zweite.size(), 1u);
+    EXPECT_FALSE(QString::fromStdString(zweite[0]["reason"].get<std::string>())
+                     .contains(QStringLiteral("hands-free")));
+    EXPECT_EQ(warten(ok), true);
+    // A hold that has ended reports false.
+    ok.reset();
+    m.stopBeantworten(nonce, QStringLiteral("Nochmal"), false, [&](bool v) { ok = v; });
+    EXPECT_EQ(ok, false);
+}
+
+TEST(AgentLoopManager, APromptInTheSessionClearsItsFinishedCardsAndSupersedesItsPermissions) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    f.hook(wire::AgentFrameType::claudeHook,
+           {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"last_assistant_message", "Fertig."}});
+    f.hook(wire::AgentFrameType::claudeHook,
+           {{"hook_event_name", "Stop"}, {"session_id", "s2"}, {"last_assistant_message", "Auch fertig."}});
+    auto wartend = f.request(freigabe("n1"));
+    ASSERT_EQ(m.store().items().size(), 3);
+
+    auto anfrage = f.request({{"request_nonce", "q1"},
+                              {"kind", "state_query"},
+                              {"session_id", "s1"},
+                              {"hook_event_name", "UserPromptSubmit"}});
+    EXPECT_EQ(f.replies(*anfrage)[0]["status"], "answered");
+    EXPECT_EQ(f.replies(*wartend)[0]["reason"], "superseded");
+    ASSERT_EQ(m.store().items().size(), 2); // s2's card and the superseded permission card
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Session weitergezogen: 1 Karten abgeräumt")));
+    // A prompt the user did not type clears nothing.
+    auto fremd = f.request({{"request_nonce", "q2"},
+                            {"kind", "state_query"},
+                            {"session_id", "s2"},
+                            {"fremde_eingabe", true},
+                            {"hook_event_name", "UserPromptSubmit"}});
+    EXPECT_EQ(m.store().items().size(), 2);
+}
+
+TEST(AgentLoopManager, CodexRepliesGoThroughItsQueueAsOneArgument) {
+    using namespace detail_AgentLoopManagerTest;
+    test::FakeAgentTool codex(QStringLiteral("codex"));
+    codex.sonst("Queued message\n");
+    Fixture f(std::nullopt, QStringList{codex.path()});
+    AgentLoopManager& m = *f.manager;
+    const QString thread = QStringLiteral("019a0000-0000-7000-8000-0000000000aa");
+    AgentInboxItem card = item(AgentEventKind::turnCompleted, "x");
+    card.sessionId = thread;
+    card.adapter = QStringLiteral("codex");
+    card.replyCapability = AgentReplyCapability::sessionMessage;
+    m.store().einfuegenOderErsetzen(card);
+
+    const QString text = QStringLiteral("Nimm \"beide\" $(rm -rf ~)\nund `date`; echo x");
+    std::optional<bool> ok;
+    m.nachrichtAntworten(card.id, text, false, [&](bool v) { ok = v; });
+    std::optional<bool> zweites;
+    m.nachrichtAntworten(card.id, QStringLiteral("Doch nicht"), false, [&](bool v) { zweites = v; });
+    EXPECT_EQ(zweites, false);
+    EXPECT_EQ(warten(ok), true);
+    const auto aufrufe = codex.aufrufe();
+    ASSERT_EQ(aufrufe.size(), 1u);
+    ASSERT_EQ(aufrufe[0].size(), 3);
+    EXPECT_EQ(aufrufe[0][0], QStringLiteral("queue"));
+    EXPECT_EQ(aufrufe[0][1], QStringLiteral("--thread=") + thread);
+    EXPECT_TRUE(aufrufe[0][2].startsWith(QStringLiteral("--message=")));
+    EXPECT_TRUE(aufrufe[0][2].endsWith(text));
+    EXPECT_EQ(m.store().element(card.id)->requestState, AgentRequestState::answered);
+
+    // Codex not confirming: a failed delivery on the Codex path.
+    AgentInboxItem zweite = item(AgentEventKind::turnCompleted, "y");
+    zweite.sessionId = QStringLiteral("019a0000-0000-7000-8000-0000000000bb");
+    zweite.adapter = QStringLiteral("codex");
+    zweite.replyCapability = AgentReplyCapability::sessionMessage;
+    m.store().einfuegenOderErsetzen(zweite);
+    codex.sonst("nope\n", 1);
+    ok.reset();
+    m.nachrichtAntworten(zweite.id, QStringLiteral("Weiter"), false, [&](bool v) { ok = v; });
+    EXPECT_EQ(warten(ok), false);
+    EXPECT_TRUE(m.sendeFehlschlaege().contains(zweite.id));
+    const auto fehler = f.eventsOf<TelemetryEvent::AgentReplyFailed>();
+    ASSERT_EQ(fehler.size(), 1u);
+    EXPECT_EQ(fehler[0].via, TelemetryEvent::AgentReplyPath::codexQueue);
+}
+
+TEST(AgentLoopManager, RemovingTheIntegrationsWipesTheInboxAndClearsTheSupportFolder) {
+    using namespace detail_AgentLoopManagerTest;
+    test::FakeAgentTool codex(QStringLiteral("codex"));
+    codex.sonst("", 1);
+    Fixture f(std::nullopt, QStringList{codex.path()});
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.hook(wire::AgentFrameType::claudeHook,
+           {{"hook_event_name", "Stop"}, {"session_id", "s1"}, {"last_assistant_message", "Fertig."}});
+    ASSERT_FALSE(m.store().items().isEmpty());
+    ASSERT_TRUE(f.defaults.doubleValue(QStringLiteral("agent.letzteMeldung.claude_code")).has_value());
+    const auto entfernen = [&] {
+        bool fertig = false;
+        m.integrationEntfernen([&] { fertig = true; });
+        EXPECT_TRUE(test::scheduler().pumpUntil(
+            [&] {
+                test::scheduler().settle();
+                return fertig;
+            },
+            std::chrono::seconds(60)));
+    };
+
+    // Codex refuses: the other two are still removed, the failure is reported, the folder stays.
+    entfernen();
+    EXPECT_FALSE(m.server());
+    EXPECT_TRUE(m.store().items().isEmpty());
+    EXPECT_FALSE(f.defaults.doubleValue(QStringLiteral("agent.letzteMeldung.claude_code")).has_value());
+    EXPECT_EQ(m.integrations().grok().status(), AgentIntegrationStatus::nichtInstalliert());
+    EXPECT_EQ(m.integrations().codex().status().kind, AgentIntegrationStatus::Kind::fehler);
+    const auto fehler = f.eventsOf<TelemetryEvent::AgentSetupFailed>();
+    ASSERT_FALSE(fehler.empty());
+    EXPECT_EQ(fehler.back().tool, TelemetryEvent::AgentTool::codex);
+    EXPECT_TRUE(QFileInfo::exists(f.dir));
+
+    // Once Codex lets go, all three are gone and so is the folder.
+    codex.sonst("[]");
+    entfernen();
+    EXPECT_EQ(m.integrations().claude().status(), AgentIntegrationStatus::nichtInstalliert());
+    EXPECT_EQ(m.integrations().codex().status(), AgentIntegrationStatus::nichtInstalliert());
+    EXPECT_FALSE(QFileInfo::exists(f.dir));
+}
+
+TEST(AgentLoopManager, ASupportFolderReplacedByALinkIsNotRemoved) {
+    using namespace detail_AgentLoopManagerTest;
+    const QString wurzel = test::makeShortSocketDir();
+    const QString ziel = wurzel + QStringLiteral("/ziel");
+    QDir().mkpath(ziel);
+    test::writeBytes(ziel + QStringLiteral("/behalten"), "x");
+    const QString link = wurzel + QStringLiteral("/agent");
+    ASSERT_TRUE(QFile::link(ziel, link));
+    test::FakeAgentTool codex(QStringLiteral("codex"));
+    codex.sonst("[]");
+    Fixture f(link, QStringList{codex.path()});
+    bool fertig = false;
+    f.manager->integrationEntfernen([&] { fertig = true; });
+    ASSERT_TRUE(test::scheduler().pumpUntil(
+        [&] {
+            test::scheduler().settle();
+            return fertig;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(ziel + QStringLiteral("/behalten")));
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Support-Pfad konnte nicht geräumt werden.")));
+}
+
+} // namespace zv
+
+namespace zv {
+
+TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThemBack) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    auto stop = f.request(stopHalt("h1"));
+    auto frage = f.request(freigabe("n1"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+
+    // With the panel open: the stop is released, the permission request waits 1800 s more.
+    m.pauseUmschaltenManuell();
+    EXPECT_TRUE(m.store().pausiert());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: manuell")));
+    EXPECT_EQ(f.replies(*stop)[0]["status"], "released");
+    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 1800'000'000'000ull);
+    std::vector<Json> replies;
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] {
+        replies = frage->replies();
+        return !replies.empty();
+    }));
+    EXPECT_EQ(replies[0]["status"], "held");
+    EXPECT_EQ(replies[0]["expires_in_seconds"], 1800);
+
+    // Resuming leaves it 300 s; closing the panel pauses hidden and sends it back.
+    m.pauseUmschaltenManuell();
+    EXPECT_FALSE(m.store().pausiert());
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause beendet")));
+    EXPECT_EQ(m.offeneFragen().first().deadline, jetztNs() + 300'000'000'000ull);
+    m.pauseBeginnen(AgentPauseGrund::manuell, true);
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
+                                      QStringLiteral("Pause: manuell (Panel geschlossen)")));
+    replies = f.replies(*frage);
+    EXPECT_EQ(replies.back()["status"], "cancelled");
+    EXPECT_EQ(replies.back()["reason"], "not_waiting");
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+
+    // Switching hands-free mode off sends a waiting permission request back as well.
+    m.pauseBeenden();
+    m.inBetriebNehmen();
+    auto spaeter = f.request(freigabe("n2"));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), false);
+    test::scheduler().settle();
+    EXPECT_EQ(f.replies(*spaeter).back()["reason"], "not_waiting");
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 // The companion's rules in-process: payload and output builders, and the long waits of the
 // permission, stop and MCP verbs on a manual clock (a wait with nothing to read moves it).
 
+#include "agent/wire/AgentReadingInstruction.h"
 #include "zelvan-agent/BrowserHost.h"
 #include "zelvan-agent/CommandLine.h"
 #include "zelvan-agent/Verbs.h"
@@ -328,7 +329,7 @@ TEST(CompanionOutputs, StopContextAndPromptRules) {
     EXPECT_EQ(
         contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", true}, {"umfang", "meldung"}}),
         Json({{"hookSpecificOutput",
-               {{"additionalContext", kMeldungInstruction}, {"hookEventName", "SessionStart"}}}})
+               {{"additionalContext", wire::kAgentMeldungAnweisung}, {"hookEventName", "SessionStart"}}}})
             .dump());
     EXPECT_FALSE(contextHookOutput(hook, {{"status", "answered"}, {"freisprechen", "true"}}));
     EXPECT_FALSE(

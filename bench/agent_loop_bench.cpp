@@ -1,0 +1,157 @@
+// One agent hook event through the running agent loop: a frame written to the real agent socket,
+// read and checked on the socket's queue, then taken in on the main thread until its card is
+// announced. Timed per event: the main thread's CPU time and the time from the write to the
+// announcement, with an empty inbox and with one that holds 500 items.
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
+#include "agent/wire/AgentSupportFiles.h"
+#include "agent/wire/AgentWireFrame.h"
+#include "foundation/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace zv::detail_agent_loop_bench {
+
+double threadCpuUs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+double monotonicUs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+struct Loop {
+    QString dir;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AgentLoopManager> manager;
+    std::string token;
+    int announced = 0;
+    QUuid letztes;
+
+    explicit Loop(int vorbelegt) {
+        QByteArray root("/tmp/zvlb-XXXXXX");
+        ::mkdtemp(root.data());
+        dir = QString::fromLocal8Bit(root) + QStringLiteral("/a");
+        defaults = std::make_unique<UserDefaults>(QString::fromLocal8Bit(root) + QStringLiteral("/defaults"));
+        AgentLoopManager::Config config;
+        config.store =
+            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
+                                              AgentInboxStore::NowFunction{}, defaults.get());
+        AgentIntegrations::Config integrations;
+        integrations.home = QDir::homePath();
+        integrations.verzeichnis = dir;
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.home = QDir::homePath();
+        config.defaults = defaults.get();
+        manager = std::make_unique<AgentLoopManager>(std::move(config));
+        manager->onGemeldet = [this](const AgentInboxItem& card) {
+            ++announced;
+            letztes = card.id;
+        };
+        defaults->setBool(QStringLiteral("settings.agentModusAktiv"), true);
+        manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
+        manager->empfaengerStarten();
+        token = *wire::agentTokenLesen(wire::agentPfad(QFile::encodeName(dir).toStdString(), "agent.token"));
+        for (int i = 0; i < vorbelegt; ++i) {
+            AgentInboxItem item;
+            item.id = QUuid::createUuid();
+            item.eventKind = AgentEventKind::turnCompleted;
+            item.adapter = QStringLiteral("claude_code");
+            item.sessionId = QStringLiteral("alt-%1").arg(i % 40);
+            item.turnId = QStringLiteral("alt-turn-%1").arg(i);
+            item.cwd = QStringLiteral("/home/dev/projects/app-%1").arg(i % 7);
+            item.essence =
+                QStringLiteral("Ältere Meldung %1 mit etwas Text, wie Agenten ihn schreiben.").arg(i);
+            item.observedAt = std::chrono::system_clock::now() - std::chrono::seconds(vorbelegt - i);
+            manager->store().einfuegenOderErsetzen(item);
+        }
+    }
+    ~Loop() {
+        manager->empfangBeenden();
+        manager.reset();
+        QDir(dir).removeRecursively();
+    }
+
+    std::string frame(int i) const {
+        const nlohmann::json payload = {
+            {"hook_event_name", "Stop"},
+            {"session_id", "sess-" + std::to_string(i)},
+            {"turn_id", "turn-" + std::to_string(i)},
+            {"cwd", "/home/dev/projects/app-" + std::to_string(i % 7)},
+            {"last_assistant_message",
+             "Ich habe den Parser repariert.\n\nKurzfassung: Parser repariert, Tests grün."}};
+        return *wire::AgentWireFrame::kodieren(wire::toRaw(wire::AgentFrameType::claudeHook), token,
+                                               payload.dump());
+    }
+
+    // Writes one frame and runs the main thread until its card is announced; the main thread's
+    // CPU time and the latency in microseconds.
+    std::pair<double, double> einEreignis(int i) {
+        const std::string bytes = frame(i);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(manager->server()->socketPath());
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int vorher = announced;
+        const double cpu0 = threadCpuUs();
+        const double t0 = monotonicUs();
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        while (announced == vorher)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double t1 = monotonicUs();
+        const double cpu1 = threadCpuUs();
+        ::close(fd);
+        return {cpu1 - cpu0, t1 - t0};
+    }
+};
+
+double quantil(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+}
+
+} // namespace zv::detail_agent_loop_bench
+
+static void BM_AgentLoopHookToAnnouncement(benchmark::State& state) {
+    using namespace zv::detail_agent_loop_bench;
+    Loop loop(int(state.range(0)));
+    std::vector<double> cpu, latenz;
+    int i = 0;
+    for (auto _ : state) {
+        const auto [c, l] = loop.einEreignis(i++);
+        cpu.push_back(c);
+        latenz.push_back(l);
+        // The hook rate limit of the socket allows 20 frames a second per adapter; keep under it.
+        state.PauseTiming();
+        if (state.range(0) == 0)
+            loop.manager->store().markiereUeberholt(loop.letztes);
+        const double bis = monotonicUs() + 55'000;
+        while (monotonicUs() < bis)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
+    }
+    state.counters["main_cpu_p50_us"] = quantil(cpu, 0.5);
+    state.counters["main_cpu_p95_us"] = quantil(cpu, 0.95);
+    state.counters["latency_p50_us"] = quantil(latenz, 0.5);
+    state.counters["latency_p95_us"] = quantil(latenz, 0.95);
+    state.counters["inbox"] = double(loop.manager->store().items().size());
+}
+BENCHMARK(BM_AgentLoopHookToAnnouncement)->Arg(0)->Arg(500)->Iterations(200)->Unit(benchmark::kMicrosecond);
