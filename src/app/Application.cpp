@@ -11,7 +11,13 @@
 #include "components/Appearance.h"
 #include "components/LanguagePicker.h"
 #include "components/TextStyle.h"
+#include "views/AccountPageModel.h"
+#include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/DictionaryPageModel.h"
+#include "views/LiveTranslationModel.h"
+#include "views/MainWindowModel.h"
+#include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
@@ -481,7 +487,49 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {
             {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
             {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
-            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))}};
+            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
+            {QStringLiteral("writingStyle"),
+             QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
+            {QStringLiteral("enhancement"),
+             QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
+            {QStringLiteral("dictionary"),
+             QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
+            {QStringLiteral("account"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))},
+            {QStringLiteral("translation"),
+             QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
+            {QStringLiteral("commands"),
+             QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};
+    if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};
+    if (viewFile == QLatin1String("main/LiveTranslationPage.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/LanguagePickerPopover.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))}};
+    if (viewFile == QLatin1String("main/AccountPage.qml") ||
+        viewFile == QLatin1String("main/DeleteAccountSheet.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))}};
+    if (viewFile == QLatin1String("main/DictionaryPage.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/Sidebar.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))}};
+    if (viewFile == QLatin1String("main/WritingStylePage.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/EnhancementPage.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
+            {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
         return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},

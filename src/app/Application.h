@@ -59,6 +59,13 @@ class FrontmostContextReader;
 class AnnouncementService;
 class AppCompatibilityGate;
 class AppRouter;
+class AccountPageModel;
+class CommandReferenceModel;
+class DictionaryPageModel;
+class LiveTranslationModel;
+class EnhancementModel;
+class MainWindowModel;
+class WritingStyleModel;
 struct ApplicationSeamSet;
 class AppDelegate;
 class Bootstrap;
@@ -263,6 +270,8 @@ public:
     AssistantBadgeWindow* badgeWindow() const { return badgeWindow_.get(); }
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
+    MainWindowModel& mainWindowModel() { return *mainWindowModel_; }
+    AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
     LanguageSelectorModel& languageSelector() { return *languageSelector_; }
@@ -405,6 +414,13 @@ private:
     std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
+    std::unique_ptr<MainWindowModel> mainWindowModel_;
+    std::unique_ptr<WritingStyleModel> writingStyleModel_;
+    std::unique_ptr<EnhancementModel> enhancementModel_;
+    std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;
+    std::unique_ptr<AccountPageModel> accountPageModel_;
+    std::unique_ptr<LiveTranslationModel> liveTranslationModel_;
+    std::unique_ptr<CommandReferenceModel> commandReferenceModel_;
     // Our windows' key events as key-tap records, for shortcut recording.
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;

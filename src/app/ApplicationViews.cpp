@@ -16,7 +16,16 @@
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
 #include "controller/DictationController.h"
+#include "history/HistoryStore.h"
+#include "shell/MainMenu.h"
+#include "shell/PrivacyPanes.h"
+#include "views/AccountPageModel.h"
+#include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/DictionaryPageModel.h"
+#include "views/LiveTranslationModel.h"
+#include "views/MainWindowModel.h"
+#include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
@@ -42,7 +51,42 @@ void Application::startViews() {
     KeyCaptureSource::setShared(windowKeyTap_.get());
     mainShortcutFields_ = std::make_unique<MainShortcutFields>(*settings_, windowKeyTap_.get());
     languageSelector_ = std::make_unique<LanguageSelectorModel>(*settings_);
+    MainWindowModel::Hooks windowHooks;
+    windowHooks.openAccessibilitySettings = [this] {
+        // Asking for the trust lets the system list the app; the answer itself is not needed.
+        if (platform_.accessibility)
+            (void)platform_.accessibility->isProcessTrusted();
+        if (platform_.privacy)
+            openAccessibilityPrivacySettings(*platform_.privacy);
+    };
+    mainWindowModel_ = std::make_unique<MainWindowModel>(
+        *router_, *settings_, controller_.get(), updater_.get(),
+        mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice"),
+        std::move(windowHooks));
+    writingStyleModel_ = std::make_unique<WritingStyleModel>(*settings_);
+    enhancementModel_ = std::make_unique<EnhancementModel>(*settings_, standardEnhancementOptions());
+    dictionaryPageModel_ =
+        std::make_unique<DictionaryPageModel>(*dictionary_, *settings_, autoDictionary_.get());
+    AccountPageModel::Hooks accountHooks;
+    accountHooks.wipeHistory = [history =
+                                    QPointer<HistoryStore>(history_.get())](std::function<void()> done) {
+        if (history)
+            history->wipeAll(std::move(done));
+        else if (done)
+            done();
+    };
+    accountPageModel_ =
+        std::make_unique<AccountPageModel>(*session_, *account_, *confirmCenter_, std::move(accountHooks));
+    liveTranslationModel_ = std::make_unique<LiveTranslationModel>(*settings_);
+    commandReferenceModel_ = std::make_unique<CommandReferenceModel>(*settings_);
     started(QStringLiteral("views"), [this] {
+        commandReferenceModel_.reset();
+        liveTranslationModel_.reset();
+        accountPageModel_.reset();
+        dictionaryPageModel_.reset();
+        enhancementModel_.reset();
+        writingStyleModel_.reset();
+        mainWindowModel_.reset();
         languageSelector_.reset();
         mainShortcutFields_.reset();
         KeyCaptureSource::setShared(nullptr);

@@ -4,8 +4,15 @@
 
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
+#include "components/Appearance.h"
+#include "controller/DictationController.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
+#include "stores/AppRouter.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/SettingsStore.h"
+#include "views/AccountPageModel.h"
+#include "views/MainWindowModel.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -58,6 +65,67 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", qPrintable(path));
             ++written;
+        }
+        // The main window at each page that it draws, light and dark, with the tester pages shown.
+        if (QQuickWindow* mainWindow = application->mainWindow()) {
+            application->settings().setTesterEntitled(true);
+            application->settings().setTesterUIActive(true);
+            for (const bool dark : {false, true}) {
+                application->appearance().choose(dark ? 2 : 1);
+                for (const zv::MainDestination page :
+                     {zv::MainDestination::start, zv::MainDestination::schreibstil,
+                      zv::MainDestination::veredelung, zv::MainDestination::woerterbuch,
+                      zv::MainDestination::uebersetzung, zv::MainDestination::konto}) {
+                    application->router().setSelectedTab(page);
+                    QCoreApplication::processEvents();
+                    const QString path = QDir(outputDir).filePath(
+                        QStringLiteral("MainWindow-%1-%2.png")
+                            .arg(zv::toRaw(page), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                    const QImage image = mainWindow->grabWindow();
+                    if (image.isNull() || !image.save(path)) {
+                        std::fprintf(stderr, "zv-screenshots: could not write %s\n", qPrintable(path));
+                        result = 1;
+                        continue;
+                    }
+                    std::printf("%s\n", qPrintable(path));
+                    ++written;
+                }
+            }
+            // The delete-account sheet over the account page, and the accessibility notice.
+            application->appearance().choose(1);
+            application->accountPageModel().requestDeleteAccount();
+            if (const auto& request = application->confirmCenter().request())
+                application->confirmCenter().answer(request->id, request->actions.front().id);
+            QCoreApplication::processEvents();
+            const QString sheetPath =
+                QDir(outputDir).filePath(QStringLiteral("MainWindow-konto-sheet-light.png"));
+            if (mainWindow->grabWindow().save(sheetPath)) {
+                std::printf("%s\n", qPrintable(sheetPath));
+                ++written;
+            }
+            application->accountPageModel().closeSheet();
+            application->dictationController().setNeedsAccessibility(true);
+            application->router().setSelectedTab(zv::MainDestination::veredelung);
+            QCoreApplication::processEvents();
+            const QString noticePath =
+                QDir(outputDir).filePath(QStringLiteral("MainWindow-notice-light.png"));
+            if (mainWindow->grabWindow().save(noticePath)) {
+                std::printf("%s\n", qPrintable(noticePath));
+                ++written;
+            }
+            application->dictationController().setNeedsAccessibility(false);
+            // The command reference over the window.
+            application->mainWindowModel().openCommandReference();
+            QCoreApplication::processEvents();
+            const QString referencePath =
+                QDir(outputDir).filePath(QStringLiteral("MainWindow-command-reference-light.png"));
+            if (mainWindow->grabWindow().save(referencePath)) {
+                std::printf("%s\n", qPrintable(referencePath));
+                ++written;
+            }
+            application->mainWindowModel().closeCommandReference();
+            application->appearance().choose(0);
+            application->router().setSelectedTab(zv::MainDestination::start);
         }
         // The gallery of the shared controls, light and dark.
         for (const bool dark : {false, true}) {

@@ -20,6 +20,9 @@ Item {
     readonly property real iconSize: root.large ? 16 : 15
     readonly property bool focused: input.activeFocus
 
+    // Return in the field.
+    signal accepted
+
     implicitWidth: root.fixedWidth >= 0 ? root.fixedWidth : 240
     implicitHeight: root.fieldHeight
 
@@ -60,6 +63,7 @@ Item {
             font: ZVTextStyles.body.withSize(root.fontSize).font
             color: ZVEnv.palette.zvTextPrimary
             placeholderTextColor: ZVEnv.palette.zvTextPlaceholder
+            onAccepted: root.accepted()
 
             ZVText {
                 width: parent.width

@@ -51,6 +51,8 @@ public:
     void refreshUsage(std::function<void()> done = {});
     void refresh(std::function<void()> done = {});
     void deleteAccount(std::function<void()> done = {});
+    // The account sheet closed: its error goes with it.
+    void clearActionError() { setActionError(std::nullopt); }
     // The application became active.
     void handleDidBecomeActive();
 

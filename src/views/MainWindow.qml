@@ -12,6 +12,15 @@ ApplicationWindow {
     required property Appearance appearance
     // The pending confirmation, shown over everything as one modal card.
     required property ConfirmModalModel confirm
+    // The sidebar, the selected page, the settings layer and the notices above the pages.
+    required property MainWindowModel model
+    required property SettingMarks marks
+    required property WritingStyleModel writingStyle
+    required property EnhancementModel enhancement
+    required property DictionaryPageModel dictionary
+    required property AccountPageModel account
+    required property LiveTranslationModel translation
+    required property CommandReferenceModel commands
     readonly property bool darkAppearance: ZVEnv.dark
     // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
     // from the start and belong to the window, so their shortcuts work while the window has the
@@ -80,13 +89,16 @@ ApplicationWindow {
     title: "ZelvanVoice"
     width: 1078
     height: 739
-    minimumWidth: 640
-    minimumHeight: 420
+    minimumWidth: 1078
+    minimumHeight: 739
     color: ZVEnv.palette.zvWindowBackground
     palette.window: window.color
     palette.windowText: ZVEnv.palette.zvTextPrimary
     ZVEnv.requestedScheme: window.appearance.requestedScheme
-    Component.onCompleted: rebuildMenuBar()
+    Component.onCompleted: {
+        rebuildMenuBar();
+        window.model.ensureReachableSelection();
+    }
 
     Connections {
         function onMenusChanged() {
@@ -123,6 +135,196 @@ ApplicationWindow {
         objectName: "MainMenuBar"
     }
 
+    ZVNeutralWindowField {
+        anchors.fill: parent
+    }
+
+    Sidebar {
+        id: sidebar
+
+        objectName: "sidebar"
+        width: 232
+        height: parent.height
+        model: window.model
+    }
+
+    Item {
+        id: pageColumn
+
+        objectName: "pageColumn"
+        x: 232
+        width: Math.max(0, parent.width - 232)
+        height: parent.height
+
+        ZVNotice {
+            id: accessibilityNotice
+
+            objectName: "accessibilityNotice"
+            visible: window.model.needsAccessibility
+            x: 48
+            y: window.model.noticeTopInset
+            width: Math.max(0, pageColumn.width - 48 - 56)
+            tone: ZVNotice.Warning
+            text: window.model.accessibilityMessage
+            actionLabel: qsTr("Einstellungen öffnen")
+            hasAction: true
+            onActionClicked: window.model.openAccessibilitySettings()
+        }
+
+        // The selected page, built afresh whenever the selection changes.
+        Loader {
+            id: pageLoader
+
+            objectName: "pageLoader"
+            y: accessibilityNotice.visible ? accessibilityNotice.y + accessibilityNotice.height : 0
+            width: pageColumn.width
+            height: pageColumn.height - y
+            sourceComponent: {
+                switch (window.model.page) {
+                case "schreibstil":
+                    return writingStylePage;
+                case "veredelung":
+                    return enhancementPage;
+                case "woerterbuch":
+                    return dictionaryPage;
+                case "konto":
+                    return accountPage;
+                case "uebersetzung":
+                    return translationPage;
+                default:
+                    return null;
+                }
+            }
+        }
+    }
+
+    // qmllint disable unqualified
+    Component {
+        id: writingStylePage
+
+        WritingStylePage {
+            objectName: "page-schreibstil"
+            model: window.writingStyle
+            marks: window.marks
+            topPadding: window.model.pageTopInset
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+        }
+    }
+
+    Component {
+        id: enhancementPage
+
+        EnhancementPage {
+            objectName: "page-veredelung"
+            model: window.enhancement
+            marks: window.marks
+            topPadding: window.model.pageTopInset
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+        }
+    }
+
+    Component {
+        id: dictionaryPage
+
+        DictionaryPage {
+            objectName: "page-woerterbuch"
+            model: window.dictionary
+            marks: window.marks
+            topPadding: window.model.pageTopInset
+        }
+    }
+
+    Component {
+        id: accountPage
+
+        AccountPage {
+            objectName: "page-konto"
+            model: window.account
+            topPadding: window.model.pageTopInset
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+        }
+    }
+
+    Component {
+        id: translationPage
+
+        LiveTranslationPage {
+            objectName: "page-uebersetzung"
+            model: window.translation
+            marks: window.marks
+            topPadding: window.model.pageTopInset
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+        }
+    }
+
+    // The settings layer over the pages while the router names a category; a new request to open
+    // it builds it afresh.
+    Loader {
+        id: settingsLayer
+
+        objectName: "settingsLayer"
+        property int openCount: window.model.settingsOpenCount
+
+        anchors.fill: parent
+        active: window.model.settingsOpen
+        onOpenCountChanged: {
+            if (settingsLayer.active) {
+                settingsLayer.active = false;
+                settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
+            }
+        }
+    }
+
+    // The delete-account sheet, built afresh each time it opens.
+    Loader {
+        objectName: "accountSheet"
+        anchors.fill: parent
+        active: window.account.sheetShown
+
+        sourceComponent: ZVModalScrim {
+            cardWidth: 420
+            onDismissed: window.account.closeSheet()
+
+            DeleteAccountSheet {
+                objectName: "deleteAccountSheet"
+                width: 420 - 48
+                model: window.account
+                onCancel: window.account.closeSheet()
+            }
+        }
+    }
+
+    // The command reference, built afresh each time it opens.
+    Loader {
+        objectName: "commandReference"
+        anchors.fill: parent
+        active: window.model.commandReferenceShown
+
+        sourceComponent: ZVModalScrim {
+            id: referenceScrim
+
+            cardWidth: 808
+            onDismissed: window.model.closeCommandReference()
+
+            CommandReferenceDialog {
+                objectName: "commandReferenceDialog"
+                width: 808 - 48
+                maximumHeight: referenceScrim.height - 80 - 48
+                model: window.commands
+                onClose: window.model.closeCommandReference()
+            }
+        }
+    }
+
+    // qmllint enable unqualified
     ZVConfirmModal {
         objectName: "confirmModal"
         z: 1000

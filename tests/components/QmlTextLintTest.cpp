@@ -16,7 +16,8 @@ namespace detail_QmlTextLintTest {
 QStringList problems(const QString& name, const QStringList& lines) {
     static const QStringList formattedAllowed{
         QStringLiteral("ZVLinkText.qml"), QStringLiteral("ZVMarkdownText.qml"),
-        QStringLiteral("ZVStyledMarkdown.qml"), QStringLiteral("ZVAnnouncementCard.qml")};
+        QStringLiteral("ZVStyledMarkdown.qml"), QStringLiteral("ZVAnnouncementCard.qml"),
+        QStringLiteral("CommandPhraseText.qml")};
     static const QRegularExpression element(QStringLiteral("^( *)(Text|Label|TextEdit|TextArea) *\\{"));
     static const QRegularExpression formatted(
         QStringLiteral("textFormat: *(Text|TextEdit)\\.(RichText|StyledText|AutoText|MarkdownText)"));

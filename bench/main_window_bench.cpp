@@ -1,0 +1,124 @@
+// The main window: from creating it to its first frame, 20 times, against a bare window in the
+// same run (goal: at most 4×); and the dictionary page scrolled through 2 000 words against 20
+// (goal: at most 2× per frame). Reports p50 and p95 of each and the ratios of the medians.
+
+#include "app/Application.h"
+#include "app/QmlEngineSetup.h"
+#include "stores/AppRouter.h"
+#include "stores/DictionaryStore.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace zv::detail_MainWindowBench {
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+Application::Options simOptions() {
+    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+}
+
+// Creates the window from `url` (or `data`), shows it and draws its first frame.
+double showToFirstFrame(Application& app, const QUrl& url, const QByteArray& data,
+                        const QVariantMap& properties) {
+    const auto start = std::chrono::steady_clock::now();
+    QQmlComponent component(&app.qmlEngine());
+    if (data.isEmpty())
+        component.loadUrl(url);
+    else
+        component.setData(data, url);
+    std::unique_ptr<QObject> object(component.isReady() ? component.createWithInitialProperties(properties)
+                                                        : nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
+        qFatal("main_window_bench: %s", qPrintable(component.errorString()));
+    window->show();
+    const QImage frame = window->grabWindow();
+    benchmark::DoNotOptimize(frame.constBits());
+    return millisecondsSince(start);
+}
+
+void MainWindowAgainstBareWindow(benchmark::State& state) {
+    Application app(simOptions());
+    const QUrl mainUrl = viewUrl(QStringLiteral("MainWindow.qml"));
+    const QVariantMap properties = app.viewProperties(QStringLiteral("MainWindow.qml"));
+    const QByteArray bare("import QtQuick\nWindow { width: 1078; height: 740 }\n");
+    const QUrl bareUrl(QStringLiteral("qrc:/bench/Bare.qml"));
+    std::vector<double> mainTimes, bareTimes;
+    showToFirstFrame(app, mainUrl, {}, properties);
+    showToFirstFrame(app, bareUrl, bare, {});
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            mainTimes.push_back(showToFirstFrame(app, mainUrl, {}, properties));
+            bareTimes.push_back(showToFirstFrame(app, bareUrl, bare, {}));
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["main_p50_ms"] = percentile(mainTimes, 0.5);
+    state.counters["main_p95_ms"] = percentile(mainTimes, 0.95);
+    state.counters["bare_p50_ms"] = percentile(bareTimes, 0.5);
+    state.counters["bare_p95_ms"] = percentile(bareTimes, 0.95);
+    state.counters["ratio_p50"] = percentile(mainTimes, 0.5) / percentile(bareTimes, 0.5);
+    app.stop();
+}
+BENCHMARK(MainWindowAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Draws 40 frames of the dictionary page scrolled step by step; the time of each frame.
+std::vector<double> scrollFrames(int words) {
+    Application app(simOptions());
+    QStringList terms;
+    for (int i = 0; i < words; ++i)
+        terms.push_back(QString(QChar(u'a' + i % 26)) + QStringLiteral("wort%1").arg(i));
+    app.dictionary().addWords(terms);
+    app.router().setSelectedTab(MainDestination::woerterbuch);
+    if (!app.showMainWindow())
+        qFatal("main_window_bench: no main window");
+    QQuickWindow* window = app.mainWindow();
+    benchmark::DoNotOptimize(window->grabWindow().constBits());
+    auto* scroll = window->findChild<QQuickItem*>(QStringLiteral("dictionaryScroll"));
+    if (!scroll)
+        qFatal("main_window_bench: no dictionary page");
+    std::vector<double> times;
+    const double range = std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height());
+    for (int step = 0; step < 40; ++step) {
+        const auto start = std::chrono::steady_clock::now();
+        scroll->setProperty("contentY", range * step / 39.0);
+        benchmark::DoNotOptimize(window->grabWindow().constBits());
+        times.push_back(millisecondsSince(start));
+    }
+    app.stop();
+    return times;
+}
+
+void DictionaryScrollManyAgainstFew(benchmark::State& state) {
+    std::vector<double> many, few;
+    for (auto _ : state) {
+        many = scrollFrames(2000);
+        few = scrollFrames(20);
+    }
+    state.counters["many_p50_ms"] = percentile(many, 0.5);
+    state.counters["many_p95_ms"] = percentile(many, 0.95);
+    state.counters["few_p50_ms"] = percentile(few, 0.5);
+    state.counters["few_p95_ms"] = percentile(few, 0.95);
+    state.counters["ratio_p50"] = percentile(many, 0.5) / percentile(few, 0.5);
+}
+BENCHMARK(DictionaryScrollManyAgainstFew)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace zv::detail_MainWindowBench

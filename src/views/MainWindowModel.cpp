@@ -1,0 +1,215 @@
+#include "views/MainWindowModel.h"
+
+#include "controller/DictationController.h"
+#include "shell/UpdaterController.h"
+#include "stores/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QMetaEnum>
+#include <QVariantMap>
+
+namespace zv {
+
+namespace detail_MainWindowModel {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace detail_MainWindowModel
+
+QString toRaw(MainDestination destination) {
+    return QString::fromLatin1(
+        QMetaEnum::fromType<MainDestination>().valueToKey(static_cast<int>(destination)));
+}
+
+std::optional<MainDestination> destinationFromRaw(const QString& raw) {
+    const QMetaEnum meta = QMetaEnum::fromType<MainDestination>();
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        if (raw == QLatin1String(meta.key(i)))
+            return static_cast<MainDestination>(meta.value(i));
+    }
+    return std::nullopt;
+}
+
+QString destinationTitle(MainDestination destination) {
+    using detail_MainWindowModel::tr;
+    switch (destination) {
+    case MainDestination::start:
+        return tr("Home");
+    case MainDestination::diktatmodus:
+        return tr("Diktat-Modus");
+    case MainDestination::schreibstil:
+        return tr("Schreibstil");
+    case MainDestination::veredelung:
+        return tr("Veredelung");
+    case MainDestination::woerterbuch:
+        return tr("Wörterbuch");
+    case MainDestination::ersetzungen:
+        return tr("Ersetzungen");
+    case MainDestination::textbausteine:
+        return tr("Textbausteine");
+    case MainDestination::uebersetzung:
+        return tr("Live-Übersetzung");
+    case MainDestination::konto:
+        return tr("Konto");
+    }
+    return {};
+}
+
+QString destinationIcon(MainDestination destination) {
+    switch (destination) {
+    case MainDestination::start:
+        return QStringLiteral("zv-voice");
+    case MainDestination::diktatmodus:
+        return QStringLiteral("zv-lines");
+    case MainDestination::schreibstil:
+        return QStringLiteral("zv-text-aa");
+    case MainDestination::veredelung:
+        return QStringLiteral("zv-faders");
+    case MainDestination::woerterbuch:
+        return QStringLiteral("zv-book");
+    case MainDestination::ersetzungen:
+        return QStringLiteral("zv-swap");
+    case MainDestination::textbausteine:
+        return QStringLiteral("zv-document");
+    case MainDestination::uebersetzung:
+        return QStringLiteral("zv-translate");
+    case MainDestination::konto:
+        return QStringLiteral("zv-user");
+    }
+    return {};
+}
+
+std::vector<MainDestination> visibleDestinations(bool isTester) {
+    std::vector<MainDestination> list;
+    for (const MainDestination d :
+         {MainDestination::start, MainDestination::diktatmodus, MainDestination::schreibstil,
+          MainDestination::veredelung, MainDestination::woerterbuch, MainDestination::ersetzungen,
+          MainDestination::textbausteine, MainDestination::uebersetzung}) {
+        const bool testerOnly = d == MainDestination::schreibstil || d == MainDestination::veredelung;
+        if (!testerOnly || isTester)
+            list.push_back(d);
+    }
+    return list;
+}
+
+std::vector<MainDestination> footerDestinations() {
+    return {MainDestination::konto};
+}
+
+MainWindowModel::MainWindowModel(AppRouter& router, SettingsStore& settings, DictationController* controller,
+                                 UpdaterController* updater, QString appDisplayName, Hooks hooks)
+    : router_(router), settings_(settings), controller_(controller), updater_(updater),
+      appDisplayName_(std::move(appDisplayName)), hooks_(std::move(hooks)) {
+    connect(&router_, &AppRouter::selectedTabChanged, this, [this] {
+        Q_EMIT rowsChanged();
+        Q_EMIT pageChanged();
+        Q_EMIT insetChanged();
+        ensureReachableSelection();
+    });
+    connect(&router_, &AppRouter::settingsCategoryChanged, this, &MainWindowModel::settingsChanged);
+    connect(&router_, &AppRouter::settingsOpenCountChanged, this, &MainWindowModel::settingsChanged);
+    connect(&settings_, &SettingsStore::testerUIActiveChanged, this, [this] {
+        Q_EMIT rowsChanged();
+        ensureReachableSelection();
+    });
+    if (controller_) {
+        connect(controller_, &DictationController::needsAccessibilityChanged, this, [this] {
+            Q_EMIT needsAccessibilityChanged();
+            Q_EMIT insetChanged();
+        });
+    }
+    if (updater_) {
+        connect(updater_, &UpdaterController::updateReadyChanged, this, &MainWindowModel::updateChanged);
+        connect(updater_, &UpdaterController::readyVersionChanged, this, &MainWindowModel::updateChanged);
+    }
+}
+
+QVariantList MainWindowModel::rows(const std::vector<MainDestination>& destinations) const {
+    QVariantList list;
+    for (const MainDestination d : destinations) {
+        list.push_back(QVariantMap{{QStringLiteral("destination"), toRaw(d)},
+                                   {QStringLiteral("title"), destinationTitle(d)},
+                                   {QStringLiteral("icon"), destinationIcon(d)},
+                                   {QStringLiteral("active"), router_.selectedTab() == d}});
+    }
+    return list;
+}
+
+QVariantList MainWindowModel::mainRows() const {
+    return rows(visibleDestinations(settings_.testerUIActive()));
+}
+
+QVariantList MainWindowModel::footerRows() const {
+    return rows(footerDestinations());
+}
+
+double MainWindowModel::pageTopInset() const {
+    if (needsAccessibility())
+        return 24;
+    return noticeTopInset();
+}
+
+double MainWindowModel::noticeTopInset() const {
+    return router_.selectedTab() == MainDestination::start ? 36 : 60;
+}
+
+bool MainWindowModel::needsAccessibility() const {
+    return controller_ && controller_->needsAccessibility();
+}
+
+QString MainWindowModel::accessibilityMessage() const {
+    return QCoreApplication::translate(
+               "MainWindow",
+               "Diktat-Kürzel inaktiv: Bedienungshilfen für %1 in den Systemeinstellungen aus- und wieder "
+               "einschalten.")
+        .arg(appDisplayName_);
+}
+
+bool MainWindowModel::updateReady() const {
+    return updater_ && updater_->updateReady();
+}
+
+QString MainWindowModel::updateVersionLine() const {
+    if (!updater_ || !updater_->readyVersion())
+        return {};
+    return QCoreApplication::translate("MainWindow", "Version %1").arg(*updater_->readyVersion());
+}
+
+void MainWindowModel::select(const QString& destination) {
+    if (const auto d = destinationFromRaw(destination))
+        router_.setSelectedTab(*d);
+}
+
+void MainWindowModel::openSettings() {
+    router_.openSettings(SettingsCategory{});
+}
+
+void MainWindowModel::closeSettings() {
+    router_.setSettingsCategory(std::nullopt);
+}
+
+void MainWindowModel::openAccessibilitySettings() {
+    if (hooks_.openAccessibilitySettings)
+        hooks_.openAccessibilitySettings();
+}
+
+void MainWindowModel::installReadyUpdate() {
+    if (updater_)
+        updater_->installReadyUpdate();
+}
+
+void MainWindowModel::ensureReachableSelection() {
+    const MainDestination selected = router_.selectedTab();
+    for (const MainDestination d : visibleDestinations(settings_.testerUIActive())) {
+        if (d == selected)
+            return;
+    }
+    if (selected == MainDestination::konto)
+        return;
+    router_.setSettingsCategory(std::nullopt);
+    router_.setSelectedTab(MainDestination::start);
+}
+
+} // namespace zv

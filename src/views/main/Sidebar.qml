@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import ZelvanVoice.Components
+import ZelvanVoice.Views
+
+// qmllint disable unqualified deferred-property-id
+
+// The main window's left column: the wordmark, the main pages, and at the foot the update row,
+// the account and the settings entry. Selecting a row only changes the router.
+Rectangle {
+    id: sidebar
+
+    required property MainWindowModel model
+
+    implicitWidth: 232
+    color: ZVEnv.palette.zvSidebarColumn
+
+    Rectangle {
+        anchors.right: parent.right
+        width: 0.5
+        height: parent.height
+        color: Qt.rgba(ZVEnv.palette.zvInkWash.r, ZVEnv.palette.zvInkWash.g, ZVEnv.palette.zvInkWash.b, 0.11)
+    }
+
+    Item {
+        id: column
+
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.bottomMargin: 12
+
+        Row {
+            id: wordmark
+
+            objectName: "sidebarWordmark"
+            x: 6
+            y: 62
+            height: 24
+            spacing: 8
+            Accessible.role: Accessible.StaticText
+            Accessible.name: sidebar.model.appDisplayName
+
+            BrandGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 24
+                color: ZVEnv.palette.zvTextPrimary
+            }
+
+            ZVText {
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: ZVTextStyles.heading
+                text: sidebar.model.appDisplayName
+            }
+        }
+
+        Flickable {
+            id: mainList
+
+            objectName: "sidebarMainList"
+            y: wordmark.y + wordmark.height + 47.2
+            width: parent.width
+            height: Math.max(0, lower.y - 16 - y)
+            contentHeight: mainColumn.height
+            boundsBehavior: mainList.contentHeight > mainList.height ? Flickable.DragAndOvershootBounds
+                                                                     : Flickable.StopAtBounds
+            clip: false
+
+            Column {
+                id: mainColumn
+
+                width: mainList.width
+                spacing: 2
+
+                Repeater {
+                    model: sidebar.model.mainRows
+
+                    NavRow {
+                        required property var modelData
+
+                        objectName: "nav-" + modelData.destination
+                        width: mainColumn.width
+                        iconName: modelData.icon
+                        title: modelData.title
+                        isActive: modelData.active
+                        onClicked: sidebar.model.select(modelData.destination)
+                    }
+                }
+            }
+        }
+
+        Column {
+            id: lower
+
+            anchors.bottom: parent.bottom
+            width: parent.width
+            spacing: 2
+
+            Item {
+                visible: sidebar.model.updateReady
+                width: parent.width
+                height: visible ? updateRow.implicitHeight + 24 : 0
+
+                UpdateHintRow {
+                    id: updateRow
+
+                    objectName: "updateHintRow"
+                    x: -10
+                    width: parent.width + 20
+                    versionLine: sidebar.model.updateVersionLine
+                    // Fades in when it appears; it leaves at once with its slot.
+                    opacity: sidebar.model.updateReady ? 1 : 0
+                    onClicked: sidebar.model.installReadyUpdate()
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 130
+                            easing.type: Easing.OutQuad
+                        }
+                    }
+                }
+            }
+
+            Repeater {
+                model: sidebar.model.footerRows
+
+                NavRow {
+                    required property var modelData
+
+                    objectName: "nav-" + modelData.destination
+                    width: lower.width
+                    iconName: modelData.icon
+                    title: modelData.title
+                    isActive: modelData.active
+                    onClicked: sidebar.model.select(modelData.destination)
+                }
+            }
+
+            NavRow {
+                objectName: "nav-settings"
+                width: lower.width
+                iconName: "zv-gear"
+                title: qsTr("Einstellungen")
+                isActive: false
+                onClicked: sidebar.model.openSettings()
+            }
+        }
+    }
+}

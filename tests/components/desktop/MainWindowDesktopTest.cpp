@@ -1,0 +1,101 @@
+// The main window on a real X11 desktop: the sidebar's rows are clicked with the pointer and the
+// router follows; the dictionary page takes a typed word with Return.
+
+#include "app/Application.h"
+#include "stores/AppRouter.h"
+#include "stores/DictionaryStore.h"
+#include "stores/SettingsStore.h"
+#include "support/ManualScheduler.h"
+#include "support/TestEnvironment.h"
+#include "views/MainWindowModel.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_MainWindowDesktopTest {
+
+QQuickItem* item(QQuickWindow* window, const QString& name) {
+    // Through the visual tree: a repeater's rows are children of its parent item there.
+    std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems()) {
+            if (QQuickItem* found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(window->contentItem());
+}
+
+QPoint centreOf(QQuickItem* it) {
+    return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+}
+
+} // namespace detail_MainWindowDesktopTest
+
+TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
+    using namespace detail_MainWindowDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+
+    struct Row {
+        const char* name;
+        MainDestination destination;
+    };
+    const Row rows[] = {
+        {"nav-diktatmodus", MainDestination::diktatmodus},
+        {"nav-woerterbuch", MainDestination::woerterbuch},
+        {"nav-ersetzungen", MainDestination::ersetzungen},
+        {"nav-textbausteine", MainDestination::textbausteine},
+        {"nav-uebersetzung", MainDestination::uebersetzung},
+        {"nav-konto", MainDestination::konto},
+        {"nav-start", MainDestination::start},
+    };
+    for (const Row& row : rows) {
+        QQuickItem* navRow = item(window, QString::fromLatin1(row.name));
+        ASSERT_NE(navRow, nullptr) << row.name;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(navRow));
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return app.router().selectedTab() == row.destination; }))
+            << row.name;
+    }
+    // The settings row opens the settings layer and is never shown as active.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("nav-settings"))));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.router().settingsCategory().has_value(); }));
+    app.mainWindowModel().closeSettings();
+
+    // The dictionary page: a typed word and Return add it and empty the field.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("nav-woerterbuch"))));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("dictionaryField")) != nullptr; }));
+    QQuickItem* field = item(window, QStringLiteral("dictionaryField"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(field));
+    for (const char key : {'Z', 'e', 'l', 'v', 'a', 'n'})
+        QTest::keyClick(window, key);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        for (const DictionaryWord& w : app.dictionary().words())
+            if (w.word == QLatin1String("Zelvan"))
+                return true;
+        return false;
+    }));
+    app.stop();
+}
+
+} // namespace zv::test

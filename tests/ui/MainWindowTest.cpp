@@ -1,0 +1,676 @@
+// The main window's sidebar, page selection and reachability, and the two tester pages, through
+// the application object's models and the real window offscreen.
+
+#include "app/Application.h"
+#include "controller/DictationController.h"
+#include "foundation/UserDefaults.h"
+#include "services/AutoDictionaryObserver.h"
+#include "stores/AccountStore.h"
+#include "stores/AppRouter.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/DictionaryStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "support/TestEnvironment.h"
+#include "views/AccountPageModel.h"
+#include "views/CommandReferenceModel.h"
+#include "views/DictionaryPageModel.h"
+#include "views/LiveTranslationModel.h"
+#include "views/MainWindowModel.h"
+#include "views/StylePageModels.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_MainWindowTest {
+
+Application::Options simOptions() {
+    return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+}
+
+QStringList texts(std::initializer_list<const char*> list) {
+    QStringList result;
+    for (const char* text : list)
+        result.push_back(QString::fromUtf8(text));
+    return result;
+}
+
+QStringList titles(const std::vector<MainDestination>& destinations) {
+    QStringList list;
+    for (const MainDestination d : destinations)
+        list.push_back(destinationTitle(d));
+    return list;
+}
+
+QStringList rowTitles(const QVariantList& rows) {
+    QStringList list;
+    for (const QVariant& row : rows)
+        list.push_back(row.toMap().value(QStringLiteral("title")).toString());
+    return list;
+}
+
+QStringList activeRows(const MainWindowModel& model) {
+    QStringList list;
+    for (const QVariantList& rows : {model.mainRows(), model.footerRows()}) {
+        for (const QVariant& row : rows) {
+            if (row.toMap().value(QStringLiteral("active")).toBool())
+                list.push_back(row.toMap().value(QStringLiteral("destination")).toString());
+        }
+    }
+    return list;
+}
+
+// Lets replaced pages go: a loader deletes its old item later.
+void dropReplacedItems() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QQuickItem* findItem(QQuickWindow* window, const QString& name) {
+    // Through the visual tree: a repeater's rows are children of its parent item there.
+    std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem* child : at->childItems()) {
+            if (QQuickItem* found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(window->contentItem());
+}
+
+} // namespace detail_MainWindowTest
+
+TEST(MainDestinations, SidebarListsDependOnTheTesterInterface) {
+    using namespace detail_MainWindowTest;
+    EXPECT_EQ(titles(visibleDestinations(false)), (texts({"Home", "Diktat-Modus", "Wörterbuch", "Ersetzungen",
+                                                          "Textbausteine", "Live-Übersetzung"})));
+    EXPECT_EQ(titles(visibleDestinations(true)),
+              (texts({"Home", "Diktat-Modus", "Schreibstil", "Veredelung", "Wörterbuch", "Ersetzungen",
+                      "Textbausteine", "Live-Übersetzung"})));
+    EXPECT_EQ(titles(footerDestinations()), texts({"Konto"}));
+    EXPECT_EQ(destinationIcon(MainDestination::uebersetzung), QStringLiteral("zv-translate"));
+}
+
+TEST(MainDestinations, OnlyTheExactRawValueNamesADestination) {
+    using namespace detail_MainWindowTest;
+    EXPECT_EQ(destinationFromRaw(QStringLiteral("konto")), MainDestination::konto);
+    EXPECT_EQ(destinationFromRaw(QStringLiteral("uebersetzung")), MainDestination::uebersetzung);
+    for (const char* raw : {"Konto", "konto ", "", "start2", "settings"})
+        EXPECT_FALSE(destinationFromRaw(QString::fromUtf8(raw))) << raw;
+    for (const MainDestination d : visibleDestinations(true))
+        EXPECT_EQ(destinationFromRaw(toRaw(d)), d);
+}
+
+TEST(MainWindowModel, RowsFollowTheRouterAndOnlyTheSelectedRowIsActive) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    MainWindowModel& model = app.mainWindowModel();
+    EXPECT_EQ(activeRows(model), texts({"start"}));
+    model.select(QStringLiteral("konto"));
+    EXPECT_EQ(app.router().selectedTab(), MainDestination::konto);
+    EXPECT_EQ(activeRows(model), texts({"konto"}));
+    model.select(QStringLiteral("nirgendwo"));
+    EXPECT_EQ(app.router().selectedTab(), MainDestination::konto);
+    EXPECT_EQ(rowTitles(model.footerRows()), texts({"Konto"}));
+
+    app.settings().setTesterUIActive(true);
+    EXPECT_EQ(rowTitles(model.mainRows()).size(), 8);
+    app.settings().setTesterUIActive(false);
+    EXPECT_EQ(rowTitles(model.mainRows()).size(), 6);
+}
+
+TEST(MainWindowModel, ReachabilityMovesAnUnreachablePageToStartAndClosesTheSettings) {
+    using namespace detail_MainWindowTest;
+    struct Case {
+        MainDestination selected;
+        bool settingsOpen;
+        MainDestination expected;
+        bool expectedOpen;
+    };
+    const Case cases[] = {
+        {MainDestination::schreibstil, true, MainDestination::start, false},
+        {MainDestination::veredelung, false, MainDestination::start, false},
+        {MainDestination::konto, true, MainDestination::konto, true},
+        {MainDestination::start, true, MainDestination::start, true},
+        {MainDestination::woerterbuch, true, MainDestination::woerterbuch, true},
+    };
+    for (const Case& c : cases) {
+        Application app(simOptions());
+        app.settings().setTesterUIActive(true);
+        app.router().setSelectedTab(c.selected);
+        if (c.settingsOpen)
+            app.mainWindowModel().openSettings();
+        // Switching the tester interface off runs the check.
+        app.settings().setTesterUIActive(false);
+        EXPECT_EQ(app.router().selectedTab(), c.expected) << toRaw(c.selected).toStdString();
+        EXPECT_EQ(app.router().settingsCategory().has_value(), c.expectedOpen)
+            << toRaw(c.selected).toStdString();
+    }
+
+    // Another part selecting a tester page while the interface is off: the check runs on the
+    // selection as well.
+    Application app(simOptions());
+    app.router().setSelectedTab(MainDestination::schreibstil);
+    EXPECT_EQ(app.router().selectedTab(), MainDestination::start);
+}
+
+TEST(MainWindowModel, OpeningTheSettingsAlwaysCountsUp) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    MainWindowModel& model = app.mainWindowModel();
+    const qint64 before = model.settingsOpenCount();
+    model.openSettings();
+    model.openSettings();
+    EXPECT_EQ(model.settingsOpenCount(), before + 2);
+    ASSERT_TRUE(app.router().settingsCategory());
+    EXPECT_EQ(app.router().settingsCategory()->kind, SettingsCategory::Kind::allgemein);
+    EXPECT_TRUE(model.settingsOpen());
+    model.closeSettings();
+    EXPECT_FALSE(model.settingsOpen());
+}
+
+TEST(MainWindowModel, PagesStartBelowTheNoticeOrAtTheirTopInset) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    MainWindowModel& model = app.mainWindowModel();
+    app.dictationController().setNeedsAccessibility(false);
+    EXPECT_EQ(model.pageTopInset(), 36);
+    model.select(QStringLiteral("woerterbuch"));
+    EXPECT_EQ(model.pageTopInset(), 60);
+    app.dictationController().setNeedsAccessibility(true);
+    EXPECT_TRUE(model.needsAccessibility());
+    EXPECT_EQ(model.pageTopInset(), 24);
+    EXPECT_EQ(model.noticeTopInset(), 60);
+    EXPECT_EQ(
+        model.accessibilityMessage(),
+        QStringLiteral("Diktat-Kürzel inaktiv: Bedienungshilfen für ZelvanVoice in den Systemeinstellungen "
+                       "aus- und wieder einschalten."));
+}
+
+namespace detail_MainWindowTest {
+
+QVariantMap switchRow(const WritingStyleModel& model, int group, const QString& name) {
+    for (const QVariant& row : model.switchRows().at(group).toList()) {
+        const QVariantMap map = row.toMap();
+        const QString rowName = map.value(QStringLiteral("kind")).toString() == QLatin1String("group")
+                                    ? QStringLiteral("group")
+                                    : map.value(QStringLiteral("option")).toString();
+        if (rowName == name)
+            return map;
+    }
+    return {};
+}
+
+} // namespace detail_MainWindowTest
+
+TEST(WritingStyleModel, FreshInstallShowsTheDefaultSwitches) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    app.settings().setTesterUIActive(true);
+    WritingStyleModel model(app.settings());
+    for (const QVariant& group : model.groups())
+        EXPECT_EQ(group.toMap().value(QStringLiteral("badge")).toString(), QString());
+    EXPECT_EQ(model.groups().at(0).toMap().value(QStringLiteral("desc")).toString(),
+              QStringLiteral("z. B. Apple Mail, Outlook, Gmail"));
+    EXPECT_EQ(model.groups().at(4).toMap().value(QStringLiteral("desc")).toString(), QString());
+
+    struct Case {
+        int group;
+        const char* row;
+        bool present;
+        bool checked;
+    };
+    const Case cases[] = {
+        {0, "group", true, true},
+        {0, "letterFormat", true, true},
+        {0, "dropFinalPeriod", true, false},
+        {0, "fewerCommas", true, false},
+        {0, "lowercase", true, false},
+        {1, "dropFinalPeriod", true, true},
+        {2, "dropFinalPeriod", true, true},
+        {1, "letterFormat", false, false},
+        {4, "group", false, false},
+        {4, "lowercase", true, false},
+    };
+    for (const Case& c : cases) {
+        const QVariantMap row = switchRow(model, c.group, QString::fromLatin1(c.row));
+        EXPECT_EQ(!row.isEmpty(), c.present) << c.group << c.row;
+        if (c.present) {
+            EXPECT_EQ(row.value(QStringLiteral("checked")).toBool(), c.checked) << c.group << c.row;
+        }
+    }
+    EXPECT_EQ(switchRow(model, 2, QStringLiteral("fewerCommas")).value(QStringLiteral("setting")).toString(),
+              QStringLiteral("styleOption:work/fewerCommas"));
+}
+
+TEST(WritingStyleModel, AGroupSwitchedOffShowsAusAndKeepsItsOptions) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    app.settings().setTesterUIActive(true);
+    WritingStyleModel model(app.settings());
+    model.setOption(2, QStringLiteral("lowercase"), true);
+    model.setGroupEnabled(2, false);
+    EXPECT_EQ(model.groups().at(2).toMap().value(QStringLiteral("badge")).toString(), QStringLiteral("Aus"));
+    EXPECT_FALSE(switchRow(model, 2, QStringLiteral("lowercase")).value(QStringLiteral("enabled")).toBool());
+    // Disabled rows do not react, and keep showing the stored value.
+    model.setOption(2, QStringLiteral("lowercase"), false);
+    EXPECT_TRUE(switchRow(model, 2, QStringLiteral("lowercase")).value(QStringLiteral("checked")).toBool());
+    model.setGroupEnabled(2, true);
+    EXPECT_TRUE(app.settings().styleOption(StyleOption::lowercase, StyleGroup::work));
+
+    // `other` has no switch; its options are stored under their joined key.
+    model.setGroupEnabled(4, false);
+    EXPECT_EQ(model.groups().at(4).toMap().value(QStringLiteral("badge")).toString(), QString());
+    model.setOption(4, QStringLiteral("lowercase"), true);
+    EXPECT_EQ(app.settings().styleValues().value(QStringLiteral("settings.styleOtherLowercase")), true);
+}
+
+TEST(EnhancementModel, SelectionAndDeviationFollowTheStoredLevel) {
+    using namespace detail_MainWindowTest;
+    const EnhancementOption light{EnhancementLevel::light, QStringLiteral("L"), {}, false};
+    const EnhancementOption full{EnhancementLevel::full, QStringLiteral("F"), {}, false};
+    const EnhancementOption soon{EnhancementLevel::compareB, QStringLiteral("S"), {}, true};
+    struct Case {
+        EnhancementOption option;
+        EnhancementLevel level;
+        EnhancementRow expected;
+    };
+    const Case cases[] = {
+        {full, EnhancementLevel::full, {true, false, true}},
+        {light, EnhancementLevel::full, {false, false, true}},
+        {light, EnhancementLevel::light, {true, true, true}},
+        {full, EnhancementLevel::none, {false, false, true}},
+        {light, EnhancementLevel::compareB, {false, false, true}},
+        {soon, EnhancementLevel::compareB, {false, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enhancementRow(c.option, c.level), c.expected) << c.option.title.toStdString();
+
+    Application app(simOptions());
+    EnhancementModel model(app.settings(), {light, full, soon});
+    model.pick(0);
+    EXPECT_EQ(app.settings().enhancementLevel(), EnhancementLevel::light);
+    EXPECT_TRUE(model.options().at(0).toMap().value(QStringLiteral("deviates")).toBool());
+    model.pick(2);
+    EXPECT_EQ(app.settings().enhancementLevel(), EnhancementLevel::light);
+    EXPECT_EQ(standardEnhancementOptions().size(), 2u);
+    EXPECT_EQ(standardEnhancementOptions().at(1).title, QStringLiteral("Volle Aufbereitung"));
+}
+
+TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    app.settings().setTesterEntitled(true);
+    app.settings().setTesterUIActive(true);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    EXPECT_EQ(window->minimumWidth(), 1078);
+    EXPECT_EQ(window->minimumHeight(), 739);
+    for (const char* name : {"nav-start", "nav-schreibstil", "nav-veredelung", "nav-konto", "nav-settings"})
+        EXPECT_NE(findItem(window, QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(findItem(window, QStringLiteral("page-veredelung")), nullptr);
+
+    app.router().setSelectedTab(MainDestination::veredelung);
+    EXPECT_NE(findItem(window, QStringLiteral("page-veredelung")), nullptr);
+    app.router().setSelectedTab(MainDestination::schreibstil);
+    dropReplacedItems();
+    QQuickItem* page = findItem(window, QStringLiteral("page-schreibstil"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(findItem(window, QStringLiteral("page-veredelung")), nullptr);
+    // The chosen group is the page's own: a new page starts again at e-mail.
+    page->setProperty("selected", 3);
+    app.router().setSelectedTab(MainDestination::start);
+    dropReplacedItems();
+    app.router().setSelectedTab(MainDestination::schreibstil);
+    page = findItem(window, QStringLiteral("page-schreibstil"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("selected").toInt(), 0);
+
+    // The update row shows only while an update is ready.
+    QQuickItem* update = findItem(window, QStringLiteral("updateHintRow"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_FALSE(update->isVisible());
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+namespace detail_MainWindowTest {
+
+DictionaryWord word(const QString& text, DictionaryWordSource source = DictionaryWordSource::Manual,
+                    const QStringList& heard = {}) {
+    DictionaryWord w;
+    w.word = text;
+    w.source = source;
+    for (const QString& from : heard)
+        w.corrections.push_back(DictionaryCorrection{from, text, QStringLiteral("de")});
+    return w;
+}
+
+} // namespace detail_MainWindowTest
+
+TEST(DictionaryPage, ExactMatchIgnoresCaseButNotAccents) {
+    using namespace detail_MainWindowTest;
+    const QList<DictionaryWord> words{word(QStringLiteral("Haus")), word(QStringLiteral("Müller"))};
+    EXPECT_TRUE(dictionaryHasExactMatch(words, dictionaryTerm(QStringLiteral("  Haus \n"))));
+    EXPECT_TRUE(dictionaryHasExactMatch(words, QStringLiteral("haus")));
+    EXPECT_FALSE(dictionaryHasExactMatch(words, QStringLiteral("Muller")));
+    EXPECT_FALSE(dictionaryHasExactMatch(words, QStringLiteral("Hau")));
+}
+
+TEST(DictionaryPage, EntriesFilterByContainmentAndJoinHeardFormsOnce) {
+    using namespace detail_MainWindowTest;
+    const QList<DictionaryWord> words{
+        word(QStringLiteral("Haus"), DictionaryWordSource::Auto, texts({"hous", "haus", "hous"})),
+        word(QStringLiteral("Hausboot")), word(QStringLiteral("Maus"))};
+    const auto all = dictionaryEntries(words, {});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], (DictionaryEntry{QStringLiteral("Haus"), true, QStringLiteral("„hous“, „haus“")}));
+    EXPECT_EQ(all[1], (DictionaryEntry{QStringLiteral("Hausboot"), false, {}}));
+    const auto filtered = dictionaryEntries(words, QStringLiteral("HAUS"));
+    ASSERT_EQ(filtered.size(), 2u);
+    EXPECT_TRUE(dictionaryEntries(words, QStringLiteral("xyz")).empty());
+}
+
+TEST(DictionaryPage, AddingGivesTheStoresOutcomeAsANote) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    DictionaryPageModel model(app.dictionary(), app.settings(), &app.autoDictionary());
+    DictionaryPageState state;
+    state.setModel(&model);
+    EXPECT_TRUE(state.showsEmptyState());
+    state.setQuery(QStringLiteral("x"));
+    EXPECT_FALSE(state.showsEmptyState());
+    EXPECT_TRUE(state.showsGlossary());
+
+    struct Case {
+        QString query;
+        QString note;
+        bool danger;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  Haus "), {}, false},
+        {QStringLiteral("haus"), QStringLiteral("Schon im Wörterbuch."), false},
+        {QString(35, u'x'), {}, false},
+        {QString(36, u'y'), QStringLiteral("Dieser Begriff ist zu lang fürs Wörterbuch."), true},
+        {QStringLiteral("eins zwei drei"), {}, false},
+        {QStringLiteral("a b c d"),
+         QStringLiteral("Bitte einzelne Wörter oder kurze Begriffe – keine Sätze."), true},
+    };
+    for (const Case& c : cases) {
+        state.setQuery(c.query);
+        state.add();
+        EXPECT_EQ(state.rejectionText(), c.note) << c.query.toStdString();
+        EXPECT_EQ(state.rejectionDanger(), c.danger) << c.query.toStdString();
+        // A successful add empties the field; a refusal keeps what was typed.
+        EXPECT_EQ(state.query(), c.note.isEmpty() ? QString() : c.query) << c.query.toStdString();
+    }
+    EXPECT_EQ(model.wordCount(), 3);
+    // Typing removes the note.
+    state.setQuery(QStringLiteral("a b c d "));
+    EXPECT_EQ(state.rejectionText(), QString());
+
+    state.setQuery(QStringLiteral("  Haus "));
+    EXPECT_EQ(state.addLabel(), QString());
+    state.setQuery(QStringLiteral("Muller"));
+    EXPECT_EQ(state.addLabel(), QStringLiteral("„Muller“ hinzufügen"));
+}
+
+TEST(DictionaryPage, RemovingAManualWordWithHeardFormsForgetsItFirst) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    DictionaryPageModel model(app.dictionary(), app.settings(), &app.autoDictionary());
+    ASSERT_EQ(app.dictionary().addWord(QStringLiteral("Tisch")), DictionaryStore::EntryOutcome::added);
+    QStringList forgotten;
+    app.dictionary().onForgotten = [&forgotten, previous = app.dictionary().onForgotten](const QString& w) {
+        forgotten.push_back(w);
+        if (previous)
+            previous(w);
+    };
+    model.removeEntry(QStringLiteral("Tisch"), false, false);
+    EXPECT_TRUE(forgotten.isEmpty());
+    EXPECT_EQ(model.wordCount(), 0);
+
+    ASSERT_EQ(app.dictionary().addWord(QStringLiteral("Stuhl")), DictionaryStore::EntryOutcome::added);
+    model.removeEntry(QStringLiteral("Stuhl"), false, true);
+    EXPECT_EQ(forgotten, QStringList{QStringLiteral("Stuhl")});
+    EXPECT_EQ(model.wordCount(), 0);
+}
+
+TEST(DictionaryPage, SwitchingLearningOffStoresTheSetting) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    DictionaryPageModel model(app.dictionary(), app.settings(), &app.autoDictionary());
+    model.setAutoLearning(true);
+    EXPECT_TRUE(app.settings().autoDictionaryLearning());
+    model.setAutoLearning(false);
+    EXPECT_FALSE(app.settings().autoDictionaryLearning());
+    EXPECT_FALSE(model.autoLearning());
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+TEST(AccountPage, TheTypedAddressConfirmsTrimmedAndIgnoringCase) {
+    using namespace detail_MainWindowTest;
+    const QString email = QStringLiteral("anna@example.org");
+    struct Case {
+        const char* typed;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"anna@example.org", true},
+        {"  ANNA@Example.ORG\n", true},
+        {"anna @example.org", false},
+        {"anna@example.or", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(deleteAccountConfirmed(email, QString::fromUtf8(c.typed)), c.confirmed) << c.typed;
+    EXPECT_FALSE(deleteAccountConfirmed({}, {}));
+    EXPECT_FALSE(deleteAccountConfirmed({}, QStringLiteral(" ")));
+}
+
+TEST(AccountPage, SignOutWithWipeWaitsForTheWipe) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    std::function<void()> pendingWipe;
+    QStringList steps;
+    AccountPageModel::Hooks hooks;
+    hooks.wipeHistory = [&](std::function<void()> done) {
+        steps.push_back(QStringLiteral("wipe"));
+        pendingWipe = std::move(done);
+    };
+    AccountPageModel model(app.session(), app.account(), app.confirmCenter(), std::move(hooks));
+    EXPECT_EQ(model.displayName(), QStringLiteral("–"));
+    EXPECT_EQ(model.email(), QString());
+
+    model.requestSignOut();
+    const auto& request = app.confirmCenter().request();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->title, QStringLiteral("Abmelden?"));
+    ASSERT_EQ(request->actions.size(), 2u);
+    EXPECT_EQ(request->actions[1].label, QStringLiteral("Abmelden & Verlauf löschen"));
+    EXPECT_EQ(request->actions[1].role, ConfirmRequest::Action::Role::destructive);
+    EXPECT_EQ(request->cancelLabel, QStringLiteral("Abbrechen"));
+    app.confirmCenter().answer(request->id, request->actions[1].id);
+    EXPECT_EQ(steps, QStringList{QStringLiteral("wipe")});
+    ASSERT_TRUE(pendingWipe);
+    pendingWipe();
+    EXPECT_FALSE(app.session().session().has_value());
+}
+
+TEST(AccountPage, ContinuingToDeleteOpensTheSheetAndClosingClearsTheError) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    AccountPageModel& model = app.accountPageModel();
+    model.requestDeleteAccount();
+    model.requestDeleteAccount();
+    const auto& request = app.confirmCenter().request();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->title, QStringLiteral("Konto wirklich löschen?"));
+    ASSERT_EQ(request->actions.size(), 1u);
+    EXPECT_EQ(request->actions[0].label, QStringLiteral("Weiter"));
+    EXPECT_FALSE(model.sheetShown());
+    app.confirmCenter().answer(request->id, request->actions[0].id);
+    EXPECT_TRUE(model.sheetShown());
+    EXPECT_FALSE(app.confirmCenter().request());
+    // Nobody is signed in: no address confirms, and the store is not asked.
+    model.deleteAccount(QString());
+    EXPECT_FALSE(model.isDeleting());
+    model.closeSheet();
+    EXPECT_FALSE(model.sheetShown());
+    EXPECT_EQ(model.actionError(), QString());
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+TEST(LiveTranslationPage, CandidatesAndChipsFollowTheSettings) {
+    using namespace detail_MainWindowTest;
+    const QStringList additional{QStringLiteral("fr")};
+    const QStringList recent{QStringLiteral("es"), QStringLiteral("FR"), QStringLiteral("it"),
+                             QStringLiteral("en")};
+    EXPECT_EQ(translationTargetCandidates(QStringLiteral("en"), additional, recent),
+              (texts({"en", "fr", "es", "it"})));
+    EXPECT_EQ(translationTargetCandidates(QString(), {}, {}), QStringList{});
+    EXPECT_EQ(translationRecentChips(QStringLiteral("en"), additional, recent), (texts({"es", "it"})));
+}
+
+TEST(LiveTranslationPage, SevenTargetsKeepTheSixMostRecentAndChipsCanBeRemoved) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    LiveTranslationModel model(app.settings());
+    app.settings().setAdditionalLanguages({QStringLiteral("fr")});
+    app.settings().setTranslationRecentTargets({});
+    for (const char* code : {"es", "it", "nl", "pl", "tr", "pt", "sv"})
+        model.chooseTarget(QString::fromLatin1(code));
+    EXPECT_EQ(app.settings().translationRecentTargets(), (texts({"it", "nl", "pl", "tr", "pt", "sv"})));
+    // A further dictation language changes the target only; an old target keeps its place.
+    model.chooseTarget(QStringLiteral("fr"));
+    model.chooseTarget(QStringLiteral("nl"));
+    EXPECT_EQ(app.settings().translationRecentTargets(), (texts({"it", "nl", "pl", "tr", "pt", "sv"})));
+    EXPECT_EQ(model.chips().size(), 5);
+    model.removeRecent(QStringLiteral("pl"));
+    EXPECT_EQ(app.settings().translationRecentTargets(), (texts({"it", "nl", "tr", "pt", "sv"})));
+
+    app.settings().setTranslationSourceLanguage(QString());
+    EXPECT_EQ(model.sourceSubtitle(), QStringLiteral("folgt deiner Hauptsprache"));
+    EXPECT_EQ(model.followMainLabel(), QString());
+    for (const QVariant& entry : model.sourcePool())
+        EXPECT_NE(entry.toMap().value(QStringLiteral("code")).toString(), app.settings().mainLanguage());
+    model.chooseSource(QStringLiteral("it"));
+    EXPECT_EQ(model.sourceSubtitle(), QString());
+    EXPECT_TRUE(model.followMainLabel().startsWith(QStringLiteral("Hauptsprache folgen (")));
+    model.followMainLanguage();
+    EXPECT_EQ(app.settings().translationSourceLanguage(), QString());
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+namespace detail_MainWindowTest {
+
+// The text of a formatted phrase, tags dropped.
+QString plain(const QString& styled) {
+    QString text = styled;
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+int entryCount(const QVariantMap& content) {
+    return int(content.value(QStringLiteral("textEntries")).toList().size() +
+               content.value(QStringLiteral("cursorEntries")).toList().size());
+}
+
+} // namespace detail_MainWindowTest
+
+TEST(CommandReference, PhrasesUseTheLanguagesQuotesAndOder) {
+    using namespace detail_MainWindowTest;
+    const QColor grey(Qt::gray);
+    EXPECT_EQ(plain(commandPhraseText({QStringLiteral("punkt")}, false, false, grey)),
+              QStringLiteral("„punkt“"));
+    EXPECT_EQ(
+        plain(commandPhraseText({QStringLiteral("komma"), QStringLiteral("beistrich")}, false, false, grey)),
+        QStringLiteral("„komma“ oder „beistrich“"));
+    EXPECT_EQ(plain(commandPhraseText(texts({"a", "b", "c"}), false, true, grey)),
+              QStringLiteral("“a”, “b” oder “c”"));
+    EXPECT_EQ(plain(commandPhraseText({QStringLiteral("markiere")}, true, false, grey)),
+              QStringLiteral("„markiere …“"));
+    EXPECT_EQ(commandPhraseText({}, false, false, grey), QString());
+    // Every run is escaped.
+    EXPECT_FALSE(
+        commandPhraseText({QStringLiteral("<b>")}, false, false, grey).contains(QStringLiteral("<b>")));
+
+    struct Case {
+        bool translation;
+        const char* source;
+        const char* main;
+        bool english;
+    };
+    const Case cases[] = {
+        {false, "", "en-GB", true}, {false, "de", "en", true}, {true, "de", "en", false},
+        {true, "en", "de", true},   {false, "", "de", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(commandLanguageIsEnglish(c.translation, QString::fromLatin1(c.source),
+                                           QString::fromLatin1(c.main)),
+                  c.english)
+            << c.source << c.main;
+}
+
+TEST(CommandReference, EditCommandsFollowOutputModeEditingAndTranslation) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    CommandReferenceModel model(app.settings());
+    SettingsStore& settings = app.settings();
+    settings.setMainLanguage(QStringLiteral("de"));
+    settings.setTranslationEnabled(false);
+    settings.setVoiceEditCommands(true);
+    settings.setDirectOutput(false);
+    const QColor grey(Qt::gray);
+    QVariantMap content = model.content(false, grey);
+    EXPECT_EQ(entryCount(content), 8);
+    EXPECT_FALSE(content.value(QStringLiteral("english")).toBool());
+    EXPECT_EQ(content.value(QStringLiteral("linkText")).toString(), QStringLiteral("Auf Englisch anzeigen"));
+    EXPECT_EQ(plain(content.value(QStringLiteral("literalPhrase")).toString()),
+              QStringLiteral("„… ausgeschrieben“"));
+    const QVariantList modules = content.value(QStringLiteral("textModuleRows")).toList();
+    ASSERT_EQ(modules.size(), 2);
+    EXPECT_EQ(plain(modules[1].toMap().value(QStringLiteral("phrase")).toString()),
+              QStringLiteral("„textbaustein … ausgeschrieben“"));
+
+    settings.setDirectOutput(true);
+    EXPECT_EQ(entryCount(model.content(false, grey)), 15);
+    settings.setTranslationEnabled(true);
+    int dimmed = 0;
+    content = model.content(false, grey);
+    for (const char* column : {"textEntries", "cursorEntries"}) {
+        for (const QVariant& e : content.value(QString::fromLatin1(column)).toList())
+            dimmed += e.toMap().value(QStringLiteral("dimmed")).toBool() ? 1 : 0;
+    }
+    EXPECT_GT(dimmed, 0);
+
+    const QVariantMap other = model.content(true, grey);
+    EXPECT_TRUE(other.value(QStringLiteral("english")).toBool());
+    EXPECT_EQ(other.value(QStringLiteral("linkText")).toString(), QStringLiteral("Auf Deutsch anzeigen"));
+
+    settings.setVoiceEditCommands(false);
+    content = model.content(false, grey);
+    EXPECT_EQ(entryCount(content), 0);
+    EXPECT_FALSE(content.value(QStringLiteral("showsNote")).toBool());
+    EXPECT_FALSE(content.value(QStringLiteral("symbolPairs")).toList().isEmpty());
+}
+
+} // namespace zv::test
