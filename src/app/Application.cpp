@@ -4,6 +4,8 @@
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "components/WindowKeyTap.h"
+#include "views/livepill/LivePillPresenter.h"
+#include "views/recorder/RecorderPresenter.h"
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
@@ -394,6 +396,7 @@ void Application::start() {
         engine_.reset();
     });
     startFloatingTooltip();
+    startDictationPanels();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -478,6 +481,23 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
                 {QStringLiteral("shortcuts"),
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    // The recorder's and the live pill's panels and views show their presenter's view model.
+    const auto appearance = QVariant::fromValue(static_cast<QObject*>(appearance_.get()));
+    if (recorder_) {
+        const auto model = QVariant::fromValue(static_cast<QObject*>(&recorder_->viewModel()));
+        if (viewFile == QLatin1String("recorder/RecorderPanel.qml"))
+            return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
+        if (viewFile == QLatin1String("recorder/RecorderView.qml") ||
+            viewFile == QLatin1String("recorder/RecorderRightWing.qml"))
+            return {{QStringLiteral("model"), model}};
+    }
+    if (livePill_) {
+        const auto model = QVariant::fromValue(static_cast<QObject*>(&livePill_->viewModel()));
+        if (viewFile == QLatin1String("livepill/LivePillPanel.qml"))
+            return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
+        if (viewFile == QLatin1String("livepill/LivePill.qml"))
+            return {{QStringLiteral("model"), model}};
+    }
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -34,6 +34,9 @@ class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
 class FloatingTooltipWindow;
+class LivePillPresenter;
+class QtScreenSource;
+class RecorderPresenter;
 class SettingMarks;
 class ConfirmModalModel;
 class WindowKeyTap;
@@ -252,6 +255,9 @@ public:
     AnnouncementImageFetcher& announcementImages() { return *announcementImages_; }
     // The window of every shared control, in the light or dark scheme (created once).
     bool showComponentGallery(bool dark);
+    // The notch recorder and the live pill; none without a screen.
+    RecorderPresenter* recorderPresenter() const { return recorder_.get(); }
+    LivePillPresenter* livePillPresenter() const { return livePill_.get(); }
     QQuickWindow* componentGallery() const { return gallery_.get(); }
     ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
     FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
@@ -302,6 +308,7 @@ private:
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
     void startFloatingTooltip();
+    void startDictationPanels();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -389,6 +396,9 @@ private:
     std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
     std::unique_ptr<ComponentGalleryModel> galleryModel_;
     std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
+    std::unique_ptr<QtScreenSource> screens_;
+    std::unique_ptr<RecorderPresenter> recorder_;
+    std::unique_ptr<LivePillPresenter> livePill_;
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     // Our windows' key events as key-tap records, for shortcut recording.
