@@ -12,6 +12,8 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "LivePillPanel"
+    // Its own name on the window system, apart from the application's menus and windows.
+    title: "LivePillPanel"
     neverKey: true
     width: 360
     height: 96

@@ -12,6 +12,8 @@ SchwebePanel {
     property Appearance appearance: null
 
     objectName: "RecorderPanel"
+    // Its own name on the window system, apart from the application's menus and windows.
+    title: "RecorderPanel"
     neverKey: true
     width: 620
     height: 400
