@@ -6,6 +6,8 @@
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "components/WindowKeyTap.h"
+#include "views/livepill/LivePillPresenter.h"
+#include "views/recorder/RecorderPresenter.h"
 
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
@@ -409,6 +411,7 @@ void Application::start() {
     startFloatingTooltip();
     startAnswerPanel();
     startForms();
+    startDictationPanels();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -554,6 +557,23 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     }
     if (viewFile.startsWith(QLatin1String("forms/")) && forms_)
         return forms_->viewProperties(viewFile);
+    // The recorder's and the live pill's panels and views show their presenter's view model.
+    const auto appearance = QVariant::fromValue(static_cast<QObject*>(appearance_.get()));
+    if (recorder_) {
+        const auto model = QVariant::fromValue(static_cast<QObject*>(&recorder_->viewModel()));
+        if (viewFile == QLatin1String("recorder/RecorderPanel.qml"))
+            return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
+        if (viewFile == QLatin1String("recorder/RecorderView.qml") ||
+            viewFile == QLatin1String("recorder/RecorderRightWing.qml"))
+            return {{QStringLiteral("model"), model}};
+    }
+    if (livePill_) {
+        const auto model = QVariant::fromValue(static_cast<QObject*>(&livePill_->viewModel()));
+        if (viewFile == QLatin1String("livepill/LivePillPanel.qml"))
+            return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
+        if (viewFile == QLatin1String("livepill/LivePill.qml"))
+            return {{QStringLiteral("model"), model}};
+    }
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

@@ -36,6 +36,9 @@ class ComponentGalleryModel;
 class AnswerPanelWindow;
 class AssistantBadgeWindow;
 class FloatingTooltipWindow;
+class LivePillPresenter;
+class QtScreenSource;
+class RecorderPresenter;
 class SettingMarks;
 class ConfirmModalModel;
 class WindowKeyTap;
@@ -263,6 +266,9 @@ public:
     AnnouncementImageFetcher& announcementImages() { return *announcementImages_; }
     // The window of every shared control, in the light or dark scheme (created once).
     bool showComponentGallery(bool dark);
+    // The notch recorder and the live pill; none without a screen.
+    RecorderPresenter* recorderPresenter() const { return recorder_.get(); }
+    LivePillPresenter* livePillPresenter() const { return livePill_.get(); }
     QQuickWindow* componentGallery() const { return gallery_.get(); }
     ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
     FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
@@ -323,6 +329,7 @@ private:
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
     void startForms();
+    void startDictationPanels();
     std::function<void()> updatesBootstrapStep(const QString& name);
     // Records the start of `name`; `teardown` runs at stop, before the ones recorded earlier.
     void started(const QString& name, std::function<void()> teardown);
@@ -412,6 +419,9 @@ private:
     std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
     std::unique_ptr<AnswerPanelWindow> answerPanel_;
     std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
+    std::unique_ptr<QtScreenSource> screens_;
+    std::unique_ptr<RecorderPresenter> recorder_;
+    std::unique_ptr<LivePillPresenter> livePill_;
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;

@@ -98,6 +98,7 @@ void Application::startControllerSeams() {
     seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
     seams.assistant =
         std::make_unique<ApplicationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
+    seams.panels = std::make_unique<ApplicationPanels>();
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

@@ -315,6 +315,8 @@ ControllerSeams ApplicationSeamSet::seams() {
         s.restore = restore.get();
     if (assistant)
         s.assistant = assistant.get();
+    if (panels)
+        s.panels = panels.get();
     return s;
 }
 

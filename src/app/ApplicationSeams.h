@@ -6,6 +6,7 @@
 // first, and answers as the unavailable peer once they are gone.
 
 #include "app/ApplicationAssistant.h"
+#include "app/ApplicationPanels.h"
 #include "controller/ControllerSeams.h"
 
 #include <QPointer>
@@ -222,6 +223,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationTextModules> textModules;
     std::unique_ptr<ApplicationRestoreService> restore;
     std::unique_ptr<ApplicationAssistant> assistant;
+    std::unique_ptr<ApplicationPanels> panels;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

@@ -45,6 +45,9 @@ class DispatchQueue;
 class SideRecording;
 class StreamingClient;
 struct CaptureError;
+namespace test {
+struct SessionProbe;
+}
 
 class DictationSession : public QObject, public std::enable_shared_from_this<DictationSession> {
     Q_OBJECT
@@ -248,6 +251,7 @@ public:
     bool resultIsRescued() const { return resultIsRescued_; }
     bool resultIsPartial() const { return resultIsPartial_; }
     bool translationActive() const { return translationActive_; }
+    const std::optional<QString>& translationTargetLanguage() const { return translationTargetLanguage_; }
     bool directMode() const { return directMode_; }
     bool firstResultSeen() const { return firstResultSeen_; }
     bool diagActive() const { return diagActive_; }
@@ -313,6 +317,8 @@ Q_SIGNALS:
     void streamDetachedChanged();
 
 private:
+    // Tests set the published state the views read.
+    friend struct test::SessionProbe;
     explicit DictationSession(Dependencies dependencies);
     void wire();
     std::weak_ptr<DictationSession> weak() { return weak_from_this(); }

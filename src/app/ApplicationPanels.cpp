@@ -1,0 +1,111 @@
+// The dictation's floating surfaces: the screens they measure, the presenters of the notch recorder
+// and of the live pill, and their panels built from the views module.
+
+#include "app/ApplicationPanels.h"
+
+#include "app/Application.h"
+#include "app/ApplicationSeams.h"
+#include "app/QmlEngineSetup.h"
+#include "components/Appearance.h"
+#include "components/ScreenGeometry.h"
+#include "controller/DictationController.h"
+#include "platform/workspace/Workspace.h"
+#include "views/livepill/LivePillPresenter.h"
+#include "views/recorder/RecorderPresenter.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace zv {
+
+void ApplicationPanels::attach(RecorderPresenter* recorder, LivePillPresenter* livePill) {
+    recorder_ = recorder;
+    livePill_ = livePill;
+}
+
+void ApplicationPanels::showRecorder() {
+    if (recorder_)
+        recorder_->show();
+}
+
+void ApplicationPanels::hideRecorder() {
+    if (recorder_)
+        recorder_->hide();
+}
+
+void ApplicationPanels::showLivePill() {
+    if (livePill_)
+        livePill_->show();
+}
+
+void ApplicationPanels::hideLivePill() {
+    if (livePill_)
+        livePill_->hide();
+}
+
+bool ApplicationPanels::livePillVisible() const {
+    return livePill_ && livePill_->visibility().isVisible();
+}
+
+namespace detail_ApplicationPanels {
+
+std::unique_ptr<QQuickWindow> makePanel(QQmlEngine& engine, const QString& file, QObject* model,
+                                        QObject* appearance) {
+    QQmlComponent component(&engine, viewUrl(file));
+    QObject* object = component.isReady()
+                          ? component.createWithInitialProperties(
+                                {{QStringLiteral("model"), QVariant::fromValue(model)},
+                                 {QStringLiteral("appearance"), QVariant::fromValue(appearance)}})
+                          : nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        delete object;
+        qCritical().noquote() << file << "konnte nicht erstellt werden:" << component.errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<QQuickWindow>(window);
+}
+
+} // namespace detail_ApplicationPanels
+
+void Application::startDictationPanels() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !engine_ || !dictationSession_ ||
+        !settings_)
+        return;
+    screens_ = std::make_unique<QtScreenSource>();
+    QQmlEngine* engine = engine_.get();
+    QObject* appearance = appearance_.get();
+    recorder_ = std::make_unique<RecorderPresenter>(
+        dictationSession_, *settings_, *screens_, [engine, appearance](RecorderViewModel& model) {
+            return detail_ApplicationPanels::makePanel(*engine, QStringLiteral("recorder/RecorderPanel.qml"),
+                                                       &model, appearance);
+        });
+    livePill_ = std::make_unique<LivePillPresenter>(
+        dictationSession_, *screens_, [engine, appearance](LivePillViewModel& model) {
+            return detail_ApplicationPanels::makePanel(*engine, QStringLiteral("livepill/LivePillPanel.qml"),
+                                                       &model, appearance);
+        });
+    // A wake leaves hidden panels stale: they are rebuilt on their next show.
+    if (platform_.workspace) {
+        QObject::connect(platform_.workspace.get(), &Workspace::didWake, recorder_.get(),
+                         &RecorderPresenter::markStaleIfHidden);
+        QObject::connect(platform_.workspace.get(), &Workspace::didWake, livePill_.get(),
+                         &LivePillPresenter::markStaleIfHidden);
+    }
+    // The pill emerges and leaves after the controller's calls: its readers hear of it then.
+    if (controller_)
+        QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, controller_.get(),
+                         &DictationController::livePillVisibleChanged);
+    if (controllerSeams_ && controllerSeams_->panels)
+        controllerSeams_->panels->attach(recorder_.get(), livePill_.get());
+    started(QStringLiteral("dictation panels"), [this] {
+        if (controllerSeams_ && controllerSeams_->panels)
+            controllerSeams_->panels->attach(nullptr, nullptr);
+        livePill_.reset();
+        recorder_.reset();
+        screens_.reset();
+    });
+}
+
+} // namespace zv

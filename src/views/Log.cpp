@@ -1,0 +1,8 @@
+#include "views/Log.h"
+
+namespace zv {
+
+Q_LOGGING_CATEGORY(lcRecorder, "at.qelto.zelvan.zodi.Recorder")
+Q_LOGGING_CATEGORY(lcLivePill, "at.qelto.zelvan.zodi.LivePill")
+
+} // namespace zv

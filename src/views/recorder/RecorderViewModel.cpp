@@ -1,0 +1,286 @@
+#include "views/recorder/RecorderViewModel.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "stores/SettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace zv {
+
+void RecorderVisibility::setVisible(bool visible) {
+    if (isVisible_ == visible)
+        return;
+    isVisible_ = visible;
+    Q_EMIT isVisibleChanged();
+}
+
+void RecorderVisibility::setCollapsing(bool collapsing) {
+    if (isCollapsing_ == collapsing)
+        return;
+    isCollapsing_ = collapsing;
+    Q_EMIT isCollapsingChanged();
+}
+
+namespace LiveTextZone {
+
+double height(double textHeight, double floor, double cap, double openFraction) {
+    return std::clamp(openFraction, 0.0, 1.0) * std::min(cap, std::max(textHeight, floor));
+}
+
+double textTop(double boundsHeight, double textHeight, double cap) {
+    return textHeight > cap ? boundsHeight - textHeight : 0;
+}
+
+double fadeTop(double textHeight, double cap, double fadeHeight) {
+    return textHeight > cap ? 0 : -fadeHeight;
+}
+
+} // namespace LiveTextZone
+
+RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session, SettingsStore& settings,
+                                     RecorderVisibility& visibility, NotchGeometry geometry)
+    : session_(std::move(session)), settings_(&settings), visibility_(&visibility), geometry_(geometry),
+      level_(session_ ? &session_->levelMeter() : nullptr) {
+    const auto changed = [this] { Q_EMIT stateChanged(); };
+    if (session_) {
+        DictationSession* s = session_.get();
+        lastPhase_ = s->phase();
+        connect(s, &DictationSession::phaseChanged, this, &RecorderViewModel::onPhase);
+        connect(s, &DictationSession::previewTextChanged, this, changed);
+        connect(s, &DictationSession::errorMessageChanged, this, changed);
+        connect(s, &DictationSession::noticeMessageChanged, this, changed);
+        connect(s, &DictationSession::micLiveChanged, this, changed);
+        connect(s, &DictationSession::micSilentChanged, this, changed);
+        connect(s, &DictationSession::streamDetachedChanged, this, changed);
+    }
+    for (auto signal : {&SettingsStore::testerUIActiveChanged, &SettingsStore::liveTextPreviewChanged,
+                        &SettingsStore::statusLabelModeChanged, &SettingsStore::statusLabelDelayChanged,
+                        &SettingsStore::horizontalCloseCollapseChanged,
+                        &SettingsStore::maxLiveTextHeightChanged, &SettingsStore::scrollFadeHeightChanged})
+        connect(&settings, signal, this, changed);
+    connect(&visibility, &RecorderVisibility::isVisibleChanged, this, [this] {
+        if (visibility_ && !visibility_->isVisible())
+            textHeight_ = 0;
+        Q_EMIT stateChanged();
+    });
+    connect(&visibility, &RecorderVisibility::isCollapsingChanged, this, changed);
+    refreshLabels(); // the view's appearance
+}
+
+RecorderViewModel::~RecorderViewModel() {
+    cancelLabels();
+}
+
+void RecorderViewModel::setGeometry(NotchGeometry geometry) {
+    if (geometry_ == geometry)
+        return;
+    geometry_ = geometry;
+    Q_EMIT geometryChanged();
+    Q_EMIT stateChanged();
+}
+
+bool RecorderViewModel::isProcessing(Phase phase) {
+    return phase == Phase::finalizing || phase == Phase::refining || phase == Phase::assisting ||
+           phase == Phase::rescuing;
+}
+
+RecorderViewModel::Phase RecorderViewModel::phaseNow() const {
+    return session_ ? session_->phase() : Phase::idle;
+}
+
+bool RecorderViewModel::testerUI() const {
+    return settings_ && settings_->testerUIActive();
+}
+
+bool RecorderViewModel::micLive() const {
+    return session_ && session_->micLive();
+}
+
+QString RecorderViewModel::dictation() const {
+    if (!session_ || !session_->currentDictationID())
+        return {};
+    return session_->currentDictationID()->toString(QUuid::WithoutBraces);
+}
+
+QString RecorderViewModel::previewText() const {
+    return session_ ? session_->previewText() : QString();
+}
+
+bool RecorderViewModel::showsLiveText() const {
+    if (testerUI() && settings_ && !settings_->liveTextPreview())
+        return false;
+    if (previewText().isEmpty())
+        return false;
+    return phaseNow() == Phase::recording;
+}
+
+QString RecorderViewModel::recordingWarning() const {
+    if (!session_ || phaseNow() != Phase::recording)
+        return {};
+    if (session_->streamDetached())
+        return QCoreApplication::translate("RecorderView", "Verbindung unterbrochen. Aufnahme läuft weiter.");
+    if (session_->micSilent())
+        return QCoreApplication::translate("RecorderView", "Kein Ton vom Mikrofon.");
+    return {};
+}
+
+QString RecorderViewModel::errorText() const {
+    if (session_ && session_->errorMessage())
+        return *session_->errorMessage();
+    if (session_ && session_->noticeMessage())
+        return *session_->noticeMessage();
+    if (showsLiveText())
+        return {};
+    return recordingWarning();
+}
+
+RecorderViewModel::DisplayState RecorderViewModel::displayState() const {
+    if (!visibility_ || !visibility_->isVisible())
+        return DisplayState::collapsed;
+    if (!errorText().isEmpty())
+        return DisplayState::error;
+    if (showsLiveText())
+        return DisplayState::liveText;
+    return DisplayState::active;
+}
+
+qreal RecorderViewModel::pillWidth() const {
+    const double collapsed = geometry_.hasNotch ? std::max(1.0, geometry_.width) : kNonNotchCollapsedWidth;
+    const bool collapsing = visibility_ && visibility_->isCollapsing();
+    if (collapsing && testerUI() && settings_ && settings_->horizontalCloseCollapse())
+        return collapsed;
+    if (displayState() != DisplayState::collapsed)
+        return geometry_.hasNotch ? geometry_.width + 2 * kWingWidth : kNonNotchWidth;
+    return collapsed;
+}
+
+QString RecorderViewModel::statusText() const {
+    if (session_ && session_->errorMessage())
+        return QCoreApplication::translate("RecorderView", "Fehler");
+    switch (phaseNow()) {
+    case Phase::connecting:
+        return QCoreApplication::translate("RecorderView", "Verbinde …");
+    case Phase::finalizing:
+        return QCoreApplication::translate("RecorderView", "Verarbeitung …");
+    case Phase::refining:
+        return QCoreApplication::translate("RecorderView", "Verfeinern …");
+    case Phase::assisting:
+        return QCoreApplication::translate("RecorderView", "Denkt nach …");
+    default:
+        return {};
+    }
+}
+
+bool RecorderViewModel::showsStatusLabel() const {
+    const Phase phase = phaseNow();
+    if (phase == Phase::connecting)
+        return showConnectingLabel_;
+    if (!isProcessing(phase))
+        return true;
+    if (testerUI() && settings_) {
+        switch (settings_->statusLabelMode()) {
+        case StatusLabelMode::instant:
+            return true;
+        case StatusLabelMode::hidden:
+            return false;
+        case StatusLabelMode::delayed:
+            return showStatusLabel_;
+        }
+    }
+    return showStatusLabel_;
+}
+
+QColor RecorderViewModel::lightOverride() const {
+    if (session_ && session_->errorMessage())
+        return QColor(200, 68, 59);
+    if ((session_ && session_->noticeMessage()) || !recordingWarning().isEmpty())
+        return QColor(199, 122, 26);
+    return {};
+}
+
+bool RecorderViewModel::showsTranslationChip() const {
+    return session_ && ((session_->translationActive() && session_->translationTargetLanguage()) ||
+                        session_->translationPaused);
+}
+
+QString RecorderViewModel::translationCode() const {
+    if (session_ && session_->translationActive() && session_->translationTargetLanguage())
+        return *session_->translationTargetLanguage();
+    return {};
+}
+
+bool RecorderViewModel::translationPaused() const {
+    return session_ && !(session_->translationActive() && session_->translationTargetLanguage()) &&
+           session_->translationPaused;
+}
+
+qreal RecorderViewModel::zoneCap() const {
+    return settings_ ? settings_->maxLiveTextHeight() : 250;
+}
+
+qreal RecorderViewModel::fadeHeight() const {
+    return settings_ ? settings_->scrollFadeHeight() : 48;
+}
+
+void RecorderViewModel::reportTextHeight(qreal height) {
+    if (!(height > textHeight_))
+        return;
+    textHeight_ = height;
+    Q_EMIT stateChanged();
+}
+
+Duration RecorderViewModel::labelDelay() const {
+    if (!testerUI() || !settings_)
+        return kDefaultLabelDelay;
+    const double seconds = settings_->statusLabelDelay();
+    if (!std::isfinite(seconds))
+        return kDefaultLabelDelay;
+    return fromSeconds(std::clamp(seconds, 0.0, 3600.0));
+}
+
+void RecorderViewModel::onPhase() {
+    const Phase phase = phaseNow();
+    if (phase != lastPhase_) {
+        lastPhase_ = phase;
+        refreshLabels();
+        if (phase == Phase::connecting)
+            textHeight_ = 0;
+    }
+    Q_EMIT stateChanged();
+}
+
+void RecorderViewModel::cancelLabels() {
+    statusLabelTask_.cancel();
+    connectingLabelTask_.cancel();
+}
+
+void RecorderViewModel::refreshLabels() {
+    const Phase phase = phaseNow();
+    statusLabelTask_.cancel();
+    showStatusLabel_ = false;
+    const bool delayed =
+        !testerUI() || (settings_ && settings_->statusLabelMode() == StatusLabelMode::delayed);
+    if (delayed && isProcessing(phase))
+        statusLabelTask_ =
+            Scheduler::current().after(MainQueue::instance(), labelDelay(), [self = QPointer(this)] {
+                if (!self)
+                    return;
+                self->showStatusLabel_ = true;
+                Q_EMIT self->stateChanged();
+            });
+    connectingLabelTask_.cancel();
+    showConnectingLabel_ = false;
+    if (phase == Phase::connecting)
+        connectingLabelTask_ =
+            Scheduler::current().after(MainQueue::instance(), kSlowPhaseDelay, [self = QPointer(this)] {
+                if (!self)
+                    return;
+                self->showConnectingLabel_ = true;
+                Q_EMIT self->stateChanged();
+            });
+}
+
+} // namespace zv

@@ -1,0 +1,19 @@
+#pragma once
+// The published state of a dictation session as the views read it, set directly.
+
+#include "session/DictationSession.h"
+
+namespace zv::test {
+
+struct SessionProbe {
+    static void setMicLive(DictationSession& s, bool live) { s.setMicLive(live); }
+    static void setMicSilent(DictationSession& s, bool silent) { s.setMicSilent(silent); }
+    static void setStreamDetached(DictationSession& s, bool detached) { s.setStreamDetached(detached); }
+    static void setDictation(DictationSession& s, std::optional<QUuid> id) { s.currentDictationID_ = id; }
+    static void setTranslation(DictationSession& s, std::optional<QString> target) {
+        s.translationActive_ = target.has_value();
+        s.translationTargetLanguage_ = std::move(target);
+    }
+};
+
+} // namespace zv::test
