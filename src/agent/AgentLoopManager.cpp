@@ -271,6 +271,8 @@ std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const QJsonO
 void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
     if (ids.isEmpty())
         return;
+    if (onEntfernt)
+        onEntfernt(ids);
     const QSet<QUuid> set(ids.begin(), ids.end());
     uebergabenEntfernen(set);
     if (eingeklappterEntwurf_ && set.contains(*eingeklappterEntwurf_))
@@ -450,8 +452,7 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
     }
     if (const auto* drop = std::get_if<AgentNormalizedDrop>(&result)) {
         qCInfo(lcAgentLoop).noquote()
-            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)")
-                   .arg(toRaw(drop->reason), adapter);
+            << QStringLiteral("Agent-Ereignis verworfen: %1 (%2)").arg(toRaw(drop->reason), adapter);
         if (const auto grund = detail_AgentLoopManager::ablehnungsGrund(drop->reason))
             ablehnungMelden(adapter, *grund);
         return;

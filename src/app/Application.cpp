@@ -8,7 +8,12 @@
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
 #include "components/TextStyle.h"
+#include "notices/NativeNotificationEscalator.h"
+#include "notices/NotificationReporter.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/notices/NoticeReport.h"
+#include "views/notices/NoticeStackModel.h"
+#include "views/notices/NotificationManagerPresenter.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -472,12 +477,37 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {
             {QStringLiteral("mainMenu"), QVariant::fromValue(static_cast<QObject*>(mainMenuModel_.get()))},
             {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
-            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))}};
+            {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
+            {QStringLiteral("noticeReport"),
+             QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))}};
     if (viewFile == QLatin1String("gallery/ComponentGallery.qml") && galleryModel_)
         return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(galleryModel_.get()))},
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
                 {QStringLiteral("shortcuts"),
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile == QLatin1String("notices/NoticeStack.qml") && engine_) {
+        // A sample stack: one card with a body and two actions, a row and one notice behind it.
+        NotificationStackView sample;
+        sample.expanded =
+            NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
+                                    NotificationLifecycle::actionRequired, NotificationAutoDismiss{8},
+                                    ZVIcon::info, QObject::tr("Nicht eingefügt"));
+        sample.expanded.payload = NotificationBodyText{QObject::tr("Der diktierte Text liegt bereit.")};
+        sample.expanded.actions = {
+            NotificationAction::make(NotificationAction::Kind::insert, NotificationAction::Style::primary,
+                                     QObject::tr("Einfügen"), {}),
+            NotificationAction::make(NotificationAction::Kind::copy, NotificationAction::Style::secondary,
+                                     QObject::tr("Kopieren"), {})};
+        sample.autoDismissRemaining = 5;
+        sample.compact = {NotificationEvent::make(NotificationRootCause::offline, NotificationSeverity::info,
+                                                  NotificationLifecycle::terminal, NotificationUntilAction{},
+                                                  ZVIcon::info, QObject::tr("Offline"))};
+        sample.overflow = sample.compact;
+        auto* model = new NoticeStackModel(std::move(sample), engine_.get());
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model))},
+                {QStringLiteral("appearanceMode"),
+                 appearance_ ? appearance_->storedMode() : QStringLiteral("system")}};
+    }
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {
             {QStringLiteral("appName"),

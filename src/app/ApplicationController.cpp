@@ -42,8 +42,9 @@ void Application::startController() {
     confirmCenter_ = std::make_unique<ConfirmCenter>();
     started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
 
-    // The assistant and the seams first: the controller may use them until it goes.
+    // The assistant, the notices and the seams first: the controller may use them until it goes.
     startAssistant();
+    startNotices();
     startControllerSeams();
     controller_ = std::make_unique<DictationController>();
     controller_->setSeams(controllerSeams_->seams());
@@ -111,6 +112,7 @@ void Application::startControllerSeams() {
     seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
     seams.assistant =
         std::make_unique<ApplicationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
+    seams.notices = std::make_unique<ApplicationNotices>(noticeReporter_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

@@ -315,6 +315,8 @@ ControllerSeams ApplicationSeamSet::seams() {
         s.restore = restore.get();
     if (assistant)
         s.assistant = assistant.get();
+    if (notices)
+        s.notices = notices.get();
     return s;
 }
 
