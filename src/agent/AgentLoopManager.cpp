@@ -273,6 +273,8 @@ std::optional<QString> AgentLoopManager::letzteAssistentenNachricht(const QJsonO
 void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
     if (ids.isEmpty())
         return;
+    if (onEntfernt)
+        onEntfernt(ids);
     const QSet<QUuid> set(ids.begin(), ids.end());
     stopsFreigeben(set);
     uebergabenEntfernen(set);

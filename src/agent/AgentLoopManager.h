@@ -308,6 +308,8 @@ public:
 
     // Called for every announced card (the announcing step of the manager).
     std::function<void(const AgentInboxItem&)> onGemeldet;
+    // Called with the ids of items that left the inbox.
+    std::function<void(const QList<QUuid>&)> onEntfernt;
 
     static constexpr int kUrteilGrenze = 500;
 

@@ -13,6 +13,8 @@
 #include "components/Appearance.h"
 #include "components/LanguagePicker.h"
 #include "components/TextStyle.h"
+#include "notices/NativeNotificationEscalator.h"
+#include "notices/NotificationReporter.h"
 #include "views/AccountPageModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
@@ -23,6 +25,9 @@
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
+#include "views/notices/NoticeReport.h"
+#include "views/notices/NoticeStackModel.h"
+#include "views/notices/NotificationManagerPresenter.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -503,7 +508,9 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("translation"),
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
             {QStringLiteral("commands"),
-             QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};
+             QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
+            {QStringLiteral("noticeReport"),
+             QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))}};
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};
@@ -573,6 +580,29 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             return {{QStringLiteral("model"), model}, {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("livepill/LivePill.qml"))
             return {{QStringLiteral("model"), model}};
+    }
+    if (viewFile == QLatin1String("notices/NoticeStack.qml") && engine_) {
+        // A sample stack: one card with a body and two actions, a row and one notice behind it.
+        NotificationStackView sample;
+        sample.expanded =
+            NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
+                                    NotificationLifecycle::actionRequired, NotificationAutoDismiss{8},
+                                    ZVIcon::info, QObject::tr("Nicht eingefügt"));
+        sample.expanded.payload = NotificationBodyText{QObject::tr("Der diktierte Text liegt bereit.")};
+        sample.expanded.actions = {
+            NotificationAction::make(NotificationAction::Kind::insert, NotificationAction::Style::primary,
+                                     QObject::tr("Einfügen"), {}),
+            NotificationAction::make(NotificationAction::Kind::copy, NotificationAction::Style::secondary,
+                                     QObject::tr("Kopieren"), {})};
+        sample.autoDismissRemaining = 5;
+        sample.compact = {NotificationEvent::make(NotificationRootCause::offline, NotificationSeverity::info,
+                                                  NotificationLifecycle::terminal, NotificationUntilAction{},
+                                                  ZVIcon::info, QObject::tr("Offline"))};
+        sample.overflow = sample.compact;
+        auto* model = new NoticeStackModel(std::move(sample), engine_.get());
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(model))},
+                {QStringLiteral("appearanceMode"),
+                 appearance_ ? appearance_->storedMode() : QStringLiteral("system")}};
     }
     if (viewFile == QLatin1String("AboutPanel.qml")) {
         return {

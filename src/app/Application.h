@@ -70,6 +70,10 @@ class EnhancementModel;
 class MainWindowModel;
 class WritingStyleModel;
 struct ApplicationSeamSet;
+class NativeNotificationEscalator;
+class NotificationManagerPresenter;
+class NotificationReporter;
+class NoticeReport;
 class AppDelegate;
 class Bootstrap;
 class MenuBarController;
@@ -249,6 +253,10 @@ public:
 
     // The shell: the application's delegate, the status menu and the one-time wiring of the stores.
     AppDelegate& appDelegate() { return *appDelegate_; }
+    NotificationReporter& noticeReporter() { return *noticeReporter_; }
+    NativeNotificationEscalator& noticeEscalator() { return *noticeEscalator_; }
+    NotificationManagerPresenter& noticePresenter() { return *noticePresenter_; }
+    NoticeReport& noticeReport() { return *noticeReport_; }
     MenuBarController* menuController() const { return menuController_.get(); }
     Bootstrap& bootstrap() { return *bootstrap_; }
     MainMenuBar& mainMenuBar() { return *mainMenuBar_; }
@@ -315,6 +323,8 @@ private:
     void startControllerCore();
     // The controller's seams to the application's own services.
     void startControllerSeams();
+    // The notice list, its panel and the desktop notifications it escalates to.
+    void startNotices();
     void startLanguageRestart();
     // The recovery list's restore without a person (Options::restoreRecoveryList).
     void startRecoveryListRestore();
@@ -400,6 +410,10 @@ private:
     std::unique_ptr<ConfirmCenter> confirmCenter_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
     std::unique_ptr<AssistantSessionController> assistant_;
+    std::unique_ptr<NativeNotificationEscalator> noticeEscalator_;
+    std::unique_ptr<NotificationManagerPresenter> noticePresenter_;
+    std::unique_ptr<NotificationReporter> noticeReporter_;
+    std::unique_ptr<NoticeReport> noticeReport_;
     std::unique_ptr<ApplicationSeamSet> controllerSeams_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<EditCommandExecutor> editExecutor_;

@@ -26,8 +26,9 @@ void Application::startController() {
     confirmCenter_ = std::make_unique<ConfirmCenter>();
     started(QStringLiteral("confirm center"), [this] { confirmCenter_.reset(); });
 
-    // The assistant and the seams first: the controller may use them until it goes.
+    // The assistant, the notices and the seams first: the controller may use them until it goes.
     startAssistant();
+    startNotices();
     startControllerSeams();
     controller_ = std::make_unique<DictationController>();
     controller_->setSeams(controllerSeams_->seams());
@@ -99,6 +100,7 @@ void Application::startControllerSeams() {
     seams.assistant =
         std::make_unique<ApplicationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
     seams.panels = std::make_unique<ApplicationPanels>();
+    seams.notices = std::make_unique<ApplicationNotices>(noticeReporter_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

@@ -317,6 +317,8 @@ ControllerSeams ApplicationSeamSet::seams() {
         s.assistant = assistant.get();
     if (panels)
         s.panels = panels.get();
+    if (notices)
+        s.notices = notices.get();
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "app/ApplicationAssistant.h"
 #include "app/ApplicationPanels.h"
 #include "controller/ControllerSeams.h"
+#include "notices/NotificationReporter.h"
 
 #include <QPointer>
 
@@ -213,6 +214,28 @@ private:
     QPointer<DictationController> rescuer_;
 };
 
+// The notice reporter, as the controller reaches it.
+class ApplicationNotices final : public NoticeSeam {
+public:
+    explicit ApplicationNotices(NotificationReporter* reporter) : reporter_(reporter) {}
+
+    void post(const NotificationEvent& event) override;
+    void postInFront(const NotificationEvent& event) override;
+    void resolveKind(const QString& kindKey) override;
+    void resetActions() override;
+    void dictationReset(const std::optional<QUuid>& dictationID) override;
+    void dictationEnded(const std::optional<QUuid>& dictationID) override;
+    bool hasUnconfirmedInsert() const override;
+    bool has(const QUuid& id, NotificationRootCause cause) const override;
+    void dismiss(const QUuid& id) override;
+    quint64 revision() const override;
+    void clearConnectionNotices(quint64 revision) override;
+    void resolveOffline() override;
+
+private:
+    QPointer<NotificationReporter> reporter_;
+};
+
 // The seams the application object implements, built with the controller and torn down after it.
 struct ApplicationSeamSet {
     std::unique_ptr<ApplicationFrontApp> frontApp;
@@ -224,6 +247,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationRestoreService> restore;
     std::unique_ptr<ApplicationAssistant> assistant;
     std::unique_ptr<ApplicationPanels> panels;
+    std::unique_ptr<ApplicationNotices> notices;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

@@ -4,6 +4,8 @@
 
 #include "app/Application.h"
 #include "app/ApplicationSeams.h"
+#include "notices/NativeNotificationEscalator.h"
+#include "notices/NotificationReporter.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -73,6 +75,20 @@ void Application::startShell() {
     };
     deps.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
     deps.startHangProbe = [probe = hangProbe_.get()] { probe->startIfEnabled(); };
+    // A click on a notice's desktop notification opens the main window, one on an agent item's
+    // the agent panel at the item; clicks before launch finished are replayed then.
+    deps.escalatorSetOnOpen = [escalator = QPointer<NativeNotificationEscalator>(noticeEscalator_.get())](
+                                  std::function<void()> onOpen) {
+        if (!escalator)
+            return false;
+        escalator->setOnOpen(std::move(onOpen));
+        return escalator->takePendingOpen();
+    };
+    deps.escalatorSetAgentItemHandler = [escalator = QPointer<NativeNotificationEscalator>(
+                                             noticeEscalator_.get())](std::function<void(QUuid)> handler) {
+        if (escalator)
+            escalator->setOnOpenAgentItem(std::move(handler));
+    };
     deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
         if (loop)
             loop->inBetriebNehmen();
@@ -180,7 +196,7 @@ void Application::startShell() {
     mainMenuCommands_->reportNotice =
         [controller = QPointer<DictationController>(controller_.get())](const NotificationEvent& notice) {
             if (controller && controller->configured)
-                controller->seams().notices->post(notice);
+                controller->seams().notices->postInFront(notice);
         };
     mainMenuCommands_->installInto(*mainMenuBar_);
     appDelegate_->openMainWindow = [this] {

@@ -41,6 +41,8 @@ class NoticeSeam {
 public:
     virtual ~NoticeSeam() = default;
     virtual void post(const NotificationEvent& event) {}
+    // Posts the notice and shows it in front of the others.
+    virtual void postInFront(const NotificationEvent& event) { post(event); }
     // The notices of a kind ("permissionMissing/microphone") are resolved.
     virtual void resolveKind(const QString& kindKey) {}
     virtual void resetActions() {}

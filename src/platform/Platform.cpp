@@ -65,6 +65,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.privacy = makePrivacySettings(resolve("PRIVACY"));
     p.statusItem = makeStatusItem(resolve("STATUSITEM"));
     p.activation = makeActivation(resolve("ACTIVATION"));
+    p.notifications = makeNotifications(resolve("NOTIFICATIONS"));
     return p;
 }
 

@@ -43,6 +43,7 @@
 #include "platform/mail/MailComposer.h"
 #include "platform/microphone/MicrophonePermission.h"
 #include "platform/network/NetworkPath.h"
+#include "platform/notifications/Notifications.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/privacy/PrivacySettings.h"
 #include "platform/process/ProcessSpawner.h"
@@ -91,6 +92,7 @@ inline constexpr const char* kPlatformFacilities[] = {
     "PRIVACY",
     "STATUSITEM",
     "ACTIVATION",
+    "NOTIFICATIONS",
 };
 // clang-format on
 
@@ -138,6 +140,8 @@ struct Platform {
     std::unique_ptr<PrivacySettings> privacy;
     std::unique_ptr<StatusItem> statusItem;
     std::unique_ptr<Activation> activation;
+    // The desktop's notification centre.
+    std::shared_ptr<Notifications> notifications;
 };
 
 // Every facility with the same choice.

@@ -21,6 +21,8 @@ ApplicationWindow {
     required property AccountPageModel account
     required property LiveTranslationModel translation
     required property CommandReferenceModel commands
+    // How the window's views post a notice to the notice panel.
+    property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
     // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
     // from the start and belong to the window, so their shortcuts work while the window has the

@@ -60,6 +60,9 @@
 #include "platform/network/UnavailableNetworkPath.h"
 #include "platform/network/qt/QtNetworkPath.h"
 #include "platform/network/sim/SimNetworkPath.h"
+#include "platform/notifications/UnavailableNotifications.h"
+#include "platform/notifications/linux/FreedesktopNotifications.h"
+#include "platform/notifications/sim/SimNotifications.h"
 #include "platform/pasteboard/UnavailablePasteboard.h"
 #include "platform/pasteboard/qt/QtPasteboard.h"
 #include "platform/pasteboard/sim/SimPasteboard.h"
@@ -177,6 +180,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
                             is<UnavailableStatusItem>(p.statusItem))},
         {"ACTIVATION", pick(is<QtActivation>(p.activation), is<sim::SimActivation>(p.activation),
                             is<UnavailableActivation>(p.activation))},
+        {"NOTIFICATIONS",
+         pick(is<FreedesktopNotifications>(p.notifications), is<sim::SimNotifications>(p.notifications),
+              is<UnavailableNotifications>(p.notifications))},
     };
 }
 

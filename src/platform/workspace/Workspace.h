@@ -43,8 +43,12 @@ Q_SIGNALS:
     // The computer is awake again after a sleep that willSleep announced.
     void didWake();
     void screensDidSleep();
+    // The displays are on again after screensDidSleep.
+    void screensDidWake();
     void sessionDidResignActive();
     void screenLocked();
+    // The screen is unlocked after screenLocked.
+    void screenUnlocked();
     // The accessibility permission may have changed; callers test it again.
     void accessibilityApiChanged();
     void applicationActivated(std::int64_t pid);

@@ -102,6 +102,9 @@ X11Workspace::X11Workspace() : d(std::make_unique<Impl>()) {
                        QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
                        SLOT(onSessionLock()));
         system.connect(QStringLiteral("org.freedesktop.login1"), session,
+                       QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"), this,
+                       SLOT(onSessionUnlock()));
+        system.connect(QStringLiteral("org.freedesktop.login1"), session,
                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
                        this, SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
     }
@@ -222,6 +225,9 @@ void X11Workspace::onPrepareForSleep(bool start) {
 void X11Workspace::onSessionLock() {
     Q_EMIT screenLocked();
 }
+void X11Workspace::onSessionUnlock() {
+    Q_EMIT screenUnlocked();
+}
 void X11Workspace::onSessionProperties(const QString&, const QVariantMap& changed, const QStringList&) {
     auto it = changed.find(QStringLiteral("Active"));
     if (it != changed.end() && !it->toBool())
@@ -231,6 +237,9 @@ void X11Workspace::onScreenSaverActive(bool active) {
     if (active) {
         Q_EMIT screensDidSleep();
         Q_EMIT screenLocked();
+    } else {
+        Q_EMIT screensDidWake();
+        Q_EMIT screenUnlocked();
     }
 }
 void X11Workspace::onAccessibilityStatus(const QString&, const QVariantMap&, const QStringList&) {

@@ -26,6 +26,7 @@ public:
 private Q_SLOTS:
     void onPrepareForSleep(bool start);
     void onSessionLock();
+    void onSessionUnlock();
     void onSessionProperties(const QString& iface, const QVariantMap& changed,
                              const QStringList& invalidated);
     void onScreenSaverActive(bool active);

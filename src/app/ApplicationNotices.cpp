@@ -1,0 +1,163 @@
+// The notice list of the application: the reporter, the panel that shows it and the desktop
+// notifications it escalates to while the user is away, with the agent items that reach the
+// desktop the same way.
+
+#include "agent/AgentLoopManager.h"
+#include "app/Application.h"
+#include "app/ApplicationSeams.h"
+#include "components/Appearance.h"
+#include "controller/DictationController.h"
+#include "notices/NativeNotificationEscalator.h"
+#include "notices/NotificationReporter.h"
+#include "stores/SettingsStore.h"
+#include "views/notices/NoticeReport.h"
+#include "views/notices/NotificationManagerPresenter.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace zv {
+
+// ---- The controller's seam ----
+
+void ApplicationNotices::post(const NotificationEvent& event) {
+    if (reporter_)
+        reporter_->report(event, false);
+}
+void ApplicationNotices::postInFront(const NotificationEvent& event) {
+    if (reporter_)
+        reporter_->report(event, true);
+}
+void ApplicationNotices::resolveKind(const QString& kindKey) {
+    if (reporter_)
+        reporter_->resolveKind(kindKey);
+}
+void ApplicationNotices::resetActions() {
+    if (reporter_)
+        reporter_->clearAll();
+}
+void ApplicationNotices::dictationReset(const std::optional<QUuid>& dictationID) {
+    if (reporter_)
+        reporter_->dictationReset(dictationID);
+}
+void ApplicationNotices::dictationEnded(const std::optional<QUuid>& dictationID) {
+    if (reporter_)
+        reporter_->dictationEnded(dictationID);
+}
+bool ApplicationNotices::hasUnconfirmedInsert() const {
+    return reporter_ && reporter_->hasUnconfirmedInsert();
+}
+bool ApplicationNotices::has(const QUuid& id, NotificationRootCause cause) const {
+    return reporter_ && reporter_->contains(id, cause);
+}
+void ApplicationNotices::dismiss(const QUuid& id) {
+    if (reporter_)
+        reporter_->dismiss(id);
+}
+quint64 ApplicationNotices::revision() const {
+    return reporter_ ? reporter_->reportRevision() : 0;
+}
+void ApplicationNotices::clearConnectionNotices(quint64 revision) {
+    if (reporter_)
+        reporter_->clearConnectionNotices(revision);
+}
+void ApplicationNotices::resolveOffline() {
+    resolveKind(QStringLiteral("offline/generic"));
+}
+
+// ---- Start-up ----
+
+void Application::startNotices() {
+    noticeEscalator_ =
+        std::make_unique<NativeNotificationEscalator>(platform_.notifications, platform_.workspace.get());
+
+    NotificationManagerPresenter::Providers providers;
+    providers.engine = [this]() -> QQmlEngine* { return engine_.get(); };
+    providers.appearanceMode = [this] {
+        return appearance_ ? appearance_->storedMode() : QStringLiteral("system");
+    };
+    providers.position = [settings = QPointer<SettingsStore>(settings_.get())] {
+        return settings ? settings->notificationPosition() : NotificationPosition::topRight;
+    };
+    // Above the live pill (96 high, 26 from the edge) and the cursor badge's reserved space.
+    providers.bottomInset = [this] {
+        if (!controller_)
+            return 0.0;
+        const PanelSeam& panels = *controller_->seams().panels;
+        return std::max(panels.livePillVisible() ? 122.0 : 0.0, panels.cursorPanelReservedHeight());
+    };
+    providers.visibleFrame = []() -> std::optional<QRectF> {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (!screen || !primary)
+            return std::nullopt;
+        const QRect v = screen->availableGeometry();
+        const QRect p = primary->geometry();
+        return QRectF(v.x(), p.y() + p.height() - (v.y() + v.height()), v.width(), v.height());
+    };
+    providers.windowTopLeft = [](QPointF origin, QSizeF size) {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect p = primary ? primary->geometry() : QRect();
+        return QPointF(origin.x(), p.y() + p.height() - (origin.y() + size.height()));
+    };
+    providers.mouse = []() -> std::optional<QPointF> {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (!primary)
+            return std::nullopt;
+        const QPoint m = QCursor::pos();
+        const QRect p = primary->geometry();
+        return QPointF(m.x(), p.y() + p.height() - m.y());
+    };
+    noticePresenter_ = std::make_unique<NotificationManagerPresenter>(std::move(providers));
+    noticeReporter_ = std::make_unique<NotificationReporter>(*noticePresenter_, *noticeEscalator_, true);
+
+    // The views' notices: posted in front once the one-time wiring configured the controller.
+    noticeReport_ = std::make_unique<NoticeReport>();
+    noticeReport_->post = [reporter = QPointer<NotificationReporter>(noticeReporter_.get()),
+                           this](const NotificationEvent& event) {
+        if (controller_ && controller_->configured && reporter)
+            reporter->report(event, true);
+    };
+
+    // Agent items reach the desktop while agent mode announces them, and leave with their items.
+    if (agentLoop_) {
+        const QPointer<AgentLoopManager> loop(agentLoop_.get());
+        NativeNotificationEscalator* escalator = noticeEscalator_.get();
+        escalator->agentIsMuted = [loop] { return loop && loop->store().pausiert(); };
+        escalator->agentItemStillValid = [loop](QUuid id) {
+            if (!loop || !loop->eingangAktiv())
+                return false;
+            const std::optional<AgentInboxItem> item = loop->store().element(id);
+            return item && !loop->store().istStumm(*item);
+        };
+        agentLoop_->onGemeldet =
+            [escalator = QPointer<NativeNotificationEscalator>(escalator)](const AgentInboxItem& item) {
+                if (escalator)
+                    escalator->notifyAgentItem(item);
+            };
+        agentLoop_->onEntfernt =
+            [escalator = QPointer<NativeNotificationEscalator>(escalator)](const QList<QUuid>& ids) {
+                if (escalator)
+                    escalator->withdraw(ids);
+            };
+    }
+
+    started(QStringLiteral("notices"), [this] {
+        if (agentLoop_) {
+            agentLoop_->onGemeldet = nullptr;
+            agentLoop_->onEntfernt = nullptr;
+        }
+        noticeReport_.reset();
+        noticeReporter_.reset();
+        noticePresenter_.reset();
+        noticeEscalator_.reset();
+    });
+}
+
+} // namespace zv

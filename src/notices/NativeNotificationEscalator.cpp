@@ -1,0 +1,294 @@
+#include "notices/NativeNotificationEscalator.h"
+
+#include "foundation/MainQueue.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_NativeNotificationEscalator {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("NativeNotificationEscalator", text);
+}
+
+bool permits(NotificationAuthorization status) {
+    return status == NotificationAuthorization::authorized ||
+           status == NotificationAuthorization::provisional;
+}
+
+} // namespace detail_NativeNotificationEscalator
+
+NativeNotificationEscalator::NativeNotificationEscalator(std::shared_ptr<Notifications> centre,
+                                                         Workspace* workspace)
+    : centre_(std::move(centre)) {
+    if (workspace) {
+        connect(workspace, &Workspace::screenLocked, this, &NativeNotificationEscalator::screenDidLock);
+        connect(workspace, &Workspace::screenUnlocked, this, &NativeNotificationEscalator::screenDidUnlock);
+        connect(workspace, &Workspace::screensDidSleep, this, &NativeNotificationEscalator::displaysDidSleep);
+        connect(workspace, &Workspace::screensDidWake, this, &NativeNotificationEscalator::displaysDidWake);
+    }
+    if (centre_)
+        connect(centre_.get(), &Notifications::clicked, this, &NativeNotificationEscalator::handleClick);
+}
+
+NativeNotificationEscalator::~NativeNotificationEscalator() = default;
+
+bool NativeNotificationEscalator::eligible(const NotificationEvent& e) {
+    if (!std::holds_alternative<NotificationUntilAction>(e.persistence))
+        return false;
+    return e.lifecycle == NotificationLifecycle::actionRequired ||
+           e.lifecycle == NotificationLifecycle::terminal || e.severity == NotificationSeverity::blocking;
+}
+
+QString NativeNotificationEscalator::agentTitle(AgentEventKind kind, const QString& adapter) {
+    using detail_NativeNotificationEscalator::tr;
+    const QString tool = adapter == QLatin1String("codex")  ? QStringLiteral("Codex")
+                         : adapter == QLatin1String("grok") ? QStringLiteral("Grok")
+                                                            : QStringLiteral("Claude Code");
+    QString head;
+    switch (kind) {
+    case AgentEventKind::question:
+    case AgentEventKind::needsAttention:
+        head = tr("Antwort nötig");
+        break;
+    case AgentEventKind::permission:
+        head = tr("Freigabe nötig");
+        break;
+    case AgentEventKind::turnCompleted:
+        head = tr("Fertig");
+        break;
+    case AgentEventKind::turnFailed:
+        head = tr("Fehlgeschlagen");
+        break;
+    case AgentEventKind::sessionEnded:
+    case AgentEventKind::unknown:
+        head = tr("Meldung");
+        break;
+    }
+    return head + QStringLiteral(" \u00B7 ") + tool;
+}
+
+NotificationRequest NativeNotificationEscalator::noticeRequest(const QUuid& id) {
+    NotificationRequest r;
+    r.identifier = identifier(id);
+    r.title = detail_NativeNotificationEscalator::tr("Ein Diktat braucht deine Aufmerksamkeit");
+    r.category = QStringLiteral("dictation");
+    return r;
+}
+
+NotificationRequest NativeNotificationEscalator::agentRequest(const AgentInboxItem& item,
+                                                              const std::optional<QString>& subtitle) {
+    NotificationRequest r;
+    r.identifier = identifier(item.id);
+    r.title = agentTitle(item.eventKind, item.adapter);
+    r.subtitle = subtitle ? *subtitle : item.titel ? *item.titel : item.displayName;
+    r.body = detail_NativeNotificationEscalator::tr("Details im Panel");
+    r.category = QStringLiteral("agent");
+    r.userInfo.insert(QString::fromLatin1(kAgentItemKey), identifier(item.id));
+    return r;
+}
+
+// ---- Presence ----
+
+void NativeNotificationEscalator::becameAway() {
+    escalateOpen();
+}
+
+void NativeNotificationEscalator::screenDidLock() {
+    const bool wasAway = userAway();
+    screenLocked_ = true;
+    if (!wasAway)
+        becameAway();
+}
+
+void NativeNotificationEscalator::displaysDidSleep() {
+    const bool wasAway = userAway();
+    displayAsleep_ = true;
+    if (!wasAway)
+        becameAway();
+}
+
+void NativeNotificationEscalator::screenDidUnlock() {
+    screenLocked_ = false;
+}
+
+void NativeNotificationEscalator::displaysDidWake() {
+    displayAsleep_ = false;
+}
+
+// ---- Notices ----
+
+void NativeNotificationEscalator::consider(const NotificationEvent& event) {
+    if (!eligible(event)) {
+        if (openEligible_.contains(event.id))
+            retract(event.id);
+        return;
+    }
+    if (!authorizationRequested_ && centre_) {
+        authorizationRequested_ = true;
+        centre_->requestAuthorization([](bool) {});
+    }
+    openEligible_.insert(event.id);
+    if (!userAway())
+        return;
+    if (escalated_.contains(event.id) || inFlight_.contains(event.id))
+        return;
+    inFlight_.insert(event.id);
+    deliveryCheck(event.id);
+}
+
+void NativeNotificationEscalator::escalateOpen() {
+    const QSet<QUuid> snapshot = openEligible_;
+    for (const QUuid& id : snapshot) {
+        if (escalated_.contains(id) || inFlight_.contains(id))
+            continue;
+        inFlight_.insert(id);
+        deliveryCheck(id);
+    }
+}
+
+void NativeNotificationEscalator::deliveryCheck(const QUuid& id) {
+    if (!centre_)
+        return;
+    const QPointer<NativeNotificationEscalator> self(this);
+    centre_->authorizationStatus([self, id](NotificationAuthorization status) {
+        if (!self)
+            return;
+        if (detail_NativeNotificationEscalator::permits(status))
+            return self->decide(id);
+        if (status != NotificationAuthorization::notDetermined)
+            return;
+        self->centre_->requestAuthorization([self, id](bool granted) {
+            if (self && granted)
+                self->decide(id);
+        });
+    });
+}
+
+void NativeNotificationEscalator::decide(const QUuid& id) {
+    if (!openEligible_.contains(id) || !userAway() || escalated_.contains(id)) {
+        inFlight_.remove(id);
+        return;
+    }
+    const QPointer<NativeNotificationEscalator> self(this);
+    centre_->add(noticeRequest(id), [self, id](bool ok) {
+        if (self)
+            self->posted(id, ok);
+    });
+}
+
+void NativeNotificationEscalator::posted(const QUuid& id, bool ok) {
+    inFlight_.remove(id);
+    if (!ok)
+        return;
+    if (openEligible_.contains(id) && userAway()) {
+        escalated_.insert(id);
+        return;
+    }
+    centre_->removePending({identifier(id)});
+    centre_->removeDelivered({identifier(id)});
+}
+
+void NativeNotificationEscalator::retract(const QUuid& id) {
+    openEligible_.remove(id);
+    inFlight_.remove(id);
+    if (!centre_)
+        return;
+    centre_->removePending({identifier(id)});
+    centre_->removeDelivered({identifier(id)});
+}
+
+void NativeNotificationEscalator::retractAll() {
+    QStringList identifiers;
+    for (const QUuid& id : std::as_const(openEligible_))
+        identifiers << identifier(id);
+    if (!identifiers.isEmpty() && centre_) {
+        centre_->removePending(identifiers);
+        centre_->removeDelivered(identifiers);
+    }
+    openEligible_.clear();
+    inFlight_.clear();
+    escalated_.clear();
+}
+
+// ---- Agent items ----
+
+void NativeNotificationEscalator::notifyAgentItem(const AgentInboxItem& item,
+                                                  const std::optional<QString>& subtitle) {
+    if (!centre_)
+        return;
+    const NotificationRequest request = agentRequest(item, subtitle);
+    const QUuid itemID = item.id;
+    const QPointer<NativeNotificationEscalator> self(this);
+    auto goOn = [self, request, itemID] {
+        if (!self)
+            return;
+        if (self->agentIsMuted && self->agentIsMuted())
+            return;
+        if (self->agentItemStillValid && self->agentItemStillValid(itemID))
+            self->centre_->add(request, {});
+    };
+    centre_->authorizationStatus([self, goOn](NotificationAuthorization status) {
+        if (!self)
+            return;
+        if (detail_NativeNotificationEscalator::permits(status))
+            return goOn();
+        if (status == NotificationAuthorization::notDetermined)
+            self->centre_->requestAuthorization([goOn](bool granted) {
+                if (granted)
+                    goOn();
+            });
+    });
+}
+
+void NativeNotificationEscalator::withdraw(const QList<QUuid>& itemIDs) {
+    if (itemIDs.isEmpty() || !centre_)
+        return;
+    QStringList identifiers;
+    for (const QUuid& id : itemIDs)
+        identifiers << identifier(id);
+    centre_->removeDelivered(identifiers);
+    centre_->removePending(identifiers);
+}
+
+// ---- Clicks ----
+
+void NativeNotificationEscalator::setOnOpen(std::function<void()> handler) {
+    onOpen_ = std::move(handler);
+}
+
+void NativeNotificationEscalator::setOnOpenAgentItem(std::function<void(QUuid)> handler) {
+    onOpenAgentItem_ = std::move(handler);
+    if (onOpenAgentItem_ && pendingAgentItem_) {
+        const QUuid id = *std::exchange(pendingAgentItem_, std::nullopt);
+        onOpenAgentItem_(id);
+    }
+}
+
+void NativeNotificationEscalator::handleClick(const QString&, const QVariantMap& userInfo) {
+    const QVariant value = userInfo.value(QString::fromLatin1(kAgentItemKey));
+    if (value.typeId() == QMetaType::QString) {
+        const QUuid item = QUuid::fromString(value.toString());
+        if (!item.isNull()) {
+            if (onOpenAgentItem_)
+                onOpenAgentItem_(item);
+            else
+                pendingAgentItem_ = item;
+            return;
+        }
+    }
+    if (onOpen_)
+        onOpen_();
+    else
+        pendingOpen_ = true;
+}
+
+bool NativeNotificationEscalator::presentsWhileFrontmost(const QString& category) const {
+    if (category == QLatin1String("agent"))
+        return !(agentIsMuted && agentIsMuted());
+    return userAway();
+}
+
+} // namespace zv

@@ -1,0 +1,92 @@
+#pragma once
+// Carries notices that wait for the user, and agent items, onto the desktop's notifications: a
+// notice is posted once when the user is away (screen locked or displays asleep) and taken back
+// when its notice goes; agent items are posted whenever the agent loop announces them. A click
+// opens the main window (notices) or the agent panel at its item, or waits for its handler.
+
+#include "agent/AgentInboxItem.h"
+#include "models/Notification.h"
+#include "platform/notifications/Notifications.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zv {
+
+class Workspace;
+
+class NativeNotificationEscalator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kAgentItemKey = "agentItemId";
+
+    // Follows the workspace's lock, unlock, display sleep and wake from now on.
+    NativeNotificationEscalator(std::shared_ptr<Notifications> centre, Workspace* workspace);
+    ~NativeNotificationEscalator() override;
+
+    // A notice the reporter accepted (an update carries the id it updated).
+    void consider(const NotificationEvent& event);
+    void retract(const QUuid& id);
+    void retractAll();
+    void notifyAgentItem(const AgentInboxItem& item, const std::optional<QString>& subtitle = std::nullopt);
+    void withdraw(const QList<QUuid>& itemIDs);
+
+    // Installing a handler replays a click that came before it, once.
+    void setOnOpen(std::function<void()> handler);
+    void setOnOpenAgentItem(std::function<void(QUuid)> handler);
+    bool takePendingOpen() { return std::exchange(pendingOpen_, false); }
+    std::function<bool()> agentIsMuted;
+    std::function<bool(QUuid)> agentItemStillValid;
+
+    // Whether a notification of `category` is shown while the application is in front.
+    bool presentsWhileFrontmost(const QString& category) const;
+
+    // Presence, as the workspace reports it.
+    void screenDidLock();
+    void screenDidUnlock();
+    void displaysDidSleep();
+    void displaysDidWake();
+    bool userAway() const { return screenLocked_ || displayAsleep_; }
+
+    static bool eligible(const NotificationEvent& event);
+    // "Freigabe nötig · Codex" and its kin.
+    static QString agentTitle(AgentEventKind kind, const QString& adapter);
+    static NotificationRequest noticeRequest(const QUuid& id);
+    static NotificationRequest agentRequest(const AgentInboxItem& item,
+                                            const std::optional<QString>& subtitle);
+    static QString identifier(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+    // Sets as they stand (for tests and diagnostics).
+    const QSet<QUuid>& openEligible() const { return openEligible_; }
+    const QSet<QUuid>& escalated() const { return escalated_; }
+    const QSet<QUuid>& inFlight() const { return inFlight_; }
+
+private:
+    void becameAway();
+    void escalateOpen();
+    void deliveryCheck(const QUuid& id);
+    void decide(const QUuid& id);
+    void posted(const QUuid& id, bool ok);
+    void handleClick(const QString& identifier, const QVariantMap& userInfo);
+
+    std::shared_ptr<Notifications> centre_;
+    std::function<void(QUuid)> onOpenAgentItem_;
+    std::optional<QUuid> pendingAgentItem_;
+    std::function<void()> onOpen_;
+    bool pendingOpen_ = false;
+    bool screenLocked_ = false;
+    bool displayAsleep_ = false;
+    QSet<QUuid> openEligible_;
+    QSet<QUuid> escalated_;
+    QSet<QUuid> inFlight_;
+    bool authorizationRequested_ = false;
+};
+
+} // namespace zv

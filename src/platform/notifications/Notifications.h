@@ -1,0 +1,51 @@
+#pragma once
+// The desktop's notification centre: whether the program may post, posting a notification at once,
+// taking pending and delivered ones back, and the user's click on one of the program's own.
+
+#include "platform/PlatformChoice.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+enum class NotificationAuthorization { notDetermined, denied, authorized, provisional };
+
+struct NotificationRequest {
+    // The program's own name for the notification; removal and clicks use it.
+    QString identifier;
+    QString title;
+    QString subtitle;
+    QString body;
+    QString category;
+    QVariantMap userInfo;
+    bool sound = true;
+    bool operator==(const NotificationRequest&) const = default;
+};
+
+class Notifications : public QObject {
+    Q_OBJECT
+public:
+    // Every completion runs once, on the main queue.
+    virtual void authorizationStatus(std::function<void(NotificationAuthorization)> done) = 0;
+    virtual void requestAuthorization(std::function<void(bool granted)> done) = 0;
+    // `done` hears whether the notification was delivered (may be empty).
+    virtual void add(const NotificationRequest& request, std::function<void(bool delivered)> done) = 0;
+    // Takes back notifications not yet delivered, and delivered ones, by identifier. No outcome.
+    virtual void removePending(const QStringList& identifiers) = 0;
+    virtual void removeDelivered(const QStringList& identifiers) = 0;
+
+Q_SIGNALS:
+    // The user clicked one of this program's notifications (main thread).
+    void clicked(const QString& identifier, const QVariantMap& userInfo);
+};
+
+// Real: org.freedesktop.Notifications on the session bus.
+std::shared_ptr<Notifications> makeNotifications(PlatformChoice choice);
+
+} // namespace zv

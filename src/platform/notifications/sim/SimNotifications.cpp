@@ -1,0 +1,57 @@
+#include "platform/notifications/sim/SimNotifications.h"
+
+#include "foundation/MainQueue.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace zv::sim {
+
+void SimNotifications::authorizationStatus(std::function<void(NotificationAuthorization)> done) {
+    ++statusReads;
+    MainQueue::instance().async([done = std::move(done), s = status] { done(s); });
+}
+
+void SimNotifications::requestAuthorization(std::function<void(bool)> done) {
+    ++authorizationRequests;
+    if (status == NotificationAuthorization::notDetermined)
+        status = grantOnRequest ? NotificationAuthorization::authorized : NotificationAuthorization::denied;
+    const bool granted =
+        status == NotificationAuthorization::authorized || status == NotificationAuthorization::provisional;
+    MainQueue::instance().async([done = std::move(done), granted] {
+        if (done)
+            done(granted);
+    });
+}
+
+void SimNotifications::add(const NotificationRequest& request, std::function<void(bool)> done) {
+    added.push_back(request);
+    const bool ok = !failAdds;
+    if (ok) {
+        removeDelivered({request.identifier});
+        delivered.push_back(request);
+    }
+    MainQueue::instance().async([done = std::move(done), ok] {
+        if (done)
+            done(ok);
+    });
+}
+
+void SimNotifications::removePending(const QStringList&) {}
+
+void SimNotifications::removeDelivered(const QStringList& identifiers) {
+    std::erase_if(delivered,
+                  [&](const NotificationRequest& r) { return identifiers.contains(r.identifier); });
+}
+
+bool SimNotifications::isDelivered(const QString& identifier) const {
+    return std::any_of(delivered.begin(), delivered.end(),
+                       [&](const NotificationRequest& r) { return r.identifier == identifier; });
+}
+
+void SimNotifications::click(const QString& identifier, const QVariantMap& userInfo) {
+    Q_EMIT clicked(identifier, userInfo);
+}
+
+} // namespace zv::sim
