@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/ApplicationSeams.h"
 #include "components/Appearance.h"
+#include "components/ScreenGeometry.h"
 #include "controller/DictationController.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
@@ -13,10 +14,8 @@
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NotificationManagerPresenter.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -90,29 +89,20 @@ void Application::startNotices() {
         const PanelSeam& panels = *controller_->seams().panels;
         return std::max(panels.livePillVisible() ? 122.0 : 0.0, panels.cursorPanelReservedHeight());
     };
-    providers.visibleFrame = []() -> std::optional<QRectF> {
-        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        QScreen* primary = QGuiApplication::primaryScreen();
-        if (!screen || !primary)
+    // The display under the pointer, from the panels' shared screen source.
+    providers.visibleFrame = [this]() -> std::optional<QRectF> {
+        if (!screens_)
             return std::nullopt;
-        const QRect v = screen->availableGeometry();
-        const QRect p = primary->geometry();
-        return QRectF(v.x(), p.y() + p.height() - (v.y() + v.height()), v.width(), v.height());
+        const std::optional<ScreenInfo> screen = screenUnderMouse(screens_->layout());
+        return screen ? std::optional(screen->visibleFrame) : std::nullopt;
     };
-    providers.windowTopLeft = [](QPointF origin, QSizeF size) {
-        QScreen* primary = QGuiApplication::primaryScreen();
-        const QRect p = primary ? primary->geometry() : QRect();
-        return QPointF(origin.x(), p.y() + p.height() - (origin.y() + size.height()));
+    providers.windowTopLeft = [this](QPointF origin, QSizeF size) {
+        return screens_ ? screens_->windowTopLeft(origin, size) : origin;
     };
-    providers.mouse = []() -> std::optional<QPointF> {
-        QScreen* primary = QGuiApplication::primaryScreen();
-        if (!primary)
+    providers.mouse = [this]() -> std::optional<QPointF> {
+        if (!screens_)
             return std::nullopt;
-        const QPoint m = QCursor::pos();
-        const QRect p = primary->geometry();
-        return QPointF(m.x(), p.y() + p.height() - m.y());
+        return screens_->layout().mouse;
     };
     noticePresenter_ = std::make_unique<NotificationManagerPresenter>(std::move(providers));
     noticeReporter_ = std::make_unique<NotificationReporter>(*noticePresenter_, *noticeEscalator_, true);

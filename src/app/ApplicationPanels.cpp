@@ -70,10 +70,14 @@ std::unique_ptr<QQuickWindow> makePanel(QQmlEngine& engine, const QString& file,
 } // namespace detail_ApplicationPanels
 
 void Application::startDictationPanels() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !engine_ || !dictationSession_ ||
-        !settings_)
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
+    // The displays, for every floating panel (notices and the answer panel too).
     screens_ = std::make_unique<QtScreenSource>();
+    if (!engine_ || !dictationSession_ || !settings_) {
+        started(QStringLiteral("screens"), [this] { screens_.reset(); });
+        return;
+    }
     QQmlEngine* engine = engine_.get();
     QObject* appearance = appearance_.get();
     recorder_ = std::make_unique<RecorderPresenter>(
@@ -86,12 +90,15 @@ void Application::startDictationPanels() {
             return detail_ApplicationPanels::makePanel(*engine, QStringLiteral("livepill/LivePillPanel.qml"),
                                                        &model, appearance);
         });
-    // A wake leaves hidden panels stale: they are rebuilt on their next show.
+    // A wake of the system or of the displays leaves hidden panels stale: they are rebuilt on
+    // their next show.
     if (platform_.workspace) {
-        QObject::connect(platform_.workspace.get(), &Workspace::didWake, recorder_.get(),
-                         &RecorderPresenter::markStaleIfHidden);
-        QObject::connect(platform_.workspace.get(), &Workspace::didWake, livePill_.get(),
-                         &LivePillPresenter::markStaleIfHidden);
+        for (auto wake : {&Workspace::didWake, &Workspace::screensDidWake}) {
+            QObject::connect(platform_.workspace.get(), wake, recorder_.get(),
+                             &RecorderPresenter::markStaleIfHidden);
+            QObject::connect(platform_.workspace.get(), wake, livePill_.get(),
+                             &LivePillPresenter::markStaleIfHidden);
+        }
     }
     // The pill emerges and leaves after the controller's calls: its readers hear of it then.
     if (controller_)

@@ -12,6 +12,7 @@
 #include "components/LanguagePicker.h"
 #include "components/Links.h"
 #include "components/MainShortcutFieldModel.h"
+#include "components/ScreenGeometry.h"
 #include "components/SettingMarks.h"
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
@@ -30,11 +31,9 @@
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 
-#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QScreen>
 
 namespace zv {
 
@@ -122,14 +121,12 @@ void Application::startAnswerPanel() {
         const QString file = QStringLiteral("assistant/AnswerPanel.qml");
         return makeWindow(file, viewProperties(file));
     };
-    auto screenUnderMouse = []() -> std::optional<QRectF> {
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = primary;
-        if (!screen)
+    // The display under the pointer, from the panels' shared screen source.
+    auto screenUnderMouse = [this]() -> std::optional<QRectF> {
+        if (!screens_)
             return std::nullopt;
-        return flippedRect(screen->availableGeometry(), primary->geometry().height());
+        const std::optional<ScreenInfo> screen = zv::screenUnderMouse(screens_->layout());
+        return screen ? std::optional(screen->visibleFrame) : std::nullopt;
     };
     badgeWindow_ = std::make_unique<AssistantBadgeWindow>(
         assistant_->cursor(),

@@ -360,6 +360,11 @@ TEST_F(RescueTranscribeServiceTest, DeadlineWhilePollingCancelsUnlessAResultRequ
         const int results = pollUntilEnd(p);
         EXPECT_EQ(errorOf(await(p)), RescueError::of(lineTrouble ? Kind::LineTimeout : Kind::Timeout));
         EXPECT_EQ(results, 40); // at 100 s, 102 s, ... 178 s
+        // The cancel goes out on a connection of its own once the call ended: it is awaited, so
+        // that it cannot arrive late, in the next round.
+        if (!lineTrouble) {
+            ASSERT_TRUE(server.waitForRequests(results + 2));
+        }
         ASSERT_TRUE(server.roundTrip());
         EXPECT_EQ(server.count("rescue/cancel"), lineTrouble ? 0 : 1);
         server.on("rescue/result",
