@@ -4,6 +4,8 @@
 // A second pair of figures adds drawing the frame, for both panels in a window of the same size.
 // Reports p50 and p95 of each and the ratio of the medians.
 
+#include "BenchStats.h"
+
 #include "app/QmlEngineSetup.h"
 #include "assistant/AnswerPresenter.h"
 #include "components/TextStyle.h"
@@ -24,15 +26,8 @@
 
 namespace zv::detail_AnswerViewBench {
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using zv::bench::percentile;
+using zv::bench::millisecondsSince;
 
 struct Panel {
     AnswerPresenter presenter;

@@ -5,6 +5,8 @@
 // one-time bootstrap when that comes later. Reports p50 and p95 of both and the ratio of the
 // medians, and the application's own first frame apart.
 
+#include "BenchStats.h"
+
 #include "app/Application.h"
 #include "foundation/DispatchQueue.h"
 #include "shell/Bootstrap.h"
@@ -31,15 +33,8 @@ constexpr int kLaunches = 20;
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double millisecondsSince(SteadyTime start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using zv::bench::percentile;
+using zv::bench::millisecondsSince;
 
 // Runs Qt's loop until `done`; the parent ends a child that never gets there.
 template <class F> void pumpUntil(F done) {

@@ -3,6 +3,8 @@
 // (goal: at most 4× the plain window); and our inline markdown of 20 000 characters against 2 000
 // (goal: at most 15×). Reports p50 and p95 of each and the ratios of the medians.
 
+#include "BenchStats.h"
+
 #include "app/QmlEngineSetup.h"
 #include "components/InlineMarkdown.h"
 #include "components/TextStyle.h"
@@ -20,15 +22,8 @@
 
 namespace zv::detail_ComponentsBench {
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using zv::bench::percentile;
+using zv::bench::millisecondsSince;
 
 QByteArray windowWith(const QString& items) {
     return QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"

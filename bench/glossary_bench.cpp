@@ -3,6 +3,8 @@
 // grouping, column split and current rail letter of 5 000 words (goal: p95 under one 60 Hz frame,
 // 16.7 ms). Reports p50 and p95 of each and the ratio of the medians.
 
+#include "BenchStats.h"
+
 #include "app/QmlEngineSetup.h"
 #include "components/Glossary.h"
 #include "components/TextStyle.h"
@@ -23,15 +25,8 @@
 
 namespace zv::detail_GlossaryBench {
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using zv::bench::percentile;
+using zv::bench::millisecondsSince;
 
 QStringList words(int count) {
     static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzäöüé");

@@ -5,6 +5,8 @@
 // and p95 of one locate + samples in ms, the ratio of the large p50 to the small one, and the
 // large p95 as a share of the 4 s idle delay.
 
+#include "BenchStats.h"
+
 #include "services/DictionaryLearningDiff.h"
 
 #include <QStringList>
@@ -58,10 +60,7 @@ Inputs make(int delivered, int field, int units) {
     return in;
 }
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
+using zv::bench::percentile;
 
 std::vector<double> runs(const Inputs& in, int count) {
     std::vector<double> out;

@@ -2,6 +2,8 @@
 // same run (goal: at most 4×); and the dictionary page scrolled through 2 000 words against 20
 // (goal: at most 2× per frame). Reports p50 and p95 of each and the ratios of the medians.
 
+#include "BenchStats.h"
+
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
 #include "stores/AppRouter.h"
@@ -21,15 +23,8 @@
 
 namespace zv::detail_MainWindowBench {
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using zv::bench::percentile;
+using zv::bench::millisecondsSince;
 
 Application::Options simOptions() {
     return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};

@@ -4,6 +4,8 @@
 // second (goal: recorder at most 2× the pill, its p95 at most 4 ms); reports p50 and p95 of both
 // and the ratio of the medians.
 
+#include "BenchStats.h"
+
 #include "app/QmlEngineSetup.h"
 #include "components/LevelBars.h"
 #include "components/TextStyle.h"
@@ -28,15 +30,8 @@
 
 namespace zv::detail_RecorderBench {
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using zv::bench::percentile;
+using zv::bench::millisecondsSince;
 
 std::unique_ptr<QQuickWindow> panel(QQmlEngine& engine, const QString& file, QObject* model) {
     QQmlComponent component(&engine, viewUrl(file));

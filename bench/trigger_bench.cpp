@@ -5,6 +5,8 @@
 // snapshot queue), and the press is reported as a multiple of it.
 // Reported: press_p50_us, press_p95_us, snapshot_p50_us and ratio_p50 (press p50 / snapshot p50).
 
+#include "BenchStats.h"
+
 #include "audio/CaptureEngine.h"
 #include "controller/DictationController.h"
 #include "devservice/DevService.h"
@@ -59,12 +61,7 @@ TapEvent keyEvent(bool down) {
     return e;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
+using zv::bench::percentile;
 
 void BM_KeyPressToSessionStart(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
