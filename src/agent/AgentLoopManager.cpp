@@ -1003,12 +1003,15 @@ void AgentLoopManager::frageAbgerissen(const QString& nonce) {
 void AgentLoopManager::fristTimerStarten() {
     if (fristTimer_)
         return;
-    fristTimer_ =
-        Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
-                                   std::chrono::milliseconds(100), [self = QPointer<AgentLoopManager>(this)] {
-                                       if (self)
-                                           self->fristPruefen();
-                                   });
+    fristTimer_ = sekundenTakt(&AgentLoopManager::fristPruefen);
+}
+
+Cancellable AgentLoopManager::sekundenTakt(void (AgentLoopManager::*pruefen)()) {
+    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1), std::chrono::milliseconds(100),
+                                      [self = QPointer<AgentLoopManager>(this), pruefen] {
+                                          if (self)
+                                              (self.data()->*pruefen)();
+                                      });
 }
 
 void AgentLoopManager::fristPruefen() {

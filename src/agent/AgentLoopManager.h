@@ -348,6 +348,11 @@ private:
     void frageAnnehmen(const QByteArray& payload, const QString& nonce,
                        const std::shared_ptr<AgentMcpVerbindung>& verbindung);
     void fristTimerStarten();
+    // Every second on the main queue while `this` lives: `pruefen`.
+    Cancellable sekundenTakt(void (AgentLoopManager::*pruefen)());
+    // Supersedes the waiting permission requests of the session and adapter that `betrifft` names.
+    void freigabenUeberholenWo(const QString& sessionId, const QString& adapter,
+                               const std::function<bool(const OffeneFrage&)>& betrifft);
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();

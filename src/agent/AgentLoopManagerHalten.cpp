@@ -159,32 +159,22 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
 
 void AgentLoopManager::freigabenUeberholen(const QString& sessionId, const QString& adapter,
                                            bool nurHauptagent) {
-    QStringList betroffen;
-    for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
-        if (frage.sessionId != sessionId || (nurHauptagent && frage.agentId))
-            continue;
-        const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
-        if (item && item->eventKind == AgentEventKind::permission && item->adapter == adapter)
-            betroffen.append(frage.nonce);
-    }
-    for (const QString& nonce : betroffen) {
-        const auto it = offeneFragen_.constFind(nonce);
-        if (it == offeneFragen_.cend())
-            continue;
-        qCInfo(lcAgentLoop) << "Freigabe überholt: Session hat weitergemacht";
-        if (runde_)
-            runde_->entfernen({it->itemId});
-        frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManagerHalten::body("cancelled", "superseded", "none"));
-    }
+    freigabenUeberholenWo(sessionId, adapter,
+                          [nurHauptagent](const OffeneFrage& frage) { return !nurHauptagent || !frage.agentId; });
 }
 
 void AgentLoopManager::aeltereFreigabenUeberholen(const QString& sessionId, const QString& adapter,
                                                   const std::optional<QString>& agentId, quint64 jetzt) {
+    freigabenUeberholenWo(sessionId, adapter, [&agentId, jetzt](const OffeneFrage& frage) {
+        return frage.agentId == agentId && frage.eingang + detail_AgentLoopManagerHalten::kUeberholAlter <= jetzt;
+    });
+}
+
+void AgentLoopManager::freigabenUeberholenWo(const QString& sessionId, const QString& adapter,
+                                             const std::function<bool(const OffeneFrage&)>& betrifft) {
     QStringList betroffen;
     for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
-        if (frage.sessionId != sessionId || frage.agentId != agentId ||
-            frage.eingang + detail_AgentLoopManagerHalten::kUeberholAlter > jetzt)
+        if (frage.sessionId != sessionId || !betrifft(frage))
             continue;
         const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
         if (item && item->eventKind == AgentEventKind::permission && item->adapter == adapter)
@@ -317,12 +307,7 @@ void AgentLoopManager::alleHalteFreigeben() {
 void AgentLoopManager::haltTimerStarten() {
     if (haltTimer_)
         return;
-    haltTimer_ =
-        Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
-                                   std::chrono::milliseconds(100), [self = QPointer<AgentLoopManager>(this)] {
-                                       if (self)
-                                           self->haltFristPruefen();
-                                   });
+    haltTimer_ = sekundenTakt(&AgentLoopManager::haltFristPruefen);
 }
 
 void AgentLoopManager::haltTimerPruefen() {
