@@ -99,7 +99,10 @@ void Application::startControllerSeams() {
     seams.restore = std::make_unique<ApplicationRestoreService>(client_.get());
     seams.assistant =
         std::make_unique<ApplicationAssistant>(assistant_.get(), fields_.get(), dictationSession_);
-    seams.panels = std::make_unique<ApplicationPanels>();
+    auto panels = std::make_unique<ApplicationPanels>();
+    if (assistant_)
+        panels->attachAssistant(&assistant_->presenter(), &assistant_->cursor());
+    seams.panels = std::move(panels);
     seams.notices = std::make_unique<ApplicationNotices>(noticeReporter_.get());
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }

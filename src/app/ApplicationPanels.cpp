@@ -6,6 +6,8 @@
 #include "app/Application.h"
 #include "app/ApplicationSeams.h"
 #include "app/QmlEngineSetup.h"
+#include "assistant/AnswerPresenter.h"
+#include "assistant/AssistantCursor.h"
 #include "components/Appearance.h"
 #include "components/ScreenGeometry.h"
 #include "controller/DictationController.h"
@@ -22,6 +24,19 @@ namespace zv {
 void ApplicationPanels::attach(RecorderPresenter* recorder, LivePillPresenter* livePill) {
     recorder_ = recorder;
     livePill_ = livePill;
+}
+
+void ApplicationPanels::attachAssistant(AnswerPresenter* answer, AssistantCursorPresenter* cursor) {
+    answer_ = answer;
+    cursor_ = cursor;
+}
+
+bool ApplicationPanels::ownInputPanelVisible() const {
+    return answer_ && answer_->inputFocused();
+}
+
+double ApplicationPanels::cursorPanelReservedHeight() const {
+    return cursor_ ? cursor_->reservedBottomHeight() : 0.0;
 }
 
 void ApplicationPanels::showRecorder() {

@@ -1,7 +1,8 @@
 #pragma once
 // The dictation's floating surfaces as the controller reaches them: the notch recorder and the
-// live pill, once the front end built their presenters. Before that (and in a program without a
-// screen) nothing is shown, as for an absent peer. Neither panel ever takes the keyboard.
+// live pill, once the front end built their presenters, and the assistant's answer panel and cursor
+// badge. Before that (and in a program without a screen) nothing is shown, as for an absent peer.
+// Neither the recorder nor the pill ever takes the keyboard.
 
 #include "controller/ControllerSeams.h"
 
@@ -9,12 +10,15 @@
 
 namespace zv {
 
+class AnswerPresenter;
+class AssistantCursorPresenter;
 class LivePillPresenter;
 class RecorderPresenter;
 
 class ApplicationPanels final : public PanelSeam {
 public:
     void attach(RecorderPresenter* recorder, LivePillPresenter* livePill);
+    void attachAssistant(AnswerPresenter* answer, AssistantCursorPresenter* cursor);
 
     void showRecorder() override;
     void hideRecorder() override;
@@ -23,10 +27,16 @@ public:
     bool livePillVisible() const override;
     // The recorder and the live pill never become key.
     bool ownPanelIsKey() const override { return false; }
+    // The answer panel's question field has the keyboard.
+    bool ownInputPanelVisible() const override;
+    // The room the cursor badge keeps free at the bottom of the screen.
+    double cursorPanelReservedHeight() const override;
 
 private:
     QPointer<RecorderPresenter> recorder_;
     QPointer<LivePillPresenter> livePill_;
+    QPointer<AnswerPresenter> answer_;
+    QPointer<AssistantCursorPresenter> cursor_;
 };
 
 } // namespace zv
