@@ -14,8 +14,11 @@ Popup {
     property Item anchorItem: parent
     // Qt.TopEdge, Qt.BottomEdge, Qt.LeftEdge or Qt.RightEdge; 0 lets the room decide.
     property int arrowEdge: 0
-    // Shown while true; closing the popover sets it back, so it can be bound to a flag.
+    // Shown while true. An owner binds it to a flag of its own and lowers that flag on `dismissed`;
+    // unbound, closing the popover sets it back.
     property bool presented: false
+
+    signal dismissed
     readonly property real arrowSize: 7
     readonly property int effectiveEdge: arrowEdge !== 0 ? arrowEdge : edgeByRoom()
 
@@ -68,7 +71,16 @@ Popup {
     }
 
     onPresentedChanged: presented ? open() : close()
-    onClosed: presented = false
+    // Closed from within (a click outside, Escape): an owner that binds `presented` to a flag of
+    // its own lowers that flag on `dismissed`, which keeps its binding; an unbound flag is lowered
+    // here.
+    onClosed: {
+        if (!presented)
+            return;
+        dismissed();
+        if (presented)
+            presented = false;
+    }
     Component.onCompleted: if (presented) open()
 
     background: Rectangle {

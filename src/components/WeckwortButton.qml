@@ -55,7 +55,7 @@ ZVButton {
         padding: 16
         focus: true
         presented: control.showEditor
-        onPresentedChanged: control.showEditor = popover.presented
+        onDismissed: control.showEditor = false
 
         Column {
             width: 280

@@ -36,7 +36,7 @@ ZVPlainButton {
         // Escape closes it while it has the focus.
         focus: true
         presented: control.isOpen
-        onPresentedChanged: control.isOpen = popover.presented
+        onDismissed: control.isOpen = false
 
         Column {
             width: 250

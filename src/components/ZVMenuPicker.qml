@@ -102,7 +102,7 @@ ZVPlainButton {
         padding: 0
         focus: true
         presented: control.open
-        onPresentedChanged: control.open = popover.presented
+        onDismissed: control.open = false
 
         ZVMenuPopoverList {
             objectName: "menuList"

@@ -1,5 +1,6 @@
 // The shared popover: the side it opens on, from the arrow edge it is given or from the room
-// the window leaves around the item it points at, and its shown flag following open and close.
+// the window leaves around the item it points at, and its shown flag following open and close,
+// also when an owner binds it to a flag of its own.
 
 #include "app/Application.h"
 #include "support/TestEnvironment.h"
@@ -97,6 +98,46 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
         QMetaObject::invokeMethod(high, "close");
         scheduler().settle();
         EXPECT_FALSE(high->property("presented").toBool()) << "closing clears the shown flag";
+    }
+}
+
+// Closed from within, a popover bound to its owner's flag lowers that flag and opens again the
+// next time the flag is raised (the binding survives the close).
+TEST(AdaptivePopover, ABoundFlagOpensItAgainAfterItClosedItself) {
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QQmlComponent component(&app.qmlEngine());
+    component.setData(R"(
+import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 400; height: 300
+    property bool showing: false
+    property alias popover: popover
+    Rectangle {
+        x: 150; y: 20; width: 100; height: 30
+        AdaptivePopover {
+            id: popover
+            presented: showing
+            onDismissed: showing = false
+            Item { implicitWidth: 120; implicitHeight: 60 }
+        }
+    }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    qobject_cast<QQuickWindow*>(root.get())->show();
+    QObject* popover = root->property("popover").value<QObject*>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        root->setProperty("showing", true);
+        scheduler().settle();
+        EXPECT_TRUE(popover->property("opened").toBool());
+        QMetaObject::invokeMethod(popover, "close");
+        scheduler().settle();
+        EXPECT_FALSE(root->property("showing").toBool());
+        EXPECT_FALSE(popover->property("presented").toBool());
     }
 }
 

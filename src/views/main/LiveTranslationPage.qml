@@ -39,7 +39,7 @@ SettingsPage {
                     pool: page.model.sourcePool
                     leadingLabel: page.model.followMainLabel
                     presented: page.showSourcePicker
-                    onPresentedChanged: page.showSourcePicker = presented
+                    onDismissed: page.showSourcePicker = false
                     onSelected: code => {
                         page.model.chooseSource(code);
                         page.showSourcePicker = false;
@@ -104,7 +104,7 @@ SettingsPage {
                         model: page.model
                         pool: page.model.addPool
                         presented: page.showTargetPicker
-                        onPresentedChanged: page.showTargetPicker = presented
+                        onDismissed: page.showTargetPicker = false
                         onSelected: code => {
                             page.model.chooseTarget(code);
                             page.showTargetPicker = false;
