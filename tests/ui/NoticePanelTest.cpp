@@ -11,9 +11,9 @@
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
 
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,13 @@ TEST(NoticePanel, ShowsTheStackAndItsActionReachesTheReporter) {
         QQuickWindow* window = app.noticePresenter().panel();
         QQuickItem* it = find(window->contentItem(), name, skip);
         ASSERT_TRUE(it) << name.toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(it));
+        // Press and release sent to the window: the app under test is a QGuiApplication.
+        const QPointF local = centre(it);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, local, local, window->mapToGlobal(local), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+        }
         scheduler().settle();
     };
     ASSERT_TRUE(find(panel->contentItem(), QStringLiteral("noticeRow"), 1));
