@@ -3,6 +3,7 @@
 #include "agent/AgentIntegrationFiles.h"
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
+#include "agent/AgentLoopManagerInternal.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
 #include "diagnostics/DeviceTelemetry.h"
@@ -75,19 +76,6 @@ std::optional<TelemetryEvent::AgentEventRejection> ablehnungsGrund(AgentDropReas
 
 constexpr auto kNonceGedaechtnis = 300s;
 constexpr std::int64_t kFrageStandard = 600, kFrageMinimum = 60;
-
-quint64 jetztNs() {
-    return quint64(Scheduler::current().clock().continuous().count());
-}
-
-QJsonObject koerper(const char* status, const char* reason, const char* retry) {
-    QJsonObject body{{QStringLiteral("status"), QLatin1String(status)},
-                     {QStringLiteral("channel"), QStringLiteral("mac_text")},
-                     {QStringLiteral("retry"), QLatin1String(retry)}};
-    if (reason)
-        body.insert(QStringLiteral("reason"), QLatin1String(reason));
-    return body;
-}
 
 std::optional<QString> nlohmannText(const nlohmann::json& object, const char* key) {
     const auto it = object.find(key);

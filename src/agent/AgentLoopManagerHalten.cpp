@@ -5,6 +5,7 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLog.h"
 #include "agent/AgentLoopManager.h"
+#include "agent/AgentLoopManagerInternal.h"
 #include "agent/AgentSaetze.h"
 #include "agent/AgentText.h"
 #include "agent/wire/AgentReadingInstruction.h"
@@ -28,18 +29,8 @@ constexpr quint64 kUeberholAlter = 2 * kSekunde;
 constexpr quint64 kStopHalt = 250 * kSekunde;
 constexpr qsizetype kAnweisungLaenge = 1000;
 
-quint64 jetzt() {
-    return quint64(Scheduler::current().clock().continuous().count());
-}
-
-QJsonObject body(const char* status, const char* reason, const char* retry) {
-    QJsonObject out{{QStringLiteral("status"), QLatin1String(status)},
-                    {QStringLiteral("channel"), QStringLiteral("mac_text")},
-                    {QStringLiteral("retry"), QLatin1String(retry)}};
-    if (reason)
-        out.insert(QStringLiteral("reason"), QLatin1String(reason));
-    return out;
-}
+using detail_AgentLoopManager::jetztNs;
+using detail_AgentLoopManager::koerper;
 
 void finalSenden(const std::shared_ptr<AgentMcpVerbindung>& verbindung, const QJsonObject& inhalt) {
     if (verbindung && verbindung->server())
@@ -86,7 +77,7 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     std::optional<QString> sessionId = agentHartKuerzen(text(anfrage, "session_id"), 256);
     const std::optional<QString> werkzeug = text(anfrage, "tool_name");
     const auto ablehnen = [&] {
-        QJsonObject antwort = body("unavailable", "not_waiting", "none");
+        QJsonObject antwort = koerper("unavailable", "not_waiting", "none");
         antwort.insert(QStringLiteral("request_nonce"), nonce);
         finalSenden(verbindung, antwort);
     };
@@ -104,7 +95,7 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     store_->freigabeHinweiseEntfernen(adapter, *sessionId);
     const std::optional<QString> agentId = agentHartKuerzen(text(anfrage, "agent_id"), 256);
 
-    const quint64 ankunft = jetzt();
+    const quint64 ankunft = jetztNs();
     quint64 budget = ankunft + kFreigabeBudget;
     if (const auto it = anfrage.find("budget_ende_ns"); it != anfrage.end() && it->is_number()) {
         // The companion's own end of waiting counts only while it still lies ahead.
@@ -141,7 +132,7 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     const bool pausiert = store_->pausiert();
     store_->ersetzeMitNeuemElement(item);
     gesehenNonces_.insert(nonce, Scheduler::current().clock().wall());
-    const quint64 t = jetzt();
+    const quint64 t = jetztNs();
     const quint64 frist = t + quint64(pausiert ? kFreigabePausenFrist : kFreigabeErsteFrist) * kSekunde;
     offeneFragen_.insert(nonce, OffeneFrage{nonce, item.id, *sessionId, verbindung, std::min(budget, frist),
                                             budget, agentId, t});
@@ -188,13 +179,13 @@ void AgentLoopManager::freigabenUeberholenWo(const QString& sessionId, const QSt
         if (runde_)
             runde_->entfernen({it->itemId});
         frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManagerHalten::body("cancelled", "superseded", "none"));
+                          detail_AgentLoopManager::koerper("cancelled", "superseded", "none"));
     }
 }
 
 QList<QUuid> AgentLoopManager::freigabenHalten(int sekunden) {
     using namespace detail_AgentLoopManagerHalten;
-    const quint64 t = jetzt();
+    const quint64 t = jetztNs();
     const quint64 ziel = t + quint64(std::max(0, sekunden)) * kSekunde;
     QList<QUuid> verlaengert;
     for (auto it = offeneFragen_.begin(); it != offeneFragen_.end(); ++it) {
@@ -220,7 +211,7 @@ void AgentLoopManager::freigabenAbbrechen(bool nurStumme) {
     }
     for (const QString& nonce : betroffen)
         frageAbschliessen(nonce, AgentRequestState::cancelled,
-                          detail_AgentLoopManagerHalten::body("cancelled", "not_waiting", "none"));
+                          detail_AgentLoopManager::koerper("cancelled", "not_waiting", "none"));
 }
 
 // Stop holds.
@@ -260,7 +251,7 @@ bool AgentLoopManager::stopHalten(const AgentInboxItem& item, const QString& non
         std::any_of(gehalteneStops_.cbegin(), gehalteneStops_.cend(),
                     [&](const GehaltenerStop& stop) { return stop.itemId == item.id; }))
         return false;
-    const quint64 t = jetzt();
+    const quint64 t = jetztNs();
     gehalteneStops_.insert(nonce,
                            GehaltenerStop{nonce, item.id, verbindung, t, t + kStopHalt, t + kStopHalt});
     QSet<QUuid> elemente = gehalteneElemente_;
@@ -318,7 +309,7 @@ void AgentLoopManager::haltTimerPruefen() {
 }
 
 void AgentLoopManager::haltFristPruefen() {
-    const quint64 t = detail_AgentLoopManagerHalten::jetzt();
+    const quint64 t = detail_AgentLoopManager::jetztNs();
     QStringList abgelaufen;
     for (const GehaltenerStop& stop : std::as_const(gehalteneStops_))
         if (stop.deadline <= t)
