@@ -1210,17 +1210,7 @@ void AgentLoopManager::nachrichtSenden(const QUuid& itemId, const QString& text,
         session->messagingToken->isEmpty())
         return ablehnen();
     const QByteArray bytes = agentSitzungsnachricht(text, session->messagingToken, elementSprache(*item));
-    std::optional<QString> adapter;
-    if (zaehlen) {
-        count(TelemetryCounter::agentReplyAttempt);
-        adapter = item->adapter;
-    }
-    QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
-    fehlschlaege.remove(itemId);
-    setSendeFehlschlaege(std::move(fehlschlaege));
-    QSet<QUuid> laufend = sendungenLaufend_;
-    laufend.insert(itemId);
-    setSendungenLaufend(std::move(laufend));
+    const std::optional<QString> adapter = zustellungBeginnen(*item, zaehlen);
     const std::optional<QString> pfad = session->messagingSocketPath;
     const QString sessionId = item->sessionId;
     const QString home = home_;
@@ -1248,6 +1238,21 @@ bool AgentLoopManager::sessionSocketSenden(const std::optional<QString>& pfad, c
 QString AgentLoopManager::elementSprache(const AgentInboxItem& item) const {
     Q_UNUSED(item);
     return agentAppSprache();
+}
+
+std::optional<QString> AgentLoopManager::zustellungBeginnen(const AgentInboxItem& item, bool zaehlen) {
+    std::optional<QString> adapter;
+    if (zaehlen) {
+        count(TelemetryCounter::agentReplyAttempt);
+        adapter = item.adapter;
+    }
+    QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
+    fehlschlaege.remove(item.id);
+    setSendeFehlschlaege(std::move(fehlschlaege));
+    QSet<QUuid> laufend = sendungenLaufend_;
+    laufend.insert(item.id);
+    setSendungenLaufend(std::move(laufend));
+    return adapter;
 }
 
 void AgentLoopManager::zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId,

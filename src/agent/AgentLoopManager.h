@@ -356,6 +356,9 @@ private:
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();
+    // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the adapter
+    // the result is counted under.
+    std::optional<QString> zustellungBeginnen(const AgentInboxItem& item, bool zaehlen);
     void zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId, const QString& text,
                                 const std::optional<QString>& adapter, TelemetryEvent::AgentReplyPath weg,
                                 std::function<void(bool)> fertig);

@@ -537,17 +537,7 @@ void AgentLoopManager::codexNachrichtSenden(const QUuid& itemId, const QString& 
             ? agentZitatKuerzen(runde_ ? runde_->zuletztGelesenerText(itemId) : std::nullopt)
             : agentAntwortZitat(item->kurzfassung ? item->kurzfassung : item->schlussfrage, item->essence);
     const QString nachricht = agentAntwortText(text, zitat, elementSprache(*item));
-    std::optional<QString> adapter;
-    if (zaehlen) {
-        count(TelemetryCounter::agentReplyAttempt);
-        adapter = item->adapter;
-    }
-    QSet<QUuid> fehlschlaege = sendeFehlschlaege_;
-    fehlschlaege.remove(itemId);
-    setSendeFehlschlaege(std::move(fehlschlaege));
-    QSet<QUuid> laufend = sendungenLaufend_;
-    laufend.insert(itemId);
-    setSendungenLaufend(std::move(laufend));
+    const std::optional<QString> adapter = zustellungBeginnen(*item, zaehlen);
     zustellungAbschliessen([senden = integrations_->codex().inWarteschlangeStellen(),
                             thread = item->sessionId, nachricht] { return senden(thread, nachricht); },
                            itemId, text, adapter, TelemetryEvent::AgentReplyPath::codexQueue,
