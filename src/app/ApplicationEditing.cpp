@@ -32,7 +32,7 @@ void Application::startControllerEditCommands() {
     c->delivery().hooks().postCommandRefusal = [controller](const QString& title,
                                                             const std::optional<QString>& detail, int) {
         if (controller)
-            controller->postCommandRefusalNotice(title, detail);
+            controller->liveDriver().postCommandRefusalNotice(title, detail);
     };
     c->results().setEditCommandRunner(
         [controller](const EditCommandRequest& request, std::function<void(int)> done) {

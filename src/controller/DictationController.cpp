@@ -9,10 +9,12 @@
 namespace zv {
 
 DictationController::DictationController() {
-    state_.steps = {nullptr, &ownSteps_, &ownSteps_, &ownSteps_, nullptr, &partNeeds_, &partNeeds_};
+    state_.steps = {nullptr, nullptr, &ownSteps_, &ownSteps_, nullptr, &partNeeds_, &partNeeds_};
     state_.steps.deliveryState = &ownSteps_;
     state_.anchoring = std::make_unique<FieldAnchoring>(context_, current_, state_.steps);
     state_.steps.anchoring = state_.anchoring.get();
+    state_.live = std::make_unique<LiveDictationDriver>(context_, current_, state_.steps, liveNeeds_);
+    state_.steps.live = state_.live.get();
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
                      &DictationController::fieldAnchorChanged);
     state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, deliveryProbe_);

@@ -6,8 +6,8 @@
 // Map (who owns what, whom it calls):
 //   DictationController  owns the context, the current dictation, its parts and the published
 //                        state; the concerns not yet in parts of their own run in its files by
-//                        block: start (Admission, Begin, Start, Live*, Markers), focus return
-//                        and live pastes (Focus), rescue hand-over (Rescue), hold key,
+//                        block: start and live set-up (Admission, Begin, Start, Live, Markers),
+//                        focus return and live pastes (Focus), rescue hand-over (Rescue), hold key,
 //                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
 //                        capture problems (CaptureNotices),
 //                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
@@ -22,8 +22,14 @@
 //   FieldAnchoring       the anchored field: its commands, web anchors, next and previous field
 //                        steps, the releases a web delivery holds back, the browser extensions'
 //                        states; asks the refusals, the live delivery and the delivery's state
-//                        (RefusalSteps, LiveDeliverySteps, DeliveryStateSteps, answered by the
-//                        controller); answers AnchoringSteps for the start, live set-up and lifecycle.
+//                        (RefusalSteps, DeliveryStateSteps, answered by the controller, and
+//                        LiveDeliverySteps); answers AnchoringSteps for the start, live set-up
+//                        and lifecycle.
+//   LiveDictationDriver  the session's live reports, the live voice commands and their barrier
+//                        decisions in sequence order, spoken text modules, and the live
+//                        coordinators by serial number; asks the refusals and the anchoring
+//                        (RefusalSteps, AnchoringSteps) and the controller (LiveDriverHost: agent
+//                        capture, tones); answers LiveDeliverySteps.
 //   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
 //                        the controller (DeliveryProgress) whether the text is still on its way.
 //   RecoveryOffers       the recovery list: crash-left and kept recordings, the restore and the
@@ -75,6 +81,7 @@
 #include "controller/DictationResults.h"
 #include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
+#include "controller/LiveDictationDriver.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
@@ -190,6 +197,8 @@ public:
     DictationResults& results() const { return *state_.results; }
     // The delivery at the end of a dictation.
     DictationDelivery& delivery() const { return *state_.delivery; }
+    // The live reports of the session, the live voice commands and the live coordinators.
+    LiveDictationDriver& liveDriver() const { return *state_.live; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -252,7 +261,6 @@ public:
         std::optional<QString> deviceUID;
         bool operator==(const MicrophonePick&) const = default;
     };
-    EditCommandContext editCommandContext();
 
     // Field context at the start.
     void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
@@ -277,15 +285,6 @@ public:
                                const std::shared_ptr<FieldAnchor>& anchor);
     void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
                                       const std::optional<QString>& dictationID, const AnchorOrder& order);
-    std::vector<std::uint64_t> liveCoordinatorSerials();
-    // Answers `running` when the command goes on after the answer; its result then goes to
-    // `coordinator`.
-    live::InlineResult runLiveEditCommand(const EditCommandRequest& request,
-                                          std::weak_ptr<DirectDictationCoordinator> coordinator);
-    live::InlineResult liveCommandResult(const EditCommandRequest& request,
-                                         const LiveCommandOutcome& outcome);
-    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
-    bool isInlineCandidate(const QString& text, bool commandsActive) const;
 
     // Focus return and paste confirmation.
     void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
@@ -302,7 +301,6 @@ public:
     void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
                           const std::shared_ptr<FieldAnchor>& anchor,
                           const std::optional<QString>& dictationID);
-    std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
 
     // Web-anchor delivery.
     void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
@@ -339,11 +337,6 @@ public:
     bool assistantFieldContextAllowed() const;
     void applyTranslationRestart();
 
-    // The live coordinator of the running dictation, and every one that may still deliver, by a
-    // serial number of this controller (never an address that a later coordinator could reuse).
-    std::uint64_t directCoordinatorSerial = 0;
-    std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
-    std::uint64_t nextCoordinatorSerial = 1;
     std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
 
     std::function<std::optional<QString>()> signedInUserID;
@@ -384,11 +377,6 @@ public:
     // Agent mode's text callback of the running capture.
     std::function<void(const QString&)> agentCaptureOnText;
 
-    // The live-delivery coordinator of the current dictation, set by the live set-up.
-    std::shared_ptr<DirectDictationCoordinator> directCoordinator;
-    // An add-to-dictionary command was taken out of the live text; the final delivery opens the
-    // quick-dictionary panel.
-    bool pendingEpochDictionaryPanel = false;
 
     // Indicators, observers and teardown.
     std::int64_t agentCaptureGeneration = 0;
@@ -496,7 +484,6 @@ public:
     bool isOwnInputPanelVisible() const;
     bool translationRestartPending() const;
     bool pasteGraceOpen() const; // a grace flush is scheduled and the paste was not fetched
-    static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
 
     // After-session handling.
     void handlePhaseChange(DictationSession::Phase phase);
@@ -516,8 +503,6 @@ public:
 
     // Markers, feedback prompt and field snapshots.
     static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit);
-    // The field focused now, as a spoken text module's target; none when a read fails.
-    std::optional<TextModuleStarter::StartField> captureStopFieldReturn();
     void pauseFeedbackPrompt();
     double recordedSeconds() const;
     static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
@@ -554,11 +539,9 @@ public:
 
     bool readyToneArmed = false;
     bool endToneReplacedByNotice = false;
-    int textModuleGateGeneration = 0;
     std::optional<WallTime> detachedFallbackDeadline;
     std::optional<Cancellable> maxDurationTimer;
     std::optional<Cancellable> maxDurationWarnTimer;
-    int liveDecisionGeneration = 0;
     std::optional<QString> clamshellAnnouncedUID;
 
     // Agent voice capture.
@@ -638,9 +621,6 @@ public:
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
 
-    void cancelLiveCoordinators();
-    // Whether the live delivery of the running dictation typed anything or ran an inline command.
-    bool directCoordinatorTyped() const;
 
 private:
     void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
@@ -661,8 +641,6 @@ private:
 public:
 public:
     // Helpers.
-    std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
-                                             std::function<void(bool)> answer);
     static std::optional<QString>
     microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields);
     // The dictation's language, module, mode and target on the telemetry context, and uploads
@@ -691,61 +669,11 @@ private:
     void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
 public:
-    // ---- Live callbacks and the end of live delivery ----
-
-    // A candidate voice command of the live stream, decided strictly in sequence order.
-    struct EpochBarrier {
-        qint64 cmdSeq = 0;
-        QString l1;
-        QString raw;
-        UserInputSnapshot baseline;
-        std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
-        std::function<bool()> stillValid;
-    };
-    std::deque<EpochBarrier> epochBarrierQueue;
-    // cmdSeq -> token of a decision the live coordinator still holds.
-    std::map<qint64, std::int64_t> epochDecisionTokens;
-    std::set<qint64> epochTextModuleSeqs;
-    // The field's command capability, classified at most once per run.
-    std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
-
-    // Voice edit commands and barrier decisions.
-    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
-    bool isLiveEditCommand(const QString& l1, const QString& raw) const;
-    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
-    // The input baseline and gate taken before a stop; the returned step records the stop target
-    // after the session's stop.
-    std::function<void()> textModuleStopBaseline();
-    void clearTextModuleStop();
-    void decideEpochBarrier();
-    void cancelEpochDecisions();
-    // Closures handed out: a main-queue hop to the barrier decision (true: the controller was
-    // gone), the live coordinator's command resolver, a forwarder of decision tokens and the
-    // stop of a still-recording session.
-    std::function<bool()> epochDecisionHop();
-    std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
-    static std::function<void(std::int64_t)>
-    decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
-    std::function<void()> stopRecordingSessionOnMain();
-
-    // Live callbacks of the session.
-    void installLiveCallbacks(DictationSession& session);
-    void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
-    void handleSpeechProgress();
-    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
-    EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
-    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
+    // ---- Live callbacks ----
+    // The capture closed: the end tone after a moment, and the other audio's return.
     void handleCaptureClosed();
     void playEndTone();
     void cancelOtherAudioResume();
-    std::optional<TextModuleCommand> matchTextModuleCommand(const std::optional<QString>& text,
-                                                            const std::optional<QString>& before);
-    void handleTextModuleCommand(const TextModuleCommand& command,
-                                 std::optional<TextModuleStarter::Request> request,
-                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
-
-private:
-    live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
 
 private:
     // What the return-hold window asks of the controller.
@@ -758,7 +686,7 @@ private:
 
     DeliveryProbe deliveryProbe_{*this};
     // What the concerns ask of one another, answered by the controller's own operations.
-    struct OwnSteps final : LiveDeliverySteps, ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
+    struct OwnSteps final : ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
         explicit OwnSteps(DictationController& owner) : controller(owner) {}
         bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
             return controller.beginDictation(hardwareTriggered, std::move(reject));
@@ -787,10 +715,6 @@ private:
         bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
         bool translationRestartPending() const override { return controller.translationRestartPending(); }
         bool isIdle() const override { return controller.isIdle(); }
-        std::vector<std::uint64_t> deliveringCoordinatorSerials() override {
-            return controller.liveCoordinatorSerials();
-        }
-        void cancelEpochDecisions() override { controller.cancelEpochDecisions(); }
         void handleProcessingFailure(const APIError& error, const QString& rawText) override {
             controller.handleProcessingFailure(error, rawText);
         }
@@ -829,20 +753,21 @@ private:
         explicit ResultNeeds(DictationController& owner) : controller(owner) {}
         std::optional<EditCommandRequest> resolveEditCommand(const QString& text,
                                                              const QString& raw) override {
-            return controller.resolveEditCommand(text, raw, false);
+            return controller.liveDriver().resolveEditCommand(text, raw, false);
         }
         std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
                                                                 const QString& raw) override {
-            return controller.matchTextModuleCommand(text, raw);
+            return controller.liveDriver().matchTextModuleCommand(text, raw);
         }
         void handleTextModuleCommand(const TextModuleCommand& command,
                                      std::optional<TextModuleStarter::Request> request) override {
-            controller.handleTextModuleCommand(command, std::move(request), std::nullopt, {});
+            controller.liveDriver().handleTextModuleCommand(command, std::move(request), std::nullopt, {});
         }
-        bool liveTextModulesTaken() const override { return !controller.epochTextModuleSeqs.empty(); }
+        bool liveTextModulesTaken() const override { return controller.liveDriver().liveTextModulesTaken(); }
         bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
         bool liveCollectsAssistantQuestion() const override {
-            return controller.directCoordinator && controller.directCoordinator->assistantCollecting;
+            const auto& coordinator = controller.liveDriver().coordinator();
+            return coordinator && coordinator->assistantCollecting;
         }
         void openAssistantCursorStage() override;
         bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
@@ -882,18 +807,16 @@ private:
     struct DeliveryNeeds final : DeliveryHost {
         explicit DeliveryNeeds(DictationController& owner) : controller(owner) {}
         std::shared_ptr<DirectDictationCoordinator>& directCoordinator() override {
-            return controller.directCoordinator;
+            return controller.liveDriver().coordinator();
         }
-        bool takeEpochDictionaryPanel() override {
-            return std::exchange(controller.pendingEpochDictionaryPanel, false);
-        }
+        bool takeEpochDictionaryPanel() override { return controller.liveDriver().takeDictionaryPanel(); }
         const std::function<void(const QString&)>& agentCaptureText() const override {
             return controller.agentCaptureOnText;
         }
         void countAssistantResult() override { ++controller.assistantResultTick; }
         void showLivePill() override { controller.showLivePill(); }
         void hideLivePill() override { controller.hideLivePill(); }
-        EditCommandContext editCommandContext() override { return controller.editCommandContext(); }
+        EditCommandContext editCommandContext() override { return controller.liveDriver().editCommandContext(); }
         TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
                                             std::optional<TargetApplication> app,
                                             std::function<bool()> targetCheck,
@@ -908,6 +831,22 @@ private:
         DictationController& controller;
     };
     DeliveryNeeds deliveryNeeds_{*this};
+    // What the live driver asks of the agent capture and the tones.
+    struct LiveNeeds final : LiveDriverHost {
+        explicit LiveNeeds(DictationController& owner) : controller(owner) {}
+        void agentCaptureText(const QString& text) override {
+            if (controller.agentCaptureOnText)
+                controller.agentCaptureOnText(text);
+        }
+        void agentCaptureActivity() override {
+            if (controller.agentCaptureOnActivity)
+                controller.agentCaptureOnActivity();
+        }
+        void microphoneLive() override { controller.playReadyTone(); }
+        void captureClosed() override { controller.handleCaptureClosed(); }
+        DictationController& controller;
+    };
+    LiveNeeds liveNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -932,6 +871,7 @@ private:
         CurrentDictation current;
         ControllerSteps steps;
         std::unique_ptr<FieldAnchoring> anchoring;
+        std::unique_ptr<LiveDictationDriver> live;
         std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;

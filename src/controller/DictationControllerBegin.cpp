@@ -81,7 +81,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     }
 
     // B. New run and per-dictation reset.
-    cancelLiveCoordinators();
+    liveDriver().cancelLiveCoordinators();
     current_.run = DictationRun{};
     ++current_.clickInsertionGeneration;
     if (current_.outputMode == DictationOutputMode::liveCollection)

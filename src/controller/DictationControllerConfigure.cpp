@@ -193,7 +193,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
             if (self)
                 self->seams().navigation->showTranslation();
         };
-        installLiveCallbacks(s);
+        liveDriver().installLiveCallbacks(s);
         s.willProcess = [self](const QString& text) {
             ZV_REQUIRE_MAIN();
             return self && self->results().decideProcessing(text);

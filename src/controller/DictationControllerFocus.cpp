@@ -150,7 +150,7 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
                                                      std::function<std::optional<QString>()> textProvider,
                                                      std::optional<QString> dictationID) {
     using namespace detail_DictationControllerFocus;
-    const auto coordinator = liveCoordinator(serial);
+    const auto coordinator = liveDriver().liveCoordinator(serial);
     if (!coordinator || current_.insertCallbackEpoch != epoch || !links().inserter)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
     if (anyOwnInputPanelVisible(seams())) {
@@ -190,7 +190,7 @@ void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
                                               const std::optional<QString>& dictationID,
                                               std::optional<TargetApplication> target) {
     using namespace detail_DictationControllerFocus;
-    const auto coordinator = liveCoordinator(serial);
+    const auto coordinator = liveDriver().liveCoordinator(serial);
     if (!coordinator || current_.insertCallbackEpoch != epoch)
         return;
     // Read before asking for the text: handing the text out forgets the sent blocks.

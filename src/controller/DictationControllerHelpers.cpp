@@ -1,6 +1,6 @@
-// Small decisions the other parts of the controller take at one point of their flow: whether a
-// segment the stream probes is a command, the log word of a character at an insertion seam, the
-// microphone fields a history row stores, and the end of a dictation's telemetry context.
+// Small decisions the other parts of the controller take at one point of their flow: the log word
+// of a character at an insertion seam, the microphone fields a history row stores, and the end of
+// a dictation's telemetry context.
 
 #include "controller/DictationController.h"
 
@@ -34,55 +34,6 @@ bool isDecimalInteger(const QString& value) {
 }
 
 } // namespace detail_DictationControllerHelpers
-
-std::function<void()> DictationController::decideCommandProbe(const QString& l1, const QString& raw,
-                                                              std::function<void(bool)> answer) {
-    using Coordinator = DirectDictationCoordinator;
-    if (current_.outputMode != DictationOutputMode::direct) {
-        if (answer)
-            answer(false);
-        return {};
-    }
-    // A spoken text-module command wins over an edit command of the same words.
-    {
-        if (auto command = matchTextModuleCommand(l1, raw)) {
-            if (answer)
-                answer(true);
-            if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
-                if (directCoordinator && !directCoordinator->finished) {
-                    directCoordinator->steps.push_back(
-                        Coordinator::SegmentStep{literal->text, std::nullopt, false, true});
-                    directCoordinator->drain();
-                }
-            } else {
-                handleTextModuleCommand(*command, std::nullopt, std::nullopt, {});
-            }
-            return {};
-        }
-    }
-    if (current_.run.commandsActive && directCoordinator && isLiveEditCommand(l1, raw)) {
-        QPointer<DictationController> self(this);
-        auto resolve = [self, l1, raw]() -> Coordinator::CommandResolution {
-            if (!self)
-                return Coordinator::CommandResolution::notCommand();
-            if (auto request = self->resolveEditCommand(l1, raw, true))
-                return Coordinator::CommandResolution::execute(*request);
-            return Coordinator::CommandResolution::notCommand();
-        };
-        const std::optional<std::int64_t> token =
-            directCoordinator->enqueueDecision(std::move(resolve), std::function<void(bool)>(answer));
-        if (!token)
-            return {};
-        std::weak_ptr<Coordinator> weak = directCoordinator;
-        return [weak, id = *token] {
-            if (auto coordinator = weak.lock())
-                coordinator->resolveDecision(id);
-        };
-    }
-    if (answer)
-        answer(false);
-    return {};
-}
 
 std::optional<QString>
 DictationController::microphoneFieldsJSON(const std::optional<std::map<QString, QString>>& fields) {

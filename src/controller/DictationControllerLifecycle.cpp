@@ -207,11 +207,9 @@ void DictationController::disable() {
     steps().anchoring->endFieldNavigation(true);
     if (auto starter = links().textModuleStarter.lock())
         starter->cancel();
-    clearTextModuleStop();
+    liveDriver().clearTextModuleStop();
     steps().anchoring->endAnchorWork();
-    for (const auto& [serial, weak] : std::exchange(deliveringCoordinators, {}))
-        if (auto coordinator = weak.lock())
-            coordinator->cancel(false);
+    liveDriver().cancelLiveCoordinators(true);
     if (current_.outputMode == DictationOutputMode::liveCollection)
         current_.outputMode = DictationOutputMode::standard;
     seams().assistant->cancel();
@@ -269,9 +267,7 @@ void DictationController::handleWillTerminate() {
     }
 
     resetRescueWork();
-    for (const auto& [serial, weak] : deliveringCoordinators)
-        if (auto coordinator = weak.lock())
-            coordinator->cancel(false);
+    liveDriver().cancelLiveCoordinators();
     seams().navigation->quitDeviceCleanup();
     seams().audio->restoreOtherAudio();
     seams().frontApp->restoreWokenApps();

@@ -23,11 +23,6 @@ namespace detail_DictationControllerLive {
 
 constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
-bool isPhraseAction(EditCommandAction action) {
-    return action == EditCommandAction::selectPhrase || action == EditCommandAction::insertBeforePhrase ||
-           action == EditCommandAction::insertAfterPhrase;
-}
-
 } // namespace detail_DictationControllerLive
 
 void DictationController::configureStreamMode(DictationConfig& config) {
@@ -51,41 +46,6 @@ void DictationController::configureStreamMode(DictationConfig& config) {
         config.epochMode = true;
 }
 
-std::vector<std::uint64_t> DictationController::liveCoordinatorSerials() {
-    std::vector<std::uint64_t> serials;
-    for (auto it = deliveringCoordinators.begin(); it != deliveringCoordinators.end();) {
-        const auto coordinator = it->second.lock();
-        if (!coordinator) {
-            // A coordinator destroyed without reporting its end leaves no web target behind.
-            steps().anchoring->forgetWebDelivery(it->first);
-            it = deliveringCoordinators.erase(it);
-            continue;
-        }
-        if (!coordinator->deliveryCompleted)
-            serials.push_back(it->first);
-        ++it;
-    }
-    return serials;
-}
-
-void DictationController::cancelLiveCoordinators() {
-    // A cancelled coordinator reports its end at once, which may drop it from the list.
-    const auto live = deliveringCoordinators;
-    for (const auto& [serial, weak] : live)
-        if (auto coordinator = weak.lock())
-            coordinator->cancel(false);
-}
-
-bool DictationController::directCoordinatorTyped() const {
-    return directCoordinator &&
-           (directCoordinator->typedAnythingEver || directCoordinator->executedInlineCommand);
-}
-
-std::shared_ptr<DirectDictationCoordinator> DictationController::liveCoordinator(std::uint64_t serial) const {
-    const auto it = deliveringCoordinators.find(serial);
-    return it == deliveringCoordinators.end() ? nullptr : it->second.lock();
-}
-
 std::shared_ptr<DirectDictationCoordinator>
 DictationController::setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
                                             std::optional<InsertionTarget> target) {
@@ -99,10 +59,7 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
         return nullptr;
 
     auto c = DirectDictationCoordinator::create(&fx(), links().keySynth);
-    const std::uint64_t serial = nextCoordinatorSerial++;
-    directCoordinator = c;
-    directCoordinatorSerial = serial;
-    deliveringCoordinators[serial] = c;
+    liveDriver().adoptCoordinator(c);
 
     // Values.
     if (order) {
@@ -135,7 +92,7 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
     // Command and insert callbacks.
     QPointer<DictationController> self(this);
     const std::weak_ptr<DirectDictationCoordinator> weakCoordinator = c;
-    auto resolve = liveCommandResolver();
+    auto resolve = liveDriver().liveCommandResolver();
     if (commandsActive) {
         c->commandMatcher = [resolve](const QString& text) -> std::optional<EditCommandRequest> {
             auto request = resolve(text);
@@ -147,13 +104,13 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
             const auto request = resolve(text);
             if (!self || !request || request->action == EditCommandAction::addToDictionary)
                 return live::InlineResult::notCommand;
-            return self->runLiveEditCommand(*request, weakCoordinator);
+            return self->liveDriver().runLiveEditCommand(*request, weakCoordinator);
         };
     }
     c->probeCommandExecutor = [self, weakCoordinator](const EditCommandRequest& request) {
         if (!self || request.action == EditCommandAction::addToDictionary)
             return live::InlineResult::notCommand;
-        return self->runLiveEditCommand(request, weakCoordinator);
+        return self->liveDriver().runLiveEditCommand(request, weakCoordinator);
     };
     c->assistantTriggerMatcher = [self](const QString& text) {
         if (!self || !self->links().settings)
@@ -211,13 +168,6 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
     return c;
 }
 
-bool DictationController::isInlineCandidate(const QString& text, bool commandsActive) const {
-    if (current_.outputMode != DictationOutputMode::direct || !commandsActive)
-        return false;
-    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
-    return EditCommandRequest::parse(text, german, english, true).has_value();
-}
-
 namespace detail_DictationControllerLive {
 
 // The learning hooks: installed only when learning is on for a signed-in, untranslated,
@@ -264,7 +214,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
     using namespace detail_DictationControllerLive;
     if (!c)
         return;
-    const std::uint64_t serial = directCoordinator == c ? directCoordinatorSerial : 0;
+    const std::uint64_t serial = liveDriver().coordinator() == c ? liveDriver().coordinatorSerial() : 0;
     const int epoch = current_.insertCallbackEpoch;
     QPointer<DictationController> self(this);
     c->explicitTarget = anchor != nullptr;
@@ -335,7 +285,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
     c->acceptanceProbe = [self, serial, epoch](const QString& text) -> std::optional<live::AcceptanceProbe> {
         if (!self || self->current_.insertCallbackEpoch != epoch)
             return std::nullopt;
-        const auto coordinator = self->liveCoordinator(serial);
+        const auto coordinator = self->liveDriver().liveCoordinator(serial);
         if (!coordinator || !coordinator->targetBinding)
             return std::nullopt;
         return makeAcceptanceProbe(self->fx(), text, coordinator->targetBinding->app,
@@ -356,7 +306,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
     };
     const bool commandsActive = current_.run.commandsActive;
     c->inlineCandidate = [self, commandsActive](const QString& text) {
-        return self && self->isInlineCandidate(text, commandsActive);
+        return self && self->liveDriver().isInlineCandidate(text, commandsActive);
     };
 
     // Edit commands may change the field only while it is still the one being dictated into.
@@ -389,7 +339,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     using namespace detail_DictationControllerLive;
     if (!c)
         return;
-    const std::uint64_t serial = directCoordinator == c ? directCoordinatorSerial : 0;
+    const std::uint64_t serial = liveDriver().coordinator() == c ? liveDriver().coordinatorSerial() : 0;
     const int epoch = current_.insertCallbackEpoch;
     QPointer<DictationController> self(this);
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
@@ -402,7 +352,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     };
     const bool commandsActive = current_.run.commandsActive;
     c->inlineCandidate = [self, commandsActive](const QString& text) {
-        return self && self->isInlineCandidate(text, commandsActive);
+        return self && self->liveDriver().isInlineCandidate(text, commandsActive);
     };
 
     if (links().editExecutor) {
@@ -479,93 +429,6 @@ void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& an
     } else {
         links().editExecutor->clearInsertStack();
     }
-}
-
-EditCommandContext DictationController::editCommandContext() {
-    EditCommandContext context;
-    if (directCoordinator && directCoordinator->targetBinding) {
-        context.pathKey = directCoordinator->targetBinding->app.bundleId;
-        if (const auto anchor = steps().anchoring->fieldAnchor(); anchor && anchor->host())
-            *context.pathKey += QStringLiteral("|") + *anchor->host();
-    }
-    context.mode = current_.editOverride ? current_.editOverride->selectionPath() : std::nullopt;
-    if (!runFieldCapability || runFieldCapability->first != current_.runSerial)
-        if (FieldTextAccessor* fx = fields())
-            runFieldCapability = std::pair{current_.runSerial, FieldCapability::classify(*fx)};
-    if (runFieldCapability && runFieldCapability->first == current_.runSerial)
-        context.capability = runFieldCapability->second;
-    return context;
-}
-
-live::InlineResult
-DictationController::runLiveEditCommand(const EditCommandRequest& request,
-                                        std::weak_ptr<DirectDictationCoordinator> coordinator) {
-    using namespace detail_DictationControllerLive;
-    if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
-        links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
-        postCommandRefusalNotice(QStringLiteral("Befehl nicht ausgeführt"),
-                                 QStringLiteral("Befehle wirken nur im verankerten Feld."));
-        return live::InlineResult::refused;
-    }
-    if (isPhraseAction(request.action) && current_.run.translationActive) {
-        postCommandRefusalNotice(QStringLiteral("Befehl nicht verfügbar"),
-                                 QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
-        return live::InlineResult::refused;
-    }
-    if (!seams().editing->runsLiveCommands())
-        return live::InlineResult::notCommand;
-    // The executor waits for the field between its steps: an answer that comes later goes to the
-    // coordinator, whose queue stands still until then.
-    struct Pending {
-        std::optional<live::InlineResult> result;
-        bool answered = false;
-    };
-    auto pending = std::make_shared<Pending>();
-    QPointer<DictationController> self(this);
-    seams().editing->runLive(
-        request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
-            const live::InlineResult result =
-                self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
-            if (!pending->answered) {
-                pending->result = result;
-                return;
-            }
-            if (auto c = coordinator.lock())
-                c->commandFinished(result);
-        });
-    pending->answered = true;
-    return pending->result.value_or(live::InlineResult::running);
-}
-
-live::InlineResult DictationController::liveCommandResult(const EditCommandRequest& request,
-                                                          const LiveCommandOutcome& outcome) {
-    switch (outcome.kind) {
-    case LiveCommandOutcome::Kind::done:
-        return request.action == EditCommandAction::scratchThat ? live::InlineResult::scratched
-                                                                : live::InlineResult::fieldChanged;
-    case LiveCommandOutcome::Kind::refused:
-        postCommandRefusalNotice(outcome.title, outcome.detail);
-        return live::InlineResult::refused;
-    case LiveCommandOutcome::Kind::fieldUnclear:
-        postCommandRefusalNotice(outcome.title, outcome.detail);
-        return live::InlineResult::fieldUnclear;
-    }
-    return live::InlineResult::notCommand;
-}
-
-void DictationController::postCommandRefusalNotice(const QString& title,
-                                                   const std::optional<QString>& detail) {
-    playRefusalTone();
-    NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
-                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
-                                                  NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
-    if (const auto s = links().session.lock())
-        e.dictationID = s->currentDictationID();
-    notifyRefusal(e);
-}
-
-void DictationController::notifyRefusal(const NotificationEvent& event) {
-    seams().notices->post(event);
 }
 
 } // namespace zv

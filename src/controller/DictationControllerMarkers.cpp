@@ -34,7 +34,6 @@ const QStringList& promptTags() {
     return tags;
 }
 
-constexpr Duration kFieldReadBudget = std::chrono::milliseconds(150);
 constexpr std::chrono::seconds kFeedbackPause{604800};
 inline const QString kFeedbackPausedUntil = QStringLiteral("feedbackPrompt.pausedUntil");
 
@@ -76,26 +75,6 @@ std::optional<QString> DictationController::stripZodiMarkers(const QString& text
     if (s.isEmpty())
         return std::nullopt;
     return s;
-}
-
-std::optional<TextModuleStarter::StartField> DictationController::captureStopFieldReturn() {
-    using namespace detail_DictationControllerMarkers;
-    FieldTextAccessor* fx = links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
-    if (!fx)
-        return std::nullopt;
-    const auto target = fx->snapshotRead<std::optional<InsertionTarget>>(
-        kFieldReadBudget, [fx] { return captureInsertionTarget(*fx, std::nullopt); });
-    if (!target || !*target)
-        return std::nullopt;
-    const auto binding = fx->snapshotRead<std::optional<StartFieldBinding>>(
-        kFieldReadBudget, [fx, t = **target] { return StartFieldReturn::captureBinding(*fx, t); });
-    if (!binding || !*binding)
-        return std::nullopt;
-    std::shared_ptr<StartFieldReturn> ret = StartFieldReturn::fromTarget(*fx, **target, **binding);
-    if (!ret)
-        return std::nullopt;
-    return TextModuleStarter::StartField{TargetApplication{(*target)->app.pid},
-                                         [ret] { return ret->check(); }};
 }
 
 void DictationController::pauseFeedbackPrompt() {

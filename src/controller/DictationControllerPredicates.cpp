@@ -26,20 +26,6 @@ bool promiseUnfetchedAndLive(const TextInserter* inserter) {
 
 } // namespace detail_DictationControllerPredicates
 
-bool DictationController::coordinatorBusy(const DirectDictationCoordinator& c) {
-    if (c.deliveryCompleted)
-        return false;
-    // A web write in flight keeps even a cancelled delivery busy: the page may still change.
-    if (c.webPending)
-        return true;
-    if (c.deliveryCancelled)
-        return false;
-    if (c.pasteOutstanding || c.acceptancePending || c.waitingForPredecessor || !c.steps.empty())
-        return true;
-    return c.startFieldPhase == live::StartFieldPhase::restoring ||
-           c.startFieldPhase == live::StartFieldPhase::confirming;
-}
-
 bool DictationController::translationRestartPending() const {
     if (!current_.translationRestart)
         return false;
@@ -67,18 +53,16 @@ bool DictationController::deliveryInProgressNow() const {
         if (phase == P::finalizing || phase == P::refining || phase == P::assisting || phase == P::rescuing)
             return true;
     }
-    for (const auto& [serial, weak] : deliveringCoordinators)
-        if (const auto c = weak.lock(); c && coordinatorBusy(*c))
-            return true;
+    if (liveDriver().anyCoordinatorBusy())
+        return true;
     return detail_DictationControllerPredicates::promiseUnfetchedAndLive(links().inserter.get());
 }
 
 bool DictationController::hasPendingHistoryOrDelivery() const {
     if (links().history && links().history->pendingWrites() > 0)
         return true;
-    for (const auto& [serial, weak] : deliveringCoordinators)
-        if (const auto c = weak.lock(); c && coordinatorBusy(*c))
-            return true;
+    if (liveDriver().anyCoordinatorBusy())
+        return true;
     return false;
 }
 

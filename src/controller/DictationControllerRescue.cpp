@@ -21,6 +21,7 @@ void DictationController::handleStreamDetached() {
 
 void DictationController::noteRescueStartTarget() {
     delivery().noteRescueStartTarget(std::nullopt);
+    const auto& directCoordinator = liveDriver().coordinator();
     if (current_.outputMode != DictationOutputMode::direct || !directCoordinator ||
         !directCoordinator->targetBinding)
         return;

@@ -40,6 +40,9 @@ NotificationEvent maxDurationNotice(const std::optional<QUuid>& dictationID, con
     return notice;
 }
 
+// The end tone follows the closed capture after this moment.
+constexpr auto kEndToneDelay = std::chrono::milliseconds(300);
+
 } // namespace detail_DictationControllerSinks
 
 // ---- phase sink ----
@@ -205,6 +208,39 @@ void DictationController::scheduleOtherAudioResume() {
         self->resumeOtherAudioWork.reset();
         self->seams().audio->restoreOtherAudio();
     });
+}
+
+void DictationController::handleCaptureClosed() {
+    using namespace detail_DictationControllerSinks;
+    if (!links().settings)
+        return;
+    if (seams().audio->outputMutedForDictation() && !resumeOtherAudioWork)
+        scheduleOtherAudioResume();
+    if (!links().settings->dictationStartSound() || (current_.agentCapture && agentCaptureHoerrunde))
+        return;
+    if (endSoundWork)
+        endSoundWork->cancel();
+    endSoundWork = Scheduler::current().after(MainQueue::instance(), kEndToneDelay,
+                                              weakTimer(this, &DictationController::playEndTone));
+}
+
+void DictationController::playEndTone() {
+    endSoundWork.reset();
+    if (seams().audio->outputMutedForDictation()) {
+        cancelOtherAudioResume();
+        seams().audio->resumeOtherAudio();
+    }
+    if (std::exchange(endToneReplacedByNotice, false)) {
+        seams().audio->playRefusalSoundFromStart();
+        return;
+    }
+    seams().audio->playEndTone();
+}
+
+void DictationController::cancelOtherAudioResume() {
+    if (resumeOtherAudioWork)
+        resumeOtherAudioWork->cancel();
+    resumeOtherAudioWork.reset();
 }
 
 // ---- shortcuts ----

@@ -352,7 +352,9 @@ void DictationController::keepRescueConfiguration(const DictationConfig& config)
 
 // ---- Notices before a start ----
 
-namespace detail_DictationControllerStart {} // namespace detail_DictationControllerStart
+void DictationController::notifyRefusal(const NotificationEvent& event) {
+    seams().notices->post(event);
+}
 
 DictationController::MicrophonePick
 DictationController::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
@@ -515,7 +517,7 @@ std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDicta
     const auto s = links().session.lock();
     std::optional<qsizetype> suffixStart;
     if (current_.outputMode == DictationOutputMode::direct) {
-        if (!directCoordinator || !directCoordinator->beginAssistantCollecting())
+        if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
             return std::nullopt;
         if (s && s->epochModeActive()) {
             suffixStart = s->committedText().size();

@@ -68,7 +68,7 @@ void DictationController::handleDiscardKey(std::int64_t token) {
     if (translationRestartPending())
         return;
     const bool typed = current_.panelLiveDelivered ||
-                       (current_.outputMode == DictationOutputMode::direct && directCoordinatorTyped());
+                       (current_.outputMode == DictationOutputMode::direct && liveDriver().coordinatorTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels->hideRecorder();
@@ -103,7 +103,7 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     std::function<void()> textModuleStop;
     if ((current_.outputMode == DictationOutputMode::standard || collecting) && !current_.agentCapture &&
         !current_.forcedAssistant && seams().textModules->ready())
-        textModuleStop = textModuleStopBaseline();
+        textModuleStop = liveDriver().textModuleStopBaseline();
 
     const bool collectionStop = collecting && !current_.forcedAssistant && !current_.assistantUpgrade;
     std::optional<RunningApplication> collectionApp;
@@ -122,7 +122,7 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     if (textModuleStop)
         textModuleStop();
     else
-        clearTextModuleStop();
+        liveDriver().clearTextModuleStop();
 
     if (collectionStop) {
         current_.collectionStopApplication = collectionApp;

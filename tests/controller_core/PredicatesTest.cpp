@@ -51,7 +51,7 @@ TEST(ControllerPredicates, CoordinatorBusyChecksInOrder) {
         SCOPED_TRACE(k.name);
         auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
         k.set(*coordinator);
-        EXPECT_EQ(DictationController::coordinatorBusy(*coordinator), k.busy);
+        EXPECT_EQ(LiveDictationDriver::coordinatorBusy(*coordinator), k.busy);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(ControllerBusy, IdleNeedsAnEnabledControllerAndNothingOutstanding) {
 
     auto coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
     coordinator->acceptancePending = true;
-    c.deliveringCoordinators[1] = coordinator;
+    test::liveState(c).deliveringCoordinators[1] = coordinator;
     EXPECT_TRUE(c.hasPendingHistoryOrDelivery());
     EXPECT_TRUE(c.isInsertionPending());
     EXPECT_FALSE(c.isIdle());

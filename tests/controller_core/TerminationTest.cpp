@@ -57,7 +57,7 @@ TEST_F(ControllerTermination, APromisedTextWithoutSavedClipboardStaysOnTheClipbo
 TEST_F(ControllerTermination, LiveDeliveriesStillWritingAreCancelled) {
     auto writing = DirectDictationCoordinator::create(nullptr, paste.keys);
     auto gone = DirectDictationCoordinator::create(nullptr, paste.keys);
-    c.deliveringCoordinators = {{1, writing}, {2, gone}};
+    test::liveState(c).deliveringCoordinators = {{1, writing}, {2, gone}};
     gone.reset();
     session->setPhase(P::recording);
 

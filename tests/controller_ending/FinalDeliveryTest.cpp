@@ -58,7 +58,7 @@ TEST_F(FinalDelivery, TextThatDidNotReachTheFieldIsOfferedAgainAndUndoForgetsThe
 
     EXPECT_TRUE(c.delivery().deliverFinalText(coordinator, false, std::nullopt, std::nullopt))
         << "the dictation still goes to the history";
-    EXPECT_FALSE(c.directCoordinator);
+    EXPECT_FALSE(test::liveState(c).coordinator);
     EXPECT_EQ(desktop->value(otherField), QString()) << "nothing was typed into the other application";
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Rest nicht eingefügt"_s);

@@ -25,8 +25,8 @@ protected:
             refusals << e.title.value_or(QString());
         };
     }
-    DictationController::EpochBarrier barrier(qint64 seq, TextModuleCommand command) {
-        DictationController::EpochBarrier b;
+    LiveDictationDriver::EpochBarrier barrier(qint64 seq, TextModuleCommand command) {
+        LiveDictationDriver::EpochBarrier b;
         b.cmdSeq = seq;
         b.textModule = std::move(command);
         return b;
@@ -79,45 +79,45 @@ TEST_F(LiveCommands, EditCommandsAreJudgedAgainstTheFocusedField) {
         if (k.overrideRaw)
             test::current(c).editOverride =
                 EditOverrideRule{u"org.example.Mail"_s, {}, k.overrideRaw, {}, {}};
-        const auto request = c.resolveEditCommand(k.spoken, k.spoken.toLower(), true);
+        const auto request = c.liveDriver().resolveEditCommand(k.spoken, k.spoken.toLower(), true);
         EXPECT_EQ(request ? std::optional(request->action) : std::nullopt, k.expected);
     }
 
     // Without a settings store nothing counts as a command; outside direct mode no segment is a
     // live command.
-    EXPECT_TRUE(c.isLiveEditCommand(u"rückgängig"_s, QString()));
+    EXPECT_TRUE(c.liveDriver().isLiveEditCommand(u"rückgängig"_s, QString()));
     test::current(c).outputMode = DictationOutputMode::standard;
-    EXPECT_FALSE(c.isLiveEditCommand(u"rückgängig"_s, QString()));
+    EXPECT_FALSE(c.liveDriver().isLiveEditCommand(u"rückgängig"_s, QString()));
     test::links(c).settings = nullptr;
-    EXPECT_FALSE(c.resolveEditCommand(u"rückgängig"_s, QString(), true));
+    EXPECT_FALSE(c.liveDriver().resolveEditCommand(u"rückgängig"_s, QString(), true));
 }
 
 TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSequence) {
-    EXPECT_FALSE(c.queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
-    EXPECT_TRUE(c.epochBarrierQueue.empty());
-    EXPECT_TRUE(c.queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
-    ASSERT_EQ(c.epochBarrierQueue.size(), 1u);
-    c.epochBarrierQueue.clear();
+    EXPECT_FALSE(c.liveDriver().queueManifestBarrier(u"Hallo Welt"_s, u"hallo welt"_s, 1));
+    EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
+    EXPECT_TRUE(c.liveDriver().queueManifestBarrier(u"rückgängig"_s, u"rückgängig"_s, 2));
+    ASSERT_EQ(test::liveState(c).epochBarrierQueue.size(), 1u);
+    test::liveState(c).epochBarrierQueue.clear();
 
-    c.epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Gruß"_s}));
-    c.epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
-    c.epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
-    EXPECT_TRUE(c.handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
+    test::liveState(c).epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Gruß"_s}));
+    test::liveState(c).epochBarrierQueue.push_back(barrier(6, TextModuleCommandCase::Unsure{}));
+    test::liveState(c).epochBarrierQueue.push_back(barrier(5, TextModuleCommandCase::NotFound{u"Zweiter"_s}));
+    EXPECT_TRUE(c.liveDriver().handleFallbackBarrier(5, u"Baustein Gruß"_s, QString()));
     EXPECT_EQ(refusals, QStringList{u"Textbaustein „Gruß“ nicht gefunden"_s}) << "only the first is acted on";
-    ASSERT_EQ(c.epochBarrierQueue.size(), 1u);
-    EXPECT_EQ(c.epochBarrierQueue.front().cmdSeq, 6);
-    EXPECT_TRUE(c.handleFallbackBarrier(5, u"Baustein Gruß"_s, QString())) << "already handled";
+    ASSERT_EQ(test::liveState(c).epochBarrierQueue.size(), 1u);
+    EXPECT_EQ(test::liveState(c).epochBarrierQueue.front().cmdSeq, 6);
+    EXPECT_TRUE(c.liveDriver().handleFallbackBarrier(5, u"Baustein Gruß"_s, QString())) << "already handled";
     EXPECT_EQ(refusals.size(), 1);
 
     // No barrier, no pending decision, no live coordinator: the segment stays text.
-    EXPECT_FALSE(c.handleFallbackBarrier(7, u"rückgängig"_s, QString()));
+    EXPECT_FALSE(c.liveDriver().handleFallbackBarrier(7, u"rückgängig"_s, QString()));
 }
 
 TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
-    c.handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt, std::nullopt, {});
-    c.handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt, std::nullopt, {});
-    c.handleTextModuleCommand(TextModuleCommandCase::Unsure{}, std::nullopt, std::nullopt, {});
-    c.handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt, std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt, std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt, std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Unsure{}, std::nullopt, std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt, std::nullopt, {});
     EXPECT_EQ(refusals, (QStringList{u"Welcher Textbaustein?"_s, u"Textbaustein nicht eindeutig"_s,
                                      u"Textbaustein nicht erkannt"_s}));
 }
@@ -126,13 +126,13 @@ TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAll
     QStringList question;
     fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
     test::current(c).outputMode = DictationOutputMode::panelLive;
-    EXPECT_EQ(c.commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false), EpochTakeover::Inserted);
-    EXPECT_EQ(c.commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
+    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"<u>Wort</u> hier"_s, 1, false), EpochTakeover::Inserted);
+    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"*fett*"_s, 2, true), EpochTakeover::Inserted);
     EXPECT_EQ(question, (QStringList{u"Wort hier"_s, u"*fett*"_s}));
     EXPECT_TRUE(test::current(c).panelLiveDelivered);
 
     test::current(c).outputMode = DictationOutputMode::direct;
-    EXPECT_EQ(c.commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed) << "no live coordinator";
+    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed) << "no live coordinator";
 }
 
 TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrAsNotice) {

@@ -40,11 +40,11 @@ protected:
         test::current(c).outputMode = DictationOutputMode::direct;
         test::current(c).run.commandsActive = true;
         test::current(c).run.editLangMain = u"de"_s;
-        c.installLiveCallbacks(*session);
-        c.directCoordinator = makeCoordinator();
+        c.liveDriver().installLiveCallbacks(*session);
+        test::liveState(c).coordinator = makeCoordinator();
     }
     void TearDown() override {
-        c.directCoordinator.reset();
+        test::liveState(c).coordinator.reset();
         SessionFixture::TearDown();
         test::scheduler().advance(std::chrono::seconds(15));
         target.reset();
@@ -124,7 +124,7 @@ TEST_F(EpochBarriers, CommandsAreDecidedStrictlyInOrderOnceTheTextBeforeThemIsIn
     ASSERT_TRUE(received({u"1:keep"_s, u"2:barrier"_s, u"3:barrier"_s, u"4:keep"_s}));
     runOut();
     // The text before the first command is not confirmed yet: both commands wait.
-    EXPECT_EQ(c.epochBarrierQueue.size(), 2u);
+    EXPECT_EQ(test::liveState(c).epochBarrierQueue.size(), 2u);
     EXPECT_TRUE(executed.isEmpty());
     EXPECT_EQ(decisions().size(), 4);
 
@@ -135,8 +135,8 @@ TEST_F(EpochBarriers, CommandsAreDecidedStrictlyInOrderOnceTheTextBeforeThemIsIn
         received({u"1:keep"_s, u"2:barrier"_s, u"3:barrier"_s, u"4:keep"_s, u"2:consume"_s, u"3:consume"_s}))
         << decisions().join(u' ').toStdString();
     EXPECT_EQ(executed, (QStringList{u"undo"_s, u"goToLineEnd"_s}));
-    EXPECT_TRUE(c.epochBarrierQueue.empty());
-    EXPECT_TRUE(c.epochDecisionTokens.empty());
+    EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
+    EXPECT_TRUE(test::liveState(c).epochDecisionTokens.empty());
     const auto& ledger = *session->epochLedger();
     EXPECT_EQ(ledger.entries()[1].state, LiveEpochLedger::SegmentState::Consumed);
     EXPECT_EQ(ledger.entries()[2].state, LiveEpochLedger::SegmentState::Consumed);
@@ -151,11 +151,11 @@ TEST_F(EpochBarriers, ARescueTakesBackPendingDecisionsWithoutAnswerToTheService)
     probe(2, u"rückgängig"_s);
     ASSERT_TRUE(received({u"1:keep"_s, u"2:barrier"_s}));
     send(uR"({"epoch":true,"epoch_id":1,"cmd_seqs":[1],"final_text":"Hallo Welt."})"_s);
-    ASSERT_TRUE(pump([&] { return !c.epochDecisionTokens.empty(); }));
+    ASSERT_TRUE(pump([&] { return !test::liveState(c).epochDecisionTokens.empty(); }));
 
-    c.cancelEpochDecisions();
-    EXPECT_TRUE(c.epochDecisionTokens.empty());
-    EXPECT_TRUE(c.epochBarrierQueue.empty());
+    c.liveDriver().cancelEpochDecisions();
+    EXPECT_TRUE(test::liveState(c).epochDecisionTokens.empty());
+    EXPECT_TRUE(test::liveState(c).epochBarrierQueue.empty());
 
     // A plain segment afterwards shows that nothing was sent for the withdrawn command.
     probe(3, u"weiter"_s);
@@ -170,7 +170,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
     // The page takes its time to show the last words: the paste is still being proven when the
     // dictation closes.
     target->insertDelay = std::chrono::milliseconds(200);
-    auto coordinator = c.directCoordinator;
+    auto coordinator = test::liveState(c).coordinator;
     coordinator->submitStreamSegment(u"Hallo Welt"_s, 0);
     EXPECT_TRUE(c.delivery().deliverFinalText(coordinator, false, std::nullopt, std::nullopt));
     ASSERT_FALSE(coordinator->deliveryCompleted);
@@ -192,7 +192,7 @@ TEST_F(LiveDictation, EndRecordWaitsForTheLastPasteAndIsWrittenOnce) {
 TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
     auto session = DictationSession::create(DictationSession::Dependencies{});
     auto controller = std::make_unique<DictationController>();
-    controller->installLiveCallbacks(*session);
+    controller->liveDriver().installLiveCallbacks(*session);
     controller.reset();
     EXPECT_EQ(session->onEpochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);
     EXPECT_FALSE(session->onEpochManifest(u"lösche das"_s, u"lösche das"_s, 4));

@@ -72,18 +72,18 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
         test::current(c).outputMode = mode;
-        EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+        EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
     test::current(c).outputMode = DictationOutputMode::direct;
-    EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;
-    EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"), answer));
+    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"), answer));
     EXPECT_EQ(answers, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Textbaustein „Brif“ nicht gefunden")});
 
     // No module command and no live coordinator: not a command.
     matched.reset();
-    EXPECT_FALSE(c.decideCommandProbe(QStringLiteral("rückgängig"), QString(), answer));
+    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("rückgängig"), QString(), answer));
     EXPECT_EQ(answers.back(), false);
 }
 

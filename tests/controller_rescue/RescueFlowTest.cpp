@@ -669,7 +669,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     bool anchorHolds = true;
     coordinator->anchorGuard = [&] { return anchorHolds; };
     coordinator->pageGuard = [] { return std::optional<bool>(); };
-    controller.directCoordinator = coordinator;
+    test::liveState(controller).coordinator = coordinator;
     test::current(controller).outputMode = DictationOutputMode::direct;
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));
     server.on("rescue/result", test::HttpReply::json(200, kQueued));
@@ -689,7 +689,7 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     test::current(controller).outputMode = DictationOutputMode::standard;
     rescue(record(4000));
     EXPECT_FALSE(test::deliveryState(controller).rescueStartTarget);
-    controller.directCoordinator.reset();
+    test::liveState(controller).coordinator.reset();
 }
 
 TEST_F(RescueFlowTest, SecondsRecordedAfterTheDetachCountWhatReachedTheFile) {

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         coordinator.reset();
-        c.directCoordinator.reset();
+        test::liveState(c).coordinator.reset();
         ControllerFixture::TearDown();
         target.reset();
     }
@@ -49,7 +49,7 @@ TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordina
     settings->setMainLanguage(u"de"_s);
     setField(u"Lieber Paul."_s);
     startLive();
-    EXPECT_EQ(c.directCoordinator, coordinator);
+    EXPECT_EQ(test::liveState(c).coordinator, coordinator);
     EXPECT_EQ(coordinator->targetBinding->app.pid, 100);
     EXPECT_TRUE(coordinator->startOutputField) << "the start field is resolved for the output tracking";
     EXPECT_EQ(coordinator->sessionMainLanguage, settings->mainLanguage());
@@ -63,8 +63,8 @@ TEST_F(LiveSetUp, SegmentsOfALiveDictationReachTheFieldThroughTheCreatedCoordina
     EXPECT_TRUE(coordinator->deliveryCompleted);
     EXPECT_TRUE(notices.empty());
     // The coordinator was registered under a serial of its own while it delivered.
-    EXPECT_TRUE(c.liveCoordinatorSerials().empty());
-    EXPECT_EQ(c.deliveringCoordinators.count(c.directCoordinatorSerial), 1u);
+    EXPECT_TRUE(c.liveDriver().deliveringCoordinatorSerials().empty());
+    EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(c.liveDriver().coordinatorSerial()), 1u);
 }
 
 TEST_F(LiveSetUp, TheStartFieldIsRestoredForTheRestAndBothPartsAreConfirmed) {
@@ -203,14 +203,14 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
     };
     // A phrase command while translating.
     test::current(c).run.translationActive = true;
-    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
+    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::selectPhrase, {u"Paul"_s}}, {}),
               live::InlineResult::refused);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Befehl nicht verfügbar"_s);
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::editCommandRefused);
     EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{6.0}));
     // Other commands still run, "scratch that" reports the scratch.
-    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}), live::InlineResult::scratched);
+    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}), live::InlineResult::scratched);
     EXPECT_EQ(executed, std::vector{toRaw(EditCommandAction::scratchThat)});
 
     // A command that waits for the field answers `running`; its refusal, when it comes, shows the
@@ -222,7 +222,7 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
         finished.push_back(r);
     };
     answerLater = true;
-    EXPECT_EQ(c.runLiveEditCommand({EditCommandAction::deleteSelection, {}}, coordinator),
+    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::deleteSelection, {}}, coordinator),
               live::InlineResult::running);
     ASSERT_TRUE(later);
     later(Outcome{Outcome::Kind::refused, u"Nichts markiert"_s, u"Wähle zuerst den Text aus."_s});
@@ -317,7 +317,7 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     ASSERT_TRUE(coordinator->anchorGuard);
     EXPECT_FALSE(coordinator->anchorGuard());
     EXPECT_TRUE(coordinator->explicitTarget);
-    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.directCoordinatorSerial).token, u"T1"_s);
+    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.liveDriver().coordinatorSerial()).token, u"T1"_s);
 }
 
 TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
@@ -341,7 +341,7 @@ TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
 TEST_F(WebDelivery, AReleaseWaitsForTheLastDeliveryIntoTheField) {
     const auto order = webOrder(u"T3"_s);
     coordinator = startWeb(order);
-    const std::uint64_t firstSerial = c.directCoordinatorSerial;
+    const std::uint64_t firstSerial = c.liveDriver().coordinatorSerial();
     const auto second = startWeb(order);
     // The field is released while both deliveries still write to it.
     const WebFieldAnchor web = *order.anchor->web;
@@ -361,10 +361,10 @@ TEST_F(WebDelivery, AReleaseWaitsForTheLastDeliveryIntoTheField) {
 TEST_F(WebDelivery, ACoordinatorDestroyedWithoutItsEndLeavesNoTargetBehind) {
     const auto order = webOrder(u"T4"_s);
     coordinator = startWeb(order);
-    const std::uint64_t serial = c.directCoordinatorSerial;
+    const std::uint64_t serial = c.liveDriver().coordinatorSerial();
     coordinator.reset();
-    c.directCoordinator.reset();
-    EXPECT_TRUE(c.liveCoordinatorSerials().empty());
+    test::liveState(c).coordinator.reset();
+    EXPECT_TRUE(c.liveDriver().deliveringCoordinatorSerials().empty());
     EXPECT_FALSE(test::anchoringState(c).webDeliveryTargets.count(serial));
 }
 

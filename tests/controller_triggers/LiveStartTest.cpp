@@ -21,9 +21,9 @@ protected:
         settings->setDirectOutput(true);
     }
     void TearDown() override {
-        if (c.directCoordinator)
-            c.directCoordinator->cancel(false);
-        c.directCoordinator.reset();
+        if (test::liveState(c).coordinator)
+            test::liveState(c).coordinator->cancel(false);
+        test::liveState(c).coordinator.reset();
         TriggerFixture::TearDown();
         test::links(c).fieldAccess = nullptr;
     }
@@ -37,11 +37,11 @@ TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::direct);
-    ASSERT_TRUE(c.directCoordinator) << "the start creates the dictation's coordinator";
-    ASSERT_TRUE(c.directCoordinator->targetBinding);
-    EXPECT_EQ(c.directCoordinator->targetBinding->app.pid, 100);
-    EXPECT_TRUE(c.directCoordinator->livePaste) << "its paste closure is wired at the start";
-    EXPECT_EQ(c.deliveringCoordinators.count(c.directCoordinatorSerial), 1u);
+    ASSERT_TRUE(test::liveState(c).coordinator) << "the start creates the dictation's coordinator";
+    ASSERT_TRUE(test::liveState(c).coordinator->targetBinding);
+    EXPECT_EQ(test::liveState(c).coordinator->targetBinding->app.pid, 100);
+    EXPECT_TRUE(test::liveState(c).coordinator->livePaste) << "its paste closure is wired at the start";
+    EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(c.liveDriver().coordinatorSerial()), 1u);
 }
 
 TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
@@ -50,12 +50,12 @@ TEST_F(LiveStartTest, WithoutAWritableFieldTheDictationIsCollected) {
     key(true);
     ASSERT_NE(session->phase(), DictationSession::Phase::idle);
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::liveCollection);
-    EXPECT_FALSE(c.directCoordinator);
+    EXPECT_FALSE(test::liveState(c).coordinator);
 }
 
 TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOverride) {
     auto earlier = DirectDictationCoordinator::create(fx.get(), nullptr);
-    c.deliveringCoordinators[99] = earlier;
+    test::liveState(c).deliveringCoordinators[99] = earlier;
     fakes.frontApp.on.frontmostOtherApplication = [this] { return desktop->runningApplication(100); };
     fakes.frontApp.on.editOverrideRule =
         [](const QString& bundleID, const std::optional<QString>&) -> std::optional<EditOverrideRule> {
@@ -68,7 +68,7 @@ TEST_F(LiveStartTest, AStartCancelsEarlierLiveDeliveriesAndFollowsTheProgramsOve
     EXPECT_TRUE(earlier->deliveryCancelled);
     // A program that withdraws direct insertion keeps the dictation off the live path.
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
-    EXPECT_FALSE(c.directCoordinator);
+    EXPECT_FALSE(test::liveState(c).coordinator);
     ASSERT_TRUE(test::current(c).run.editOverride);
     EXPECT_EQ(test::current(c).run.editOverride->editCommands(), EditCommandsOverride::off);
     EXPECT_EQ(test::current(c).editOverride, test::current(c).run.editOverride);

@@ -32,8 +32,8 @@ TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfC
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
     test::current(c).outputMode = DictationOutputMode::direct;
-    c.directCoordinator = DirectDictationCoordinator::create(nullptr, nullptr);
-    c.directCoordinator->typedAnythingEver = true;
+    test::liveState(c).coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
+    test::liveState(c).coordinator->typedAnythingEver = true;
     c.handleDiscardKey(*test::current(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
     EXPECT_EQ(recorderHides, 0);

@@ -47,6 +47,11 @@ inline auto& deliveryState(DictationController& controller) {
     return stateOf(controller.delivery());
 }
 
+// The live driver's state: the live coordinators, the barrier queue and the pending decisions.
+inline auto& liveState(DictationController& controller) {
+    return stateOf(controller.liveDriver());
+}
+
 // The network monitor's last report as the controller holds it.
 inline std::optional<bool>& network(DictationController& controller) {
     return stateOf(controller).networkAvailable;

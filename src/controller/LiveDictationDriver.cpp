@@ -2,15 +2,12 @@
 // probes, the epoch manifest, commit and fallback barrier of each live segment, the live
 // microphone and the closed capture. Each report goes to an agent capture, the answer panel's
 // question, or the live coordinator; spoken text-module and edit commands become barriers that
-// hold live text until they are decided. Also the end of a live delivery: its report and what
-// follows it.
+// hold live text until they are decided.
 
-#include "controller/DictationController.h"
+#include "controller/LiveDictationDriver.h"
 
-#include "diagnostics/ZVDiag.h"
-#include "foundation/MainQueue.h"
-#include "foundation/Scheduler.h"
-#include "stores/SettingsStore.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "session/DictationSession.h"
 #include "stream/DictationMarkers.h"
 #include "text/InlineMarkupConverter.h"
 
@@ -18,9 +15,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerLiveCallbacks {
-
-constexpr auto kEndToneDelay = std::chrono::milliseconds(300);
+namespace detail_LiveDictationDriver {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("DictationController", text);
@@ -35,10 +30,14 @@ bool acceptsCommandNow(const DirectDictationCoordinator& c) {
            !c.assistantCollecting && !c.deliveryCancelled;
 }
 
-} // namespace detail_DictationControllerLiveCallbacks
+} // namespace detail_LiveDictationDriver
 
-void DictationController::installLiveCallbacks(DictationSession& s) {
-    QPointer<DictationController> self(this);
+LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, CurrentDictation& current,
+                                         const ControllerSteps& steps, LiveDriverHost& host)
+    : ControllerPart(context, current), steps_(steps), host_(host) {}
+
+void LiveDictationDriver::installLiveCallbacks(DictationSession& s) {
+    QPointer<LiveDictationDriver> self(this);
     s.onFinalSegment = [self](const QString& text, std::optional<qint64> segIdx, bool literal) {
         if (self)
             self->handleFinalSegment(text, segIdx, literal);
@@ -69,24 +68,23 @@ void DictationController::installLiveCallbacks(DictationSession& s) {
     // The start arms one ready tone; only the first live report of the dictation spends it.
     s.onMicLive = [self] {
         if (self)
-            self->playReadyTone();
+            self->host_.microphoneLive();
     };
     s.onCaptureClosed = [self] {
         if (self)
-            self->handleCaptureClosed();
+            self->host_.captureClosed();
     };
 }
 
-void DictationController::handleFinalSegment(const QString& text, std::optional<qint64> segIdx,
+void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<qint64> segIdx,
                                              bool literal) {
-    if (current_.agentCapture) {
-        if (agentCaptureOnText)
-            agentCaptureOnText(DictationMarkers::replace(text));
+    if (current().agentCapture) {
+        host_.agentCaptureText(DictationMarkers::replace(text));
         return;
     }
-    if (current_.outputMode == DictationOutputMode::panelLive) {
+    if (current().outputMode == DictationOutputMode::panelLive) {
         if (!text.isEmpty())
-            current_.panelLiveDelivered = true;
+            current().panelLiveDelivered = true;
         seams().assistant->appendToQuestion(text);
         return;
     }
@@ -105,28 +103,28 @@ void DictationController::handleFinalSegment(const QString& text, std::optional<
             }
         }
     }
-    if (directCoordinator && !directCoordinator->finished)
-        directCoordinator->submitStreamSegment(delivered, segIdx, asLiteral);
+    if (state_.coordinator && !state_.coordinator->finished)
+        state_.coordinator->submitStreamSegment(delivered, segIdx, asLiteral);
 }
 
-void DictationController::handleSpeechProgress() {
-    if (current_.agentCapture && agentCaptureOnActivity)
-        agentCaptureOnActivity();
+void LiveDictationDriver::handleSpeechProgress() {
+    if (current().agentCapture)
+        host_.agentCaptureActivity();
 }
 
 std::optional<TextModuleCommand>
-DictationController::matchTextModuleCommand(const std::optional<QString>& text,
+LiveDictationDriver::matchTextModuleCommand(const std::optional<QString>& text,
                                             const std::optional<QString>& before) {
     if (!text || !seams().textModules->usable())
         return std::nullopt;
-    return seams().textModules->match(*text, before, current_.run.editLangMain);
+    return seams().textModules->match(*text, before, current().run.editLangMain);
 }
 
-void DictationController::handleTextModuleCommand(const TextModuleCommand& command,
+void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& command,
                                                   std::optional<TextModuleStarter::Request> request,
                                                   std::optional<UserInputSnapshot> baseline,
                                                   std::function<bool()> stillValid) {
-    using detail_DictationControllerLiveCallbacks::tr;
+    using detail_LiveDictationDriver::tr;
     namespace C = TextModuleCommandCase;
     const auto notice = [this](const QString& title, const std::optional<QString>& detail) {
         postCommandRefusalNotice(title, detail);
@@ -149,22 +147,22 @@ void DictationController::handleTextModuleCommand(const TextModuleCommand& comma
     if (!request) {
         TextModuleStarter::Request r;
         r.module = hit->module;
-        r.target = current_.textModuleTarget;
+        r.target = current().textModuleTarget;
         r.inputBaseline =
             baseline ? *baseline : seams().frontApp->inputSnapshot().value_or(UserInputSnapshot{});
         const auto s = links().session.lock();
         r.dictationID = s ? s->currentDictationID() : std::nullopt;
         r.stillValid =
-            stillValid ? std::move(stillValid) : makeTextModuleGate(current_.textModuleAnchorGuard);
+            stillValid ? std::move(stillValid) : makeTextModuleGate(current().textModuleAnchorGuard);
         request = std::move(r);
     }
-    if (current_.outputMode == DictationOutputMode::direct)
+    if (current().outputMode == DictationOutputMode::direct)
         stopRecordingSessionOnMain()();
     if (const auto starter = links().textModuleStarter.lock())
         starter->start(std::move(*request));
 }
 
-bool DictationController::queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq) {
+bool LiveDictationDriver::queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq) {
     std::optional<TextModuleCommand> command = matchTextModuleCommand(l1, raw);
     if (!command && !isLiveEditCommand(l1, raw))
         return false;
@@ -174,26 +172,26 @@ bool DictationController::queueManifestBarrier(const QString& l1, const QString&
     barrier.raw = raw;
     barrier.baseline = seams().frontApp->inputSnapshot().value_or(UserInputSnapshot{});
     barrier.textModule = std::move(command);
-    barrier.stillValid = makeTextModuleGate(current_.textModuleAnchorGuard);
-    epochBarrierQueue.push_back(std::move(barrier));
+    barrier.stillValid = makeTextModuleGate(current().textModuleAnchorGuard);
+    state_.epochBarrierQueue.push_back(std::move(barrier));
     // Decided after the session has sent the "barrier" answer this handler leads to.
     epochDecisionHop()();
     return true;
 }
 
-EpochTakeover DictationController::commitEpochSegment(const QString& text, std::optional<qint64> segIdx,
+EpochTakeover LiveDictationDriver::commitEpochSegment(const QString& text, std::optional<qint64> segIdx,
                                                       bool flag) {
-    if (current_.outputMode == DictationOutputMode::direct) {
-        if (!directCoordinator)
+    if (current().outputMode == DictationOutputMode::direct) {
+        if (!state_.coordinator)
             return EpochTakeover::Failed;
-        const EpochTakeover taken = directCoordinator->submitSegment(text, segIdx, !flag);
+        const EpochTakeover taken = state_.coordinator->submitSegment(text, segIdx, !flag);
         epochDecisionHop()();
         return taken;
     }
-    if (current_.outputMode == DictationOutputMode::panelLive) {
+    if (current().outputMode == DictationOutputMode::panelLive) {
         QString replaced = DictationMarkers::replace(text);
         if (!replaced.isEmpty())
-            current_.panelLiveDelivered = true;
+            current().panelLiveDelivered = true;
         if (!flag && (replaced.contains(u'*') || replaced.contains(QLatin1String("<u>"))))
             replaced = InlineMarkupConverter::plainText(replaced);
         seams().assistant->appendToQuestion(replaced);
@@ -202,43 +200,43 @@ EpochTakeover DictationController::commitEpochSegment(const QString& text, std::
     return EpochTakeover::Failed;
 }
 
-bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) {
-    using detail_DictationControllerLiveCallbacks::acceptsCommandNow;
+bool LiveDictationDriver::handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) {
+    using detail_LiveDictationDriver::acceptsCommandNow;
     std::optional<EpochBarrier> found;
-    for (auto it = epochBarrierQueue.begin(); it != epochBarrierQueue.end();) {
+    for (auto it = state_.epochBarrierQueue.begin(); it != state_.epochBarrierQueue.end();) {
         if (it->cmdSeq != cmdSeq) {
             ++it;
             continue;
         }
         if (!found)
             found = std::move(*it);
-        it = epochBarrierQueue.erase(it);
+        it = state_.epochBarrierQueue.erase(it);
     }
-    if (!found && epochTextModuleSeqs.contains(cmdSeq))
+    if (!found && state_.epochTextModuleSeqs.contains(cmdSeq))
         return true;
     const auto s = links().session.lock();
     if (found && found->textModule) {
-        epochTextModuleSeqs.insert(cmdSeq);
+        state_.epochTextModuleSeqs.insert(cmdSeq);
         if (s) {
             s->markFirstResultSeen();
             s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         }
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*found->textModule)) {
-            if (directCoordinator)
-                directCoordinator->submitSegment(literal->text, std::nullopt, false);
+            if (state_.coordinator)
+                state_.coordinator->submitSegment(literal->text, std::nullopt, false);
         } else {
             handleTextModuleCommand(*found->textModule, std::nullopt, found->baseline, found->stillValid);
         }
         return true;
     }
-    if (const auto token = epochDecisionTokens.find(cmdSeq); token != epochDecisionTokens.end()) {
+    if (const auto token = state_.epochDecisionTokens.find(cmdSeq); token != state_.epochDecisionTokens.end()) {
         const std::int64_t value = token->second;
-        epochDecisionTokens.erase(token);
-        if (directCoordinator)
-            directCoordinator->resolveDecision(value);
+        state_.epochDecisionTokens.erase(token);
+        if (state_.coordinator)
+            state_.coordinator->resolveDecision(value);
         return false;
     }
-    if (!current_.run.commandsActive || !directCoordinator || !acceptsCommandNow(*directCoordinator))
+    if (!current().run.commandsActive || !state_.coordinator || !acceptsCommandNow(*state_.coordinator))
         return false;
     const std::optional<EditCommandRequest> request = resolveEditCommand(l1, raw, true);
     if (!request)
@@ -248,50 +246,66 @@ bool DictationController::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
             s->markFirstResultSeen();
             s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         }
-        return directCoordinator->executeCommandNow(*request);
+        return state_.coordinator->executeCommandNow(*request);
     }
-    if (directCoordinator->finished || directCoordinator->endReason != live::EndReason::normal ||
-        directCoordinator->assistantCollecting)
+    if (state_.coordinator->finished || state_.coordinator->endReason != live::EndReason::normal ||
+        state_.coordinator->assistantCollecting)
         return false;
     if (s) {
         s->markFirstResultSeen();
         s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
     }
-    pendingEpochDictionaryPanel = true;
+    state_.pendingDictionaryPanel = true;
     return true;
 }
 
-void DictationController::handleCaptureClosed() {
-    using namespace detail_DictationControllerLiveCallbacks;
-    if (!links().settings)
-        return;
-    if (seams().audio->outputMutedForDictation() && !resumeOtherAudioWork)
-        scheduleOtherAudioResume();
-    if (!links().settings->dictationStartSound() || (current_.agentCapture && agentCaptureHoerrunde))
-        return;
-    if (endSoundWork)
-        endSoundWork->cancel();
-    endSoundWork = Scheduler::current().after(MainQueue::instance(), kEndToneDelay,
-                                              weakTimer(this, &DictationController::playEndTone));
-}
-
-void DictationController::playEndTone() {
-    endSoundWork.reset();
-    if (seams().audio->outputMutedForDictation()) {
-        cancelOtherAudioResume();
-        seams().audio->resumeOtherAudio();
+std::function<void()> LiveDictationDriver::decideCommandProbe(const QString& l1, const QString& raw,
+                                                              std::function<void(bool)> answer) {
+    using Coordinator = DirectDictationCoordinator;
+    if (current().outputMode != DictationOutputMode::direct) {
+        if (answer)
+            answer(false);
+        return {};
     }
-    if (std::exchange(endToneReplacedByNotice, false)) {
-        seams().audio->playRefusalSoundFromStart();
-        return;
+    // A spoken text-module command wins over an edit command of the same words.
+    {
+        if (auto command = matchTextModuleCommand(l1, raw)) {
+            if (answer)
+                answer(true);
+            if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*command)) {
+                if (state_.coordinator && !state_.coordinator->finished) {
+                    state_.coordinator->steps.push_back(
+                        Coordinator::SegmentStep{literal->text, std::nullopt, false, true});
+                    state_.coordinator->drain();
+                }
+            } else {
+                handleTextModuleCommand(*command, std::nullopt, std::nullopt, {});
+            }
+            return {};
+        }
     }
-    seams().audio->playEndTone();
-}
-
-void DictationController::cancelOtherAudioResume() {
-    if (resumeOtherAudioWork)
-        resumeOtherAudioWork->cancel();
-    resumeOtherAudioWork.reset();
+    if (current().run.commandsActive && state_.coordinator && isLiveEditCommand(l1, raw)) {
+        QPointer<LiveDictationDriver> self(this);
+        auto resolve = [self, l1, raw]() -> Coordinator::CommandResolution {
+            if (!self)
+                return Coordinator::CommandResolution::notCommand();
+            if (auto request = self->resolveEditCommand(l1, raw, true))
+                return Coordinator::CommandResolution::execute(*request);
+            return Coordinator::CommandResolution::notCommand();
+        };
+        const std::optional<std::int64_t> token =
+            state_.coordinator->enqueueDecision(std::move(resolve), std::function<void(bool)>(answer));
+        if (!token)
+            return {};
+        std::weak_ptr<Coordinator> weak = state_.coordinator;
+        return [weak, id = *token] {
+            if (auto coordinator = weak.lock())
+                coordinator->resolveDecision(id);
+        };
+    }
+    if (answer)
+        answer(false);
+    return {};
 }
 
 } // namespace zv

@@ -1,19 +1,24 @@
 // Voice edit commands spoken while text is typed live, and the decisions on the live stream's
 // command candidates. The service holds the text after a marked segment until it hears "keep" or
 // "consume"; candidates are therefore decided strictly in sequence order, and a candidate waits
-// until every earlier segment is settled. Closures handed out hold the controller weakly and
+// until every earlier segment is settled. Closures handed out hold the driver weakly and
 // check that their run and decision generation are still current.
 
-#include "controller/DictationController.h"
+#include "controller/LiveDictationDriver.h"
 
+#include "delivery/DirectDictationCoordinator.h"
+#include "editing/EditCommandExecutor.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/MainQueue.h"
+#include "session/DictationSession.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 
+#include <QPointer>
+
 namespace zv {
 
-namespace detail_DictationControllerLiveEdits {
+namespace detail_LiveDictationDriverCommands {
 
 using Action = EditCommandAction;
 
@@ -42,14 +47,14 @@ bool coordinatorTakesDictionaryCommand(const DirectDictationCoordinator& c) {
     return !c.finished && c.endReason == live::EndReason::normal && !c.assistantCollecting;
 }
 
-} // namespace detail_DictationControllerLiveEdits
+} // namespace detail_LiveDictationDriverCommands
 
-std::optional<EditCommandRequest> DictationController::resolveEditCommand(const QString& l1,
+std::optional<EditCommandRequest> LiveDictationDriver::resolveEditCommand(const QString& l1,
                                                                           const QString& raw, bool direct) {
-    using namespace detail_DictationControllerLiveEdits;
+    using namespace detail_LiveDictationDriverCommands;
     if (!links().settings)
         return std::nullopt;
-    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
     const std::optional<EditCommandMatch> first = EditCommandRequest::parse(l1, german, english, direct);
     const std::optional<EditCommandMatch> second =
         raw.isEmpty() ? std::nullopt : EditCommandRequest::parse(raw, german, english, direct);
@@ -63,14 +68,14 @@ std::optional<EditCommandRequest> DictationController::resolveEditCommand(const 
                               !links().editExecutor->liveMutationGuard();
     if (!needsNoField(action) && !guardRefuses) {
         FieldTextAccessor* fx = fields();
-        if (!runFieldCapability || runFieldCapability->first != current_.runSerial)
-            runFieldCapability =
-                std::pair{current_.runSerial, fx ? FieldCapability::classify(*fx) : FieldCapability{}};
-        const FieldCapability& capability = runFieldCapability->second;
+        if (!state_.runFieldCapability || state_.runFieldCapability->first != current().runSerial)
+            state_.runFieldCapability =
+                std::pair{current().runSerial, fx ? FieldCapability::classify(*fx) : FieldCapability{}};
+        const FieldCapability& capability = state_.runFieldCapability->second;
         if (capability.isNoneOrUndetermined()) {
-            if (capability.secureBlocked || !current_.editOverride ||
-                !current_.editOverride->editCommandsRaw ||
-                *current_.editOverride->editCommandsRaw != QLatin1String("on"))
+            if (capability.secureBlocked || !current().editOverride ||
+                !current().editOverride->editCommandsRaw ||
+                *current().editOverride->editCommandsRaw != QLatin1String("on"))
                 return std::nullopt;
         }
         if (changesSelectionCase(action) && fx && capability.element) {
@@ -98,26 +103,26 @@ std::optional<EditCommandRequest> DictationController::resolveEditCommand(const 
     return request;
 }
 
-bool DictationController::isLiveEditCommand(const QString& l1, const QString& raw) const {
-    if (current_.outputMode != DictationOutputMode::direct || !current_.run.commandsActive)
+bool LiveDictationDriver::isLiveEditCommand(const QString& l1, const QString& raw) const {
+    if (current().outputMode != DictationOutputMode::direct || !current().run.commandsActive)
         return false;
-    const auto [german, english] = EditCommandSpec::languageFlags(current_.run.editLangMain);
+    const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
     if (EditCommandRequest::parse(l1, german, english, true))
         return true;
     return !raw.isEmpty() && EditCommandRequest::parse(raw, german, english, true).has_value();
 }
 
-std::function<bool()> DictationController::makeTextModuleGate(std::function<bool()> anchorGuard) {
-    QPointer<DictationController> self(this);
+std::function<bool()> LiveDictationDriver::makeTextModuleGate(std::function<bool()> anchorGuard) {
+    QPointer<LiveDictationDriver> self(this);
     std::optional<qint64> userID;
     if (links().store && links().store->session())
         userID = links().store->session()->profile.id;
-    const std::int64_t generation = textModuleGateGeneration;
+    const std::int64_t generation = state_.textModuleGateGeneration;
     return [self, userID, generation, anchorGuard = std::move(anchorGuard)] {
         if (!self || !userID || !self->links().store || !self->links().store->session() ||
             self->links().store->session()->profile.id != *userID)
             return false;
-        if (self->textModuleGateGeneration != generation)
+        if (self->state_.textModuleGateGeneration != generation)
             return false;
         if (!self->seams().textModules->usable())
             return false;
@@ -125,7 +130,7 @@ std::function<bool()> DictationController::makeTextModuleGate(std::function<bool
     };
 }
 
-std::function<void()> DictationController::textModuleStopBaseline() {
+std::function<void()> LiveDictationDriver::textModuleStopBaseline() {
     UserInputSnapshot baseline;
     if (const auto snapshot = seams().frontApp->inputSnapshot()) {
         baseline = *snapshot;
@@ -133,25 +138,25 @@ std::function<void()> DictationController::textModuleStopBaseline() {
         const UserInputObserver::Snapshot now = observer->snapshot();
         baseline = {now.keys, now.clicks, now.generation, now.observing};
     }
-    std::function<bool()> gate = makeTextModuleGate(current_.textModuleAnchorGuard);
-    QPointer<DictationController> self(this);
+    std::function<bool()> gate = makeTextModuleGate(current().textModuleAnchorGuard);
+    QPointer<LiveDictationDriver> self(this);
     return [self, baseline, gate = std::move(gate)] {
         if (self)
-            self->current_.textModuleStop = TextModuleStop{self->captureStopFieldReturn(), baseline, gate};
+            self->current().textModuleStop = TextModuleStop{self->captureStopFieldReturn(), baseline, gate};
     };
 }
 
-void DictationController::clearTextModuleStop() {
-    current_.textModuleStop.reset();
+void LiveDictationDriver::clearTextModuleStop() {
+    current().textModuleStop.reset();
 }
 
-void DictationController::decideEpochBarrier() {
+void LiveDictationDriver::decideEpochBarrier() {
     using State = LiveEpochLedger::SegmentState;
     for (;;) {
         const auto s = links().session.lock();
-        if (!s || epochBarrierQueue.empty())
+        if (!s || state_.epochBarrierQueue.empty())
             return;
-        const qint64 seq = epochBarrierQueue.front().cmdSeq;
+        const qint64 seq = state_.epochBarrierQueue.front().cmdSeq;
         if (const auto& ledger = s->epochLedger()) {
             for (const LiveEpochLedger::Entry& e : ledger->entries()) {
                 if (e.cmdSeq >= seq)
@@ -161,63 +166,63 @@ void DictationController::decideEpochBarrier() {
                     return; // a later call retries once the earlier segment is settled
             }
         }
-        EpochBarrier barrier = std::move(epochBarrierQueue.front());
-        epochBarrierQueue.pop_front();
+        EpochBarrier barrier = std::move(state_.epochBarrierQueue.front());
+        state_.epochBarrierQueue.pop_front();
 
         if (!barrier.textModule) {
-            if (current_.run.commandsActive && directCoordinator) {
-                QPointer<DictationController> self(this);
-                const std::uint64_t serial = current_.runSerial;
-                const std::int64_t generation = liveDecisionGeneration;
+            if (current().run.commandsActive && state_.coordinator) {
+                QPointer<LiveDictationDriver> self(this);
+                const std::uint64_t serial = current().runSerial;
+                const std::int64_t generation = state_.liveDecisionGeneration;
                 std::weak_ptr<DictationSession> weakSession = s;
                 const QString l1 = barrier.l1;
                 const QString raw = barrier.raw;
                 auto decide = [self, serial, generation, seq, l1, raw]() -> live::CommandResolution {
-                    if (!self || self->current_.runSerial != serial ||
-                        self->liveDecisionGeneration != generation)
+                    if (!self || self->current().runSerial != serial ||
+                        self->state_.liveDecisionGeneration != generation)
                         return live::CommandResolution::notCommand();
                     return self->resolveBarrierDecision(seq, l1, raw);
                 };
                 auto outcome = [self, serial, weakSession, seq](live::DecisionOutcome result) {
-                    if (!self || self->current_.runSerial != serial)
+                    if (!self || self->current().runSerial != serial)
                         return;
-                    self->epochDecisionTokens.erase(seq);
+                    self->state_.epochDecisionTokens.erase(seq);
                     if (result == live::DecisionOutcome::invalidated)
                         return;
                     if (const auto session = weakSession.lock())
                         session->resolveEpochBarrier(seq, result == live::DecisionOutcome::consumed);
                     self->decideEpochBarrier();
                 };
-                const std::optional<std::int64_t> token = directCoordinator->enqueueDecision(
+                const std::optional<std::int64_t> token = state_.coordinator->enqueueDecision(
                     std::function<live::CommandResolution()>(std::move(decide)),
                     std::function<void(live::DecisionOutcome)>(std::move(outcome)));
                 if (token)
-                    epochDecisionTokens[seq] = *token;
+                    state_.epochDecisionTokens[seq] = *token;
                 return; // the outcome continues the queue
             }
             s->resolveEpochBarrier(seq, false);
             continue;
         }
 
-        epochTextModuleSeqs.insert(seq);
+        state_.epochTextModuleSeqs.insert(seq);
         s->resolveEpochBarrier(seq, true);
         if (const auto* literal = std::get_if<TextModuleCommandCase::Literal>(&*barrier.textModule)) {
-            if (directCoordinator)
-                directCoordinator->submitSegment(literal->text, std::nullopt, false);
+            if (state_.coordinator)
+                state_.coordinator->submitSegment(literal->text, std::nullopt, false);
         } else {
             handleTextModuleCommand(*barrier.textModule, std::nullopt, barrier.baseline, barrier.stillValid);
         }
     }
 }
 
-live::CommandResolution DictationController::resolveBarrierDecision(qint64 cmdSeq, const QString& l1,
+live::CommandResolution LiveDictationDriver::resolveBarrierDecision(qint64 cmdSeq, const QString& l1,
                                                                     const QString& raw) {
-    using namespace detail_DictationControllerLiveEdits;
+    using namespace detail_LiveDictationDriverCommands;
     const auto s = links().session.lock();
-    if (!s || !directCoordinator)
+    if (!s || !state_.coordinator)
         return live::CommandResolution::notCommand();
     const std::optional<EditCommandRequest> request =
-        resolveEditCommand(l1, raw, current_.outputMode == DictationOutputMode::direct);
+        resolveEditCommand(l1, raw, current().outputMode == DictationOutputMode::direct);
     if (!request)
         return live::CommandResolution::notCommand();
     if (request->action != Action::addToDictionary) {
@@ -225,26 +230,26 @@ live::CommandResolution DictationController::resolveBarrierDecision(qint64 cmdSe
         s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
         return live::CommandResolution::execute(*request);
     }
-    if (!coordinatorTakesDictionaryCommand(*directCoordinator))
+    if (!coordinatorTakesDictionaryCommand(*state_.coordinator))
         return live::CommandResolution::notCommand();
     s->markFirstResultSeen();
     s->setEpochSegmentState(cmdSeq, LiveEpochLedger::SegmentState::Executing);
-    pendingEpochDictionaryPanel = true;
+    state_.pendingDictionaryPanel = true;
     return live::CommandResolution::consumedWithoutFieldAction();
 }
 
-void DictationController::cancelEpochDecisions() {
-    ++liveDecisionGeneration;
-    epochBarrierQueue.clear();
-    const std::map<qint64, std::int64_t> tokens = std::exchange(epochDecisionTokens, {});
+void LiveDictationDriver::cancelEpochDecisions() {
+    ++state_.liveDecisionGeneration;
+    state_.epochBarrierQueue.clear();
+    const std::map<qint64, std::int64_t> tokens = std::exchange(state_.epochDecisionTokens, {});
     // Each pending decision reports "invalidated", which sends nothing to the service.
     for (const auto& [seq, token] : tokens)
-        if (directCoordinator)
-            directCoordinator->resolveDecision(token);
+        if (state_.coordinator)
+            state_.coordinator->resolveDecision(token);
 }
 
-std::function<bool()> DictationController::epochDecisionHop() {
-    QPointer<DictationController> self(this);
+std::function<bool()> LiveDictationDriver::epochDecisionHop() {
+    QPointer<LiveDictationDriver> self(this);
     return [self] {
         if (!self)
             return true;
@@ -256,25 +261,25 @@ std::function<bool()> DictationController::epochDecisionHop() {
     };
 }
 
-std::function<std::optional<EditCommandRequest>(const QString&)> DictationController::liveCommandResolver() {
-    QPointer<DictationController> self(this);
-    const std::uint64_t serial = current_.runSerial;
+std::function<std::optional<EditCommandRequest>(const QString&)> LiveDictationDriver::liveCommandResolver() {
+    QPointer<LiveDictationDriver> self(this);
+    const std::uint64_t serial = current().runSerial;
     return [self, serial](const QString& text) -> std::optional<EditCommandRequest> {
-        if (!self || self->current_.runSerial != serial)
+        if (!self || self->current().runSerial != serial)
             return std::nullopt;
         return self->resolveEditCommand(text, QString(), true);
     };
 }
 
 std::function<void(std::int64_t)>
-DictationController::decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator) {
+LiveDictationDriver::decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator) {
     return [coordinator = std::move(coordinator)](std::int64_t token) {
         if (const auto c = coordinator.lock())
             c->resolveDecision(token);
     };
 }
 
-std::function<void()> DictationController::stopRecordingSessionOnMain() {
+std::function<void()> LiveDictationDriver::stopRecordingSessionOnMain() {
     std::weak_ptr<DictationSession> weak = links().session;
     return [weak] {
         MainQueue::instance().post([weak] {

@@ -1,0 +1,172 @@
+#pragma once
+// The live side of a running dictation. Takes what the session reports while it records (final
+// segments, speech progress, command probes, the epoch manifest, the commit and fallback barrier
+// of each live segment) and sends it to an agent capture, the answer panel's question or the live
+// coordinator. Spoken text-module and edit commands become barriers that hold live text until
+// they are decided, strictly in sequence order. Owns the live coordinators (the running
+// dictation's and every earlier one that may still deliver, by a serial number of its own, never
+// an address a later coordinator could reuse), the barrier queue, the decisions the coordinator
+// still holds, the field capability of the run and the generations its closures check.
+// Asks the refusals and the anchoring (RefusalSteps, AnchoringSteps) and the controller
+// (LiveDriverHost: the agent capture and the tones); calls the text-module, assistant, editing,
+// front-application and notice seams; answers LiveDeliverySteps.
+
+#include "controller/ControllerPart.h"
+#include "controller/ControllerSteps.h"
+#include "controller/ControllerTypes.h"
+#include "delivery/LiveDeliveryTypes.h"
+#include "editing/FieldCapability.h"
+#include "models/EditCommand.h"
+#include "paste/TextModule.h"
+#include "paste/TextModuleCommand.h"
+#include "paste/TextModuleStarter.h"
+#include "stream/LiveEpochLedger.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+class DictationSession;
+class DirectDictationCoordinator;
+
+// What the live driver asks of the controller.
+class LiveDriverHost {
+public:
+    virtual ~LiveDriverHost() = default;
+    // The running agent capture hears text, or speech going on.
+    virtual void agentCaptureText(const QString& text) = 0;
+    virtual void agentCaptureActivity() = 0;
+    // The microphone delivers: the ready tone the start armed.
+    virtual void microphoneLive() = 0;
+    // The capture closed: the end tone and the return of the other audio.
+    virtual void captureClosed() = 0;
+};
+
+class LiveDictationDriver : public ControllerPart, public LiveDeliverySteps {
+public:
+    LiveDictationDriver(const ControllerContext& context, CurrentDictation& current,
+                        const ControllerSteps& steps, LiveDriverHost& host);
+
+    // ---- The session's live reports ----
+    // The session reports to this driver, held weakly.
+    void installLiveCallbacks(DictationSession& session);
+    void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
+    void handleSpeechProgress();
+    // Whether a probed segment is a command; answers through `answer` and returns the cancel of a
+    // decision the coordinator holds, if any.
+    std::function<void()> decideCommandProbe(const QString& l1, const QString& raw,
+                                             std::function<void(bool)> answer);
+    bool queueManifestBarrier(const QString& l1, const QString& raw, qint64 cmdSeq);
+    EpochTakeover commitEpochSegment(const QString& text, std::optional<qint64> segIdx, bool flag);
+    bool handleFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw);
+
+    // ---- Voice commands ----
+    std::optional<EditCommandRequest> resolveEditCommand(const QString& l1, const QString& raw, bool direct);
+    bool isLiveEditCommand(const QString& l1, const QString& raw) const;
+    bool isInlineCandidate(const QString& text, bool commandsActive) const;
+    std::optional<TextModuleCommand> matchTextModuleCommand(const std::optional<QString>& text,
+                                                            const std::optional<QString>& before);
+    void handleTextModuleCommand(const TextModuleCommand& command,
+                                 std::optional<TextModuleStarter::Request> request,
+                                 std::optional<UserInputSnapshot> baseline, std::function<bool()> stillValid);
+    // Answers `running` when the command goes on after the answer; its result then goes to
+    // `coordinator`.
+    live::InlineResult runLiveEditCommand(const EditCommandRequest& request,
+                                          std::weak_ptr<DirectDictationCoordinator> coordinator);
+    live::InlineResult liveCommandResult(const EditCommandRequest& request, const LiveCommandOutcome& outcome);
+    // The refusal tone and a notice about a command that was not carried out.
+    void postCommandRefusalNotice(const QString& title, const std::optional<QString>& detail);
+    // What an edit command acts on: the path key of the target, the selection path of its
+    // application's override, the field's capability (classified at most once per run).
+    EditCommandContext editCommandContext();
+    // The live coordinator's command resolver, bound to the running dictation.
+    std::function<std::optional<EditCommandRequest>(const QString&)> liveCommandResolver();
+    static std::function<void(std::int64_t)> decisionForwarder(std::weak_ptr<DirectDictationCoordinator> coordinator);
+
+    // ---- Spoken text modules ----
+    // The gate a text module's start checks: the same user, no reset since, text modules usable,
+    // and `anchorGuard` when given.
+    std::function<bool()> makeTextModuleGate(std::function<bool()> anchorGuard);
+    // The input baseline and gate taken before a stop; the returned step records the stop target
+    // after the session's stop.
+    std::function<void()> textModuleStopBaseline();
+    void clearTextModuleStop();
+    // The field focused now, as a spoken text module's target; none when a read fails.
+    std::optional<TextModuleStarter::StartField> captureStopFieldReturn();
+    // The live stream took a text-module command.
+    bool liveTextModulesTaken() const { return !state_.epochTextModuleSeqs.empty(); }
+    // An add-to-dictionary command was taken out of the live text: the final delivery opens the
+    // quick-dictionary panel. Used up by the reading.
+    bool takeDictionaryPanel() { return std::exchange(state_.pendingDictionaryPanel, false); }
+
+    // ---- Barrier decisions ----
+    void decideEpochBarrier();
+    void cancelEpochDecisions() override;
+
+    // ---- The live coordinators ----
+    // The running dictation's coordinator; the delivery resets it at the end.
+    std::shared_ptr<DirectDictationCoordinator>& coordinator() { return state_.coordinator; }
+    const std::shared_ptr<DirectDictationCoordinator>& coordinator() const { return state_.coordinator; }
+    std::uint64_t coordinatorSerial() const { return state_.coordinatorSerial; }
+    // `c` becomes the running dictation's coordinator and one that may still deliver; answers its
+    // serial number.
+    std::uint64_t adoptCoordinator(std::shared_ptr<DirectDictationCoordinator> c);
+    std::shared_ptr<DirectDictationCoordinator> liveCoordinator(std::uint64_t serial) const;
+    std::vector<std::uint64_t> deliveringCoordinatorSerials() override;
+    // A coordinator still has text or a field step on its way.
+    static bool coordinatorBusy(const DirectDictationCoordinator& coordinator);
+    bool anyCoordinatorBusy() const;
+    // Every coordinator that may still deliver is cancelled; `forget` also drops them from the list.
+    void cancelLiveCoordinators(bool forget = false);
+    // The running dictation's coordinator typed anything or ran an inline command.
+    bool coordinatorTyped() const;
+
+    // A candidate voice command of the live stream, decided strictly in sequence order.
+    struct EpochBarrier {
+        qint64 cmdSeq = 0;
+        QString l1;
+        QString raw;
+        UserInputSnapshot baseline;
+        std::optional<TextModuleCommand> textModule; // none: a voice edit command candidate
+        std::function<bool()> stillValid;
+    };
+
+private:
+    live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
+    // A main-queue hop to the barrier decision; true when the driver was gone.
+    std::function<bool()> epochDecisionHop();
+    // The stop of a still-recording session, on the main queue.
+    std::function<void()> stopRecordingSessionOnMain();
+
+    const ControllerSteps& steps_;
+    LiveDriverHost& host_;
+    struct State {
+        std::shared_ptr<DirectDictationCoordinator> coordinator;
+        std::uint64_t coordinatorSerial = 0;
+        std::map<std::uint64_t, std::weak_ptr<DirectDictationCoordinator>> deliveringCoordinators;
+        std::uint64_t nextCoordinatorSerial = 1;
+
+        std::deque<EpochBarrier> epochBarrierQueue;
+        // cmdSeq -> token of a decision the live coordinator still holds.
+        std::map<qint64, std::int64_t> epochDecisionTokens;
+        std::set<qint64> epochTextModuleSeqs;
+        bool pendingDictionaryPanel = false;
+        // The field's command capability, classified at most once per run.
+        std::optional<std::pair<std::uint64_t, FieldCapability>> runFieldCapability;
+        // Closures handed out check these: a cancel of the decisions, a reset of the text-module gates.
+        int liveDecisionGeneration = 0;
+        int textModuleGateGeneration = 0;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv

@@ -1,0 +1,204 @@
+// The live coordinators of this and earlier dictations, the voice edit commands run through them
+// and the notices about refused commands, and the field a spoken text module goes to.
+
+#include "controller/LiveDictationDriver.h"
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "editing/EditCommandExecutor.h"
+#include "fields/FieldAnchor.h"
+#include "fields/FieldTextAccessor.h"
+#include "fields/InsertionTarget.h"
+#include "fields/StartFieldReturn.h"
+#include "models/Notification.h"
+#include "session/DictationSession.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_LiveDictationDriverCoordinators {
+
+constexpr Duration kFieldReadBudget = std::chrono::milliseconds(150);
+
+bool isPhraseAction(EditCommandAction action) {
+    return action == EditCommandAction::selectPhrase || action == EditCommandAction::insertBeforePhrase ||
+           action == EditCommandAction::insertAfterPhrase;
+}
+
+} // namespace detail_LiveDictationDriverCoordinators
+
+std::uint64_t LiveDictationDriver::adoptCoordinator(std::shared_ptr<DirectDictationCoordinator> c) {
+    const std::uint64_t serial = state_.nextCoordinatorSerial++;
+    state_.deliveringCoordinators[serial] = c;
+    state_.coordinator = std::move(c);
+    state_.coordinatorSerial = serial;
+    return serial;
+}
+
+std::vector<std::uint64_t> LiveDictationDriver::deliveringCoordinatorSerials() {
+    std::vector<std::uint64_t> serials;
+    for (auto it = state_.deliveringCoordinators.begin(); it != state_.deliveringCoordinators.end();) {
+        const auto coordinator = it->second.lock();
+        if (!coordinator) {
+            // A coordinator destroyed without reporting its end leaves no web target behind.
+            steps_.anchoring->forgetWebDelivery(it->first);
+            it = state_.deliveringCoordinators.erase(it);
+            continue;
+        }
+        if (!coordinator->deliveryCompleted)
+            serials.push_back(it->first);
+        ++it;
+    }
+    return serials;
+}
+
+void LiveDictationDriver::cancelLiveCoordinators(bool forget) {
+    // A cancelled coordinator reports its end at once, which may drop it from the list.
+    const auto live = forget ? std::exchange(state_.deliveringCoordinators, {}) : state_.deliveringCoordinators;
+    for (const auto& [serial, weak] : live)
+        if (auto coordinator = weak.lock())
+            coordinator->cancel(false);
+}
+
+bool LiveDictationDriver::coordinatorTyped() const {
+    return state_.coordinator &&
+           (state_.coordinator->typedAnythingEver || state_.coordinator->executedInlineCommand);
+}
+
+std::shared_ptr<DirectDictationCoordinator> LiveDictationDriver::liveCoordinator(std::uint64_t serial) const {
+    const auto it = state_.deliveringCoordinators.find(serial);
+    return it == state_.deliveringCoordinators.end() ? nullptr : it->second.lock();
+}
+
+bool LiveDictationDriver::isInlineCandidate(const QString& text, bool commandsActive) const {
+    if (current().outputMode != DictationOutputMode::direct || !commandsActive)
+        return false;
+    const auto [german, english] = EditCommandSpec::languageFlags(current().run.editLangMain);
+    return EditCommandRequest::parse(text, german, english, true).has_value();
+}
+
+EditCommandContext LiveDictationDriver::editCommandContext() {
+    EditCommandContext context;
+    if (state_.coordinator && state_.coordinator->targetBinding) {
+        context.pathKey = state_.coordinator->targetBinding->app.bundleId;
+        if (const auto anchor = steps_.anchoring->fieldAnchor(); anchor && anchor->host())
+            *context.pathKey += QStringLiteral("|") + *anchor->host();
+    }
+    context.mode = current().editOverride ? current().editOverride->selectionPath() : std::nullopt;
+    if (!state_.runFieldCapability || state_.runFieldCapability->first != current().runSerial)
+        if (FieldTextAccessor* fx = fields())
+            state_.runFieldCapability = std::pair{current().runSerial, FieldCapability::classify(*fx)};
+    if (state_.runFieldCapability && state_.runFieldCapability->first == current().runSerial)
+        context.capability = state_.runFieldCapability->second;
+    return context;
+}
+
+live::InlineResult
+LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
+                                        std::weak_ptr<DirectDictationCoordinator> coordinator) {
+    using namespace detail_LiveDictationDriverCoordinators;
+    if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
+        links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
+        postCommandRefusalNotice(QStringLiteral("Befehl nicht ausgeführt"),
+                                 QStringLiteral("Befehle wirken nur im verankerten Feld."));
+        return live::InlineResult::refused;
+    }
+    if (isPhraseAction(request.action) && current().run.translationActive) {
+        postCommandRefusalNotice(QStringLiteral("Befehl nicht verfügbar"),
+                                 QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
+        return live::InlineResult::refused;
+    }
+    if (!seams().editing->runsLiveCommands())
+        return live::InlineResult::notCommand;
+    // The executor waits for the field between its steps: an answer that comes later goes to the
+    // coordinator, whose queue stands still until then.
+    struct Pending {
+        std::optional<live::InlineResult> result;
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    QPointer<LiveDictationDriver> self(this);
+    seams().editing->runLive(
+        request, editCommandContext(), [self, pending, coordinator, request](LiveCommandOutcome outcome) {
+            const live::InlineResult result =
+                self ? self->liveCommandResult(request, outcome) : live::InlineResult::refused;
+            if (!pending->answered) {
+                pending->result = result;
+                return;
+            }
+            if (auto c = coordinator.lock())
+                c->commandFinished(result);
+        });
+    pending->answered = true;
+    return pending->result.value_or(live::InlineResult::running);
+}
+
+live::InlineResult LiveDictationDriver::liveCommandResult(const EditCommandRequest& request,
+                                                          const LiveCommandOutcome& outcome) {
+    switch (outcome.kind) {
+    case LiveCommandOutcome::Kind::done:
+        return request.action == EditCommandAction::scratchThat ? live::InlineResult::scratched
+                                                                : live::InlineResult::fieldChanged;
+    case LiveCommandOutcome::Kind::refused:
+        postCommandRefusalNotice(outcome.title, outcome.detail);
+        return live::InlineResult::refused;
+    case LiveCommandOutcome::Kind::fieldUnclear:
+        postCommandRefusalNotice(outcome.title, outcome.detail);
+        return live::InlineResult::fieldUnclear;
+    }
+    return live::InlineResult::notCommand;
+}
+
+void LiveDictationDriver::postCommandRefusalNotice(const QString& title,
+                                                   const std::optional<QString>& detail) {
+    steps_.refusals->playRefusalTone();
+    NotificationEvent e = NotificationEvent::make(NotificationRootCause::editCommandRefused,
+                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
+                                                  NotificationAutoDismiss{6.0}, ZVIcon::info, title, detail);
+    if (const auto s = links().session.lock())
+        e.dictationID = s->currentDictationID();
+    seams().notices->post(e);
+}
+
+std::optional<TextModuleStarter::StartField> LiveDictationDriver::captureStopFieldReturn() {
+    using namespace detail_LiveDictationDriverCoordinators;
+    FieldTextAccessor* fx = links().fieldAccess ? links().fieldAccess : FieldTextAccessor::shared();
+    if (!fx)
+        return std::nullopt;
+    const auto target = fx->snapshotRead<std::optional<InsertionTarget>>(
+        kFieldReadBudget, [fx] { return captureInsertionTarget(*fx, std::nullopt); });
+    if (!target || !*target)
+        return std::nullopt;
+    const auto binding = fx->snapshotRead<std::optional<StartFieldBinding>>(
+        kFieldReadBudget, [fx, t = **target] { return StartFieldReturn::captureBinding(*fx, t); });
+    if (!binding || !*binding)
+        return std::nullopt;
+    std::shared_ptr<StartFieldReturn> ret = StartFieldReturn::fromTarget(*fx, **target, **binding);
+    if (!ret)
+        return std::nullopt;
+    return TextModuleStarter::StartField{TargetApplication{(*target)->app.pid},
+                                         [ret] { return ret->check(); }};
+}
+
+bool LiveDictationDriver::coordinatorBusy(const DirectDictationCoordinator& c) {
+    if (c.deliveryCompleted)
+        return false;
+    // A web write in flight keeps even a cancelled delivery busy: the page may still change.
+    if (c.webPending)
+        return true;
+    if (c.deliveryCancelled)
+        return false;
+    if (c.pasteOutstanding || c.acceptancePending || c.waitingForPredecessor || !c.steps.empty())
+        return true;
+    return c.startFieldPhase == live::StartFieldPhase::restoring ||
+           c.startFieldPhase == live::StartFieldPhase::confirming;
+}
+
+bool LiveDictationDriver::anyCoordinatorBusy() const {
+    for (const auto& [serial, weak] : state_.deliveringCoordinators)
+        if (const auto c = weak.lock(); c && coordinatorBusy(*c))
+            return true;
+    return false;
+}
+
+} // namespace zv

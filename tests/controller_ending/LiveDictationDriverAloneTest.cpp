@@ -1,0 +1,139 @@
+// The live driver on its own, without a controller: where the session's live reports go, what
+// they answer once the driver is gone, and which live coordinators still count as delivering.
+
+#include "support/ControllerSeamFakes.h"
+#include "support/ControllerState.h"
+
+#include "controller/LiveDictationDriver.h"
+#include "delivery/DirectDictationCoordinator.h"
+#include "session/DictationSession.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_LiveDictationDriverAloneTest {
+
+using namespace Qt::StringLiterals;
+
+// The controller as the driver asks it: the agent capture and the tones.
+struct Host final : LiveDriverHost {
+    QStringList agentText;
+    int activity = 0;
+    int micReports = 0;
+    int closedReports = 0;
+    void agentCaptureText(const QString& text) override { agentText << text; }
+    void agentCaptureActivity() override { ++activity; }
+    void microphoneLive() override { ++micReports; }
+    void captureClosed() override { ++closedReports; }
+};
+
+// The anchoring as the coordinator list sees it: only the web deliveries it forgets count.
+struct Anchoring final : AnchoringSteps, RefusalSteps {
+    std::vector<std::uint64_t> forgotten;
+    int refusalTones = 0;
+    std::shared_ptr<FieldAnchor> fieldAnchor() const override { return nullptr; }
+    void releaseFieldAnchor(AnchorReleaseReason, bool) override {}
+    void reportAnchorNotice(const QString&, const std::optional<QString>&, bool) override {}
+    void endAnchorWork() override {}
+    void endFieldNavigation(bool) override {}
+    bool isWebAnchorConnectionReady(const WebFieldAnchor&) override { return false; }
+    void noteWebDelivery(std::uint64_t, const WebFieldAnchor&) override {}
+    void forgetWebDelivery(std::uint64_t serial) override { forgotten.push_back(serial); }
+    void webDeliveryEnded(std::uint64_t) override {}
+    void playRefusalTone() override { ++refusalTones; }
+    void reportAccessibilityMissing() override {}
+};
+
+class LiveDictationDriverAlone : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context.setSeams(fakes.seams());
+        ControllerLinks links;
+        links.session = session;
+        context.setLinks(std::move(links));
+        steps.anchoring = &anchoring;
+        steps.refusals = &anchoring;
+        driver = std::make_unique<LiveDictationDriver>(context, current, steps, host);
+    }
+
+    test::SeamFakes fakes;
+    ControllerContext context;
+    CurrentDictation current;
+    ControllerSteps steps;
+    Host host;
+    Anchoring anchoring;
+    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    std::unique_ptr<LiveDictationDriver> driver;
+};
+
+} // namespace detail_LiveDictationDriverAloneTest
+
+using detail_LiveDictationDriverAloneTest::LiveDictationDriverAlone;
+using namespace Qt::StringLiterals;
+
+// An agent capture hears the text with the stream's markers resolved, the answer panel's live
+// question gets it as it came, and the microphone and capture reports reach the host; once the
+// driver is gone every report answers its empty value.
+TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDriverIsGone) {
+    QStringList question;
+    fakes.assistant.on.appendToQuestion = [&](const QString& t) { question << t; };
+    driver->installLiveCallbacks(*session);
+
+    current.agentCapture = true;
+    session->onFinalSegment(u"Hallo"_s, 1, false);
+    session->onSpeechProgress();
+    current.agentCapture = false;
+    current.outputMode = DictationOutputMode::panelLive;
+    session->onFinalSegment(u"Wie spät?"_s, 2, false);
+    session->onMicLive();
+    session->onCaptureClosed();
+    EXPECT_EQ(host.agentText, QStringList{u"Hallo"_s});
+    EXPECT_EQ(host.activity, 1);
+    EXPECT_EQ(question, QStringList{u"Wie spät?"_s});
+    EXPECT_TRUE(current.panelLiveDelivered);
+    EXPECT_EQ(host.micReports, 1);
+    EXPECT_EQ(host.closedReports, 1);
+
+    driver.reset();
+    session->onFinalSegment(u"danach"_s, 3, false);
+    session->onMicLive();
+    EXPECT_EQ(question.size(), 1);
+    EXPECT_EQ(host.micReports, 1);
+    EXPECT_EQ(session->onEpochCommit(u"x"_s, 4, false), EpochTakeover::Failed);
+    EXPECT_FALSE(session->onEpochManifest(u"rückgängig"_s, u"rückgängig"_s, 5));
+    std::optional<bool> probed;
+    EXPECT_FALSE(session->onCommandProbe(u"rückgängig"_s, QString(), 6, [&](bool b) { probed = b; }));
+    EXPECT_EQ(probed, false);
+}
+
+// Each adopted coordinator gets a new serial number and becomes the running one; a destroyed
+// coordinator leaves the list and its web target is forgotten, a completed one stays listed but
+// no longer delivers, and cancelling with `forget` empties the list.
+TEST_F(LiveDictationDriverAlone, CoordinatorsAreCountedBySerialUntilTheyAreGoneOrComplete) {
+    auto first = DirectDictationCoordinator::create(nullptr, nullptr);
+    auto second = DirectDictationCoordinator::create(nullptr, nullptr);
+    auto third = DirectDictationCoordinator::create(nullptr, nullptr);
+    const std::uint64_t a = driver->adoptCoordinator(first);
+    const std::uint64_t b = driver->adoptCoordinator(second);
+    const std::uint64_t c = driver->adoptCoordinator(third);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(driver->coordinator(), third);
+    EXPECT_EQ(driver->coordinatorSerial(), c);
+    EXPECT_EQ(driver->liveCoordinator(a), first);
+
+    second.reset();
+    third->deliveryCompleted = true;
+    EXPECT_EQ(driver->deliveringCoordinatorSerials(), std::vector<std::uint64_t>{a});
+    EXPECT_EQ(anchoring.forgotten, std::vector<std::uint64_t>{b});
+    EXPECT_FALSE(driver->liveCoordinator(b));
+    EXPECT_EQ(driver->liveCoordinator(c), third);
+
+    driver->cancelLiveCoordinators(true);
+    EXPECT_TRUE(first->deliveryCancelled);
+    EXPECT_FALSE(driver->liveCoordinator(a));
+    EXPECT_TRUE(driver->deliveringCoordinatorSerials().empty());
+}
+
+} // namespace zv
