@@ -7,6 +7,7 @@
 #include "components/SettingMarks.h"
 #include "components/WindowKeyTap.h"
 #include "views/livepill/LivePillPresenter.h"
+#include "views/onboarding/OnboardingStepServices.h"
 #include "views/recorder/RecorderPresenter.h"
 
 #include "components/AnnouncementImages.h"

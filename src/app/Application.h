@@ -42,6 +42,7 @@ class RecorderPresenter;
 class SettingMarks;
 class ConfirmModalModel;
 class WindowKeyTap;
+class OnboardingStepServices;
 class MainShortcutFields;
 class LanguageSelectorModel;
 class ApplicationPaths;
@@ -287,6 +288,8 @@ public:
     MainWindowModel& mainWindowModel() { return *mainWindowModel_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
+    // The services of the first run's microphone, key and practice pages.
+    OnboardingStepServices* onboardingSteps() const { return onboardingSteps_.get(); }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
     LanguageSelectorModel& languageSelector() { return *languageSelector_; }
     // The quick dictionary and the feedback form; none without a window system.
@@ -335,6 +338,7 @@ private:
     void startShell();
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
+    void startOnboardingSteps();
     void startFloatingTooltip();
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
@@ -447,6 +451,7 @@ private:
     std::unique_ptr<CommandReferenceModel> commandReferenceModel_;
     // Our windows' key events as key-tap records, for shortcut recording.
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
+    std::unique_ptr<OnboardingStepServices> onboardingSteps_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;
     std::unique_ptr<ApplicationForms> forms_;

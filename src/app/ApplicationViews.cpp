@@ -4,6 +4,9 @@
 #include "app/Application.h"
 
 #include "app/ApplicationForms.h"
+#include "audio/AudioInputDevices.h"
+#include "audio/CaptureLevelProbeEngine.h"
+#include "audio/LevelProbe.h"
 #include "components/AnnouncementImages.h"
 #include "components/Appearance.h"
 #include "components/ConfirmModalModel.h"
@@ -17,6 +20,7 @@
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
 #include "controller/DictationController.h"
+#include "foundation/DispatchQueue.h"
 #include "history/HistoryStore.h"
 #include "shell/MainMenu.h"
 #include "shell/PrivacyPanes.h"
@@ -30,6 +34,7 @@
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
+#include "views/onboarding/OnboardingStepServices.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -78,7 +83,9 @@ void Application::startViews() {
         std::make_unique<AccountPageModel>(*session_, *account_, *confirmCenter_, std::move(accountHooks));
     liveTranslationModel_ = std::make_unique<LiveTranslationModel>(*settings_);
     commandReferenceModel_ = std::make_unique<CommandReferenceModel>(*settings_);
+    startOnboardingSteps();
     started(QStringLiteral("views"), [this] {
+        onboardingSteps_.reset();
         commandReferenceModel_.reset();
         liveTranslationModel_.reset();
         accountPageModel_.reset();
@@ -98,6 +105,36 @@ void Application::startViews() {
         appearance_->stop();
         appearance_.reset();
     });
+}
+
+// What the first run's microphone, key and practice pages reach; each page makes its own model
+// from it. Device lists are read on a queue of their own.
+void Application::startOnboardingSteps() {
+    OnboardingStepServices::Links links;
+    links.settings = settings_.get();
+    links.controller = controller_.get();
+    links.session = dictationSession_;
+    links.devices = devices_.get();
+    if (AudioInputDevices* inputs = inputDevices_.get())
+        links.inputDevices = [inputs] { return inputs->inputDevices(); };
+    links.microphone = platform_.microphonePermission;
+    links.keys = windowKeyTap_.get();
+    links.shortcuts = mainShortcutFields_.get();
+    links.makeProbe = [capture = platform_.audioCapture] {
+        return std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(capture));
+    };
+    links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-devices"));
+    links.appDisplayName =
+        mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice");
+    onboardingSteps_ = std::make_unique<OnboardingStepServices>(std::move(links));
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The connection ends with the services.
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, onboardingSteps_.get(),
+                         [steps = onboardingSteps_.get()](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 steps->noteApplicationActivated();
+                         });
+    }
 }
 
 // The one tooltip window of every view; it goes before the engine that made its bubble.

@@ -473,6 +473,9 @@ public:
     void noteNetworkAvailability(bool online);
     void setNeedsAccessibility(bool value);
     void incrementAssistantResultTick();
+    // Plays the dictation tones silently once, so the first real dictation starts without delay;
+    // nothing on a wireless output.
+    void warmUpAudio();
 
     // Busy and idle; plain reads, main thread.
     bool isIdle() const;
@@ -591,6 +594,9 @@ public:
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
+    // While set, a start needs selected text in the focused field (the assistant practice).
+    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
+    void setDemoRequiresSelection(bool required);
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();
@@ -813,7 +819,7 @@ private:
         const std::function<void(const QString&)>& agentCaptureText() const override {
             return controller.agentCaptureOnText;
         }
-        void countAssistantResult() override { ++controller.assistantResultTick; }
+        void countAssistantResult() override { controller.incrementAssistantResultTick(); }
         void showLivePill() override { controller.showLivePill(); }
         void hideLivePill() override { controller.hideLivePill(); }
         EditCommandContext editCommandContext() override { return controller.liveDriver().editCommandContext(); }

@@ -238,6 +238,12 @@ void DictationSession::setLastResult(std::optional<QString> text) {
     }
 }
 
+void DictationSession::publishResult(const QString& text) {
+    setLastResult(text);
+    ++resultCount_;
+    Q_EMIT resultCountChanged();
+}
+
 void DictationSession::setMicLive(bool live) {
     if (micLive_ != live) {
         micLive_ = live;

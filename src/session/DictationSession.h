@@ -54,6 +54,9 @@ class DictationSession : public QObject, public std::enable_shared_from_this<Dic
     Q_PROPERTY(Phase phase READ phase WRITE setPhase NOTIFY phaseChanged)
     Q_PROPERTY(QString previewText READ previewText NOTIFY previewTextChanged)
     Q_PROPERTY(QString lastResult READ lastResultText NOTIFY lastResultChanged)
+    // Raised by one with every result, also one equal to the last: what counts results follows
+    // this, not lastResult, which notifies only when the text changes.
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY resultCountChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(QString noticeMessage READ noticeMessageText NOTIFY noticeMessageChanged)
     Q_PROPERTY(bool micLive READ micLive NOTIFY micLiveChanged)
@@ -223,6 +226,7 @@ public:
     void setPreviewText(const QString& text);
     const std::optional<QString>& lastResult() const { return lastResult_; }
     QString lastResultText() const { return lastResult_.value_or(QString()); }
+    int resultCount() const { return resultCount_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     const std::optional<QString>& noticeMessage() const { return noticeMessage_; }
@@ -310,6 +314,7 @@ Q_SIGNALS:
     void phaseChanged();
     void previewTextChanged();
     void lastResultChanged();
+    void resultCountChanged();
     void errorMessageChanged();
     void noticeMessageChanged();
     void micLiveChanged();
@@ -334,6 +339,8 @@ private:
     void changePhase(Phase phase);
     void phaseDidSet();
     void setLastResult(std::optional<QString> text);
+    // A dictation's result: the last result, and one more in the count.
+    void publishResult(const QString& text);
     void setMicLive(bool live);
     void setMicSilent(bool silent);
     void setStreamDetached(bool detached);
@@ -474,6 +481,7 @@ private:
     bool serviceDisruptionSeen_ = false;
     QString previewText_;
     std::optional<QString> lastResult_;
+    int resultCount_ = 0;
     std::optional<QString> errorMessage_;
     std::optional<QString> noticeMessage_;
 

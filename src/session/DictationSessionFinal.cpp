@@ -98,7 +98,7 @@ void DictationSession::acceptFinalText() {
     tail = cleanEngineText(tail);
     lastSalvageTail_ = endedAbnormally_ ? tail : QString();
     const QString finalText = detail_DictationSessionFinal::trimBlanks(committed_ + tail);
-    setLastResult(finalText);
+    publishResult(finalText);
     finalTextAcceptedAt_ = now();
     if (keyupCommittedSnapshot_) {
         keyupTextUnchanged_ =
@@ -145,7 +145,7 @@ void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
     if (processTask_ == cancelled)
         processTask_.reset();
     if (const auto* insert = std::get_if<ProcessOutcome::Insert>(&outcome)) {
-        setLastResult(insert->text);
+        publishResult(insert->text);
         if (onResult)
             onResult(insert->text);
     } else if (const auto* answer = std::get_if<ProcessOutcome::Answer>(&outcome)) {

@@ -6,6 +6,7 @@
 namespace zv::test {
 
 struct SessionProbe {
+    static void deliverResult(DictationSession& s, const QString& text) { s.publishResult(text); }
     static void setMicLive(DictationSession& s, bool live) { s.setMicLive(live); }
     static void setMicSilent(DictationSession& s, bool silent) { s.setMicSilent(silent); }
     static void setStreamDetached(DictationSession& s, bool detached) { s.setStreamDetached(detached); }

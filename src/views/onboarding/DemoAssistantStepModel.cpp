@@ -1,0 +1,227 @@
+#include "views/onboarding/DemoAssistantStepModel.h"
+
+#include "components/InlineMarkdown.h"
+#include "components/MainShortcutFieldModel.h"
+#include "controller/DictationController.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "session/DictationSession.h"
+#include "shell/AppNotifications.h"
+#include "stores/SettingsStore.h"
+#include "views/onboarding/OnboardingStepServices.h"
+
+namespace zv {
+
+namespace AssistantPracticeTexts {
+
+QString trigger(const QStringList& quickTriggers) {
+    return quickTriggers.isEmpty() ? QStringLiteral("hey voice") : quickTriggers.first();
+}
+
+QString sampleText() {
+    static const QString text = QObject::tr("Kommst du am Samstag mit zum Bouldern? Sag mir bis Donnerstag "
+                                            "Bescheid, dann buche ich uns zwei Tageskarten.");
+    return text;
+}
+
+QString leadMarkdown(const QString& trigger) {
+    // The wake word is escaped, so whatever it holds stays the literal word inside the strong run.
+    return QObject::tr(
+               "Beginne dein Diktat mit dem Weckwort **„%1“**, dann wird daraus eine Anweisung. Du "
+               "kannst Texte kürzen, umformulieren, übersetzen oder den Assistenten zum Text befragen.")
+        .arg(markdownEscaped(trigger));
+}
+
+QString example(const QString& trigger) {
+    return QObject::tr("„%1, übersetze das auf Englisch.“").arg(trigger);
+}
+
+QString successSentence() {
+    return QObject::tr("So kannst du deine Texte auch kürzen oder umformulieren.");
+}
+
+QString hintText(Hint hint, const QString& trigger) {
+    switch (hint) {
+    case Hint::needSelection:
+        return QObject::tr("Markiere zuerst den Text im Feld.");
+    case Hint::prependTrigger:
+        break;
+    }
+    return QObject::tr("Beginne deinen Auftrag mit „%1“.").arg(trigger);
+}
+
+} // namespace AssistantPracticeTexts
+
+DemoAssistantStepModel::DemoAssistantStepModel(QObject* parent) : QObject(parent) {
+    QPointer<DemoAssistantStepModel> self(this);
+    selectionObserver_ = NotificationCenter::defaultCenter().addObserver(
+        AppNotifications::kDemoSelectionMissing, this, [self](const QVariantMap&) {
+            if (self)
+                self->selectionMissing();
+        });
+}
+
+DemoAssistantStepModel::~DemoAssistantStepModel() {
+    hintDismiss_.cancel();
+    if (selectionObserver_)
+        NotificationCenter::defaultCenter().removeObserver(*selectionObserver_);
+}
+
+void DemoAssistantStepModel::setServices(OnboardingStepServices* services) {
+    if (services_ == services)
+        return;
+    for (const auto& c : links_)
+        disconnect(c);
+    links_.clear();
+    services_ = services;
+    if (services) {
+        if (DictationSession* session = services->links().session.get())
+            links_.push_back(connect(session, &DictationSession::phaseChanged, this,
+                                     &DemoAssistantStepModel::phaseChanged));
+        if (DictationController* controller = services->links().controller) {
+            links_.push_back(connect(controller, &DictationController::needsAccessibilityChanged, this,
+                                     &DemoAssistantStepModel::accessibilityChanged));
+            links_.push_back(connect(controller, &DictationController::assistantResultTickChanged, this,
+                                     &DemoAssistantStepModel::assistantResult));
+        }
+        if (SettingsStore* settings = services->links().settings)
+            links_.push_back(connect(settings, &SettingsStore::quickTriggersChanged, this, [this] {
+                Q_EMIT triggerChanged();
+                Q_EMIT sentenceChanged();
+                if (hint_)
+                    Q_EMIT hintChanged();
+            }));
+    }
+    Q_EMIT servicesChanged();
+    Q_EMIT needsAccessibilityChanged();
+    Q_EMIT stageChanged();
+    Q_EMIT triggerChanged();
+    Q_EMIT sentenceChanged();
+}
+
+bool DemoAssistantStepModel::needsAccessibility() const {
+    const DictationController* controller = services_ ? services_->links().controller.data() : nullptr;
+    return controller && controller->needsAccessibility();
+}
+
+QString DemoAssistantStepModel::lockedHint() const {
+    return needsAccessibility() ? tr("Erlaube zuerst die Bedienungshilfen.")
+                                : tr("Probiere den Auftrag rechts aus.");
+}
+
+QStringList DemoAssistantStepModel::triggers() const {
+    const SettingsStore* settings = services_ ? services_->links().settings : nullptr;
+    return settings ? settings->quickTriggers() : QStringList{};
+}
+
+QString DemoAssistantStepModel::trigger() const {
+    return AssistantPracticeTexts::trigger(triggers());
+}
+
+QString DemoAssistantStepModel::hintText() const {
+    return hint_ ? AssistantPracticeTexts::hintText(*hint_, trigger()) : QString();
+}
+
+QString DemoAssistantStepModel::sentence() const {
+    return done_ ? AssistantPracticeTexts::successSentence() : AssistantPracticeTexts::example(trigger());
+}
+
+MainShortcutFieldModel* DemoAssistantStepModel::assistantField() const {
+    MainShortcutFields* fields = services_ ? services_->links().shortcuts : nullptr;
+    return fields ? fields->assistant() : nullptr;
+}
+
+MainShortcutFieldModel* DemoAssistantStepModel::dictationField() const {
+    MainShortcutFields* fields = services_ ? services_->links().shortcuts : nullptr;
+    return fields ? fields->dictation() : nullptr;
+}
+
+void DemoAssistantStepModel::setTriggers(const QStringList& triggers) {
+    if (SettingsStore* settings = services_ ? services_->links().settings : nullptr)
+        settings->setQuickTriggers(triggers);
+}
+
+void DemoAssistantStepModel::appear() {
+    Q_EMIT resetText(sampleText());
+    focusLater();
+}
+
+void DemoAssistantStepModel::focusLater() {
+    QPointer<DemoAssistantStepModel> self(this);
+    Scheduler::current().after(MainQueue::instance(), kFocusDelay, [self] {
+        if (self)
+            Q_EMIT self->focusField();
+    });
+}
+
+void DemoAssistantStepModel::accessibilityChanged() {
+    Q_EMIT needsAccessibilityChanged();
+    Q_EMIT stageChanged();
+    if (!needsAccessibility())
+        focusLater();
+}
+
+void DemoAssistantStepModel::selectionMissing() {
+    if (!done_)
+        showHint(Hint::needSelection);
+}
+
+void DemoAssistantStepModel::phaseChanged() {
+    using Phase = DictationSession::Phase;
+    const DictationSession* session = services_ ? services_->links().session.get() : nullptr;
+    if (done_ || !session)
+        return;
+    const Phase phase = session->phase();
+    if (phase != Phase::idle) {
+        if (!interactionActive_) {
+            interactionActive_ = true;
+            sawAssisting_ = false;
+            sawCancelling_ = false;
+            if (hint_) {
+                hintDismiss_.cancel();
+                clearHint();
+            }
+        }
+        if (phase == Phase::cancelling)
+            sawCancelling_ = true;
+        if (phase == Phase::assisting)
+            sawAssisting_ = true;
+        return;
+    }
+    if (!interactionActive_)
+        return;
+    interactionActive_ = false;
+    if (!sawAssisting_ && !sawCancelling_)
+        showHint(Hint::prependTrigger);
+}
+
+void DemoAssistantStepModel::assistantResult() {
+    if (done_)
+        return;
+    done_ = true;
+    if (DictationController* controller = services_ ? services_->links().controller.data() : nullptr)
+        controller->setDemoRequiresSelection(false);
+    Q_EMIT doneChanged();
+    Q_EMIT stageChanged();
+    Q_EMIT sentenceChanged();
+}
+
+void DemoAssistantStepModel::showHint(Hint hint) {
+    hint_ = hint;
+    Q_EMIT hintChanged();
+    hintDismiss_.cancel();
+    QPointer<DemoAssistantStepModel> self(this);
+    hintDismiss_ = Scheduler::current().after(MainQueue::instance(), kHintShown, [self] {
+        if (self)
+            self->clearHint();
+    });
+}
+
+void DemoAssistantStepModel::clearHint() {
+    if (!hint_)
+        return;
+    hint_.reset();
+    Q_EMIT hintChanged();
+}
+
+} // namespace zv

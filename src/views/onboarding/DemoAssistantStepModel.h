@@ -1,0 +1,116 @@
+#pragma once
+// The assistant lesson of the first run: a sample message in the practice field, which the user
+// selects and changes by voice with the wake word. Success is the controller's assistant result
+// count moving; a refused start without a selection and a dictation that never reached the
+// assistant each show a hint for 3 s. The texts of the lesson's two blocks are built here too:
+// the wake word is the user's own text and always enters them as a literal run.
+
+#include "base/Clock.h"
+#include "components/MainShortcutFieldModel.h"
+#include "foundation/Cancellable.h"
+#include "foundation/NotificationCenter.h"
+#include "views/onboarding/OnboardingStepServices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+namespace AssistantPracticeTexts {
+enum class Hint { needSelection, prependTrigger };
+// The first wake word as stored, or "hey voice" when there is none.
+QString trigger(const QStringList& quickTriggers);
+QString sampleText();
+// The introduction's lead as inline markdown, the wake word escaped and set strong.
+QString leadMarkdown(const QString& trigger);
+// The example below the field: „<trigger>, übersetze das auf Englisch.“ (plain text).
+QString example(const QString& trigger);
+QString successSentence();
+QString hintText(Hint hint, const QString& trigger);
+} // namespace AssistantPracticeTexts
+
+class DemoAssistantStepModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zv::OnboardingStepServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(bool done READ done NOTIFY doneChanged)
+    Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged)
+    Q_PROPERTY(bool showsAccessibilityStage READ showsAccessibilityStage NOTIFY stageChanged)
+    Q_PROPERTY(QString lockedHint READ lockedHint NOTIFY needsAccessibilityChanged)
+    // The shown hint; "" while none is shown.
+    Q_PROPERTY(QString hint READ hintText NOTIFY hintChanged)
+    Q_PROPERTY(QString trigger READ trigger NOTIFY triggerChanged)
+    Q_PROPERTY(QStringList triggers READ triggers NOTIFY triggerChanged)
+    Q_PROPERTY(QString leadMarkdown READ leadMarkdown NOTIFY triggerChanged)
+    Q_PROPERTY(QString sentence READ sentence NOTIFY sentenceChanged)
+    Q_PROPERTY(QString sampleText READ sampleText CONSTANT)
+    Q_PROPERTY(zv::MainShortcutFieldModel* assistantField READ assistantField NOTIFY servicesChanged)
+    Q_PROPERTY(zv::MainShortcutFieldModel* dictationField READ dictationField NOTIFY servicesChanged)
+
+public:
+    using Hint = AssistantPracticeTexts::Hint;
+    static constexpr Duration kFocusDelay = std::chrono::milliseconds(150);
+    static constexpr Duration kHintShown = std::chrono::seconds(3);
+
+    explicit DemoAssistantStepModel(QObject* parent = nullptr);
+    ~DemoAssistantStepModel() override;
+
+    OnboardingStepServices* services() const { return services_; }
+    void setServices(OnboardingStepServices* services);
+
+    bool done() const { return done_; }
+    bool needsAccessibility() const;
+    bool showsAccessibilityStage() const { return needsAccessibility() && !done_; }
+    QString lockedHint() const;
+    std::optional<Hint> hint() const { return hint_; }
+    QString hintText() const;
+    QString trigger() const;
+    QStringList triggers() const;
+    QString leadMarkdown() const { return AssistantPracticeTexts::leadMarkdown(trigger()); }
+    QString sentence() const;
+    QString sampleText() const { return AssistantPracticeTexts::sampleText(); }
+    MainShortcutFieldModel* assistantField() const;
+    MainShortcutFieldModel* dictationField() const;
+
+    // The page came on screen: the field gets the sample text, and the keyboard 0.15 s later.
+    Q_INVOKABLE void appear();
+    // The wake-word editor's new list.
+    Q_INVOKABLE void setTriggers(const QStringList& triggers);
+
+Q_SIGNALS:
+    void servicesChanged();
+    void doneChanged();
+    void needsAccessibilityChanged();
+    void stageChanged();
+    void hintChanged();
+    void triggerChanged();
+    void sentenceChanged();
+    // The practice field is to show this text, replacing its own.
+    void resetText(const QString& text);
+    void focusField();
+
+private:
+    void focusLater();
+    void accessibilityChanged();
+    void phaseChanged();
+    void assistantResult();
+    void selectionMissing();
+    void showHint(Hint hint);
+    void clearHint();
+
+    QPointer<OnboardingStepServices> services_;
+    bool done_ = false;
+    std::optional<Hint> hint_;
+    Cancellable hintDismiss_;
+    bool interactionActive_ = false;
+    bool sawAssisting_ = false;
+    bool sawCancelling_ = false;
+    std::vector<QMetaObject::Connection> links_;
+    std::optional<NotificationCenter::Token> selectionObserver_;
+};
+
+} // namespace zv

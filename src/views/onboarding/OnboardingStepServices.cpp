@@ -1,0 +1,43 @@
+#include "views/onboarding/OnboardingStepServices.h"
+
+#include "audio/LevelProbe.h"
+#include "controller/DictationController.h"
+#include "foundation/Executor.h"
+#include "foundation/MainQueue.h"
+
+namespace zv {
+
+OnboardingStepServices::OnboardingStepServices(Links links, QObject* parent)
+    : QObject(parent), links_(std::move(links)) {}
+
+OnboardingStepServices::~OnboardingStepServices() = default;
+
+void OnboardingStepServices::loadInputDevices(std::function<void(std::vector<AudioInputDevice>)> done) const {
+    auto list = links_.inputDevices;
+    auto deliver = [done = std::move(done)](std::vector<AudioInputDevice> devices) mutable {
+        MainQueue::instance().post(
+            [done = std::move(done), devices = std::move(devices)]() mutable { done(std::move(devices)); });
+    };
+    if (!links_.background) {
+        deliver({});
+        return;
+    }
+    links_.background->post([list = std::move(list), deliver = std::move(deliver)]() mutable {
+        deliver(list ? list() : std::vector<AudioInputDevice>{});
+    });
+}
+
+MicrophoneAuthorization OnboardingStepServices::microphoneStatus() const {
+    return links_.microphone ? links_.microphone->status() : MicrophoneAuthorization::notDetermined;
+}
+
+void OnboardingStepServices::warmUpAudioOnce() const {
+    DictationController* controller = links_.controller;
+    if (!controller || controller->didWarmAudio)
+        return;
+    controller->didWarmAudio = true;
+    controller->warmUpAudio();
+    loadInputDevices([](std::vector<AudioInputDevice>) {});
+}
+
+} // namespace zv

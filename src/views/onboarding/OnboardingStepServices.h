@@ -1,0 +1,90 @@
+#pragma once
+// What the microphone, dictation key and practice pages of the first run reach: the stores, the
+// dictation controller and session, the dictation devices, the device list and the microphone
+// permission, the keyboard of our own windows and a fresh level probe per page. The application
+// object owns one and hands it to every page; each page makes its own model from it, so a page
+// shown again starts with fresh state.
+
+#include "platform/audio/AudioInputDevice.h"
+#include "platform/microphone/MicrophonePermission.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class AudioInputDevices;
+class DictationController;
+class DictationDeviceController;
+class DictationSession;
+struct Executor;
+class KeyCaptureSource;
+class MainShortcutFields;
+class MicLevelProbe;
+class SettingsStore;
+
+// The system's own dictation settings of the Fn key, where the platform has them.
+struct FnDictationPreferences {
+    int fnUsageType = 0;         // 3: Fn starts the system's dictation
+    int dictationAutoEnable = 0; // 1: the system's dictation is switched on
+    bool operator==(const FnDictationPreferences&) const = default;
+};
+
+class OnboardingStepServices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the onboarding's services")
+
+public:
+    struct Links {
+        SettingsStore* settings = nullptr;
+        QPointer<DictationController> controller;
+        std::shared_ptr<DictationSession> session;
+        DictationDeviceController* devices = nullptr;
+        // Lists the input devices; called on the background executor.
+        std::function<std::vector<AudioInputDevice>()> inputDevices;
+        std::shared_ptr<MicrophonePermission> microphone;
+        KeyCaptureSource* keys = nullptr;
+        MainShortcutFields* shortcuts = nullptr;
+        std::function<std::unique_ptr<MicLevelProbe>()> makeProbe;
+        // Where device lists are read; never the main thread.
+        std::shared_ptr<Executor> background;
+        QString appDisplayName;
+        // Reading and clearing the system's Fn dictation settings; absent where the platform
+        // keeps none (Linux): then no conflict is ever seen.
+        std::function<std::optional<FnDictationPreferences>()> readFnPreferences;
+        std::function<void()> freeFnKey;
+    };
+
+    explicit OnboardingStepServices(Links links, QObject* parent = nullptr);
+    ~OnboardingStepServices() override;
+
+    const Links& links() const { return links_; }
+
+    // Lists the input devices on the background executor and hands the list to `done` on the
+    // main queue; never blocks the caller.
+    void loadInputDevices(std::function<void(std::vector<AudioInputDevice>)> done) const;
+    MicrophoneAuthorization microphoneStatus() const;
+    // The audio warm-up before the first dictation, once per run of the application: the
+    // controller's tones, and the device list read in the background so the first capture
+    // starts quickly. Nothing when the controller already warmed up.
+    void warmUpAudioOnce() const;
+
+    // The application became the active one.
+    void noteApplicationActivated() { Q_EMIT applicationActivated(); }
+
+Q_SIGNALS:
+    void applicationActivated();
+
+private:
+    Links links_;
+};
+
+} // namespace zv

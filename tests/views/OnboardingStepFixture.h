@@ -1,0 +1,173 @@
+#pragma once
+// The onboarding pages' services over real stores, a real dictation controller and session, a
+// device controller with scripted drivers, the windows' real key source, a probe on a recording
+// engine, and an input device list that the test sets.
+
+#include "audio/LevelProbe.h"
+#include "components/MainShortcutFieldModel.h"
+#include "components/WindowKeyTap.h"
+#include "controller/DictationController.h"
+#include "devices/DictationDeviceController.h"
+#include "devices/DictationDeviceIntents.h"
+#include "diagnostics/DeviceTelemetry.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/MainQueue.h"
+#include "foundation/UserDefaults.h"
+#include "session/DictationSession.h"
+#include "stores/SettingsStore.h"
+#include "support/TestEnvironment.h"
+#include "views/onboarding/OnboardingStepServices.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace zv::test {
+
+// A dictation device as its driver reports it.
+class ScriptedDeviceDriver final : public DictationDeviceDriver {
+public:
+    DictationDeviceIntents& intents() override { return intents_; }
+    bool isConnected() const override { return product.has_value(); }
+    std::optional<QString> modelLabel() const override { return label; }
+    bool eventModeProblem() const override { return false; }
+    std::optional<DictationDeviceProduct> connectedProduct() const override { return product; }
+    bool hidOpenFailed() const override { return false; }
+    void bind(SettingsStore*, std::shared_ptr<DictationPhaseFeed>) override {}
+    void start() override {}
+    void lightsOff() override {}
+
+    void connect(DictationDeviceProduct p, QString l) {
+        product = std::move(p);
+        label = std::move(l);
+        Q_EMIT stateChanged();
+    }
+
+    std::optional<DictationDeviceProduct> product;
+    std::optional<QString> label;
+
+private:
+    DictationDeviceIntents intents_;
+};
+
+// Records where the probe was started; every start succeeds.
+class RecordingProbeEngine final : public LevelProbeEngine {
+public:
+    explicit RecordingProbeEngine(std::shared_ptr<std::vector<std::optional<QString>>> starts)
+        : starts_(std::move(starts)) {}
+    void start(std::optional<QString> uid, int, std::function<void(bool)> done) override {
+        starts_->push_back(uid);
+        done(true);
+    }
+    void stop(std::function<void()> done) override {
+        if (done)
+            done();
+    }
+
+private:
+    std::shared_ptr<std::vector<std::optional<QString>>> starts_;
+};
+
+class FixedMicrophonePermission final : public MicrophonePermission {
+public:
+    MicrophoneAuthorization status() const override { return answer; }
+    void requestAccess(std::function<void(bool)> answer) override { answer(false); }
+    MicrophoneAuthorization answer = MicrophoneAuthorization::authorized;
+};
+
+class CountingAudioSeam final : public AudioSeam {
+public:
+    void warmUp() override { ++warmUps; }
+    int warmUps = 0;
+};
+
+inline AudioInputDevice inputDevice(std::uint32_t id, const char* name, bool builtIn = false) {
+    return {id, QStringLiteral("uid-%1").arg(id), QString::fromUtf8(name), builtIn, false};
+}
+
+inline DictationDeviceProduct speechMike() {
+    return {0x0911, QStringLiteral("SpeechMike Premium Air"), true, DictationDeviceClass::speechmike};
+}
+
+class OnboardingStepFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        defaults = std::make_unique<UserDefaults>(makeTempDir(QStringLiteral("onboarding")) +
+                                                  QStringLiteral("/defaults.json"));
+        settings = std::make_unique<SettingsStore>(*defaults);
+        telemetry = DeviceTelemetry::create([](double, std::function<void()>) {},
+                                            [](const TelemetryEvent&) {}, [](TelemetryCounter) {});
+        devices = std::make_unique<DictationDeviceController>(
+            std::vector<std::shared_ptr<DictationDeviceDriver>>{first, second}, telemetry);
+        devices->bind(settings.get(), nullptr);
+        devices->startDrivers();
+        session = DictationSession::create({});
+        controller = std::make_unique<DictationController>();
+        ControllerSeams seams;
+        seams.audio = &audio;
+        controller->setSeams(seams);
+        shortcuts = std::make_unique<MainShortcutFields>(*settings, &keys);
+        OnboardingStepServices::Links links;
+        links.settings = settings.get();
+        links.controller = controller.get();
+        links.session = session;
+        links.devices = devices.get();
+        links.inputDevices = [this] {
+            std::lock_guard lock(listMutex);
+            ++listReads;
+            if (lists.empty())
+                return std::vector<AudioInputDevice>{};
+            return lists[std::min<std::size_t>(listReads - 1, lists.size() - 1)];
+        };
+        links.microphone = microphone;
+        links.keys = &keys;
+        links.shortcuts = shortcuts.get();
+        links.makeProbe = [starts = probeStarts] {
+            return std::make_unique<MicLevelProbe>(std::make_unique<RecordingProbeEngine>(starts));
+        };
+        links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-test"));
+        links.appDisplayName = QStringLiteral("ZelvanVoice");
+        links.readFnPreferences = [this] { return fnPreferences; };
+        links.freeFnKey = [this] {
+            ++freedFnKey;
+            fnPreferences = FnDictationPreferences{};
+        };
+        services = std::make_unique<OnboardingStepServices>(std::move(links));
+    }
+
+    // The device lists the next reads answer, in order; the last one repeats.
+    void setLists(std::vector<std::vector<AudioInputDevice>> next) {
+        std::lock_guard lock(listMutex);
+        lists = std::move(next);
+        listReads = 0;
+    }
+    int reads() {
+        std::lock_guard lock(listMutex);
+        return listReads;
+    }
+    void settle() { scheduler().settle(); }
+
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<SettingsStore> settings;
+    std::shared_ptr<ScriptedDeviceDriver> first = std::make_shared<ScriptedDeviceDriver>();
+    std::shared_ptr<ScriptedDeviceDriver> second = std::make_shared<ScriptedDeviceDriver>();
+    std::shared_ptr<DeviceTelemetry> telemetry;
+    std::unique_ptr<DictationDeviceController> devices;
+    std::shared_ptr<DictationSession> session;
+    CountingAudioSeam audio;
+    std::unique_ptr<DictationController> controller;
+    WindowKeyTap keys;
+    std::unique_ptr<MainShortcutFields> shortcuts;
+    std::shared_ptr<FixedMicrophonePermission> microphone = std::make_shared<FixedMicrophonePermission>();
+    std::shared_ptr<std::vector<std::optional<QString>>> probeStarts =
+        std::make_shared<std::vector<std::optional<QString>>>();
+    std::optional<FnDictationPreferences> fnPreferences;
+    int freedFnKey = 0;
+    std::unique_ptr<OnboardingStepServices> services;
+
+    std::mutex listMutex;
+    std::vector<std::vector<AudioInputDevice>> lists;
+    int listReads = 0;
+};
+
+} // namespace zv::test
