@@ -13,6 +13,7 @@ DictationController::DictationController() {
     state_.steps.deliveryState = &ownSteps_;
     state_.anchoring = std::make_unique<FieldAnchoring>(context_, current_, state_.steps);
     state_.steps.anchoring = state_.anchoring.get();
+    state_.watches = std::make_unique<LifecycleWatches>(context_, current_, watchNeeds_);
     state_.live = std::make_unique<LiveDictationDriver>(context_, current_, state_.steps, liveNeeds_);
     state_.steps.live = state_.live.get();
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
@@ -39,8 +40,6 @@ DictationController::~DictationController() {
     for (const auto& token : {onboardingObserver, onboardingResetObserver, authClearObserver})
         if (token)
             center.removeObserver(*token);
-    if (permTimer)
-        permTimer->cancel();
 }
 
 } // namespace zv

@@ -25,6 +25,10 @@
 //                        (RefusalSteps, DeliveryStateSteps, answered by the controller, and
 //                        LiveDeliverySteps); answers AnchoringSteps for the start, live set-up
 //                        and lifecycle.
+//   LifecycleWatches     the Accessibility permission watch, the key tap's health check and the
+//                        network watch; calls the key monitor, front-app and notice seams and
+//                        asks the controller (WatchHost) to publish the permission, end a key
+//                        dictation and take a network report.
 //   LiveDictationDriver  the session's live reports, the live voice commands and their barrier
 //                        decisions in sequence order, spoken text modules, and the live
 //                        coordinators by serial number; asks the refusals and the anchoring
@@ -81,6 +85,7 @@
 #include "controller/DictationResults.h"
 #include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
+#include "controller/LifecycleWatches.h"
 #include "controller/LiveDictationDriver.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
@@ -199,6 +204,8 @@ public:
     DictationDelivery& delivery() const { return *state_.delivery; }
     // The live reports of the session, the live voice commands and the live coordinators.
     LiveDictationDriver& liveDriver() const { return *state_.live; }
+    // The Accessibility permission watch, the key tap's health check and the network watch.
+    LifecycleWatches& watches() const { return *state_.watches; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -461,16 +468,12 @@ public:
     // Enabled while someone is signed in and onboarding is complete (or its practice unlocked
     // dictation); otherwise disabled.
     void applyEnableRule();
-    void checkAccessibility();
-    void startPermissionWatch();
-    void stopPermissionWatch();
-    void startNetworkWatch();
     // The application became active: the permission watch and the tap health check run.
-    void applicationDidBecomeActive();
+    void applicationDidBecomeActive() { watches().applicationDidBecomeActive(); }
     // The system switched the key tap off while the controller was enabled.
-    void handleTapDisabled();
-    // The network monitor's report; forwarded once the network watch runs.
-    void noteNetworkAvailability(bool online);
+    void handleTapDisabled() { watches().handleTapDisabled(); }
+    // The network monitor's report; passed on once the network watch runs.
+    void noteNetworkAvailability(bool online) { watches().noteNetworkAvailability(online); }
     void setNeedsAccessibility(bool value);
     void incrementAssistantResultTick();
     // Plays the dictation tones silently once, so the first real dictation starts without delay;
@@ -523,20 +526,11 @@ public:
     // Lifecycle state.
     bool configured = false;
     bool didWarmAudio = false;
-    std::optional<Cancellable> permTimer;
-    bool activeObserver = false; // the permission watch listens to activations
-    bool healthObserver = false; // activations re-check the key tap
-    // One tick of the permission watch: the tap installed again, the context reader warmed.
-    void permissionPollTick();
-    // On activation: a key tap the system dropped is installed again, or the watch starts.
-    void activationHealthCheck();
     std::optional<NotificationCenter::Token> onboardingObserver;
     std::optional<NotificationCenter::Token> onboardingResetObserver;
     std::optional<NotificationCenter::Token> authClearObserver;
     // Settings and session subscriptions; they end with the controller.
     std::vector<QMetaObject::Connection> cancellables;
-    bool networkWatchStarted = false;
-    std::optional<bool> lastNetworkReport;
 
     FeedbackPromptPolicy feedbackPrompt;
 
@@ -853,6 +847,15 @@ private:
         DictationController& controller;
     };
     LiveNeeds liveNeeds_{*this};
+    // What the watches ask of the published permission, the key dictation and the rescue.
+    struct WatchNeeds final : WatchHost {
+        explicit WatchNeeds(DictationController& owner) : controller(owner) {}
+        void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
+        void endKeyDictation() override { controller.handleHoldKeyRelease(false); }
+        void networkAvailabilityChanged(bool online) override { controller.handleNetworkAvailability(online); }
+        DictationController& controller;
+    };
+    WatchNeeds watchNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -877,6 +880,7 @@ private:
         CurrentDictation current;
         ControllerSteps steps;
         std::unique_ptr<FieldAnchoring> anchoring;
+        std::unique_ptr<LifecycleWatches> watches;
         std::unique_ptr<LiveDictationDriver> live;
         std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.

@@ -1,5 +1,5 @@
-// Switching the controller on and off, the Accessibility permission watch, the network watch and
-// the clean-up when the application terminates.
+// Switching the controller on and off (with the watches it starts and stops) and the clean-up when
+// the application terminates.
 
 #include "controller/DictationController.h"
 
@@ -24,10 +24,7 @@ namespace zv {
 
 namespace detail_DictationControllerLifecycle {
 
-constexpr Duration kPermissionPoll = std::chrono::milliseconds(1500);
-constexpr Duration kPermissionPollLeeway = std::chrono::milliseconds(100);
 constexpr Duration kRecordingCloseWait = std::chrono::milliseconds(1500);
-inline const QString kAccessibilityNoticeKind = QStringLiteral("permissionMissing/accessibility");
 
 } // namespace detail_DictationControllerLifecycle
 
@@ -68,104 +65,14 @@ void DictationController::enable() {
     if (!configured)
         return;
     seams().frontApp->prewarmContext();
-    checkAccessibility();
+    watches().checkAccessibility();
     if (!didWarmAudio) {
         didWarmAudio = true;
         seams().audio->warmUp();
     }
-    healthObserver = true;
+    watches().watchTapHealth(true);
     recovery().startCrashRecovery();
-    startNetworkWatch();
-}
-
-void DictationController::checkAccessibility() {
-    using namespace detail_DictationControllerLifecycle;
-    const auto monitor = links().hotkey.lock();
-    const bool live = monitor && monitor->install();
-    setNeedsAccessibility(!live);
-    if (current_.needsAccessibility) {
-        startPermissionWatch();
-    } else {
-        stopPermissionWatch();
-        seams().notices->resolveKind(kAccessibilityNoticeKind);
-    }
-}
-
-void DictationController::startPermissionWatch() {
-    using namespace detail_DictationControllerLifecycle;
-    activeObserver = true;
-    if (permTimer)
-        return;
-    QPointer<DictationController> self(this);
-    permTimer =
-        Scheduler::current().every(MainQueue::instance(), kPermissionPoll, kPermissionPollLeeway, [self] {
-            if (self)
-                self->permissionPollTick();
-        });
-}
-
-void DictationController::stopPermissionWatch() {
-    if (permTimer)
-        permTimer->cancel();
-    permTimer.reset();
-    activeObserver = false;
-}
-
-void DictationController::applicationDidBecomeActive() {
-    if (activeObserver)
-        permissionPollTick();
-    if (healthObserver)
-        activationHealthCheck();
-}
-
-void DictationController::permissionPollTick() {
-    if (!current_.enabled) {
-        stopPermissionWatch();
-        return;
-    }
-    // Installing the tap again is the test of the permission; it ends the watch once it works.
-    checkAccessibility();
-    if (!current_.needsAccessibility)
-        seams().frontApp->prewarmContext();
-}
-
-void DictationController::activationHealthCheck() {
-    if (!current_.enabled || current_.needsAccessibility)
-        return;
-    const auto monitor = links().hotkey.lock();
-    if (monitor && monitor->hasTapThread())
-        return;
-    // The system may drop a tap that answered too slowly; a new one is installed.
-    const bool installed = monitor && monitor->install();
-    setNeedsAccessibility(!installed);
-    if (current_.needsAccessibility)
-        startPermissionWatch();
-}
-
-void DictationController::handleTapDisabled() {
-    if (!current_.enabled)
-        return;
-    using P = DictationSession::Phase;
-    const auto s = links().session.lock();
-    if (!current_.hardwareStartProduct && s && (s->phase() == P::recording || s->phase() == P::connecting))
-        handleHoldKeyRelease(false);
-    setNeedsAccessibility(true);
-    startPermissionWatch();
-}
-
-void DictationController::startNetworkWatch() {
-    if (networkWatchStarted)
-        return;
-    networkWatchStarted = true;
-    // The monitor reports only changes; what it said before the watch started counts now.
-    if (lastNetworkReport)
-        handleNetworkAvailability(*lastNetworkReport);
-}
-
-void DictationController::noteNetworkAvailability(bool online) {
-    lastNetworkReport = online;
-    if (networkWatchStarted)
-        handleNetworkAvailability(online);
+    watches().startNetworkWatch();
 }
 
 void DictationController::disable() {
@@ -194,8 +101,8 @@ void DictationController::disable() {
 
     if (auto monitor = links().hotkey.lock())
         monitor->uninstall();
-    stopPermissionWatch();
-    healthObserver = false;
+    watches().stopPermissionWatch();
+    watches().watchTapHealth(false);
 
     delivery().cancelRecorderHide();
     seams().panels->hideRecorder();

@@ -102,7 +102,7 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     c.enable();
     c.enable(); // twice: still one poll
     EXPECT_TRUE(test::current(c).needsAccessibility);
-    EXPECT_TRUE(c.permTimer);
+    EXPECT_TRUE(test::stateOf(c.watches()).permTimer);
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("resolve permissionMissing/accessibility")));
 
     wait(1.5);
@@ -111,7 +111,7 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     EXPECT_TRUE(takeSeams().isEmpty()) << "no tick before the next 1.5 s";
     wait(1.5);
     EXPECT_FALSE(test::current(c).needsAccessibility);
-    EXPECT_FALSE(c.permTimer);
+    EXPECT_FALSE(test::stateOf(c.watches()).permTimer);
     EXPECT_EQ(takeSeams(), S({"resolve permissionMissing/accessibility", "prewarm"}));
 
     // An activation after the system dropped the tap installs it again.
@@ -119,11 +119,11 @@ TEST_F(ControllerLifecycle, MissingPermissionPollsUntilGrantedThenClearsItsNotic
     monitor->uninstall();
     c.applicationDidBecomeActive();
     EXPECT_TRUE(test::current(c).needsAccessibility);
-    EXPECT_TRUE(c.permTimer);
+    EXPECT_TRUE(test::stateOf(c.watches()).permTimer);
 
     c.disable();
     EXPECT_FALSE(test::current(c).needsAccessibility);
-    EXPECT_FALSE(c.permTimer);
+    EXPECT_FALSE(test::stateOf(c.watches()).permTimer);
     wait(3);
     EXPECT_FALSE(test::current(c).needsAccessibility);
 }
@@ -154,17 +154,17 @@ TEST_F(ControllerLifecycle, AnActivationReinstallsADroppedTapOnlyWhileEnabled) {
         c.applicationDidBecomeActive();
         EXPECT_EQ(monitor->hasTapThread(), k.tapAfter);
         EXPECT_EQ(test::current(c).needsAccessibility, k.needsAfter);
-        EXPECT_EQ(bool(c.permTimer), k.polling);
+        EXPECT_EQ(bool(test::stateOf(c.watches()).permTimer), k.polling);
         c.disable();
     }
 
     // A watch still running when the wish to be enabled is gone stops at its next tick.
     tap->setTrusted(false);
     c.enable();
-    ASSERT_TRUE(c.permTimer);
+    ASSERT_TRUE(test::stateOf(c.watches()).permTimer);
     test::current(c).enabled = false;
     wait(1.5);
-    EXPECT_FALSE(c.permTimer);
+    EXPECT_FALSE(test::stateOf(c.watches()).permTimer);
 }
 
 TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
@@ -176,7 +176,7 @@ TEST_F(ControllerLifecycle, TapDisabledEndsAKeyDictationButNotADeviceOne) {
     EXPECT_EQ(session->phase(), P::finalizing) << "the key dictation was stopped";
     EXPECT_FALSE(test::current(c).stoppedByHoldKey) << "not by the user's key";
     EXPECT_TRUE(test::current(c).needsAccessibility);
-    EXPECT_TRUE(c.permTimer);
+    EXPECT_TRUE(test::stateOf(c.watches()).permTimer);
 
     test::current(c).hardwareStartProduct = DictationDeviceProduct{};
     session->setPhase(P::recording);

@@ -1,0 +1,122 @@
+// The Accessibility permission watch, the key tap's health check on activation and the network
+// watch.
+
+#include "controller/LifecycleWatches.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "session/DictationSession.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_LifecycleWatches {
+
+constexpr Duration kPermissionPoll = std::chrono::milliseconds(1500);
+constexpr Duration kPermissionPollLeeway = std::chrono::milliseconds(100);
+inline const QString kAccessibilityNoticeKind = QStringLiteral("permissionMissing/accessibility");
+
+} // namespace detail_LifecycleWatches
+
+LifecycleWatches::LifecycleWatches(const ControllerContext& context, CurrentDictation& current,
+                                   WatchHost& host)
+    : ControllerPart(context, current), host_(host) {}
+
+LifecycleWatches::~LifecycleWatches() {
+    if (state_.permTimer)
+        state_.permTimer->cancel();
+}
+
+void LifecycleWatches::checkAccessibility() {
+    using namespace detail_LifecycleWatches;
+    const auto monitor = context().hotkey();
+    const bool live = monitor && monitor->install();
+    host_.setNeedsAccessibility(!live);
+    if (current().needsAccessibility) {
+        startPermissionWatch();
+    } else {
+        stopPermissionWatch();
+        seams().notices->resolveKind(kAccessibilityNoticeKind);
+    }
+}
+
+void LifecycleWatches::startPermissionWatch() {
+    using namespace detail_LifecycleWatches;
+    state_.activeObserver = true;
+    if (state_.permTimer)
+        return;
+    QPointer<LifecycleWatches> self(this);
+    state_.permTimer =
+        Scheduler::current().every(MainQueue::instance(), kPermissionPoll, kPermissionPollLeeway, [self] {
+            if (self)
+                self->permissionPollTick();
+        });
+}
+
+void LifecycleWatches::stopPermissionWatch() {
+    if (state_.permTimer)
+        state_.permTimer->cancel();
+    state_.permTimer.reset();
+    state_.activeObserver = false;
+}
+
+void LifecycleWatches::applicationDidBecomeActive() {
+    if (state_.activeObserver)
+        permissionPollTick();
+    if (state_.healthObserver)
+        activationHealthCheck();
+}
+
+void LifecycleWatches::permissionPollTick() {
+    if (!current().enabled) {
+        stopPermissionWatch();
+        return;
+    }
+    // Installing the tap again is the test of the permission; it ends the watch once it works.
+    checkAccessibility();
+    if (!current().needsAccessibility)
+        seams().frontApp->prewarmContext();
+}
+
+void LifecycleWatches::activationHealthCheck() {
+    if (!current().enabled || current().needsAccessibility)
+        return;
+    const auto monitor = context().hotkey();
+    if (monitor && monitor->hasTapThread())
+        return;
+    // The system may drop a tap that answered too slowly; a new one is installed.
+    const bool installed = monitor && monitor->install();
+    host_.setNeedsAccessibility(!installed);
+    if (current().needsAccessibility)
+        startPermissionWatch();
+}
+
+void LifecycleWatches::handleTapDisabled() {
+    if (!current().enabled)
+        return;
+    using P = DictationSession::Phase;
+    const auto s = session();
+    if (!current().hardwareStartProduct && s && (s->phase() == P::recording || s->phase() == P::connecting))
+        host_.endKeyDictation();
+    host_.setNeedsAccessibility(true);
+    startPermissionWatch();
+}
+
+void LifecycleWatches::startNetworkWatch() {
+    if (state_.networkWatchStarted)
+        return;
+    state_.networkWatchStarted = true;
+    // The monitor reports only changes; what it said before the watch started counts now.
+    if (state_.lastNetworkReport)
+        host_.networkAvailabilityChanged(*state_.lastNetworkReport);
+}
+
+void LifecycleWatches::noteNetworkAvailability(bool online) {
+    state_.lastNetworkReport = online;
+    if (state_.networkWatchStarted)
+        host_.networkAvailabilityChanged(online);
+}
+
+} // namespace zv
