@@ -150,6 +150,22 @@ TEST(ModuleViewsDesktop, ModulePageAndSetupCard) {
                       centreOf(item(window, QStringLiteral("continueAction"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.moduleSetup().shown(); }));
     EXPECT_FALSE(app.router().moduleSetupRequest());
+
+    // A request with the welcome page, and the legal module's first step.
+    app.appearance().choose(1);
+    app.router().setUpModule(QStringLiteral("medical"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("setUpNowButton")); }));
+    grab(window, QStringLiteral("setup-card-welcome-light"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("laterButton"))));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.moduleSetup().shown(); }));
+    app.router().requestModuleSetup(QStringLiteral("legal"), false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("moduleSetupCard")); }));
+    EXPECT_EQ(card.pageTitle(), QStringLiteral("Fachsprache und Aufbewahrung"));
+    grab(window, QStringLiteral("setup-card-legal-place-light"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("skipButton"))));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.moduleSetup().shown(); }));
     app.stop();
 }
 
