@@ -591,6 +591,10 @@ public:
     // While set, a start needs selected text in the focused field (the assistant practice).
     bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
     void setDemoRequiresSelection(bool required);
+    // The module of a running setup practice: while set and the application is active, a
+    // dictation that starts uses that module's specialty language.
+    const std::optional<QString>& practiceModuleSlug() const { return state_.current.practiceModuleSlug; }
+    void setPracticeModuleSlug(std::optional<QString> slug) { state_.current.practiceModuleSlug = std::move(slug); }
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();

@@ -21,6 +21,9 @@ ApplicationWindow {
     required property AccountPageModel account
     required property LiveTranslationModel translation
     required property CommandReferenceModel commands
+    // The content modules' settings pages and the slot of a module's setup card.
+    required property ModuleViews modules
+    required property ModuleSetupPresenter moduleSetup
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -277,10 +280,70 @@ ApplicationWindow {
 
         anchors.fill: parent
         active: window.model.settingsOpen
+        sourceComponent: window.model.settingsModuleSlug !== "" ? moduleSettingsHost : null
         onOpenCountChanged: {
             if (settingsLayer.active) {
                 settingsLayer.active = false;
                 settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
+            }
+        }
+    }
+
+    // A module's settings page over the window while the settings name that module.
+    Component {
+        id: moduleSettingsHost
+
+        Item {
+            ZVNeutralWindowField {
+                anchors.fill: parent
+            }
+
+            ZVButton {
+                objectName: "settingsBack"
+                x: 16
+                y: 16
+                variant: ZVButtonStyle.Text
+                size: ZVButtonStyle.Md
+                text: qsTr("Zurück")
+                onClicked: window.model.closeSettings()
+            }
+
+            ModuleSettingsPage {
+                objectName: "moduleSettingsPage"
+                x: 232 + 48
+                y: window.model.pageTopInset
+                width: parent.width - x - 56
+                height: parent.height - y
+                pickers: window.modules.model(window.model.settingsModuleSlug)
+                marks: window.marks
+                onOpenCategory: category => window.model.showSettingsCategory(category)
+            }
+        }
+    }
+
+    // The setup card of a content module, over a dimmed window that swallows clicks beside it;
+    // every card opened starts afresh.
+    Loader {
+        objectName: "moduleSetupSlot"
+        anchors.fill: parent
+        z: 900
+        active: window.moduleSetup.shown
+
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.2
+
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+
+            ModuleSetupCard {
+                anchors.centerIn: parent
+                card: window.moduleSetup.card
             }
         }
     }
