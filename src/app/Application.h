@@ -44,6 +44,10 @@ class ConfirmModalModel;
 class WindowKeyTap;
 class MainShortcutFields;
 class LanguageSelectorModel;
+class OnboardingDictation;
+class OnboardingFlowModel;
+class PermissionsStepModel;
+class OwnerFeaturesModel;
 class ApplicationPaths;
 class ApplicationForms;
 class AudioInputDevices;
@@ -289,6 +293,9 @@ public:
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
     LanguageSelectorModel& languageSelector() { return *languageSelector_; }
+    // The first-run flow; it outlives the pages it shows.
+    OnboardingFlowModel& onboardingFlow() { return *onboardingFlow_; }
+    PermissionsStepModel& permissionsStep() { return *permissionsStep_; }
     // The quick dictionary and the feedback form; none without a window system.
     ApplicationForms* forms() const { return forms_.get(); }
 
@@ -335,6 +342,8 @@ private:
     void startShell();
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
+    void startOnboarding();
+    QVariantMap onboardingViewProperties(const QString& viewFile) const;
     void startFloatingTooltip();
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
@@ -449,6 +458,10 @@ private:
     std::unique_ptr<WindowKeyTap> windowKeyTap_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;
+    std::unique_ptr<OnboardingDictation> onboardingDictation_;
+    std::unique_ptr<PermissionsStepModel> permissionsStep_;
+    std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
+    std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
     std::unique_ptr<ApplicationForms> forms_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the

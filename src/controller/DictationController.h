@@ -608,6 +608,10 @@ public:
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
+    // While the assistant practice page shows: no start without selected text.
+    void setDemoRequiresSelection(bool required) { current_.demoRequiresSelection = required; }
+    // The audio warm-up before the first dictation, once per run whoever asks first.
+    void warmUpAudioOnce();
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();

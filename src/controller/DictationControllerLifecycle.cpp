@@ -64,13 +64,17 @@ void DictationController::enable() {
         return;
     seams().frontApp->prewarmContext();
     checkAccessibility();
-    if (!didWarmAudio) {
-        didWarmAudio = true;
-        seams().audio->warmUp();
-    }
+    warmUpAudioOnce();
     healthObserver = true;
     recovery().startCrashRecovery();
     startNetworkWatch();
+}
+
+void DictationController::warmUpAudioOnce() {
+    if (didWarmAudio)
+        return;
+    didWarmAudio = true;
+    seams().audio->warmUp();
 }
 
 void DictationController::checkAccessibility() {
