@@ -262,4 +262,40 @@ TEST(OnboardingKitItems, ColumnsAndPageFramePlaceTheirContent) {
     EXPECT_TRUE(s.find("OnboardingBackButton")->isVisible());
 }
 
+TEST(OnboardingKitItems, LessonsStartWhereTheMicrophoneIntroductionStarts) {
+    auto s = detail_OnboardingKitTest::scene(QStringLiteral(R"(
+        OnboardingLessonScaffold {
+            objectName: "lesson"; anchors.fill: parent; alignsToMicrophone: true; headlineGuide: 40
+            introduction: Item { width: 300; height: 200 }
+            practice: Item { objectName: "practice"; width: 300; height: 100 }
+        }
+        OnboardingLessonInstruction {
+            objectName: "instruction"; number: 12; width: 400
+            Text { objectName: "instructionText"; textFormat: Text.PlainText; text: "Halte die Taste" }
+        }
+        OnboardingPracticeCard {
+            objectName: "card"; width: 500; y: 300
+            field: Item { objectName: "cardField"; width: parent.width; height: 40 }
+            information: Item { objectName: "cardInformation"; width: parent.width; height: 20 }
+        })"));
+    ASSERT_TRUE(s.root);
+    auto* lesson = s.find("lesson");
+    const double reference = lesson->property("referenceHeight").toDouble();
+    ASSERT_GT(reference, 0) << "the hidden microphone introduction was measured";
+    const double visible = lesson->property("visibleHeight").toDouble();
+    EXPECT_DOUBLE_EQ(lesson->property("topInset").toDouble(), std::max((visible - reference) / 2, 24.0));
+    // The practice starts level with the headline, 40 below the introduction's top.
+    auto* practice = s.find("practice");
+    const QPointF practiceAt = practice->mapToItem(s.find("OnboardingContent"), QPointF(0, 0));
+    EXPECT_NEAR(practiceAt.y(), 40, 1e-3);
+
+    // The instruction's content starts 12 after the 28-point number column, whatever the number.
+    EXPECT_DOUBLE_EQ(s.find("instructionText")->mapToItem(s.find("instruction"), QPointF(0, 0)).x(), 40);
+    // The card insets its field and information 28 points; the hairline between runs edge to edge.
+    auto* card = s.find("card");
+    EXPECT_EQ(s.find("cardField")->mapToItem(card, QPointF(0, 0)), QPointF(28, 28));
+    EXPECT_EQ(s.find("cardInformation")->mapToItem(card, QPointF(0, 0)), QPointF(28, 28 + 40 + 28 + 1 + 28));
+    EXPECT_DOUBLE_EQ(card->implicitHeight(), 40 + 20 + 4 * 28 + 1);
+}
+
 } // namespace zv::test
