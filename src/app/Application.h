@@ -45,6 +45,10 @@ class WindowKeyTap;
 class OnboardingStepServices;
 class MainShortcutFields;
 class LanguageSelectorModel;
+class OnboardingDictation;
+class OnboardingFlowModel;
+class PermissionsStepModel;
+class OwnerFeaturesModel;
 class ApplicationPaths;
 class ApplicationForms;
 class AudioInputDevices;
@@ -297,6 +301,9 @@ public:
     OnboardingStepServices* onboardingSteps() const { return onboardingSteps_.get(); }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
     LanguageSelectorModel& languageSelector() { return *languageSelector_; }
+    // The first-run flow; it outlives the pages it shows.
+    OnboardingFlowModel& onboardingFlow() { return *onboardingFlow_; }
+    PermissionsStepModel& permissionsStep() { return *permissionsStep_; }
     // The quick dictionary and the feedback form; none without a window system.
     ApplicationForms* forms() const { return forms_.get(); }
 
@@ -346,6 +353,8 @@ private:
     void startOnboardingSteps();
     // The content modules' settings pages and the main window's slot for a module's setup card.
     void startModuleViews();
+    void startOnboarding();
+    QVariantMap onboardingViewProperties(const QString& viewFile) const;
     void startFloatingTooltip();
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
@@ -463,6 +472,10 @@ private:
     std::unique_ptr<OnboardingStepServices> onboardingSteps_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;
+    std::unique_ptr<OnboardingDictation> onboardingDictation_;
+    std::unique_ptr<PermissionsStepModel> permissionsStep_;
+    std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
+    std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
     std::unique_ptr<ApplicationForms> forms_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the

@@ -595,6 +595,8 @@ public:
     // dictation that starts uses that module's specialty language.
     const std::optional<QString>& practiceModuleSlug() const { return state_.current.practiceModuleSlug; }
     void setPracticeModuleSlug(std::optional<QString> slug) { state_.current.practiceModuleSlug = std::move(slug); }
+    // The audio warm-up before the first dictation, once per run whoever asks first.
+    void warmUpAudioOnce();
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();

@@ -66,13 +66,17 @@ void DictationController::enable() {
         return;
     seams().frontApp->prewarmContext();
     watches().checkAccessibility();
-    if (!didWarmAudio) {
-        didWarmAudio = true;
-        seams().audio->warmUp();
-    }
+    warmUpAudioOnce();
     watches().watchTapHealth(true);
     recovery().startCrashRecovery();
     watches().startNetworkWatch();
+}
+
+void DictationController::warmUpAudioOnce() {
+    if (didWarmAudio)
+        return;
+    didWarmAudio = true;
+    warmUpAudio();
 }
 
 void DictationController::disable() {
