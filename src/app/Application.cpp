@@ -19,6 +19,8 @@
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
+#include "views/start/HeroModel.h"
+#include "views/start/StartPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
 #include "views/StylePageModels.h"
@@ -509,8 +511,21 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
             {QStringLiteral("commands"),
              QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
+            {QStringLiteral("start"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
+            {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+            {QStringLiteral("shortcuts"),
+             QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
             {QStringLiteral("noticeReport"),
              QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))}};
+    if (viewFile == QLatin1String("start/StartPage.qml"))
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
+                {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+                {QStringLiteral("shortcuts"),
+                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile == QLatin1String("start/HeroSection.qml"))
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+                {QStringLiteral("shortcuts"),
+                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};

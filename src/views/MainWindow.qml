@@ -21,6 +21,9 @@ ApplicationWindow {
     required property AccountPageModel account
     required property LiveTranslationModel translation
     required property CommandReferenceModel commands
+    required property StartPageModel start
+    required property HeroModel hero
+    property MainShortcutFields shortcuts: null
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -183,6 +186,8 @@ ApplicationWindow {
             height: pageColumn.height - y
             sourceComponent: {
                 switch (window.model.page) {
+                case "start":
+                    return startPage;
                 case "schreibstil":
                     return writingStylePage;
                 case "veredelung":
@@ -201,6 +206,18 @@ ApplicationWindow {
     }
 
     // qmllint disable unqualified
+    Component {
+        id: startPage
+
+        StartPage {
+            objectName: "page-start"
+            model: window.start
+            hero: window.hero
+            shortcuts: window.shortcuts
+            topPadding: window.model.pageTopInset
+        }
+    }
+
     Component {
         id: writingStylePage
 
