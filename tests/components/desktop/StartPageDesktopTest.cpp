@@ -192,6 +192,17 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     ASSERT_EQ(panel->suggestedNames.size(), 1u);
     EXPECT_TRUE(panel->suggestedNames[0].startsWith(QStringLiteral("ZelvanVoice-Diktat-")));
 
+    // A kept recording of an interrupted dictation joins the list with its status line.
+    AudioFileStore::RecoveryCandidate candidate;
+    candidate.url = history.audioStore().makeCaptureURL(std::nullopt);
+    candidate.estimatedSeconds = 42.5;
+    candidate.createdAt = now + std::chrono::minutes(5);
+    history.recovery().add(candidate, QStringLiteral("RECOVERY-1"), QString(), false);
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("status-RECOVERY-1")) != nullptr; }));
+    EXPECT_EQ(page.entryIDs().first(), QStringLiteral("RECOVERY-1"));
+    grab(window, QStringLiteral("recovery-light"));
+
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();
     grab(window, QStringLiteral("full-dark"));
