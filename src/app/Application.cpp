@@ -20,6 +20,8 @@
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
+#include "views/start/HeroModel.h"
+#include "views/start/StartPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
 #include "views/StylePageModels.h"
@@ -517,6 +519,10 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
             {QStringLiteral("commands"),
              QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
+            {QStringLiteral("start"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
+            {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+            {QStringLiteral("shortcuts"),
+             QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
             {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
             {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
             {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))}};
@@ -542,6 +548,15 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             return {
                 {QStringLiteral("card"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_->card()))}};
     }
+    if (viewFile == QLatin1String("start/StartPage.qml"))
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(startPageModel_.get()))},
+                {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+                {QStringLiteral("shortcuts"),
+                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile == QLatin1String("start/HeroSection.qml"))
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
+                {QStringLiteral("shortcuts"),
+                 QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};

@@ -70,6 +70,8 @@ class AppRouter;
 class AccountPageModel;
 class CommandReferenceModel;
 class DictionaryPageModel;
+class HeroModel;
+class StartPageModel;
 class LiveTranslationModel;
 class EnhancementModel;
 class MainWindowModel;
@@ -295,6 +297,8 @@ public:
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
     MainWindowModel& mainWindowModel() { return *mainWindowModel_; }
+    StartPageModel& startPageModel() { return *startPageModel_; }
+    HeroModel& heroModel() { return *heroModel_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     // The services of the first run's microphone, key and practice pages.
@@ -464,6 +468,8 @@ private:
     std::unique_ptr<WritingStyleModel> writingStyleModel_;
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;
+    std::unique_ptr<StartPageModel> startPageModel_;
+    std::unique_ptr<HeroModel> heroModel_;
     std::unique_ptr<AccountPageModel> accountPageModel_;
     std::unique_ptr<LiveTranslationModel> liveTranslationModel_;
     std::unique_ptr<CommandReferenceModel> commandReferenceModel_;

@@ -24,6 +24,7 @@
 #include "history/HistoryStore.h"
 #include "shell/MainMenu.h"
 #include "shell/PrivacyPanes.h"
+#include "stores/AppRouter.h"
 #include "views/AccountPageModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
@@ -35,6 +36,9 @@
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/onboarding/OnboardingStepServices.h"
+#include "views/notices/NoticeReport.h"
+#include "views/start/HeroModel.h"
+#include "views/start/StartPageModel.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -84,8 +88,37 @@ void Application::startViews() {
     liveTranslationModel_ = std::make_unique<LiveTranslationModel>(*settings_);
     commandReferenceModel_ = std::make_unique<CommandReferenceModel>(*settings_);
     startOnboardingSteps();
+    StartPageModel::Services start;
+    start.history = history_.get();
+    start.settings = settings_.get();
+    start.confirm = confirmCenter_.get();
+    start.defaults = defaults_;
+    start.savePanel = platform_.savePanel.get();
+    start.pasteboard = platform_.pasteboard;
+    start.notices = noticeReport_.get();
+    start.account = account_.get();
+    start.appDisplayName = mainWindowModel_->appDisplayName();
+    start.openPrivacySettings = [router = router_.get()] {
+        SettingsCategory category;
+        category.kind = SettingsCategory::Kind::datenschutzBackup;
+        router->openSettings(category);
+    };
+    startPageModel_ = std::make_unique<StartPageModel>(std::move(start));
+    heroModel_ = std::make_unique<HeroModel>(
+        *settings_, controller_.get(), devices_.get(),
+        std::make_shared<AudioInputDevices>(platform_.audioCapture, platform_.lid),
+        platform_.microphonePermission);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, heroModel_.get(),
+                         [hero = heroModel_.get()](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 hero->applicationBecameActive();
+                         });
+    }
     started(QStringLiteral("views"), [this] {
         onboardingSteps_.reset();
+        heroModel_.reset();
+        startPageModel_.reset();
         commandReferenceModel_.reset();
         liveTranslationModel_.reset();
         accountPageModel_.reset();

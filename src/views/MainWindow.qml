@@ -24,6 +24,9 @@ ApplicationWindow {
     // The content modules' settings pages and the slot of a module's setup card.
     required property ModuleViews modules
     required property ModuleSetupPresenter moduleSetup
+    required property StartPageModel start
+    required property HeroModel hero
+    property MainShortcutFields shortcuts: null
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -186,6 +189,8 @@ ApplicationWindow {
             height: pageColumn.height - y
             sourceComponent: {
                 switch (window.model.page) {
+                case "start":
+                    return startPage;
                 case "schreibstil":
                     return writingStylePage;
                 case "veredelung":
@@ -204,6 +209,18 @@ ApplicationWindow {
     }
 
     // qmllint disable unqualified
+    Component {
+        id: startPage
+
+        StartPage {
+            objectName: "page-start"
+            model: window.start
+            hero: window.hero
+            shortcuts: window.shortcuts
+            topPadding: window.model.pageTopInset
+        }
+    }
+
     Component {
         id: writingStylePage
 

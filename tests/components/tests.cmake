@@ -12,6 +12,7 @@ if(NOT TARGET test_components_desktop)
     add_executable(test_components_desktop ${dir}/desktop/GalleryDesktopTest.cpp ${dir}/desktop/PanelDesktopTest.cpp
                                            ${dir}/desktop/FormDesktopTest.cpp
                                            ${dir}/desktop/MainWindowDesktopTest.cpp
+                                           ${dir}/desktop/StartPageDesktopTest.cpp
                                            ${dir}/desktop/NoticePanelDesktopTest.cpp
                                            ${dir}/desktop/ModuleViewsDesktopTest.cpp)
     find_package(PkgConfig REQUIRED)

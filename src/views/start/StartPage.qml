@@ -1,0 +1,459 @@
+import QtQuick
+import QtQuick.Controls
+import ZelvanVoice.Components
+import ZelvanVoice.Views
+
+// qmllint disable unqualified deferred-property-id
+
+// The start page: one list whose header holds the hero, the statistics line, the history's
+// heading with its search and the notices; the days are its sections, the rows its items and
+// "Mehr laden" its footer. The bulk delete floats at the bottom-trailing corner.
+Item {
+    id: startPage
+
+    required property StartPageModel model
+    required property HeroModel hero
+    property MainShortcutFields shortcuts: null
+    property real topPadding: 36
+    property real leftPadding: 48
+    property real rightPadding: 56
+    property real bottomPadding: 32
+    readonly property real columnWidth: Math.max(0, startPage.width - startPage.leftPadding - startPage.rightPadding)
+    // The "more" button last pressed, and its row.
+    property Item menuButton: null
+    property string menuButtonRow
+    // The button's bottom-trailing corner in the list's content.
+    property point menuCorner
+
+    function reveal(index: int) {
+        list.positionViewAtIndex(index, ListView.Beginning);
+    }
+
+    Component.onCompleted: {
+        startPage.model.revealRow.connect(startPage.reveal);
+        startPage.model.pageShown();
+        startPage.hero.shown();
+    }
+    Component.onDestruction: {
+        startPage.model.revealRow.disconnect(startPage.reveal);
+        startPage.model.pageHidden();
+    }
+
+    ListView {
+        id: list
+
+        objectName: "historyList"
+        anchors.fill: parent
+        topMargin: startPage.topPadding
+        bottomMargin: startPage.bottomPadding + (startPage.model.selectionMode ? 94 : 0)
+        leftMargin: startPage.leftPadding
+        rightMargin: startPage.rightPadding
+        clip: true
+        model: startPage.model
+        spacing: 8
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+        }
+
+        header: Column {
+            width: startPage.columnWidth
+            spacing: 0
+
+            HeroSection {
+                objectName: "hero"
+                width: parent.width
+                model: startPage.hero
+                shortcuts: startPage.shortcuts
+            }
+
+            // The lifetime statistics, or an empty 36-point area.
+            Item {
+                objectName: "statsLine"
+                width: parent.width
+                height: startPage.model.statsShown ? stats.height + 18 + 28 : 36
+
+                ZVFlowLayout {
+                    id: stats
+
+                    y: 18
+                    width: parent.width
+                    visible: startPage.model.statsShown
+                    spacing: 28
+                    lineSpacing: 8
+
+                    Repeater {
+                        model: [
+                            {
+                                "icon": "zv-clock",
+                                "value": startPage.model.savedText,
+                                "label": qsTr("gespart"),
+                                "help": ""
+                            },
+                            {
+                                "icon": "zv-document",
+                                "value": startPage.model.wordsText,
+                                "label": qsTr("Wörter"),
+                                "help": ""
+                            },
+                            {
+                                "icon": "zv-bolt",
+                                "value": startPage.model.wordsPerMinuteText,
+                                "label": qsTr("WPM"),
+                                "help": qsTr("Wörter pro Minute")
+                            }
+                        ]
+
+                        delegate: Row {
+                            id: figure
+
+                            required property var modelData
+
+                            spacing: 6
+                            ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
+                            ToolTip.text: figure.modelData.help
+
+                            HoverHandler {
+                                id: figureHover
+                            }
+
+                            ZVIconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: figure.modelData.icon
+                                size: 15
+                                color: ZVEnv.palette.zvTextSecondary
+                            }
+
+                            ZVText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textStyle: ZVTextStyles.bodyMedium
+                                text: figure.modelData.value
+                                textFormat: Text.PlainText
+                            }
+
+                            ZVText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textStyle: ZVTextStyles.caption
+                                text: figure.modelData.label
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 36
+
+                ZVText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textStyle: ZVTextStyles.heading
+                    text: qsTr("Verlauf")
+                }
+
+                ZVSearchField {
+                    objectName: "historySearch"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: startPage.model.hasContent
+                    fixedWidth: 280
+                    fieldHeight: 36
+                    placeholder: qsTr("Diktate durchsuchen")
+                    text: startPage.model.searchText
+                    onTextChanged: {
+                        if (text !== startPage.model.searchText)
+                            startPage.model.searchText = text;
+                    }
+                }
+            }
+
+            Item {
+                width: 1
+                height: 28
+            }
+
+            ZVNotice {
+                objectName: "storageNotice"
+                visible: startPage.model.storageNotice !== ""
+                width: parent.width
+                tone: ZVNotice.Warning
+                text: startPage.model.storageNotice
+                dismissible: true
+                onDismissClicked: startPage.model.dismissStorageNotice()
+            }
+
+            Item {
+                visible: startPage.model.storageNotice !== ""
+                width: 1
+                height: 20
+            }
+
+            ZVNotice {
+                objectName: "privacyNotice"
+                visible: startPage.model.privacyNoticeShown
+                width: parent.width
+                tone: ZVNotice.Info
+                markdown: startPage.model.privacyMarkdown
+                dismissible: true
+                onDismissClicked: startPage.model.dismissPrivacyNotice()
+                onLink: name => startPage.model.privacyLink(name)
+            }
+
+            Item {
+                visible: startPage.model.privacyNoticeShown
+                width: 1
+                height: 20
+            }
+        }
+
+        section.property: "day"
+        section.delegate: Item {
+            id: heading
+
+            required property string section
+
+            width: startPage.columnWidth
+            height: dayRow.height + 6 + 22
+
+            Row {
+                id: dayRow
+
+                objectName: "day-" + heading.section
+                y: 22
+                spacing: 10
+
+                ZVText {
+                    textStyle: ZVTextStyles.bodyStrong.withSize(14.5)
+                    text: startPage.model.dayName(heading.section)
+                    textFormat: Text.PlainText
+                }
+
+                ZVText {
+                    textStyle: ZVTextStyles.caption.withSize(14)
+                    text: startPage.model.dayMeta(heading.section)
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        delegate: Item {
+            id: entry
+
+            required property string kind
+            required property string entryID
+            required property var model
+
+            width: startPage.columnWidth
+            height: loader.implicitHeight
+
+            Loader {
+                id: loader
+
+                width: parent.width
+                sourceComponent: entry.kind === "dictation" ? dictationRow : recoveryRow
+            }
+
+            Component {
+                id: dictationRow
+
+                HistoryRow {
+                    objectName: "row-" + entry.entryID
+                    page: startPage.model
+                    rowModel: entry.model.rowModel
+                    entryID: entry.entryID
+                    timeText: entry.model.timeText
+                    lengthText: entry.model.lengthText
+                    retryError: entry.model.retryError
+                    canExpand: entry.model.canExpand
+                    showsFullText: entry.model.showsFullText
+                    selectionMode: startPage.model.selectionMode
+                    onMenuAnchor: button => {
+                        startPage.menuButton = button;
+                        startPage.menuButtonRow = entry.entryID;
+                        startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
+                    }
+                }
+            }
+
+            Component {
+                id: recoveryRow
+
+                RecoveryRow {
+                    objectName: "row-" + entry.entryID
+                    page: startPage.model
+                    entryID: entry.entryID
+                    timeText: entry.model.timeText
+                    lengthText: entry.model.lengthText
+                    text: entry.model.text
+                    showsFullText: entry.model.showsFullText
+                    statusMarkdown: entry.model.statusMarkdown
+                    statusSpinner: entry.model.statusSpinner
+                    statusFullHeight: entry.model.statusFullHeight
+                    error: entry.model.error
+                    working: entry.model.working
+                    hasAudio: entry.model.hasAudio
+                }
+            }
+        }
+
+        footer: Item {
+            width: startPage.columnWidth
+            height: startPage.model.isEmpty ? emptyText.height + 8 : startPage.model.canLoadMore ? 30 + 28 : 0
+
+            ZVLinkText {
+                id: emptyText
+
+                objectName: "historyEmpty"
+                visible: startPage.model.isEmpty
+                x: 12
+                width: Math.min(520, parent.width - 12)
+                textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
+                markdown: startPage.model.emptyMarkdown
+                wrapMode: Text.Wrap
+            }
+
+            ZVButton {
+                objectName: "loadMore"
+                visible: startPage.model.canLoadMore && !startPage.model.isEmpty
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 28
+                size: ZVButtonStyle.Sm
+                busy: startPage.model.loadingMore
+                enabled: !startPage.model.loadingMore
+                text: qsTr("Mehr laden")
+                onClicked: startPage.model.loadMore()
+            }
+        }
+    }
+
+    // The row menu over the list: a click beside it closes it.
+    MouseArea {
+        objectName: "menuCatcher"
+        anchors.fill: parent
+        visible: startPage.model.menuRowID !== "" && startPage.menuButton !== null
+                 && startPage.model.menuRowID === startPage.menuButtonRow
+        onClicked: startPage.model.closeMenu()
+
+        Rectangle {
+            id: menu
+
+            objectName: "rowMenu"
+            // Under the button's trailing edge; it moves with the list.
+            readonly property point origin: startPage.model.menuOrigin(startPage.menuCorner.x - list.contentX,
+                                                                       startPage.menuCorner.y - list.contentY)
+
+            x: menu.origin.x
+            y: menu.origin.y
+            width: 232
+            height: menuColumn.height + 8
+            radius: 12
+            color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
+                           ZVEnv.palette.zvAppBackground.b, 0.96)
+            border.color: ZVEnv.palette.zvGlassRing
+
+            MouseArea {
+                anchors.fill: parent
+            }
+
+            Column {
+                id: menuColumn
+
+                x: 4
+                y: 4
+                width: parent.width - 8
+
+                Repeater {
+                    model: [
+                        {
+                            "key": "undo",
+                            "icon": "zv-undo",
+                            "title": qsTr("Verfeinern rückgängig"),
+                            "shown": startPage.model.menuOffersUndo,
+                            "disabled": false
+                        },
+                        {
+                            "key": "retry",
+                            "icon": "zv-refresh",
+                            "title": qsTr("Verfeinern anwenden"),
+                            "shown": !startPage.model.menuOffersUndo,
+                            "disabled": startPage.model.menuRetryDisabled
+                        },
+                        {
+                            "key": "export",
+                            "icon": "zv-export",
+                            "title": qsTr("Audio exportieren"),
+                            "shown": startPage.model.menuOffersExport,
+                            "disabled": false
+                        }
+                    ]
+
+                    delegate: ZVPlainButton {
+                        id: entryButton
+
+                        required property var modelData
+
+                        objectName: "menu-" + entryButton.modelData.key
+                        visible: entryButton.modelData.shown
+                        enabled: !entryButton.modelData.disabled
+                        width: menuColumn.width
+                        height: visible ? entryLabel.height + 16 : 0
+                        onClicked: {
+                            if (entryButton.modelData.key === "undo")
+                                startPage.model.revertRefinement();
+                            else if (entryButton.modelData.key === "retry")
+                                startPage.model.retryRefinement();
+                            else
+                                startPage.model.exportMenuRow();
+                        }
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: entryButton.hovered && entryButton.enabled ? Qt.rgba(ZVEnv.palette.zvInkWash.r,
+                                                                                         ZVEnv.palette.zvInkWash.g,
+                                                                                         ZVEnv.palette.zvInkWash.b,
+                                                                                         0.06) : "transparent"
+                        }
+
+                        Row {
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 10
+
+                            ZVIconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 18
+                                icon: entryButton.modelData.icon
+                                size: 15
+                                color: ZVEnv.palette.zvTextSecondary
+                            }
+
+                            ZVText {
+                                id: entryLabel
+
+                                textStyle: ZVTextStyles.body
+                                text: entryButton.modelData.title
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ZVButton {
+        objectName: "bulkDelete"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 56
+        anchors.bottomMargin: 32
+        visible: startPage.model.selectionMode
+        text: startPage.model.bulkDeleteLabel
+        onClicked: startPage.model.requestBulkDelete()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: startPage.model.escapeActive
+        onActivated: startPage.model.escape()
+    }
+}

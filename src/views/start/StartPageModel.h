@@ -1,0 +1,199 @@
+#pragma once
+// The start page's history: one flat list of rows for the page's single list view (dictations and
+// kept recordings by day, the day as the section), the statistics line, the search, the
+// selection with its bulk delete, the notices, the row menu, and every row action with its
+// confirmation. It reads the history store and its recovery list and changes them only through
+// their operations. Main thread only.
+
+#include "history/HistoryStore.h"
+#include "views/start/HistoryGrouping.h"
+#include "views/start/HistoryListUIState.h"
+
+#include <QAbstractListModel>
+#include <QFont>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class AccountStore;
+class ConfirmCenter;
+class NoticeReport;
+class Pasteboard;
+class SavePanel;
+class SettingsStore;
+class UserDefaults;
+
+class StartPageModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the start page's model")
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY listChanged)
+    Q_PROPERTY(bool hasContent READ hasContent NOTIFY listChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY listChanged)
+    Q_PROPERTY(QString emptyMarkdown READ emptyMarkdown NOTIFY listChanged)
+    Q_PROPERTY(bool statsShown READ statsShown NOTIFY statsChanged)
+    Q_PROPERTY(QString savedText READ savedText NOTIFY statsChanged)
+    Q_PROPERTY(QString wordsText READ wordsText NOTIFY statsChanged)
+    Q_PROPERTY(QString wordsPerMinuteText READ wordsPerMinuteText NOTIFY statsChanged)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
+    Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
+    Q_PROPERTY(bool escapeActive READ escapeActive NOTIFY selectionChanged)
+    Q_PROPERTY(QString bulkDeleteLabel READ bulkDeleteLabel NOTIFY selectionChanged)
+    Q_PROPERTY(bool privacyNoticeShown READ privacyNoticeShown NOTIFY noticesChanged)
+    Q_PROPERTY(QString privacyMarkdown READ privacyMarkdown CONSTANT)
+    Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY noticesChanged)
+    Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY listChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY listChanged)
+    // The row whose menu is open ("" for none) and what its menu offers.
+    Q_PROPERTY(QString menuRowID READ menuRowID NOTIFY menuChanged)
+    Q_PROPERTY(bool menuOffersUndo READ menuOffersUndo NOTIFY menuChanged)
+    Q_PROPERTY(bool menuRetryDisabled READ menuRetryDisabled NOTIFY menuChanged)
+    Q_PROPERTY(bool menuOffersExport READ menuOffersExport NOTIFY menuChanged)
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // "dictation" or "recovery"
+        EntryIDRole,
+        DayRole, // section key
+        TimeRole,
+        LengthRole,
+        TextRole,
+        RowModelRole,
+        RetryErrorRole,
+        HasAudioRole,
+        CanExpandRole,
+        ShowsFullTextRole,
+        RecordsAudioRole,
+        StatusMarkdownRole,
+        StatusSpinnerRole,
+        StatusFullHeightRole,
+        ErrorRole,
+        WorkingRole,
+    };
+
+    struct Services {
+        HistoryStore* history = nullptr;
+        SettingsStore* settings = nullptr;
+        ConfirmCenter* confirm = nullptr;
+        std::shared_ptr<UserDefaults> defaults;
+        SavePanel* savePanel = nullptr;
+        std::shared_ptr<Pasteboard> pasteboard;
+        NoticeReport* notices = nullptr;
+        AccountStore* account = nullptr;
+        QString appDisplayName;
+        // Opens the settings layer at "Daten & Privatsphäre".
+        std::function<void()> openPrivacySettings;
+    };
+
+    static inline const QString kPrivacyDismissedKey = QStringLiteral("history.privacyNoticeDismissed");
+
+    explicit StartPageModel(Services services);
+    ~StartPageModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const std::vector<HistoryDayGroup>& groups() const { return groups_; }
+    // The ids of the listed entries, in display order.
+    QStringList entryIDs() const;
+    HistoryListUIState& ui() { return ui_; }
+
+    QString searchText() const;
+    void setSearchText(const QString& text);
+    bool searching() const;
+    bool hasContent() const;
+    bool isEmpty() const { return entries_.empty(); }
+    QString emptyMarkdown() const;
+    bool statsShown() const;
+    QString savedText() const;
+    QString wordsText() const;
+    QString wordsPerMinuteText() const;
+    int selectionCount() const;
+    bool selectionMode() const { return selectionCount() > 0; }
+    bool escapeActive() const;
+    QString bulkDeleteLabel() const;
+    bool privacyNoticeShown() const;
+    QString privacyMarkdown() const;
+    QString storageNotice() const;
+    bool canLoadMore() const;
+    bool loadingMore() const;
+    QString menuRowID() const;
+    bool menuOffersUndo() const;
+    bool menuRetryDisabled() const;
+    bool menuOffersExport() const;
+
+    // The page came on screen (built afresh) or went.
+    Q_INVOKABLE void pageShown();
+    Q_INVOKABLE void pageHidden();
+    // Day title and date of a section key.
+    Q_INVOKABLE QString dayName(const QString& day) const;
+    Q_INVOKABLE QString dayMeta(const QString& day) const;
+    Q_INVOKABLE QPointF menuOrigin(double anchorMaxX, double anchorMaxY) const;
+    // The cap height of a font, for lining marks up with the middle of a first line's capitals.
+    Q_INVOKABLE double capHeight(const QFont& font) const;
+
+    Q_INVOKABLE void toggleSelection(const QString& id);
+    Q_INVOKABLE void toggleExpanded(const QString& id);
+    Q_INVOKABLE void toggleMenu(const QString& id);
+    Q_INVOKABLE void closeMenu();
+    Q_INVOKABLE void copyText(const QString& id);
+    Q_INVOKABLE void requestDelete(const QString& id);
+    Q_INVOKABLE void requestBulkDelete();
+    Q_INVOKABLE void escape();
+    Q_INVOKABLE void revertRefinement();
+    Q_INVOKABLE void retryRefinement();
+    Q_INVOKABLE void exportMenuRow();
+    Q_INVOKABLE void exportDictation(const QString& id);
+    Q_INVOKABLE void recoveryLink(const QString& id, const QString& action);
+    Q_INVOKABLE void requestDiscard(const QString& id);
+    Q_INVOKABLE void exportRecording(const QString& id);
+    Q_INVOKABLE void loadMore();
+    Q_INVOKABLE void dismissPrivacyNotice();
+    Q_INVOKABLE void privacyLink(const QString& action);
+    Q_INVOKABLE void dismissStorageNotice();
+
+Q_SIGNALS:
+    void searchTextChanged();
+    void listChanged();
+    void statsChanged();
+    void selectionChanged();
+    void noticesChanged();
+    void menuChanged();
+    // The list view brings the row at `index` to its top.
+    void revealRow(int index);
+
+private:
+    struct Flat {
+        HistoryEntry entry;
+        QString day;
+    };
+
+    void rebuild();
+    void applyEntries(std::vector<Flat> entries);
+    void handleReveal();
+    const Flat* find(const QString& id, int* index = nullptr) const;
+    HistoryStore::Row rowFor(const QString& id) const;
+    std::vector<HistoryStore::Row>
+    visibleRows(const std::vector<DictationRecoveryStore::Item>& shownItems) const;
+    std::vector<DictationRecoveryStore::Item> shownRecoveryItems() const;
+    bool restoreAllowed(const std::vector<DictationRecoveryStore::Item>& shown) const;
+    void exportFailed(const QString& detail);
+
+    Services s_;
+    HistoryListUIState ui_;
+    std::vector<HistoryDayGroup> groups_;
+    std::vector<Flat> entries_;
+    QHash<QString, QPair<QString, QString>> dayTitles_;
+    bool recoveryOnline_ = true;
+    bool restoreAllowed_ = false;
+    bool pageVisible_ = false;
+    std::optional<QString> pendingReveal_;
+};
+
+} // namespace zv

@@ -1,0 +1,212 @@
+// The start page on a real X11 desktop over a real history database in a temporary home: a typed
+// search, rows marked with the pointer, Escape, the bulk delete through the confirmation modal,
+// and an export through the save panel. Grabs go to the build folder.
+
+#include "app/Application.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "platform/Platform.h"
+#include "platform/audiofile/AudioFile.h"
+#include "platform/mail/sim/SimMail.h"
+#include "stores/ConfirmCenter.h"
+#include "support/ManualScheduler.h"
+#include "support/TestEnvironment.h"
+#include "views/start/StartPageModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_StartPageDesktopTest {
+
+using namespace std::chrono_literals;
+
+QQuickItem* item(QQuickWindow* window, const QString& name) {
+    std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == name && at->isVisible())
+            return at;
+        for (QQuickItem* child : at->childItems()) {
+            if (QQuickItem* found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(window->contentItem());
+}
+
+QPoint centreOf(QQuickItem* it) {
+    return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+}
+
+void grab(QQuickWindow* window, const QString& name) {
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("start-page"));
+    QDir().mkpath(dir);
+    scheduler().pumpUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
+
+} // namespace detail_StartPageDesktopTest
+
+TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
+    using namespace detail_StartPageDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    HistoryStore& history = app.history();
+    const WallTime now = Scheduler::current().clock().wall();
+    const char* texts[] = {"Bitte schick mir den Bericht bis Freitag.", "Termin mit der Ärztin verschoben.",
+                           "Einkaufsliste: Brot, Käse, Äpfel.", "Die Präsentation ist fertig.",
+                           "Ruf mich morgen früh an."};
+    const std::shared_ptr<AudioFiles> files = app.platform().audioFiles;
+    for (int i = 0; i < 5; ++i) {
+        HistoryStore::DictationInput in;
+        in.rawText = QString::fromUtf8(texts[i]);
+        in.finalText = in.rawText;
+        in.durationSeconds = 4.2 + i * 13;
+        in.createdAt = now - std::chrono::hours(9 * i);
+        if (i == 0) {
+            const QString url = history.audioStore().makeCaptureURL(std::nullopt);
+            auto writer = files->createForWriting(url, AudioFileSettings{});
+            std::vector<float> samples(16000, 0.1f);
+            ASSERT_TRUE((*writer)->write(samples.data(), 16000));
+            writer->reset();
+            in.sourceRecording = url;
+        }
+        history.recordDictation(in);
+        scheduler().settle();
+    }
+    ASSERT_EQ(history.recent().size(), 5u);
+
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    StartPageModel& page = app.startPageModel();
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("historyList")) != nullptr; }));
+    const QStringList ids = page.entryIDs();
+    ASSERT_EQ(ids.size(), 5);
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("mark-") + ids[0]) != nullptr; }));
+    grab(window, QStringLiteral("full-light"));
+
+    // A typed search narrows the list to the match.
+    QQuickItem* search = item(window, QStringLiteral("historySearch"));
+    ASSERT_NE(search, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(search));
+    for (const char key : {'T', 'e', 'r', 'm', 'i', 'n'})
+        QTest::keyClick(window, key);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.searchText() == QStringLiteral("Termin"); }));
+    scheduler().advance(HistoryStore::kSearchDebounce + 10ms);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 1; }));
+    grab(window, QStringLiteral("search-light"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(search));
+    QTest::keyClick(window, Qt::Key_End);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(window, Qt::Key_Backspace);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.searchText().isEmpty(); }))
+        << page.searchText().toStdString();
+    scheduler().advance(HistoryStore::kSearchDebounce + 10ms);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 5; })) << page.rowCount();
+    window->contentItem()->forceActiveFocus();
+
+    // Marks with the pointer; Escape clears them.
+    for (int i : {0, 2}) {
+        QQuickItem* mark = nullptr;
+        ASSERT_TRUE(
+            scheduler().pumpUntil([&] { return (mark = item(window, QStringLiteral("mark-") + ids[i])); }));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(mark));
+    }
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return history.selectedIDs().size() == 2; }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("bulkDelete")) != nullptr; }));
+    grab(window, QStringLiteral("selection-light"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return history.selectedIDs().isEmpty(); }));
+
+    // Marked again and deleted through the modal: the rows leave the database.
+    for (int i : {1, 2}) {
+        QQuickItem* mark = nullptr;
+        ASSERT_TRUE(
+            scheduler().pumpUntil([&] { return (mark = item(window, QStringLiteral("mark-") + ids[i])); }));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(mark));
+    }
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return history.selectedIDs().size() == 2; }));
+    QQuickItem* bulk = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return (bulk = item(window, QStringLiteral("bulkDelete"))); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(bulk));
+    QQuickItem* confirm = nullptr;
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (confirm = item(window, QStringLiteral("confirmAction"))); }));
+    grab(window, QStringLiteral("confirm-light"));
+    // Escape while the confirmation is open closes the confirmation and keeps the marks.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.confirmCenter().request(); }));
+    EXPECT_EQ(history.selectedIDs().size(), 2);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(bulk));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (confirm = item(window, QStringLiteral("confirmAction"))); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(confirm));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 3; }));
+    history.reloadRecent();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return history.recent().size() == 3u; }));
+    EXPECT_EQ(page.entryIDs(), (QStringList{ids[0], ids[3], ids[4]}));
+
+    // Export through the save panel: the hover actions of the first row, the menu, its export.
+    auto* panel = dynamic_cast<sim::SimSavePanel*>(app.platform().savePanel.get());
+    ASSERT_NE(panel, nullptr);
+    const QString target = makeTempDir() + QStringLiteral("/bericht.m4a");
+    panel->answer = target;
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (row = item(window, QStringLiteral("text-") + ids[0])); }));
+    QTest::mouseMove(window, centreOf(row));
+    QQuickItem* more = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        more = item(window, QStringLiteral("more-") + ids[0]);
+        return more && more->opacity() > 0.99;
+    }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(more));
+    QQuickItem* exportEntry = nullptr;
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (exportEntry = item(window, QStringLiteral("menu-export"))); }));
+    grab(window, QStringLiteral("menu-light"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(exportEntry));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return QFile::exists(target); }))
+        << panel->suggestedNames.size() << " " << page.menuRowID().toStdString();
+    QFile kept(app.history().audioStore().audioDirectory().value() + QLatin1Char('/') + ids[0] +
+               QStringLiteral(".m4a"));
+    QFile exported(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), exported.readAll());
+    ASSERT_EQ(panel->suggestedNames.size(), 1u);
+    EXPECT_TRUE(panel->suggestedNames[0].startsWith(QStringLiteral("ZelvanVoice-Diktat-")));
+
+    // A kept recording of an interrupted dictation joins the list with its status line.
+    AudioFileStore::RecoveryCandidate candidate;
+    candidate.url = history.audioStore().makeCaptureURL(std::nullopt);
+    candidate.estimatedSeconds = 42.5;
+    candidate.createdAt = now + std::chrono::minutes(5);
+    history.recovery().add(candidate, QStringLiteral("RECOVERY-1"), QString(), false);
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("status-RECOVERY-1")) != nullptr; }));
+    EXPECT_EQ(page.entryIDs().first(), QStringLiteral("RECOVERY-1"));
+    grab(window, QStringLiteral("recovery-light"));
+
+    app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    scheduler().settle();
+    grab(window, QStringLiteral("full-dark"));
+    app.stop();
+}
+
+} // namespace zv::test
