@@ -28,6 +28,7 @@
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
+#include "views/settings/SettingsViewModels.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -404,6 +405,7 @@ void Application::start() {
 
     // The front end last: it binds to the stores, and goes first at the end.
     startViews();
+    startSettingsViews();
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
@@ -497,6 +499,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
             {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))},
+            {QStringLiteral("settingsViews"),
+             QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
             {QStringLiteral("writingStyle"),
              QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
@@ -511,6 +515,28 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
             {QStringLiteral("noticeReport"),
              QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))}};
+    if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
+        const auto object = [](QObject* o) { return QVariant::fromValue(o); };
+        const SettingsViewModels& views = *settingsViews_;
+        if (viewFile == QLatin1String("settings/SettingsLayer.qml"))
+            return {{QStringLiteral("views"), object(settingsViews_.get())}};
+        if (viewFile == QLatin1String("settings/StartSichtbarkeitPage.qml"))
+            return {{QStringLiteral("model"), object(views.startVisibility())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/DatenschutzPage.qml"))
+            return {{QStringLiteral("model"), object(views.privacy())},
+                    {QStringLiteral("permissions"), object(views.permissions())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/BerechtigungenSection.qml"))
+            return {{QStringLiteral("model"), object(views.permissions())}};
+        if (viewFile == QLatin1String("settings/AllgemeinPage.qml"))
+            return {{QStringLiteral("model"), object(views.general())},
+                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
+                    {QStringLiteral("languages"), object(views.languages())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/AudioEingangPage.qml"))
+            return {{QStringLiteral("model"), object(views.audioInput())}};
+    }
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};

@@ -68,6 +68,7 @@ class DictionaryPageModel;
 class LiveTranslationModel;
 class EnhancementModel;
 class MainWindowModel;
+class SettingsViewModels;
 class WritingStyleModel;
 struct ApplicationSeamSet;
 class NativeNotificationEscalator;
@@ -285,6 +286,8 @@ public:
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
     MainWindowModel& mainWindowModel() { return *mainWindowModel_; }
+    // The settings layer's and its pages' models.
+    SettingsViewModels& settingsViews() { return *settingsViews_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
@@ -335,6 +338,8 @@ private:
     void startShell();
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
+    // The settings layer and its pages.
+    void startSettingsViews();
     void startFloatingTooltip();
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
@@ -439,6 +444,7 @@ private:
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;
+    std::unique_ptr<SettingsViewModels> settingsViews_;
     std::unique_ptr<WritingStyleModel> writingStyleModel_;
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;

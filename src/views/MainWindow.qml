@@ -14,6 +14,8 @@ ApplicationWindow {
     required property ConfirmModalModel confirm
     // The sidebar, the selected page, the settings layer and the notices above the pages.
     required property MainWindowModel model
+    // The settings layer's and its pages' models.
+    required property SettingsViewModels settingsViews
     required property SettingMarks marks
     required property WritingStyleModel writingStyle
     required property EnhancementModel enhancement
@@ -277,6 +279,9 @@ ApplicationWindow {
 
         anchors.fill: parent
         active: window.model.settingsOpen
+        sourceComponent: SettingsLayer {
+            views: window.settingsViews
+        }
         onOpenCountChanged: {
             if (settingsLayer.active) {
                 settingsLayer.active = false;
