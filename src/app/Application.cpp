@@ -25,10 +25,12 @@
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
+#include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
 #include "views/settings/SettingsViewModels.h"
+#include "views/settings/ModuleSettingsModel.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -406,6 +408,7 @@ void Application::start() {
     // The front end last: it binds to the stores, and goes first at the end.
     startViews();
     startSettingsViews();
+    startModuleViews();
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
@@ -513,8 +516,10 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
             {QStringLiteral("commands"),
              QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
-            {QStringLiteral("noticeReport"),
-             QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))}};
+            {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
+            {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
+            {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
+            {QStringLiteral("settingsViews"), QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))}};
     if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
         const auto object = [](QObject* o) { return QVariant::fromValue(o); };
         const SettingsViewModels& views = *settingsViews_;
@@ -536,6 +541,28 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                     {QStringLiteral("marks"), object(views.marks())}};
         if (viewFile == QLatin1String("settings/AudioEingangPage.qml"))
             return {{QStringLiteral("model"), object(views.audioInput())}};
+    }
+    if (viewFile.startsWith(QLatin1String("settings/")) && moduleViews_) {
+        const auto pickers = QVariant::fromValue(static_cast<QObject*>(moduleViews_->first()));
+        if (viewFile == QLatin1String("settings/ModuleSettingsPage.qml"))
+            return {
+                {QStringLiteral("pickers"), pickers},
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+        if (viewFile == QLatin1String("settings/DictationDeviceKeyTable.qml"))
+            return {{QStringLiteral("rows"), QVariantList{}}};
+        if (viewFile.startsWith(QLatin1String("settings/Module")) &&
+            viewFile.endsWith(QLatin1String("Picker.qml")))
+            return {{QStringLiteral("pickers"), pickers}};
+    }
+    if (viewFile.startsWith(QLatin1String("module-setup/")) && moduleSetup_) {
+        static const QStringList withCard{
+            QStringLiteral("ModuleSetupCard.qml"),      QStringLiteral("SetupStepFrame.qml"),
+            QStringLiteral("SetupWelcomePage.qml"),     QStringLiteral("SetupPlacePage.qml"),
+            QStringLiteral("SetupPunctuationPage.qml"), QStringLiteral("SetupFieldsPage.qml"),
+            QStringLiteral("SetupVocabularyPage.qml"),  QStringLiteral("SetupDonePage.qml")};
+        if (withCard.contains(viewFile.section(QLatin1Char('/'), -1)))
+            return {
+                {QStringLiteral("card"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_->card()))}};
     }
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),

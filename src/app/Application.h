@@ -69,6 +69,8 @@ class LiveTranslationModel;
 class EnhancementModel;
 class MainWindowModel;
 class SettingsViewModels;
+class ModuleSetupPresenter;
+class ModuleViews;
 class WritingStyleModel;
 struct ApplicationSeamSet;
 class NativeNotificationEscalator;
@@ -251,6 +253,9 @@ public:
     AssistantSessionController& assistant() { return *assistant_; }
     // The one confirmation dialog of the main window.
     ConfirmCenter& confirmCenter() { return *confirmCenter_; }
+    // The settings pages of the content modules, and the setup card the router asks for.
+    ModuleViews& moduleViews() { return *moduleViews_; }
+    ModuleSetupPresenter& moduleSetup() { return *moduleSetup_; }
 
     // The shell: the application's delegate, the status menu and the one-time wiring of the stores.
     AppDelegate& appDelegate() { return *appDelegate_; }
@@ -340,6 +345,8 @@ private:
     void startViews();
     // The settings layer and its pages.
     void startSettingsViews();
+    // The content modules' settings pages and the main window's slot for a module's setup card.
+    void startModuleViews();
     void startFloatingTooltip();
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
@@ -445,6 +452,8 @@ private:
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;
     std::unique_ptr<SettingsViewModels> settingsViews_;
+    std::unique_ptr<ModuleViews> moduleViews_;
+    std::unique_ptr<ModuleSetupPresenter> moduleSetup_;
     std::unique_ptr<WritingStyleModel> writingStyleModel_;
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;

@@ -22,6 +22,7 @@
 #include "stores/AppRouter.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace zv {
 
@@ -283,6 +284,11 @@ void ApplicationNavigation::showTranslation() {
     if (router_)
         router_->showPage(MainDestination::uebersetzung);
     showMainWindow();
+}
+
+bool ApplicationFrontApp::applicationActive() const {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void ApplicationNavigation::showModuleSetup(const QString& slug) {

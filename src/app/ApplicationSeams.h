@@ -63,6 +63,8 @@ public:
     void prewarmContext() override;
     void releaseContextWarmup() override;
     void restoreWokenApps() override;
+    // This application has the keyboard focus of the desktop.
+    bool applicationActive() const override;
     std::optional<UserInputSnapshot> inputSnapshot() const override;
     std::optional<DictationConfig::Inputs> dictationInputs() const override;
     bool relaunchApp() override;

@@ -608,6 +608,10 @@ public:
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
+    // The module of a running setup practice: while set and the application is active, a
+    // dictation that starts uses that module's specialty language.
+    const std::optional<QString>& practiceModuleSlug() const { return current_.practiceModuleSlug; }
+    void setPracticeModuleSlug(std::optional<QString> slug) { current_.practiceModuleSlug = std::move(slug); }
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();

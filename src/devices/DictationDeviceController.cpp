@@ -226,6 +226,10 @@ void DictationDeviceController::refreshState() {
         eventModeProblem_ = problem;
         Q_EMIT eventModeProblemChanged();
     }
+    if (auto products = connectedProducts(); products != lastProducts_) {
+        lastProducts_ = std::move(products);
+        Q_EMIT connectedProductsChanged();
+    }
 }
 
 } // namespace zv

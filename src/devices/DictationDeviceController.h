@@ -74,6 +74,8 @@ Q_SIGNALS:
     void modelLabelChanged();
     void eventModeProblemChanged();
     void recordPressCountChanged();
+    // The list of connected products changed (a device came or went, or reported its product).
+    void connectedProductsChanged();
 
 private:
     void wire(const std::shared_ptr<DictationDeviceDriver>& driver);
@@ -87,6 +89,7 @@ private:
     std::optional<QString> modelLabel_;
     bool eventModeProblem_ = false;
     qint64 recordPressCount_ = 0;
+    std::vector<DictationDeviceProduct> lastProducts_;
     std::map<const DictationDeviceDriver*, DictationDeviceClass> connectedClass_;
     std::set<const DictationDeviceDriver*> connectedNow_;
     std::set<const DictationDeviceDriver*> modeProblemReported_;

@@ -94,8 +94,17 @@ public:
         Q_EMIT settingsOpenCountChanged();
         setSettingsCategory(std::move(category));
     }
-    void setUpModule(const QString& slug) {
-        moduleSetupRequest_ = ModuleSetupRequest{slug, true, QUuid::createUuid()};
+    void setUpModule(const QString& slug) { requestModuleSetup(slug, true); }
+    // A new request (a new id) for the setup card of the module `slug`.
+    void requestModuleSetup(const QString& slug, bool withWelcome) {
+        moduleSetupRequest_ = ModuleSetupRequest{slug, withWelcome, QUuid::createUuid()};
+        Q_EMIT moduleSetupRequestChanged();
+    }
+    // The card of the request was closed.
+    void clearModuleSetupRequest() {
+        if (!moduleSetupRequest_)
+            return;
+        moduleSetupRequest_.reset();
         Q_EMIT moduleSetupRequestChanged();
     }
 

@@ -23,6 +23,9 @@ ApplicationWindow {
     required property AccountPageModel account
     required property LiveTranslationModel translation
     required property CommandReferenceModel commands
+    // The content modules' settings pages and the slot of a module's setup card.
+    required property ModuleViews modules
+    required property ModuleSetupPresenter moduleSetup
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -281,11 +284,39 @@ ApplicationWindow {
         active: window.model.settingsOpen
         sourceComponent: SettingsLayer {
             views: window.settingsViews
+            modules: window.modules
         }
         onOpenCountChanged: {
             if (settingsLayer.active) {
                 settingsLayer.active = false;
                 settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
+            }
+        }
+    }
+
+    // The setup card of a content module, over a dimmed window that swallows clicks beside it;
+    // every card opened starts afresh.
+    Loader {
+        objectName: "moduleSetupSlot"
+        anchors.fill: parent
+        z: 900
+        active: window.moduleSetup.shown
+
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.2
+
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+
+            ModuleSetupCard {
+                anchors.centerIn: parent
+                card: window.moduleSetup.card
             }
         }
     }

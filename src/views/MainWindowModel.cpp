@@ -186,6 +186,20 @@ void MainWindowModel::openSettings() {
     router_.openSettings(SettingsCategory{});
 }
 
+QString MainWindowModel::settingsModuleSlug() const {
+    const auto& category = router_.settingsCategory();
+    return category && category->kind == SettingsCategory::Kind::module ? category->moduleSlug : QString();
+}
+
+void MainWindowModel::showSettingsCategory(const QString& category) {
+    const QMetaEnum kinds = QMetaEnum::fromType<SettingsCategory::Kind>();
+    bool ok = false;
+    const int kind = kinds.keyToValue(category.toLatin1().constData(), &ok);
+    if (!ok || SettingsCategory::Kind(kind) == SettingsCategory::Kind::module)
+        return;
+    router_.setSettingsCategory(SettingsCategory{SettingsCategory::Kind(kind), {}});
+}
+
 void MainWindowModel::closeSettings() {
     router_.setSettingsCategory(std::nullopt);
 }

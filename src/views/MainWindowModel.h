@@ -46,6 +46,8 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(double noticeTopInset READ noticeTopInset NOTIFY insetChanged)
     Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY settingsChanged)
     Q_PROPERTY(int settingsOpenCount READ settingsOpenCount NOTIFY settingsChanged)
+    // The module whose page the settings layer shows; empty for the other categories.
+    Q_PROPERTY(QString settingsModuleSlug READ settingsModuleSlug NOTIFY settingsChanged)
     Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged)
     Q_PROPERTY(QString accessibilityMessage READ accessibilityMessage CONSTANT)
     Q_PROPERTY(bool updateReady READ updateReady NOTIFY updateChanged)
@@ -71,6 +73,7 @@ public:
     double noticeTopInset() const;
     bool settingsOpen() const { return router_.settingsCategory().has_value(); }
     int settingsOpenCount() const { return static_cast<int>(router_.settingsOpenCount()); }
+    QString settingsModuleSlug() const;
     bool needsAccessibility() const;
     QString accessibilityMessage() const;
     bool updateReady() const;
@@ -83,6 +86,8 @@ public:
     // The settings row and the pages' action: count up, then the category ("allgemein").
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void closeSettings();
+    // A page's request to show another category of the open settings ("audioEingang", "tester", …).
+    Q_INVOKABLE void showSettingsCategory(const QString& category);
     // What any page calls to show every voice command; the dialog's close and the dimmed area
     // hide it.
     Q_INVOKABLE void openCommandReference() { setCommandReferenceShown(true); }

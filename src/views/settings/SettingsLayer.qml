@@ -11,6 +11,8 @@ Item {
     id: overlay
 
     required property SettingsViewModels views
+    // The content modules' page models; without them a module category shows an empty page.
+    property ModuleViews modules: null
     readonly property SettingsLayerModel model: overlay.views.layer
 
     Component.onCompleted: overlay.model.begin()
@@ -161,6 +163,8 @@ Item {
                     return startPage;
                 case "datenschutzBackup":
                     return privacyPage;
+                case "module":
+                    return overlay.modules ? modulePage : null;
                 default:
                     return null;
                 }
@@ -223,6 +227,21 @@ Item {
             leftPadding: 48
             rightPadding: 56
             bottomPadding: 32
+        }
+    }
+
+    Component {
+        id: modulePage
+
+        ModuleSettingsPage {
+            objectName: "moduleSettingsPage"
+            pickers: overlay.modules.model(overlay.model.moduleSlug)
+            marks: overlay.views.marks
+            topPadding: 60
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+            onOpenCategory: category => overlay.model.select(category)
         }
     }
 }

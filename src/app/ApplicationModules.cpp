@@ -1,0 +1,82 @@
+// The views of the content modules: one settings page model per module, and the presenter of a
+// module's setup card in the main window, with the dictation controller's side of its practice.
+
+#include "app/Application.h"
+
+#include "audio/AudioInputDevices.h"
+#include "controller/DictationController.h"
+#include "devices/DictationDeviceController.h"
+#include "session/DictationSession.h"
+#include "shell/PrivacyPanes.h"
+#include "stores/AppRouter.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/DictionaryStore.h"
+#include "stores/SettingsStore.h"
+#include "views/module-setup/ModuleSetupPresenter.h"
+#include "views/settings/ModuleSettingsModel.h"
+
+#include <QGuiApplication>
+
+namespace zv {
+
+void Application::startModuleViews() {
+    moduleViews_ = std::make_unique<ModuleViews>(ModuleViewStores{settings_.get(), confirmCenter_.get(),
+                                                                  router_.get(), devices_.get(),
+                                                                  controller_.get(), inputDevices_.get()});
+    const QPointer<DictationController> controller(controller_.get());
+    SetupPractice practice;
+    practice.practiceSlug = [controller]() -> std::optional<QString> {
+        return controller ? controller->practiceModuleSlug() : std::nullopt;
+    };
+    practice.setPracticeSlug = [controller](std::optional<QString> slug) {
+        if (controller)
+            controller->setPracticeModuleSlug(std::move(slug));
+    };
+    practice.setDemoUnlocked = [controller](bool unlocked) {
+        if (controller)
+            controller->setOnboardingDemoUnlocked(unlocked);
+    };
+    practice.needsAccessibility = [controller] { return controller && controller->needsAccessibility(); };
+    practice.applicationActive = [controller] {
+        return controller && controller->seams().frontApp->applicationActive();
+    };
+    practice.requestAccessibility = [this] {
+        // Asking for the trust lets the system list the app; the answer itself is not needed.
+        if (platform_.accessibility)
+            (void)platform_.accessibility->isProcessTrusted();
+        if (platform_.privacy)
+            openAccessibilityPrivacySettings(*platform_.privacy);
+    };
+    auto card = std::make_unique<ModuleSetupCardModel>(*settings_, dictionary_.get(), devices_.get(),
+                                                       moduleViews_.get(), std::move(practice));
+    ModuleSetupCardModel* cardModel = card.get();
+    moduleSetup_ = std::make_unique<ModuleSetupPresenter>(*router_, std::move(card));
+
+    std::vector<QMetaObject::Connection> connections;
+    if (controller_)
+        connections.push_back(QObject::connect(controller_.get(),
+                                               &DictationController::needsAccessibilityChanged, cardModel,
+                                               &ModuleSetupCardModel::accessibilityChanged));
+    if (dictationSession_) {
+        const std::weak_ptr<DictationSession> session = dictationSession_;
+        connections.push_back(QObject::connect(dictationSession_.get(), &DictationSession::lastResultChanged,
+                                               cardModel, [cardModel, session] {
+                                                   if (const auto s = session.lock())
+                                                       cardModel->practiceResultArrived(s->lastResult());
+                                               }));
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connections.push_back(QObject::connect(gui, &QGuiApplication::applicationStateChanged, cardModel,
+                                               [cardModel](Qt::ApplicationState state) {
+                                                   cardModel->applicationActiveChanged(state ==
+                                                                                       Qt::ApplicationActive);
+                                               }));
+    started(QStringLiteral("module views"), [this, connections] {
+        for (const auto& c : connections)
+            QObject::disconnect(c);
+        moduleSetup_.reset();
+        moduleViews_.reset();
+    });
+}
+
+} // namespace zv
