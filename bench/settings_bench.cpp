@@ -1,8 +1,18 @@
-// Loading the settings store at start from a defaults file that holds every setting.
+// Loading the settings store at start from a defaults file that holds every setting; and in the
+// settings layer of the real main window, a category click to its next frame for each category
+// against an empty page in the same run (goal: at most 3×, p95 at most 100 ms).
 
+#include "BenchStats.h"
+
+#include "app/Application.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/UserDefaults.h"
+#include "stores/AppRouter.h"
 #include "stores/SettingsStore.h"
+#include "views/settings/SettingsViewModels.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -120,3 +130,45 @@ static void BM_SettingsStoreLoadFromFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SettingsStoreLoadFromFile)->Unit(benchmark::kMicrosecond);
+
+// A sidebar click's work: the layer switches its category, the page is built, the frame drawn.
+static void BM_SettingsCategoryToNextFrame(benchmark::State& state) {
+    using namespace zv;
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    if (!app.showMainWindow())
+        qFatal("settings_bench: no main window");
+    QQuickWindow* window = app.mainWindow();
+    app.router().openSettings(SettingsCategory{});
+    SettingsLayerModel& layer = *app.settingsViews().layer();
+    const QStringList categories{QStringLiteral("allgemein"), QStringLiteral("startSichtbarkeit"),
+                                 QStringLiteral("audioEingang"), QStringLiteral("datenschutzBackup"),
+                                 QStringLiteral("agentModus")};
+    // A module slug the catalogue lacks shows the empty page area.
+    const QString empty = QStringLiteral("module:leer");
+    const auto show = [&](const QString& category) {
+        const auto start = std::chrono::steady_clock::now();
+        layer.select(category);
+        benchmark::DoNotOptimize(window->grabWindow().constBits());
+        const double ms = bench::millisecondsSince(start);
+        QCoreApplication::processEvents();
+        return ms;
+    };
+    std::vector<double> pages, emptyPages;
+    for (const QString& category : categories)
+        show(category); // warm-up: each page's file compiled once
+    for (auto _ : state) {
+        for (int round = 0; round < 10; ++round) {
+            for (const QString& category : categories) {
+                pages.push_back(show(category));
+                emptyPages.push_back(show(empty));
+            }
+        }
+    }
+    state.counters["pages_p50_ms"] = bench::percentile(pages, 0.5);
+    state.counters["pages_p95_ms"] = bench::percentile(pages, 0.95);
+    state.counters["empty_p50_ms"] = bench::percentile(emptyPages, 0.5);
+    state.counters["empty_p95_ms"] = bench::percentile(emptyPages, 0.95);
+    state.counters["ratio_p50"] = bench::percentile(pages, 0.5) / bench::percentile(emptyPages, 0.5);
+    app.stop();
+}
+BENCHMARK(BM_SettingsCategoryToNextFrame)->Iterations(1)->Unit(benchmark::kMillisecond);

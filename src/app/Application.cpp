@@ -35,6 +35,7 @@
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
+#include "views/settings/SettingsViewModels.h"
 #include "views/settings/ModuleSettingsModel.h"
 
 #include "agent/AgentInboxStore.h"
@@ -412,6 +413,7 @@ void Application::start() {
 
     // The front end last: it binds to the stores, and goes first at the end.
     startViews();
+    startSettingsViews();
     startModuleViews();
     startOnboarding();
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
@@ -507,6 +509,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))},
             {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(confirmModal_.get()))},
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))},
+            {QStringLiteral("settingsViews"),
+             QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))},
             {QStringLiteral("writingStyle"),
              QVariant::fromValue(static_cast<QObject*>(writingStyleModel_.get()))},
@@ -525,7 +529,30 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
             {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
             {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
-            {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))}};
+            {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
+            {QStringLiteral("settingsViews"), QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))}};
+    if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
+        const auto object = [](QObject* o) { return QVariant::fromValue(o); };
+        const SettingsViewModels& views = *settingsViews_;
+        if (viewFile == QLatin1String("settings/SettingsLayer.qml"))
+            return {{QStringLiteral("views"), object(settingsViews_.get())}};
+        if (viewFile == QLatin1String("settings/StartSichtbarkeitPage.qml"))
+            return {{QStringLiteral("model"), object(views.startVisibility())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/DatenschutzPage.qml"))
+            return {{QStringLiteral("model"), object(views.privacy())},
+                    {QStringLiteral("permissions"), object(views.permissions())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/BerechtigungenSection.qml"))
+            return {{QStringLiteral("model"), object(views.permissions())}};
+        if (viewFile == QLatin1String("settings/AllgemeinPage.qml"))
+            return {{QStringLiteral("model"), object(views.general())},
+                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
+                    {QStringLiteral("languages"), object(views.languages())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/AudioEingangPage.qml"))
+            return {{QStringLiteral("model"), object(views.audioInput())}};
+    }
     if (viewFile.startsWith(QLatin1String("settings/")) && moduleViews_) {
         const auto pickers = QVariant::fromValue(static_cast<QObject*>(moduleViews_->first()));
         if (viewFile == QLatin1String("settings/ModuleSettingsPage.qml"))

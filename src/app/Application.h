@@ -75,6 +75,7 @@ class StartPageModel;
 class LiveTranslationModel;
 class EnhancementModel;
 class MainWindowModel;
+class SettingsViewModels;
 class ModuleSetupPresenter;
 class ModuleViews;
 class WritingStyleModel;
@@ -299,6 +300,8 @@ public:
     MainWindowModel& mainWindowModel() { return *mainWindowModel_; }
     StartPageModel& startPageModel() { return *startPageModel_; }
     HeroModel& heroModel() { return *heroModel_; }
+    // The settings layer's and its pages' models.
+    SettingsViewModels& settingsViews() { return *settingsViews_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     // The services of the first run's microphone, key and practice pages.
@@ -355,6 +358,8 @@ private:
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
     void startOnboardingSteps();
+    // The settings layer and its pages.
+    void startSettingsViews();
     // The content modules' settings pages and the main window's slot for a module's setup card.
     void startModuleViews();
     void startOnboarding();
@@ -463,6 +468,7 @@ private:
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;
+    std::unique_ptr<SettingsViewModels> settingsViews_;
     std::unique_ptr<ModuleViews> moduleViews_;
     std::unique_ptr<ModuleSetupPresenter> moduleSetup_;
     std::unique_ptr<WritingStyleModel> writingStyleModel_;

@@ -8,6 +8,7 @@
 #include "platform/relaunch/Relauncher.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "views/notices/NoticeReport.h"
 
 namespace zv {
 
@@ -18,10 +19,17 @@ void Application::startLanguageRestart() {
     auto relaunch = [this, alive] {
         if (!*alive || !platform_.relauncher)
             return;
-        UILanguage::relaunchApp(*platform_.relauncher, [this, alive] {
+        const bool started = UILanguage::relaunchApp(*platform_.relauncher, [this, alive] {
             if (*alive)
                 requestTerminate();
         });
+        // The choice stays recorded for the next start; the user learns why nothing happened.
+        if (!started && noticeReport_ && noticeReport_->post)
+            noticeReport_->post(NoticeReport::makeEvent(
+                QObject::tr("Neustart nicht möglich"),
+                QObject::tr("Die Anzeigesprache wird beim nächsten Start von %1 übernommen.")
+                    .arg(DiagnosticsExport::appDisplayName()),
+                NotificationRootCause::relaunchFailed, NotificationSeverity::warning, ZVIcon::warn));
     };
     QPointer<SettingsStore> settings(settings_.get());
     QPointer<ConfirmCenter> confirm(confirmCenter_.get());

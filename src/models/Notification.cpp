@@ -12,7 +12,7 @@ namespace zv {
 
 namespace detail_Notification {
 
-constexpr std::array<const char16_t*, 39> kRootCauseNames{
+constexpr std::array<const char16_t*, 40> kRootCauseNames{
     u"offline",
     u"connectionLost",
     u"connectionDropped",
@@ -52,6 +52,7 @@ constexpr std::array<const char16_t*, 39> kRootCauseNames{
     u"feedbackPrompt",
     u"audioExportFailed",
     u"updateCheck",
+    u"relaunchFailed",
 };
 
 QString tr(const char* german) {

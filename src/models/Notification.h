@@ -59,11 +59,12 @@ enum class NotificationRootCause {
     feedbackPrompt,
     audioExportFailed,
     updateCheck,
+    relaunchFailed,
 };
 QString toRaw(NotificationRootCause cause);
 template <> struct RawCases<NotificationRootCause> {
     static constexpr auto all = [] {
-        std::array<NotificationRootCause, 39> causes{};
+        std::array<NotificationRootCause, 40> causes{};
         for (std::size_t i = 0; i < causes.size(); ++i)
             causes[i] = static_cast<NotificationRootCause>(i);
         return causes;

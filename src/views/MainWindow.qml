@@ -14,6 +14,8 @@ ApplicationWindow {
     required property ConfirmModalModel confirm
     // The sidebar, the selected page, the settings layer and the notices above the pages.
     required property MainWindowModel model
+    // The settings layer's and its pages' models.
+    required property SettingsViewModels settingsViews
     required property SettingMarks marks
     required property WritingStyleModel writingStyle
     required property EnhancementModel enhancement
@@ -297,43 +299,14 @@ ApplicationWindow {
 
         anchors.fill: parent
         active: window.model.settingsOpen
-        sourceComponent: window.model.settingsModuleSlug !== "" ? moduleSettingsHost : null
+        sourceComponent: SettingsLayer {
+            views: window.settingsViews
+            modules: window.modules
+        }
         onOpenCountChanged: {
             if (settingsLayer.active) {
                 settingsLayer.active = false;
                 settingsLayer.active = Qt.binding(() => window.model.settingsOpen);
-            }
-        }
-    }
-
-    // A module's settings page over the window while the settings name that module.
-    Component {
-        id: moduleSettingsHost
-
-        Item {
-            ZVNeutralWindowField {
-                anchors.fill: parent
-            }
-
-            ZVButton {
-                objectName: "settingsBack"
-                x: 16
-                y: 16
-                variant: ZVButtonStyle.Text
-                size: ZVButtonStyle.Md
-                text: qsTr("Zurück")
-                onClicked: window.model.closeSettings()
-            }
-
-            ModuleSettingsPage {
-                objectName: "moduleSettingsPage"
-                x: 232 + 48
-                y: window.model.pageTopInset
-                width: parent.width - x - 56
-                height: parent.height - y
-                pickers: window.modules.model(window.model.settingsModuleSlug)
-                marks: window.marks
-                onOpenCategory: category => window.model.showSettingsCategory(category)
             }
         }
     }

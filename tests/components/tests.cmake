@@ -14,6 +14,7 @@ if(NOT TARGET test_components_desktop)
                                            ${dir}/desktop/MainWindowDesktopTest.cpp
                                            ${dir}/desktop/StartPageDesktopTest.cpp
                                            ${dir}/desktop/NoticePanelDesktopTest.cpp
+                                           ${dir}/desktop/SettingsDesktopTest.cpp
                                            ${dir}/desktop/ModuleViewsDesktopTest.cpp)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZV_DESKTOP_TEST_XCB REQUIRED IMPORTED_TARGET xcb)

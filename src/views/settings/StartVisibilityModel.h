@@ -1,0 +1,54 @@
+#pragma once
+// "Start & Sichtbarkeit": whether the program starts at login, and whether its task-bar entry and
+// its status icon are hidden. At most one of the two icons is hidden: hiding one brings the other
+// back. The icon settings are plain user defaults that the delegate reads; after each change the
+// delegate applies them at once. The login switch shows what the login item reads back.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace zv {
+
+class LoginItem;
+class UserDefaults;
+
+class StartVisibilityModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the start and visibility page's model")
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool hideDockIcon READ hideDockIcon NOTIFY iconsChanged)
+    // The negation of settings.menuBarIconVisible (missing counts as visible).
+    Q_PROPERTY(bool hideMenuBarIcon READ hideMenuBarIcon NOTIFY iconsChanged)
+
+public:
+    // `applyIcons`: the delegate's reconcile of the dock setting, its status item and its
+    // activation policy (first attempt), in that order; unset without a delegate.
+    StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, std::function<void()> applyIcons);
+
+    bool launchAtLogin() const { return launchAtLogin_; }
+    bool hideDockIcon() const;
+    bool hideMenuBarIcon() const;
+
+    // Reads the login item again: when the page comes on screen and when the program becomes active.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
+    Q_INVOKABLE void setHideDockIcon(bool hide);
+    Q_INVOKABLE void setHideMenuBarIcon(bool hide);
+
+Q_SIGNALS:
+    void launchAtLoginChanged();
+    void iconsChanged();
+
+private:
+    void setLaunchAtLoginState(bool enabled);
+
+    UserDefaults& defaults_;
+    LoginItem& loginItem_;
+    std::function<void()> applyIcons_;
+    bool launchAtLogin_ = false;
+};
+
+} // namespace zv

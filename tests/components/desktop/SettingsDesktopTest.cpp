@@ -1,0 +1,218 @@
+// The settings layer on a real X11 desktop with a real defaults file and a real autostart folder
+// in the test's home: every category is opened by clicking its sidebar row and grabbed to PNG in
+// light and dark, start at login is switched on, a stricter retention is confirmed in the modal
+// (old dictations leave the history database), a shortcut is recorded and the interface language
+// is switched and restarted through the simulated relauncher.
+
+#include "XInput.h"
+#include "app/Application.h"
+#include "components/HotkeyRecorderModel.h"
+#include "foundation/UserDefaults.h"
+#include "history/HistoryStore.h"
+#include "platform/relaunch/sim/SimRelauncher.h"
+#include "stores/AppRouter.h"
+#include "stores/SettingsKeys.h"
+#include "stores/SettingsStore.h"
+#include "support/ManualScheduler.h"
+#include "support/TestEnvironment.h"
+#include "views/settings/SettingsViewModels.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_SettingsDesktopTest {
+
+using namespace std::chrono_literals;
+
+// The first visible item of that name below `from` (the window's root when none).
+QQuickItem* item(QQuickWindow* window, const QString& name, QQuickItem* from = nullptr) {
+    std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == name && at->isVisible())
+            return at;
+        for (QQuickItem* child : at->childItems()) {
+            if (QQuickItem* found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(from ? from : window->contentItem());
+}
+
+QPoint centreOf(QQuickItem* it) {
+    return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+}
+
+} // namespace detail_SettingsDesktopTest
+
+TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop) {
+    using namespace detail_SettingsDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    // The login item is the real autostart entry (in the test's own configuration folder); the
+    // rest is simulated, the relauncher included.
+    Application app(Application::Options{ServiceConfig{}, [](const char* facility) {
+                                             return QByteArray(facility) == "LOGINITEMS"
+                                                        ? PlatformChoice::Real
+                                                        : PlatformChoice::Sim;
+                                         }});
+    scheduler().settle();
+    const WallTime now = Scheduler::current().clock().wall();
+    for (const auto& [text, age] : {std::pair{QStringLiteral("alt"), Duration(40 * 24h)},
+                                    std::pair{QStringLiteral("neu"), Duration(1h)}}) {
+        HistoryStore::DictationInput in;
+        in.rawText = text;
+        in.finalText = text;
+        in.durationSeconds = 1;
+        in.createdAt = now - std::chrono::duration_cast<WallTime::duration>(age);
+        std::optional<bool> stored;
+        app.history().recordDictation(in, [&](bool ok) { stored = ok; });
+        scheduler().settle();
+        ASSERT_EQ(stored, true);
+    }
+    const auto recent = [&] {
+        QStringList texts;
+        for (const auto& row : app.history().recent())
+            texts << row->record().finalText;
+        return texts;
+    };
+    ASSERT_EQ(recent().size(), 2);
+
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    const auto click = [&](QQuickItem* at) {
+        ASSERT_NE(at, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(at));
+    };
+
+    // The main window's settings row opens the layer on "Allgemein".
+    click(item(window, QStringLiteral("nav-settings")));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("settingsPage-allgemein")); }));
+    SettingsLayerModel& layer = *app.settingsViews().layer();
+    EXPECT_EQ(layer.category(), QStringLiteral("allgemein"));
+
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("settings-pages"));
+    QDir().mkpath(dir);
+    const QStringList categories{QStringLiteral("allgemein"),    QStringLiteral("startSichtbarkeit"),
+                                 QStringLiteral("audioEingang"), QStringLiteral("datenschutzBackup"),
+                                 QStringLiteral("agentModus"),   QStringLiteral("module:medical"),
+                                 QStringLiteral("module:legal")};
+    for (const char* mode : {"light", "dark"}) {
+        app.userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        for (const QString& category : categories) {
+            SCOPED_TRACE(category.toStdString());
+            click(item(window, QStringLiteral("settings-") + category));
+            ASSERT_TRUE(scheduler().pumpUntil([&] { return layer.category() == category; }));
+            scheduler().settle();
+            QCoreApplication::processEvents();
+            const QImage image = window->grabWindow();
+            ASSERT_FALSE(image.isNull());
+            QString file = category;
+            file.replace(QLatin1Char(':'), QLatin1Char('-'));
+            EXPECT_TRUE(
+                image.save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(file, QLatin1String(mode)))));
+        }
+    }
+    app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+
+    // "Start bei Anmeldung": the autostart entry is written and read back.
+    click(item(window, QStringLiteral("settings-startSichtbarkeit")));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return item(window, QStringLiteral("settingsPage-startSichtbarkeit")); }));
+    QQuickItem* loginToggle =
+        item(window, QStringLiteral("toggle"), item(window, QStringLiteral("row-launchAtLogin")));
+    ASSERT_FALSE(loginToggle->property("checked").toBool());
+    click(loginToggle);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.platform().loginItem->isEnabled(); }));
+    EXPECT_TRUE(loginToggle->property("checked").toBool());
+    const QDir autostart(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart"));
+    const QStringList entries = autostart.entryList({QStringLiteral("*.desktop")}, QDir::Files);
+    ASSERT_EQ(entries.size(), 1);
+    QFile entry(autostart.filePath(entries.first()));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("Exec="));
+
+    // A stricter retention waits for "Aktivieren"; then the old dictation leaves the database.
+    click(item(window, QStringLiteral("settings-datenschutzBackup")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("retentionPicker")); }));
+    click(item(window, QStringLiteral("retentionPicker")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("menuOption3")); }));
+    click(item(window, QStringLiteral("menuOption3"))); // "30 Tage lokal behalten"
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return item(window, QStringLiteral("confirmAction")) != nullptr;
+    }));
+    EXPECT_EQ(app.settings().transcriptRetention(), HistoryRetention::unlimited);
+    EXPECT_EQ(item(window, QStringLiteral("confirmTitle"))->property("text").toString(),
+              QStringLiteral("Auto-Löschung aktivieren?"));
+    click(item(window, QStringLiteral("confirmAction")));
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return app.settings().transcriptRetention() == HistoryRetention::thirtyDays; }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return recent() == QStringList{QStringLiteral("neu")};
+    }));
+
+    // A shortcut is recorded from the keys pressed in the window.
+    click(item(window, QStringLiteral("settings-allgemein")));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("quickDictionaryShortcutField")); }));
+    QQuickItem* field = item(window, QStringLiteral("quickDictionaryShortcutField"));
+    HotkeyRecorderModel* recorder = app.settingsViews().general()->quickDictionaryRecorder();
+    click(field);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return recorder->controller()->isRecording(); }));
+    XInput keys;
+    ASSERT_TRUE(keys.isOpen());
+    keys.key("Control_L", true);
+    keys.key("j", true);
+    keys.key("j", false);
+    keys.key("Control_L", false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        const auto& shortcut = app.settings().quickDictionaryShortcut();
+        return shortcut && shortcut->display == QStringLiteral("⌃J");
+    }));
+    app.userDefaults().flush();
+    EXPECT_TRUE(
+        UserDefaults(app.userDefaults().path()).dataValue(SettingsKey::quickDictionaryShortcut).has_value());
+
+    // The interface language: the modal offers the restart, which goes through the relauncher.
+    auto* relauncher = dynamic_cast<sim::SimRelauncher*>(app.platform().relauncher.get());
+    ASSERT_NE(relauncher, nullptr);
+    const bool german = app.settings().uiLanguage() == AppUILanguage::de;
+    QQuickItem* languages = item(window, QStringLiteral("uiLanguageControl"));
+    ASSERT_NE(languages, nullptr);
+    // Scrolled into view before the click.
+    QQuickItem* page = item(window, QStringLiteral("settingsPage-allgemein"));
+    auto* flickable = page->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    flickable->setProperty(
+        "contentY",
+        languages->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 200);
+    scheduler().settle();
+    QCoreApplication::processEvents();
+    click(item(window, german ? QStringLiteral("segment1") : QStringLiteral("segment0"), languages));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        QQuickItem* title = item(window, QStringLiteral("confirmTitle"));
+        return title && title->property("text").toString() == QStringLiteral("Neustart erforderlich");
+    }));
+    EXPECT_EQ(app.settings().uiLanguage(), german ? AppUILanguage::en : AppUILanguage::de);
+    click(item(window, QStringLiteral("confirmAction"))); // "Jetzt neu starten"
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return relauncher->helpersStarted == 1; }));
+    scheduler().settle();
+    app.stop();
+}
+
+} // namespace zv::test
