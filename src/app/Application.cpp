@@ -13,14 +13,18 @@
 #include "components/Appearance.h"
 #include "components/LanguagePicker.h"
 #include "components/TextStyle.h"
+#include "models/WebSite.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
 #include "views/AccountPageModel.h"
+#include "views/ActivationModel.h"
+#include "views/AppBlockedOverlayModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
@@ -259,7 +263,7 @@ void Application::start() {
     sessionDeps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     sessionDeps.webBaseURL = withoutTrailingSlash(service_.baseUrl);
     sessionDeps.webPathPrefix = [settings = settings_.get()] {
-        return settings->uiLanguage() == AppUILanguage::en ? QStringLiteral("/en/") : QStringLiteral("/");
+        return webLanguagePathPrefix(toRaw(settings->uiLanguage()));
     };
     sessionDeps.setTelemetryUserID = [context = telemetryContext_.get()](const std::optional<QString>& id) {
         context->setUserID(id);
@@ -509,8 +513,16 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
             {QStringLiteral("commands"),
              QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))},
-            {QStringLiteral("noticeReport"),
-             QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))}};
+            {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
+            {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
+            {QStringLiteral("activation"),
+             QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
+            {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
+    if (viewFile == QLatin1String("ActivationView.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))}};
+    if (viewFile == QLatin1String("AppBlockedOverlay.qml"))
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};

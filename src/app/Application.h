@@ -68,6 +68,9 @@ class DictionaryPageModel;
 class LiveTranslationModel;
 class EnhancementModel;
 class MainWindowModel;
+class RootViewModel;
+class ActivationModel;
+class AppBlockedOverlayModel;
 class WritingStyleModel;
 struct ApplicationSeamSet;
 class NativeNotificationEscalator;
@@ -285,6 +288,8 @@ public:
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
     MainWindowModel& mainWindowModel() { return *mainWindowModel_; }
+    RootViewModel& rootViewModel() { return *rootViewModel_; }
+    AppBlockedOverlayModel& blockedOverlay() { return *blockedOverlay_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
@@ -439,6 +444,9 @@ private:
     std::unique_ptr<SettingMarks> settingMarks_;
     std::unique_ptr<ConfirmModalModel> confirmModal_;
     std::unique_ptr<MainWindowModel> mainWindowModel_;
+    std::unique_ptr<RootViewModel> rootViewModel_;
+    std::unique_ptr<ActivationModel> activationModel_;
+    std::unique_ptr<AppBlockedOverlayModel> blockedOverlay_;
     std::unique_ptr<WritingStyleModel> writingStyleModel_;
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;
