@@ -6,8 +6,11 @@
 
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
+#include "networking/AccountTypes.h"
 #include "stores/AppRouter.h"
 #include "stores/DictionaryStore.h"
+#include "stores/SessionStore.h"
+#include "views/RootViewModel.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -28,6 +31,32 @@ using zv::bench::millisecondsSince;
 
 Application::Options simOptions() {
     return Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }};
+}
+
+// The window's pages show to a signed-in user once the launch-time update check has ended. The
+// benchmark signs a sample user in (simulated keychain) and gives the window a root model of its
+// own without that check, so every frame measured is one of the main window.
+std::unique_ptr<RootViewModel> signedInRoot(Application& app) {
+    AuthResponse sample;
+    sample.token = QStringLiteral("bench");
+    sample.user = UserProfile{1, 1, QStringLiteral("bench@example.com"), QStringLiteral("Bench"),
+                              QStringLiteral("member")};
+    app.session().persistSession(sample);
+    for (int i = 0; i < 200 && !app.session().isSignedIn(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    RootViewModel::Inputs inputs;
+    inputs.session = &app.session();
+    inputs.defaults = &app.userDefaults();
+    auto root = std::make_unique<RootViewModel>(std::move(inputs));
+    if (root->content() != RootViewModel::Main)
+        qFatal("main_window_bench: the main window does not show its pages");
+    return root;
+}
+
+QVariantMap mainWindowProperties(Application& app, RootViewModel& root) {
+    QVariantMap properties = app.viewProperties(QStringLiteral("MainWindow.qml"));
+    properties.insert(QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(&root)));
+    return properties;
 }
 
 // Creates the window from `url` (or `data`), shows it and draws its first frame.
@@ -52,8 +81,9 @@ double showToFirstFrame(Application& app, const QUrl& url, const QByteArray& dat
 
 void MainWindowAgainstBareWindow(benchmark::State& state) {
     Application app(simOptions());
+    const std::unique_ptr<RootViewModel> root = signedInRoot(app);
     const QUrl mainUrl = viewUrl(QStringLiteral("MainWindow.qml"));
-    const QVariantMap properties = app.viewProperties(QStringLiteral("MainWindow.qml"));
+    const QVariantMap properties = mainWindowProperties(app, *root);
     const QByteArray bare("import QtQuick\nWindow { width: 1078; height: 740 }\n");
     const QUrl bareUrl(QStringLiteral("qrc:/bench/Bare.qml"));
     std::vector<double> mainTimes, bareTimes;
@@ -81,11 +111,17 @@ std::vector<double> scrollFrames(int words) {
     QStringList terms;
     for (int i = 0; i < words; ++i)
         terms.push_back(QString(QChar(u'a' + i % 26)) + QStringLiteral("wort%1").arg(i));
+    const std::unique_ptr<RootViewModel> root = signedInRoot(app);
     app.dictionary().addWords(terms);
     app.router().setSelectedTab(MainDestination::woerterbuch);
-    if (!app.showMainWindow())
+    QQmlComponent component(&app.qmlEngine(), viewUrl(QStringLiteral("MainWindow.qml")));
+    std::unique_ptr<QObject> object(
+        component.isReady() ? component.createWithInitialProperties(mainWindowProperties(app, *root))
+                            : nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
         qFatal("main_window_bench: no main window");
-    QQuickWindow* window = app.mainWindow();
+    window->show();
     benchmark::DoNotOptimize(window->grabWindow().constBits());
     auto* scroll = window->findChild<QQuickItem*>(QStringLiteral("dictionaryScroll"));
     if (!scroll)
@@ -98,6 +134,7 @@ std::vector<double> scrollFrames(int words) {
         benchmark::DoNotOptimize(window->grabWindow().constBits());
         times.push_back(millisecondsSince(start));
     }
+    object.reset();
     app.stop();
     return times;
 }

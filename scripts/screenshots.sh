@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: scripts/screenshots.sh BUILD_DIR
 # Renders every window of the app offscreen and writes it to BUILD_DIR/screenshots/<name>.png.
-# The app runs with its own throw-away home so that no real settings are read or written.
+# The app runs with its own throw-away home so that no real settings are read or written, and with
+# the simulated keychain, which keeps the sample session the main window is shown to.
 set -euo pipefail
 
 build_dir=${1:-build}
@@ -21,6 +22,6 @@ chmod 700 "$sandbox"/*
 
 env HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
   XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" ZV_HOME="$sandbox/zv" \
-  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software ZV_PLATFORM_KEYCHAIN=sim \
   "$tool" "$out"
 echo "screenshots: written to $out"

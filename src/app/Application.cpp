@@ -14,9 +14,12 @@
 #include "components/Appearance.h"
 #include "components/LanguagePicker.h"
 #include "components/TextStyle.h"
+#include "models/WebSite.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
 #include "views/AccountPageModel.h"
+#include "views/ActivationModel.h"
+#include "views/AppBlockedOverlayModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
@@ -24,6 +27,7 @@
 #include "views/start/StartPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/onboarding/OnboardingFlowModel.h"
@@ -268,7 +272,7 @@ void Application::start() {
     sessionDeps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     sessionDeps.webBaseURL = withoutTrailingSlash(service_.baseUrl);
     sessionDeps.webPathPrefix = [settings = settings_.get()] {
-        return settings->uiLanguage() == AppUILanguage::en ? QStringLiteral("/en/") : QStringLiteral("/");
+        return webLanguagePathPrefix(toRaw(settings->uiLanguage()));
     };
     sessionDeps.setTelemetryUserID = [context = telemetryContext_.get()](const std::optional<QString>& id) {
         context->setUserID(id);
@@ -530,7 +534,10 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
             {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
             {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
-            {QStringLiteral("settingsViews"), QVariant::fromValue(static_cast<QObject*>(settingsViews_.get()))}};
+            {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
+            {QStringLiteral("activation"),
+             QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
+            {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
     if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
         const auto object = [](QObject* o) { return QVariant::fromValue(o); };
         const SettingsViewModels& views = *settingsViews_;
@@ -584,6 +591,11 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
                 {QStringLiteral("shortcuts"),
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile == QLatin1String("ActivationView.qml"))
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))}};
+    if (viewFile == QLatin1String("AppBlockedOverlay.qml"))
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
     if (viewFile == QLatin1String("main/CommandReferenceDialog.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(commandReferenceModel_.get()))}};

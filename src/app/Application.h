@@ -78,6 +78,9 @@ class MainWindowModel;
 class SettingsViewModels;
 class ModuleSetupPresenter;
 class ModuleViews;
+class RootViewModel;
+class ActivationModel;
+class AppBlockedOverlayModel;
 class WritingStyleModel;
 struct ApplicationSeamSet;
 class NativeNotificationEscalator;
@@ -302,6 +305,8 @@ public:
     HeroModel& heroModel() { return *heroModel_; }
     // The settings layer's and its pages' models.
     SettingsViewModels& settingsViews() { return *settingsViews_; }
+    RootViewModel& rootViewModel() { return *rootViewModel_; }
+    AppBlockedOverlayModel& blockedOverlay() { return *blockedOverlay_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     // The services of the first run's microphone, key and practice pages.
@@ -471,6 +476,9 @@ private:
     std::unique_ptr<SettingsViewModels> settingsViews_;
     std::unique_ptr<ModuleViews> moduleViews_;
     std::unique_ptr<ModuleSetupPresenter> moduleSetup_;
+    std::unique_ptr<RootViewModel> rootViewModel_;
+    std::unique_ptr<ActivationModel> activationModel_;
+    std::unique_ptr<AppBlockedOverlayModel> blockedOverlay_;
     std::unique_ptr<WritingStyleModel> writingStyleModel_;
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;

@@ -21,16 +21,24 @@
 #include "components/WindowKeyTap.h"
 #include "controller/DictationController.h"
 #include "foundation/DispatchQueue.h"
+#include "diagnostics/DiagnosticsExport.h"
 #include "history/HistoryStore.h"
+#include "models/WebSite.h"
+#include "networking/AppCompatibilityGate.h"
 #include "shell/MainMenu.h"
 #include "shell/PrivacyPanes.h"
 #include "stores/AppRouter.h"
+#include "shell/UpdaterController.h"
+#include "stores/SessionStore.h"
 #include "views/AccountPageModel.h"
+#include "views/ActivationModel.h"
+#include "views/AppBlockedOverlayModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
@@ -71,6 +79,27 @@ void Application::startViews() {
         *router_, *settings_, controller_.get(), updater_.get(),
         mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice"),
         std::move(windowHooks));
+    // What the main window shows, the sign-in page and the blocking card of an outdated version.
+    RootViewModel::Inputs rootInputs;
+    rootInputs.session = session_.get();
+    rootInputs.updater = updater_.get();
+    rootInputs.defaults = defaults_.get();
+    rootInputs.appearance = appearance_.get();
+    rootViewModel_ = std::make_unique<RootViewModel>(std::move(rootInputs));
+    activationModel_ =
+        std::make_unique<ActivationModel>(session_.get(), service_.baseUrl, toRaw(settings_->uiLanguage()));
+    AppBlockedOverlayModel::Hooks blockedHooks;
+    blockedHooks.installNow = [updater = QPointer<UpdaterController>(updater_.get())](
+                                  std::function<void()> fallback, std::function<void()> blockedNotice) {
+        if (updater)
+            updater->installRequiredUpdateNow(std::move(fallback), std::move(blockedNotice));
+        else if (fallback)
+            fallback();
+    };
+    blockedHooks.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    blockedOverlay_ = std::make_unique<AppBlockedOverlayModel>(
+        gate_.get(), DiagnosticsExport::appDisplayName(),
+        webSiteAddress(service_.baseUrl, QStringLiteral("/")), std::move(blockedHooks));
     writingStyleModel_ = std::make_unique<WritingStyleModel>(*settings_);
     enhancementModel_ = std::make_unique<EnhancementModel>(*settings_, standardEnhancementOptions());
     dictionaryPageModel_ =
@@ -125,6 +154,9 @@ void Application::startViews() {
         dictionaryPageModel_.reset();
         enhancementModel_.reset();
         writingStyleModel_.reset();
+        blockedOverlay_.reset();
+        activationModel_.reset();
+        rootViewModel_.reset();
         mainWindowModel_.reset();
         languageSelector_.reset();
         mainShortcutFields_.reset();

@@ -8,11 +8,15 @@
 #include "controller/DictationController.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
+#include "networking/AccountTypes.h"
+#include "networking/AppCompatibilityGate.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
+#include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "views/AccountPageModel.h"
 #include "views/MainWindowModel.h"
+#include "views/RootViewModel.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -46,6 +50,10 @@ int main(int argc, char** argv) {
         auto application = std::make_unique<zv::Application>();
         if (!application->showMainWindow())
             result = 1;
+        // The window shows its content once the launch-time update check has ended: nobody is
+        // signed in yet in this home, so the first picture of it is the sign-in.
+        for (int i = 0; i < 200 && !application->rootViewModel().gatePassed(); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents();
 
         int written = 0;
@@ -67,6 +75,14 @@ int main(int argc, char** argv) {
             ++written;
         }
         // The main window at each page that it draws, light and dark, with the tester pages shown.
+        // A sample session, kept in this throw-away home only: the main window follows.
+        zv::AuthResponse sample;
+        sample.token = QStringLiteral("screenshots");
+        sample.user = zv::UserProfile{1, 1, QStringLiteral("anna@example.com"), QStringLiteral("Anna"),
+                                      QStringLiteral("member")};
+        application->session().persistSession(sample);
+        for (int i = 0; i < 200 && !application->session().isSignedIn(); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (QQuickWindow* mainWindow = application->mainWindow()) {
             application->settings().setTesterEntitled(true);
             application->settings().setTesterUIActive(true);
@@ -124,6 +140,18 @@ int main(int argc, char** argv) {
                 ++written;
             }
             application->mainWindowModel().closeCommandReference();
+            // The card of a required update over everything.
+            if (zv::AppCompatibilityGate* gate = zv::AppCompatibilityGate::shared()) {
+                gate->observe(QStringLiteral("account"), 426, R"({"success":false,"min_version":"3.0.1"})",
+                              0);
+                QCoreApplication::processEvents();
+                const QString blockedPath =
+                    QDir(outputDir).filePath(QStringLiteral("MainWindow-update-overlay-light.png"));
+                if (mainWindow->grabWindow().save(blockedPath)) {
+                    std::printf("%s\n", qPrintable(blockedPath));
+                    ++written;
+                }
+            }
             application->appearance().choose(0);
             application->router().setSelectedTab(zv::MainDestination::start);
         }

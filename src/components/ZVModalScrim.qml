@@ -9,6 +9,8 @@ Item {
     id: scrim
 
     property real cardWidth: 420
+    // Off while a card above this one takes the keyboard's Escape.
+    property bool escapeEnabled: true
     default property alias content: contentSlot.data
 
     signal dismissed
@@ -18,7 +20,7 @@ Item {
     Shortcut {
         sequence: "Escape"
         context: Qt.WindowShortcut
-        enabled: scrim.visible
+        enabled: scrim.visible && scrim.escapeEnabled
         onActivated: scrim.dismissed()
     }
 

@@ -29,6 +29,12 @@ ApplicationWindow {
     required property StartPageModel start
     required property HeroModel hero
     property MainShortcutFields shortcuts: null
+    // What the window shows (sign-in, first run or the main window) and its scheme.
+    required property RootViewModel root
+    required property ActivationModel activation
+    // The blocking card of an outdated version, over everything.
+    required property AppBlockedOverlayModel blocked
+    readonly property bool showsMainWindow: window.root.content === RootViewModel.Main
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -104,7 +110,7 @@ ApplicationWindow {
     color: ZVEnv.palette.zvWindowBackground
     palette.window: window.color
     palette.windowText: ZVEnv.palette.zvTextPrimary
-    ZVEnv.requestedScheme: window.appearance.requestedScheme
+    ZVEnv.requestedScheme: window.root.requestedScheme
     Component.onCompleted: {
         rebuildMenuBar();
         window.model.ensureReachableSelection();
@@ -153,6 +159,7 @@ ApplicationWindow {
         id: sidebar
 
         objectName: "sidebar"
+        visible: window.showsMainWindow
         width: 232
         height: parent.height
         model: window.model
@@ -162,6 +169,7 @@ ApplicationWindow {
         id: pageColumn
 
         objectName: "pageColumn"
+        visible: window.showsMainWindow
         x: 232
         width: Math.max(0, parent.width - 232)
         height: parent.height
@@ -295,6 +303,7 @@ ApplicationWindow {
         id: settingsLayer
 
         objectName: "settingsLayer"
+        visible: window.showsMainWindow
         property int openCount: window.model.settingsOpenCount
 
         anchors.fill: parent
@@ -341,6 +350,7 @@ ApplicationWindow {
     // The delete-account sheet, built afresh each time it opens.
     Loader {
         objectName: "accountSheet"
+        visible: window.showsMainWindow
         anchors.fill: parent
         active: window.account.sheetShown
 
@@ -360,6 +370,7 @@ ApplicationWindow {
     // The command reference, built afresh each time it opens.
     Loader {
         objectName: "commandReference"
+        visible: window.showsMainWindow
         anchors.fill: parent
         active: window.model.commandReferenceShown
 
@@ -379,10 +390,52 @@ ApplicationWindow {
         }
     }
 
+    // The sign-in hand-over while nobody is signed in.
+    Loader {
+        objectName: "signInSlot"
+        anchors.fill: parent
+        active: window.root.content === RootViewModel.SignIn
+
+        sourceComponent: ActivationView {
+            model: window.activation
+        }
+    }
+
+    // The first-run flow until it has been completed.
+    Loader {
+        objectName: "onboardingSlot"
+        anchors.fill: parent
+        active: window.root.content === RootViewModel.Onboarding
+        source: window.root.onboardingFlow
+    }
+
     // qmllint enable unqualified
+    // Nothing but the window's surface until the launch-time update check has ended.
+    ZVWindowField {
+        anchors.fill: parent
+        visible: window.root.content === RootViewModel.Empty
+        usesWarmLight: false
+    }
+
     ZVConfirmModal {
         objectName: "confirmModal"
         z: 1000
         confirm: window.confirm
+        // Not before the launch gate has passed; under the blocking card it stays, out of reach.
+        visible: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
+        escapeEnabled: !window.blocked.shown
     }
+
+    // qmllint disable unqualified
+    Loader {
+        objectName: "blockedOverlaySlot"
+        z: 2000
+        anchors.fill: parent
+        active: window.root.gatePassed && window.blocked.shown
+
+        sourceComponent: AppBlockedOverlay {
+            model: window.blocked
+        }
+    }
+    // qmllint enable unqualified
 }

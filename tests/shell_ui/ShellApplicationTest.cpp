@@ -544,6 +544,11 @@ TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
     ASSERT_TRUE(app->showMainWindow());
     QQuickWindow* window = app->mainWindow();
     EXPECT_EQ(window->size(), QSize(1078, 739));
+    // The sign-in is light; the main window, once the launch gate passed, follows the setting.
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    EXPECT_FALSE(window->property("darkAppearance").toBool());
+    detail_ShellApplicationTest::signIn(*app);
     EXPECT_TRUE(window->property("darkAppearance").toBool());
     const QColor dark = window->color();
     // The simulated desktop has no preference: "system", and any value that is no mode, is light.

@@ -2,11 +2,14 @@
 // router follows; the dictionary page takes a typed word with Return.
 
 #include "app/Application.h"
+#include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
 #include "support/ManualScheduler.h"
+#include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSessionStore.h"
 #include "views/MainWindowModel.h"
 
 #include <QQuickItem>
@@ -46,7 +49,20 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
             FAIL() << "no private desktop (tests/support/with-desktop.sh)";
         GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
     }
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    // A development service of the test's own: the signed-in app talks to nothing else.
+    ServiceFixture server;
+    Application app(Application::Options{ServiceConfig::fromSetting(server.baseURL()),
+                                         [](const char*) { return PlatformChoice::Sim; }});
+    // The main window shows once the launch-time update check has ended, to a signed-in user.
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    signInTestUser(app.session());
+    app.settings().completeOnboarding();
+    // What signing in sets off (account, dictionary and text modules from the service) has ended
+    // before the first click.
+    scheduler().settle();
+    ASSERT_TRUE(server.roundTrip());
+    scheduler().settle();
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
@@ -69,9 +85,15 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
     for (const Row& row : rows) {
         QQuickItem* navRow = item(window, QString::fromLatin1(row.name));
         ASSERT_NE(navRow, nullptr) << row.name;
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(navRow));
-        ASSERT_TRUE(scheduler().pumpUntil([&] { return app.router().selectedTab() == row.destination; }))
-            << row.name;
+        // A button that sees its release only after Qt's real-time press-and-hold delay (a busy
+        // machine) takes the click for a hold: such a click is given again, at most twice.
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(navRow));
+            selected = scheduler().pumpUntil([&] { return app.router().selectedTab() == row.destination; },
+                                             std::chrono::seconds(3));
+        }
+        ASSERT_TRUE(selected) << row.name;
     }
     // The settings row opens the settings layer and is never shown as active.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,

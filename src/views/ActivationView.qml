@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import ZelvanVoice.Components
+import ZelvanVoice.Views
+
+// The sign-in hand-over, shown while nobody is signed in: the browser sign-in and the registration
+// start here, then the page waits for the web site's answer ("Anmeldung wird übernommen …") until
+// the session arrives and the root view moves on. The session store's error shows below, as it is.
+// Beside the column plays the hero animation.
+Item {
+    id: page
+
+    required property ActivationModel model
+
+    objectName: "activationView"
+
+    ZVWindowField {
+        anchors.fill: parent
+        usesWarmLight: true
+    }
+
+    // The text column, left.
+    Column {
+        id: column
+
+        objectName: "signInColumn"
+        x: 72
+        width: Math.min(440, page.width * 0.5 - 96)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 0
+
+        BrandGlyph {
+            size: 32
+            color: ZVEnv.palette.zvTextPrimary
+        }
+
+        Item {
+            width: 1
+            height: 28
+        }
+
+        ZVText {
+            objectName: "signInKicker"
+            width: column.width
+            textStyle: ZVTextStyles.overline
+            color: ZVEnv.palette.zvTextSecondary
+            text: qsTr("Diktier-App mit KI-Assistent für Mac")
+            wrapMode: Text.Wrap
+        }
+
+        Item {
+            width: 1
+            height: 12
+        }
+
+        ZVText {
+            objectName: "signInTitle"
+            width: column.width
+            textStyle: ZVTextStyles.heroTitle
+            text: qsTr("Schreib mit\ndeiner Stimme.")
+            wrapMode: Text.Wrap
+        }
+
+        Item {
+            width: 1
+            height: 16
+        }
+
+        ZVText {
+            width: column.width
+            textStyle: ZVTextStyles.body
+            color: ZVEnv.palette.zvTextSecondary
+            text: qsTr("Melde dich im Browser an oder erstelle ein Konto. Danach geht es hier automatisch weiter.")
+            wrapMode: Text.Wrap
+        }
+
+        Item {
+            width: 1
+            height: 32
+        }
+
+        // The controls and the waiting row lie on top of each other, so switching moves nothing.
+        Item {
+            width: column.width
+            height: Math.max(controls.height, waiting.visible ? waiting.height : 0)
+
+            Column {
+                id: controls
+
+                objectName: "signInControls"
+                width: parent.width
+                spacing: 0
+                opacity: page.model.isRedeeming ? 0 : 1
+                enabled: !page.model.isRedeeming
+                Accessible.ignored: page.model.isRedeeming
+
+                ZVButton {
+                    objectName: "signInButton"
+                    ZVEnv.surfaceTheme: ZVEnv.Warm
+                    text: qsTr("Im Browser anmelden")
+                    variant: ZVButtonStyle.Prominent
+                    size: ZVButtonStyle.Sm
+                    onClicked: page.model.signIn()
+                }
+
+                Item {
+                    width: 1
+                    height: 24
+                }
+
+                ZVLinkText {
+                    objectName: "registerLink"
+                    width: controls.width
+                    markdown: page.model.registerLink
+                    textStyle: ZVTextStyles.body.withSize(14).withWeight(Font.Light).withColor("zvTextSecondary")
+                    linkWeight: Font.Medium
+                    linkColor: ZVEnv.palette.zvTextPrimary
+                    onAction: name => page.model.linkAction(name)
+                }
+
+                Item {
+                    width: 1
+                    height: 32
+                }
+
+                ZVLinkText {
+                    objectName: "legalLinks"
+                    width: controls.width
+                    markdown: page.model.legalLinks
+                    textStyle: ZVTextStyles.body.withSize(14).withWeight(Font.Light).withColor("zvTextSecondary")
+                    linkWeight: Font.Medium
+                    linkColor: ZVEnv.palette.zvTextPrimary
+                }
+            }
+
+            Row {
+                id: waiting
+
+                objectName: "signInWaiting"
+                visible: page.model.isRedeeming
+                height: 46
+                spacing: 8
+
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    running: waiting.visible
+                }
+
+                ZVText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textStyle: ZVTextStyles.body.withSize(14).withWeight(Font.Light).withColor("zvTextSecondary")
+                    text: qsTr("Anmeldung wird übernommen …")
+                }
+            }
+        }
+
+        Item {
+            width: 1
+            height: note.visible ? 12 : 0
+        }
+
+        ZVFieldNote {
+            id: note
+
+            objectName: "signInError"
+            width: column.width
+            visible: opacity > 0
+            opacity: page.model.authError !== "" ? 1 : 0
+            tone: ZVFieldNote.Danger
+            text: page.model.authError
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 200
+                    easing.type: Easing.InOutQuad
+                }
+            }
+        }
+    }
+
+    // The aside, right: the hero animation on a document surface.
+    ZVDocumentSurface {
+        id: aside
+
+        x: Math.round(page.width * 0.5)
+        y: 48
+        width: page.width - x - 48
+        height: page.height - 96
+        cornerRadius: 24
+
+        HeroDemoView {
+            objectName: "heroDemo"
+            anchors.fill: parent
+            clip: true
+            language: page.model.language
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The blocking card over the main window while the service refuses this version: its texts, and
+// "Jetzt aktualisieren", which asks the updater to install at once and falls back to the web
+// site's start page. The card cannot be dismissed; it goes only when the block ends.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class AppCompatibilityGate;
+
+class AppBlockedOverlayModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the update overlay's model")
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString message READ message NOTIFY shownChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
+    Q_PROPERTY(bool blockedByDictation READ blockedByDictation NOTIFY stateChanged)
+    Q_PROPERTY(QString dictationNotice READ dictationNotice CONSTANT)
+
+public:
+    struct Hooks {
+        // The updater's "install now": exactly one of the two actions runs later, or neither when
+        // the app relaunches.
+        std::function<void(std::function<void()> fallback, std::function<void()> blockedNotice)> installNow;
+        // Opens an address in the default browser.
+        std::function<bool(const QUrl&)> openURL;
+    };
+
+    // `startPage`: the web site's start page, none when the site setting gives no https address.
+    AppBlockedOverlayModel(AppCompatibilityGate* gate, QString appDisplayName, std::optional<QUrl> startPage,
+                           Hooks hooks);
+    ~AppBlockedOverlayModel() override;
+
+    static QString titleFor(const QString& appDisplayName);
+    static QString messageFor(const QString& appDisplayName, const std::optional<QString>& requiredVersion);
+
+    bool shown() const;
+    QString title() const { return titleFor(appDisplayName_); }
+    QString message() const;
+    bool checking() const { return checking_; }
+    bool blockedByDictation() const { return blockedByDictation_; }
+    QString dictationNotice() const;
+
+    // "Jetzt aktualisieren"; ignored while an earlier press awaits the updater's answer.
+    Q_INVOKABLE void installUpdate();
+
+Q_SIGNALS:
+    void shownChanged();
+    void stateChanged();
+
+private:
+    void setState(bool checking, bool blockedByDictation);
+
+    QPointer<AppCompatibilityGate> gate_;
+    QString appDisplayName_;
+    std::optional<QUrl> startPage_;
+    Hooks hooks_;
+    bool checking_ = false;
+    bool blockedByDictation_ = false;
+};
+
+} // namespace zv

@@ -1,0 +1,324 @@
+// What the main window shows (sign-in, first run, main window) and its scheme, the blocking card of
+// an outdated version, the sign-in page's links and the web site's addresses: through the models
+// and through the real window offscreen.
+
+#include "app/Application.h"
+#include "components/Env.h"
+#include "foundation/UserDefaults.h"
+#include "models/WebSite.h"
+#include "networking/AppCompatibilityGate.h"
+#include "shell/UpdaterController.h"
+#include "stores/ConfirmCenter.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+#include "support/BrowserStandIn.h"
+#include "support/ServiceFixture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestSessionStore.h"
+#include "views/ActivationModel.h"
+#include "views/AppBlockedOverlayModel.h"
+#include "views/RootViewModel.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_RootViewTest {
+
+// Against a development service of the test's own: a signed-in app talks to nothing else.
+std::unique_ptr<Application> simApp(const ServiceFixture& server) {
+    Application::Options options;
+    options.service = ServiceConfig::fromSetting(server.baseURL());
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    return std::make_unique<Application>(std::move(options));
+}
+
+// Runs the start-up wiring and lets the launch-time update check run out.
+void passLaunchGate(Application& app) {
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    ASSERT_TRUE(app.updater().launchGatePassed());
+}
+
+QQuickItem* findItem(QQuickItem* at, const QString& name) {
+    if (at->objectName() == name)
+        return at;
+    for (QQuickItem* child : at->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shows(QQuickWindow* window, const QString& name) {
+    QQuickItem* item = findItem(window->contentItem(), name);
+    return item && item->isVisible();
+}
+
+void block(const char* body) {
+    AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 426, QByteArray(body), 0);
+    scheduler().settle();
+}
+
+} // namespace detail_RootViewTest
+
+TEST(RootViewModel, ContentFollowsTheGateTheSessionAndTheFirstRun) {
+    using C = RootViewModel::Content;
+    struct Case {
+        bool gate, signedIn, onboarded, flow;
+        C content;
+    };
+    const Case cases[] = {
+        {false, true, true, true, C::Empty},      {false, false, false, true, C::Empty},
+        {true, false, true, true, C::SignIn},     {true, false, false, false, C::SignIn},
+        {true, true, false, true, C::Onboarding}, {true, true, true, true, C::Main},
+        {true, true, false, false, C::Main}, // no flow yet: the main window stands in
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RootViewModel::contentFor(c.gate, c.signedIn, c.onboarded, c.flow), c.content)
+            << c.gate << c.signedIn << c.onboarded << c.flow;
+    // The sign-in and the first run are light whatever the setting; the main window follows it.
+    for (const int setting : {int(ZVEnv::System), int(ZVEnv::Light), int(ZVEnv::Dark)}) {
+        for (const C content : {C::Empty, C::SignIn, C::Onboarding})
+            EXPECT_EQ(RootViewModel::schemeFor(content, setting), int(ZVEnv::Light));
+        EXPECT_EQ(RootViewModel::schemeFor(C::Main, setting), setting);
+    }
+}
+
+TEST(RootViewModel, FollowsSignInSignOutAndTheOnboardingReset) {
+    using namespace detail_RootViewTest;
+    ServiceFixture server;
+    auto app = simApp(server);
+    RootViewModel& root = app->rootViewModel();
+    scheduler().settle();
+    EXPECT_EQ(root.content(), RootViewModel::Empty) << "the launch-time check still runs";
+    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Light));
+    passLaunchGate(*app);
+    EXPECT_EQ(root.content(), RootViewModel::SignIn);
+
+    app->userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    scheduler().settle();
+    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Light)) << "signed out: light";
+    signInTestUser(app->session());
+    EXPECT_EQ(root.content(), RootViewModel::Main) << "the first run has no flow yet";
+    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Dark));
+
+    app->settings().completeOnboarding();
+    app->session().signOut();
+    scheduler().settle();
+    EXPECT_EQ(root.content(), RootViewModel::SignIn) << "onboarded but signed out";
+    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Light));
+    signInTestUser(app->session(), QStringLiteral("tok-2"));
+    EXPECT_EQ(root.content(), RootViewModel::Main);
+    app->settings().resetOnboarding();
+    scheduler().settle();
+    EXPECT_FALSE(app->userDefaults().boolValue(RootViewModel::kOnboardedKey).has_value());
+    EXPECT_EQ(root.content(), RootViewModel::Main);
+}
+
+TEST(RootViewModel, AnOnboardingFlowShowsUntilItIsCompleted) {
+    UserDefaults defaults(QDir::temp().filePath(QStringLiteral("root-view-defaults.plist")));
+    RootViewModel::Inputs inputs;
+    inputs.defaults = &defaults;
+    inputs.onboardingFlow = QUrl(QStringLiteral("qrc:/flow.qml"));
+    inputs.onboarding = std::make_unique<QObject>();
+    QPointer<QObject> finisher(inputs.onboarding.get());
+    {
+        // Without a session store nobody is signed in.
+        RootViewModel root(std::move(inputs));
+        EXPECT_EQ(root.content(), RootViewModel::SignIn);
+        EXPECT_EQ(root.onboarding(), finisher.data());
+    }
+    EXPECT_TRUE(finisher.isNull()) << "the finishing part lives as long as the model";
+}
+
+TEST(RootView, TheWindowShowsSignInThenTheMainWindowAndTheConfirmationOnlyAfterTheGate) {
+    using namespace detail_RootViewTest;
+    ServiceFixture server;
+    auto app = simApp(server);
+    bool confirmed = false;
+    ConfirmRequest request;
+    request.title = QStringLiteral("Sicher?");
+    request.actions.push_back({QUuid::createUuid(), QStringLiteral("Ja"),
+                               ConfirmRequest::Action::Role::standard, [&] { confirmed = true; }});
+    app->confirmCenter().raise(request);
+    ASSERT_TRUE(app->showMainWindow());
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_FALSE(shows(window, QStringLiteral("confirmModal"))) << "not before the launch gate";
+    EXPECT_FALSE(shows(window, QStringLiteral("sidebar")));
+    EXPECT_FALSE(shows(window, QStringLiteral("activationView")));
+
+    passLaunchGate(*app);
+    EXPECT_TRUE(shows(window, QStringLiteral("activationView")));
+    EXPECT_FALSE(shows(window, QStringLiteral("sidebar")));
+    EXPECT_TRUE(shows(window, QStringLiteral("confirmModal"))) << "still pending: drawn now";
+    EXPECT_EQ(window->property("darkAppearance").toBool(), false);
+    app->confirmCenter().dismiss(request.id);
+
+    signInTestUser(app->session());
+    EXPECT_TRUE(shows(window, QStringLiteral("sidebar")));
+    EXPECT_FALSE(shows(window, QStringLiteral("activationView")));
+    EXPECT_FALSE(confirmed);
+}
+
+TEST(RootView, TheBlockingCardCoversTheModalAndSwallowsClicksAndEscape) {
+    using namespace detail_RootViewTest;
+    ServiceFixture server;
+    auto app = simApp(server);
+    passLaunchGate(*app);
+    signInTestUser(app->session());
+    ASSERT_TRUE(app->showMainWindow());
+    QQuickWindow* window = app->mainWindow();
+    window->show();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+
+    ConfirmRequest request;
+    request.title = QStringLiteral("Sicher?");
+    app->confirmCenter().raise(request);
+    block(R"({"success":false,"min_version":"3.0.1"})");
+    ASSERT_TRUE(app->blockedOverlay().shown());
+    ASSERT_TRUE(shows(window, QStringLiteral("blockedOverlay")));
+    QQuickItem* message = findItem(window->contentItem(), QStringLiteral("blockedMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->property("text").toString(),
+              QStringLiteral("Bitte aktualisiere auf Version 3.0.1 oder neuer, um %1 weiter zu nutzen.")
+                  .arg(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("ZelvanVoice")
+                                                                     : QCoreApplication::applicationName()));
+
+    // A click beside the card and Escape leave the card and the confirmation below it in place.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::keyClick(window, Qt::Key_Escape);
+    scheduler().settle();
+    EXPECT_TRUE(shows(window, QStringLiteral("blockedOverlay")));
+    EXPECT_TRUE(app->confirmCenter().request().has_value());
+    EXPECT_TRUE(shows(window, QStringLiteral("confirmModal")));
+
+    // An ordinary answer of the service to a later request lifts the block.
+    AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 200, R"({"success":true})", 1e9);
+    scheduler().settle();
+    EXPECT_FALSE(shows(window, QStringLiteral("blockedOverlay")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the card's items go
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(app->confirmCenter().request().has_value()) << "Escape reaches the modal again";
+}
+
+TEST(AppBlockedOverlay, TextsNameTheRequiredVersionUnchanged) {
+    EXPECT_EQ(AppBlockedOverlayModel::titleFor(QStringLiteral("ZelvanVoice")),
+              QStringLiteral("ZelvanVoice ist nicht mehr kompatibel"));
+    EXPECT_EQ(
+        AppBlockedOverlayModel::messageFor(QStringLiteral("ZelvanVoice"), QStringLiteral("3.0.1")),
+        QStringLiteral("Bitte aktualisiere auf Version 3.0.1 oder neuer, um ZelvanVoice weiter zu nutzen."));
+    EXPECT_EQ(
+        AppBlockedOverlayModel::messageFor(QStringLiteral("Z"), QStringLiteral("%2 <b>x</b>")),
+        QStringLiteral("Bitte aktualisiere auf Version %2 <b>x</b> oder neuer, um Z weiter zu nutzen."));
+    EXPECT_EQ(AppBlockedOverlayModel::messageFor(QStringLiteral("ZelvanVoice"), std::nullopt),
+              QStringLiteral("Bitte aktualisiere auf die neueste Version, um ZelvanVoice weiter zu nutzen."));
+}
+
+TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileBlocked) {
+    using namespace detail_RootViewTest;
+    ServiceFixture server;
+    auto app = simApp(server);
+    scheduler().settle();
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> calls;
+    QList<QUrl> opened;
+    AppBlockedOverlayModel::Hooks hooks;
+    hooks.installNow = [&](std::function<void()> fallback, std::function<void()> notice) {
+        calls.emplace_back(std::move(fallback), std::move(notice));
+    };
+    hooks.openURL = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    AppBlockedOverlayModel model(
+        AppCompatibilityGate::shared(), QStringLiteral("ZelvanVoice"),
+        webSiteAddress(QUrl(QStringLiteral("https://web.example")), QStringLiteral("/")), hooks);
+    block(R"({"success":false})");
+    ASSERT_TRUE(model.shown());
+
+    model.installUpdate();
+    model.installUpdate();
+    ASSERT_EQ(calls.size(), 1u) << "the second press meets a disabled button";
+    EXPECT_TRUE(model.checking());
+    calls[0].second(); // the updater must wait for a dictation
+    EXPECT_FALSE(model.checking());
+    EXPECT_TRUE(model.blockedByDictation());
+    model.installUpdate();
+    EXPECT_FALSE(model.blockedByDictation()) << "the notice goes at the press";
+    ASSERT_EQ(calls.size(), 2u);
+    calls[1].first(); // nothing to install: the web site
+    EXPECT_FALSE(model.checking());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://web.example/"))});
+
+    model.installUpdate();
+    AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 200, R"({"success":true})", 1e9);
+    scheduler().settle();
+    ASSERT_FALSE(model.shown());
+    calls[2].first();
+    EXPECT_FALSE(model.checking());
+    EXPECT_EQ(opened.size(), 1) << "unblocked meanwhile: no web page";
+}
+
+TEST(WebSite, AddressesComeFromAnHttpsBaseAndFixedPaths) {
+    for (const auto& [language, prefix] :
+         {std::pair{"en", "/en/"}, std::pair{"en-GB", "/en/"}, std::pair{"de", "/"}, std::pair{"de-AT", "/"},
+          std::pair{"fr", "/"}, std::pair{"", "/"}})
+        EXPECT_EQ(webLanguagePathPrefix(QString::fromLatin1(language)), QString::fromLatin1(prefix))
+            << language;
+    const QUrl base(QStringLiteral("https://web.example/ignored?x=1"));
+    EXPECT_EQ(supportPageURL(base, QStringLiteral("/en/"), QStringLiteral("2.3.1"),
+                             systemVersionTriple(QStringLiteral("14.5"))),
+              QUrl(QStringLiteral("https://web.example/en/support/?v=2.3.1&os=14.5.0")));
+    EXPECT_EQ(supportPageURL(base, QStringLiteral("/"), QString(), systemVersionTriple(QStringLiteral("15")))
+                  ->toString(),
+              QStringLiteral("https://web.example/support/?v=&os=15.0.0"));
+    EXPECT_EQ(systemVersionTriple(QStringLiteral("12.8.1-rc")), QStringLiteral("12.8.0"));
+    EXPECT_EQ(
+        supportPageURL(base, QStringLiteral("/"), QStringLiteral("1.0 beta&x"), QStringLiteral("12.0.0"))
+            ->query(QUrl::FullyEncoded),
+        QStringLiteral("v=1.0%20beta%26x&os=12.0.0"));
+    // Only https: a plain or other base gives no address at all.
+    EXPECT_FALSE(webSiteAddress(QUrl(QStringLiteral("http://127.0.0.1:8787")), QStringLiteral("/")));
+    EXPECT_FALSE(webSiteAddress(QUrl(QStringLiteral("file:///etc")), QStringLiteral("/")));
+    EXPECT_EQ(
+        webSiteAddress(QUrl(QStringLiteral("https://web.example:8443")), QStringLiteral("/datenschutz.php")),
+        QUrl(QStringLiteral("https://web.example:8443/datenschutz.php")));
+}
+
+TEST(ActivationPage, StartsSignInOrRegistrationAndLinksTheSitesPages) {
+    using namespace detail_RootViewTest;
+    BrowserStandIn links;
+    ServiceFixture server;
+    auto app = simApp(server);
+    scheduler().settle();
+    ActivationModel page(&app->session(), QUrl(QStringLiteral("https://web.example")), QStringLiteral("de"));
+    EXPECT_EQ(page.legalLinks(),
+              QStringLiteral("Mit deiner Anmeldung akzeptierst du unsere "
+                             "[Nutzungsbedingungen](https://web.example/nutzungsbedingungen.php) und die "
+                             "[Datenschutzerklärung](https://web.example/datenschutz.php)."));
+    ActivationModel plain(&app->session(), QUrl(QStringLiteral("http://127.0.0.1:8787")),
+                          QStringLiteral("de"));
+    EXPECT_EQ(plain.legalLinks(),
+              QStringLiteral("Mit deiner Anmeldung akzeptierst du unsere Nutzungsbedingungen "
+                             "und die Datenschutzerklärung."));
+
+    page.linkAction(QStringLiteral("sprache"));
+    scheduler().settle();
+    EXPECT_TRUE(links.opened.isEmpty()) << "only the register action does something";
+    page.linkAction(QStringLiteral("register"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !links.opened.isEmpty(); }));
+    page.signIn();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return links.opened.size() == 2; }));
+    EXPECT_EQ(links.opened[0].path(), QStringLiteral("/register.php"));
+    EXPECT_EQ(links.opened[1].path(), QStringLiteral("/login.php"));
+    EXPECT_EQ(page.authError(), QString());
+}
+
+} // namespace zv::test
