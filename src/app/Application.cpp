@@ -24,6 +24,9 @@
 #include "views/MainWindowModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
+#include "views/onboarding/OnboardingFlowModel.h"
+#include "views/onboarding/OwnerFeaturesModel.h"
+#include "views/onboarding/PermissionsStepModel.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/notices/NoticeReport.h"
@@ -405,6 +408,7 @@ void Application::start() {
 
     // The front end last: it binds to the stores, and goes first at the end.
     startViews();
+    startOnboarding();
     QObject::connect(engine_.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     started(QStringLiteral("QML engine"), [this] {
@@ -548,6 +552,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))},
                 {QStringLiteral("languages"),
                  QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
+    if (viewFile.startsWith(QLatin1String("onboarding/")) && onboardingFlow_)
+        return onboardingViewProperties(viewFile);
     if (viewFile == QLatin1String("LanguageSelector.qml") && languageSelector_)
         return {{QStringLiteral("languages"),
                  QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};

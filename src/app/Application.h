@@ -45,6 +45,10 @@ class WindowKeyTap;
 class OnboardingStepServices;
 class MainShortcutFields;
 class LanguageSelectorModel;
+class OnboardingDictation;
+class OnboardingFlowModel;
+class PermissionsStepModel;
+class OwnerFeaturesModel;
 class ApplicationPaths;
 class ApplicationForms;
 class AudioInputDevices;
@@ -292,6 +296,9 @@ public:
     OnboardingStepServices* onboardingSteps() const { return onboardingSteps_.get(); }
     MainShortcutFields& mainShortcutFields() { return *mainShortcutFields_; }
     LanguageSelectorModel& languageSelector() { return *languageSelector_; }
+    // The first-run flow; it outlives the pages it shows.
+    OnboardingFlowModel& onboardingFlow() { return *onboardingFlow_; }
+    PermissionsStepModel& permissionsStep() { return *permissionsStep_; }
     // The quick dictionary and the feedback form; none without a window system.
     ApplicationForms* forms() const { return forms_.get(); }
 
@@ -339,6 +346,8 @@ private:
     // The design system's process-wide parts: the appearance, the link opener, the image fetcher.
     void startViews();
     void startOnboardingSteps();
+    void startOnboarding();
+    QVariantMap onboardingViewProperties(const QString& viewFile) const;
     void startFloatingTooltip();
     void startAnswerPanel();
     // The controller's two forms; they go before the QML engine they are made with.
@@ -454,6 +463,10 @@ private:
     std::unique_ptr<OnboardingStepServices> onboardingSteps_;
     std::unique_ptr<MainShortcutFields> mainShortcutFields_;
     std::unique_ptr<LanguageSelectorModel> languageSelector_;
+    std::unique_ptr<OnboardingDictation> onboardingDictation_;
+    std::unique_ptr<PermissionsStepModel> permissionsStep_;
+    std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
+    std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
     std::unique_ptr<ApplicationForms> forms_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the

@@ -199,6 +199,8 @@ public:
     bool canStartDictation() const;
     bool isEnabled() const { return state_.current.enabled; }
     bool needsAccessibility() const { return state_.current.needsAccessibility; }
+    // A start needs selected text in the focused field (the assistant practice).
+    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
     bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
@@ -485,9 +487,6 @@ public:
     void noteNetworkAvailability(bool online);
     void setNeedsAccessibility(bool value);
     void incrementAssistantResultTick();
-    // Plays the dictation tones silently once, so the first real dictation starts without delay;
-    // nothing on a wireless output.
-    void warmUpAudio();
 
     // Busy and idle; plain reads, main thread.
     bool isIdle() const;
@@ -611,9 +610,10 @@ public:
     std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
-    // While set, a start needs selected text in the focused field (the assistant practice).
-    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
-    void setDemoRequiresSelection(bool required);
+    // While the assistant practice page shows: no start without selected text.
+    void setDemoRequiresSelection(bool required) { current_.demoRequiresSelection = required; }
+    // The audio warm-up before the first dictation, once per run whoever asks first.
+    void warmUpAudioOnce();
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();

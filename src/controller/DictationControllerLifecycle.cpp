@@ -43,11 +43,6 @@ void DictationController::incrementAssistantResultTick() {
     Q_EMIT assistantResultTickChanged();
 }
 
-void DictationController::warmUpAudio() {
-    if (!seams().audio->isDefaultOutputWireless())
-        seams().audio->warmUp();
-}
-
 void DictationController::applyEnableRule() {
     const bool signedIn = links().store && links().store->session();
     // The account store reads the onboarding flag from the user defaults unless told otherwise.
@@ -69,13 +64,17 @@ void DictationController::enable() {
         return;
     seams().frontApp->prewarmContext();
     checkAccessibility();
-    if (!didWarmAudio) {
-        didWarmAudio = true;
-        seams().audio->warmUp();
-    }
+    warmUpAudioOnce();
     healthObserver = true;
     recovery().startCrashRecovery();
     startNetworkWatch();
+}
+
+void DictationController::warmUpAudioOnce() {
+    if (didWarmAudio)
+        return;
+    didWarmAudio = true;
+    seams().audio->warmUp();
 }
 
 void DictationController::checkAccessibility() {

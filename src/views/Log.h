@@ -1,5 +1,5 @@
 #pragma once
-// Log categories of the dictation's floating surfaces.
+// Log categories of the dictation's floating surfaces and the first run.
 
 #include <QLoggingCategory>
 
@@ -7,5 +7,6 @@ namespace zv {
 
 Q_DECLARE_LOGGING_CATEGORY(lcRecorder) // "at.qelto.zelvan.zodi.Recorder"
 Q_DECLARE_LOGGING_CATEGORY(lcLivePill) // "at.qelto.zelvan.zodi.LivePill"
+Q_DECLARE_LOGGING_CATEGORY(lcOnboarding) // "at.qelto.zelvan.zodi.Onboarding"
 
 } // namespace zv

@@ -35,8 +35,7 @@ void OnboardingStepServices::warmUpAudioOnce() const {
     DictationController* controller = links_.controller;
     if (!controller || controller->didWarmAudio)
         return;
-    controller->didWarmAudio = true;
-    controller->warmUpAudio();
+    controller->warmUpAudioOnce();
     loadInputDevices([](std::vector<AudioInputDevice>) {});
 }
 

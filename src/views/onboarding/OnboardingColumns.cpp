@@ -1,0 +1,116 @@
+#include "views/onboarding/OnboardingColumns.h"
+
+#include <QMetaProperty>
+
+#include <cmath>
+
+namespace zv {
+
+OnboardingColumns::OnboardingColumns(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, false);
+}
+
+void OnboardingColumns::setCentered(bool on) {
+    if (spec_.centered == on)
+        return;
+    spec_.centered = on;
+    Q_EMIT layoutChanged();
+    polish();
+}
+
+void OnboardingColumns::setLeadingFraction(double f) {
+    if (spec_.leadingFraction == f)
+        return;
+    spec_.leadingFraction = f;
+    Q_EMIT layoutChanged();
+    polish();
+}
+
+void OnboardingColumns::setGap(double g) {
+    if (spec_.gap == g)
+        return;
+    spec_.gap = g;
+    Q_EMIT layoutChanged();
+    polish();
+}
+
+void OnboardingColumns::setAlignsPracticeToHeadline(bool on) {
+    if (spec_.alignsPracticeToHeadline == on)
+        return;
+    spec_.alignsPracticeToHeadline = on;
+    Q_EMIT layoutChanged();
+    polish();
+}
+
+double OnboardingColumns::headlineGuideOf(const QQuickItem* item) {
+    if (!item)
+        return 0;
+    bool ok = false;
+    const double v = item->property("headlineGuide").toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+void OnboardingColumns::relayout() {
+    polish();
+}
+
+void OnboardingColumns::watch(QQuickItem* child) {
+    connect(child, &QQuickItem::implicitHeightChanged, this, &OnboardingColumns::relayout);
+    connect(child, &QQuickItem::implicitWidthChanged, this, &OnboardingColumns::relayout);
+    connect(child, &QQuickItem::visibleChanged, this, &OnboardingColumns::relayout);
+    const int index = child->metaObject()->indexOfProperty("headlineGuide");
+    if (index >= 0) {
+        const QMetaProperty p = child->metaObject()->property(index);
+        if (p.hasNotifySignal())
+            connect(child, p.notifySignal(), this,
+                    metaObject()->method(metaObject()->indexOfSlot("relayout()")));
+    }
+}
+
+void OnboardingColumns::itemChange(ItemChange change, const ItemChangeData& data) {
+    if (change == ItemChildAddedChange && data.item) {
+        watch(data.item);
+        polish();
+    } else if (change == ItemChildRemovedChange && data.item) {
+        disconnect(data.item, nullptr, this, nullptr);
+        polish();
+    }
+    QQuickItem::itemChange(change, data);
+}
+
+void OnboardingColumns::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        polish();
+}
+
+void OnboardingColumns::updatePolish() {
+    std::vector<QQuickItem*> items;
+    for (QQuickItem* child : childItems())
+        if (child->isVisible())
+            items.push_back(child);
+    std::vector<OnboardingColumnChild> children;
+    children.reserve(items.size());
+    for (QQuickItem* item : items)
+        children.push_back({item->implicitWidth(), [item](double w) {
+                                item->setWidth(w);
+                                return item->implicitHeight();
+                            }});
+    const double headline = items.empty() ? 0 : headlineGuideOf(items.front());
+    const double guide = spec_.alignsPracticeToHeadline ? headline : 0;
+    if (headlineGuide_ != guide) {
+        headlineGuide_ = guide;
+        Q_EMIT headlineGuideChanged();
+    }
+    const OnboardingColumnsSize ideal = onboardingColumnsSize(std::nullopt, children, spec_, headline);
+    setImplicitWidth(ideal.width);
+    const OnboardingColumnsSize sized = onboardingColumnsSize(width(), children, spec_, headline);
+    setImplicitHeight(sized.height);
+    const auto placed = onboardingColumnsPlacement(width(), height(), children, spec_, headline);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i]->setPosition(QPointF(placed[i].x, placed[i].y));
+        items[i]->setSize(QSizeF(placed[i].width, placed[i].height));
+    }
+}
+
+} // namespace zv
