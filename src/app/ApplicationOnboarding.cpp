@@ -8,6 +8,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "shell/PrivacyPanes.h"
 #include "views/onboarding/OnboardingFlowModel.h"
+#include "views/onboarding/OnboardingStepServices.h"
 #include "views/onboarding/OwnerFeaturesModel.h"
 #include "views/onboarding/PermissionsStepModel.h"
 
@@ -71,6 +72,16 @@ void Application::startOnboarding() {
     onboardingFlow_->setStepSlot(
         OnboardingStep::language2,
         Slot{QStringLiteral("onboarding/LanguageStepV2View.qml"), languageSelector_.get()});
+    // The microphone, key and practice pages make their own models from the steps' services.
+    if (onboardingSteps_)
+        for (const auto& [step, file] :
+             {std::pair{OnboardingStep::micTest, QStringLiteral("onboarding/MicTestStepView.qml")},
+              std::pair{OnboardingStep::powerKey, QStringLiteral("onboarding/PowerKeyStepView.qml")},
+              std::pair{OnboardingStep::demoDictation,
+                        QStringLiteral("onboarding/DemoDictationStepView.qml")},
+              std::pair{OnboardingStep::demoAssistant,
+                        QStringLiteral("onboarding/DemoAssistantStepView.qml")}})
+            onboardingFlow_->setStepSlot(step, Slot{file, onboardingSteps_.get()});
     onboardingFlow_->setStepSlot(
         OnboardingStep::ownerFeatures,
         Slot{QStringLiteral("onboarding/OwnerFeaturesStepView.qml"), ownerFeatures_.get()});

@@ -189,6 +189,13 @@ void Application::startOnboardingSteps() {
         return std::make_unique<MicLevelProbe>(std::make_unique<CaptureLevelProbeEngine>(capture));
     };
     links.background = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.onboarding-devices"));
+    links.requestAccessibilityAccess = [this] {
+        // Asking for the trust lets the system list the program; the answer itself is not used.
+        if (platform_.accessibility)
+            (void)platform_.accessibility->isProcessTrusted();
+        if (platform_.privacy)
+            openAccessibilityPrivacySettings(*platform_.privacy);
+    };
     links.appDisplayName =
         mainMenuCommands_ ? mainMenuCommands_->appDisplayName : QStringLiteral("ZelvanVoice");
     onboardingSteps_ = std::make_unique<OnboardingStepServices>(std::move(links));

@@ -215,6 +215,8 @@ public:
     bool canStartDictation() const;
     bool isEnabled() const { return state_.current.enabled; }
     bool needsAccessibility() const { return state_.current.needsAccessibility; }
+    // A start needs selected text in the focused field (the assistant practice).
+    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
     bool hasFieldAnchor() const { return anchoring().fieldAnchor() != nullptr; }
     // The anchored field's label; empty while no field is anchored.
     QString anchoredFieldLabel() const;
@@ -476,9 +478,6 @@ public:
     void noteNetworkAvailability(bool online) { watches().noteNetworkAvailability(online); }
     void setNeedsAccessibility(bool value);
     void incrementAssistantResultTick();
-    // Plays the dictation tones silently once, so the first real dictation starts without delay;
-    // nothing on a wireless output.
-    void warmUpAudio();
 
     // Busy and idle; plain reads, main thread.
     bool isIdle() const;

@@ -336,10 +336,6 @@ void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
         disable();
 }
 
-void DictationController::setDemoRequiresSelection(bool required) {
-    current_.demoRequiresSelection = required;
-}
-
 } // namespace zv
 
 namespace zv {

@@ -9,6 +9,7 @@
 #include "delivery/DirectDictationCoordinator.h"
 #include "editing/EditCommandExecutor.h"
 #include "fields/FieldTextAccessor.h"
+#include "fields/Interruption.h"
 #include "foundation/MainQueue.h"
 #include "session/DictationSession.h"
 #include "stores/SessionStore.h"

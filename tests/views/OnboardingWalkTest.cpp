@@ -3,6 +3,7 @@
 // onboarding. Every page is grabbed to PNG under the build folder.
 
 #include "app/Application.h"
+#include "components/WindowKeyTap.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "stores/SettingsKeys.h"
 #include "support/TestEnvironment.h"
@@ -108,14 +109,25 @@ TEST(OnboardingWalk, ThePagesAreClickedThroughToCompletion) {
     EXPECT_EQ(w.step(), QStringLiteral("permissions"));
     w.click("GatedContinueButton");
 
-    const char* continues[] = {"PendingContinue", "LanguageContinue", "PendingContinue", "PendingContinue"};
-    const char* next[] = {"language2", "powerKey", "demoDictation", "demoAssistant"};
-    for (std::size_t i = 0; i < std::size(next); ++i) {
-        const QString current = w.step();
-        w.click(continues[i]);
-        ASSERT_EQ(w.step(), QLatin1String(next[i])) << "from " << current.toStdString();
-        w.grab(QStringLiteral("%1-%2").arg(i + 3).arg(QLatin1String(next[i])));
-    }
+    // The microphone page always goes on; the key page once the key (the Menu key as Fn) was
+    // pressed; the first practice may be left for later.
+    w.click("MicTestContinue");
+    ASSERT_EQ(w.step(), QStringLiteral("language2"));
+    w.grab(QStringLiteral("3-language2"));
+    w.click("LanguageContinue");
+    ASSERT_EQ(w.step(), QStringLiteral("powerKey"));
+    w.grab(QStringLiteral("4-powerKey"));
+    w.click("GatedContinueButton");
+    EXPECT_EQ(w.step(), QStringLiteral("powerKey"));
+    w.app->windowKeyTap().handleKey(135, true, false, 0);
+    w.app->windowKeyTap().handleKey(135, false, false, 0);
+    w.settle();
+    w.click("GatedContinueButton");
+    ASSERT_EQ(w.step(), QStringLiteral("demoDictation"));
+    w.grab(QStringLiteral("5-demoDictation"));
+    w.click("DemoDictationLater");
+    ASSERT_EQ(w.step(), QStringLiteral("demoAssistant"));
+    w.grab(QStringLiteral("6-demoAssistant"));
 
     // Five taps on the brand anchor: the feature overview.
     QQuickItem* anchor = w.item("BrandAnchorArea");

@@ -14,8 +14,8 @@ class MicTestLevelBars : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(zv::LevelSource* source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
-    Q_PROPERTY(QColor top READ top WRITE setTop NOTIFY coloursChanged)
-    Q_PROPERTY(QColor bottom READ bottom WRITE setBottom NOTIFY coloursChanged)
+    Q_PROPERTY(QColor fillTop READ top WRITE setTop NOTIFY coloursChanged)
+    Q_PROPERTY(QColor fillBottom READ bottom WRITE setBottom NOTIFY coloursChanged)
 
 public:
     explicit MicTestLevelBars(QQuickItem* parent = nullptr);

@@ -61,6 +61,8 @@ public:
         // keeps none (Linux): then no conflict is ever seen.
         std::function<std::optional<FnDictationPreferences>()> readFnPreferences;
         std::function<void()> freeFnKey;
+        // Asks for the accessibility trust and opens its settings.
+        std::function<void()> requestAccessibilityAccess;
     };
 
     explicit OnboardingStepServices(Links links, QObject* parent = nullptr);
@@ -76,6 +78,12 @@ public:
     // controller's tones, and the device list read in the background so the first capture
     // starts quickly. Nothing when the controller already warmed up.
     void warmUpAudioOnce() const;
+
+    // The button of the missing-accessibility stage.
+    Q_INVOKABLE void requestAccessibilityAccess() const {
+        if (links_.requestAccessibilityAccess)
+            links_.requestAccessibilityAccess();
+    }
 
     // The application became the active one.
     void noteApplicationActivated() { Q_EMIT applicationActivated(); }
