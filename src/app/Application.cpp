@@ -535,6 +535,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
             {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
             {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
+            {QStringLiteral("onboardingFlow"),
+             QVariant::fromValue(static_cast<QObject*>(onboardingFlow_.get()))},
             {QStringLiteral("activation"),
              QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
             {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};

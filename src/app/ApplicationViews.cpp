@@ -85,6 +85,9 @@ void Application::startViews() {
     rootInputs.updater = updater_.get();
     rootInputs.defaults = defaults_.get();
     rootInputs.appearance = appearance_.get();
+    // The first run's pages; the flow behind them lives with the application object, so a finish
+    // outlasts the page it swaps away.
+    rootInputs.onboardingFlow = QUrl(QStringLiteral("onboarding/OnboardingContainer.qml"));
     rootViewModel_ = std::make_unique<RootViewModel>(std::move(rootInputs));
     activationModel_ =
         std::make_unique<ActivationModel>(session_.get(), service_.baseUrl, toRaw(settings_->uiLanguage()));

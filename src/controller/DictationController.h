@@ -478,6 +478,9 @@ public:
     void noteNetworkAvailability(bool online) { watches().noteNetworkAvailability(online); }
     void setNeedsAccessibility(bool value);
     void incrementAssistantResultTick();
+    // Plays the dictation tones silently once, so the first real dictation starts without delay;
+    // nothing on a wireless output.
+    void warmUpAudio();
 
     // Busy and idle; plain reads, main thread.
     bool isIdle() const;
@@ -588,7 +591,6 @@ public:
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
     // While set, a start needs selected text in the focused field (the assistant practice).
-    bool demoRequiresSelection() const { return state_.current.demoRequiresSelection; }
     void setDemoRequiresSelection(bool required);
     // The module of a running setup practice: while set and the application is active, a
     // dictation that starts uses that module's specialty language.

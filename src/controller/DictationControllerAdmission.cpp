@@ -336,6 +336,10 @@ void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
         disable();
 }
 
+void DictationController::setDemoRequiresSelection(bool required) {
+    current_.demoRequiresSelection = required;
+}
+
 } // namespace zv
 
 namespace zv {

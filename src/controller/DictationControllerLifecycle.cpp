@@ -40,6 +40,11 @@ void DictationController::incrementAssistantResultTick() {
     Q_EMIT assistantResultTickChanged();
 }
 
+void DictationController::warmUpAudio() {
+    if (!seams().audio->isDefaultOutputWireless())
+        seams().audio->warmUp();
+}
+
 void DictationController::applyEnableRule() {
     const bool signedIn = links().store && links().store->session();
     // The account store reads the onboarding flag from the user defaults unless told otherwise.

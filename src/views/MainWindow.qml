@@ -31,6 +31,8 @@ ApplicationWindow {
     property MainShortcutFields shortcuts: null
     // What the window shows (sign-in, first run or the main window) and its scheme.
     required property RootViewModel root
+    // The first run's flow, shown while the root says so.
+    required property OnboardingFlowModel onboardingFlow
     required property ActivationModel activation
     // The blocking card of an outdated version, over everything.
     required property AppBlockedOverlayModel blocked
@@ -406,7 +408,10 @@ ApplicationWindow {
         objectName: "onboardingSlot"
         anchors.fill: parent
         active: window.root.content === RootViewModel.Onboarding
-        source: window.root.onboardingFlow
+        visible: active
+        sourceComponent: OnboardingContainer {
+            flow: window.onboardingFlow
+        }
     }
 
     // qmllint enable unqualified

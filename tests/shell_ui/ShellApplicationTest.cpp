@@ -549,6 +549,9 @@ TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
     scheduler().advance(UpdaterController::kLaunchGateWait);
     EXPECT_FALSE(window->property("darkAppearance").toBool());
     detail_ShellApplicationTest::signIn(*app);
+    EXPECT_FALSE(window->property("darkAppearance").toBool()) << "the first run is light";
+    app->settings().completeOnboarding();
+    scheduler().settle();
     EXPECT_TRUE(window->property("darkAppearance").toBool());
     const QColor dark = window->color();
     // The simulated desktop has no preference: "system", and any value that is no mode, is light.

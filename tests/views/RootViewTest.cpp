@@ -105,10 +105,13 @@ TEST(RootViewModel, FollowsSignInSignOutAndTheOnboardingReset) {
     scheduler().settle();
     EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Light)) << "signed out: light";
     signInTestUser(app->session());
-    EXPECT_EQ(root.content(), RootViewModel::Main) << "the first run has no flow yet";
-    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Dark));
+    EXPECT_EQ(root.content(), RootViewModel::Onboarding) << "signed in, not yet onboarded";
+    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Light)) << "the first run is light";
 
     app->settings().completeOnboarding();
+    scheduler().settle();
+    EXPECT_EQ(root.content(), RootViewModel::Main);
+    EXPECT_EQ(root.requestedScheme(), int(ZVEnv::Dark));
     app->session().signOut();
     scheduler().settle();
     EXPECT_EQ(root.content(), RootViewModel::SignIn) << "onboarded but signed out";
@@ -118,7 +121,7 @@ TEST(RootViewModel, FollowsSignInSignOutAndTheOnboardingReset) {
     app->settings().resetOnboarding();
     scheduler().settle();
     EXPECT_FALSE(app->userDefaults().boolValue(RootViewModel::kOnboardedKey).has_value());
-    EXPECT_EQ(root.content(), RootViewModel::Main);
+    EXPECT_EQ(root.content(), RootViewModel::Onboarding) << "a reset first run shows again";
 }
 
 TEST(RootViewModel, AnOnboardingFlowShowsUntilItIsCompleted) {
@@ -161,8 +164,13 @@ TEST(RootView, TheWindowShowsSignInThenTheMainWindowAndTheConfirmationOnlyAfterT
     app->confirmCenter().dismiss(request.id);
 
     signInTestUser(app->session());
-    EXPECT_TRUE(shows(window, QStringLiteral("sidebar")));
+    EXPECT_TRUE(shows(window, QStringLiteral("onboardingSlot")));
+    EXPECT_FALSE(shows(window, QStringLiteral("sidebar")));
     EXPECT_FALSE(shows(window, QStringLiteral("activationView")));
+    app->settings().completeOnboarding();
+    scheduler().settle();
+    EXPECT_TRUE(shows(window, QStringLiteral("sidebar")));
+    EXPECT_FALSE(shows(window, QStringLiteral("onboardingSlot")));
     EXPECT_FALSE(confirmed);
 }
 

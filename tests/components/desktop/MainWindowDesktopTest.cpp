@@ -8,6 +8,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
 #include "views/MainWindowModel.h"
@@ -51,18 +52,8 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
     }
     // A development service of the test's own: the signed-in app talks to nothing else.
     ServiceFixture server;
-    Application app(Application::Options{ServiceConfig::fromSetting(server.baseURL()),
-                                         [](const char*) { return PlatformChoice::Sim; }});
-    // The main window shows once the launch-time update check has ended, to a signed-in user.
-    scheduler().settle();
-    scheduler().advance(UpdaterController::kLaunchGateWait);
-    signInTestUser(app.session());
-    app.settings().completeOnboarding();
-    // What signing in sets off (account, dictionary and text modules from the service) has ended
-    // before the first click.
-    scheduler().settle();
-    ASSERT_TRUE(server.roundTrip());
-    scheduler().settle();
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));

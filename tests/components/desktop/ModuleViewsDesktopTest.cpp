@@ -8,6 +8,7 @@
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
+#include "support/SignedInApp.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
@@ -68,7 +69,9 @@ TEST(ModuleViewsDesktop, ModulePageAndSetupCard) {
             FAIL() << "no private desktop (tests/support/with-desktop.sh)";
         GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
     }
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
     app.appearance().choose(1);
     ASSERT_TRUE(app.showMainWindow());
     QQuickWindow* window = app.mainWindow();

@@ -104,8 +104,15 @@ TEST(RootWindowDesktop, SignsInThroughTheServicePageAndTheUpdateCardTakesEveryCl
     app.openURL(link);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app.session().isSignedIn(); }));
     scheduler().settle();
-    EXPECT_TRUE(shows(window, QStringLiteral("sidebar"))) << "no first-run flow yet: the main window";
     EXPECT_FALSE(shows(window, QStringLiteral("activationView")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return shows(window, QStringLiteral("onboardingSlot")); }))
+        << "signed in, not yet onboarded: the first run";
+    EXPECT_FALSE(shows(window, QStringLiteral("sidebar")));
+    grab(window, QStringLiteral("RootWindow-onboarding"));
+    app.settings().completeOnboarding();
+    scheduler().settle();
+    EXPECT_TRUE(shows(window, QStringLiteral("sidebar"))) << "onboarded: the main window";
+    EXPECT_FALSE(shows(window, QStringLiteral("onboardingSlot")));
 
     // A required update: the card covers the window; clicks beside it reach nothing below.
     AppCompatibilityGate::shared()->observe(QStringLiteral("account"), 426,

@@ -13,6 +13,7 @@
 #include "stores/AppRouter.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "support/SignedInApp.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/SettingsViewModels.h"
@@ -59,12 +60,11 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
     }
     // The login item is the real autostart entry (in the test's own configuration folder); the
     // rest is simulated, the relauncher included.
-    Application app(Application::Options{ServiceConfig{}, [](const char* facility) {
-                                             return QByteArray(facility) == "LOGINITEMS"
-                                                        ? PlatformChoice::Real
-                                                        : PlatformChoice::Sim;
-                                         }});
-    scheduler().settle();
+    ServiceFixture server;
+    Application app(signedInOptions(server, [](const char* facility) {
+        return QByteArray(facility) == "LOGINITEMS" ? PlatformChoice::Real : PlatformChoice::Sim;
+    }));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
     const WallTime now = Scheduler::current().clock().wall();
     for (const auto& [text, age] : {std::pair{QStringLiteral("alt"), Duration(40 * 24h)},
                                     std::pair{QStringLiteral("neu"), Duration(1h)}}) {

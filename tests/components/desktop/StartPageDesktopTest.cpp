@@ -10,6 +10,7 @@
 #include "platform/audiofile/AudioFile.h"
 #include "platform/mail/sim/SimMail.h"
 #include "stores/ConfirmCenter.h"
+#include "support/SignedInApp.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
 #include "views/start/StartPageModel.h"
@@ -61,7 +62,9 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
             FAIL() << "no private desktop (tests/support/with-desktop.sh)";
         GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
     }
-    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
     HistoryStore& history = app.history();
     const WallTime now = Scheduler::current().clock().wall();
     const char* texts[] = {"Bitte schick mir den Bericht bis Freitag.", "Termin mit der Ärztin verschoben.",
