@@ -102,8 +102,9 @@ MainWindowModel::MainWindowModel(AppRouter& router, SettingsStore& settings, Dic
                                  UpdaterController* updater, QString appDisplayName, Hooks hooks)
     : router_(router), settings_(settings), controller_(controller), updater_(updater),
       appDisplayName_(std::move(appDisplayName)), hooks_(std::move(hooks)) {
+    // The rows stay as they are when the selection moves (the sidebar marks the active row from
+    // `page`): rebuilding them would replace the row being clicked while its click is handled.
     connect(&router_, &AppRouter::selectedTabChanged, this, [this] {
-        Q_EMIT rowsChanged();
         Q_EMIT pageChanged();
         Q_EMIT insetChanged();
         ensureReachableSelection();

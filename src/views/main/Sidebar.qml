@@ -82,7 +82,7 @@ Rectangle {
                         width: mainColumn.width
                         iconName: modelData.icon
                         title: modelData.title
-                        isActive: modelData.active
+                        isActive: sidebar.model.page === modelData.destination
                         onClicked: sidebar.model.select(modelData.destination)
                     }
                 }
@@ -131,7 +131,7 @@ Rectangle {
                     width: lower.width
                     iconName: modelData.icon
                     title: modelData.title
-                    isActive: modelData.active
+                    isActive: sidebar.model.page === modelData.destination
                     onClicked: sidebar.model.select(modelData.destination)
                 }
             }

@@ -76,14 +76,11 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
     for (const Row& row : rows) {
         QQuickItem* navRow = item(window, QString::fromLatin1(row.name));
         ASSERT_NE(navRow, nullptr) << row.name;
-        // A button that sees its release only after Qt's real-time press-and-hold delay (a busy
-        // machine) takes the click for a hold: such a click is given again, at most twice.
-        bool selected = false;
-        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(navRow));
-            selected = scheduler().pumpUntil([&] { return app.router().selectedTab() == row.destination; },
-                                             std::chrono::seconds(3));
-        }
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(navRow));
+        const bool selected =
+            scheduler().pumpUntil([&] { return app.router().selectedTab() == row.destination; });
+        // The rows are the same items after a selection: the next lookup finds a live row.
+        EXPECT_EQ(item(window, QString::fromLatin1(row.name)), navRow) << row.name;
         ASSERT_TRUE(selected) << row.name;
     }
     // The settings row opens the settings layer and is never shown as active.
