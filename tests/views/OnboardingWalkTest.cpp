@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QQmlComponent>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -67,8 +68,15 @@ struct Walk {
     void click(const char* name) {
         QQuickItem* it = item(name);
         ASSERT_TRUE(it) << name;
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
+        // Sent to the window as it is: the program under test has no widgets (QTest's click
+        // reaches for a widget application).
+        const QPointF local = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, local, local, window->mapToGlobal(local), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+        }
         settle();
     }
     void grab(const QString& step) {

@@ -6,6 +6,11 @@
 
 namespace zv {
 
+OnboardingColumns::~OnboardingColumns() {
+    for (QQuickItem* child : childItems())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 OnboardingColumns::OnboardingColumns(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, false);
 }

@@ -24,6 +24,9 @@ class OnboardingColumns : public QQuickItem {
 
 public:
     explicit OnboardingColumns(QQuickItem* parent = nullptr);
+    // Lets go of the children's signals first: the item base class still reparents them while it
+    // is torn down, and their changes must not reach this part of the object any more.
+    ~OnboardingColumns() override;
 
     bool centered() const { return spec_.centered; }
     void setCentered(bool on);
