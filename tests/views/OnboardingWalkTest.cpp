@@ -7,12 +7,12 @@
 #include "platform/microphone/sim/SimMicrophonePermission.h"
 #include "stores/SettingsKeys.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
 #include "views/onboarding/OnboardingFlowModel.h"
 #include "views/onboarding/OnboardingGate.h"
 
 #include <QDir>
 #include <QQmlComponent>
-#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -68,15 +68,7 @@ struct Walk {
     void click(const char* name) {
         QQuickItem* it = item(name);
         ASSERT_TRUE(it) << name;
-        // Sent to the window as it is: the program under test has no widgets (QTest's click
-        // reaches for a widget application).
-        const QPointF local = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, local, local, window->mapToGlobal(local), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(window, &event);
-        }
+        sendClick(window, it->mapToScene(QPointF(it->width() / 2, it->height() / 2)));
         settle();
     }
     void grab(const QString& step) {
@@ -142,7 +134,7 @@ TEST(OnboardingWalk, ThePagesAreClickedThroughToCompletion) {
     ASSERT_TRUE(anchor);
     const QPoint at = anchor->mapToScene(QPointF(anchor->width() / 2, anchor->height() / 2)).toPoint();
     for (int i = 0; i < 5; ++i) {
-        QTest::mouseClick(w.window, Qt::LeftButton, Qt::NoModifier, at);
+        sendClick(w.window, at);
         scheduler().advance(std::chrono::milliseconds(200));
     }
     w.settle();

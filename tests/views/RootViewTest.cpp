@@ -15,6 +15,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "support/WindowClick.h"
 #include "views/ActivationModel.h"
 #include "views/AppBlockedOverlayModel.h"
 #include "views/RootViewModel.h"
@@ -201,8 +202,8 @@ TEST(RootView, TheBlockingCardCoversTheModalAndSwallowsClicksAndEscape) {
                                                                      : QCoreApplication::applicationName()));
 
     // A click beside the card and Escape leave the card and the confirmation below it in place.
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    QTest::keyClick(window, Qt::Key_Escape);
+    sendClick(window, QPointF(20, 20));
+    sendKey(window, Qt::Key_Escape);
     scheduler().settle();
     EXPECT_TRUE(shows(window, QStringLiteral("blockedOverlay")));
     EXPECT_TRUE(app->confirmCenter().request().has_value());
@@ -213,7 +214,7 @@ TEST(RootView, TheBlockingCardCoversTheModalAndSwallowsClicksAndEscape) {
     scheduler().settle();
     EXPECT_FALSE(shows(window, QStringLiteral("blockedOverlay")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the card's items go
-    QTest::keyClick(window, Qt::Key_Escape);
+    sendKey(window, Qt::Key_Escape);
     EXPECT_FALSE(app->confirmCenter().request().has_value()) << "Escape reaches the modal again";
 }
 
