@@ -68,4 +68,21 @@ int HotkeyRecorderModel::fieldWidth(bool hasActionLabel, bool compact, bool reco
     return compact && !recording ? 136 : 180;
 }
 
+std::optional<DictationShortcut> shortcutFieldValue(const DictationShortcut& stored) {
+    if (!stored.keyCode && !stored.isFnKey)
+        return std::nullopt;
+    return stored;
+}
+
+QVariantMap shortcutFieldMap(const std::optional<DictationShortcut>& shortcut) {
+    if (!shortcut)
+        return {};
+    QVariantMap map{{QStringLiteral("modifiers"), qulonglong(shortcut->modifiers)},
+                    {QStringLiteral("isFnKey"), shortcut->isFnKey},
+                    {QStringLiteral("display"), shortcut->display}};
+    if (shortcut->keyCode)
+        map.insert(QStringLiteral("keyCode"), int(*shortcut->keyCode));
+    return map;
+}
+
 } // namespace zv

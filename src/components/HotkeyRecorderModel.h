@@ -8,6 +8,7 @@
 #include "stores/SettingsStore.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -62,5 +63,11 @@ private:
     DictationShortcut::Slot slot_;
     HotkeyCaptureController controller_;
 };
+
+// A stored shortcut as the shortcut fields show it: none while it has neither a key code nor the
+// Fn key.
+std::optional<DictationShortcut> shortcutFieldValue(const DictationShortcut& stored);
+// {keyCode, modifiers, isFnKey, display} for the key caps; empty for none.
+QVariantMap shortcutFieldMap(const std::optional<DictationShortcut>& shortcut);
 
 } // namespace zv

@@ -43,22 +43,11 @@ const DictationShortcut& MainShortcutFieldModel::stored() const {
 }
 
 std::optional<DictationShortcut> MainShortcutFieldModel::shortcut() const {
-    const DictationShortcut& s = stored();
-    if (!s.keyCode && !s.isFnKey)
-        return std::nullopt;
-    return s;
+    return shortcutFieldValue(stored());
 }
 
 QVariantMap MainShortcutFieldModel::shortcutMap() const {
-    const auto s = shortcut();
-    if (!s)
-        return {};
-    QVariantMap map{{QStringLiteral("modifiers"), qulonglong(s->modifiers)},
-                    {QStringLiteral("isFnKey"), s->isFnKey},
-                    {QStringLiteral("display"), s->display}};
-    if (s->keyCode)
-        map.insert(QStringLiteral("keyCode"), int(*s->keyCode));
-    return map;
+    return shortcutFieldMap(shortcut());
 }
 
 void MainShortcutFieldModel::setShortcut(const std::optional<DictationShortcut>& shortcut) {

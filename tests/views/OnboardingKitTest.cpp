@@ -95,7 +95,7 @@ TEST(OnboardingLayout, TopInsetAtAVisibleHeightOf700) {
 }
 
 TEST(OnboardingLayout, ColumnsSplitTheWidthAndAlignToTheHeadline) {
-    const OnboardingColumnsSpec two{false, 0.5, 96, false};
+    const OnboardingColumnsShape two{false, 0.5, 96, false};
     EXPECT_EQ(onboardingColumnWidths(1000, two), (OnboardingColumnWidths{452, 452}));
     EXPECT_EQ(onboardingColumnWidths(50, two), (OnboardingColumnWidths{0, 0}));
     const OnboardingColumnWidths stage = onboardingColumnWidths(1000, {true, 0.4, 64, false});
@@ -112,7 +112,7 @@ TEST(OnboardingLayout, ColumnsSplitTheWidthAndAlignToTheHeadline) {
 
     // The second child starts level with the headline 40 below the first child's top.
     const std::vector<OnboardingColumnChild> lesson{{300, fixed(100)}, {200, fixed(90)}};
-    OnboardingColumnsSpec aligned{false, 0.5, 96, true};
+    OnboardingColumnsShape aligned{false, 0.5, 96, true};
     EXPECT_DOUBLE_EQ(onboardingColumnsSize(1000.0, lesson, aligned, 40).height, 130);
     EXPECT_DOUBLE_EQ(onboardingColumnsPlacement(1000, 130, lesson, aligned, 40)[1].y, 40);
     aligned.centered = true;

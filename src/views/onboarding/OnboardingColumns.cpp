@@ -16,33 +16,33 @@ OnboardingColumns::OnboardingColumns(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 void OnboardingColumns::setCentered(bool on) {
-    if (spec_.centered == on)
+    if (shape_.centered == on)
         return;
-    spec_.centered = on;
+    shape_.centered = on;
     Q_EMIT layoutChanged();
     polish();
 }
 
 void OnboardingColumns::setLeadingFraction(double f) {
-    if (spec_.leadingFraction == f)
+    if (shape_.leadingFraction == f)
         return;
-    spec_.leadingFraction = f;
+    shape_.leadingFraction = f;
     Q_EMIT layoutChanged();
     polish();
 }
 
 void OnboardingColumns::setGap(double g) {
-    if (spec_.gap == g)
+    if (shape_.gap == g)
         return;
-    spec_.gap = g;
+    shape_.gap = g;
     Q_EMIT layoutChanged();
     polish();
 }
 
 void OnboardingColumns::setAlignsPracticeToHeadline(bool on) {
-    if (spec_.alignsPracticeToHeadline == on)
+    if (shape_.alignsPracticeToHeadline == on)
         return;
-    spec_.alignsPracticeToHeadline = on;
+    shape_.alignsPracticeToHeadline = on;
     Q_EMIT layoutChanged();
     polish();
 }
@@ -102,16 +102,16 @@ void OnboardingColumns::updatePolish() {
                                 return item->implicitHeight();
                             }});
     const double headline = items.empty() ? 0 : headlineGuideOf(items.front());
-    const double guide = spec_.alignsPracticeToHeadline ? headline : 0;
+    const double guide = shape_.alignsPracticeToHeadline ? headline : 0;
     if (headlineGuide_ != guide) {
         headlineGuide_ = guide;
         Q_EMIT headlineGuideChanged();
     }
-    const OnboardingColumnsSize ideal = onboardingColumnsSize(std::nullopt, children, spec_, headline);
+    const OnboardingColumnsSize ideal = onboardingColumnsSize(std::nullopt, children, shape_, headline);
     setImplicitWidth(ideal.width);
-    const OnboardingColumnsSize sized = onboardingColumnsSize(width(), children, spec_, headline);
+    const OnboardingColumnsSize sized = onboardingColumnsSize(width(), children, shape_, headline);
     setImplicitHeight(sized.height);
-    const auto placed = onboardingColumnsPlacement(width(), height(), children, spec_, headline);
+    const auto placed = onboardingColumnsPlacement(width(), height(), children, shape_, headline);
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i]->setPosition(QPointF(placed[i].x, placed[i].y));
         items[i]->setSize(QSizeF(placed[i].width, placed[i].height));

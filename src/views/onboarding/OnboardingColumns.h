@@ -28,13 +28,13 @@ public:
     // is torn down, and their changes must not reach this part of the object any more.
     ~OnboardingColumns() override;
 
-    bool centered() const { return spec_.centered; }
+    bool centered() const { return shape_.centered; }
     void setCentered(bool on);
-    double leadingFraction() const { return spec_.leadingFraction; }
+    double leadingFraction() const { return shape_.leadingFraction; }
     void setLeadingFraction(double f);
-    double gap() const { return spec_.gap; }
+    double gap() const { return shape_.gap; }
     void setGap(double g);
-    bool alignsPracticeToHeadline() const { return spec_.alignsPracticeToHeadline; }
+    bool alignsPracticeToHeadline() const { return shape_.alignsPracticeToHeadline; }
     void setAlignsPracticeToHeadline(bool on);
     double headlineGuide() const { return headlineGuide_; }
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
 private:
     void watch(QQuickItem* child);
 
-    OnboardingColumnsSpec spec_;
+    OnboardingColumnsShape shape_;
     double headlineGuide_ = 0;
 };
 

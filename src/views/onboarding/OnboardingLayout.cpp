@@ -37,16 +37,16 @@ double onboardingContentMinHeight(double visibleHeight, bool fitsContentToViewpo
     return std::max(0.0, detail_OnboardingLayout::finiteOrZero(h));
 }
 
-OnboardingColumnWidths onboardingColumnWidths(double width, const OnboardingColumnsSpec& spec) {
+OnboardingColumnWidths onboardingColumnWidths(double width, const OnboardingColumnsShape& shape) {
     using detail_OnboardingLayout::finiteOrZero;
-    const double leading = std::max(0.0, finiteOrZero((width - spec.gap) * spec.leadingFraction));
-    const double trailing = std::max(0.0, finiteOrZero(width - spec.gap - leading));
+    const double leading = std::max(0.0, finiteOrZero((width - shape.gap) * shape.leadingFraction));
+    const double trailing = std::max(0.0, finiteOrZero(width - shape.gap - leading));
     return {leading, trailing};
 }
 
 OnboardingColumnsSize onboardingColumnsSize(std::optional<double> proposedWidth,
                                             const std::vector<OnboardingColumnChild>& children,
-                                            const OnboardingColumnsSpec& spec, double headline) {
+                                            const OnboardingColumnsShape& shape, double headline) {
     double width = 0;
     if (proposedWidth) {
         width = *proposedWidth;
@@ -54,10 +54,10 @@ OnboardingColumnsSize onboardingColumnsSize(std::optional<double> proposedWidth,
         double widest = 0;
         for (const OnboardingColumnChild& c : children)
             widest = std::max(widest, c.idealWidth);
-        width = 2 * widest + spec.gap;
+        width = 2 * widest + shape.gap;
     }
-    const OnboardingColumnWidths w = onboardingColumnWidths(width, spec);
-    const double g = spec.alignsPracticeToHeadline && !children.empty() ? headline : 0;
+    const OnboardingColumnWidths w = onboardingColumnWidths(width, shape);
+    const double g = shape.alignsPracticeToHeadline && !children.empty() ? headline : 0;
     double height = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const double h = children[i].height(i == 0 ? w.leading : w.trailing) + (i == 1 ? g : 0);
@@ -68,20 +68,20 @@ OnboardingColumnsSize onboardingColumnsSize(std::optional<double> proposedWidth,
 
 std::vector<OnboardingColumnsPlacement>
 onboardingColumnsPlacement(double width, double height, const std::vector<OnboardingColumnChild>& children,
-                           const OnboardingColumnsSpec& spec, double headline) {
-    const OnboardingColumnWidths w = onboardingColumnWidths(width, spec);
-    const double g = spec.alignsPracticeToHeadline && !children.empty() ? headline : 0;
+                           const OnboardingColumnsShape& shape, double headline) {
+    const OnboardingColumnWidths w = onboardingColumnWidths(width, shape);
+    const double g = shape.alignsPracticeToHeadline && !children.empty() ? headline : 0;
     std::vector<OnboardingColumnsPlacement> out;
     out.reserve(children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
         const double cw = i == 0 ? w.leading : w.trailing;
         const double ch = children[i].height(cw);
         double y = 0;
-        if (spec.centered)
+        if (shape.centered)
             y = height / 2 - ch / 2;
         else if (i == 1)
             y = g;
-        out.push_back({double(i) * (w.leading + spec.gap), y, cw, ch});
+        out.push_back({double(i) * (w.leading + shape.gap), y, cw, ch});
     }
     return out;
 }

@@ -28,7 +28,7 @@ double onboardingTopInset(const OnboardingInsetInput& in);
 // The least height of the content's frame: the visible height, floored when fitting.
 double onboardingContentMinHeight(double visibleHeight, bool fitsContentToViewport);
 
-struct OnboardingColumnsSpec {
+struct OnboardingColumnsShape {
     bool centered = false;
     double leadingFraction = 0.5;
     double gap = 96;
@@ -40,7 +40,7 @@ struct OnboardingColumnWidths {
     double trailing = 0;
     bool operator==(const OnboardingColumnWidths&) const = default;
 };
-OnboardingColumnWidths onboardingColumnWidths(double width, const OnboardingColumnsSpec& spec);
+OnboardingColumnWidths onboardingColumnWidths(double width, const OnboardingColumnsShape& shape);
 
 // A child as the columns see it: its ideal width and its height at a given column width.
 struct OnboardingColumnChild {
@@ -67,11 +67,11 @@ struct OnboardingColumnsSize {
 // is the first child's headline guide at the leading width (0 when it sets none).
 OnboardingColumnsSize onboardingColumnsSize(std::optional<double> proposedWidth,
                                             const std::vector<OnboardingColumnChild>& children,
-                                            const OnboardingColumnsSpec& spec, double headline);
+                                            const OnboardingColumnsShape& shape, double headline);
 // Where each child goes in bounds of the given width and height (origin at the top-leading corner).
 std::vector<OnboardingColumnsPlacement>
 onboardingColumnsPlacement(double width, double height, const std::vector<OnboardingColumnChild>& children,
-                           const OnboardingColumnsSpec& spec, double headline);
+                           const OnboardingColumnsShape& shape, double headline);
 
 // step ÷ total (total below 2 counts as 1), within 0 … 1; not a number counts as 0.
 double onboardingProgressFraction(int step, int total);

@@ -64,24 +64,13 @@ FieldShortcutFieldModel::FieldShortcutFieldModel(SettingsStore& settings, Kind k
 }
 
 std::optional<DictationShortcut> FieldShortcutFieldModel::shortcut() const {
-    const DictationShortcut& s = kind_ == Kind::anchor ? settings_.anchorShortcut()
-                                 : kind_ == Kind::next ? settings_.nextFieldShortcut()
-                                                       : settings_.previousFieldShortcut();
-    if (!s.keyCode && !s.isFnKey)
-        return std::nullopt;
-    return s;
+    return shortcutFieldValue(kind_ == Kind::anchor ? settings_.anchorShortcut()
+                              : kind_ == Kind::next ? settings_.nextFieldShortcut()
+                                                    : settings_.previousFieldShortcut());
 }
 
 QVariantMap FieldShortcutFieldModel::shortcutMap() const {
-    const auto s = shortcut();
-    if (!s)
-        return {};
-    QVariantMap map{{QStringLiteral("modifiers"), qulonglong(s->modifiers)},
-                    {QStringLiteral("isFnKey"), s->isFnKey},
-                    {QStringLiteral("display"), s->display}};
-    if (s->keyCode)
-        map.insert(QStringLiteral("keyCode"), int(*s->keyCode));
-    return map;
+    return shortcutFieldMap(shortcut());
 }
 
 void FieldShortcutFieldModel::setShortcut(const std::optional<DictationShortcut>& shortcut) {
