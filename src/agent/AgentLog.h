@@ -9,4 +9,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcAgentLoop)
 Q_DECLARE_LOGGING_CATEGORY(lcAgentIntegration)
 Q_DECLARE_LOGGING_CATEGORY(lcCodexIntegration)
 Q_DECLARE_LOGGING_CATEGORY(lcGrokIntegration)
+Q_DECLARE_LOGGING_CATEGORY(lcAgentStimme)
 } // namespace zv

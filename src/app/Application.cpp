@@ -23,24 +23,24 @@
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
-#include "views/start/HeroModel.h"
-#include "views/start/StartPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
-#include "views/onboarding/OnboardingFlowModel.h"
-#include "views/onboarding/OwnerFeaturesModel.h"
-#include "views/onboarding/PermissionsStepModel.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
-#include "views/settings/SettingsViewModels.h"
+#include "views/onboarding/OnboardingFlowModel.h"
+#include "views/onboarding/OwnerFeaturesModel.h"
+#include "views/onboarding/PermissionsStepModel.h"
 #include "views/settings/ModuleSettingsModel.h"
+#include "views/settings/SettingsViewModels.h"
+#include "views/start/HeroModel.h"
+#include "views/start/StartPageModel.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -407,6 +407,7 @@ void Application::start() {
     startPaste();
     startEditing();
     startController();
+    startReadAloud(paths);
     startAgentRound();
     startLanguageRestart();
     startRecoveryListRestore();

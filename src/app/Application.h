@@ -57,6 +57,7 @@ class AccountStore;
 class AgentInboxStore;
 class AgentIntegrations;
 class AgentLoopManager;
+class AgentVorleser;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
@@ -206,6 +207,8 @@ public:
     // Agent mode: the loop owns the inbox, the socket the companion talks to and the Claude Code,
     // Codex and Grok Build integrations; it starts once launch has finished.
     AgentLoopManager& agentLoop() { return *agentLoop_; }
+    // The reader-aloud of agent mode.
+    AgentVorleser& vorleser() { return *vorleser_; }
     AgentInboxStore& agentInbox();
     AgentIntegrations& agentIntegrations();
     AppRouter& router() { return *router_; }
@@ -322,6 +325,7 @@ public:
 private:
     void start();
     void startAudio(const ApplicationPaths& paths);
+    void startReadAloud(const ApplicationPaths& paths);
     void startText();
     void startBridge(const ApplicationPaths& paths);
     // Hands the bridge's events to the dictation controller once it exists.
@@ -399,6 +403,9 @@ private:
     std::unique_ptr<SettingsTelemetry> settingsTelemetry_;
     std::unique_ptr<QObject> settingsTelemetrySubscription_;
     std::unique_ptr<AgentLoopManager> agentLoop_;
+    std::shared_ptr<QNetworkAccessManager> vorleserNetwork_;
+    std::unique_ptr<AgentVorleser> vorleser_;
+    std::optional<QString> standardAusgabe_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;

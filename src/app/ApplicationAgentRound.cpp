@@ -11,6 +11,11 @@
 #include "agent/AgentRundenStille.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentSprechtext.h"
+#include "agent/AgentVorleser.h"
+#include "audio/OtherAudioControl.h"
+#include "foundation/ApplicationPaths.h"
+#include "stores/SessionStore.h"
+
 #include "audio/OtherAudioSilencer.h"
 #include "controller/DictationController.h"
 #include "foundation/MainQueue.h"
@@ -20,6 +25,7 @@
 #include "platform/audio/SoundServer.h"
 #include "shell/AgentModeWiring.h"
 #include "stores/SettingsStore.h"
+#include <QNetworkAccessManager>
 
 namespace zv {
 
@@ -29,6 +35,39 @@ bool AgentRundenSteuerung::captureHoerrunde() const {
 
 bool AgentRundenSteuerung::funkAusgabeOffen() const {
     return controller && controller->agentFunkAusgabeOffen;
+}
+
+void Application::startReadAloud(const ApplicationPaths& paths) {
+    vorleserNetwork_ = std::make_shared<QNetworkAccessManager>();
+    AgentVorleser::Umgebung umgebung;
+    umgebung.strom = {platform_.streamPlayback, vorleserNetwork_.get(), service_.baseUrl};
+    umgebung.synthesizer = platform_.speech;
+    umgebung.sprachen = platform_.language;
+    // The default output as last heard from the sound server; each question asks again, so the
+    // next one sees a change.
+    umgebung.standardAusgabe = [this] {
+        if (otherAudioControl_)
+            otherAudioControl_->defaultOutputInfo(
+                [this](OtherAudioControl::OutputInfo info) { standardAusgabe_ = info.uid; });
+        return standardAusgabe_;
+    };
+    umgebung.cacheOrdner = paths.cachesDirectory() + QStringLiteral("/ansagen");
+    vorleser_ = std::make_unique<AgentVorleser>(std::move(umgebung));
+    vorleser_->tokenQuelle = [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
+        if (session && session->session())
+            return session->session()->token;
+        return std::nullopt;
+    };
+    vorleser_->onUnauthorized = [session = QPointer<SessionStore>(session_.get())](const QString& token) {
+        if (session)
+            session->handleUnauthorized(token);
+    };
+    agentRundenQuellen.spricht = [this] { return vorleser_ && vorleser_->liest(); };
+    started(QStringLiteral("reader-aloud"), [this] {
+        agentRundenQuellen.spricht = nullptr;
+        vorleser_.reset();
+        vorleserNetwork_.reset();
+    });
 }
 
 void Application::startAgentRound() {

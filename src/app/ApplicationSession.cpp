@@ -4,6 +4,8 @@
 #include "app/Application.h"
 #include "shell/PrivacyPanes.h"
 
+#include "agent/AgentVorleser.h"
+
 #include "audio/SideRecording.h"
 #include "devices/DictationPhaseFeed.h"
 #include "foundation/ApplicationPaths.h"
@@ -62,6 +64,15 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
         return words;
     };
     deps.cleanDashes = &STTMarkStripper::cleanEmDashes;
+    // A dictation takes the audio from the reader-aloud; a completion called from this stop can
+    // tell it was displaced.
+    deps.stopReadAloud = [this] {
+        if (!vorleser_)
+            return;
+        vorleser_->verdraengtDurchAufnahme = true;
+        vorleser_->stoppen();
+        vorleser_->verdraengtDurchAufnahme = false;
+    };
     deps.stripMarks = [](const QString& text, const QStringList& words) {
         const TextSeamRules::WordSet set(words.begin(), words.end());
         return STTMarkStripper::strip(text, &set);

@@ -52,6 +52,16 @@ QString ApplicationPaths::applicationSupport() const {
     return dir;
 }
 
+QString ApplicationPaths::cachesDirectory() const {
+    const QString home = detail_ApplicationPaths::env("ZV_HOME");
+    if (!home.isEmpty())
+        return home + QStringLiteral("/Caches");
+    QString caches = detail_ApplicationPaths::env("XDG_CACHE_HOME");
+    if (caches.isEmpty())
+        caches = homeDirectory() + QStringLiteral("/.cache");
+    return caches + QLatin1Char('/') + folderName();
+}
+
 QString ApplicationPaths::supportSubfolder(const QString& name) const {
     const QString dir = applicationSupport() + QLatin1Char('/') + name;
     makePrivateDirectory(dir);

@@ -21,6 +21,9 @@ public:
     QString defaultsFile(const QString& suite = {}) const;
     // $XDG_RUNTIME_DIR when set and private, else a private folder below applicationSupport().
     QString runtimeDirectory() const;
+    // Files that can be made again: $ZV_HOME/Caches, else $XDG_CACHE_HOME (default ~/.cache) /
+    // bundle identifier. Not created here.
+    QString cachesDirectory() const;
     // The user's home folder (the agent tools keep their files there).
     QString homeDirectory() const;
 

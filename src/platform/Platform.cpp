@@ -66,6 +66,9 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.statusItem = makeStatusItem(resolve("STATUSITEM"));
     p.activation = makeActivation(resolve("ACTIVATION"));
     p.notifications = makeNotifications(resolve("NOTIFICATIONS"));
+    p.streamPlayback = makeStreamPlayback(resolve("STREAMPLAYBACK"));
+    p.speech = makeSpeechSynthesizer(resolve("SPEECH"));
+    p.language = makeLanguageRecognizer(resolve("LANGUAGE"));
     return p;
 }
 

@@ -28,6 +28,7 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SoundServer.h"
+#include "platform/audio/StreamPlayback.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/audiofile/AudioFile.h"
 #include "platform/events/KeyEvents.h"
@@ -38,6 +39,7 @@
 #include "platform/instance/Instances.h"
 #include "platform/keyboardlayout/KeyboardLayout.h"
 #include "platform/keychain/Keychain.h"
+#include "platform/language/LanguageRecognizer.h"
 #include "platform/lid/LidSensor.h"
 #include "platform/loginitems/LoginItem.h"
 #include "platform/mail/MailComposer.h"
@@ -50,6 +52,7 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
+#include "platform/speech/SpeechSynthesizer.h"
 #include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
 #include "platform/updates/SoftwareUpdate.h"
@@ -93,6 +96,9 @@ inline constexpr const char* kPlatformFacilities[] = {
     "STATUSITEM",
     "ACTIVATION",
     "NOTIFICATIONS",
+    "STREAMPLAYBACK",
+    "SPEECH",
+    "LANGUAGE",
 };
 // clang-format on
 
@@ -142,6 +148,11 @@ struct Platform {
     std::unique_ptr<Activation> activation;
     // The desktop's notification centre.
     std::shared_ptr<Notifications> notifications;
+    // Spoken output of agent mode: audio that arrives while it plays, the system voice, and the
+    // language of a text.
+    std::shared_ptr<StreamPlayback> streamPlayback;
+    std::shared_ptr<SpeechSynthesizer> speech;
+    std::shared_ptr<LanguageRecognizer> language;
 };
 
 // Every facility with the same choice.

@@ -11,14 +11,17 @@
 #include "platform/audio/UnavailableAudioCapture.h"
 #include "platform/audio/UnavailableAudioPlayback.h"
 #include "platform/audio/UnavailableSoundServer.h"
+#include "platform/audio/UnavailableStreamPlayback.h"
 #include "platform/audio/UnavailableTonePlayback.h"
 #include "platform/audio/linux/PulseSoundServer.h"
 #include "platform/audio/qt/QtAudioCapture.h"
 #include "platform/audio/qt/QtAudioPlayback.h"
+#include "platform/audio/qt/QtStreamPlayback.h"
 #include "platform/audio/qt/QtTonePlayer.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "platform/audio/sim/SimAudioPlayback.h"
 #include "platform/audio/sim/SimSoundServer.h"
+#include "platform/audio/sim/SimStreamPlayback.h"
 #include "platform/audio/sim/SimTonePlayer.h"
 #include "platform/audiofile/UnavailableAudioFiles.h"
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
@@ -45,6 +48,9 @@
 #include "platform/keyboardlayout/sim/SimKeyboardLayout.h"
 #include "platform/keychain/qt/QtKeychainBackend.h"
 #include "platform/keychain/sim/SimKeychain.h"
+#include "platform/language/UnavailableLanguageRecognizer.h"
+#include "platform/language/linux/Cld2LanguageRecognizer.h"
+#include "platform/language/sim/SimLanguageRecognizer.h"
 #include "platform/lid/UnavailableLidSensor.h"
 #include "platform/lid/linux/AcpiLidSensor.h"
 #include "platform/lid/sim/SimLidSensor.h"
@@ -80,6 +86,9 @@
 #include "platform/safari/UnavailableSafari.h"
 #include "platform/safari/linux/LinuxSafariServices.h"
 #include "platform/safari/sim/SimSafariServices.h"
+#include "platform/speech/UnavailableSpeechSynthesizer.h"
+#include "platform/speech/qt/QtSpeechSynthesizer.h"
+#include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "platform/statusitem/UnavailableStatusItem.h"
 #include "platform/statusitem/qt/QtStatusItem.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
@@ -183,6 +192,13 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"NOTIFICATIONS",
          pick(is<FreedesktopNotifications>(p.notifications), is<sim::SimNotifications>(p.notifications),
               is<UnavailableNotifications>(p.notifications))},
+        {"STREAMPLAYBACK",
+         pick(is<QtStreamPlayback>(p.streamPlayback), is<sim::SimStreamPlayback>(p.streamPlayback),
+              is<UnavailableStreamPlayback>(p.streamPlayback))},
+        {"SPEECH", pick(is<QtSpeechSynthesizer>(p.speech), is<sim::SimSpeechSynthesizer>(p.speech),
+                        is<UnavailableSpeechSynthesizer>(p.speech))},
+        {"LANGUAGE", pick(is<Cld2LanguageRecognizer>(p.language), is<sim::SimLanguageRecognizer>(p.language),
+                          is<UnavailableLanguageRecognizer>(p.language))},
     };
 }
 

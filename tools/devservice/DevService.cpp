@@ -269,11 +269,42 @@ private:
             return;
         if (response.closeWithoutAnswer)
             return socket->disconnectFromHost();
+        if (!response.chunks.empty() || response.afterChunks != Response::AfterChunks::end)
+            return deliverChunks(socket, response);
         socket->write(serializeResponse(response.status, response.headers, response.body, keepAlive));
         if (!keepAlive)
             return socket->disconnectFromHost();
         if (auto it = http_.find(socket); it != http_.end())
             it->second.busy = false;
+    }
+
+    // A streamed answer always closes its connection.
+    void deliverChunks(QTcpSocket* socket, const Response& response) {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " \r\n";
+        for (const auto& [name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
+        head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        socket->write(head);
+        socket->flush();
+        for (const QByteArray& chunk : response.chunks) {
+            if (chunk.isEmpty())
+                continue;
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+            socket->flush();
+        }
+        switch (response.afterChunks) {
+        case Response::AfterChunks::end:
+            socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+            break;
+        case Response::AfterChunks::cut:
+            // Queued: the connection's bookkeeping runs on its disconnection, not inside this answer.
+            QMetaObject::invokeMethod(
+                socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+            break;
+        case Response::AfterChunks::silence:
+            break;
+        }
     }
 
     // --- WebSocket ---

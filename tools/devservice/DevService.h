@@ -24,6 +24,8 @@
 //   service.setPathDefault("/update-policy.json", {.body = R"({"minimum":"1.0"})"});
 //   service.script("usage", {}, {.heldUntil = "first"});     // answered when release("first") is called
 //   service.release("first");   // also answers a request of that name arriving later
+//   service.scriptPath("/stream/speak", {.chunks = {pcm.left(3), pcm.mid(3)},
+//                                        .afterChunks = Response::AfterChunks::cut}); // lost mid-stream
 //
 // Without a script the "dictionary" routes keep a dictionary per bearer token (dictionaries(),
 // DictionaryRoutes.h), and the service signs a user in as a browser would: its sign-in page
@@ -74,6 +76,11 @@ struct Response {
     bool stall = false;                 // never answer; the connection stays open until the client leaves
     bool closeWithoutAnswer = false;    // close the connection instead of answering (after `delay`)
     QString heldUntil;                  // when set: answer only once release(heldUntil) has been called
+    // A streamed answer: the head, then these pieces of the body in chunked transfer coding, each
+    // written on its own (the body above is not sent). `afterChunks` says how it ends.
+    std::vector<QByteArray> chunks;
+    enum class AfterChunks { end, cut, silence };
+    AfterChunks afterChunks = AfterChunks::end; // end the body; drop the connection; send nothing more
 };
 
 struct RecordedRequest {

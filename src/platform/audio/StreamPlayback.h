@@ -1,0 +1,49 @@
+#pragma once
+// Output of audio that arrives while it plays: mono float buffers at a fixed rate queued on a
+// player behind each other, each reported once it has been heard. An optional tap sees the
+// player's output (silence between buffers included); `onConfigurationChange` tells that the
+// outputs changed (a device plugged in or removed) and the output is no longer where it was.
+
+#include "platform/PlatformChoice.h"
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zv {
+
+class StreamOutput {
+public:
+    virtual ~StreamOutput() = default;
+
+    // Starts the output device; may fail (no device, no sound server).
+    virtual std::expected<void, QString> start() = 0;
+    virtual bool isRunning() const = 0;
+    // Queues `samples` behind what is queued; `played` runs once, on any thread, when they have
+    // been heard. Buffers dropped by stopPlayer() or stop() are never reported.
+    virtual void schedule(std::vector<float> samples, std::function<void()> played) = 0;
+    // Starts the player on what is queued and what comes.
+    virtual void play() = 0;
+    // Drops the queued buffers; the device keeps running.
+    virtual void stopPlayer() = 0;
+    // Stops the device.
+    virtual void stop() = 0;
+};
+
+class StreamPlayback {
+public:
+    virtual ~StreamPlayback() = default;
+    // A mono output at `sampleRate`. `tap` (may be empty) runs on the audio thread with blocks of at
+    // most 1024 samples of the player's output; `onConfigurationChange` may run on any thread.
+    virtual std::unique_ptr<StreamOutput> makeOutput(int sampleRate,
+                                                     std::function<void(const float*, int)> tap,
+                                                     std::function<void()> onConfigurationChange) = 0;
+};
+
+// Real: a Qt Multimedia sink on the default output.
+std::shared_ptr<StreamPlayback> makeStreamPlayback(PlatformChoice choice);
+
+} // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+// A machine without audio output: every output refuses to start.
+
+#include "platform/audio/StreamPlayback.h"
+
+namespace zv {
+
+class UnavailableStreamOutput final : public StreamOutput {
+public:
+    std::expected<void, QString> start() override {
+        return std::unexpected(QStringLiteral("Kein Audioausgang vorhanden"));
+    }
+    bool isRunning() const override { return false; }
+    void schedule(std::vector<float>, std::function<void()>) override {}
+    void play() override {}
+    void stopPlayer() override {}
+    void stop() override {}
+};
+
+class UnavailableStreamPlayback final : public StreamPlayback {
+public:
+    std::unique_ptr<StreamOutput> makeOutput(int, std::function<void(const float*, int)>,
+                                             std::function<void()>) override {
+        return std::make_unique<UnavailableStreamOutput>();
+    }
+};
+
+} // namespace zv

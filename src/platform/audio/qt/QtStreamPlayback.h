@@ -1,0 +1,76 @@
+#pragma once
+// Stream output through Qt Multimedia: a QAudioSink on a thread with a Qt event loop pulls float
+// samples from a device that reads the queued buffers (silence when none is queued or the player
+// is stopped). A buffer counts as heard once the sink has played past its last sample.
+
+#include "platform/audio/StreamPlayback.h"
+
+#include <QIODevice>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+class QAudioSink;
+
+namespace zv {
+
+class EventLoopQueue;
+
+// What the output's owner and the sink's thread share.
+class StreamPullSource {
+public:
+    explicit StreamPullSource(std::function<void(const float*, int)> tap) : tap_(std::move(tap)) {}
+
+    void schedule(std::vector<float> samples, std::function<void()> played);
+    void setPlaying(bool playing);
+    void clear();
+    // Fills `frames` samples; runs the tap on them while playing and reports the buffers heard.
+    void pull(float* out, std::int64_t frames);
+    void setBufferedFrames(std::int64_t frames) { buffered_.store(frames); }
+
+private:
+    struct Buffer {
+        std::vector<float> samples;
+        std::size_t next = 0;
+        std::function<void()> played;
+    };
+    std::function<void(const float*, int)> tap_;
+    std::mutex mutex_;
+    std::deque<Buffer> queued_;
+    // Buffers fed whole, with the output position at which their last sample was fed.
+    std::deque<std::pair<std::int64_t, std::function<void()>>> fed_;
+    bool playing_ = false;
+    std::int64_t position_ = 0;
+    std::atomic<std::int64_t> buffered_{0};
+};
+
+class StreamPullDevice final : public QIODevice {
+public:
+    explicit StreamPullDevice(std::shared_ptr<StreamPullSource> source) : source_(std::move(source)) {}
+    void setSink(QAudioSink* sink) { sink_ = sink; }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::shared_ptr<StreamPullSource> source_;
+    QAudioSink* sink_ = nullptr;
+};
+
+class QtStreamPlayback final : public StreamPlayback {
+public:
+    QtStreamPlayback();
+    ~QtStreamPlayback() override;
+
+    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::function<void(const float*, int)> tap,
+                                             std::function<void()> onConfigurationChange) override;
+
+private:
+    std::shared_ptr<EventLoopQueue> sinkQueue_;
+};
+
+} // namespace zv

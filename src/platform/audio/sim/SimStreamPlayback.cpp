@@ -1,0 +1,87 @@
+#include "platform/audio/sim/SimStreamPlayback.h"
+
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <algorithm>
+
+namespace zv::sim {
+
+SimStreamOutput::SimStreamOutput(SimStreamPlayback& owner, int sampleRate,
+                                 std::function<void(const float*, int)> tap, std::function<void()> onChange)
+    : owner_(owner), rate_(std::max(1, sampleRate)), tap_(std::move(tap)), onChange_(std::move(onChange)) {
+    owner_.outputs.push_back(this);
+}
+
+SimStreamOutput::~SimStreamOutput() {
+    *alive_ = false;
+    timer_.cancel();
+    std::erase(owner_.outputs, this);
+}
+
+std::expected<void, QString> SimStreamOutput::start() {
+    if (owner_.failStart)
+        return std::unexpected(QStringLiteral("Audioausgang startete nicht"));
+    running_ = true;
+    return {};
+}
+
+void SimStreamOutput::schedule(std::vector<float> samples, std::function<void()> played) {
+    queued_.emplace_back(std::move(samples), std::move(played));
+    playNext();
+}
+
+void SimStreamOutput::play() {
+    playing_ = true;
+    playNext();
+}
+
+void SimStreamOutput::stopPlayer() {
+    playing_ = false;
+    busy_ = false;
+    timer_.cancel();
+    queued_.clear();
+}
+
+void SimStreamOutput::stop() {
+    stopPlayer();
+    running_ = false;
+}
+
+void SimStreamOutput::playNext() {
+    if (!playing_ || !running_ || busy_ || queued_.empty())
+        return;
+    busy_ = true;
+    const auto length =
+        std::chrono::microseconds(std::int64_t(queued_.front().first.size()) * 1'000'000 / rate_);
+    timer_ = Scheduler::current().after(MainQueue::instance(), length, [this, alive = alive_] {
+        if (!*alive || !busy_)
+            return;
+        busy_ = false;
+        auto [samples, played] = std::move(queued_.front());
+        queued_.pop_front();
+        for (std::size_t at = 0; tap_ && at < samples.size(); at += 1024)
+            tap_(samples.data() + at, int(std::min<std::size_t>(1024, samples.size() - at)));
+        owner_.heard.insert(owner_.heard.end(), samples.begin(), samples.end());
+        if (played)
+            played();
+        if (*alive)
+            playNext();
+    });
+}
+
+std::unique_ptr<StreamOutput> SimStreamPlayback::makeOutput(int sampleRate,
+                                                            std::function<void(const float*, int)> tap,
+                                                            std::function<void()> onConfigurationChange) {
+    ++made;
+    return std::make_unique<SimStreamOutput>(*this, sampleRate, std::move(tap),
+                                             std::move(onConfigurationChange));
+}
+
+void SimStreamPlayback::changeConfiguration() const {
+    const auto live = outputs;
+    for (SimStreamOutput* output : live)
+        output->changeConfiguration();
+}
+
+} // namespace zv::sim

@@ -1,0 +1,65 @@
+#pragma once
+// Stream output on virtual time: the queued buffers play one after another, each taking its
+// length in time; then the tap sees its samples and it is reported heard. A test can refuse the
+// start and change the outputs.
+
+#include "foundation/Cancellable.h"
+#include "platform/audio/StreamPlayback.h"
+
+#include <deque>
+
+namespace zv::sim {
+
+class SimStreamPlayback;
+
+class SimStreamOutput final : public StreamOutput {
+public:
+    SimStreamOutput(SimStreamPlayback& owner, int sampleRate, std::function<void(const float*, int)> tap,
+                    std::function<void()> onChange);
+    ~SimStreamOutput() override;
+
+    std::expected<void, QString> start() override;
+    bool isRunning() const override { return running_; }
+    void schedule(std::vector<float> samples, std::function<void()> played) override;
+    void play() override;
+    void stopPlayer() override;
+    void stop() override;
+
+    bool playing() const { return playing_; }
+    void changeConfiguration() const {
+        if (onChange_)
+            onChange_();
+    }
+
+private:
+    void playNext();
+
+    SimStreamPlayback& owner_;
+    int rate_;
+    std::function<void(const float*, int)> tap_;
+    std::function<void()> onChange_;
+    std::deque<std::pair<std::vector<float>, std::function<void()>>> queued_;
+    bool running_ = false;
+    bool playing_ = false;
+    bool busy_ = false;
+    Cancellable timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class SimStreamPlayback final : public StreamPlayback {
+public:
+    std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::function<void(const float*, int)> tap,
+                                             std::function<void()> onConfigurationChange) override;
+
+    // Outputs refuse to start while set.
+    bool failStart = false;
+    // Every output made and still alive, oldest first.
+    std::vector<SimStreamOutput*> outputs;
+    int made = 0;
+    // Samples of every buffer heard, in order, over all outputs.
+    std::vector<float> heard;
+    // The outputs changed: every live output is told.
+    void changeConfiguration() const;
+};
+
+} // namespace zv::sim
