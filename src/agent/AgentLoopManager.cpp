@@ -266,6 +266,7 @@ void AgentLoopManager::elementeEntfernt(const QList<QUuid>& ids) {
     const QSet<QUuid> set(ids.begin(), ids.end());
     stopsFreigeben(set);
     uebergabenEntfernen(set);
+    sprechfassungen_->vergessen(set);
     if (eingeklappterEntwurf_ && set.contains(*eingeklappterEntwurf_))
         setEingeklappterEntwurf(std::nullopt);
 }
@@ -470,6 +471,13 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
         const double sekunden =
             std::chrono::duration<double>(Scheduler::current().clock().wall().time_since_epoch()).count();
         defaults_->setDouble(QStringLiteral("agent.letzteMeldung.") + adapter, sekunden);
+    }
+    // The short spoken version is asked for before the item is read.
+    if (item.eventKind == AgentEventKind::turnCompleted) {
+        if (const std::optional<QJsonObject> ereignis = json::parseObject(payload)) {
+            if (const auto nachricht = letzteAssistentenNachricht(*ereignis))
+                sprechfassungen_->merken(*nachricht, item.id);
+        }
     }
     if (completion)
         completion(item);
@@ -995,7 +1003,8 @@ void AgentLoopManager::fristTimerStarten() {
 }
 
 Cancellable AgentLoopManager::sekundenTakt(void (AgentLoopManager::*pruefen)()) {
-    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1), std::chrono::milliseconds(100),
+    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
+                                      std::chrono::milliseconds(100),
                                       [self = QPointer<AgentLoopManager>(this), pruefen] {
                                           if (self)
                                               (self.data()->*pruefen)();

@@ -6,6 +6,7 @@
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentSessionRegistry.h"
 #include "agent/AgentSocketServer.h"
+#include "agent/AgentSprechfassung.h"
 #include "agent/AgentText.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -150,6 +151,8 @@ public:
 
     // Clean-up after items left the inbox.
     void elementeEntfernt(const QList<QUuid>& ids);
+    // The short spoken versions of the agents' final messages.
+    AgentSprechfassungsAbruf& sprechfassungen() { return *sprechfassungen_; }
     void uebergabenEntfernen(const QSet<QUuid>& ids);
     void setEingeklappterEntwurf(std::optional<QUuid> id);
     const std::optional<QUuid>& eingeklappterEntwurf() const { return eingeklappterEntwurf_; }
@@ -356,8 +359,8 @@ private:
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();
-    // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the adapter
-    // the result is counted under.
+    // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the
+    // adapter the result is counted under.
     std::optional<QString> zustellungBeginnen(const AgentInboxItem& item, bool zaehlen);
     void zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId, const QString& text,
                                 const std::optional<QString>& adapter, TelemetryEvent::AgentReplyPath weg,
@@ -398,6 +401,7 @@ private:
     bool entfernenLaeuft_ = false;
     int eingangsGeneration_ = 0;
     QSet<QUuid> gehalteneElemente_;
+    std::unique_ptr<AgentSprechfassungsAbruf> sprechfassungen_ = std::make_unique<AgentSprechfassungsAbruf>();
     QList<QUuid> entwurfUebergaben_;
     std::optional<QUuid> eingeklappterEntwurf_;
     bool handEntwurfWartet_ = false;

@@ -10,10 +10,12 @@
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentRundenStille.h"
 #include "agent/AgentSprache.h"
+#include "agent/AgentSprechfassung.h"
 #include "agent/AgentSprechtext.h"
 #include "agent/AgentVorleser.h"
 #include "audio/OtherAudioControl.h"
 #include "foundation/ApplicationPaths.h"
+#include "networking/APIClient.h"
 #include "stores/SessionStore.h"
 
 #include "audio/OtherAudioSilencer.h"
@@ -63,8 +65,20 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
             session->handleUnauthorized(token);
     };
     agentRundenQuellen.spricht = [this] { return vorleser_ && vorleser_->liest(); };
+    // The short spoken versions ask the service with the reader's token and report a refused one
+    // the same way.
+    agentLoop_->sprechfassungen().anschliessen(AgentSprechfassungsAbruf::ueberDenDienst(
+        *client_,
+        [reader = QPointer<AgentVorleser>(vorleser_.get())]() -> std::optional<QString> {
+            return reader && reader->tokenQuelle ? reader->tokenQuelle() : std::nullopt;
+        },
+        [reader = QPointer<AgentVorleser>(vorleser_.get())](const QString& token) {
+            if (reader && reader->onUnauthorized)
+                reader->onUnauthorized(token);
+        }));
     started(QStringLiteral("reader-aloud"), [this] {
         agentRundenQuellen.spricht = nullptr;
+        agentLoop_->sprechfassungen().anschliessen({});
         vorleser_.reset();
         vorleserNetwork_.reset();
     });

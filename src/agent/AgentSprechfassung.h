@@ -1,0 +1,107 @@
+#pragma once
+// Short spoken versions of an agent's final messages. The full text of each message is kept
+// under its inbox id; the service's language-model route is asked for a short (or a longer)
+// version in the language the item is read in. Finished versions are kept, failures remembered,
+// and every request is answered within 4 seconds: when the service is slower the requester
+// reads its own text while the fetch goes on for the next request. Main thread only.
+
+#include "base/Clock.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zv {
+
+class APIClient;
+
+// A raw spoken version made ready to speak: a question at its end gives way to the message's
+// own closing question; none when nothing speakable is left.
+std::optional<QString> agentSprechfassungAufbereiten(const QString& roh, const QString& registriert,
+                                                     bool mehr, const QString& sprache);
+// The text without its trailing question; empty when it was one question.
+QString agentSchlussfrageAbtrennen(const QString& text);
+// At most 8000 scalars: else the head and tail of 3992 scalars each around "\n[…]\n".
+QString agentSprechfassungRohtext(const QString& text);
+
+class AgentSprechfassungsAbruf final : public QObject {
+    Q_OBJECT
+public:
+    struct Anschluesse {
+        // Asks the service for a version; answers through `fertig` on the main thread.
+        std::function<void(const QString& text, bool mehr, const QString& sprache, const QString& token,
+                           std::function<void(std::optional<QString> roh, bool unauthorized)> fertig)>
+            abrufen;
+        // The reader-aloud's token source and its 401 report.
+        std::function<std::optional<QString>()> token;
+        std::function<void(const QString&)> onUnauthorized;
+    };
+
+    explicit AgentSprechfassungsAbruf(Anschluesse anschluesse = {});
+    // The application connects the service once it is built.
+    void anschliessen(Anschluesse anschluesse) { anschluesse_ = std::move(anschluesse); }
+    // The service through the API client.
+    static Anschluesse ueberDenDienst(APIClient& client, std::function<std::optional<QString>()> token,
+                                      std::function<void(const QString&)> onUnauthorized);
+
+    void merken(const QString& text, const QUuid& id);
+    void abrufen(const QUuid& id, bool mehr, const QString& sprache,
+                 std::function<void(std::optional<QString>)> fertig);
+    void vorbereiten(const QUuid& id, const QString& sprache);
+    void vergessen(const QSet<QUuid>& ids);
+
+    static constexpr Duration kFrist = std::chrono::seconds(4);
+    static constexpr int kGrenze = 500;
+
+private:
+    struct Schluessel {
+        QUuid id;
+        qint64 stand = 0;
+        bool mehr = false;
+        QString sprache;
+        bool operator<(const Schluessel& o) const {
+            if (id != o.id)
+                return id < o.id;
+            if (stand != o.stand)
+                return stand < o.stand;
+            if (mehr != o.mehr)
+                return mehr < o.mehr;
+            return sprache < o.sprache;
+        }
+        bool operator==(const Schluessel&) const = default;
+    };
+    struct Wartender {
+        std::function<void(std::optional<QString>)> fertig;
+        void antworten(std::optional<QString> text) {
+            if (auto f = std::move(fertig)) {
+                fertig = nullptr;
+                f(std::move(text));
+            }
+        }
+    };
+    using Wartende = std::vector<std::shared_ptr<Wartender>>;
+
+    bool starten(const Schluessel& schluessel);
+    void abgeschlossen(const Schluessel& schluessel, std::optional<QString> roh, bool unauthorized,
+                       const QString& token);
+
+    Anschluesse anschluesse_;
+    QHash<QUuid, QString> rohtexte_;
+    QHash<QUuid, qint64> staende_;
+    qint64 naechsterStand_ = 0;
+    std::vector<QUuid> reihenfolge_;
+    std::map<Schluessel, QString> ergebnisse_;
+    std::map<Schluessel, Wartende> laufend_;
+    std::set<Schluessel> gescheitert_;
+};
+
+} // namespace zv
