@@ -6,11 +6,13 @@
 // Map (who owns what, whom it calls):
 //   DictationController  owns the context, the current dictation, its parts and the published
 //                        state; the concerns not yet in parts of their own run in its files by
-//                        block: start and live set-up (Admission, Begin, Start, Live, Markers),
-//                        focus return and live pastes (Focus), rescue hand-over (Rescue), hold key,
-//                        stop and agent capture (Stop, AgentCapture), menu insertion (Commands),
-//                        capture problems (CaptureNotices),
-//                        lifecycle (Configure, Lifecycle, Sinks, Teardown, Published).
+//                        block: live set-up (Live, Markers), the agent capture's give-way and
+//                        the practice switches (Admission), the
+//                        assistant stage (AssistantStage), focus return and live pastes (Focus),
+//                        rescue hand-over (Rescue), hold key, stop and agent capture (Stop,
+//                        AgentCapture), menu insertion (Commands), capture problems
+//                        (CaptureNotices), lifecycle (Configure, Lifecycle, Sinks, Teardown,
+//                        Published).
 //   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
 //   CurrentDictation     the run record and the switches of the dictation under way; shared.
 //   ControllerSeams      one interface per peer (notices, panels, assistant, dictionary and
@@ -59,6 +61,18 @@
 //                        ReturnHoldWindow, RescueFlow and DictationResults, asks the recovery
 //                        list and the live delivery (RecoveryListSteps, LiveDeliverySteps) and the
 //                        controller (DeliveryHost: the live coordinator, pill, insertion).
+//   DictationAdmission   whether a press starts a dictation, acts on the running one or is
+//                        refused, the permission and network checks before a start, the abort of
+//                        a start still connecting; no state of its own; calls DictationStarter,
+//                        asks the refusals, the stop, the agent capture and the own panels
+//                        (RefusalSteps, StartSteps) and the controller (AdmissionHost).
+//   DictationStarter     the start the admission let through: the run, its anchored target and
+//                        field context, the microphone and the lid check, the output mode, the
+//                        start tone and the session start; the checks and notices that refuse a
+//                        start; owns the lid-closed announcement; calls the live driver, asks the
+//                        chords, the anchoring, the network report and the own panels
+//                        (ChordSteps, AnchoringSteps, LifecycleSteps, StartSteps) and the
+//                        controller (StartHost: agent capture, tones, context; LiveSetUpSteps).
 //   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
 //                        translation chords; asks the start (StartSteps, answered by the
 //                        controller); answers ChordSteps for the start and the refusals.
@@ -82,7 +96,9 @@
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
 #include "controller/DictationDelivery.h"
+#include "controller/DictationAdmission.h"
 #include "controller/DictationResults.h"
+#include "controller/DictationStarter.h"
 #include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LifecycleWatches.h"
@@ -194,6 +210,10 @@ public:
     const ControllerSeams& seams() const { return context_.seams(); }
     // The current dictation.
     const CurrentDictation& current() const { return state_.current; }
+    // Whether a press starts a dictation, acts on the running one or is refused.
+    DictationAdmission& admission() const { return *state_.admission; }
+    // The start of a dictation the admission let through, and the checks that refuse one.
+    DictationStarter& starter() const { return *state_.starter; }
     // The commands of the menu, the devices and the secondary keys.
     DictationTriggers& triggers() const { return *state_.triggers; }
     // The anchored field, its commands and field steps, and the browser extensions.
@@ -252,8 +272,9 @@ public:
         QJsonObject toJson() const;
     };
 
-    // ---- Start of a dictation: field context, anchor order, live delivery ----
-    struct AnchorOrder; // defined after the class: it names the transport of the delivery block
+    // ---- Start of a dictation: anchor order, live delivery ----
+    using AnchorOrder = zv::AnchorOrder;
+    using MicrophonePick = zv::MicrophonePick;
     // The return to the start field of one live delivery: the running restore, where to send the
     // focus back after an anchored delivery, and the flag that stops a return in progress.
     struct RestoreTask {
@@ -264,25 +285,6 @@ public:
         std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
         std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
     };
-    // The lid check's answer: record from this device (none: the system default) or refuse.
-    struct MicrophonePick {
-        bool blocked = false;
-        std::optional<QString> deviceUID;
-        bool operator==(const MicrophonePick&) const = default;
-    };
-
-    // Field context at the start.
-    void captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order, bool ownInput,
-                             bool noStartField);
-    std::optional<FieldContext> readFieldContext(const std::optional<AXElement>& element, int before,
-                                                 int after, Duration budget);
-    static TelemetryCounter fieldContextCounter(const QString& stage);
-
-    // Anchor order.
-    std::optional<AnchorOrder> prepareAnchorOrder(bool assistant, bool agentCapture,
-                                                  const std::optional<QString>& practiceModule);
-    AnchorOrder buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor);
-
     // Live delivery set-up.
     void configureStreamMode(DictationConfig& config);
     std::shared_ptr<DirectDictationCoordinator>
@@ -315,29 +317,9 @@ public:
     void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
                          const QString& text, WebWritePath path, bool amend);
 
-    // Start preparations and notices before a start.
+    // Agent capture: a pending one is dropped and told so.
     void dropPendingAgentCapture();
-    std::optional<MicrophonePick> resolveStartMicrophone(bool deviceStarted);
-    MicrophonePick reportClamshellMicrophone(const std::optional<QString>& preferredUID,
-                                             std::optional<bool> lidOpen);
-    void reportMicrophoneAccessMissing();
-    void reportAccessibilityMissing();
-    bool ensureNetworkAvailable(const std::function<void(TelemetryEvent::DeviceRejection)>& reject);
-    static void handleMicrophoneAccessAuthorized(QPointer<DictationController> owner,
-                                                 bool requireAccessibility,
-                                                 std::function<void(TelemetryEvent::DeviceRejection)> reject);
-    static void handleMicrophoneAccessDenied(QPointer<DictationController> owner,
-                                             std::function<void(TelemetryEvent::DeviceRejection)> reject);
-    static void handleMicrophonePromptAnswered(std::function<void(TelemetryEvent::DeviceRejection)> reject,
-                                               QPointer<DictationController> owner);
-    void refuseTrigger();
     void playRefusalTone();
-    std::optional<QString> activePracticeModuleSlug() const;
-    void bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
-                              const std::optional<InsertionTarget>& target,
-                              const std::optional<StartFieldBinding>& binding);
-    void silenceOtherAudioIfWanted();
-    void keepRescueConfiguration(const DictationConfig& config);
 
     // Assistant upgrade and translation restart.
     std::optional<std::optional<qsizetype>> upgradeRunningDictationToAssistant();
@@ -355,14 +337,12 @@ Q_SIGNALS:
 
 private:
     FieldTextAccessor& fx() const { return *context_.fields(); }
-    std::optional<std::pair<QString, AXRange>> readAnchoredFieldState(const AXElement& e);
     // The frames live in the restore task's scope, which the coordinator's closures own, so they
     // hold the controller and the task weakly.
     static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
                              std::function<void(bool)> completion, int epoch, bool focusReturn);
     static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
                              QString prefix, QString rest, std::function<void(bool, bool)> completion);
-    void notifyRefusal(const NotificationEvent& event);
     TaskScope liveTasks_;
 
 public:
@@ -510,7 +490,9 @@ public:
     std::optional<QString> feedbackToken() const;
 
     // Markers, feedback prompt and field snapshots.
-    static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit);
+    static std::optional<QString> stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
+        return DictationStarter::stripZodiMarkers(text, beforeCaret, limit);
+    }
     void pauseFeedbackPrompt();
     double recordedSeconds() const;
     static bool isRescueStartTargetFrontmost(const RescueStartTarget& target, FieldTextAccessor& fields);
@@ -541,7 +523,6 @@ public:
     std::optional<WallTime> detachedFallbackDeadline;
     std::optional<Cancellable> maxDurationTimer;
     std::optional<Cancellable> maxDurationWarnTimer;
-    std::optional<QString> clamshellAnnouncedUID;
 
     // Agent voice capture.
     struct PendingAgentCapture {
@@ -575,19 +556,8 @@ public:
     // Commands from the menu and the field keys.
     void insertText(const QString& text, bool markup);
 
-    // Admission and start.
-    bool beginDictation(bool hardwareTriggered, RejectCallback reject);
-    void handleHoldKeyPress(std::optional<std::int64_t> token);
-    void startDictation(bool forcedAssistant, bool forcedTranslation, std::optional<QString> contextKey,
-                        bool hardwareTriggered, RejectCallback reject, bool agentCapture,
-                        bool startWhileRescuing);
-    void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
-                        std::optional<QString> contextKey);
-    void abortConnectingStart(const std::shared_ptr<DictationSession>& session);
-    // A second press of an assistant start still connecting: stops a capture under way, else
-    // cancels the start.
-    void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s);
-    std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor = nullptr);
+    // The key monitor's press, through the admission.
+    void handleHoldKeyPress(std::optional<std::int64_t> token) { admission().handleHoldKeyPress(token); }
     void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
     // While set, a start needs selected text in the focused field (the assistant practice).
@@ -605,8 +575,6 @@ public:
                                         std::optional<TargetApplication> app,
                                         std::function<bool()> targetCheck,
                                         std::function<void()> failureContinuation);
-    // The refusal of a trigger: the key monitor's recording ended elsewhere, the upgrade windows
-    // and the chord record cleared, a pending agent capture ended.
 
     // Release and stop.
     void handleHoldKeyRelease(bool fromHotkey);
@@ -630,17 +598,6 @@ public:
 
 
 private:
-    void admitMicrophone(bool hardwareTriggered, RejectCallback reject, std::optional<QString> contextKey);
-    void afterStartChecks(StartCheckMember member, RejectCallback reject, std::optional<QString> contextKey);
-    void refuseStart(const RejectCallback& reject, Rejection why);
-    // The start checks' refusal callback in the form the permission answers take.
-    static std::function<void(Rejection)> rejectionSink(RejectCallback reject);
-    // True when the microphone may be used now. Otherwise the user is asked (and the start ends
-    // whatever the answer) or told that access is off; `afterRefusal` runs once either is done.
-    bool microphoneAuthorized(const RejectCallback& reject, std::function<void()> afterRefusal = {});
-    bool captureUnderway(const std::shared_ptr<DictationSession>& s) const;
-    bool signedIn() const;
-    bool onboardingAllows() const;
     double wallSeconds() const;
     void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {});
     void readCollectionStopContext(const RunningApplication& app, Duration deadline);
@@ -696,29 +653,29 @@ private:
     struct OwnSteps final : ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
         explicit OwnSteps(DictationController& owner) : controller(owner) {}
         bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
-            return controller.beginDictation(hardwareTriggered, std::move(reject));
+            return controller.admission().beginDictation(hardwareTriggered, std::move(reject));
         }
         void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
                             std::optional<QString> contextKey) override {
-            controller.runStartChecks(requireAccessibility, std::move(reject), member, std::move(contextKey));
+            controller.admission().runStartChecks(requireAccessibility, std::move(reject), member, std::move(contextKey));
         }
         void abortConnectingStart(const std::shared_ptr<DictationSession>& session) override {
-            controller.abortConnectingStart(session);
+            controller.admission().abortConnectingStart(session);
         }
         void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& session) override {
-            controller.endRepeatedPressWhileConnecting(session);
+            controller.admission().endRepeatedPressWhileConnecting(session);
         }
         void stop(const std::function<void()>& finalStep) override { controller.stop(finalStep); }
         bool captureUnderway(const std::shared_ptr<DictationSession>& session) const override {
-            return controller.captureUnderway(session);
+            return DictationAdmission::captureUnderway(session);
         }
         bool upgradeToAssistant() override {
             return controller.upgradeRunningDictationToAssistant().has_value();
         }
-        std::optional<QString> resolveContextKey() override { return controller.resolveContextKey(); }
+        std::optional<QString> resolveContextKey() override { return controller.admission().resolveContextKey(); }
         void displaceAgentCapture() override { controller.displaceAgentCapture(); }
-        bool signedIn() const override { return controller.signedIn(); }
-        bool onboardingAllows() const override { return controller.onboardingAllows(); }
+        bool signedIn() const override { return controller.context_.signedIn(); }
+        bool onboardingAllows() const override { return controller.admission().onboardingAllows(); }
         bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
         bool translationRestartPending() const override { return controller.translationRestartPending(); }
         bool isIdle() const override { return controller.isIdle(); }
@@ -726,7 +683,7 @@ private:
             controller.handleProcessingFailure(error, rawText);
         }
         void playRefusalTone() override { controller.playRefusalTone(); }
-        void reportAccessibilityMissing() override { controller.reportAccessibilityMissing(); }
+        void reportAccessibilityMissing() override { controller.starter().reportAccessibilityMissing(); }
         bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
         bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
         DictationController& controller;
@@ -863,6 +820,56 @@ private:
         DictationController& controller;
     };
     WatchNeeds watchNeeds_{*this};
+    // What the start asks of the agent capture, the tones, the context and the live set-up.
+    struct StartNeeds final : StartHost, LiveSetUpSteps {
+        explicit StartNeeds(DictationController& owner) : controller(owner) {}
+        bool adoptPendingAgentCapture() override;
+        void endAgentCapture() override { controller.endAgentCapture(); }
+        void dropPendingAgentCapture() override { controller.dropPendingAgentCapture(); }
+        bool agentWirelessOutputOpen() const override { return controller.agentFunkAusgabeOffen; }
+        std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) override {
+            return controller.admission().resolveContextKey(anchor);
+        }
+        void applyCleanupContext(const std::optional<QString>& key) override {
+            controller.applyCleanupContext(key);
+        }
+        void cancelEndTone() override;
+        void cancelOtherAudioResume() override { controller.cancelOtherAudioResume(); }
+        void armReadyTone(bool armed) override { controller.readyToneArmed = armed; }
+        void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
+                                   const std::optional<QString>& target) override {
+            controller.applyTelemetryContext(config, module, target);
+        }
+        void configureStreamMode(DictationConfig& config) override { controller.configureStreamMode(config); }
+        std::shared_ptr<DirectDictationCoordinator>
+        setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                               std::optional<InsertionTarget> target) override {
+            return controller.setUpDirectCoordinator(commandsRequested, order, std::move(target));
+        }
+        void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                                   const std::optional<QString>& dictationID,
+                                   const std::optional<StartFieldBinding>& startBinding,
+                                   const std::shared_ptr<FieldAnchor>& anchor) override {
+            controller.configureLiveDelivery(coordinator, dictationID, startBinding, anchor);
+        }
+        void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                                          const std::optional<QString>& dictationID,
+                                          const AnchorOrder& order) override {
+            controller.configureAnchoredWebDelivery(coordinator, dictationID, order);
+        }
+        DictationController& controller;
+    };
+    StartNeeds startNeeds_{*this};
+    // What the admission asks of the hold key and the capture notices.
+    struct AdmissionNeeds final : AdmissionHost {
+        explicit AdmissionNeeds(DictationController& owner) : controller(owner) {}
+        bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
+        void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
+            controller.reportCaptureProblem(kind);
+        }
+        DictationController& controller;
+    };
+    AdmissionNeeds admissionNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -889,6 +896,8 @@ private:
         std::unique_ptr<FieldAnchoring> anchoring;
         std::unique_ptr<LifecycleWatches> watches;
         std::unique_ptr<LiveDictationDriver> live;
+        std::unique_ptr<DictationStarter> starter;
+        std::unique_ptr<DictationAdmission> admission;
         std::unique_ptr<ReturnHoldWindow> returnHold;
         // Before the recovery list: it goes after it.
         std::unique_ptr<RescueFlow> rescue;
@@ -902,17 +911,6 @@ private:
     ControllerContext& context_ = state_.context;
     CurrentDictation& current_ = state_.current;
     template <class Part> friend auto& test::stateOf(Part& part);
-};
-
-// The anchored target of a starting dictation: how this dictation reaches the anchored field and
-// what the field held when the order was made.
-struct DictationController::AnchorOrder {
-    std::shared_ptr<FieldAnchor> anchor;
-    bool focused = false;
-    std::optional<StartFieldBaseline> baseline;
-    AnchorTransport transport = AnchorTransport::paste;
-    std::shared_ptr<WebFieldWriter> writer;
-    std::optional<WebContext> webContext;
 };
 
 } // namespace zv

@@ -30,18 +30,18 @@ void DictationController::beginAgentCapture() {
                 request->onEnded();
         }
     };
-    if (!ensureNetworkAvailable(nullptr)) {
+    if (!starter().ensureNetworkAvailable(nullptr)) {
         // The network check refuses the trigger itself; a request it left behind ends here.
         endPending();
         return;
     }
-    if (!microphoneAuthorized(nullptr, endPending))
+    if (!admission().microphoneAuthorized(nullptr, endPending))
         return;
-    if (!ensureNetworkAvailable(nullptr)) {
+    if (!starter().ensureNetworkAvailable(nullptr)) {
         endPending();
         return;
     }
-    startDictation(false, false, std::nullopt, false, {}, true, false);
+    starter().startDictation(false, false, std::nullopt, false, {}, true, false);
     endPending();
 }
 
@@ -57,7 +57,7 @@ void DictationController::stopAgentCapture() {
         return;
     switch (s->phase()) {
     case Phase::connecting:
-        if (captureUnderway(s))
+        if (DictationAdmission::captureUnderway(s))
             s->stop();
         else
             s->cancel(TelemetryEvent::AbortSource::agent, false);
@@ -156,6 +156,26 @@ void DictationController::onAgentCaptureFailure(std::function<void()> callback) 
         if (self && self->current_.agentCapture && self->agentCaptureGeneration == generation && callback)
             callback();
     };
+}
+
+void DictationController::dropPendingAgentCapture() {
+    if (!pendingAgentCapture)
+        return;
+    const std::function<void()> onEnded = pendingAgentCapture->onEnded;
+    pendingAgentCapture.reset();
+    resetAgentCapture();
+    if (onEnded)
+        onEnded();
+}
+
+bool DictationController::StartNeeds::adoptPendingAgentCapture() {
+    auto request = std::exchange(controller.pendingAgentCapture, std::nullopt);
+    if (!request)
+        return false;
+    controller.agentCaptureOnText = std::move(request->onText);
+    controller.agentCaptureOnActivity = std::move(request->onActivity);
+    controller.agentCaptureOnEnded = std::move(request->onEnded);
+    return true;
 }
 
 } // namespace zv

@@ -17,7 +17,6 @@
 #include "text/Characters.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace zv {
@@ -25,57 +24,10 @@ namespace zv {
 namespace detail_DictationControllerMarkers {
 
 // Tags of our own prompts that must never reach the service inside field context.
-const QStringList& promptTags() {
-    static const QStringList tags{QStringLiteral("[[ZV-ZODI-"),        QStringLiteral("<TRANSCRIPT>"),
-                                  QStringLiteral("</TRANSCRIPT>"),     QStringLiteral("<PRECEDING_TEXT>"),
-                                  QStringLiteral("</PRECEDING_TEXT>"), QStringLiteral("<FOLLOWING_TEXT>"),
-                                  QStringLiteral("</FOLLOWING_TEXT>"), QStringLiteral("<DICTIONARY>"),
-                                  QStringLiteral("</DICTIONARY>")};
-    return tags;
-}
-
 constexpr std::chrono::seconds kFeedbackPause{604800};
 inline const QString kFeedbackPausedUntil = QStringLiteral("feedbackPrompt.pausedUntil");
 
 } // namespace detail_DictationControllerMarkers
-
-std::optional<QString> DictationController::stripZodiMarkers(const QString& text, bool beforeCaret,
-                                                             int limit) {
-    using namespace detail_DictationControllerMarkers;
-    static const QRegularExpression marker(QStringLiteral("\\[\\[ZV-ZODI-[A-Za-z]+-\\d{4}\\]\\]"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression blankLines(QStringLiteral("[^\\S\\n]*\\n(?:[^\\S\\n]*\\n)+[^\\S\\n]*"));
-    static const QRegularExpression lineBreak(QStringLiteral("[^\\S\\n]*\\n[^\\S\\n]*"));
-    static const QRegularExpression horizontal(QStringLiteral("[^\\S\\n]+"));
-    static const QRegularExpression leadingSpace(QStringLiteral("^\\s+"));
-    static const QRegularExpression trailingSpace(QStringLiteral("\\s+$"));
-    static const QRegularExpression trailingBlanks(QStringLiteral(" +$"));
-    static const QRegularExpression leadingBlanks(QStringLiteral("^ +"));
-
-    QString s = text;
-    s.replace(marker, QStringLiteral(" "));
-    for (const QString& tag : promptTags())
-        s.replace(tag, QStringLiteral(" "), Qt::CaseSensitive);
-    s.replace(blankLines, QStringLiteral("\n\n"));
-    s.replace(lineBreak, QStringLiteral("\n"));
-    s.replace(horizontal, QStringLiteral(" "));
-    if (s.trimmed().isEmpty())
-        return std::nullopt;
-    if (beforeCaret) {
-        s.remove(leadingSpace);
-        s.remove(trailingBlanks);
-        s = chars::suffix(s, limit).toString();
-        s.remove(leadingSpace);
-    } else {
-        s.remove(trailingSpace);
-        s.remove(leadingBlanks);
-        s = chars::prefix(s, limit).toString();
-        s.remove(trailingSpace);
-    }
-    if (s.isEmpty())
-        return std::nullopt;
-    return s;
-}
 
 void DictationController::pauseFeedbackPrompt() {
     using namespace detail_DictationControllerMarkers;

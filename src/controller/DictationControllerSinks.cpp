@@ -179,7 +179,7 @@ void DictationController::endAtMaxDuration(int limitSeconds) {
     const auto s = links().session.lock();
     if (!s)
         return;
-    if (s->phase() != DictationSession::Phase::recording && !captureUnderway(s))
+    if (s->phase() != DictationSession::Phase::recording && !DictationAdmission::captureUnderway(s))
         return;
     const std::optional<QUuid> dictationID = s->currentDictationID();
     stop([s] { s->stop(); });
@@ -237,10 +237,29 @@ void DictationController::playEndTone() {
     seams().audio->playEndTone();
 }
 
+void DictationController::playRefusalTone() {
+    if (!links().settings || !links().settings->dictationStartSound())
+        return;
+    if (seams().audio->isDefaultOutputWireless())
+        return;
+    if (endSoundWork) {
+        endToneReplacedByNotice = true;
+        return;
+    }
+    seams().audio->playRefusalSound();
+}
+
 void DictationController::cancelOtherAudioResume() {
     if (resumeOtherAudioWork)
         resumeOtherAudioWork->cancel();
     resumeOtherAudioWork.reset();
+}
+
+void DictationController::StartNeeds::cancelEndTone() {
+    if (controller.endSoundWork)
+        controller.endSoundWork->cancel();
+    controller.endSoundWork.reset();
+    controller.endToneReplacedByNotice = false;
 }
 
 // ---- shortcuts ----

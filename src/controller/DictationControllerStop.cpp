@@ -45,11 +45,11 @@ void DictationController::handleHoldKeyRelease(bool fromHotkey) {
         return;
     case Phase::connecting:
         current_.stoppedByHoldKey = marker;
-        abortConnectingStart(s);
+        admission().abortConnectingStart(s);
         return;
     case Phase::recording:
         current_.stoppedByHoldKey = marker;
-        if (s->phase() == Phase::recording || captureUnderway(s))
+        if (s->phase() == Phase::recording || DictationAdmission::captureUnderway(s))
             stop([s] { s->stop(); });
         return;
     case Phase::finalizing:
@@ -83,7 +83,7 @@ void DictationController::handleDiscardKey(std::int64_t token) {
     case Phase::recording:
         if (!typed) {
             cancel();
-        } else if (s->phase() == Phase::recording || captureUnderway(s)) {
+        } else if (s->phase() == Phase::recording || DictationAdmission::captureUnderway(s)) {
             stop([s] { s->stop(); });
         }
         return;

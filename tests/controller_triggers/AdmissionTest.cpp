@@ -89,7 +89,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
         k.arrange(*this);
 
         rejections.clear();
-        c.beginDictation(true, recordRejection());
+        c.admission().beginDictation(true, recordRejection());
         ASSERT_EQ(rejections.size(), 1u);
         EXPECT_EQ(rejections[0], k.code);
         EXPECT_EQ(session->phase(), Phase::idle);
@@ -106,7 +106,7 @@ TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {
 
 TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
     micPermission->setStatus(MicrophoneAuthorization::notDetermined);
-    EXPECT_TRUE(c.beginDictation(true, recordRejection()));
+    EXPECT_TRUE(c.admission().beginDictation(true, recordRejection()));
     EXPECT_TRUE(micPermission->promptOpen());
     EXPECT_TRUE(rejections.empty());
     micPermission->answerPrompt(true);
@@ -117,7 +117,7 @@ TEST_F(AdmissionTest, MicrophonePromptNeverStartsEvenWhenGranted) {
 
     // The next press starts.
     rejections.clear();
-    c.beginDictation(true, recordRejection());
+    c.admission().beginDictation(true, recordRejection());
     EXPECT_TRUE(rejections.empty());
     EXPECT_EQ(session->phase(), Phase::connecting);
 }
@@ -126,31 +126,31 @@ TEST_F(AdmissionTest, OfflineIsAnsweredBeforeMissingPermissions) {
     test::network(c) = false;
     test::current(c).needsAccessibility = true;
     micPermission->setStatus(MicrophoneAuthorization::denied);
-    c.beginDictation(true, recordRejection());
+    c.admission().beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::offline}));
 }
 
 TEST_F(AdmissionTest, PressesWhileBusyAreRefusedOrActOnTheRunningDictation) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.beginDictation(true, recordRejection());
+    c.admission().beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::busy}));
 
     // A running assistant dictation is stopped by the press, which is used and not refused.
     rejections.clear();
     test::current(c).forcedAssistant = true;
-    EXPECT_FALSE(c.beginDictation(true, recordRejection()));
+    EXPECT_FALSE(c.admission().beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->phase(), Phase::finalizing);
 
     // During the tail after the stop a press cuts the tail short and starts nothing.
     rejections.clear();
-    EXPECT_FALSE(c.beginDictation(true, recordRejection()));
+    EXPECT_FALSE(c.admission().beginDictation(true, recordRejection()));
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{std::nullopt}));
     EXPECT_EQ(session->tailOutcome(), TailOutcome::early);
     // Once the tail is gone the session is simply busy.
     rejections.clear();
-    c.beginDictation(true, recordRejection());
+    c.admission().beginDictation(true, recordRejection());
     EXPECT_EQ(rejections, (std::vector<std::optional<Rejection>>{Rejection::busy}));
 }
 
@@ -189,7 +189,7 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
         test::chordState(c).assistantUpgradeWindowUntil = k.assistantWindow ? now + 1 : 0;
         test::chordState(c).translationUpgradeWindowUntil = k.translationWindow ? now + 1 : 0;
         test::chordState(c).pendingGriff = DictationTriggers::PendingGriff{5, k.translation};
-        c.startDictation(false, false, std::nullopt, false, {}, false, true);
+        c.starter().startDictation(false, false, std::nullopt, false, {}, false, true);
         EXPECT_EQ(test::current(c).forcedAssistant, k.assistant);
         EXPECT_EQ(test::current(c).forcedTranslation, k.translation);
         EXPECT_EQ(test::chordState(c).sessionGriff, std::optional<std::int64_t>(5));

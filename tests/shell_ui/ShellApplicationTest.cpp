@@ -513,8 +513,9 @@ TEST(ShellApplication, PermissionNoticesOpenTheDesktopPrivacySettings) {
     ControllerSeams seams = controller.seams();
     seams.notices = &fakeNotices;
     controller.setSeams(seams);
-    DictationController::handleMicrophoneAccessDenied(&controller, [](TelemetryEvent::DeviceRejection) {});
-    controller.reportAccessibilityMissing();
+    DictationStarter::handleMicrophoneAccessDenied(&controller.starter(),
+                                                   [](TelemetryEvent::DeviceRejection) {});
+    controller.starter().reportAccessibilityMissing();
     ASSERT_EQ(notices.size(), 2u);
     for (const NotificationEvent& notice : notices) {
         ASSERT_EQ(notice.actions.size(), 1u) << notice.title.value_or(QString()).toStdString();

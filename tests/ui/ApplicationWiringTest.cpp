@@ -243,13 +243,13 @@ TEST(ApplicationWiring, DictationStartReadsTheFrontProgramItsEditOverrideAndSets
     // The front program's category is the context key, a browser's by the host of its page; a
     // style group switched off gives none.
     desktop->setFrontmost(100);
-    EXPECT_EQ(c.resolveContextKey(), QStringLiteral("email"));
+    EXPECT_EQ(c.admission().resolveContextKey(), QStringLiteral("email"));
     desktop->setFrontmost(200);
-    EXPECT_EQ(c.resolveContextKey(), QStringLiteral("email"));
+    EXPECT_EQ(c.admission().resolveContextKey(), QStringLiteral("email"));
     app->settings().setTesterUIActive(true); // the style switches count on the tester page
     app->settings().setAppContextDetection(true);
     app->settings().setStyleGroupEnabled(StyleGroup::email, false);
-    EXPECT_EQ(c.resolveContextKey(), std::nullopt);
+    EXPECT_EQ(c.admission().resolveContextKey(), std::nullopt);
 
     // The per-program override, by the page's host for a browser.
     FrontAppSeam* front = c.seams().frontApp;
@@ -311,7 +311,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .isBuiltIn = true});
     audio->setDefaultInput(1);
     lid->setLidOpen(false);
-    const auto blocked = c.resolveStartMicrophone(false);
+    const auto blocked = c.starter().resolveStartMicrophone(false);
     ASSERT_TRUE(blocked);
     EXPECT_TRUE(blocked->blocked);
     ASSERT_EQ(notices.size(), 1u);
@@ -321,20 +321,21 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
                       .uid = QStringLiteral("usb"),
                       .name = QStringLiteral("Headset"),
                       .transport = AudioTransport::usb});
-    EXPECT_EQ(c.resolveStartMicrophone(false),
+    EXPECT_EQ(c.starter().resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices.back().rootCause, NotificationRootCause::clamshellSwitched);
 
     lid->setLidOpen(true);
-    EXPECT_EQ(c.resolveStartMicrophone(false), (DictationController::MicrophonePick{false, std::nullopt}));
+    EXPECT_EQ(c.starter().resolveStartMicrophone(false),
+              (DictationController::MicrophonePick{false, std::nullopt}));
 
     // The priority list takes the first connected device; a dictation microphone records from its
     // own input when routing is on.
     app->settings().setAudioInputMode(AudioInputMode::priorityList);
     app->settings().setPriorityDeviceUIDs(
         {QStringLiteral("gone"), QStringLiteral("usb"), QStringLiteral("builtin")});
-    EXPECT_EQ(c.resolveStartMicrophone(false),
+    EXPECT_EQ(c.starter().resolveStartMicrophone(false),
               (DictationController::MicrophonePick{false, QStringLiteral("usb")}));
     audio->addDevice({.id = 3,
                       .uid = QStringLiteral("mike"),
@@ -343,7 +344,7 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     app->settings().setSpeechMikeMicRouting(true);
     test::current(c).hardwareStartProduct =
         DictationDeviceProduct{kSpeechMikeVendorID, QStringLiteral("SpeechMike Premium"), true};
-    EXPECT_EQ(c.resolveStartMicrophone(true),
+    EXPECT_EQ(c.starter().resolveStartMicrophone(true),
               (DictationController::MicrophonePick{false, QStringLiteral("mike")}));
     EXPECT_EQ(test::current(c).hardwareStartTrigger,
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,

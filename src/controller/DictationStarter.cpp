@@ -2,7 +2,13 @@
 // output mode, the start tone and the session start. All checks of permissions and network happen
 // before; the start itself refuses only for an own input panel and a closed lid.
 
-#include "controller/DictationController.h"
+#include "controller/DictationStarter.h"
+
+#include "controller/LiveDictationDriver.h"
+#include "diagnostics/ZVDiag.h"
+#include "fields/FieldAnchor.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "session/DictationSession.h"
 
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
@@ -14,7 +20,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerBegin {
+namespace detail_DictationStarter {
 
 constexpr Duration kStartReadBudget = std::chrono::milliseconds(150);
 constexpr double kToneEndMargin = 0.09;
@@ -26,12 +32,27 @@ inline bool forcesLiveStyle(const std::optional<QString>& slug) {
     return module && module->forcesLiveStyle;
 }
 
-} // namespace detail_DictationControllerBegin
+inline void logDiag(DiagCategory category, const QString& event, const DiagFields& fields) {
+    ZVDiag::shared().log(category, event, fields);
+}
 
-void DictationController::startDictation(bool forcedAssistant, bool forcedTranslation,
-                                         std::optional<QString> contextKey, bool hardwareTriggered,
-                                         RejectCallback reject, bool agentCapture, bool startWhileRescuing) {
-    using namespace detail_DictationControllerBegin;
+} // namespace detail_DictationStarter
+
+DictationStarter::DictationStarter(const ControllerContext& context, CurrentDictation& current,
+                                   const ControllerSteps& steps, LiveDictationDriver& live,
+                                   LiveSetUpSteps& liveSetUp, StartHost& host)
+    : ControllerPart(context, current), steps_(steps), live_(live), liveSetUp_(liveSetUp), host_(host) {}
+
+void DictationStarter::refuseStart(const RejectCallback& reject, Rejection why) {
+    if (reject)
+        reject(why);
+    refuseTrigger();
+}
+
+void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslation,
+                                      std::optional<QString> contextKey, bool hardwareTriggered,
+                                      RejectCallback reject, bool agentCapture, bool startWhileRescuing) {
+    using namespace detail_DictationStarter;
     using Phase = DictationSession::Phase;
 
     // A. Guards. A start that ends here after the admission let it through still releases the
@@ -47,7 +68,7 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         refuseTrigger();
         return;
     }
-    if (isOwnInputPanelVisible()) {
+    if (steps_.start->isOwnInputPanelVisible()) {
         refuseStart(reject, Rejection::panel);
         return;
     }
@@ -67,58 +88,54 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         }
     }
     if (agentCapture) {
-        auto request = std::exchange(pendingAgentCapture, std::nullopt);
-        if (!request) {
+        if (!host_.adoptPendingAgentCapture()) {
             refuseTrigger();
             return;
         }
-        agentCaptureOnText = std::move(request->onText);
-        agentCaptureOnActivity = std::move(request->onActivity);
-        agentCaptureOnEnded = std::move(request->onEnded);
-        current_.agentCapture = true;
+        current().agentCapture = true;
     } else {
-        endAgentCapture();
+        host_.endAgentCapture();
     }
 
     // B. New run and per-dictation reset.
-    liveDriver().cancelLiveCoordinators();
-    current_.run = DictationRun{};
-    ++current_.clickInsertionGeneration;
-    if (current_.outputMode == DictationOutputMode::liveCollection)
-        current_.outputMode = DictationOutputMode::standard;
+    live_.cancelLiveCoordinators();
+    current().run = DictationRun{};
+    ++current().clickInsertionGeneration;
+    if (current().outputMode == DictationOutputMode::liveCollection)
+        current().outputMode = DictationOutputMode::standard;
     const ChordSteps::StartKind kind =
-        steps().chords->takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
+        steps_.chords->takeStartKind(forcedAssistant, forcedTranslation, agentCapture);
     const bool assistant = kind.assistant;
     const bool translation = kind.translation;
-    current_.assistantUpgrade = false;
-    current_.stoppedByHoldKey = false;
-    current_.assistantStage = false;
-    current_.cursorStage = false;
+    current().assistantUpgrade = false;
+    current().stoppedByHoldKey = false;
+    current().assistantStage = false;
+    current().cursorStage = false;
     seams().notices->resolveKind(QStringLiteral("permissionMissing/microphone"));
-    current_.forcedAssistant = assistant;
-    current_.forcedTranslation = translation;
+    current().forcedAssistant = assistant;
+    current().forcedTranslation = translation;
     std::optional<QString> practice;
     if (!agentCapture)
         practice = activePracticeModuleSlug();
-    current_.run.practiceModule = practice;
-    current_.run.isExercise =
-        practice.has_value() || current_.fnDemoUnlocked || current_.demoRequiresSelection;
-    current_.run.isOnboardingDemo = current_.fnDemoUnlocked || current_.demoRequiresSelection;
+    current().run.practiceModule = practice;
+    current().run.isExercise =
+        practice.has_value() || current().fnDemoUnlocked || current().demoRequiresSelection;
+    current().run.isOnboardingDemo = current().fnDemoUnlocked || current().demoRequiresSelection;
 
     // C. Target and context.
     const std::optional<AnchorOrder> order = prepareAnchorOrder(assistant, agentCapture, practice);
-    current_.anchorTransport = order ? order->transport : AnchorTransport::unavailable;
-    current_.anchorPID.reset();
+    current().anchorTransport = order ? order->transport : AnchorTransport::unavailable;
+    current().anchorPID.reset();
     if (order && order->anchor)
-        current_.anchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
+        current().anchorPID = static_cast<std::int32_t>(order->anchor->app().pid);
     if (order && order->anchor)
-        contextKey = resolveContextKey(order->anchor);
+        contextKey = host_.resolveContextKey(order->anchor);
     const QString keyModuleSlug =
         DictationConfig::resolveModuleContext(*links().settings, contextKey, practice);
     const ContentModule* keyModule = ContentModule::lookup(keyModuleSlug);
     const bool keyForcesLive = keyModule && keyModule->forcesLiveStyle;
     const bool directOutput = links().settings->directOutput();
-    current_.editOverride.reset();
+    current().editOverride.reset();
     if (links().settings->voiceEditCommandsEnabled(keyForcesLive) || directOutput || keyForcesLive) {
         std::optional<std::pair<QString, std::optional<QString>>> editContext;
         if (order && order->anchor)
@@ -126,20 +143,20 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         else if (const auto front = seams().frontApp->frontmostOther())
             editContext = std::pair(front->bundleId, seams().frontApp->pageHost(*front));
         if (editContext && !editContext->first.isEmpty())
-            current_.run.editOverride =
+            current().run.editOverride =
                 seams().frontApp->editOverride(editContext->first, editContext->second);
-        current_.editOverride = current_.run.editOverride;
+        current().editOverride = current().run.editOverride;
     }
-    const bool liveAllowed = !current_.run.editOverride || current_.run.editOverride->permitsDirectInsert();
+    const bool liveAllowed = !current().run.editOverride || current().run.editOverride->permitsDirectInsert();
 
     // D. Start-field binding.
     const bool answerFocused = seams().assistant->isAnswerInputFocused();
-    const bool ownPanel = isOwnInputPanelVisible();
+    const bool ownPanel = steps_.start->isOwnInputPanelVisible();
     std::optional<InsertionTarget> target;
     std::optional<StartFieldBinding> binding;
     bool wanted = false;
     if (directOutput || keyForcesLive || order) {
-        if (forcedAssistant || current_.fnDemoUnlocked || answerFocused || agentCapture)
+        if (forcedAssistant || current().fnDemoUnlocked || answerFocused || agentCapture)
             wanted = false;
         else
             wanted = liveAllowed || keyForcesLive || order.has_value();
@@ -174,34 +191,29 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     std::optional<QString> category;
     if (!answerFocused && !ownPanel && !(noStartField && !keyModule))
         category = links().settings->wireCategory(contextKey, binding && target && target->singleLine);
-    current_.run.contextKey =
+    current().run.contextKey =
         agentCapture ? QStringLiteral("default")
                      : DictationConfig::resolveModuleContext(*links().settings, category, practice);
-    applyCleanupContext(current_.run.contextKey);
-    if (const ContentModule* module = ContentModule::lookup(*current_.run.contextKey))
-        current_.run.module = module->slug;
-    current_.run.hardwareTriggered = hardwareTriggered;
-    current_.hotkeyToken = current_.pendingKeyboardToken;
-    if (!current_.hotkeyToken && !links().hotkey.expired())
-        current_.hotkeyToken = links().hotkey.lock()->recordingToken();
-    current_.keyboardToken = current_.pendingKeyboardToken;
-    current_.run.shadowActive =
+    host_.applyCleanupContext(current().run.contextKey);
+    if (const ContentModule* module = ContentModule::lookup(*current().run.contextKey))
+        current().run.module = module->slug;
+    current().run.hardwareTriggered = hardwareTriggered;
+    current().hotkeyToken = current().pendingKeyboardToken;
+    if (!current().hotkeyToken && !links().hotkey.expired())
+        current().hotkeyToken = links().hotkey.lock()->recordingToken();
+    current().keyboardToken = current().pendingKeyboardToken;
+    current().run.shadowActive =
         links().settings->testerUIActive() && links().settings->testerShadowCompare() && !assistant &&
-        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate;
-    if (resumeOtherAudioWork)
-        resumeOtherAudioWork->cancel();
-    resumeOtherAudioWork.reset();
-    if (endSoundWork)
-        endSoundWork->cancel();
-    endSoundWork.reset();
-    endToneReplacedByNotice = false;
-    const bool runForcesLive = forcesLiveStyle(current_.run.module);
+        links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate;
+    host_.cancelOtherAudioResume();
+    host_.cancelEndTone();
+    const bool runForcesLive = forcesLiveStyle(current().run.module);
     const bool commandsRequested = links().settings->voiceEditCommandsEnabled(runForcesLive) && !noStartField;
 
     // F. Stream configuration and field context.
     DictationConfig::Inputs inputs = seams().frontApp->dictationInputs().value_or(DictationConfig::Inputs{});
     const ContentModule* runModule =
-        current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
+        current().run.module ? ContentModule::find(*current().run.module) : nullptr;
     inputs.appCategory = category;
     inputs.explicitModule = practice;
     inputs.commandsActive = commandsRequested;
@@ -218,63 +230,61 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         if (FieldTextAccessor* fa = fields(); fa && fa->ax().isProcessTrusted())
             seams().dictionary->closeObservation(QStringLiteral("next_dictation"));
     captureFieldContext(config, order, ownInput, noStartField);
-    current_.run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
-    current_.run.editLangMain = config.language.main;
-    current_.run.editLangAdditional = config.language.additional;
+    current().run.translationActive = config.targetLanguage.has_value() && !config.targetLanguage->isEmpty();
+    current().run.editLangMain = config.language.main;
+    current().run.editLangAdditional = config.language.additional;
     const bool pausedByVertical = (translation || links().settings->translationEnabled()) &&
-                                  current_.run.module && !current_.run.translationActive && !ownInput;
+                                  current().run.module && !current().run.translationActive && !ownInput;
     s->translationPaused = pausedByVertical;
     s->anchorLabel = order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt;
-    current_.run.fanoutCorrId =
-        current_.run.shadowActive
+    current().run.fanoutCorrId =
+        current().run.shadowActive
             ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
             : std::nullopt;
-    config.shadowCorrelationId = current_.run.fanoutCorrId;
-    if (current_.run.shadowActive) {
-        current_.run.shadowTerms = config.dictionary;
+    config.shadowCorrelationId = current().run.fanoutCorrId;
+    if (current().run.shadowActive) {
+        current().run.shadowTerms = config.dictionary;
         for (const auto& r : config.wordReplacements)
-            current_.run.shadowTerms << r.to;
+            current().run.shadowTerms << r.to;
     }
 
     // G. Output mode.
-    current_.panelLiveDelivered = false;
+    current().panelLiveDelivered = false;
     const bool offLive = (!directOutput && !runForcesLive && !keyForcesLive && !order) || assistant ||
-                         current_.fnDemoUnlocked || answerFocused ||
+                         current().fnDemoUnlocked || answerFocused ||
                          (!liveAllowed && !keyForcesLive && !order);
     if (offLive) {
-        current_.outputMode =
-            answerFocused && !assistant && !current_.fnDemoUnlocked && !current_.agentCapture
+        current().outputMode =
+            answerFocused && !assistant && !current().fnDemoUnlocked && !current().agentCapture
                 ? DictationOutputMode::panelLive
                 : DictationOutputMode::standard;
     } else if (agentCapture) {
-        current_.outputMode = DictationOutputMode::standard;
+        current().outputMode = DictationOutputMode::standard;
     } else {
-        current_.outputMode =
+        current().outputMode =
             noStartField ? DictationOutputMode::liveCollection : DictationOutputMode::direct;
         logDiag(
             DiagCategory::dictation, QStringLiteral("live_start_target"),
             {{QStringLiteral("writable"), noStartField ? QStringLiteral("0") : QStringLiteral("1")},
              {QStringLiteral("path"), noStartField ? QStringLiteral("collect") : QStringLiteral("live")}});
     }
-    if (current_.outputMode == DictationOutputMode::liveCollection) {
+    if (current().outputMode == DictationOutputMode::liveCollection) {
         config.precedingContext.reset();
         config.followingContext.reset();
-        current_.precedingContext.reset();
-        current_.followingContext.reset();
+        current().precedingContext.reset();
+        current().followingContext.reset();
     }
 
     // H. Indicator, start tone and other audio.
     seams().panels->showRecordingIndicator(s, assistant);
-    if (resumeOtherAudioWork)
-        resumeOtherAudioWork->cancel();
-    resumeOtherAudioWork.reset();
+    host_.cancelOtherAudioResume();
     const bool muted = seams().audio->outputMuteInForce();
-    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current_.agentCapture) &&
+    const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture) &&
                          (muted || (seams().audio->otherAudioCanBeSilenced()));
     const bool wireless = seams().audio->isDefaultOutputWireless();
     bool toneNow = false;
     if (links().settings->dictationStartSound())
-        toneNow = agentCapture && wireless ? agentFunkAusgabeOffen : !wireless;
+        toneNow = agentCapture && wireless ? host_.agentWirelessOutputOpen() : !wireless;
     if (muted && (!silence || toneNow))
         seams().audio->restoreOutput();
     std::optional<Duration> toneEnd;
@@ -285,8 +295,9 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
             toneEnd = Scheduler::current().uptime() + fromSeconds(*duration + kToneEndMargin);
         }
     }
-    readyToneArmed = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
-    current_.run.startToneAudible = tonePlayed || readyToneArmed;
+    const bool readyTone = links().settings->dictationStartSound() && !tonePlayed && wireless && !silence;
+    host_.armReadyTone(readyTone);
+    current().run.startToneAudible = tonePlayed || readyTone;
     if (links().settings->dictationStartSound())
         logDiag(DiagCategory::audio, QStringLiteral("start_tone"),
                 {{QStringLiteral("played"), tonePlayed ? QStringLiteral("1") : QStringLiteral("0")},
@@ -296,18 +307,18 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
                                                        : QStringLiteral("before_capture")}});
 
     // I. Session start.
-    current_.run.commandsActive = false;
+    current().run.commandsActive = false;
     const std::shared_ptr<DirectDictationCoordinator> coordinator =
-        current_.outputMode == DictationOutputMode::direct
-            ? setUpDirectCoordinator(commandsRequested, order, target)
+        current().outputMode == DictationOutputMode::direct
+            ? liveSetUp_.setUpDirectCoordinator(commandsRequested, order, target)
             : nullptr;
-    configureStreamMode(config);
+    liveSetUp_.configureStreamMode(config);
     if (links().settings->testerUIActive() && links().settings->testerKeepEngineMarks())
         config.keepEngineMarks = true;
-    keepRescueConfiguration(config);
+    current().run.takeParameters(config);
     config.sourceDictationId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     config.audioCodec = QStringLiteral("opus");
-    applyTelemetryContext(config, current_.run.module, current_.run.contextKey);
+    host_.applyTelemetryContext(config, current().run.module, current().run.contextKey);
 
     DictationSession::StartRequest request;
     request.token = token;
@@ -316,24 +327,24 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
     request.userId = links().store->session()
                          ? std::optional<std::int64_t>(links().store->session()->profile.id)
                          : std::nullopt;
-    request.direct = deliversLive(current_.outputMode) || agentCapture;
+    request.direct = deliversLive(current().outputMode) || agentCapture;
     request.toneEndUptime = toneEnd;
     if (silence)
-        request.onCaptureStarted = [self = QPointer<DictationController>(this)] {
+        request.onCaptureStarted = [self = QPointer<DictationStarter>(this)] {
             if (self)
                 self->silenceOtherAudioIfWanted();
         };
     request.captureDuringTone = silence && tonePlayed && seams().audio->captureOrderKnown(inputDevice);
-    request.measured = !ownInput && !current_.fnDemoUnlocked && !current_.demoRequiresSelection;
+    request.measured = !ownInput && !current().fnDemoUnlocked && !current().demoRequiresSelection;
     s->rawDumpEnabled =
         links().settings->testerUIActive() &&
-        links().settings->effectiveRetention(current_.run.module) != HistoryRetention::immediate;
+        links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate;
     request.sourceDictationId = *config.sourceDictationId;
     if (hardwareTriggered)
-        request.deviceTrigger = current_.hardwareStartTrigger;
+        request.deviceTrigger = current().hardwareStartTrigger;
     request.config = std::move(config);
     s->start(std::move(request));
-    current_.run.inputDeviceUID = inputDevice;
+    current().run.inputDeviceUID = inputDevice;
 
     // J. Live delivery.
     if (coordinator) {
@@ -341,11 +352,11 @@ void DictationController::startDictation(bool forcedAssistant, bool forcedTransl
         const std::optional<QString> dictationID =
             uuid ? std::optional(uuid->toString(QUuid::WithoutBraces)) : std::nullopt;
         if (order && order->transport != AnchorTransport::paste)
-            configureAnchoredWebDelivery(coordinator, dictationID, *order);
+            liveSetUp_.configureAnchoredWebDelivery(coordinator, dictationID, *order);
         else
-            configureLiveDelivery(coordinator, dictationID, binding,
-                                  order && order->transport == AnchorTransport::paste ? order->anchor
-                                                                                      : nullptr);
+            liveSetUp_.configureLiveDelivery(
+                coordinator, dictationID, binding,
+                order && order->transport == AnchorTransport::paste ? order->anchor : nullptr);
     }
 }
 

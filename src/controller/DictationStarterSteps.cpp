@@ -2,24 +2,28 @@
 // anchored target of this dictation, the start preparations and the checks that can refuse a
 // start with a notice.
 
-#include "controller/DictationController.h"
+#include "controller/DictationStarter.h"
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/ZVDiag.h"
+#include "fields/FieldAnchor.h"
 #include "fields/FieldTextAccessor.h"
+#include "fields/StartFieldReturn.h"
 #include "foundation/Scheduler.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/AudioInput.h"
 #include "models/ContentModule.h"
 #include "stores/SettingsStore.h"
 #include "text/Characters.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace zv {
 
-namespace detail_DictationControllerStart {
+namespace detail_DictationStarterSteps {
 
 constexpr auto kContextBudget = std::chrono::milliseconds(150);
 constexpr auto kBaselineBudget = std::chrono::milliseconds(150);
@@ -45,7 +49,7 @@ QString flag(bool value) {
 // Dictation markers out, white space collapsed, then at most `limit` characters from the end
 // (keepEnd) or from the start; none when nothing is left.
 std::optional<QString> normalise(const QString& text, bool keepEnd, int limit) {
-    return DictationController::stripZodiMarkers(text, keepEnd, limit);
+    return DictationStarter::stripZodiMarkers(text, keepEnd, limit);
 }
 
 bool confirmsFocus(const std::shared_ptr<FieldAnchor>& anchor) {
@@ -53,11 +57,57 @@ bool confirmsFocus(const std::shared_ptr<FieldAnchor>& anchor) {
     return answer && answer->kind == FocusConfirmation::Kind::focused;
 }
 
-} // namespace detail_DictationControllerStart
+const QStringList& promptTags() {
+    static const QStringList tags{QStringLiteral("[[ZV-ZODI-"),        QStringLiteral("<TRANSCRIPT>"),
+                                  QStringLiteral("</TRANSCRIPT>"),     QStringLiteral("<PRECEDING_TEXT>"),
+                                  QStringLiteral("</PRECEDING_TEXT>"), QStringLiteral("<FOLLOWING_TEXT>"),
+                                  QStringLiteral("</FOLLOWING_TEXT>"), QStringLiteral("<DICTIONARY>"),
+                                  QStringLiteral("</DICTIONARY>")};
+    return tags;
+}
+
+} // namespace detail_DictationStarterSteps
+
+std::optional<QString> DictationStarter::stripZodiMarkers(const QString& text, bool beforeCaret, int limit) {
+    using namespace detail_DictationStarterSteps;
+    static const QRegularExpression marker(QStringLiteral("\\[\\[ZV-ZODI-[A-Za-z]+-\\d{4}\\]\\]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blankLines(QStringLiteral("[^\\S\\n]*\\n(?:[^\\S\\n]*\\n)+[^\\S\\n]*"));
+    static const QRegularExpression lineBreak(QStringLiteral("[^\\S\\n]*\\n[^\\S\\n]*"));
+    static const QRegularExpression horizontal(QStringLiteral("[^\\S\\n]+"));
+    static const QRegularExpression leadingSpace(QStringLiteral("^\\s+"));
+    static const QRegularExpression trailingSpace(QStringLiteral("\\s+$"));
+    static const QRegularExpression trailingBlanks(QStringLiteral(" +$"));
+    static const QRegularExpression leadingBlanks(QStringLiteral("^ +"));
+
+    QString s = text;
+    s.replace(marker, QStringLiteral(" "));
+    for (const QString& tag : promptTags())
+        s.replace(tag, QStringLiteral(" "), Qt::CaseSensitive);
+    s.replace(blankLines, QStringLiteral("\n\n"));
+    s.replace(lineBreak, QStringLiteral("\n"));
+    s.replace(horizontal, QStringLiteral(" "));
+    if (s.trimmed().isEmpty())
+        return std::nullopt;
+    if (beforeCaret) {
+        s.remove(leadingSpace);
+        s.remove(trailingBlanks);
+        s = chars::suffix(s, limit).toString();
+        s.remove(leadingSpace);
+    } else {
+        s.remove(trailingSpace);
+        s.remove(leadingBlanks);
+        s = chars::prefix(s, limit).toString();
+        s.remove(trailingSpace);
+    }
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
 
 // ---- Field context ----
 
-TelemetryCounter DictationController::fieldContextCounter(const QString& stage) {
+TelemetryCounter DictationStarter::fieldContextCounter(const QString& stage) {
     static const QStringList secure{QStringLiteral("role_gate"), QStringLiteral("subrole_gate"),
                                     QStringLiteral("subrole_err")};
     static const QStringList nonEditor{QStringLiteral("no_evidence"), QStringLiteral("no_range")};
@@ -82,8 +132,8 @@ TelemetryCounter DictationController::fieldContextCounter(const QString& stage) 
     return TelemetryCounter::fieldContextGate;
 }
 
-std::optional<FieldContext> DictationController::readFieldContext(const std::optional<AXElement>& element,
-                                                                  int before, int after, Duration budget) {
+std::optional<FieldContext> DictationStarter::readFieldContext(const std::optional<AXElement>& element,
+                                                               int before, int after, Duration budget) {
     FieldTextAccessor* accessor = fields();
     if (!accessor)
         return std::nullopt;
@@ -93,27 +143,26 @@ std::optional<FieldContext> DictationController::readFieldContext(const std::opt
     });
 }
 
-void DictationController::captureFieldContext(DictationConfig& config,
-                                              const std::optional<AnchorOrder>& order, bool ownInput,
-                                              bool noStartField) {
-    using namespace detail_DictationControllerStart;
+void DictationStarter::captureFieldContext(DictationConfig& config, const std::optional<AnchorOrder>& order,
+                                           bool ownInput, bool noStartField) {
+    using namespace detail_DictationStarterSteps;
     auto clear = [&] {
         config.precedingContext.reset();
         config.followingContext.reset();
-        current_.precedingContext.reset();
-        current_.followingContext.reset();
+        current().precedingContext.reset();
+        current().followingContext.reset();
     };
     clear();
     const bool enabled = links().settings && links().settings->fieldContextEnabled();
-    const bool wanted = config.zodiMarkers || current_.run.module;
+    const bool wanted = config.zodiMarkers || current().run.module;
 
     if (order && order->transport == AnchorTransport::web) {
         if (!enabled || !wanted || !order->webContext)
             return;
         const auto preceding = normalise(order->webContext->before, true, kWebWindow);
         const auto following = normalise(order->webContext->after, false, kWebWindow);
-        config.precedingContext = current_.precedingContext = preceding;
-        config.followingContext = current_.followingContext = following;
+        config.precedingContext = current().precedingContext = preceding;
+        config.followingContext = current().followingContext = following;
         return;
     }
 
@@ -159,34 +208,33 @@ void DictationController::captureFieldContext(DictationConfig& config,
     if (read->after)
         following = normalise(*read->after, false, kLongAfter);
     if (preceding && !preceding->isEmpty()) {
-        current_.precedingContext = preceding;
+        current().precedingContext = preceding;
         config.precedingContext = chars::suffix(*preceding, kServiceWindow).toString();
     }
     if (following && !following->isEmpty()) {
-        current_.followingContext = following;
+        current().followingContext = following;
         config.followingContext = chars::prefix(*following, kServiceWindow).toString();
     }
 }
 
 // ---- Anchor order ----
 
-std::optional<DictationController::AnchorOrder>
-DictationController::prepareAnchorOrder(bool assistant, bool agentCapture,
-                                        const std::optional<QString>& practiceModule) {
-    const std::shared_ptr<FieldAnchor> anchor = steps().anchoring->fieldAnchor();
-    if (!anchor || assistant || agentCapture || current_.fnDemoUnlocked || practiceModule ||
-        current_.demoRequiresSelection)
+std::optional<AnchorOrder>
+DictationStarter::prepareAnchorOrder(bool assistant, bool agentCapture,
+                                     const std::optional<QString>& practiceModule) {
+    const std::shared_ptr<FieldAnchor> anchor = steps_.anchoring->fieldAnchor();
+    if (!anchor || assistant || agentCapture || current().fnDemoUnlocked || practiceModule ||
+        current().demoRequiresSelection)
         return std::nullopt;
     if ((seams().assistant->isAnswerInputFocused()) || anyOwnInputPanelVisible(seams()))
         return std::nullopt;
     return buildAnchorOrder(anchor);
 }
 
-DictationController::AnchorOrder
-DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
-    using namespace detail_DictationControllerStart;
+AnchorOrder DictationStarter::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor) {
+    using namespace detail_DictationStarterSteps;
     // Whatever anchor action is still in flight belongs to the previous target.
-    steps().anchoring->endAnchorWork();
+    steps_.anchoring->endAnchorWork();
 
     AnchorOrder order;
     order.anchor = anchor;
@@ -194,7 +242,7 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
     bool extensionUnavailable = false;
     if (anchor->web) {
         const WebFieldAnchor web = *anchor->web;
-        if (web.state == WebFieldAnchor::State::ready && steps().anchoring->isWebAnchorConnectionReady(web)) {
+        if (web.state == WebFieldAnchor::State::ready && steps_.anchoring->isWebAnchorConnectionReady(web)) {
             auto writer = std::make_shared<WebFieldWriter>(web, links().browserBridge);
             const WebFieldWriter::StartContext start = writer->startContext();
             switch (start.kind) {
@@ -204,10 +252,10 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
                 order.webContext = start.context;
                 return order;
             case WebFieldWriter::StartContext::Kind::invalid:
-                steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
-                steps().anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                                                      QStringLiteral("Das Feld ist nicht mehr verfügbar."),
-                                                      true);
+                steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
+                steps_.anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
+                                                     QStringLiteral("Das Feld ist nicht mehr verfügbar."),
+                                                     true);
                 order.transport = AnchorTransport::unavailable;
                 return order;
             case WebFieldWriter::StartContext::Kind::unavailable:
@@ -244,17 +292,17 @@ DictationController::buildAnchorOrder(const std::shared_ptr<FieldAnchor>& anchor
     }
     logInsert(QStringLiteral("anchor_order"), {{QStringLiteral("focused"), QStringLiteral("0")},
                                                {QStringLiteral("check"), zv::toRaw(check)}});
-    steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
-    steps().anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                                          QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
+    steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
+    steps_.anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
+                                         QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
     return order;
 }
 
-std::optional<std::pair<QString, AXRange>> DictationController::readAnchoredFieldState(const AXElement& e) {
-    const auto value = fx().value(e);
+std::optional<std::pair<QString, AXRange>> DictationStarter::readAnchoredFieldState(const AXElement& e) {
+    const auto value = fields()->value(e);
     if (!value || value->size() > 200000)
         return std::nullopt;
-    const auto selection = fx().selectedRange(e);
+    const auto selection = fields()->selectedRange(e);
     if (!selection)
         return std::nullopt;
     return std::pair{*value, *selection};
@@ -262,62 +310,52 @@ std::optional<std::pair<QString, AXRange>> DictationController::readAnchoredFiel
 
 // ---- Start preparations ----
 
-void DictationController::dropPendingAgentCapture() {
-    if (!pendingAgentCapture)
-        return;
-    const std::function<void()> onEnded = pendingAgentCapture->onEnded;
-    pendingAgentCapture.reset();
-    resetAgentCapture();
-    if (onEnded)
-        onEnded();
-}
-
-std::optional<QString> DictationController::activePracticeModuleSlug() const {
-    if (current_.practiceModuleSlug && seams().frontApp->applicationActive())
-        return current_.practiceModuleSlug;
+std::optional<QString> DictationStarter::activePracticeModuleSlug() const {
+    if (current().practiceModuleSlug && seams().frontApp->applicationActive())
+        return current().practiceModuleSlug;
     return std::nullopt;
 }
 
-void DictationController::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
-                                               const std::optional<InsertionTarget>& target,
-                                               const std::optional<StartFieldBinding>& binding) {
-    current_.textModuleTarget.reset();
-    current_.textModuleAnchorGuard = nullptr;
+void DictationStarter::bindTextModuleTarget(const std::shared_ptr<FieldAnchor>& anchor,
+                                            const std::optional<InsertionTarget>& target,
+                                            const std::optional<StartFieldBinding>& binding) {
+    current().textModuleTarget.reset();
+    current().textModuleAnchorGuard = nullptr;
     // The module starter checks the field with the start-field return's own check.
     const auto bind = [this](std::unique_ptr<StartFieldReturn> ret, std::int64_t pid) {
         if (!ret)
             return;
         std::shared_ptr<StartFieldReturn> shared = std::move(ret);
-        current_.textModuleTarget =
+        current().textModuleTarget =
             TextModuleStarter::StartField{TargetApplication{pid}, [shared] { return shared->check(); }};
     };
     if (anchor) {
         if (anchor->axCurrent)
-            bind(StartFieldReturn::fromAnchor(fx(), anchor->app(), anchor->field(), anchor->page(),
+            bind(StartFieldReturn::fromAnchor(*fields(), anchor->app(), anchor->field(), anchor->page(),
                                               anchor->invalidation(), std::nullopt, nullptr),
                  anchor->app().pid);
-        current_.textModuleAnchorGuard = anchor->focusGuard();
+        current().textModuleAnchorGuard = anchor->focusGuard();
     } else if (target && binding) {
-        bind(StartFieldReturn::fromTarget(fx(), *target, *binding), target->app.pid);
+        bind(StartFieldReturn::fromTarget(*fields(), *target, *binding), target->app.pid);
     }
     seams().textModules->advanceGeneration();
 }
 
-std::optional<DictationController::MicrophonePick>
-DictationController::resolveStartMicrophone(bool deviceStarted) {
+std::optional<MicrophonePick> DictationStarter::resolveStartMicrophone(bool deviceStarted) {
     const std::optional<bool> lidOpen = seams().audio->isLidOpen();
     if (lidOpen.value_or(false))
-        clamshellAnnouncedUID.reset();
-    current_.hardwareStartTrigger.reset();
-    if (deviceStarted && current_.hardwareStartProduct) {
-        const TelemetryEvent::DeviceClass device = telemetryClass(current_.hardwareStartProduct->deviceClass);
+        state_.clamshellAnnouncedUID.reset();
+    current().hardwareStartTrigger.reset();
+    if (deviceStarted && current().hardwareStartProduct) {
+        const TelemetryEvent::DeviceClass device =
+            telemetryClass(current().hardwareStartProduct->deviceClass);
         if (links().settings && links().settings->speechMikeMicRouting()) {
-            const DeviceMicMatch match = seams().audio->matchDictationMic(*current_.hardwareStartProduct);
-            current_.hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
+            const DeviceMicMatch match = seams().audio->matchDictationMic(*current().hardwareStartProduct);
+            current().hardwareStartTrigger = TelemetryEvent::DeviceTrigger{device, match.match};
             if (match.match == TelemetryEvent::MicMatch::matched)
                 return MicrophonePick{false, match.deviceUID};
         } else {
-            current_.hardwareStartTrigger =
+            current().hardwareStartTrigger =
                 TelemetryEvent::DeviceTrigger{device, TelemetryEvent::MicMatch::routingOff};
         }
     }
@@ -339,27 +377,22 @@ DictationController::resolveStartMicrophone(bool deviceStarted) {
     return MicrophonePick{false, std::nullopt};
 }
 
-void DictationController::silenceOtherAudioIfWanted() {
+void DictationStarter::silenceOtherAudioIfWanted() {
     const bool wanted =
-        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current_.agentCapture;
+        (links().settings && links().settings->pauseOtherAudioWhileDictating()) || current().agentCapture;
     if (wanted && seams().audio->otherAudioMutesOutput())
         seams().audio->muteOtherOutput();
 }
 
-void DictationController::keepRescueConfiguration(const DictationConfig& config) {
-    current_.run.takeParameters(config);
-}
-
 // ---- Notices before a start ----
 
-void DictationController::notifyRefusal(const NotificationEvent& event) {
+void DictationStarter::notifyRefusal(const NotificationEvent& event) {
     seams().notices->post(event);
 }
 
-DictationController::MicrophonePick
-DictationController::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
-                                               std::optional<bool> lidOpen) {
-    using namespace detail_DictationControllerStart;
+MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<QString>& preferredUID,
+                                                           std::optional<bool> lidOpen) {
+    using namespace detail_DictationStarterSteps;
     const ClamshellAnswer answer = seams().audio->resolveClamshell(preferredUID, lidOpen);
     auto lidNotice = [](const QString& detail) {
         return NotificationEvent::make(NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
@@ -381,7 +414,7 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
         NotificationEvent e =
             lidNotice(QStringLiteral("Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
         if (seams().navigation->showsMicrophoneSettings()) {
-            QPointer<DictationController> self(this);
+            QPointer<DictationStarter> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
                 QStringLiteral("Mikrofon wählen"), NotificationAction::performingVoid([self] {
@@ -394,8 +427,8 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
     }
     case ClamshellResolution::switched:
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_switch"));
-        if (clamshellAnnouncedUID != answer.deviceUID) {
-            clamshellAnnouncedUID = answer.deviceUID;
+        if (state_.clamshellAnnouncedUID != answer.deviceUID) {
+            state_.clamshellAnnouncedUID = answer.deviceUID;
             notifyRefusal(NotificationEvent::make(NotificationRootCause::clamshellSwitched,
                                                   NotificationSeverity::info, NotificationLifecycle::resolved,
                                                   NotificationAutoDismiss{6.0}, ZVIcon::info,
@@ -407,8 +440,8 @@ DictationController::reportClamshellMicrophone(const std::optional<QString>& pre
     return {false, preferredUID};
 }
 
-void DictationController::reportMicrophoneAccessMissing() {
-    using namespace detail_DictationControllerStart;
+void DictationStarter::reportMicrophoneAccessMissing() {
+    using namespace detail_DictationStarterSteps;
     seams().telemetry->record(TelemetryEvent(TelemetryEvent::MicDenied{}));
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
@@ -424,8 +457,8 @@ void DictationController::reportMicrophoneAccessMissing() {
     notifyRefusal(e);
 }
 
-void DictationController::reportAccessibilityMissing() {
-    using namespace detail_DictationControllerStart;
+void DictationStarter::reportAccessibilityMissing() {
+    using namespace detail_DictationStarterSteps;
     NotificationEvent e = NotificationEvent::make(
         NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
@@ -441,17 +474,17 @@ void DictationController::reportAccessibilityMissing() {
     notifyRefusal(e);
 }
 
-void DictationController::refuseTrigger() {
+void DictationStarter::refuseTrigger() {
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd();
-    steps().chords->clearPendingChords();
-    dropPendingAgentCapture();
+    steps_.chords->clearPendingChords();
+    host_.dropPendingAgentCapture();
 }
 
-bool DictationController::ensureNetworkAvailable(
+bool DictationStarter::ensureNetworkAvailable(
     const std::function<void(TelemetryEvent::DeviceRejection)>& reject) {
-    using namespace detail_DictationControllerStart;
-    const std::optional<bool> available = state_.networkAvailable;
+    using namespace detail_DictationStarterSteps;
+    const std::optional<bool> available = steps_.lifecycle->networkAvailable();
     if (available.value_or(true))
         return true;
     if (reject)
@@ -465,12 +498,12 @@ bool DictationController::ensureNetworkAvailable(
     return false;
 }
 
-void DictationController::handleMicrophoneAccessAuthorized(
-    QPointer<DictationController> owner, bool requireAccessibility,
+void DictationStarter::handleMicrophoneAccessAuthorized(
+    QPointer<DictationStarter> owner, bool requireAccessibility,
     std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!owner)
         return;
-    if (requireAccessibility && owner->current_.needsAccessibility) {
+    if (requireAccessibility && owner->current().needsAccessibility) {
         if (reject)
             reject(TelemetryEvent::DeviceRejection::noAx);
         owner->refuseTrigger();
@@ -479,8 +512,8 @@ void DictationController::handleMicrophoneAccessAuthorized(
     owner->ensureNetworkAvailable(reject);
 }
 
-void DictationController::handleMicrophoneAccessDenied(
-    QPointer<DictationController> owner, std::function<void(TelemetryEvent::DeviceRejection)> reject) {
+void DictationStarter::handleMicrophoneAccessDenied(
+    QPointer<DictationStarter> owner, std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (owner)
         owner->reportMicrophoneAccessMissing();
     if (reject)
@@ -489,114 +522,12 @@ void DictationController::handleMicrophoneAccessDenied(
         owner->refuseTrigger();
 }
 
-void DictationController::handleMicrophonePromptAnswered(
-    std::function<void(TelemetryEvent::DeviceRejection)> reject, QPointer<DictationController> owner) {
+void DictationStarter::handleMicrophonePromptAnswered(
+    std::function<void(TelemetryEvent::DeviceRejection)> reject, QPointer<DictationStarter> owner) {
     if (reject)
         reject(TelemetryEvent::DeviceRejection::micPrompt);
     if (owner)
         owner->refuseTrigger();
-}
-
-void DictationController::playRefusalTone() {
-    if (!links().settings || !links().settings->dictationStartSound())
-        return;
-    if (seams().audio->isDefaultOutputWireless())
-        return;
-    if (endSoundWork) {
-        endToneReplacedByNotice = true;
-        return;
-    }
-    seams().audio->playRefusalSound();
-}
-
-// ---- Assistant upgrade and translation restart ----
-
-std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDictationToAssistant() {
-    if (current_.outputMode == DictationOutputMode::panelLive)
-        return std::nullopt;
-    const auto s = links().session.lock();
-    std::optional<qsizetype> suffixStart;
-    if (current_.outputMode == DictationOutputMode::direct) {
-        if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
-            return std::nullopt;
-        if (s && s->epochModeActive()) {
-            suffixStart = s->committedText().size();
-            s->epochAssistantSuffixStart = suffixStart;
-        }
-    }
-    current_.assistantUpgrade = true;
-    if (s)
-        s->assistantQuestion = true;
-    openAssistantStage();
-    return suffixStart;
-}
-
-void DictationController::openAssistantStage() {
-    const auto s = links().session.lock();
-    if (current_.assistantStage || current_.cursorStage || !s)
-        return;
-    seams().panels->hideRecorder();
-    hideLivePill();
-    const bool listening =
-        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
-    if (openAssistantCursorStage(listening, true))
-        return;
-    current_.assistantStage = true;
-    seams().assistant->resetConversation();
-    if (s->phase() == DictationSession::Phase::recording)
-        seams().assistant->clearAnswerDraft();
-}
-
-bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
-    if (!links().session.lock())
-        return false;
-    const bool hadRequest = seams().assistant->hasCursorRequest();
-    if (!hadRequest)
-        seams().assistant->captureCursorRequest(assistantFieldContextAllowed());
-    const bool haveRequest = seams().assistant->hasCursorRequest();
-    if (seams().assistant->answerPanelOpen())
-        return false;
-    if (haveRequest && seams().assistant->openCursorStage(listening)) {
-        ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
-        current_.cursorStage = true;
-        return true;
-    }
-    if (panelAllowed && seams().assistant->openCursorPanelStage(listening)) {
-        ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
-        current_.cursorStage = true;
-        return true;
-    }
-    if (haveRequest)
-        ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
-    return false;
-}
-
-bool DictationController::assistantFieldContextAllowed() const {
-    if (!links().settings || !links().settings->fieldContextEnabled())
-        return false;
-    if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
-        return false;
-    if (seams().assistant->answerPanelOpen() && !(seams().assistant->answerPanelOpenedByCapture()))
-        return !(seams().assistant->conversationHasSpecialtyContext());
-    return true;
-}
-
-void DictationController::applyTranslationRestart() {
-    if (!current_.translationRestart)
-        return;
-    const std::optional<std::int64_t> token = current_.translationRestart->token;
-    if (current_.translationRestart->task)
-        current_.translationRestart->task->cancel();
-    current_.translationRestart.reset();
-    const auto s = links().session.lock();
-    const bool idle = !s || s->phase() == DictationSession::Phase::idle;
-    const bool signedIn = signedInUserID && signedInUserID();
-    const bool panel = anyOwnInputPanelVisible(seams());
-    if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
-        return;
-    if (const auto monitor = links().hotkey.lock())
-        monitor->noteExternalEnd(token);
-    steps().chords->dropPendingTranslationChord();
 }
 
 } // namespace zv

@@ -1,0 +1,295 @@
+// Whether a press of the dictation key (or the menu, a device, a retry) starts a dictation, acts on
+// the running one, or is refused; the permission and network checks before a start; and the abort
+// of a start that is still connecting.
+
+#include "controller/DictationAdmission.h"
+
+#include "controller/DictationStarter.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "models/WritingStyle.h"
+#include "platform/microphone/MicrophonePermission.h"
+#include "session/DictationSession.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_DictationAdmission {
+
+using Phase = DictationSession::Phase;
+
+inline bool idleOrRescuing(Phase p) {
+    return p == Phase::idle || p == Phase::rescuing;
+}
+
+constexpr double kShortPressSeconds = 2.5;
+
+} // namespace detail_DictationAdmission
+
+DictationAdmission::DictationAdmission(const ControllerContext& context, CurrentDictation& current,
+                                       const ControllerSteps& steps, DictationStarter& starter,
+                                       AdmissionHost& host)
+    : ControllerPart(context, current), steps_(steps), starter_(starter), host_(host) {}
+
+bool DictationAdmission::onboardingAllows() const {
+    if (current().fnDemoUnlocked)
+        return true;
+    if (links().account && links().account->hasCompletedOnboarding)
+        return links().account->hasCompletedOnboarding();
+    return links().defaults &&
+           links().defaults->boolValue(QStringLiteral("hasCompletedOnboarding")).value_or(false);
+}
+
+bool DictationAdmission::captureUnderway(const std::shared_ptr<DictationSession>& s) {
+    return s && s->isStopDuringStart();
+}
+
+std::function<void(TelemetryEvent::DeviceRejection)>
+DictationAdmission::rejectionSink(RejectCallback reject) {
+    if (!reject)
+        return nullptr;
+    return [reject = std::move(reject)](Rejection why) { reject(why); };
+}
+
+void DictationAdmission::handleHoldKeyPress(std::optional<std::int64_t> token) {
+    current().pendingKeyboardToken = token;
+    const bool started = beginDictation(false, {});
+    if (!started && !links().hotkey.expired())
+        links().hotkey.lock()->noteExternalEnd(token);
+    current().pendingKeyboardToken.reset();
+}
+
+bool DictationAdmission::beginDictation(bool hardwareTriggered, RejectCallback reject) {
+    using namespace detail_DictationAdmission;
+    const auto answer = [&](std::optional<Rejection> why) {
+        if (reject)
+            reject(why);
+    };
+    auto s = links().session.lock();
+    if (!s || !context().signedIn()) {
+        answer(Rejection::signedOut);
+        return false;
+    }
+    if (idleOrRescuing(s->effectivePhase()) && seams().agentMode->panelTakesSpeechKey()) {
+        answer(Rejection::panel);
+        return false;
+    }
+    steps_.start->displaceAgentCapture();
+
+    if (s->phase() == Phase::finalizing && s->tailOutcome() != TailOutcome::early) {
+        s->cutTailShort();
+        if (s->tailOutcome() == TailOutcome::early) {
+            answer(std::nullopt);
+            return false;
+        }
+    }
+
+    const auto stopIfLive = [this](const std::weak_ptr<DictationSession>& weak) {
+        auto again = weak.lock();
+        if (again && (again->phase() == Phase::recording || captureUnderway(again)))
+            steps_.start->stop([again] { again->stop(); });
+    };
+    if (current().forcedTranslation) {
+        if (s->phase() == Phase::connecting) {
+            if (!captureUnderway(s)) {
+                s->cancel(TelemetryEvent::AbortSource::repress, false);
+                seams().panels->hideRecorder();
+            } else {
+                stopIfLive(s);
+            }
+            answer(std::nullopt);
+            return false;
+        }
+        if (s->phase() == Phase::recording) {
+            stopIfLive(s);
+            answer(std::nullopt);
+            return false;
+        }
+    }
+    if (current().forcedAssistant || current().assistantUpgrade) {
+        if (s->phase() == Phase::connecting) {
+            endRepeatedPressWhileConnecting(s);
+            answer(std::nullopt);
+            return false;
+        }
+        if (s->phase() == Phase::recording) {
+            s->stop();
+            answer(std::nullopt);
+            return false;
+        }
+    }
+    if (!idleOrRescuing(s->effectivePhase())) {
+        answer(Rejection::busy);
+        return false;
+    }
+    if (steps_.start->isOwnInputPanelVisible()) {
+        answer(Rejection::panel);
+        return false;
+    }
+    if (current().demoRequiresSelection) {
+        const std::optional<QString> selected = seams().assistant->readSelectedText();
+        if (!selected || selected->trimmed().isEmpty()) {
+            NotificationCenter::defaultCenter().post(
+                QStringLiteral("at.qelto.zelvan.zodi.demoSelectionMissing"));
+            answer(Rejection::panel);
+            return false;
+        }
+    }
+    const std::optional<QString> contextKey = resolveContextKey();
+    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+        return true;
+    if (current().needsAccessibility)
+        steps_.refusals->reportAccessibilityMissing();
+    admitMicrophone(hardwareTriggered, std::move(reject), contextKey);
+    return true;
+}
+
+void DictationAdmission::admitMicrophone(bool hardwareTriggered, RejectCallback reject,
+                                         std::optional<QString> contextKey) {
+    if (!microphoneAuthorized(reject))
+        return;
+    if (current().needsAccessibility) {
+        starter_.refuseStart(reject, Rejection::noAx);
+        return;
+    }
+    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+        return;
+    starter_.startDictation(false, false, contextKey, hardwareTriggered, std::move(reject), false, true);
+}
+
+bool DictationAdmission::microphoneAuthorized(const RejectCallback& reject,
+                                              std::function<void()> afterRefusal) {
+    const MicrophoneAuthorization status = links().microphonePermission
+                                               ? links().microphonePermission->status()
+                                               : MicrophoneAuthorization::authorized;
+    if (status == MicrophoneAuthorization::authorized)
+        return true;
+    if (status == MicrophoneAuthorization::notDetermined) {
+        // Granted or not, this start does not go ahead: the user's answer comes too late for it.
+        QPointer<DictationStarter> self(&starter_);
+        links().microphonePermission->requestAccess(
+            [self, sink = rejectionSink(reject), afterRefusal = std::move(afterRefusal)](bool granted) {
+                if (!self)
+                    return;
+                if (granted)
+                    DictationStarter::handleMicrophonePromptAnswered(sink, self);
+                else
+                    DictationStarter::handleMicrophoneAccessDenied(self, sink);
+                if (afterRefusal)
+                    afterRefusal();
+            });
+        return false;
+    }
+    DictationStarter::handleMicrophoneAccessDenied(&starter_, rejectionSink(reject));
+    if (afterRefusal)
+        afterRefusal();
+    return false;
+}
+
+void DictationAdmission::runStartChecks(bool requireAccessibility, RejectCallback reject,
+                                        StartCheckMember member, std::optional<QString> contextKey) {
+    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+        return;
+    if (requireAccessibility && current().needsAccessibility)
+        steps_.refusals->reportAccessibilityMissing();
+    if (!microphoneAuthorized(reject))
+        return;
+    if (member == StartCheckMember::devicePressWithoutAccessibility) {
+        DictationStarter::handleMicrophoneAccessAuthorized(&starter_, true, rejectionSink(reject));
+        return;
+    }
+    if (requireAccessibility && current().needsAccessibility) {
+        starter_.refuseStart(reject, Rejection::noAx);
+        return;
+    }
+    if (!starter_.ensureNetworkAvailable(rejectionSink(reject)))
+        return;
+    afterStartChecks(member, std::move(reject), std::move(contextKey));
+}
+
+void DictationAdmission::afterStartChecks(StartCheckMember member, RejectCallback reject,
+                                          std::optional<QString> contextKey) {
+    switch (member) {
+    case StartCheckMember::devicePressWithoutAccessibility:
+        return;
+    case StartCheckMember::deviceAssistant:
+        starter_.startDictation(true, false, std::nullopt, true, std::move(reject), false, true);
+        return;
+    case StartCheckMember::assistantKey:
+        starter_.startDictation(true, false, std::move(contextKey), false, {}, false, true);
+        return;
+    case StartCheckMember::translationKey:
+        starter_.startDictation(false, true, std::move(contextKey), false, {}, false, true);
+        return;
+    case StartCheckMember::translationRestart:
+        starter_.startDictation(false, true, std::move(contextKey), false, {}, false, false);
+        return;
+    }
+}
+
+std::optional<QString> DictationAdmission::resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) {
+    if (!links().settings)
+        return std::nullopt;
+    if (links().settings->testerUIActive() && !links().settings->appContextDetection())
+        return std::nullopt;
+    if (!std::holds_alternative<ModuleModeAdaptive>(links().settings->moduleMode()))
+        return std::nullopt;
+    std::optional<QString> key;
+    if (anchor) {
+        key = seams().frontApp->contextKey(anchor->app().bundleId, anchor->host());
+    } else {
+        const std::optional<RunningApplication> front = seams().frontApp->frontmostOther();
+        if (!front)
+            return std::nullopt;
+        key = seams().frontApp->contextKey(front->bundleId, seams().frontApp->pageHost(*front));
+    }
+    if (!key)
+        return std::nullopt;
+    for (StyleGroup group : {StyleGroup::email, StyleGroup::messaging, StyleGroup::work})
+        if (*key == ::zv::toRaw(group) && !links().settings->isStyleGroupEnabled(group))
+            return std::nullopt;
+    return key;
+}
+
+void DictationAdmission::endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& s) {
+    if (captureUnderway(s)) {
+        s->stop();
+    } else {
+        s->cancel(TelemetryEvent::AbortSource::repress, false);
+        seams().panels->hideRecorder();
+    }
+}
+
+void DictationAdmission::abortConnectingStart(const std::shared_ptr<DictationSession>& s) {
+    using namespace detail_DictationAdmission;
+    if (!s)
+        return;
+    if (s->isStreamDetached()) {
+        bool tookEffect = false;
+        steps_.start->stop([s, &tookEffect] { tookEffect = s->stopDetachedWhileConnecting(); });
+        if (tookEffect)
+            return;
+    }
+    if (captureUnderway(s)) {
+        if (s->phase() == Phase::recording || captureUnderway(s))
+            steps_.start->stop([s] { s->stop(); });
+        return;
+    }
+    std::optional<CaptureNoticePolicy::Notice> notice;
+    if (host_.isPlainHoldKeyDictation()) {
+        const auto timings = s->captureTimings();
+        if (timings && timings->liveSeconds && timings->recordingSeconds < kShortPressSeconds)
+            notice = CaptureNoticePolicy::Notice::tooShort;
+    }
+    s->cancel(TelemetryEvent::AbortSource::shortPress, false);
+    seams().panels->hideRecorder();
+    if (notice)
+        host_.reportCaptureProblem(*notice);
+}
+
+} // namespace zv

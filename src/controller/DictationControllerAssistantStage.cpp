@@ -1,0 +1,101 @@
+// The assistant stage of a running dictation, reached by upgrading it to an assistant request,
+// and the restart of a dictation into a translation.
+
+#include "controller/DictationController.h"
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "diagnostics/ZVDiag.h"
+#include "models/ContentModule.h"
+#include "stores/SettingsStore.h"
+
+namespace zv {
+
+std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDictationToAssistant() {
+    if (current_.outputMode == DictationOutputMode::panelLive)
+        return std::nullopt;
+    const auto s = links().session.lock();
+    std::optional<qsizetype> suffixStart;
+    if (current_.outputMode == DictationOutputMode::direct) {
+        if (!liveDriver().coordinator() || !liveDriver().coordinator()->beginAssistantCollecting())
+            return std::nullopt;
+        if (s && s->epochModeActive()) {
+            suffixStart = s->committedText().size();
+            s->epochAssistantSuffixStart = suffixStart;
+        }
+    }
+    current_.assistantUpgrade = true;
+    if (s)
+        s->assistantQuestion = true;
+    openAssistantStage();
+    return suffixStart;
+}
+
+void DictationController::openAssistantStage() {
+    const auto s = links().session.lock();
+    if (current_.assistantStage || current_.cursorStage || !s)
+        return;
+    seams().panels->hideRecorder();
+    hideLivePill();
+    const bool listening =
+        s->phase() == DictationSession::Phase::connecting || s->phase() == DictationSession::Phase::recording;
+    if (openAssistantCursorStage(listening, true))
+        return;
+    current_.assistantStage = true;
+    seams().assistant->resetConversation();
+    if (s->phase() == DictationSession::Phase::recording)
+        seams().assistant->clearAnswerDraft();
+}
+
+bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
+    if (!links().session.lock())
+        return false;
+    const bool hadRequest = seams().assistant->hasCursorRequest();
+    if (!hadRequest)
+        seams().assistant->captureCursorRequest(assistantFieldContextAllowed());
+    const bool haveRequest = seams().assistant->hasCursorRequest();
+    if (seams().assistant->answerPanelOpen())
+        return false;
+    if (haveRequest && seams().assistant->openCursorStage(listening)) {
+        ZVDiag::shared().count(TelemetryCounter::assistantCursorStage);
+        current_.cursorStage = true;
+        return true;
+    }
+    if (panelAllowed && seams().assistant->openCursorPanelStage(listening)) {
+        ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
+        current_.cursorStage = true;
+        return true;
+    }
+    if (haveRequest)
+        ZVDiag::shared().count(TelemetryCounter::assistantCursorNoStage);
+    return false;
+}
+
+bool DictationController::assistantFieldContextAllowed() const {
+    if (!links().settings || !links().settings->fieldContextEnabled())
+        return false;
+    if (current_.run.contextKey && ContentModule::lookup(*current_.run.contextKey))
+        return false;
+    if (seams().assistant->answerPanelOpen() && !(seams().assistant->answerPanelOpenedByCapture()))
+        return !(seams().assistant->conversationHasSpecialtyContext());
+    return true;
+}
+
+void DictationController::applyTranslationRestart() {
+    if (!current_.translationRestart)
+        return;
+    const std::optional<std::int64_t> token = current_.translationRestart->token;
+    if (current_.translationRestart->task)
+        current_.translationRestart->task->cancel();
+    current_.translationRestart.reset();
+    const auto s = links().session.lock();
+    const bool idle = !s || s->phase() == DictationSession::Phase::idle;
+    const bool signedIn = signedInUserID && signedInUserID();
+    const bool panel = anyOwnInputPanelVisible(seams());
+    if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
+        return;
+    if (const auto monitor = links().hotkey.lock())
+        monitor->noteExternalEnd(token);
+    steps().chords->dropPendingTranslationChord();
+}
+
+} // namespace zv
