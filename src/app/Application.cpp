@@ -640,11 +640,18 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("LanguageSelector.qml") && languageSelector_)
         return {{QStringLiteral("languages"),
                  QVariant::fromValue(static_cast<QObject*>(languageSelector_.get()))}};
-    if (viewFile == QLatin1String("assistant/AssistantBadge.qml") && assistant_)
-        return {{QStringLiteral("badge"), QVariant::fromValue(static_cast<QObject*>(&assistant_->cursor()))}};
+    if (viewFile == QLatin1String("assistant/AssistantBadge.qml") && assistant_ && badgeWindow_)
+        return {
+            {QStringLiteral("badge"), QVariant::fromValue(static_cast<QObject*>(&assistant_->cursor()))},
+            {QStringLiteral("level"),
+             QVariant::fromValue(static_cast<QObject*>(badgeWindow_->levelSource()))},
+            {QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(appearance_.get()))}};
     if (viewFile.startsWith(QLatin1String("assistant/")) && answerPanel_) {
         QVariantMap properties{
             {QStringLiteral("view"), QVariant::fromValue(static_cast<QObject*>(answerPanel_->view()))}};
+        if (viewFile == QLatin1String("assistant/AnswerPanel.qml"))
+            properties.insert(QStringLiteral("appearance"),
+                              QVariant::fromValue(static_cast<QObject*>(appearance_.get())));
         if (viewFile == QLatin1String("assistant/AnswerActionRow.qml")) {
             properties.insert(QStringLiteral("plainText"), QString());
             properties.insert(QStringLiteral("alwaysVisible"), true);

@@ -96,11 +96,15 @@ void AnswerModel::retry() {
 }
 
 void AnswerModel::setLiveDictation(LiveDictationState state, LevelMeter* meter) {
-    liveLevelMeter_ = state == LiveDictationState::idle ? nullptr : meter;
-    if (liveDictation_ == state)
-        return;
-    liveDictation_ = state;
-    Q_EMIT liveDictationChanged();
+    LevelMeter* const newMeter = state == LiveDictationState::idle ? nullptr : meter;
+    const bool meterChanged = liveLevelMeter_ != newMeter;
+    liveLevelMeter_ = newMeter;
+    if (liveDictation_ != state) {
+        liveDictation_ = state;
+        Q_EMIT liveDictationChanged();
+    }
+    if (meterChanged)
+        Q_EMIT liveLevelMeterChanged();
 }
 
 void AnswerModel::flashSend() {

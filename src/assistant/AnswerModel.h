@@ -103,6 +103,8 @@ Q_SIGNALS:
     void thinkingChanged();
     void errorChanged();
     void liveDictationChanged();
+    // The meter is not a published field; the view's level bars follow it.
+    void liveLevelMeterChanged();
     void inputChanged();
     void sendFlashTickChanged();
     void inputFocusTickChanged();

@@ -112,6 +112,8 @@ class AssistantCursorPresenter : public QObject {
     // The icon area: 0 level bars, 1 thinking dot, 2 check mark.
     Q_PROPERTY(int iconKind READ iconKind NOTIFY changed)
     Q_PROPERTY(double iconWidth READ iconWidth NOTIFY changed)
+    // A level meter is held: the listening badge draws its level bars from it.
+    Q_PROPERTY(bool hasLevelMeter READ hasLevelMeter NOTIFY changed)
 
 public:
     static constexpr std::chrono::milliseconds kOutcomeShown{2000};
@@ -133,6 +135,7 @@ public:
     QString label() const;
     int iconKind() const;
     double iconWidth() const;
+    bool hasLevelMeter() const { return levelMeter != nullptr; }
 
     // The screens, and the visible frame of the one under the mouse (the window layer answers).
     std::function<std::vector<AssistantCursorRules::Screen>()> screens;

@@ -14,11 +14,16 @@ SchwebePanel {
 
     required property AnswerViewModel view
     readonly property AnswerModel answers: panel.view.model
+    // The stored appearance ("appearanceMode"): light and dark force the scheme, any other value
+    // follows the desktop.
+    property Appearance appearance: null
 
     objectName: "AnswerPanel"
     width: 420
     height: 200
     color: "transparent"
+    ZVEnv.glassLayer: ZVEnv.Floating
+    ZVEnv.requestedScheme: panel.appearance ? panel.appearance.requestedScheme : ZVEnv.System
 
     ZVFensterZiehFlaeche {
         anchors.fill: parent
@@ -146,12 +151,24 @@ SchwebePanel {
                                     id: questionHover
                                 }
 
+                                // The question's width on one line: the bubble is never wider
+                                // than its text, and the text wraps inside it.
+                                Text {
+                                    id: questionMeasure
+
+                                    visible: false
+                                    textFormat: Text.PlainText
+                                    font: ZVTextStyles.body.font
+                                    text: pairBlock.modelData.question
+                                }
+
                                 Rectangle {
                                     id: bubble
 
+                                    objectName: "AnswerQuestionBubble"
                                     visible: !(pairBlock.index === 0 && panel.view.editingFirst)
                                     anchors.right: parent.right
-                                    width: Math.min(questionText.implicitWidth + 24, stack.width - 48)
+                                    width: Math.max(24, Math.min(questionMeasure.implicitWidth + 24, stack.width - 48))
                                     height: questionText.implicitHeight + 16
                                     radius: 16
                                     color: ZVEnv.palette.zvGlassFillStrong
@@ -274,11 +291,21 @@ SchwebePanel {
                         width: stack.width
                         height: pendingBubble.height
 
+                        Text {
+                            id: pendingMeasure
+
+                            visible: false
+                            textFormat: Text.PlainText
+                            font: pendingText.font
+                            text: panel.answers.thinkingText
+                        }
+
                         Rectangle {
                             id: pendingBubble
 
+                            objectName: "AnswerPendingBubble"
                             anchors.right: parent.right
-                            width: Math.min(pendingText.implicitWidth + 24, stack.width - 48)
+                            width: Math.max(24, Math.min(pendingMeasure.implicitWidth + 24, stack.width - 48))
                             height: pendingText.implicitHeight + 16
                             radius: 16
                             color: ZVEnv.palette.zvGlassFillStrong
@@ -374,6 +401,47 @@ SchwebePanel {
                 anchors.fill: parent
                 cursorShape: Qt.IBeamCursor
                 onPressed: panel.view.activateInput()
+            }
+
+            // The level slot while a dictation writes into the field: the bars only while it
+            // records with a meter.
+            Item {
+                objectName: "AnswerLevelSlot"
+                x: 16
+                y: inputBar.height - 13.5 - height
+                width: 44
+                height: 17
+                visible: opacity > 0
+                opacity: panel.answers.live ? 1 : 0
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 180
+                        easing.type: Easing.InOutQuad
+                    }
+                }
+
+                LevelBars {
+                    objectName: "AnswerLevelBars"
+                    anchors.centerIn: parent
+                    visible: opacity > 0
+                    opacity: panel.view.showsLiveLevelBars ? 1 : 0
+                    meter: panel.view.liveLevel
+                    baseHeight: 3
+                    maxSpan: 14
+                    farbe: ZVEnv.palette.zvAccent
+                    stillBeiReduzierterBewegung: false
+                    anzahl: 13
+                    still: false
+                    reduceMotion: ZVEnv.reduceMotion
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 180
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
+                }
             }
 
             AnswerQuestionField {

@@ -35,6 +35,13 @@ AnswerViewModel::AnswerViewModel(AnswerPresenter& presenter, Pasteboard* pastebo
         Q_EMIT focusRequestChanged();
     });
     connect(m, &AnswerModel::sendFlashTickChanged, this, &AnswerViewModel::playSendFlash);
+    liveLevel_.setMeter(m->liveLevelMeter());
+    auto followMeter = [this] {
+        liveLevel_.setMeter(model_ ? model_->liveLevelMeter() : nullptr);
+        Q_EMIT liveLevelChanged();
+    };
+    connect(m, &AnswerModel::liveDictationChanged, this, followMeter);
+    connect(m, &AnswerModel::liveLevelMeterChanged, this, followMeter);
     connect(this, &AnswerViewModel::inputHeightChanged, this, &AnswerViewModel::contentHeightChanged);
     connect(this, &AnswerViewModel::measuredListHeightChanged, this, &AnswerViewModel::contentHeightChanged);
 }
@@ -44,6 +51,11 @@ bool AnswerViewModel::canSend() const {
         return false;
     return model_->liveDictation() == AnswerModel::LiveDictationState::idle &&
            (!model_->thinking() || model_->errorText()) && !model_->input().trimmed().isEmpty();
+}
+
+bool AnswerViewModel::showsLiveLevelBars() const {
+    return model_ && model_->liveDictation() == AnswerModel::LiveDictationState::recording &&
+           model_->liveLevelMeter() != nullptr;
 }
 
 void AnswerViewModel::setInputHeight(double height) {

@@ -4,6 +4,7 @@
 // binds to it and to the answer model; every request leaves through the presenter.
 
 #include "assistant/AnswerPresenter.h"
+#include "components/LevelBars.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,10 @@ class AnswerViewModel : public QObject {
     // -1: no block revealed.
     Q_PROPERTY(int hoveredQA READ hoveredQA NOTIFY hoveredQAChanged)
     Q_PROPERTY(bool sendFlash READ sendFlash NOTIFY sendFlashChanged)
+    // The level bars of the input row: only while the live dictation records and the model holds
+    // a meter, which the bars read.
+    Q_PROPERTY(bool showsLiveLevelBars READ showsLiveLevelBars NOTIFY liveLevelChanged)
+    Q_PROPERTY(zv::LevelSource* liveLevel READ liveLevel CONSTANT)
 
 public:
     static constexpr double kFixedHeight = 154;
@@ -58,6 +63,8 @@ public:
     void setQuestionHovered(bool hovered);
     int hoveredQA() const { return hoveredQA_; }
     bool sendFlash() const { return sendFlash_; }
+    bool showsLiveLevelBars() const;
+    LevelSource* liveLevel() { return &liveLevel_; }
 
     Q_INVOKABLE void submitQuestion();
     Q_INVOKABLE void beginEditingFirst(const QString& question);
@@ -97,6 +104,7 @@ Q_SIGNALS:
     void questionHoveredChanged();
     void hoveredQAChanged();
     void sendFlashChanged();
+    void liveLevelChanged();
 
 private:
     void setEditingFirst(bool editing);
@@ -117,6 +125,7 @@ private:
     int hoveredQA_ = -1;
     bool sendFlash_ = false;
     std::optional<QString> firstQuestion_;
+    LevelSource liveLevel_;
 };
 
 } // namespace zv

@@ -14,6 +14,11 @@ SchwebePanel {
     id: panel
 
     required property AssistantCursorPresenter badge
+    // What the level bars read while the badge listens.
+    required property LevelSource level
+    // The stored appearance ("appearanceMode"): light and dark force the scheme, any other value
+    // follows the desktop.
+    property Appearance appearance: null
 
     objectName: "AssistantBadge"
     neverKey: true
@@ -22,6 +27,8 @@ SchwebePanel {
     width: 340
     height: 114
     color: "transparent"
+    ZVEnv.glassLayer: ZVEnv.Floating
+    ZVEnv.requestedScheme: panel.appearance ? panel.appearance.requestedScheme : ZVEnv.System
 
     Item {
         id: capsule
@@ -70,6 +77,39 @@ SchwebePanel {
             Item {
                 width: panel.badge.iconWidth
                 height: 16
+
+                LevelBars {
+                    objectName: "AssistantBadgeBars"
+                    readonly property bool shown: panel.badge.iconKind === 0 && panel.badge.hasLevelMeter
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: opacity > 0
+                    opacity: shown ? 1 : 0
+                    scale: shown ? 1 : 0.4
+                    transformOrigin: Item.Left
+                    meter: panel.level
+                    baseHeight: 3
+                    maxSpan: 13
+                    farbe: ZVEnv.palette.zvAccent
+                    stillBeiReduzierterBewegung: false
+                    anzahl: 13
+                    still: false
+                    reduceMotion: ZVEnv.reduceMotion
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 250
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+
+                    Behavior on scale {
+                        NumberAnimation {
+                            duration: 250
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
 
                 ZVThinkingDot {
                     visible: panel.badge.iconKind === 1

@@ -51,6 +51,7 @@ AssistantBadgeWindow::~AssistantBadgeWindow() {
 void AssistantBadgeWindow::follow() {
     if (!presenter_)
         return;
+    level_.setMeter(presenter_->levelMeter);
     if (!presenter_->panelShown) {
         if (window_)
             window_->hide();

@@ -3,6 +3,8 @@
 // screen, at the presenter's frame, never focused and letting every click through. It also
 // answers the presenter's questions about the screens and reports screen changes.
 
+#include "components/LevelBars.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -30,6 +32,8 @@ public:
     ~AssistantBadgeWindow() override;
 
     QQuickWindow* window() const { return window_.get(); }
+    // What the badge's level bars read: the presenter's meter while it holds one.
+    LevelSource* levelSource() { return &level_; }
 
 private:
     void follow();
@@ -37,6 +41,7 @@ private:
     QPointer<AssistantCursorPresenter> presenter_;
     WindowFactory factory_;
     std::unique_ptr<QQuickWindow> window_;
+    LevelSource level_;
 };
 
 } // namespace zv
