@@ -19,28 +19,32 @@
 #include "notices/NotificationReporter.h"
 #include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"
+#include "views/AnnouncementBannerModel.h"
 #include "views/AppBlockedOverlayModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/DictationModePageModel.h"
 #include "views/DictionaryPageModel.h"
-#include "views/start/HeroModel.h"
-#include "views/start/StartPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/ModeStage.h"
+#include "views/ReplacementsPageModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
-#include "views/onboarding/OnboardingFlowModel.h"
-#include "views/onboarding/OwnerFeaturesModel.h"
-#include "views/onboarding/PermissionsStepModel.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
-#include "views/settings/SettingsViewModels.h"
+#include "views/onboarding/OnboardingFlowModel.h"
+#include "views/onboarding/OwnerFeaturesModel.h"
+#include "views/onboarding/PermissionsStepModel.h"
 #include "views/settings/ModuleSettingsModel.h"
+#include "views/settings/SettingsViewModels.h"
+#include "views/start/HeroModel.h"
+#include "views/start/StartPageModel.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -522,6 +526,14 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
             {QStringLiteral("dictionary"),
              QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
+            {QStringLiteral("replacements"),
+             QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))},
+            {QStringLiteral("dictationMode"),
+             QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
+            {QStringLiteral("stagePreviews"),
+             QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
+            {QStringLiteral("announcementBanner"),
+             QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))},
             {QStringLiteral("account"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))},
             {QStringLiteral("translation"),
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
@@ -616,6 +628,21 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/AnnouncementBannerView.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))}};
+    if (viewFile == QLatin1String("main/DictationModePage.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
+                {QStringLiteral("previews"),
+                 QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/ZVModeStagePreview.qml"))
+        return {{QStringLiteral("previews"),
+                 QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))}};
+    if (viewFile == QLatin1String("main/ReplacementsPage.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))}};
     if (viewFile == QLatin1String("main/Sidebar.qml"))
         return {
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))}};
