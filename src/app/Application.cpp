@@ -19,12 +19,16 @@
 #include "notices/NotificationReporter.h"
 #include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"
+#include "views/AnnouncementBannerModel.h"
 #include "views/AppBlockedOverlayModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/DictationModePageModel.h"
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/ModeStage.h"
+#include "views/ReplacementsPageModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
@@ -523,6 +527,14 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(enhancementModel_.get()))},
             {QStringLiteral("dictionary"),
              QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
+            {QStringLiteral("replacements"),
+             QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))},
+            {QStringLiteral("dictationMode"),
+             QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
+            {QStringLiteral("stagePreviews"),
+             QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
+            {QStringLiteral("announcementBanner"),
+             QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))},
             {QStringLiteral("account"), QVariant::fromValue(static_cast<QObject*>(accountPageModel_.get()))},
             {QStringLiteral("translation"),
              QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
@@ -617,6 +629,21 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/AnnouncementBannerView.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))}};
+    if (viewFile == QLatin1String("main/DictationModePage.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
+                {QStringLiteral("previews"),
+                 QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))},
+                {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
+    if (viewFile == QLatin1String("main/ZVModeStagePreview.qml"))
+        return {{QStringLiteral("previews"),
+                 QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))}};
+    if (viewFile == QLatin1String("main/ReplacementsPage.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))}};
     if (viewFile == QLatin1String("main/Sidebar.qml"))
         return {
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(mainWindowModel_.get()))}};

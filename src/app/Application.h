@@ -71,6 +71,10 @@ class AppRouter;
 class AccountPageModel;
 class CommandReferenceModel;
 class DictionaryPageModel;
+class ReplacementsPageModel;
+class DictationModePageModel;
+class ModeStagePreviews;
+class AnnouncementBannerModel;
 class HeroModel;
 class StartPageModel;
 class LiveTranslationModel;
@@ -311,6 +315,10 @@ public:
     RootViewModel& rootViewModel() { return *rootViewModel_; }
     AppBlockedOverlayModel& blockedOverlay() { return *blockedOverlay_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
+    ReplacementsPageModel& replacementsPageModel() { return *replacementsPageModel_; }
+    DictationModePageModel& dictationModePageModel() { return *dictationModePageModel_; }
+    ModeStagePreviews& modeStagePreviews() { return *modeStagePreviews_; }
+    AnnouncementBannerModel& announcementBanner() { return *announcementBanner_; }
     WindowKeyTap& windowKeyTap() { return *windowKeyTap_; }
     // The services of the first run's microphone, key and practice pages.
     OnboardingStepServices* onboardingSteps() const { return onboardingSteps_.get(); }
@@ -489,6 +497,10 @@ private:
     std::unique_ptr<WritingStyleModel> writingStyleModel_;
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;
+    std::unique_ptr<ReplacementsPageModel> replacementsPageModel_;
+    std::unique_ptr<DictationModePageModel> dictationModePageModel_;
+    std::unique_ptr<ModeStagePreviews> modeStagePreviews_;
+    std::unique_ptr<AnnouncementBannerModel> announcementBanner_;
     std::unique_ptr<StartPageModel> startPageModel_;
     std::unique_ptr<HeroModel> heroModel_;
     std::unique_ptr<AccountPageModel> accountPageModel_;

@@ -20,31 +20,36 @@
 #include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
 #include "controller/DictationController.h"
-#include "foundation/DispatchQueue.h"
 #include "diagnostics/DiagnosticsExport.h"
+#include "foundation/DispatchQueue.h"
 #include "history/HistoryStore.h"
 #include "models/WebSite.h"
 #include "networking/AppCompatibilityGate.h"
+#include "services/AutoDictionaryObserver.h"
 #include "shell/MainMenu.h"
 #include "shell/PrivacyPanes.h"
-#include "stores/AppRouter.h"
 #include "shell/UpdaterController.h"
+#include "stores/AppRouter.h"
 #include "stores/SessionStore.h"
 #include "views/AccountPageModel.h"
+#include "views/AnnouncementBannerModel.h"
 #include "views/ActivationModel.h"
 #include "views/AppBlockedOverlayModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
+#include "views/DictationModePageModel.h"
 #include "views/DictionaryPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
+#include "views/ModeStage.h"
+#include "views/ReplacementsPageModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
-#include "views/onboarding/OnboardingStepServices.h"
 #include "views/notices/NoticeReport.h"
+#include "views/onboarding/OnboardingStepServices.h"
 #include "views/start/HeroModel.h"
 #include "views/start/StartPageModel.h"
 
@@ -107,6 +112,26 @@ void Application::startViews() {
     enhancementModel_ = std::make_unique<EnhancementModel>(*settings_, standardEnhancementOptions());
     dictionaryPageModel_ =
         std::make_unique<DictionaryPageModel>(*dictionary_, *settings_, autoDictionary_.get());
+    ReplacementsPageModel::Suggestions suggestions;
+    suggestions.load = [observer = QPointer<AutoDictionaryObserver>(autoDictionary_.get())] {
+        return observer ? observer->suggestions() : QList<ReplacementsPageModel::Suggestion>{};
+    };
+    suggestions.resolve = [observer = QPointer<AutoDictionaryObserver>(autoDictionary_.get())](
+                              const QString& from, const QString& to) {
+        if (observer)
+            observer->resolveSuggestion(from, to);
+    };
+    dictationModePageModel_ = std::make_unique<DictationModePageModel>(
+        *settings_, defaults_, [window = QPointer<MainWindowModel>(mainWindowModel_.get())] {
+            if (window)
+                window->openCommandReference();
+        });
+    modeStagePreviews_ = std::make_unique<ModeStagePreviews>(*settings_);
+    // Its link is https on one of the service's own domains; it opens only on a click.
+    announcementBanner_ = std::make_unique<AnnouncementBannerModel>(
+        *announcements_, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    replacementsPageModel_ = std::make_unique<ReplacementsPageModel>(*dictionary_, *confirmCenter_,
+                                                                     *settings_, std::move(suggestions));
     AccountPageModel::Hooks accountHooks;
     accountHooks.wipeHistory = [history =
                                     QPointer<HistoryStore>(history_.get())](std::function<void()> done) {
@@ -154,6 +179,10 @@ void Application::startViews() {
         commandReferenceModel_.reset();
         liveTranslationModel_.reset();
         accountPageModel_.reset();
+        replacementsPageModel_.reset();
+        announcementBanner_.reset();
+        modeStagePreviews_.reset();
+        dictationModePageModel_.reset();
         dictionaryPageModel_.reset();
         enhancementModel_.reset();
         writingStyleModel_.reset();

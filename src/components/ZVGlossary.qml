@@ -15,6 +15,9 @@ Item {
     property real rowHeight: 36
     property int columns: 1
     property Component row
+    // Rows of their own heights, all made at once (for short lists whose rows grow); otherwise
+    // every row is `rowHeight` high and made only as it scrolls in.
+    property bool variableRows: false
     readonly property GlossaryModel model: glossaryModel
 
     // Where the grid and its group blocks lie in `item`: {letters, top, spans: {letter: [minY, maxY]}}.
@@ -103,10 +106,16 @@ Item {
 
             // Rows are made only as they scroll in.
             GlossaryRows {
+                visible: !grid.variableRows
                 width: blockColumn.width
-                entries: blockColumn.modelData.items.map(index => grid.entries[index])
+                entries: grid.variableRows ? [] : blockColumn.modelData.items.map(index => grid.entries[index])
                 delegate: grid.row
                 rowHeight: grid.rowHeight
+            }
+
+            Repeater {
+                model: grid.variableRows ? blockColumn.modelData.items.map(index => grid.entries[index]) : []
+                delegate: grid.row
             }
         }
     }    // qmllint enable unqualified

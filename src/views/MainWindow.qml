@@ -20,6 +20,9 @@ ApplicationWindow {
     required property WritingStyleModel writingStyle
     required property EnhancementModel enhancement
     required property DictionaryPageModel dictionary
+    required property ReplacementsPageModel replacements
+    required property DictationModePageModel dictationMode
+    required property ModeStagePreviews stagePreviews
     required property AccountPageModel account
     required property LiveTranslationModel translation
     required property CommandReferenceModel commands
@@ -28,6 +31,7 @@ ApplicationWindow {
     required property ModuleSetupPresenter moduleSetup
     required property StartPageModel start
     required property HeroModel hero
+    required property AnnouncementBannerModel announcementBanner
     property MainShortcutFields shortcuts: null
     // What the window shows (sign-in, first run or the main window) and its scheme.
     required property RootViewModel root
@@ -209,6 +213,10 @@ ApplicationWindow {
                     return enhancementPage;
                 case "woerterbuch":
                     return dictionaryPage;
+                case "diktatmodus":
+                    return dictationModePage;
+                case "ersetzungen":
+                    return replacementsPage;
                 case "konto":
                     return accountPage;
                 case "uebersetzung":
@@ -228,6 +236,7 @@ ApplicationWindow {
             objectName: "page-start"
             model: window.start
             hero: window.hero
+            banner: window.announcementBanner
             shortcuts: window.shortcuts
             topPadding: window.model.pageTopInset
         }
@@ -268,6 +277,28 @@ ApplicationWindow {
             objectName: "page-woerterbuch"
             model: window.dictionary
             marks: window.marks
+            topPadding: window.model.pageTopInset
+        }
+    }
+
+    Component {
+        id: dictationModePage
+
+        DictationModePage {
+            objectName: "page-diktatmodus"
+            model: window.dictationMode
+            previews: window.stagePreviews
+            marks: window.marks
+            topPadding: window.model.pageTopInset
+        }
+    }
+
+    Component {
+        id: replacementsPage
+
+        ReplacementsPage {
+            objectName: "page-ersetzungen"
+            model: window.replacements
             topPadding: window.model.pageTopInset
         }
     }

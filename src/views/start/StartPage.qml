@@ -14,6 +14,8 @@ Item {
     required property StartPageModel model
     required property HeroModel hero
     property MainShortcutFields shortcuts: null
+    // The server's banner above the hero.
+    property AnnouncementBannerModel banner: null
     property real topPadding: 36
     property real leftPadding: 48
     property real rightPadding: 56
@@ -58,6 +60,22 @@ Item {
         header: Column {
             width: startPage.columnWidth
             spacing: 0
+
+            Loader {
+                objectName: "announcementBanner"
+                width: parent.width
+                active: startPage.banner !== null && startPage.banner.shown
+                visible: active
+
+                sourceComponent: Column {
+                    bottomPadding: 20
+
+                    AnnouncementBannerView {
+                        width: startPage.columnWidth
+                        model: startPage.banner
+                    }
+                }
+            }
 
             HeroSection {
                 objectName: "hero"

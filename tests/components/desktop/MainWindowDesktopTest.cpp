@@ -1,7 +1,9 @@
 // The main window on a real X11 desktop: the sidebar's rows are clicked with the pointer and the
-// router follows; the dictionary page takes a typed word with Return.
+// router follows; the dictionary page takes a typed word with Return; the replacements page adds
+// and edits a rule from the keyboard; the pages are grabbed in both appearances.
 
 #include "app/Application.h"
+#include "foundation/UserDefaults.h"
 #include "shell/UpdaterController.h"
 #include "stores/AppRouter.h"
 #include "stores/DictionaryStore.h"
@@ -13,6 +15,7 @@
 #include "support/TestSessionStore.h"
 #include "views/MainWindowModel.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -105,6 +108,105 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
                 return true;
         return false;
     }));
+    app.stop();
+}
+
+TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
+    using namespace detail_MainWindowDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    auto click = [&](const QString& name) {
+        QQuickItem* at = item(window, name);
+        ASSERT_NE(at, nullptr) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(at));
+    };
+    auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    };
+
+    click(QStringLiteral("nav-ersetzungen"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("draftFrom")) != nullptr; }));
+    click(QStringLiteral("draftFrom"));
+    type("mfg");
+    click(QStringLiteral("draftTo"));
+    type("Mit freundlichen Gruessen");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.dictionary().replacements().size() == 1; }));
+    EXPECT_EQ(app.dictionary().replacements().at(0).replacement, QStringLiteral("Mit freundlichen Gruessen"));
+
+    // The row's edit button shows under the pointer; the editor takes Return and Escape.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("rule-mfg")) != nullptr; }));
+    QQuickItem* row = item(window, QStringLiteral("rule-mfg"));
+    QTest::mouseMove(window, centreOf(row));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return row->property("hovered").toBool(); }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("editRule"))->isVisible(); }));
+    click(QStringLiteral("editRule"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) != nullptr; }));
+    QQuickItem* written = item(window, QStringLiteral("editReplacement"));
+    ASSERT_NE(written, nullptr);
+    click(QStringLiteral("editReplacement"));
+    QTest::keyClick(window, Qt::Key_End);
+    type("!");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return app.dictionary().replacements().at(0).replacement ==
+               QLatin1String("Mit freundlichen Gruessen!");
+    }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) == nullptr; }));
+    QTest::mouseMove(window, centreOf(item(window, QStringLiteral("rule-mfg"))));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        QQuickItem* edit = item(window, QStringLiteral("editRule"));
+        return edit && edit->isVisible();
+    }));
+    click(QStringLiteral("editRule"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) != nullptr; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("ruleEditor")) == nullptr; }));
+    EXPECT_EQ(app.dictionary().replacements().at(0).replacement,
+              QStringLiteral("Mit freundlichen Gruessen!"));
+
+    // Both pages in both appearances, a refusal on show.
+    ASSERT_EQ(app.dictionary().addReplacement(QStringLiteral("Aerger"), QStringLiteral("Ärger")),
+              DictionaryStore::EntryOutcome::added);
+    ASSERT_EQ(app.dictionary().addReplacement(QStringLiteral("zb"), QStringLiteral("zum Beispiel")),
+              DictionaryStore::EntryOutcome::added);
+    click(QStringLiteral("draftFrom"));
+    type("a b c d");
+    click(QStringLiteral("draftTo"));
+    type("x");
+    QTest::keyClick(window, Qt::Key_Return);
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("main-window-pages"));
+    QDir().mkpath(dir);
+    for (const char* mode : {"light", "dark"}) {
+        app.userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        for (const char* page : {"ersetzungen", "diktatmodus"}) {
+            const QString name = QString::fromLatin1(page);
+            if (item(window, QStringLiteral("page-") + name) == nullptr) {
+                click(QStringLiteral("nav-") + name);
+                ASSERT_TRUE(scheduler().pumpUntil(
+                    [&] { return item(window, QStringLiteral("page-") + name) != nullptr; }));
+            }
+            scheduler().advance(std::chrono::milliseconds(300));
+            QCoreApplication::processEvents();
+            const QImage image = window->grabWindow();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(
+                image.save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name, QLatin1String(mode)))));
+        }
+    }
+    app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("system"));
     app.stop();
 }
 
