@@ -32,13 +32,16 @@ template <class Pred> void pumpUntil(Pred done) {
     }
 }
 
+constexpr int kScrollSteps = 300;
+constexpr double kScrollStepPoints = 40; // about one wheel notch
+
 struct Run {
     double firstFrame = 0;
     std::vector<double> frames;
 };
 
 // Fills the history with `rows` dictations, loads every page, shows the start page and scrolls it
-// in 40 steps from top to bottom.
+// down from the top in small steps.
 Run scrollHistory(int rows) {
     Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     HistoryStore& history = app.history();
@@ -73,10 +76,12 @@ Run scrollHistory(int rows) {
     auto* list = window->findChild<QQuickItem*>(QStringLiteral("historyList"));
     if (!list)
         qFatal("history_list_bench: no history list");
-    for (int step = 0; step < 40; ++step) {
+    // As a user scrolls: small steps down from the top, each drawn before the next.
+    const double top = list->property("contentY").toDouble();
+    for (int step = 1; step <= kScrollSteps; ++step) {
         const double range = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
         const auto frameStart = std::chrono::steady_clock::now();
-        list->setProperty("contentY", range * step / 39.0);
+        list->setProperty("contentY", top + std::min(range, kScrollStepPoints * step));
         benchmark::DoNotOptimize(window->grabWindow().constBits());
         run.frames.push_back(millisecondsSince(frameStart));
     }

@@ -602,6 +602,14 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                 {QStringLiteral("hero"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
                 {QStringLiteral("shortcuts"),
                  QVariant::fromValue(static_cast<QObject*>(mainShortcutFields_.get()))}};
+    if (viewFile == QLatin1String("start/ComparisonSection.qml"))
+        return {{QStringLiteral("comparison"),
+                 QVariant::fromValue(static_cast<QObject*>(startPageModel_->comparison()))}};
+    if (viewFile == QLatin1String("start/AudioPlayerView.qml")) {
+        // A player of nothing: it shows 0:00 / 0:00 and never opens a file.
+        auto* idle = new RecordingPlayback(QString(), {}, {}, startPageModel_.get());
+        return {{QStringLiteral("playback"), QVariant::fromValue(static_cast<QObject*>(idle))}};
+    }
     if (viewFile == QLatin1String("start/HeroSection.qml"))
         return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(heroModel_.get()))},
                 {QStringLiteral("shortcuts"),

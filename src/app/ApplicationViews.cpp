@@ -154,7 +154,13 @@ void Application::startViews() {
     start.pasteboard = platform_.pasteboard;
     start.notices = noticeReport_.get();
     start.account = account_.get();
+    start.announcements = announcements_.get();
+    start.gate = gate_.get();
     start.appDisplayName = mainWindowModel_->appDisplayName();
+    start.makePlayback = [this](const QString& path,
+                                std::function<void(NormalisedPlayback::Progress)> onUpdate) {
+        return makeNormalisedPlayback(path, std::move(onUpdate));
+    };
     start.openPrivacySettings = [router = router_.get()] {
         SettingsCategory category;
         category.kind = SettingsCategory::Kind::datenschutzBackup;

@@ -19,19 +19,40 @@ Item {
     property bool canExpand: false
     property bool showsFullText: true
     property bool selectionMode: false
+    property bool hasAudio: false
+    // Dictations of this kind keep a recording, so a missing one is worth a note.
+    property bool recordsAudio: false
     // The "more" button was pressed: the list places the row's menu under it.
     signal menuAnchor(Item button)
 
     readonly property bool isHovered: row.rowModel ? row.rowModel.isHovered : false
     readonly property bool isMenuOpen: row.rowModel ? row.rowModel.isMenuOpen : false
     readonly property bool isSelected: row.rowModel ? row.rowModel.isSelected : false
-    readonly property bool isRetrying: row.rowModel ? row.isRetrying : false
+    readonly property bool isRetrying: row.rowModel ? row.rowModel.isRetrying : false
     readonly property string displayText: row.rowModel ? row.rowModel.displayText : ""
     readonly property bool expanded: row.canExpand && row.rowModel !== null && row.rowModel.isExpanded
     readonly property bool lit: (row.isHovered || row.isMenuOpen) && !row.expanded
-    readonly property real capHeight: row.page ? row.page.capHeight(ZVTextStyles.body.font) : 0
+    // The cap height of the body text (the list measures it once for all rows).
+    property real capHeight: 0
+    // The hover actions fade in and out; they exist only while they can be seen.
+    property real actionsOpacity: row.isHovered || row.isMenuOpen ? 1 : 0
 
-    implicitHeight: content.height + 24
+    Behavior on actionsOpacity {
+        NumberAnimation {
+            duration: 120
+            easing.type: Easing.InOutQuad
+        }
+    }
+
+    implicitHeight: content.height + 24 + (details.active ? details.height + 12 : 0)
+    // A row handed another dictation lets go of the hover of the one it showed.
+    property var shownModel: null
+
+    onRowModelChanged: {
+        if (row.shownModel && row.shownModel.isHovered)
+            row.shownModel.isHovered = false;
+        row.shownModel = row.rowModel;
+    }
     Component.onDestruction: {
         if (row.rowModel && row.rowModel.isHovered)
             row.rowModel.isHovered = false;
@@ -165,47 +186,94 @@ Item {
             }
         }
 
-        Row {
+        Loader {
             id: actions
 
             objectName: "actions-" + row.entryID
             x: content.width - width
             y: bodyText.baselineOffset - row.capHeight / 2 - 15
-            spacing: 4
-            opacity: row.isHovered || row.isMenuOpen ? 1 : 0
-            visible: opacity > 0
+            opacity: row.actionsOpacity
+            active: row.actionsOpacity > 0
+            visible: active
 
-            Behavior on opacity {
-                NumberAnimation {
-                    duration: 120
-                    easing.type: Easing.InOutQuad
+            sourceComponent: Row {
+                spacing: 4
+
+                ZVIconButton {
+                    objectName: "copy-" + row.entryID
+                    iconName: "zv-copy"
+                    tooltip: qsTr("Transkript kopieren")
+                    confirmIcon: "zv-check"
+                    onActivated: row.page.copyText(row.entryID)
+                }
+
+                ZVIconButton {
+                    objectName: "delete-" + row.entryID
+                    iconName: "zv-trash"
+                    tooltip: qsTr("Transkript löschen")
+                    onActivated: row.page.requestDelete(row.entryID)
+                }
+
+                ZVIconButton {
+                    id: more
+
+                    objectName: "more-" + row.entryID
+                    iconName: "zv-more"
+                    tooltip: qsTr("Mehr Optionen")
+                    onActivated: {
+                        row.menuAnchor(more);
+                        row.page.toggleMenu(row.entryID);
+                    }
+                }
+            }
+        }
+    }
+
+    // Testers' details under the text: the comparison of the stages and the recording.
+    Loader {
+        id: details
+
+        objectName: "details-" + row.entryID
+        x: 12 + 155.8
+        y: content.y + content.height + 12
+        width: row.width - 24 - 155.8
+        active: row.expanded && row.page !== null && row.page.comparison.rowID === row.entryID
+
+        sourceComponent: Column {
+            spacing: 12
+
+            ComparisonSection {
+                width: parent.width
+                comparison: row.page.comparison
+            }
+
+            Loader {
+                objectName: "recording-" + row.entryID
+                width: parent.width
+                active: row.hasAudio && row.page.detailAudioPath !== ""
+
+                sourceComponent: AudioPlayerView {
+                    playback: row.page.makePlayer(row.entryID)
                 }
             }
 
-            ZVIconButton {
-                objectName: "copy-" + row.entryID
-                iconName: "zv-copy"
-                tooltip: qsTr("Transkript kopieren")
-                confirmIcon: "zv-check"
-                onActivated: row.page.copyText(row.entryID)
-            }
+            Row {
+                visible: !(row.hasAudio && row.page.detailAudioPath !== "") && row.page.detailAudioChecked
+                         && row.recordsAudio
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
 
-            ZVIconButton {
-                objectName: "delete-" + row.entryID
-                iconName: "zv-trash"
-                tooltip: qsTr("Transkript löschen")
-                onActivated: row.page.requestDelete(row.entryID)
-            }
+                ZVIconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "zv-info"
+                    size: 13
+                    color: ZVEnv.palette.zvTextSecondary
+                }
 
-            ZVIconButton {
-                id: more
-
-                objectName: "more-" + row.entryID
-                iconName: "zv-more"
-                tooltip: qsTr("Mehr Optionen")
-                onActivated: {
-                    row.menuAnchor(more);
-                    row.page.toggleMenu(row.entryID);
+                ZVText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textStyle: ZVTextStyles.caption
+                    text: qsTr("Für dieses Diktat wurde kein Audio gespeichert.")
                 }
             }
         }

@@ -22,12 +22,16 @@ Item {
     property bool working: false
     property bool hasAudio: false
     property bool hovered: hover.hovered
-    readonly property real capHeight: row.page ? row.page.capHeight(ZVTextStyles.body.font) : 0
+    // The inline player is open; a row handed another recording starts closed.
+    property bool showsPlayer: false
+    // The cap height of the body text (the list measures it once for all rows).
+    property real capHeight: 0
     // The first line the leading columns line up with: the text, else the status.
     readonly property real firstBaseline: column.y + (bodyText.visible ? bodyText.baselineOffset
                                                                        : status.y + statusText.baselineOffset)
 
-    implicitHeight: column.height + 24
+    implicitHeight: column.height + 24 + (player.active ? player.height + 12 : 0)
+    onEntryIDChanged: row.showsPlayer = false
 
     HoverHandler {
         id: hover
@@ -153,6 +157,14 @@ Item {
 
         ZVIconButton {
             visible: row.hasAudio
+            objectName: "listen-" + row.entryID
+            iconName: "zv-play"
+            tooltip: qsTr("Aufnahme anhören")
+            onActivated: row.showsPlayer = !row.showsPlayer
+        }
+
+        ZVIconButton {
+            visible: row.hasAudio
             objectName: "export-" + row.entryID
             iconName: "zv-export"
             tooltip: qsTr("Audio exportieren")
@@ -165,6 +177,20 @@ Item {
             tooltip: qsTr("Aufnahme verwerfen")
             enabled: !row.working
             onActivated: row.page.requestDiscard(row.entryID)
+        }
+    }
+
+    Loader {
+        id: player
+
+        objectName: "player-" + row.entryID
+        x: 12 + 155.8
+        y: column.y + column.height + 12
+        width: row.width - 24 - 155.8
+        active: row.showsPlayer && row.hasAudio && row.page !== null
+
+        sourceComponent: AudioPlayerView {
+            playback: row.page.makePlayer(row.entryID)
         }
     }
 }

@@ -21,6 +21,8 @@ Item {
     property real rightPadding: 56
     property real bottomPadding: 32
     readonly property real columnWidth: Math.max(0, startPage.width - startPage.leftPadding - startPage.rightPadding)
+    // The cap height of the rows' body text, for lining marks up with their first line.
+    readonly property real bodyCapHeight: startPage.model.capHeight(ZVTextStyles.body.font)
     // The "more" button last pressed, and its row.
     property Item menuButton: null
     property string menuButtonRow
@@ -64,11 +66,12 @@ Item {
             Loader {
                 objectName: "announcementBanner"
                 width: parent.width
-                active: startPage.banner !== null && startPage.banner.shown
+                // None while the app is blocked for a required update.
+                active: startPage.banner !== null && startPage.banner.shown && startPage.model.bannerShown
                 visible: active
 
                 sourceComponent: Column {
-                    bottomPadding: 20
+                    bottomPadding: 24
 
                     AnnouncementBannerView {
                         width: startPage.columnWidth
@@ -253,12 +256,28 @@ Item {
             }
         }
 
+        // Rows are pooled and handed new data as the list scrolls; a row only builds its hover
+        // actions while the pointer is over it.
+        reuseItems: true
         delegate: Item {
             id: entry
 
             required property string kind
             required property string entryID
-            required property var model
+            required property QtObject rowModel
+            required property string timeText
+            required property string lengthText
+            required property string text
+            required property string retryError
+            required property bool canExpand
+            required property bool showsFullText
+            required property string statusMarkdown
+            required property bool statusSpinner
+            required property bool statusFullHeight
+            required property string error
+            required property bool working
+            required property bool hasAudio
+            required property bool recordsAudio
 
             width: startPage.columnWidth
             height: loader.implicitHeight
@@ -276,13 +295,16 @@ Item {
                 HistoryRow {
                     objectName: "row-" + entry.entryID
                     page: startPage.model
-                    rowModel: entry.model.rowModel
+                    capHeight: startPage.bodyCapHeight
+                    rowModel: entry.rowModel
                     entryID: entry.entryID
-                    timeText: entry.model.timeText
-                    lengthText: entry.model.lengthText
-                    retryError: entry.model.retryError
-                    canExpand: entry.model.canExpand
-                    showsFullText: entry.model.showsFullText
+                    timeText: entry.timeText
+                    lengthText: entry.lengthText
+                    retryError: entry.retryError
+                    canExpand: entry.canExpand
+                    showsFullText: entry.showsFullText
+                    hasAudio: entry.hasAudio
+                    recordsAudio: entry.recordsAudio
                     selectionMode: startPage.model.selectionMode
                     onMenuAnchor: button => {
                         startPage.menuButton = button;
@@ -298,17 +320,18 @@ Item {
                 RecoveryRow {
                     objectName: "row-" + entry.entryID
                     page: startPage.model
+                    capHeight: startPage.bodyCapHeight
                     entryID: entry.entryID
-                    timeText: entry.model.timeText
-                    lengthText: entry.model.lengthText
-                    text: entry.model.text
-                    showsFullText: entry.model.showsFullText
-                    statusMarkdown: entry.model.statusMarkdown
-                    statusSpinner: entry.model.statusSpinner
-                    statusFullHeight: entry.model.statusFullHeight
-                    error: entry.model.error
-                    working: entry.model.working
-                    hasAudio: entry.model.hasAudio
+                    timeText: entry.timeText
+                    lengthText: entry.lengthText
+                    text: entry.text
+                    showsFullText: entry.showsFullText
+                    statusMarkdown: entry.statusMarkdown
+                    statusSpinner: entry.statusSpinner
+                    statusFullHeight: entry.statusFullHeight
+                    error: entry.error
+                    working: entry.working
+                    hasAudio: entry.hasAudio
                 }
             }
         }
@@ -464,8 +487,27 @@ Item {
         anchors.bottom: parent.bottom
         anchors.rightMargin: 56
         anchors.bottomMargin: 32
-        visible: startPage.model.selectionMode
+        // Comes and goes with the selection mode, fading and growing from 0.9.
+        opacity: startPage.model.selectionMode ? 1 : 0
+        scale: startPage.model.selectionMode ? 1 : 0.9
+        visible: opacity > 0
+        enabled: startPage.model.selectionMode
         text: startPage.model.bulkDeleteLabel
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 300
+                easing.type: Easing.OutQuad
+            }
+        }
+
+        Behavior on scale {
+            NumberAnimation {
+                duration: 300
+                easing.type: Easing.OutBack
+                easing.overshoot: 0.6
+            }
+        }
         onClicked: startPage.model.requestBulkDelete()
     }
 

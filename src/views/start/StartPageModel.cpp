@@ -3,8 +3,10 @@
 #include "components/InlineMarkdown.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "networking/AppCompatibilityGate.h"
 #include "platform/mail/MailComposer.h"
 #include "platform/pasteboard/Pasteboard.h"
+#include "services/AnnouncementService.h"
 #include "stores/AccountStore.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
@@ -38,7 +40,8 @@ bool refinementChangedText(const DictationRecord& record) {
 
 } // namespace detail_StartPageModel
 
-StartPageModel::StartPageModel(Services services) : s_(std::move(services)) {
+StartPageModel::StartPageModel(Services services)
+    : s_(std::move(services)), comparison_(std::make_unique<HistoryComparison>(*s_.history, s_.defaults)) {
     HistoryStore* history = s_.history;
     DictationRecoveryStore* recovery = &history->recovery();
     for (auto signal : {&HistoryStore::recentChanged, &HistoryStore::searchResultsChanged,
@@ -64,6 +67,10 @@ StartPageModel::StartPageModel(Services services) : s_(std::move(services)) {
                 Q_EMIT dataChanged(index(0), index(rowCount() - 1));
             Q_EMIT statsChanged();
         });
+    if (s_.announcements)
+        connect(s_.announcements, &AnnouncementService::currentChanged, this, &StartPageModel::bannerChanged);
+    if (s_.gate)
+        connect(s_.gate, &AppCompatibilityGate::isBlockedChanged, this, &StartPageModel::bannerChanged);
     connect(s_.settings, &SettingsStore::forceWelcomeBannerChanged, this, &StartPageModel::statsChanged);
     connect(s_.settings, &SettingsStore::uiLanguageChanged, this, &StartPageModel::statsChanged);
     connect(s_.settings, &SettingsStore::primaryShortcutChanged, this, &StartPageModel::listChanged);
@@ -136,9 +143,11 @@ QVariant StartPageModel::data(const QModelIndex& index, int role) const {
         case RecordsAudioRole:
             return s_.settings->effectiveRetention(row.moduleSlug()) != HistoryRetention::immediate;
         default:
-            return {};
+            break;
         }
     }
+    if (flat.entry.isDictation())
+        return emptyValue(role);
     const DictationRecoveryStore::Item& item = flat.entry.item();
     switch (role) {
     case LengthRole:
@@ -157,6 +166,35 @@ QVariant StartPageModel::data(const QModelIndex& index, int role) const {
         return item.error.value_or(QString());
     case WorkingRole:
         return item.working;
+    default:
+        return emptyValue(role);
+    }
+}
+
+QVariant StartPageModel::emptyValue(int role) {
+    // Every row answers every role with a value of its type, so pooled rows of either kind can
+    // take any entry's values.
+    switch (role) {
+    case RowModelRole:
+        return QVariant::fromValue(static_cast<QObject*>(nullptr));
+    case HasAudioRole:
+    case CanExpandRole:
+    case ShowsFullTextRole:
+    case RecordsAudioRole:
+    case StatusSpinnerRole:
+    case StatusFullHeightRole:
+    case WorkingRole:
+        return false;
+    case KindRole:
+    case EntryIDRole:
+    case DayRole:
+    case TimeRole:
+    case LengthRole:
+    case TextRole:
+    case RetryErrorRole:
+    case StatusMarkdownRole:
+    case ErrorRole:
+        return QString();
     default:
         return {};
     }
@@ -230,6 +268,7 @@ void StartPageModel::rebuild() {
     }
     applyEntries(std::move(flat));
     ui_.keepOnly(rows);
+    followExpandedRow();
     Q_EMIT menuChanged();
     Q_EMIT listChanged();
     if (pendingReveal_)
@@ -420,6 +459,7 @@ void StartPageModel::pageShown() {
     ui_.closeMenu();
     if (const auto& expanded = ui_.expandedModel())
         ui_.toggleExpanded(expanded);
+    followExpandedRow();
     Q_EMIT menuChanged();
     pageVisible_ = true;
     if (s_.account)
@@ -477,6 +517,66 @@ void StartPageModel::handleReveal() {
         pendingReveal_.reset();
 }
 
+void StartPageModel::followExpandedRow() {
+    comparison_->setRow(ui_.expandedModel());
+    if (ui_.expandedModel() == detailRow_)
+        return;
+    disconnect(detailConnection_);
+    detailRow_ = ui_.expandedModel();
+    if (detailRow_)
+        detailConnection_ = connect(detailRow_.get(), &HistoryRowModel::recordChanged, this, [this] {
+            if (detailRow_ && detailRow_->record().audioURL != detailAudioName_)
+                checkDetailAudio();
+        });
+    checkDetailAudio();
+}
+
+void StartPageModel::checkDetailAudio() {
+    const quint64 generation = ++detailGeneration_;
+    detailAudioName_ = detailRow_ ? detailRow_->record().audioURL : std::nullopt;
+    detailAudioPath_.clear();
+    detailAudioChecked_ = detailRow_ && !detailAudioName_;
+    Q_EMIT detailAudioChanged();
+    if (!detailAudioName_)
+        return;
+    const QString name = *detailAudioName_;
+    QPointer<StartPageModel> self(this);
+    s_.history->audioStore().run<std::optional<QString>>(
+        [name](AudioFileStore& store) { return store.playableURL(name); }, this,
+        [self, generation](std::optional<QString> playable) {
+            if (!self || generation != self->detailGeneration_)
+                return;
+            self->detailAudioPath_ = playable.value_or(QString());
+            self->detailAudioChecked_ = true;
+            Q_EMIT self->detailAudioChanged();
+        });
+}
+
+RecordingPlayback* StartPageModel::makePlayer(const QString& id) {
+    const Flat* flat = find(id);
+    if (!flat)
+        return nullptr;
+    if (!flat->entry.isDictation()) {
+        const auto& url = flat->entry.item().audioURL;
+        return url ? new RecordingPlayback(*url, {}, s_.makePlayback) : nullptr;
+    }
+    const std::optional<QString> name = flat->entry.row()->record().audioURL;
+    if (!name)
+        return nullptr;
+    QPointer<StartPageModel> self(this);
+    const QString keptName = *name;
+    RecordingPlayback::Resolver resolve = [self,
+                                           keptName](std::function<void(std::optional<QString>)> answer) {
+        if (!self)
+            return;
+        self->s_.history->audioStore().run<std::optional<QString>>(
+            [keptName](AudioFileStore& store) { return store.playableURL(keptName); }, self,
+            std::move(answer));
+    };
+    const QString path = id == (detailRow_ ? detailRow_->id() : QString()) ? detailAudioPath_ : QString();
+    return new RecordingPlayback(path, std::move(resolve), s_.makePlayback);
+}
+
 void StartPageModel::toggleSelection(const QString& id) {
     s_.history->toggleSelection(id);
 }
@@ -484,6 +584,7 @@ void StartPageModel::toggleSelection(const QString& id) {
 void StartPageModel::toggleExpanded(const QString& id) {
     if (HistoryStore::Row row = rowFor(id))
         ui_.toggleExpanded(row);
+    followExpandedRow();
 }
 
 void StartPageModel::toggleMenu(const QString& id) {
@@ -709,6 +810,48 @@ void StartPageModel::privacyLink(const QString& action) {
 void StartPageModel::dismissStorageNotice() {
     s_.history->dismissStorageNotice();
     Q_EMIT noticesChanged();
+}
+
+bool StartPageModel::bannerShown() const {
+    return s_.announcements && s_.announcements->current() && !(s_.gate && s_.gate->isBlocked());
+}
+
+bool StartPageModel::bannerWarning() const {
+    return bannerShown() && s_.announcements->current()->typeRaw == QLatin1String("critical");
+}
+
+QString StartPageModel::bannerMarkdown() const {
+    if (!bannerShown())
+        return {};
+    // Title and body are the server's texts: escaped, the title emphasised.
+    const AnnouncementBanner& banner = *s_.announcements->current();
+    QString text = QStringLiteral("**") + markdownEscaped(banner.title) + QStringLiteral("**");
+    if (!banner.body.isEmpty())
+        text += QLatin1Char(' ') + markdownEscaped(banner.body);
+    return text;
+}
+
+QString StartPageModel::bannerLink() const {
+    if (!bannerShown())
+        return {};
+    const std::optional<QUrl> url = s_.announcements->linkURL(*s_.announcements->current());
+    return url ? url->toString() : QString();
+}
+
+QString StartPageModel::bannerActionLabel() const {
+    if (bannerLink().isEmpty())
+        return {};
+    const std::optional<QString>& label = s_.announcements->current()->linkLabel;
+    return label && !label->isEmpty() ? *label : detail_StartPageModel::tr("Mehr erfahren");
+}
+
+bool StartPageModel::bannerDismissible() const {
+    return bannerShown() && s_.announcements->current()->isDismissible();
+}
+
+void StartPageModel::dismissBanner() {
+    if (bannerShown())
+        s_.announcements->dismiss(s_.announcements->current()->id);
 }
 
 } // namespace zv

@@ -6,8 +6,10 @@
 // their operations. Main thread only.
 
 #include "history/HistoryStore.h"
+#include "views/start/HistoryComparison.h"
 #include "views/start/HistoryGrouping.h"
 #include "views/start/HistoryListUIState.h"
+#include "views/start/RecordingPlayback.h"
 
 #include <QAbstractListModel>
 #include <QFont>
@@ -20,6 +22,8 @@
 namespace zv {
 
 class AccountStore;
+class AnnouncementService;
+class AppCompatibilityGate;
 class ConfirmCenter;
 class NoticeReport;
 class Pasteboard;
@@ -54,6 +58,19 @@ class StartPageModel : public QAbstractListModel {
     Q_PROPERTY(bool menuOffersUndo READ menuOffersUndo NOTIFY menuChanged)
     Q_PROPERTY(bool menuRetryDisabled READ menuRetryDisabled NOTIFY menuChanged)
     Q_PROPERTY(bool menuOffersExport READ menuOffersExport NOTIFY menuChanged)
+    // The announcement banner above the hero: none while the app is blocked for a required update.
+    Q_PROPERTY(bool bannerShown READ bannerShown NOTIFY bannerChanged)
+    Q_PROPERTY(bool bannerWarning READ bannerWarning NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerMarkdown READ bannerMarkdown NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerLink READ bannerLink NOTIFY bannerChanged)
+    Q_PROPERTY(QString bannerActionLabel READ bannerActionLabel NOTIFY bannerChanged)
+    Q_PROPERTY(bool bannerDismissible READ bannerDismissible NOTIFY bannerChanged)
+    // The comparison of the expanded row (testers).
+    Q_PROPERTY(zv::HistoryComparison* comparison READ comparison CONSTANT)
+    // The recording of the expanded row, once found playable ("" for none), and whether the
+    // lookup has ended.
+    Q_PROPERTY(QString detailAudioPath READ detailAudioPath NOTIFY detailAudioChanged)
+    Q_PROPERTY(bool detailAudioChecked READ detailAudioChecked NOTIFY detailAudioChanged)
 
 public:
     enum Role {
@@ -85,7 +102,11 @@ public:
         std::shared_ptr<Pasteboard> pasteboard;
         NoticeReport* notices = nullptr;
         AccountStore* account = nullptr;
+        AnnouncementService* announcements = nullptr;
+        AppCompatibilityGate* gate = nullptr;
         QString appDisplayName;
+        // Makes the loudness-normalised player of a recording file.
+        RecordingPlayback::EngineFactory makePlayback;
         // Opens the settings layer at "Daten & Privatsphäre".
         std::function<void()> openPrivacySettings;
     };
@@ -103,6 +124,15 @@ public:
     // The ids of the listed entries, in display order.
     QStringList entryIDs() const;
     HistoryListUIState& ui() { return ui_; }
+    HistoryComparison* comparison() const { return comparison_.get(); }
+    bool bannerShown() const;
+    bool bannerWarning() const;
+    QString bannerMarkdown() const;
+    QString bannerLink() const;
+    QString bannerActionLabel() const;
+    bool bannerDismissible() const;
+    QString detailAudioPath() const { return detailAudioPath_; }
+    bool detailAudioChecked() const { return detailAudioChecked_; }
 
     QString searchText() const;
     void setSearchText(const QString& text);
@@ -154,9 +184,13 @@ public:
     Q_INVOKABLE void requestDiscard(const QString& id);
     Q_INVOKABLE void exportRecording(const QString& id);
     Q_INVOKABLE void loadMore();
+    // A player of the entry's recording: a dictation's found recording, looked up again when it
+    // fails to open, or a kept recording's file. The caller owns it.
+    Q_INVOKABLE zv::RecordingPlayback* makePlayer(const QString& id);
     Q_INVOKABLE void dismissPrivacyNotice();
     Q_INVOKABLE void privacyLink(const QString& action);
     Q_INVOKABLE void dismissStorageNotice();
+    Q_INVOKABLE void dismissBanner();
 
 Q_SIGNALS:
     void searchTextChanged();
@@ -165,6 +199,8 @@ Q_SIGNALS:
     void selectionChanged();
     void noticesChanged();
     void menuChanged();
+    void detailAudioChanged();
+    void bannerChanged();
     // The list view brings the row at `index` to its top.
     void revealRow(int index);
 
@@ -174,7 +210,11 @@ private:
         QString day;
     };
 
+    static QVariant emptyValue(int role);
     void rebuild();
+    // The expanded row changed: its comparison and the lookup of its recording follow.
+    void followExpandedRow();
+    void checkDetailAudio();
     void applyEntries(std::vector<Flat> entries);
     void handleReveal();
     const Flat* find(const QString& id, int* index = nullptr) const;
@@ -187,6 +227,13 @@ private:
 
     Services s_;
     HistoryListUIState ui_;
+    std::unique_ptr<HistoryComparison> comparison_;
+    HistoryStore::Row detailRow_;
+    QMetaObject::Connection detailConnection_;
+    std::optional<QString> detailAudioName_;
+    quint64 detailGeneration_ = 0;
+    QString detailAudioPath_;
+    bool detailAudioChecked_ = false;
     std::vector<HistoryDayGroup> groups_;
     std::vector<Flat> entries_;
     QHash<QString, QPair<QString, QString>> dayTitles_;

@@ -10,8 +10,8 @@
 #include "platform/audiofile/AudioFile.h"
 #include "platform/mail/sim/SimMail.h"
 #include "stores/ConfirmCenter.h"
-#include "support/SignedInApp.h"
 #include "support/ManualScheduler.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "views/start/StartPageModel.h"
 
@@ -209,6 +209,78 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();
     grab(window, QStringLiteral("full-dark"));
+    app.stop();
+}
+
+TEST(StartPageDesktop, TesterDetailsCompareTheStagesAndPlayAndSeekTheRecording) {
+    using namespace detail_StartPageDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    app.settings().setTesterUIActive(true);
+    app.settings().setTesterHistoryDetails(true);
+    HistoryStore& history = app.history();
+    HistoryStore::DictationInput in;
+    in.rawText = QStringLiteral("termin mit der ärztin verschoben");
+    in.finalText = QStringLiteral("Termin mit der Ärztin verschoben.");
+    in.durationSeconds = 2;
+    in.createdAt = Scheduler::current().clock().wall();
+    const QString url = history.audioStore().makeCaptureURL(std::nullopt);
+    {
+        auto writer = app.platform().audioFiles->createForWriting(url, AudioFileSettings{});
+        std::vector<float> samples(32000, 0.1f);
+        ASSERT_TRUE((*writer)->write(samples.data(), 32000));
+    }
+    in.sourceRecording = url;
+    history.recordDictation(in);
+    scheduler().settle();
+    ASSERT_EQ(history.recent().size(), 1u);
+    const QString id = history.recent().front()->id();
+
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    QQuickItem* text = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return (text = item(window, QStringLiteral("text-") + id)); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(text));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("comparisonMain")) != nullptr; }));
+    app.startPageModel().comparison()->setStage(QStringLiteral("ai"));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("comparisonRebuild")) != nullptr; }));
+    grab(window, QStringLiteral("comparison-light"));
+
+    // Play, then a click at four fifths of the bar moves the position there.
+    QQuickItem* toggle = nullptr;
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (toggle = item(window, QStringLiteral("playerToggle"))); }));
+    QQuickItem* time = item(window, QStringLiteral("playerTime"));
+    ASSERT_NE(time, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(toggle));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return time->property("text").toString() == QStringLiteral("0:00 / 0:02");
+    })) << time->property("text").toString().toStdString();
+    scheduler().advance(600ms);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return time->property("text").toString() == QStringLiteral("0:01 / 0:02");
+    })) << time->property("text").toString().toStdString();
+    grab(window, QStringLiteral("player-light"));
+    QQuickItem* bar = item(window, QStringLiteral("playerBar"));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      bar->mapToScene(QPointF(bar->width() * 0.8, bar->height() / 2)).toPoint());
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return time->property("text").toString() == QStringLiteral("0:02 / 0:02");
+    })) << time->property("text").toString().toStdString();
+
+    app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
+    scheduler().settle();
+    grab(window, QStringLiteral("comparison-dark"));
     app.stop();
 }
 
