@@ -6,78 +6,25 @@ import ZelvanVoice.Views
 // The sign-in hand-over, shown while nobody is signed in: the browser sign-in and the registration
 // start here, then the page waits for the web site's answer ("Anmeldung wird übernommen …") until
 // the session arrives and the root view moves on. The session store's error shows below, as it is.
-// Beside the column plays the hero animation.
-Item {
+// A first-run stage with the logo and no counter; beside the column plays the hero animation.
+OnboardingStage {
     id: page
 
     required property ActivationModel model
 
     objectName: "activationView"
+    brand: OnboardingPage.Logo
+    total: 6
+    kicker: qsTr("Diktier-App mit KI-Assistent für Mac")
+    title: qsTr("Schreib mit\ndeiner Stimme.")
+    lead: qsTr("Melde dich im Browser an oder erstelle ein Konto. Danach geht es hier automatisch weiter.")
 
-    ZVWindowField {
-        anchors.fill: parent
-        usesWarmLight: true
-    }
-
-    // The text column, left.
-    Column {
+    stageContent: Column {
         id: column
 
         objectName: "signInColumn"
-        x: 72
-        width: Math.min(440, page.width * 0.5 - 96)
-        anchors.verticalCenter: parent.verticalCenter
+        width: parent ? parent.width : 0
         spacing: 0
-
-        BrandGlyph {
-            size: 32
-            color: ZVEnv.palette.zvTextPrimary
-        }
-
-        Item {
-            width: 1
-            height: 28
-        }
-
-        ZVText {
-            objectName: "signInKicker"
-            width: column.width
-            textStyle: ZVTextStyles.overline
-            color: ZVEnv.palette.zvTextSecondary
-            text: qsTr("Diktier-App mit KI-Assistent für Mac")
-            wrapMode: Text.Wrap
-        }
-
-        Item {
-            width: 1
-            height: 12
-        }
-
-        ZVText {
-            objectName: "signInTitle"
-            width: column.width
-            textStyle: ZVTextStyles.heroTitle
-            text: qsTr("Schreib mit\ndeiner Stimme.")
-            wrapMode: Text.Wrap
-        }
-
-        Item {
-            width: 1
-            height: 16
-        }
-
-        ZVText {
-            width: column.width
-            textStyle: ZVTextStyles.body
-            color: ZVEnv.palette.zvTextSecondary
-            text: qsTr("Melde dich im Browser an oder erstelle ein Konto. Danach geht es hier automatisch weiter.")
-            wrapMode: Text.Wrap
-        }
-
-        Item {
-            width: 1
-            height: 32
-        }
 
         // The controls and the waiting row lie on top of each other, so switching moves nothing.
         Item {
@@ -180,14 +127,9 @@ Item {
         }
     }
 
-    // The aside, right: the hero animation on a document surface.
-    ZVDocumentSurface {
-        id: aside
-
-        x: Math.round(page.width * 0.5)
-        y: 48
-        width: page.width - x - 48
-        height: page.height - 96
+    // The hero animation on a document surface.
+    aside: ZVDocumentSurface {
+        anchors.fill: parent
         cornerRadius: 24
 
         HeroDemoView {

@@ -30,8 +30,10 @@ if(NOT TARGET test_components_desktop)
     # Its application object is a QGuiApplication: QtTest's event helpers must not take their
     # widgets path, which reaches the application object as a QApplication.
     target_compile_options(test_components_desktop PRIVATE -UQT_WIDGETS_LIB)
+    # The desktop, and beside it a PulseAudio daemon with a pipe-fed microphone for the first run's
+    # microphone page.
     set_target_properties(test_components_desktop PROPERTIES CROSSCOMPILING_EMULATOR
-                                                             ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
+        "${PROJECT_SOURCE_DIR}/tests/support/with-pulseaudio.sh;${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh")
     # Each test in a process of its own: once accessibility is on, Qt's checkable buttons lose
     # engine data in their constructors (tools/sanitizers/lsan.supp). The suppression matches
     # that frame only in a full stack, and in a process that has run a gallery before, the leak

@@ -1,5 +1,6 @@
 // The dictation road through the built programs, taken as a user takes it on a desktop: the
-// development service, the app signed in through the browser hand-over, a window with a line and
+// development service, the app signed in through its sign-in page and the browser hand-over and
+// taken through its first run in its own window, a window with a line and
 // a text area, speech into the microphone, the dictation key held and tapped, the status menu,
 // and a dictation cut short by a killed app that the next start offers again and restores into
 // a history entry. The steps build on each other and run in order on one desktop.
@@ -48,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLimit = 60s;
 const QString kDictatedWord = u"entwicklungsdienst"_s;
 const std::string kWindowTitle = "Diktierfenster";
+const std::string kAppWindow = "ZelvanVoice";
 // What the development service's rescue route answers for any recording.
 constexpr char kRestoredText[] = "Gerettete Abschrift aus der Aufnahme.";
 
@@ -277,7 +279,7 @@ bool focusField(const QString& name) {
 }
 
 std::optional<AXElement> findByTitle(const AXElement& root, const QString& title, int depth = 0) {
-    if (depth > 12)
+    if (depth > 40)
         return std::nullopt;
     const AXResult name = road->ax->copyAttribute(root, u"AXTitle"_s);
     if (const QString* text = name.value.get<QString>(); text && *text == title)
@@ -437,6 +439,144 @@ bool locateFields() {
     return both;
 }
 
+// A stored value of the app's defaults, read from its file as the app last wrote it.
+template <typename T>
+std::optional<T> storedDefault(const QString& key,
+                               std::optional<T> (UserDefaults::*read)(const QString&) const) {
+    const QFileInfoList files =
+        QDir(road->home() + u"/Preferences"_s).entryInfoList({u"*.defaults"_s}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const UserDefaults defaults(file.filePath());
+        if (auto value = (defaults.*read)(key))
+            return value;
+    }
+    return std::nullopt;
+}
+
+QString storedStep() {
+    return storedDefault<QString>(u"onboardingStep"_s, &UserDefaults::stringValue).value_or(QString());
+}
+
+bool onboarded() {
+    return storedDefault<bool>(u"hasCompletedOnboarding"_s, &UserDefaults::boolValue).value_or(false);
+}
+
+// The stand-in for the user's browser: a desktop entry for http and https links that notes each
+// address it is given in a file instead of showing it.
+QString browserLog() {
+    return road->root + u"/browser.log"_s;
+}
+
+bool registerBrowserStandIn() {
+    const QString script = road->root + u"/browser.sh"_s;
+    QFile out(script);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"" + browserLog().toUtf8() + "\"\n");
+    out.close();
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString apps = road->root + u"/data/applications"_s;
+    QDir().mkpath(apps);
+    QFile entry(apps + u"/zv-test-browser.desktop"_s);
+    if (!entry.open(QIODevice::WriteOnly))
+        return false;
+    entry.write("[Desktop Entry]\nType=Application\nName=Browser\nExec=" + script.toUtf8() +
+                " %u\nNoDisplay=true\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+    entry.close();
+    for (const QString& scheme : {u"x-scheme-handler/http"_s, u"x-scheme-handler/https"_s}) {
+        Child mime(u"xdg-mime"_s, {u"default"_s, u"zv-test-browser.desktop"_s, scheme}, road->env);
+        if (!mime.finished() || mime.process().exitCode() != 0)
+            return false;
+    }
+    return true;
+}
+
+// The first address the browser was given; invalid while none.
+QUrl browserOpened() {
+    QFile log(browserLog());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QUrl(QString::fromUtf8(log.readLine()).trimmed());
+}
+
+// Whether the app's windows show an element of this title.
+bool appShows(const QString& title) {
+    return findByTitle(road->ax->application(road->app->pid()), title).has_value();
+}
+
+// Clicks the app's element `title` until `reached` holds: a click may land while a page is still
+// moving in.
+bool pressUntil(const QString& title, const std::function<bool()>& reached) {
+    for (const auto until = Clock::now() + kLimit; Clock::now() < until;) {
+        if (reached())
+            return true;
+        road->hands->activate(kAppWindow);
+        clickAppItem(title, 10s);
+        if (scheduler().pumpUntil(reached, 5s))
+            return true;
+    }
+    return reached();
+}
+
+bool stepIs(const char* step) {
+    return storedStep() == QLatin1String(step);
+}
+
+// The value of the focused text element, whoever shows it.
+QString focusedText() {
+    const AXResult focused = road->ax->copyAttribute(road->ax->systemWide(), u"AXFocusedUIElement"_s);
+    const AXElement* element = focused.value.get<AXElement>();
+    if (!focused.ok() || !element)
+        return {};
+    const AXResult value = road->ax->copyAttribute(*element, u"AXValue"_s);
+    const QString* text = value.value.get<QString>();
+    return text ? *text : QString();
+}
+
+// The first run as a user takes it, from its first page to the main window.
+void onboard() {
+    // The microphone and accessibility are there on this desktop: the permissions page lets on.
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return stepIs("micTest"); })) << storedStep().toStdString();
+    ASSERT_TRUE(pressUntil(u"Mein Mikrofon funktioniert"_s, [] { return stepIs("language2"); }))
+        << storedStep().toStdString();
+    ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return stepIs("powerKey"); })) << storedStep().toStdString();
+
+    // The key page lets on once the dictation key (the Menu key) was pressed in its window; before,
+    // its button only shows a hint.
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [] {
+            road->hands->activate(kAppWindow);
+            if (road->hands->hasFocus(kAppWindow)) {
+                road->hands->key("Menu", true);
+                road->hands->key("Menu", false);
+            }
+            clickAppItem(u"Zum ersten Diktat"_s, 10s);
+            return scheduler().pumpUntil([] { return stepIs("demoDictation"); }, 3s);
+        },
+        kLimit))
+        << "the key page did not take the Menu key: " << storedStep().toStdString();
+
+    // The first dictation, held on the key, lands in the practice field and lets on.
+    ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->hasFocus(kAppWindow); }, kLimit));
+    bool arrived = false;
+    for (int attempt = 0; attempt < 2 && !arrived; ++attempt) {
+        ASSERT_TRUE(road->hands->key("Menu", true));
+        speak(2.0);
+        road->hands->key("Menu", false);
+        arrived = scheduler().pumpUntil(
+            [] { return focusedText().contains(kDictatedWord, Qt::CaseInsensitive); }, kLimit);
+    }
+    ASSERT_TRUE(arrived) << "no dictation arrived in the practice field: \"" << focusedText().toStdString()
+                         << '"';
+    ASSERT_TRUE(pressUntil(u"Zum Assistenten"_s, [] { return stepIs("demoAssistant"); }))
+        << storedStep().toStdString();
+
+    // The assistant's lesson is left for later: that ends the first run in the main window.
+    ASSERT_TRUE(pressUntil(u"Später ausprobieren"_s, onboarded)) << storedStep().toStdString();
+    EXPECT_TRUE(scheduler().pumpUntil([] { return appShows(u"Einstellungen"_s); }, kLimit))
+        << "the first run did not end in the main window";
+}
+
 } // namespace detail_DictationRoadTest
 
 class DictationRoad : public ::testing::Test {
@@ -533,26 +673,13 @@ protected:
     }
 };
 
-TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
+// The first start shows the sign-in page; its button opens the service's sign-in page in the
+// browser, whose link back to the app signs in. The first run follows in the same window, each of
+// its pages clicked through as a user does, with the Menu key as the dictation key and a first
+// dictation spoken into the practice field; the main window ends it.
+TEST_F(DictationRoad, SignsInAndOnboardsThroughTheWindows) {
     using namespace detail_DictationRoadTest;
-    // The pending sign-in as the app starts it: the verifier in the keyring, the state in the
-    // defaults, and the address of the sign-in page.
-    Child driver(QString::fromUtf8(ZV_SIGNIN_DRIVER), {road->serviceURL}, road->env);
-    ASSERT_TRUE(driver.finished());
-    ASSERT_EQ(driver.process().exitCode(), 0) << driver.process().readAllStandardError().toStdString();
-    const QUrl page(output(driver.process()).trimmed());
-    ASSERT_TRUE(page.isValid());
-
-    // The browser's part: the page names the link back to the app.
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return reply->isFinished(); }, kLimit));
-    const QString html = QString::fromUtf8(reply->readAll());
-    const QRegularExpressionMatch href =
-        QRegularExpression(u"id=\"continue\" href=\"([^\"]+)\""_s).match(html);
-    ASSERT_TRUE(href.hasMatch()) << html.toStdString();
-    const QString link = href.captured(1).replace(u"&amp;"_s, u"&"_s);
-    ASSERT_TRUE(link.startsWith(u"zelvantone://auth?"_s)) << link.toStdString();
 
     // The account has a word of its own already, added on another device.
     QNetworkRequest put(QUrl(road->serviceURL + u"/api/v1/router.php?r=dictionary"_s));
@@ -586,10 +713,37 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
     ASSERT_TRUE(registration.finished());
     ASSERT_EQ(registration.process().exitCode(), 0);
 
+    ASSERT_TRUE(registerBrowserStandIn());
+
     startApp();
     ASSERT_TRUE(
         scheduler().pumpUntil([] { return trayIcon().has_value() || !road->app->running(); }, kLimit));
     ASSERT_TRUE(road->app->running());
+
+    // The sign-in page's button opens the service's sign-in page in the browser.
+    ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->windowShown(kAppWindow); }, kLimit))
+        << "the start showed no window";
+    road->hands->activate(kAppWindow);
+    ASSERT_TRUE(clickAppItem(u"Im Browser anmelden"_s)) << "the sign-in page shows no sign-in button";
+    QUrl page;
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] {
+            page = browserOpened();
+            return page.isValid();
+        },
+        kLimit))
+        << "the browser was not asked to open the sign-in page";
+    EXPECT_TRUE(page.path().endsWith(u"/login.php"_s)) << page.toString().toStdString();
+
+    // The browser's part: the page names the link back to the app.
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return reply->isFinished(); }, kLimit));
+    const QString html = QString::fromUtf8(reply->readAll());
+    const QRegularExpressionMatch href =
+        QRegularExpression(u"id=\"continue\" href=\"([^\"]+)\""_s).match(html);
+    ASSERT_TRUE(href.hasMatch()) << html.toStdString();
+    const QString link = href.captured(1).replace(u"&amp;"_s, u"&"_s);
+    ASSERT_TRUE(link.startsWith(u"zelvantone://auth?"_s)) << link.toStdString();
 
     // The browser hands the link to the desktop; a second start of the app passes it on.
     Child open(u"xdg-open"_s, {link}, road->env, QProcess::ForwardedChannels);
@@ -616,6 +770,10 @@ TEST_F(DictationRoad, SignsInThroughTheBrowserHandOver) {
     scheduler().pumpUntil([&] { return !*reading; });
     EXPECT_EQ((*found)->token, u"dev-session-token"_s);
     EXPECT_TRUE(road->app->running());
+
+    onboard();
+    if (HasFatalFailure())
+        return;
     road->signedIn = true;
 
     // Signed in, the app fetched the account's dictionary and keeps it in its defaults.

@@ -5,17 +5,13 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(zv-dictation-window ${dir}/window/DictationWindow.cpp)
 target_link_libraries(zv-dictation-window PRIVATE Qt6::Widgets)
 target_compile_options(zv-dictation-window PRIVATE ${ZV_WARNINGS})
-add_executable(zv-signin-driver ${dir}/driver/SignInDriver.cpp)
-target_link_libraries(zv-signin-driver PRIVATE zv_core)
-zv_use_pch(zv-signin-driver)
 pkg_check_modules(ZV_E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${target} PRIVATE PkgConfig::ZV_E2E_X11)
-add_dependencies(${target} ZelvanVoice zv-devservice zv-dictation-window zv-signin-driver)
+add_dependencies(${target} ZelvanVoice zv-devservice zv-dictation-window)
 target_compile_definitions(${target} PRIVATE
     ZV_APP_PROGRAM="$<TARGET_FILE:ZelvanVoice>"
     ZV_DEVSERVICE_PROGRAM="$<TARGET_FILE:zv-devservice>"
     ZV_DICTATION_WINDOW="$<TARGET_FILE:zv-dictation-window>"
-    ZV_SIGNIN_DRIVER="$<TARGET_FILE:zv-signin-driver>"
     ZV_REGISTER_HANDLER="${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
 add_test(NAME e2e.DictationRoad COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}>)
 # It drives real programs against the wall clock on its own desktop: it runs alone, not beside

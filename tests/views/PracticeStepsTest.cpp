@@ -123,6 +123,7 @@ TEST_F(DemoAssistantStep, HintsForAMissingWakeWordOrSelectionLastThreeSecondsEac
     // A dictation that never reached the assistant.
     phases({P::connecting, P::recording, P::finalizing, P::idle});
     EXPECT_EQ(page().hintText(), QStringLiteral("Beginne deinen Auftrag mit „hey voice“."));
+    EXPECT_EQ(page().hintFade(), 200) << "a hint fades in over 0.2 s";
     scheduler().advance(2s);
     // A refused start without a selection replaces it and stays its own 3 s.
     NotificationCenter::defaultCenter().post(AppNotifications::kDemoSelectionMissing);
@@ -131,6 +132,7 @@ TEST_F(DemoAssistantStep, HintsForAMissingWakeWordOrSelectionLastThreeSecondsEac
     EXPECT_EQ(page().hint(), AssistantPracticeTexts::Hint::needSelection);
     scheduler().advance(1s);
     EXPECT_EQ(page().hint(), std::nullopt);
+    EXPECT_EQ(page().hintFade(), 500) << "an expired hint fades out over 0.5 s";
 
     // The next dictation takes a shown hint away at once; reaching the assistant or cancelling
     // gives no new one.
@@ -138,6 +140,7 @@ TEST_F(DemoAssistantStep, HintsForAMissingWakeWordOrSelectionLastThreeSecondsEac
     ASSERT_TRUE(page().hint());
     phases({P::connecting});
     EXPECT_EQ(page().hint(), std::nullopt);
+    EXPECT_EQ(page().hintFade(), 200) << "a hint a new attempt takes away fades out over 0.2 s";
     phases({P::recording, P::refining, P::assisting, P::idle});
     EXPECT_EQ(page().hint(), std::nullopt);
     phases({P::connecting, P::recording, P::cancelling, P::idle});

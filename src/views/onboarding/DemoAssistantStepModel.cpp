@@ -179,7 +179,7 @@ void DemoAssistantStepModel::phaseChanged() {
             sawCancelling_ = false;
             if (hint_) {
                 hintDismiss_.cancel();
-                clearHint();
+                clearHint(200);
             }
         }
         if (phase == Phase::cancelling)
@@ -208,19 +208,21 @@ void DemoAssistantStepModel::assistantResult() {
 
 void DemoAssistantStepModel::showHint(Hint hint) {
     hint_ = hint;
+    hintFade_ = 200;
     Q_EMIT hintChanged();
     hintDismiss_.cancel();
     QPointer<DemoAssistantStepModel> self(this);
     hintDismiss_ = Scheduler::current().after(MainQueue::instance(), kHintShown, [self] {
         if (self)
-            self->clearHint();
+            self->clearHint(500);
     });
 }
 
-void DemoAssistantStepModel::clearHint() {
+void DemoAssistantStepModel::clearHint(int fade) {
     if (!hint_)
         return;
     hint_.reset();
+    hintFade_ = fade;
     Q_EMIT hintChanged();
 }
 

@@ -43,6 +43,9 @@ class DemoAssistantStepModel : public QObject {
     Q_PROPERTY(QString lockedHint READ lockedHint NOTIFY needsAccessibilityChanged)
     // The shown hint; "" while none is shown.
     Q_PROPERTY(QString hint READ hintText NOTIFY hintChanged)
+    // How long the latest change of the hint fades, in ms: 200 when it appears or gives way to a
+    // new attempt, 500 when it expires.
+    Q_PROPERTY(int hintFade READ hintFade NOTIFY hintChanged)
     Q_PROPERTY(QString trigger READ trigger NOTIFY triggerChanged)
     Q_PROPERTY(QStringList triggers READ triggers NOTIFY triggerChanged)
     Q_PROPERTY(QString leadMarkdown READ leadMarkdown NOTIFY triggerChanged)
@@ -68,6 +71,7 @@ public:
     QString lockedHint() const;
     std::optional<Hint> hint() const { return hint_; }
     QString hintText() const;
+    int hintFade() const { return hintFade_; }
     QString trigger() const;
     QStringList triggers() const;
     QString leadMarkdown() const { return AssistantPracticeTexts::leadMarkdown(trigger()); }
@@ -100,11 +104,12 @@ private:
     void assistantResult();
     void selectionMissing();
     void showHint(Hint hint);
-    void clearHint();
+    void clearHint(int fade);
 
     QPointer<OnboardingStepServices> services_;
     bool done_ = false;
     std::optional<Hint> hint_;
+    int hintFade_ = 200;
     Cancellable hintDismiss_;
     bool interactionActive_ = false;
     bool sawAssisting_ = false;

@@ -82,6 +82,7 @@ OnboardingLessonScaffold {
             sentence: stepModel.sentence
             done: stepModel.done
             hint: stepModel.hint
+            hintFade: stepModel.hintFade
 
             field: OnboardingTryField {
                 id: field

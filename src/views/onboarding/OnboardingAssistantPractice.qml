@@ -11,6 +11,14 @@ OnboardingPracticeCard {
     property bool done: false
     // "" while no hint is shown.
     property string hint
+    // The fade of the hint's latest change, in ms.
+    property int hintFade: 200
+    // The layers fade with the hint, and over 0.3 s when the success replaces the instruction.
+    readonly property int layerFade: root.done && root.hint === "" ? 300 : root.hintFade
+
+    // The last hint stays in its layer while it fades out.
+    onHintChanged: if (root.hint !== "")
+                       hintText.text = root.hint
 
     information: Column {
         width: parent ? parent.width : 0
@@ -26,7 +34,14 @@ OnboardingPracticeCard {
                 text: qsTr("Markiere den Text und sag zum Beispiel:")
                 icon: "zv-voice"
                 opacity: root.hint === "" && !root.done ? 1 : 0
-                Accessible.ignored: opacity === 0
+                Accessible.ignored: root.hint !== "" || root.done
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: root.layerFade
+                        easing.type: Easing.InOutQuad
+                    }
+                }
             }
 
             OnboardingSuccess {
@@ -35,18 +50,34 @@ OnboardingPracticeCard {
                 objectName: "AssistantSuccess"
                 text: qsTr("Bereit für deine Apps.")
                 opacity: root.hint === "" && root.done ? 1 : 0
-                Accessible.ignored: opacity === 0
+                Accessible.ignored: root.hint !== "" || !root.done
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: root.layerFade
+                        easing.type: Easing.InOutQuad
+                    }
+                }
             }
 
             ZVText {
                 id: hintText
 
                 objectName: "AssistantHint"
-                visible: root.hint !== ""
+                visible: opacity > 0
+                opacity: root.hint !== "" ? 1 : 0
                 width: parent.width
                 wrapMode: Text.Wrap
                 textStyle: OnboardingStyles.emphasis
                 text: root.hint
+                Accessible.ignored: root.hint === ""
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: root.hintFade
+                        easing.type: Easing.InOutQuad
+                    }
+                }
             }
         }
 

@@ -8,8 +8,8 @@
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
-#include "support/SignedInApp.h"
 #include "support/ManualScheduler.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 
@@ -134,38 +134,39 @@ TEST(ModuleViewsDesktop, ModulePageAndSetupCard) {
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       centreOf(item(window, QStringLiteral("recognizedChoice"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return card.placeChoiceValue() == 1; }));
-    grab(window, QStringLiteral("setup-card-place-light"));
-    app.appearance().choose(2);
-    grab(window, QStringLiteral("setup-card-place-dark"));
-    app.appearance().choose(1);
+    // Every page of the card in light and in dark.
+    auto grabBoth = [&](const QString& name) {
+        grab(window, name + QStringLiteral("-light"));
+        app.appearance().choose(2);
+        grab(window, name + QStringLiteral("-dark"));
+        app.appearance().choose(1);
+    };
+    grabBoth(QStringLiteral("setup-card-place"));
 
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       centreOf(item(window, QStringLiteral("continueAction"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return card.page() == 2; }));
-    grab(window, QStringLiteral("setup-card-punctuation-light"));
+    grabBoth(QStringLiteral("setup-card-punctuation"));
     for (int page = 3; page <= 5; ++page) {
         card.goTo(page);
-        grab(window, QStringLiteral("setup-card-step%1-light").arg(page));
+        grabBoth(QStringLiteral("setup-card-step%1").arg(page));
     }
-    app.appearance().choose(2);
-    grab(window, QStringLiteral("setup-card-step5-dark"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       centreOf(item(window, QStringLiteral("continueAction"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.moduleSetup().shown(); }));
     EXPECT_FALSE(app.router().moduleSetupRequest());
 
     // A request with the welcome page, and the legal module's first step.
-    app.appearance().choose(1);
     app.router().setUpModule(QStringLiteral("medical"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("setUpNowButton")); }));
-    grab(window, QStringLiteral("setup-card-welcome-light"));
+    grabBoth(QStringLiteral("setup-card-welcome"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       centreOf(item(window, QStringLiteral("laterButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.moduleSetup().shown(); }));
     app.router().requestModuleSetup(QStringLiteral("legal"), false);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("moduleSetupCard")); }));
     EXPECT_EQ(card.pageTitle(), QStringLiteral("Fachsprache und Aufbewahrung"));
-    grab(window, QStringLiteral("setup-card-legal-place-light"));
+    grabBoth(QStringLiteral("setup-card-legal-place"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       centreOf(item(window, QStringLiteral("skipButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.moduleSetup().shown(); }));
