@@ -22,18 +22,35 @@ bool permits(NotificationAuthorization status) {
 
 NativeNotificationEscalator::NativeNotificationEscalator(std::shared_ptr<Notifications> centre,
                                                          Workspace* workspace)
-    : centre_(std::move(centre)) {
+    : centre_(std::move(centre)), workspace_(workspace) {
     if (workspace) {
         connect(workspace, &Workspace::screenLocked, this, &NativeNotificationEscalator::screenDidLock);
         connect(workspace, &Workspace::screenUnlocked, this, &NativeNotificationEscalator::screenDidUnlock);
         connect(workspace, &Workspace::screensDidSleep, this, &NativeNotificationEscalator::displaysDidSleep);
         connect(workspace, &Workspace::screensDidWake, this, &NativeNotificationEscalator::displaysDidWake);
     }
-    if (centre_)
+    if (centre_) {
         connect(centre_.get(), &Notifications::clicked, this, &NativeNotificationEscalator::handleClick);
+        // Gone, the escalator shows agent items and keeps the others off the screen.
+        centre_->presents = [self = QPointer<NativeNotificationEscalator>(this)](const NotificationRequest& r) {
+            if (!self)
+                return r.category == QLatin1String("agent");
+            return !self->programInFront() || self->presentsWhileFrontmost(r.category);
+        };
+    }
 }
 
-NativeNotificationEscalator::~NativeNotificationEscalator() = default;
+NativeNotificationEscalator::~NativeNotificationEscalator() {
+    if (centre_)
+        centre_->presents = nullptr;
+}
+
+bool NativeNotificationEscalator::programInFront() const {
+    if (!workspace_)
+        return false;
+    const std::optional<RunningApplication> front = workspace_->frontmostApplication();
+    return front && front->pid == workspace_->ownPid();
+}
 
 bool NativeNotificationEscalator::eligible(const NotificationEvent& e) {
     if (!std::holds_alternative<NotificationUntilAction>(e.persistence))

@@ -45,7 +45,8 @@ public:
     std::function<bool()> agentIsMuted;
     std::function<bool(QUuid)> agentItemStillValid;
 
-    // Whether a notification of `category` is shown while the application is in front.
+    // Whether a notification of `category` is shown while the application is in front; the
+    // centre asks it for every notification it adds while this program is the front application.
     bool presentsWhileFrontmost(const QString& category) const;
 
     // Presence, as the workspace reports it.
@@ -76,7 +77,10 @@ private:
     void posted(const QUuid& id, bool ok);
     void handleClick(const QString& identifier, const QVariantMap& userInfo);
 
+    bool programInFront() const;
+
     std::shared_ptr<Notifications> centre_;
+    QPointer<Workspace> workspace_;
     std::function<void(QUuid)> onOpenAgentItem_;
     std::optional<QUuid> pendingAgentItem_;
     std::function<void()> onOpen_;

@@ -194,6 +194,40 @@ TEST_F(NativeNotificationEscalatorTest, AgentItemsArePostedWhileValidAndNotMuted
     EXPECT_TRUE(centre->delivered.empty());
 }
 
+// While this program is the front application, the centre shows what the escalator presents
+// in front: agent items unless muted, notice notifications only while the user is away.
+TEST_F(NativeNotificationEscalatorTest, TheCentreShowsOnlyWhatThisProgramPresentsInFront) {
+    desktop->addApplication(desktop->ownPid(), QStringLiteral("zelvan-voice"));
+    desktop->addApplication(42, QStringLiteral("editor"));
+    ASSERT_TRUE(centre->presents);
+    bool muted = true;
+    escalator.agentIsMuted = [&] { return muted; };
+    const NotificationRequest agent =
+        NativeNotificationEscalator::agentRequest(item(AgentEventKind::question, QStringLiteral("grok")), {});
+    const NotificationRequest notice = NativeNotificationEscalator::noticeRequest(QUuid::createUuid());
+    struct Case {
+        std::int64_t front;
+        bool muted, away;
+        bool agentShown, noticeShown;
+    };
+    for (const Case c : {Case{42, true, false, true, true}, Case{1, true, false, false, false},
+                         Case{1, false, false, true, false}, Case{1, false, true, true, true}}) {
+        desktop->setFrontmost(c.front);
+        muted = c.muted;
+        if (c.away)
+            Q_EMIT desktop->screenLocked();
+        EXPECT_EQ(centre->presents(agent), c.agentShown) << c.front << c.muted << c.away;
+        EXPECT_EQ(centre->presents(notice), c.noticeShown) << c.front << c.muted << c.away;
+    }
+
+    // A request kept off the screen counts as added but is not shown.
+    Q_EMIT desktop->screenUnlocked();
+    muted = true;
+    centre->add(agent, {});
+    EXPECT_EQ(centre->added.size(), 1u);
+    EXPECT_TRUE(centre->delivered.empty());
+}
+
 TEST_F(NativeNotificationEscalatorTest, ClicksOpenTheirTargetOrWaitForIt) {
     const QUuid agentItem = QUuid::createUuid();
     centre->click(QStringLiteral("X"),

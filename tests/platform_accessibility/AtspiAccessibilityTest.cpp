@@ -27,7 +27,10 @@
 #include "support/TestSessionStore.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -264,17 +267,110 @@ TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
     EXPECT_TRUE(scheduler().pumpUntil([&] { return !activated.empty() && activated.back() == first.pid(); }));
 }
 
-TEST_F(AtspiTest, ScreenSaverSignalsReachTheWorkspace) {
+TEST_F(AtspiTest, ScreenSaverSignalsReachTheWorkspaceOnlyFromTheScreenSaver) {
     ZV_REQUIRE_DESKTOP();
+    auto activeChanged = [](bool active) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                         QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                         QStringLiteral("ActiveChanged"));
+        signal << active;
+        return signal;
+    };
+    // A call answered after a signal: the bus has passed the signal on by then.
+    auto routed = [](QDBusConnection& bus) {
+        bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    };
+    // The screen saver owns its name before the program starts, as on a desktop.
+    QDBusConnection saver =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zv-test-screensaver"));
+    ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QDBusConnection other =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zv-test-other"));
     X11Workspace workspace;
-    int locked = 0;
+    int locked = 0, unlocked = 0;
     QObject::connect(&workspace, &Workspace::screenLocked, &workspace, [&] { ++locked; });
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                     QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                     QStringLiteral("ActiveChanged"));
-    signal << true;
-    ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return locked == 1; }));
+    QObject::connect(&workspace, &Workspace::screenUnlocked, &workspace, [&] { ++unlocked; });
+    // Locks until the workspace's subscription has reached the bus, then an unlock after them.
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        saver.send(activeChanged(true));
+        return locked > 0;
+    }));
+    saver.send(activeChanged(false));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return unlocked == 1; }));
+    const int locks = locked;
+    // Another program on the bus claims the screen is locked: the next unlock finds no lock added.
+    other.send(activeChanged(true));
+    routed(other);
+    saver.send(activeChanged(false));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return unlocked == 2; }));
+    EXPECT_EQ(locked, locks);
+    saver.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("zv-test-screensaver"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("zv-test-other"));
+}
+
+namespace detail_AtspiAccessibilityTest {
+
+// logind's manager as far as the workspace asks it: the caller's session is session 7.
+class FakeLogind : public QDBusVirtualObject {
+public:
+    static constexpr const char* kSession = "/org/freedesktop/login1/session/_37";
+    int asked = 0;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QLatin1String("GetSession"))
+            return false;
+        ++asked;
+        connection.send(
+            message.createReply(QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(kSession)))));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+} // namespace detail_AtspiAccessibilityTest
+
+// logind's lock and unlock reach the workspace from the session logind names for this program;
+// the same signals of another session do not.
+TEST_F(AtspiTest, LogindLockAndUnlockOfThisSessionReachTheWorkspace) {
+    using detail_AtspiAccessibilityTest::FakeLogind;
+    ZV_REQUIRE_DESKTOP();
+    QDBusConnection logindBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zv-test-logind"));
+    FakeLogind logind;
+    ASSERT_TRUE(logindBus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &logind));
+    ASSERT_TRUE(logindBus.registerService(QStringLiteral("org.freedesktop.login1")));
+    auto sessionSignal = [](const char* path, const char* member) {
+        return QDBusMessage::createSignal(QString::fromLatin1(path),
+                                          QStringLiteral("org.freedesktop.login1.Session"),
+                                          QString::fromLatin1(member));
+    };
+
+    // The private session bus stands in for the system bus.
+    X11Workspace workspace(QDBusConnection::sessionBus());
+    int locked = 0, unlocked = 0;
+    QObject::connect(&workspace, &Workspace::screenLocked, &workspace, [&] { ++locked; });
+    QObject::connect(&workspace, &Workspace::screenUnlocked, &workspace, [&] { ++unlocked; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return logind.asked == 1; }));
+    // Locks until the workspace follows the session (its subscription is made after the answer).
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        logindBus.send(sessionSignal(FakeLogind::kSession, "Lock"));
+        return locked > 0;
+    }));
+    logindBus.send(sessionSignal("/org/freedesktop/login1/session/_38", "Unlock"));
+    logindBus.send(sessionSignal(FakeLogind::kSession, "Unlock"));
+    // The session turns inactive after both unlocks: by then both have arrived.
+    int resigned = 0;
+    QObject::connect(&workspace, &Workspace::sessionDidResignActive, &workspace, [&] { ++resigned; });
+    QDBusMessage inactive = QDBusMessage::createSignal(QString::fromLatin1(FakeLogind::kSession),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("PropertiesChanged"));
+    inactive << QStringLiteral("org.freedesktop.login1.Session")
+             << QVariantMap{{QStringLiteral("Active"), false}} << QStringList();
+    logindBus.send(inactive);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return resigned == 1; }));
+    EXPECT_EQ(unlocked, 1);
+    logindBus.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("zv-test-logind"));
 }
 
 // A correction the user types into a real application's field after a delivery is seen through

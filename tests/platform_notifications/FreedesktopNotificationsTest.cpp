@@ -66,6 +66,30 @@ TEST_F(FreedesktopNotificationsTest, PostingIsAllowedWhileTheServiceNameHasAnOwn
     EXPECT_EQ(status(*notifications), NotificationAuthorization::authorized);
 }
 
+TEST_F(FreedesktopNotificationsTest, ANotificationKeptOffTheScreenNeverReachesTheService) {
+    startService();
+    auto notifications = std::make_shared<FreedesktopNotifications>(QDBusConnection::sessionBus());
+    notifications->presents = [](const NotificationRequest& r) { return r.category == QLatin1String("agent"); };
+    std::vector<bool> outcomes;
+    NotificationRequest kept;
+    kept.identifier = QStringLiteral("A");
+    kept.title = QStringLiteral("kept");
+    kept.category = QStringLiteral("dictation");
+    notifications->add(kept, [&](bool ok) { outcomes.push_back(ok); });
+    NotificationRequest shown = kept;
+    shown.identifier = QStringLiteral("B");
+    shown.title = QStringLiteral("shown");
+    shown.category = QStringLiteral("agent");
+    notifications->add(shown, [&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return outcomes.size() == 2;
+    }));
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+    ASSERT_EQ(service.notes.size(), 1u);
+    EXPECT_EQ(service.notes[0].summary, QStringLiteral("shown"));
+}
+
 TEST_F(FreedesktopNotificationsTest, EscalationPostsOnLockRetractsAndIgnoresForeignClicks) {
     startService();
     auto notifications = std::make_shared<FreedesktopNotifications>(QDBusConnection::sessionBus());

@@ -40,6 +40,10 @@ public:
     virtual void removePending(const QStringList& identifiers) = 0;
     virtual void removeDelivered(const QStringList& identifiers) = 0;
 
+    // Asked once as each notification is added: false keeps it off the screen (this program is in
+    // front and does not want it shown there). Unset: every notification is shown.
+    std::function<bool(const NotificationRequest&)> presents;
+
 Q_SIGNALS:
     // The user clicked one of this program's notifications (main thread).
     void clicked(const QString& identifier, const QVariantMap& userInfo);

@@ -49,7 +49,14 @@ RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session, 
         DictationSession* s = session_.get();
         lastPhase_ = s->phase();
         connect(s, &DictationSession::phaseChanged, this, &RecorderViewModel::onPhase);
-        connect(s, &DictationSession::previewTextChanged, this, changed);
+        // A new word re-lays the live text only; the rest of the view depends on whether there is any.
+        hadPreviewText_ = !s->previewText().isEmpty();
+        connect(s, &DictationSession::previewTextChanged, this, [this] {
+            const bool has = !previewText().isEmpty();
+            if (std::exchange(hadPreviewText_, has) != has)
+                Q_EMIT stateChanged();
+            Q_EMIT previewTextChanged();
+        });
         connect(s, &DictationSession::errorMessageChanged, this, changed);
         connect(s, &DictationSession::noticeMessageChanged, this, changed);
         connect(s, &DictationSession::micLiveChanged, this, changed);
@@ -65,6 +72,7 @@ RecorderViewModel::RecorderViewModel(std::shared_ptr<DictationSession> session, 
         if (visibility_ && !visibility_->isVisible())
             textHeight_ = 0;
         Q_EMIT stateChanged();
+        Q_EMIT textHeightChanged();
     });
     connect(&visibility, &RecorderVisibility::isCollapsingChanged, this, changed);
     refreshLabels(); // the view's appearance
@@ -229,7 +237,7 @@ void RecorderViewModel::reportTextHeight(qreal height) {
     if (!(height > textHeight_))
         return;
     textHeight_ = height;
-    Q_EMIT stateChanged();
+    Q_EMIT textHeightChanged();
 }
 
 Duration RecorderViewModel::labelDelay() const {
@@ -250,6 +258,7 @@ void RecorderViewModel::onPhase() {
             textHeight_ = 0;
     }
     Q_EMIT stateChanged();
+    Q_EMIT textHeightChanged();
 }
 
 void RecorderViewModel::cancelLabels() {

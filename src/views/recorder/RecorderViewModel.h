@@ -67,7 +67,7 @@ class RecorderViewModel : public QObject {
     Q_PROPERTY(QString dictation READ dictation NOTIFY stateChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY stateChanged)
     Q_PROPERTY(bool processing READ processing NOTIFY stateChanged)
-    Q_PROPERTY(QString previewText READ previewText NOTIFY stateChanged)
+    Q_PROPERTY(QString previewText READ previewText NOTIFY previewTextChanged)
     Q_PROPERTY(bool showsLiveText READ showsLiveText NOTIFY stateChanged)
     Q_PROPERTY(QString recordingWarning READ recordingWarning NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
@@ -81,8 +81,8 @@ class RecorderViewModel : public QObject {
     Q_PROPERTY(bool showsTranslationChip READ showsTranslationChip NOTIFY stateChanged)
     Q_PROPERTY(QString translationCode READ translationCode NOTIFY stateChanged)
     Q_PROPERTY(bool translationPaused READ translationPaused NOTIFY stateChanged)
-    Q_PROPERTY(qreal textHeight READ textHeight NOTIFY stateChanged)
-    Q_PROPERTY(qreal zoneFloor READ zoneFloor NOTIFY stateChanged)
+    Q_PROPERTY(qreal textHeight READ textHeight NOTIFY textHeightChanged)
+    Q_PROPERTY(qreal zoneFloor READ zoneFloor NOTIFY textHeightChanged)
     Q_PROPERTY(qreal zoneCap READ zoneCap NOTIFY stateChanged)
     Q_PROPERTY(qreal fadeHeight READ fadeHeight NOTIFY stateChanged)
 
@@ -156,6 +156,9 @@ public:
 Q_SIGNALS:
     void geometryChanged();
     void stateChanged();
+    // The live text alone changed (what else shows it changes only when it starts or empties).
+    void previewTextChanged();
+    void textHeightChanged();
 
 private:
     Phase phaseNow() const;
@@ -171,6 +174,7 @@ private:
     LevelSource level_;
     Phase lastPhase_ = Phase::idle;
     qreal textHeight_ = 0;
+    bool hadPreviewText_ = false;
     bool showStatusLabel_ = false;
     bool showConnectingLabel_ = false;
     Cancellable statusLabelTask_;

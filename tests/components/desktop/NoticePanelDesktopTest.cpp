@@ -5,6 +5,7 @@
 #include "foundation/UserDefaults.h"
 #include "notices/NotificationReporter.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
 #include "views/notices/NotificationManagerPresenter.h"
 
 #include <QDir>
@@ -34,6 +35,21 @@ NotificationEvent sample(int i) {
     return e;
 }
 
+// The visible items of that name in the panel, in the order they are drawn.
+std::vector<QQuickItem*> visibleItems(QQuickItem* in, const QString& name) {
+    std::vector<QQuickItem*> all;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->objectName() == name)
+            all.push_back(i);
+        for (QQuickItem* c : i->childItems())
+            walk(c);
+    };
+    walk(in);
+    return all;
+}
+
 } // namespace detail_NoticePanelDesktopTest
 
 TEST(NoticePanelDesktop, ShowsTopRightWithoutFocusAndGrabsLightAndDark) {
@@ -41,6 +57,9 @@ TEST(NoticePanelDesktop, ShowsTopRightWithoutFocusAndGrabsLightAndDark) {
     ZV_REQUIRE_DESKTOP();
     Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     NotificationReporter& reporter = app.noticeReporter();
+    // Launch ends with the dictation controller disabled (nobody is signed in), which empties the
+    // notice list: the notices come after it.
+    scheduler().advance(std::chrono::seconds(5));
     std::vector<NotificationEvent> events;
     for (int i = 0; i < 5; ++i) {
         NotificationEvent e = sample(i);
@@ -81,6 +100,102 @@ TEST(NoticePanelDesktop, ShowsTopRightWithoutFocusAndGrabsLightAndDark) {
             image.save(QDir(dir).filePath(QStringLiteral("NoticeStack-%1.png").arg(QLatin1String(mode)))));
     }
 
+    app.stop();
+}
+
+// Clicks reach the panel on the desktop although it never becomes key: a row brings its notice to
+// the front, a close button removes its notice, "+N weitere" opens the rest and one of them comes
+// to the front. Each state is grabbed to PNG.
+TEST(NoticePanelDesktop, RowsCloseButtonsAndTheOverflowMenuAnswerClicks) {
+    using namespace detail_NoticePanelDesktopTest;
+    ZV_REQUIRE_DESKTOP();
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    NotificationReporter& reporter = app.noticeReporter();
+    // Launch ends with the dictation controller disabled (nobody is signed in), which empties the
+    // notice list: the notices come after it.
+    scheduler().advance(std::chrono::seconds(5));
+    for (int i = 0; i < 5; ++i) {
+        reporter.report(NotificationEvent::make(NotificationRootCause::dictionaryLearned, NotificationSeverity::info,
+                                                NotificationLifecycle::terminal, NotificationUntilAction{},
+                                                ZVIcon::info, QStringLiteral("Hinweis %1").arg(i)));
+        scheduler().advance(std::chrono::seconds(1));
+    }
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("notice-panels"));
+    QDir().mkpath(dir);
+    // The panel now on screen, laid out; it is built anew after every click that changes the list.
+    auto shown = [&]() -> QQuickWindow* {
+        QQuickWindow* window = nullptr;
+        const bool ready = scheduler().pumpUntil([&] {
+            window = app.noticePresenter().panel();
+            if (!window || !window->isExposed())
+                return false;
+            const auto cards = visibleItems(window->contentItem(), QStringLiteral("noticeCard"));
+            return !cards.empty() && cards[0]->height() > 0 && window->height() >= cards[0]->height();
+        });
+        return ready ? window : nullptr;
+    };
+    auto items = [&](const QString& name) { return visibleItems(shown()->contentItem(), name); };
+    auto texts = [&](const QString& name) {
+        QStringList out;
+        for (QQuickItem* it : items(name))
+            out << it->property("text").toString();
+        return out;
+    };
+    auto cardTitle = [&] { return texts(QStringLiteral("noticeTitle")).value(0); };
+    auto overflowLabel = [&] {
+        const auto label = items(QStringLiteral("noticeOverflow"));
+        auto* text = label.empty() ? nullptr : label[0]->property("contentItem").value<QQuickItem*>();
+        return text ? text->property("text").toString() : QString();
+    };
+    auto click = [&](QQuickItem* item) {
+        QQuickWindow* window = item->window();
+        sendClick(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+        scheduler().settle();
+    };
+    auto grab = [&](const char* name) {
+        QQuickWindow* window = shown();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->grabWindow().save(QDir(dir).filePath(QLatin1String(name))));
+    };
+
+    // Five notices: the newest as the card, the next two as rows, two behind "+2 weitere".
+    ASSERT_TRUE(shown());
+    EXPECT_FALSE(shown()->isActive());
+    EXPECT_EQ(cardTitle(), QStringLiteral("Hinweis 4"));
+    EXPECT_EQ(items(QStringLiteral("noticeRow")).size(), 2u);
+    EXPECT_EQ(overflowLabel(), QStringLiteral("+2 weitere"));
+    grab("NoticeStack-five.png");
+
+    // A click on the first row brings "Hinweis 3" to the front.
+    click(items(QStringLiteral("noticeRowSelect")).at(0));
+    EXPECT_EQ(cardTitle(), QStringLiteral("Hinweis 3"));
+    EXPECT_FALSE(shown()->isActive());
+
+    // The card's close button removes it: four are left, one behind "+1 weitere".
+    click(items(QStringLiteral("noticeClose")).at(0));
+    EXPECT_EQ(reporter.events().size(), 4u);
+    EXPECT_EQ(cardTitle(), QStringLiteral("Hinweis 4"));
+    EXPECT_EQ(overflowLabel(), QStringLiteral("+1 weitere"));
+
+    // "+1 weitere" opens the list of the rest; choosing its notice brings it to the front.
+    const int closedHeight = shown()->height();
+    click(items(QStringLiteral("noticeOverflow")).at(0));
+    const auto hidden = items(QStringLiteral("noticeOverflowItem"));
+    ASSERT_EQ(hidden.size(), 1u);
+    // The panel grows downwards around the list and keeps its place at the top right.
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return shown()->height() > closedHeight; }));
+    grab("NoticeStack-overflow-open.png");
+    click(hidden[0]);
+    EXPECT_EQ(cardTitle(), QStringLiteral("Hinweis 0"));
+
+    // The close button of a row removes that row's notice only.
+    const auto closes = items(QStringLiteral("noticeClose"));
+    ASSERT_EQ(closes.size(), 3u);
+    click(closes[1]);
+    EXPECT_EQ(reporter.events().size(), 3u);
+    EXPECT_EQ(cardTitle(), QStringLiteral("Hinweis 0"));
+    EXPECT_TRUE(items(QStringLiteral("noticeOverflow")).empty());
+    grab("NoticeStack-after-clicks.png");
     app.stop();
 }
 

@@ -107,6 +107,11 @@ void FreedesktopNotifications::add(const NotificationRequest& request, std::func
         MainQueue::instance().async([finish] { finish(false); });
         return;
     }
+    // Kept off the screen: the server is not asked, and the request counts as added.
+    if (presents && !presents(request)) {
+        MainQueue::instance().async([finish] { finish(true); });
+        return;
+    }
     const QString identifier = request.identifier;
     // A repeated identifier replaces the earlier notification, as the identifier is ours.
     uint replaces = 0;

@@ -28,7 +28,8 @@ void SimNotifications::requestAuthorization(std::function<void(bool)> done) {
 void SimNotifications::add(const NotificationRequest& request, std::function<void(bool)> done) {
     added.push_back(request);
     const bool ok = !failAdds;
-    if (ok) {
+    // A notification kept off the screen is added all the same, and nothing is shown.
+    if (ok && (!presents || presents(request))) {
         removeDelivered({request.identifier});
         delivered.push_back(request);
     }

@@ -24,7 +24,7 @@ public:
 
     int statusReads = 0;
     int authorizationRequests = 0;
-    // Every request added, in order, and those still shown.
+    // Every request added, in order, and those shown and still there.
     std::vector<NotificationRequest> added;
     std::vector<NotificationRequest> delivered;
     bool isDelivered(const QString& identifier) const;

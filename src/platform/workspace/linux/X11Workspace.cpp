@@ -1,7 +1,13 @@
 #include "platform/workspace/linux/X11Workspace.h"
 
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
@@ -76,7 +82,9 @@ struct X11Workspace::Impl {
     }
 };
 
-X11Workspace::X11Workspace() : d(std::make_unique<Impl>()) {
+X11Workspace::X11Workspace() : X11Workspace(QDBusConnection::systemBus()) {}
+
+X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>()) {
     d->display = XOpenDisplay(nullptr);
     if (d->display) {
         d->active = XInternAtom(d->display, "_NET_ACTIVE_WINDOW", False);
@@ -92,25 +100,17 @@ X11Workspace::X11Workspace() : d(std::make_unique<Impl>()) {
         d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
         connect(d->notifier.get(), &QSocketNotifier::activated, this, &X11Workspace::onXEvents);
     }
-    QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected()) {
         system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
                        this, SLOT(onPrepareForSleep(bool)));
-        const QString session = QStringLiteral("/org/freedesktop/login1/session/auto");
-        system.connect(QStringLiteral("org.freedesktop.login1"), session,
-                       QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
-                       SLOT(onSessionLock()));
-        system.connect(QStringLiteral("org.freedesktop.login1"), session,
-                       QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"), this,
-                       SLOT(onSessionUnlock()));
-        system.connect(QStringLiteral("org.freedesktop.login1"), session,
-                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                       this, SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
+        followSession(system);
     }
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        session.connect(QString(), QStringLiteral("/org/freedesktop/ScreenSaver"),
+        // Only the screen saver that owns its name speaks for the screen: the bus delivers the
+        // signal from that name's owner alone, never from any other program on the bus.
+        session.connect(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
                         SLOT(onScreenSaverActive(bool)));
         session.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -118,6 +118,37 @@ X11Workspace::X11Workspace() : d(std::make_unique<Impl>()) {
                         QStringLiteral("PropertiesChanged"), this,
                         SLOT(onAccessibilityStatus(QString, QVariantMap, QStringList)));
     }
+}
+
+void X11Workspace::followSession(QDBusConnection system) {
+    using namespace std::chrono_literals;
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
+    m << QStringLiteral("auto");
+    // Bounded by the scheduler; Qt's own time-out is a backstop twice as long.
+    auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(m, 10000), this);
+    const Cancellable timeout = Scheduler::current().after(
+        MainQueue::instance(), 5s, [w = QPointer<QDBusPendingCallWatcher>(watcher)] {
+            if (w)
+                w->deleteLater();
+        });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, system, timeout](QDBusPendingCallWatcher* w) {
+        timeout.cancel();
+        w->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *w;
+        if (reply.isError())
+            return;
+        const QString session = reply.value().path();
+        QDBusConnection bus = system;
+        bus.connect(QStringLiteral("org.freedesktop.login1"), session, QStringLiteral("org.freedesktop.login1.Session"),
+                    QStringLiteral("Lock"), this, SLOT(onSessionLock()));
+        bus.connect(QStringLiteral("org.freedesktop.login1"), session, QStringLiteral("org.freedesktop.login1.Session"),
+                    QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
+        bus.connect(QStringLiteral("org.freedesktop.login1"), session,
+                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
+    });
 }
 
 X11Workspace::~X11Workspace() {

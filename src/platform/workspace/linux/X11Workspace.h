@@ -6,6 +6,8 @@
 #include "platform/process/linux/ProcProcessTable.h"
 #include "platform/workspace/Workspace.h"
 
+#include <QDBusConnection>
+
 #include <mutex>
 
 namespace zv {
@@ -14,6 +16,8 @@ class X11Workspace final : public Workspace {
     Q_OBJECT
 public:
     X11Workspace();
+    // `system` is where logind answers (the system bus, or a test's own).
+    explicit X11Workspace(QDBusConnection system);
     ~X11Workspace() override;
 
     std::optional<RunningApplication> frontmostApplication() override;
@@ -35,6 +39,10 @@ private Q_SLOTS:
     void onXEvents();
 
 private:
+    // Follows the lock, unlock and activity of the session this program runs in, once logind has
+    // named that session's object (its signals come from there, never from an alias).
+    void followSession(QDBusConnection system);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     ProcProcessTable processes_;
