@@ -22,8 +22,8 @@
 
 namespace zv::detail_ComponentsBench {
 
-using zv::bench::percentile;
 using zv::bench::millisecondsSince;
+using zv::bench::percentile;
 
 QByteArray windowWith(const QString& items) {
     return QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
@@ -56,16 +56,23 @@ QByteArray plainWindow() {
     return windowWith(items);
 }
 
+// The window's document, compiled once: what is timed is building its objects, not reading
+// its text.
+std::unique_ptr<QQmlComponent> compiled(QQmlEngine& engine, const QByteArray& source, const QString& name) {
+    auto component = std::make_unique<QQmlComponent>(&engine);
+    component->setData(source, QUrl(QStringLiteral("qrc:/bench/%1.qml").arg(name)));
+    if (!component->isReady())
+        qFatal("components_bench: %s", qPrintable(component->errorString()));
+    return component;
+}
+
 // Builds the window, lays it out and draws its first frame.
-double buildAndDraw(QQmlEngine& engine, const QByteArray& source) {
+double buildAndDraw(QQmlComponent& component) {
     const auto start = std::chrono::steady_clock::now();
-    QQmlComponent component(&engine);
-    component.setData(source, QUrl(QStringLiteral("qrc:/bench/Window.qml")));
-    std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
+    std::unique_ptr<QObject> object(component.create());
     auto* window = qobject_cast<QQuickWindow*>(object.get());
-    if (!window) {
+    if (!window)
         qFatal("components_bench: %s", qPrintable(component.errorString()));
-    }
     window->show();
     const QImage frame = window->grabWindow();
     benchmark::DoNotOptimize(frame.constBits());
@@ -76,18 +83,18 @@ void MixedComponentsAgainstPlainText(benchmark::State& state) {
     interfaceFontFamily();
     QQmlEngine engine;
     setUpQmlEngine(engine);
-    const QByteArray mixed = mixedWindow();
-    const QByteArray plain = plainWindow();
+    const auto mixed = compiled(engine, mixedWindow(), QStringLiteral("Mixed"));
+    const auto plain = compiled(engine, plainWindow(), QStringLiteral("Plain"));
     std::vector<double> mixedTimes, plainTimes;
-    // The first build of each compiles its types; it is not counted.
-    buildAndDraw(engine, mixed);
-    buildAndDraw(engine, plain);
+    // The first build of each loads the types it uses and their pictures; it is not counted.
+    buildAndDraw(*mixed);
+    buildAndDraw(*plain);
     for (auto _ : state) {
         mixedTimes.clear();
         plainTimes.clear();
         for (int i = 0; i < 15; ++i) {
-            mixedTimes.push_back(buildAndDraw(engine, mixed));
-            plainTimes.push_back(buildAndDraw(engine, plain));
+            mixedTimes.push_back(buildAndDraw(*mixed));
+            plainTimes.push_back(buildAndDraw(*plain));
             QCoreApplication::processEvents();
         }
     }

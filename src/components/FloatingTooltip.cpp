@@ -41,11 +41,18 @@ QPointF floatingTooltipOrigin(const QRectF& anchor, const QSizeF& size, const QR
 }
 
 FloatingTooltipWindow::FloatingTooltipWindow(QQmlEngine& engine)
-    : panel_(std::make_unique<SchwebePanel>()), pointer_([] { return QCursor::pos(); }) {
+    : panel_(std::make_unique<SchwebePanel>()), engine_(&engine), pointer_([] { return QCursor::pos(); }) {
     panel_->setObjectName(QStringLiteral("FloatingTooltip"));
     panel_->setFlags(SchwebePanel::kFlags | Qt::ToolTip | Qt::WindowTransparentForInput);
     panel_->setNeverKey(true);
-    QQmlComponent component(&engine);
+}
+
+QQuickItem* FloatingTooltipWindow::bubble() {
+    if (bubble_ || !engine_)
+        return bubble_;
+    // Made with the first tooltip: a document read at start would wait for the engine's loader
+    // while it still loads the main window.
+    QQmlComponent component(engine_);
     component.setData("import ZelvanVoice.Components\nZVTooltipBubble { ground: ZVTooltipBubble.Dunkel }\n",
                       QUrl(QStringLiteral("qrc:/zv/FloatingTooltipBubble.qml")));
     bubble_ = qobject_cast<QQuickItem*>(component.create());
@@ -54,6 +61,7 @@ FloatingTooltipWindow::FloatingTooltipWindow(QQmlEngine& engine)
         bubble_->setParent(panel_->contentItem());
         bubble_->setParentItem(panel_->contentItem());
     }
+    return bubble_;
 }
 
 FloatingTooltipWindow::~FloatingTooltipWindow() {
@@ -80,7 +88,7 @@ QString FloatingTooltipWindow::text() const {
 }
 
 void FloatingTooltipWindow::show(const QString& text, FloatingTooltipAnchor* anchor) {
-    if (!anchor || !bubble_)
+    if (!anchor || !bubble())
         return;
     QQuickWindow* window = anchor->window();
     if (!window || !window->isVisible() || window->visibility() == QWindow::Minimized)

@@ -37,7 +37,8 @@ public:
     static constexpr double kWatchSlack = 2;
     static constexpr Duration kWatchInterval = std::chrono::milliseconds(200);
 
-    // Makes the hidden panel with its bubble from the Components module of `engine`.
+    // Makes the hidden panel; its bubble comes from the Components module of `engine` when the
+    // first tooltip shows.
     explicit FloatingTooltipWindow(QQmlEngine& engine);
     ~FloatingTooltipWindow() override;
 
@@ -60,8 +61,10 @@ public:
 private:
     void startWatch();
     void tick();
+    QQuickItem* bubble();
 
     std::unique_ptr<SchwebePanel> panel_;
+    QPointer<QQmlEngine> engine_;
     QQuickItem* bubble_ = nullptr;
     QPointer<FloatingTooltipAnchor> owner_;
     Cancellable watch_;

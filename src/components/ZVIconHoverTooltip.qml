@@ -10,6 +10,9 @@ Item {
     property string text
     // The view raised while the bubble shows; by default the one it is put in.
     property Item raises: null
+    // Set by a control that follows the pointer itself: the rest counts while `hoveredBy` holds.
+    property bool external: false
+    property bool hoveredBy: false
     readonly property bool showing: timing.showTip
 
     anchors.fill: parent
@@ -17,7 +20,7 @@ Item {
     ZVHoverTip {
         id: timing
 
-        hovered: hover.hovered
+        hovered: tip.external ? tip.hoveredBy : hover.hovered
         paused: ZVEnv.hoverPause
         onShowTipChanged: {
             if (timing.showTip)
@@ -30,6 +33,8 @@ Item {
 
     HoverHandler {
         id: hover
+
+        enabled: !tip.external
     }
 
     Loader {

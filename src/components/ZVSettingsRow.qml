@@ -20,42 +20,48 @@ Item {
     readonly property bool columned: root.controlColumnWidth >= 0
     // Title, a flexible space of at least 16 with 24 on each side, control.
     readonly property real titleWidth: Math.max(0, root.width - 24 - controlSlot.width - 64)
-    readonly property real contentHeight: Math.max(titleBlock.height, controlSlot.height)
+    readonly property real contentHeight: Math.max(root.titleBlockHeight, controlSlot.height)
+    // Title over subtitle, 4 apart; with a column, a one-line title sits centred in the top 39.
+    readonly property real titleColumnHeight: titleLine.implicitHeight
+                                              + (subtitleText.visible ? 4 + subtitleText.height : 0)
+    readonly property real titleBlockHeight: Math.max(root.columned ? 39 : 0, root.titleColumnHeight)
+    readonly property real titleBlockY: root.columned ? (root.height - root.contentHeight) / 2
+                                                      : (root.height - root.titleBlockHeight) / 2
+    readonly property real titleColumnY: root.titleBlockY + root.centred(root.titleBlockHeight,
+                                                                         root.titleColumnHeight)
 
-    implicitWidth: titleColumn.implicitWidth + controlSlot.width + 24 + 64
+    // Where a vertical-centre anchor puts an item of height `inner` in one of height `outer`: an
+    // odd whole height counts half a point more.
+    function centred(outer: real, inner: real): real {
+        const half = h => Math.trunc(h) % 2 ? (h + 1) / 2 : h / 2;
+        return half(outer) - half(inner);
+    }
+
+    implicitWidth: Math.max(titleLine.implicitWidth, subtitleText.visible ? subtitleText.width : 0)
+                   + controlSlot.width + 24 + 64
     implicitHeight: Math.max(48, root.contentHeight + 8)
 
-    Item {
-        id: titleBlock
+    ZVMarkedRowTitle {
+        id: titleLine
 
         x: 12
-        y: root.columned ? (root.height - root.contentHeight) / 2 : (root.height - height) / 2
-        width: root.titleWidth
-        // With a column, a one-line title sits centred in the top 39.
-        height: Math.max(root.columned ? 39 : 0, titleColumn.implicitHeight)
+        y: root.titleColumnY
+        title: root.title
+        marks: root.marks
+        setting: root.setting
+        deviates: root.deviates
+    }
 
-        Column {
-            id: titleColumn
+    ZVText {
+        id: subtitleText
 
-            width: parent.width
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-
-            ZVMarkedRowTitle {
-                title: root.title
-                marks: root.marks
-                setting: root.setting
-                deviates: root.deviates
-            }
-
-            ZVText {
-                visible: root.subtitle !== ""
-                width: Math.min(600, parent.width)
-                textStyle: ZVTextStyles.note
-                text: root.subtitle
-                wrapMode: Text.Wrap
-            }
-        }
+        visible: root.subtitle !== ""
+        x: 12
+        y: root.titleColumnY + titleLine.implicitHeight + 4
+        width: Math.min(600, root.titleWidth)
+        textStyle: ZVTextStyles.note
+        text: root.subtitle
+        wrapMode: Text.Wrap
     }
 
     Item {
@@ -63,7 +69,7 @@ Item {
 
         anchors.right: parent.right
         anchors.rightMargin: 12
-        y: root.columned ? titleBlock.y : (root.height - height) / 2
+        y: root.columned ? root.titleBlockY : (root.height - height) / 2
         width: root.columned ? root.controlColumnWidth : childrenRect.width
         height: childrenRect.height
     }

@@ -90,7 +90,7 @@ Item {
 
         visible: !chip.isAddChip
         height: 30
-        implicitWidth: regularRow.implicitWidth + 10 + (chip.removable ? 6 : 10)
+        implicitWidth: 10 + label.implicitWidth + (chip.removable ? 6 + 18 + 6 : 10)
 
         ZVMaterial {
             anchors.fill: parent
@@ -99,49 +99,27 @@ Item {
             radius: 8
         }
 
-        Row {
-            id: regularRow
+        ZVText {
+            id: label
 
             x: 10
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            textStyle: ZVTextStyles.label
+            text: chip.label
+        }
 
-            ZVText {
-                anchors.verticalCenter: parent.verticalCenter
-                textStyle: ZVTextStyles.label
-                text: chip.label
-            }
-
-            ZVPlainButton {
-                id: removeButton
-
-                objectName: "removeChip"
-                visible: chip.removable
-                anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: 18
-                implicitHeight: 18
-                Accessible.name: chip.removalTooltip
-                onClicked: chip.removeClicked()
-
-                ZVHoverCursor {
-                }
-
-                Item {
-                    anchors.fill: parent
-
-                    ZVIconView {
-                        anchors.centerIn: parent
-                        icon: "zv-x"
-                        size: 12
-                        color: removeButton.hovered ? ZVEnv.palette.zvTextPrimary
-                                                    : ZVEnv.palette.zvTextSecondary
-                    }
-                }
-
-                ZVIconHoverTooltip {
-                    text: chip.removalTooltip
-                }
-            }
+        ZVIconButton {
+            objectName: "removeChip"
+            visible: chip.removable
+            x: label.x + label.implicitWidth + 6
+            anchors.verticalCenter: parent.verticalCenter
+            size: 18
+            glyphSize: 12
+            washed: false
+            strongOnHover: true
+            iconName: "zv-x"
+            tooltip: chip.removalTooltip
+            onActivated: chip.removeClicked()
         }
     }
 }
