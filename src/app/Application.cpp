@@ -638,8 +638,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
             {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
     if (viewFile == QLatin1String("main/AnnouncementBannerView.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))}};
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(announcementBanner_.get()))}};
     if (viewFile == QLatin1String("main/DictationModePage.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},

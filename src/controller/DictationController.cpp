@@ -18,8 +18,8 @@ DictationController::DictationController() {
     state_.steps.live = state_.live.get();
     state_.starter = std::make_unique<DictationStarter>(context_, current_, state_.steps, *state_.live,
                                                         startNeeds_, startNeeds_);
-    state_.admission =
-        std::make_unique<DictationAdmission>(context_, current_, state_.steps, *state_.starter, admissionNeeds_);
+    state_.admission = std::make_unique<DictationAdmission>(context_, current_, state_.steps, *state_.starter,
+                                                            admissionNeeds_);
     QObject::connect(state_.anchoring.get(), &FieldAnchoring::fieldAnchorChanged, this,
                      &DictationController::fieldAnchorChanged);
     state_.returnHold = std::make_unique<ReturnHoldWindow>(context_, current_, deliveryProbe_);

@@ -95,8 +95,8 @@
 #include "controller/ControllerSteps.h"
 #include "controller/ControllerTypes.h"
 #include "controller/CurrentDictation.h"
-#include "controller/DictationDelivery.h"
 #include "controller/DictationAdmission.h"
+#include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
 #include "controller/DictationStarter.h"
 #include "controller/DictationTriggers.h"
@@ -366,7 +366,6 @@ public:
     // Agent mode's text callback of the running capture.
     std::function<void(const QString&)> agentCaptureOnText;
 
-
     // Indicators, observers and teardown.
     std::int64_t agentCaptureGeneration = 0;
     bool agentPromptLiftedMute = false;
@@ -565,7 +564,9 @@ public:
     // The module of a running setup practice: while set and the application is active, a
     // dictation that starts uses that module's specialty language.
     const std::optional<QString>& practiceModuleSlug() const { return state_.current.practiceModuleSlug; }
-    void setPracticeModuleSlug(std::optional<QString> slug) { state_.current.practiceModuleSlug = std::move(slug); }
+    void setPracticeModuleSlug(std::optional<QString> slug) {
+        state_.current.practiceModuleSlug = std::move(slug);
+    }
     // The audio warm-up before the first dictation, once per run whoever asks first.
     void warmUpAudioOnce();
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
@@ -595,7 +596,6 @@ public:
     void resumeAgentCaptureAfterPrompt(std::function<void()> done);
     void onAgentCaptureFirstFrame(std::function<void()> callback);
     void onAgentCaptureFailure(std::function<void()> callback);
-
 
 private:
     double wallSeconds() const;
@@ -657,7 +657,8 @@ private:
         }
         void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
                             std::optional<QString> contextKey) override {
-            controller.admission().runStartChecks(requireAccessibility, std::move(reject), member, std::move(contextKey));
+            controller.admission().runStartChecks(requireAccessibility, std::move(reject), member,
+                                                  std::move(contextKey));
         }
         void abortConnectingStart(const std::shared_ptr<DictationSession>& session) override {
             controller.admission().abortConnectingStart(session);
@@ -672,7 +673,9 @@ private:
         bool upgradeToAssistant() override {
             return controller.upgradeRunningDictationToAssistant().has_value();
         }
-        std::optional<QString> resolveContextKey() override { return controller.admission().resolveContextKey(); }
+        std::optional<QString> resolveContextKey() override {
+            return controller.admission().resolveContextKey();
+        }
         void displaceAgentCapture() override { controller.displaceAgentCapture(); }
         bool signedIn() const override { return controller.context_.signedIn(); }
         bool onboardingAllows() const override { return controller.admission().onboardingAllows(); }
@@ -780,7 +783,9 @@ private:
         void countAssistantResult() override { controller.incrementAssistantResultTick(); }
         void showLivePill() override { controller.showLivePill(); }
         void hideLivePill() override { controller.hideLivePill(); }
-        EditCommandContext editCommandContext() override { return controller.liveDriver().editCommandContext(); }
+        EditCommandContext editCommandContext() override {
+            return controller.liveDriver().editCommandContext();
+        }
         TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
                                             std::optional<TargetApplication> app,
                                             std::function<bool()> targetCheck,
@@ -816,7 +821,9 @@ private:
         explicit WatchNeeds(DictationController& owner) : controller(owner) {}
         void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
         void endKeyDictation() override { controller.handleHoldKeyRelease(false); }
-        void networkAvailabilityChanged(bool online) override { controller.handleNetworkAvailability(online); }
+        void networkAvailabilityChanged(bool online) override {
+            controller.handleNetworkAvailability(online);
+        }
         DictationController& controller;
     };
     WatchNeeds watchNeeds_{*this};

@@ -67,8 +67,8 @@ void DictationController::handleDiscardKey(std::int64_t token) {
         return;
     if (translationRestartPending())
         return;
-    const bool typed = current_.panelLiveDelivered ||
-                       (current_.outputMode == DictationOutputMode::direct && liveDriver().coordinatorTyped());
+    const bool typed = current_.panelLiveDelivered || (current_.outputMode == DictationOutputMode::direct &&
+                                                       liveDriver().coordinatorTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels->hideRecorder();

@@ -32,7 +32,8 @@ NativeNotificationEscalator::NativeNotificationEscalator(std::shared_ptr<Notific
     if (centre_) {
         connect(centre_.get(), &Notifications::clicked, this, &NativeNotificationEscalator::handleClick);
         // Gone, the escalator shows agent items and keeps the others off the screen.
-        centre_->presents = [self = QPointer<NativeNotificationEscalator>(this)](const NotificationRequest& r) {
+        centre_->presents = [self =
+                                 QPointer<NativeNotificationEscalator>(this)](const NotificationRequest& r) {
             if (!self)
                 return r.category == QLatin1String("agent");
             return !self->programInFront() || self->presentsWhileFrontmost(r.category);

@@ -69,7 +69,9 @@ TEST_F(FreedesktopNotificationsTest, PostingIsAllowedWhileTheServiceNameHasAnOwn
 TEST_F(FreedesktopNotificationsTest, ANotificationKeptOffTheScreenNeverReachesTheService) {
     startService();
     auto notifications = std::make_shared<FreedesktopNotifications>(QDBusConnection::sessionBus());
-    notifications->presents = [](const NotificationRequest& r) { return r.category == QLatin1String("agent"); };
+    notifications->presents = [](const NotificationRequest& r) {
+        return r.category == QLatin1String("agent");
+    };
     std::vector<bool> outcomes;
     NotificationRequest kept;
     kept.identifier = QStringLiteral("A");

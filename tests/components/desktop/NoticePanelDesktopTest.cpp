@@ -115,9 +115,10 @@ TEST(NoticePanelDesktop, RowsCloseButtonsAndTheOverflowMenuAnswerClicks) {
     // notice list: the notices come after it.
     scheduler().advance(std::chrono::seconds(5));
     for (int i = 0; i < 5; ++i) {
-        reporter.report(NotificationEvent::make(NotificationRootCause::dictionaryLearned, NotificationSeverity::info,
-                                                NotificationLifecycle::terminal, NotificationUntilAction{},
-                                                ZVIcon::info, QStringLiteral("Hinweis %1").arg(i)));
+        reporter.report(NotificationEvent::make(NotificationRootCause::dictionaryLearned,
+                                                NotificationSeverity::info, NotificationLifecycle::terminal,
+                                                NotificationUntilAction{}, ZVIcon::info,
+                                                QStringLiteral("Hinweis %1").arg(i)));
         scheduler().advance(std::chrono::seconds(1));
     }
     const QString dir = QDir(binaryDir()).filePath(QStringLiteral("notice-panels"));

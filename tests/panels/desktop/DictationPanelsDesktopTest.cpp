@@ -124,9 +124,11 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
     EXPECT_DOUBLE_EQ(recorder.viewModel().pillWidth(), 186 * 2); // no notch on this screen
     grab(panel, QStringLiteral("recorder-livetext"));
     // Words that keep arriving re-lay the live text without its height feeding back into it.
-    for (const QString& more : {QStringLiteral(" Bitte"), QStringLiteral(" melden"), QStringLiteral(" Sie sich.")}) {
+    for (const QString& more :
+         {QStringLiteral(" Bitte"), QStringLiteral(" melden"), QStringLiteral(" Sie sich.")}) {
         session->setPreviewText(session->previewText() + more);
-        ASSERT_TRUE(until([&] { return item(panel, "liveText")->property("text").toString() == session->previewText(); }));
+        ASSERT_TRUE(until(
+            [&] { return item(panel, "liveText")->property("text").toString() == session->previewText(); }));
     }
     EXPECT_FALSE(logs().containsAnywhere(QStringLiteral("Binding loop")));
 

@@ -5,13 +5,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QPointer>
-#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <X11/Xatom.h>
@@ -110,7 +110,8 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
     if (session.isConnected()) {
         // Only the screen saver that owns its name speaks for the screen: the bus delivers the
         // signal from that name's owner alone, never from any other program on the bus.
-        session.connect(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+        session.connect(QStringLiteral("org.freedesktop.ScreenSaver"),
+                        QStringLiteral("/org/freedesktop/ScreenSaver"),
                         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
                         SLOT(onScreenSaverActive(bool)));
         session.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -128,27 +129,31 @@ void X11Workspace::followSession(QDBusConnection system) {
     m << QStringLiteral("auto");
     // Bounded by the scheduler; Qt's own time-out is a backstop twice as long.
     auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(m, 10000), this);
-    const Cancellable timeout = Scheduler::current().after(
-        MainQueue::instance(), 5s, [w = QPointer<QDBusPendingCallWatcher>(watcher)] {
-            if (w)
+    const Cancellable timeout = Scheduler::current().after(MainQueue::instance(), 5s,
+                                                           [w = QPointer<QDBusPendingCallWatcher>(watcher)] {
+                                                               if (w)
+                                                                   w->deleteLater();
+                                                           });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, system, timeout](QDBusPendingCallWatcher* w) {
+                timeout.cancel();
                 w->deleteLater();
-        });
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, system, timeout](QDBusPendingCallWatcher* w) {
-        timeout.cancel();
-        w->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError())
-            return;
-        const QString session = reply.value().path();
-        QDBusConnection bus = system;
-        bus.connect(QStringLiteral("org.freedesktop.login1"), session, QStringLiteral("org.freedesktop.login1.Session"),
-                    QStringLiteral("Lock"), this, SLOT(onSessionLock()));
-        bus.connect(QStringLiteral("org.freedesktop.login1"), session, QStringLiteral("org.freedesktop.login1.Session"),
-                    QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
-        bus.connect(QStringLiteral("org.freedesktop.login1"), session,
-                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
-                    SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
-    });
+                const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                if (reply.isError())
+                    return;
+                const QString session = reply.value().path();
+                QDBusConnection bus = system;
+                bus.connect(QStringLiteral("org.freedesktop.login1"), session,
+                            QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
+                            SLOT(onSessionLock()));
+                bus.connect(QStringLiteral("org.freedesktop.login1"), session,
+                            QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"), this,
+                            SLOT(onSessionUnlock()));
+                bus.connect(QStringLiteral("org.freedesktop.login1"), session,
+                            QStringLiteral("org.freedesktop.DBus.Properties"),
+                            QStringLiteral("PropertiesChanged"), this,
+                            SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
+            });
 }
 
 X11Workspace::~X11Workspace() {
