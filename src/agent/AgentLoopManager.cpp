@@ -762,6 +762,14 @@ void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
     });
 }
 
+void AgentLoopManager::integrationEntfernenNachAbschalten() {
+    letzterZustand_ = false;
+    wennUmschaltungFertig([self = QPointer<AgentLoopManager>(this)] {
+        if (self)
+            self->integrationEntfernen();
+    });
+}
+
 Task<void> AgentLoopManager::integrationenAbmelden(std::function<void()> fertig) {
     AgentIntegrations& m = *integrations_;
     co_await m.codex().entfernen();
@@ -995,7 +1003,8 @@ void AgentLoopManager::fristTimerStarten() {
 }
 
 Cancellable AgentLoopManager::sekundenTakt(void (AgentLoopManager::*pruefen)()) {
-    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1), std::chrono::milliseconds(100),
+    return Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
+                                      std::chrono::milliseconds(100),
                                       [self = QPointer<AgentLoopManager>(this), pruefen] {
                                           if (self)
                                               (self.data()->*pruefen)();

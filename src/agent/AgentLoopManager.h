@@ -189,6 +189,9 @@ public:
     // unregistered and, once none is installed, the agent support folder is cleared. `fertig` runs
     // at the end.
     void integrationEntfernen(std::function<void()> fertig = {});
+    // The settings page's removal, after it switched the agent mode off: the switch counts as
+    // applied, and the removal runs behind any mode change already under way.
+    void integrationEntfernenNachAbschalten();
     // One telemetry event per integration whose status is a failure with a reason.
     void integrationsFehlerMelden();
     bool entfernenLaeuft() const { return entfernenLaeuft_; }
@@ -356,8 +359,8 @@ private:
     void antwortErgebnis(const QUuid& itemId, const QString& text, const std::optional<QString>& adapter,
                          bool ok, const std::function<void(bool)>& fertig);
     void nonceGedaechtnisKuerzen();
-    // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the adapter
-    // the result is counted under.
+    // Counts the attempt when asked, clears the item's last failure and marks it as sending; returns the
+    // adapter the result is counted under.
     std::optional<QString> zustellungBeginnen(const AgentInboxItem& item, bool zaehlen);
     void zustellungAbschliessen(std::function<bool()> senden, const QUuid& itemId, const QString& text,
                                 const std::optional<QString>& adapter, TelemetryEvent::AgentReplyPath weg,

@@ -23,24 +23,24 @@
 #include "views/CommandReferenceModel.h"
 #include "views/ComponentGalleryModel.h"
 #include "views/DictionaryPageModel.h"
-#include "views/start/HeroModel.h"
-#include "views/start/StartPageModel.h"
 #include "views/LiveTranslationModel.h"
 #include "views/MainWindowModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
-#include "views/onboarding/OnboardingFlowModel.h"
-#include "views/onboarding/OwnerFeaturesModel.h"
-#include "views/onboarding/PermissionsStepModel.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
-#include "views/settings/SettingsViewModels.h"
+#include "views/onboarding/OnboardingFlowModel.h"
+#include "views/onboarding/OwnerFeaturesModel.h"
+#include "views/onboarding/PermissionsStepModel.h"
 #include "views/settings/ModuleSettingsModel.h"
+#include "views/settings/SettingsViewModels.h"
+#include "views/start/HeroModel.h"
+#include "views/start/StartPageModel.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -561,6 +561,19 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                     {QStringLiteral("marks"), object(views.marks())}};
         if (viewFile == QLatin1String("settings/AudioEingangPage.qml"))
             return {{QStringLiteral("model"), object(views.audioInput())}};
+        if (viewFile == QLatin1String("settings/TesterPage.qml"))
+            return {{QStringLiteral("model"), object(views.tester())},
+                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/TesterSwitchRow.qml") ||
+            viewFile == QLatin1String("settings/FreisprechSondeKarte.qml"))
+            return {{QStringLiteral("model"), object(views.tester())}};
+        if (viewFile == QLatin1String("settings/AgentModusPage.qml"))
+            return {{QStringLiteral("model"), object(views.agent())},
+                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/AgentSwitchRow.qml"))
+            return {{QStringLiteral("model"), object(views.agent())}};
     }
     if (viewFile.startsWith(QLatin1String("settings/")) && moduleViews_) {
         const auto pickers = QVariant::fromValue(static_cast<QObject*>(moduleViews_->first()));

@@ -66,6 +66,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.statusItem = makeStatusItem(resolve("STATUSITEM"));
     p.activation = makeActivation(resolve("ACTIVATION"));
     p.notifications = makeNotifications(resolve("NOTIFICATIONS"));
+    p.onDeviceRecognizer = makeOnDeviceRecognizer(resolve("SPEECH"));
     return p;
 }
 

@@ -50,6 +50,7 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
+#include "platform/speech/OnDeviceRecognizer.h"
 #include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
 #include "platform/updates/SoftwareUpdate.h"
@@ -93,6 +94,7 @@ inline constexpr const char* kPlatformFacilities[] = {
     "STATUSITEM",
     "ACTIVATION",
     "NOTIFICATIONS",
+    "SPEECH",
 };
 // clang-format on
 
@@ -142,6 +144,8 @@ struct Platform {
     std::unique_ptr<Activation> activation;
     // The desktop's notification centre.
     std::shared_ptr<Notifications> notifications;
+    // Speech recognition on this machine only.
+    std::shared_ptr<OnDeviceRecognizer> onDeviceRecognizer;
 };
 
 // Every facility with the same choice.

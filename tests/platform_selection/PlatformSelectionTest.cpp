@@ -80,6 +80,9 @@
 #include "platform/safari/UnavailableSafari.h"
 #include "platform/safari/linux/LinuxSafariServices.h"
 #include "platform/safari/sim/SimSafariServices.h"
+#include "platform/speech/UnavailableOnDeviceRecognizer.h"
+#include "platform/speech/linux/LinuxOnDeviceRecognizer.h"
+#include "platform/speech/sim/SimOnDeviceRecognizer.h"
 #include "platform/statusitem/UnavailableStatusItem.h"
 #include "platform/statusitem/qt/QtStatusItem.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
@@ -183,6 +186,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"NOTIFICATIONS",
          pick(is<FreedesktopNotifications>(p.notifications), is<sim::SimNotifications>(p.notifications),
               is<UnavailableNotifications>(p.notifications))},
+        {"SPEECH", pick(is<LinuxOnDeviceRecognizer>(p.onDeviceRecognizer),
+                        is<sim::SimOnDeviceRecognizer>(p.onDeviceRecognizer),
+                        is<UnavailableOnDeviceRecognizer>(p.onDeviceRecognizer))},
     };
 }
 
