@@ -74,6 +74,8 @@ TEST_F(SondeFixture, RunListensReadsAloudAndReportsHitsAndDevices) {
     EXPECT_EQ(erkenner->startedLocales(), std::vector<QString>{QStringLiteral("de-DE")});
 
     test::scheduler().advance(1s);
+    const auto engine = aufnahme->lastEngine();
+    ASSERT_TRUE(engine);
     ASSERT_EQ(vorgelesen.size(), 1);
     EXPECT_EQ(vorgelesen.front(), FreisprechSonde::testText());
     EXPECT_GT(erkenner->lastTask()->frames(), 0u) << "the microphone feeds the recogniser";
@@ -88,7 +90,7 @@ TEST_F(SondeFixture, RunListensReadsAloudAndReportsHitsAndDevices) {
 
     EXPECT_FALSE(sonde->laeuft());
     EXPECT_TRUE(erkenner->lastTask()->cancelled());
-    EXPECT_FALSE(aufnahme->lastEngine()->running());
+    EXPECT_FALSE(engine->running());
     EXPECT_EQ(gestoppt, 1);
     const QStringList expected{
         QStringLiteral("On-Device-Erkennung: verfügbar"),

@@ -8,7 +8,7 @@ Column {
     id: card
 
     required property TesterPageModel model
-    property FreisprechSonde sonde: null
+    property var sonde: null
 
     spacing: 6
     Component.onCompleted: card.sonde = card.model.makeProbe(card)
