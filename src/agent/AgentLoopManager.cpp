@@ -770,6 +770,14 @@ void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
     });
 }
 
+void AgentLoopManager::integrationEntfernenNachAbschalten() {
+    letzterZustand_ = false;
+    wennUmschaltungFertig([self = QPointer<AgentLoopManager>(this)] {
+        if (self)
+            self->integrationEntfernen();
+    });
+}
+
 Task<void> AgentLoopManager::integrationenAbmelden(std::function<void()> fertig) {
     AgentIntegrations& m = *integrations_;
     co_await m.codex().entfernen();

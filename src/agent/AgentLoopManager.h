@@ -192,6 +192,9 @@ public:
     // unregistered and, once none is installed, the agent support folder is cleared. `fertig` runs
     // at the end.
     void integrationEntfernen(std::function<void()> fertig = {});
+    // The settings page's removal, after it switched the agent mode off: the switch counts as
+    // applied, and the removal runs behind any mode change already under way.
+    void integrationEntfernenNachAbschalten();
     // One telemetry event per integration whose status is a failure with a reason.
     void integrationsFehlerMelden();
     bool entfernenLaeuft() const { return entfernenLaeuft_; }

@@ -574,6 +574,19 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
                     {QStringLiteral("marks"), object(views.marks())}};
         if (viewFile == QLatin1String("settings/AudioEingangPage.qml"))
             return {{QStringLiteral("model"), object(views.audioInput())}};
+        if (viewFile == QLatin1String("settings/TesterPage.qml"))
+            return {{QStringLiteral("model"), object(views.tester())},
+                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/TesterSwitchRow.qml") ||
+            viewFile == QLatin1String("settings/FreisprechSondeKarte.qml"))
+            return {{QStringLiteral("model"), object(views.tester())}};
+        if (viewFile == QLatin1String("settings/AgentModusPage.qml"))
+            return {{QStringLiteral("model"), object(views.agent())},
+                    {QStringLiteral("shortcuts"), object(views.shortcuts())},
+                    {QStringLiteral("marks"), object(views.marks())}};
+        if (viewFile == QLatin1String("settings/AgentSwitchRow.qml"))
+            return {{QStringLiteral("model"), object(views.agent())}};
     }
     if (viewFile.startsWith(QLatin1String("settings/")) && moduleViews_) {
         const auto pickers = QVariant::fromValue(static_cast<QObject*>(moduleViews_->first()));

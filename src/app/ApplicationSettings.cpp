@@ -7,13 +7,22 @@
 #include "audio/AudioInputDevices.h"
 #include "audio/Tones.h"
 #include "components/Appearance.h"
+#include "components/Links.h"
 #include "components/SettingMarks.h"
 #include "controller/DictationController.h"
+#include "diagnostics/DiagnosticsExport.h"
+#include "diagnostics/FreisprechSonde.h"
+#include "diagnostics/ZVDiag.h"
+#include "foundation/AppInfo.h"
 #include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
+#include "models/Language.h"
+#include "models/WebSite.h"
+#include "platform/audio/SoundServer.h"
 #include "shell/AppDelegate.h"
 #include "shell/PrivacyPanes.h"
 #include "stores/SettingsKeys.h"
+#include "stores/SettingsStore.h"
 #include "views/settings/SettingsViewModels.h"
 
 #include <QGuiApplication>
@@ -26,6 +35,18 @@ void Application::startSettingsViews() {
     layerHooks.showFeedback = [this] {
         if (forms_)
             forms_->showFeedback(FeedbackContext::Settings);
+    };
+    // The support page on the web site, with this version and the system's; an address only from
+    // the https base setting, opened through the one link handler.
+    layerHooks.openSupportPage = [this] {
+        const AppInfo& info = AppInfo::current();
+        const std::optional<QUrl> url =
+            supportPageURL(service_.baseUrl, webLanguagePathPrefix(toRaw(settings_->uiLanguage())),
+                           info.shortVersion, systemVersionTriple(info.osVersion));
+        if (!url)
+            return false;
+        (void)ZVLinks().activate(url->toString(QUrl::FullyEncoded));
+        return true;
     };
 
     PermissionsModel::Hooks permissionHooks;
@@ -65,6 +86,59 @@ void Application::startSettingsViews() {
         return inputDevices_ ? inputDevices_->defaultInputUID() : std::nullopt;
     };
 
+    // The tester page: diagnostics through the export (mail or save panel), the updater's manual
+    // check and the hands-free probe, which listens only through the on-device recogniser.
+    TesterPageModel::Hooks testerHooks;
+    auto diagnosticsExport = std::make_shared<DiagnosticsExport>(DiagnosticsExport::Config{
+        .mail = platform_.mailComposer.get(), .savePanel = platform_.savePanel.get()});
+    testerHooks.sendDiagnostics = [this, diagnosticsExport] {
+        if (!diag_)
+            return;
+        diag_->exportText([diagnosticsExport](QString text) {
+            MainQueue::instance().async(
+                [diagnosticsExport, text = std::move(text)] { diagnosticsExport->send(text); });
+        });
+    };
+    // The default output as the sound server last told it; asked again with each snapshot.
+    auto defaultOutput = std::make_shared<std::optional<SondenGeraet>>();
+    auto refreshOutput = [server = platform_.soundServer, defaultOutput] {
+        if (!server)
+            return;
+        server->sinks(MainQueue::instance(), [defaultOutput](SoundResult<SoundSinks> sinks) {
+            if (!sinks)
+                return;
+            const SoundSink* sink = sinks->defaultDevice();
+            *defaultOutput =
+                sink ? std::optional<SondenGeraet>(SondenGeraet{sink->name, std::nullopt}) : std::nullopt;
+        });
+    };
+    testerHooks.makeProbe = [this, defaultOutput, refreshOutput](QObject* card) -> FreisprechSonde* {
+        refreshOutput();
+        FreisprechSonde::Umgebung umgebung;
+        umgebung.erkenner = platform_.onDeviceRecognizer;
+        umgebung.aufnahme = platform_.audioCapture;
+        umgebung.sprache = [settings = QPointer<SettingsStore>(settings_.get())] {
+            return settings ? toRaw(settings->uiLanguage()) : QString();
+        };
+        umgebung.standardGeraet = [devices = inputDevices_.get(), defaultOutput,
+                                   refreshOutput](bool ausgang) -> std::optional<SondenGeraet> {
+            if (ausgang) {
+                const std::optional<SondenGeraet> last = *defaultOutput;
+                refreshOutput();
+                return last;
+            }
+            const std::optional<QString> uid = devices ? devices->defaultInputUID() : std::nullopt;
+            if (!uid)
+                return std::nullopt;
+            for (const AudioInputDevice& device : devices->inputDevices()) {
+                if (device.uid == *uid)
+                    return SondenGeraet{device.name, std::nullopt};
+            }
+            return SondenGeraet{};
+        };
+        return new FreisprechSonde(std::move(umgebung), card);
+    };
+
     SettingsViewModels::Parts parts;
     parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, std::move(layerHooks));
     parts.startVisibility = std::make_unique<StartVisibilityModel>(*defaults_, *platform_.loginItem, [this] {
@@ -87,6 +161,14 @@ void Application::startSettingsViews() {
     parts.shortcuts = mainShortcutFields_.get();
     parts.languages = languageSelector_.get();
     parts.marks = settingMarks_.get();
+    AgentModusPageModel::Hooks agentHooks;
+    agentHooks.locale = [settings = QPointer<SettingsStore>(settings_.get())] {
+        return settings ? toRaw(settings->uiLanguage()) : QStringLiteral("de");
+    };
+    parts.agent = std::make_unique<AgentModusPageModel>(*settings_, *defaults_, *confirmCenter_,
+                                                        agentLoop_.get(), std::move(agentHooks));
+    parts.tester = std::make_unique<TesterPageModel>(*settings_, *settingMarks_, *platform_.loginItem,
+                                                     updater_.get(), devices_.get(), std::move(testerHooks));
     settingsViews_ = std::make_unique<SettingsViewModels>(std::move(parts));
 
     // The default markers of the settings kept outside the store follow them too.

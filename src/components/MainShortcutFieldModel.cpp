@@ -9,9 +9,12 @@ namespace detail_MainShortcutFieldModel {
 DictationShortcut::Slot slotOf(MainShortcutFieldModel::Kind kind) {
     switch (kind) {
     case MainShortcutFieldModel::Kind::dictation:
+    case MainShortcutFieldModel::Kind::secondary:
         return DictationShortcut::Slot::dictation;
     case MainShortcutFieldModel::Kind::assistant:
         return DictationShortcut::Slot::assistant;
+    case MainShortcutFieldModel::Kind::agent:
+        return DictationShortcut::Slot::agent;
     case MainShortcutFieldModel::Kind::translation:
         break;
     }
@@ -26,16 +29,23 @@ MainShortcutFieldModel::MainShortcutFieldModel(SettingsStore& settings, Kind kin
     recorder_.onCapture = [this](const DictationShortcut& captured) { setShortcut(captured); };
     const auto changed = kind == Kind::dictation   ? &SettingsStore::primaryShortcutChanged
                          : kind == Kind::assistant ? &SettingsStore::assistantShortcutChanged
+                         : kind == Kind::agent     ? &SettingsStore::agentShortcutChanged
+                         : kind == Kind::secondary ? &SettingsStore::secondaryShortcutChanged
                                                    : &SettingsStore::translationShortcutChanged;
     connect(&settings_, changed, this, &MainShortcutFieldModel::shortcutChanged);
 }
 
 const DictationShortcut& MainShortcutFieldModel::stored() const {
+    static const DictationShortcut none;
     switch (kind_) {
     case Kind::dictation:
         return settings_.primaryShortcut();
+    case Kind::secondary:
+        return settings_.secondaryShortcut() ? *settings_.secondaryShortcut() : none;
     case Kind::assistant:
         return settings_.assistantShortcut();
+    case Kind::agent:
+        return settings_.agentShortcut();
     case Kind::translation:
         break;
     }
@@ -53,11 +63,18 @@ QVariantMap MainShortcutFieldModel::shortcutMap() const {
 void MainShortcutFieldModel::setShortcut(const std::optional<DictationShortcut>& shortcut) {
     const DictationShortcut value = shortcut.value_or(DictationShortcut{});
     switch (kind_) {
+    case Kind::secondary:
+        // The second key is optional: clearing it stores none.
+        settings_.setSecondaryShortcut(shortcut);
+        break;
     case Kind::dictation:
         settings_.setPrimaryShortcut(value);
         break;
     case Kind::assistant:
         settings_.setAssistantShortcut(value);
+        break;
+    case Kind::agent:
+        settings_.setAgentShortcut(value);
         break;
     case Kind::translation:
         settings_.setTranslationShortcut(value);
@@ -92,6 +109,20 @@ std::vector<ShortcutEntry> MainShortcutFieldModel::otherShortcuts() const {
                    {settings_.assistantShortcut(), Slot::assistant},
                    {settings_.agentShortcut(), Slot::agent}};
         break;
+    case Kind::secondary:
+        entries = {{settings_.primaryShortcut(), Slot::dictation},
+                   {settings_.quickDictionaryShortcut(), Slot::quickDictionary},
+                   {settings_.assistantShortcut(), Slot::assistant},
+                   {settings_.agentShortcut(), Slot::agent},
+                   {settings_.translationShortcut(), Slot::translation}};
+        break;
+    case Kind::agent:
+        entries = {{settings_.primaryShortcut(), Slot::dictation},
+                   {secondary, Slot::dictation},
+                   {settings_.quickDictionaryShortcut(), Slot::quickDictionary},
+                   {settings_.assistantShortcut(), Slot::assistant},
+                   {settings_.translationShortcut(), Slot::translation}};
+        break;
     }
     for (const ShortcutEntry& entry : settings_.fieldShortcutEntries(true))
         entries.push_back(entry);
@@ -101,6 +132,8 @@ std::vector<ShortcutEntry> MainShortcutFieldModel::otherShortcuts() const {
 MainShortcutFields::MainShortcutFields(SettingsStore& settings, KeyCaptureSource* source)
     : dictation_(settings, MainShortcutFieldModel::Kind::dictation, source),
       assistant_(settings, MainShortcutFieldModel::Kind::assistant, source),
-      translation_(settings, MainShortcutFieldModel::Kind::translation, source) {}
+      translation_(settings, MainShortcutFieldModel::Kind::translation, source),
+      agent_(settings, MainShortcutFieldModel::Kind::agent, source),
+      secondary_(settings, MainShortcutFieldModel::Kind::secondary, source) {}
 
 } // namespace zv

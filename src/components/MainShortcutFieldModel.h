@@ -1,5 +1,6 @@
 #pragma once
-// The fields of the three main shortcuts (dictation, assistant, translation): each binds a
+// The fields of the main shortcuts (dictation, assistant, translation, and the agent mode's key
+// that opens the oldest open message): each binds a
 // recorder to its setting and checks a new key against every other configured shortcut, taken
 // from the settings at the moment of each attempt. A cleared shortcut is stored as the empty one.
 
@@ -27,7 +28,8 @@ class MainShortcutFieldModel : public QObject {
     Q_PROPERTY(bool hasShortcut READ hasShortcut NOTIFY shortcutChanged)
 
 public:
-    enum class Kind { dictation, assistant, translation };
+    // `secondary`: the tester's second dictation key, which may be unset.
+    enum class Kind { dictation, assistant, translation, agent, secondary };
 
     MainShortcutFieldModel(SettingsStore& settings, Kind kind, KeyCaptureSource* source = nullptr);
 
@@ -62,6 +64,8 @@ class MainShortcutFields : public QObject {
     Q_PROPERTY(zv::MainShortcutFieldModel* dictation READ dictation CONSTANT)
     Q_PROPERTY(zv::MainShortcutFieldModel* assistant READ assistant CONSTANT)
     Q_PROPERTY(zv::MainShortcutFieldModel* translation READ translation CONSTANT)
+    Q_PROPERTY(zv::MainShortcutFieldModel* agent READ agent CONSTANT)
+    Q_PROPERTY(zv::MainShortcutFieldModel* secondary READ secondary CONSTANT)
 
 public:
     explicit MainShortcutFields(SettingsStore& settings, KeyCaptureSource* source = nullptr);
@@ -69,11 +73,15 @@ public:
     MainShortcutFieldModel* dictation() { return &dictation_; }
     MainShortcutFieldModel* assistant() { return &assistant_; }
     MainShortcutFieldModel* translation() { return &translation_; }
+    MainShortcutFieldModel* agent() { return &agent_; }
+    MainShortcutFieldModel* secondary() { return &secondary_; }
 
 private:
     MainShortcutFieldModel dictation_;
     MainShortcutFieldModel assistant_;
     MainShortcutFieldModel translation_;
+    MainShortcutFieldModel agent_;
+    MainShortcutFieldModel secondary_;
 };
 
 } // namespace zv

@@ -69,6 +69,7 @@ Platform makePlatform(const PlatformResolver& resolve) {
     p.streamPlayback = makeStreamPlayback(resolve("STREAMPLAYBACK"));
     p.speech = makeSpeechSynthesizer(resolve("SPEECH"));
     p.language = makeLanguageRecognizer(resolve("LANGUAGE"));
+    p.onDeviceRecognizer = makeOnDeviceRecognizer(resolve("ONDEVICE"));
     return p;
 }
 

@@ -53,6 +53,7 @@
 #include "platform/relaunch/Relauncher.h"
 #include "platform/safari/SafariServices.h"
 #include "platform/speech/SpeechSynthesizer.h"
+#include "platform/speech/OnDeviceRecognizer.h"
 #include "platform/statusitem/StatusItem.h"
 #include "platform/systeminfo/SystemInfo.h"
 #include "platform/updates/SoftwareUpdate.h"
@@ -99,6 +100,7 @@ inline constexpr const char* kPlatformFacilities[] = {
     "STREAMPLAYBACK",
     "SPEECH",
     "LANGUAGE",
+    "ONDEVICE",
 };
 // clang-format on
 
@@ -153,6 +155,8 @@ struct Platform {
     std::shared_ptr<StreamPlayback> streamPlayback;
     std::shared_ptr<SpeechSynthesizer> speech;
     std::shared_ptr<LanguageRecognizer> language;
+    // Speech recognition on this machine only.
+    std::shared_ptr<OnDeviceRecognizer> onDeviceRecognizer;
 };
 
 // Every facility with the same choice.

@@ -7,6 +7,7 @@
 
 #include "assistant/AnswerModel.h"
 #include "assistant/AssistantCursor.h"
+#include "diagnostics/FreisprechSonde.h"
 
 namespace zv::qml {
 
@@ -22,6 +23,13 @@ struct AssistantCursorPresenterForeign {
     QML_FOREIGN(zv::AssistantCursorPresenter)
     QML_NAMED_ELEMENT(AssistantCursorPresenter)
     QML_UNCREATABLE("The assistant's badge presenter")
+};
+
+struct FreisprechSondeForeign {
+    Q_GADGET
+    QML_FOREIGN(zv::FreisprechSonde)
+    QML_NAMED_ELEMENT(FreisprechSonde)
+    QML_UNCREATABLE("The tester page makes the hands-free probe for its card")
 };
 
 } // namespace zv::qml

@@ -86,8 +86,11 @@
 #include "platform/safari/UnavailableSafari.h"
 #include "platform/safari/linux/LinuxSafariServices.h"
 #include "platform/safari/sim/SimSafariServices.h"
+#include "platform/speech/UnavailableOnDeviceRecognizer.h"
 #include "platform/speech/UnavailableSpeechSynthesizer.h"
+#include "platform/speech/linux/LinuxOnDeviceRecognizer.h"
 #include "platform/speech/qt/QtSpeechSynthesizer.h"
+#include "platform/speech/sim/SimOnDeviceRecognizer.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "platform/statusitem/UnavailableStatusItem.h"
 #include "platform/statusitem/qt/QtStatusItem.h"
@@ -199,6 +202,9 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
                         is<UnavailableSpeechSynthesizer>(p.speech))},
         {"LANGUAGE", pick(is<Cld2LanguageRecognizer>(p.language), is<sim::SimLanguageRecognizer>(p.language),
                           is<UnavailableLanguageRecognizer>(p.language))},
+        {"ONDEVICE", pick(is<LinuxOnDeviceRecognizer>(p.onDeviceRecognizer),
+                          is<sim::SimOnDeviceRecognizer>(p.onDeviceRecognizer),
+                          is<UnavailableOnDeviceRecognizer>(p.onDeviceRecognizer))},
     };
 }
 

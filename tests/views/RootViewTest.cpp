@@ -4,6 +4,8 @@
 
 #include "app/Application.h"
 #include "components/Env.h"
+#include "components/Links.h"
+#include "foundation/AppInfo.h"
 #include "foundation/UserDefaults.h"
 #include "models/WebSite.h"
 #include "networking/AppCompatibilityGate.h"
@@ -19,11 +21,13 @@
 #include "views/ActivationModel.h"
 #include "views/AppBlockedOverlayModel.h"
 #include "views/RootViewModel.h"
+#include "views/settings/SettingsViewModels.h"
 
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +277,30 @@ TEST(AppBlockedOverlay, OnePressAtATimeTheDictationNoticeAndTheWebSiteOnlyWhileB
     calls[2].first();
     EXPECT_FALSE(model.checking());
     EXPECT_EQ(opened.size(), 1) << "unblocked meanwhile: no web page";
+}
+
+TEST(WebSite, SettingsHelpOpensTheSupportPageOnlyFromAnHttpsBase) {
+    QList<QUrl> opened;
+    for (const char* base : {"https://127.0.0.1:1", "http://127.0.0.1:1"}) {
+        SCOPED_TRACE(base);
+        Application::Options options;
+        options.service = ServiceConfig::fromSetting(QString::fromLatin1(base));
+        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        Application app(std::move(options));
+        scheduler().settle();
+        ZVLinks::setOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        app.settings().setUiLanguage(AppUILanguage::en);
+        app.settingsViews().layer()->openHelp();
+        ZVLinks::setOpener(nullptr);
+        app.stop();
+    }
+    ASSERT_EQ(opened.size(), 1) << "a plain http base gives no address";
+    EXPECT_EQ(opened.front().toString(QUrl::RemoveQuery), QStringLiteral("https://127.0.0.1:1/en/support/"));
+    EXPECT_EQ(QUrlQuery(opened.front()).queryItemValue(QStringLiteral("v")), AppInfo::current().shortVersion);
+    EXPECT_TRUE(QUrlQuery(opened.front()).hasQueryItem(QStringLiteral("os")));
 }
 
 TEST(WebSite, AddressesComeFromAnHttpsBaseAndFixedPaths) {

@@ -163,6 +163,10 @@ Item {
                     return startPage;
                 case "datenschutzBackup":
                     return privacyPage;
+                case "tester":
+                    return testerPage;
+                case "agentModus":
+                    return agentPage;
                 case "module":
                     return overlay.modules ? modulePage : null;
                 default:
@@ -222,6 +226,36 @@ Item {
             objectName: "settingsPage-datenschutzBackup"
             model: overlay.views.privacy
             permissions: overlay.views.permissions
+            marks: overlay.views.marks
+            topPadding: 60
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+        }
+    }
+
+    Component {
+        id: agentPage
+
+        AgentModusPage {
+            objectName: "settingsPage-agentModus"
+            model: overlay.views.agent
+            shortcuts: overlay.views.shortcuts
+            marks: overlay.views.marks
+            topPadding: 60
+            leftPadding: 48
+            rightPadding: 56
+            bottomPadding: 32
+        }
+    }
+
+    Component {
+        id: testerPage
+
+        TesterPage {
+            objectName: "settingsPage-tester"
+            model: overlay.views.tester
+            shortcuts: overlay.views.shortcuts
             marks: overlay.views.marks
             topPadding: 60
             leftPadding: 48

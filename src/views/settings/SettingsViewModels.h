@@ -5,11 +5,13 @@
 #include "components/LanguagePicker.h"
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
+#include "views/settings/AgentModusPageModel.h"
 #include "views/settings/AudioInputPageModel.h"
 #include "views/settings/GeneralPageModel.h"
 #include "views/settings/PrivacyPageModel.h"
 #include "views/settings/SettingsLayerModel.h"
 #include "views/settings/StartVisibilityModel.h"
+#include "views/settings/TesterPageModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +34,8 @@ class SettingsViewModels : public QObject {
     Q_PROPERTY(zv::MainShortcutFields* shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(zv::LanguageSelectorModel* languages READ languages CONSTANT)
     Q_PROPERTY(zv::SettingMarks* marks READ marks CONSTANT)
+    Q_PROPERTY(zv::TesterPageModel* tester READ tester CONSTANT)
+    Q_PROPERTY(zv::AgentModusPageModel* agent READ agent CONSTANT)
 
 public:
     struct Parts {
@@ -44,6 +48,8 @@ public:
         MainShortcutFields* shortcuts = nullptr;
         LanguageSelectorModel* languages = nullptr;
         SettingMarks* marks = nullptr;
+        std::unique_ptr<TesterPageModel> tester;
+        std::unique_ptr<AgentModusPageModel> agent;
     };
 
     explicit SettingsViewModels(Parts parts) : parts_(std::move(parts)) {}
@@ -57,6 +63,8 @@ public:
     MainShortcutFields* shortcuts() const { return parts_.shortcuts; }
     LanguageSelectorModel* languages() const { return parts_.languages; }
     SettingMarks* marks() const { return parts_.marks; }
+    TesterPageModel* tester() const { return parts_.tester.get(); }
+    AgentModusPageModel* agent() const { return parts_.agent.get(); }
 
     // The program became active: the pages that show platform state read it again.
     void applicationDidBecomeActive() {

@@ -7,14 +7,15 @@
 #include "XInput.h"
 #include "app/Application.h"
 #include "components/HotkeyRecorderModel.h"
+#include "components/Links.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
-#include "support/SignedInApp.h"
 #include "support/ManualScheduler.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "views/settings/SettingsViewModels.h"
 
@@ -47,6 +48,21 @@ QQuickItem* item(QQuickWindow* window, const QString& name, QQuickItem* from = n
 
 QPoint centreOf(QQuickItem* it) {
     return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+}
+
+// Scrolls the settings page `pageName` so that `target` sits near its top.
+void scrollTo(QQuickWindow* window, const QString& pageName, QQuickItem* target) {
+    QQuickItem* page = item(window, pageName);
+    ASSERT_NE(page, nullptr);
+    auto* flickable = page->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    flickable->setProperty(
+        "contentY",
+        std::max(0.0,
+                 target->mapToItem(flickable->property("contentItem").value<QQuickItem*>(), QPointF()).y() -
+                     120));
+    scheduler().settle();
+    QCoreApplication::processEvents();
 }
 
 } // namespace detail_SettingsDesktopTest
@@ -212,6 +228,94 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
     click(item(window, QStringLiteral("confirmAction"))); // "Jetzt neu starten"
     ASSERT_TRUE(scheduler().pumpUntil([&] { return relauncher->helpersStarted == 1; }));
     scheduler().settle();
+    app.stop();
+}
+
+TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
+    using namespace detail_SettingsDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    // Speech recognition is the machine's own (none on Linux); the rest is simulated.
+    ServiceFixture server;
+    Application app(signedInOptions(server, [](const char* facility) {
+        return QByteArray(facility) == "SPEECH" ? PlatformChoice::Real : PlatformChoice::Sim;
+    }));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    app.settings().setTesterEntitled(true);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    const auto click = [&](QQuickItem* at) {
+        ASSERT_NE(at, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(at));
+    };
+    const QString pageName = QStringLiteral("settingsPage-tester");
+
+    click(item(window, QStringLiteral("nav-settings")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("settings-tester")); }));
+    click(item(window, QStringLiteral("settings-tester")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, pageName); }));
+    QQuickItem* summary = item(window, QStringLiteral("summaryText"));
+    ASSERT_NE(summary, nullptr);
+    TesterPageModel& tester = *app.settingsViews().tester();
+    const int before = tester.deviationCount();
+    EXPECT_EQ(summary->property("text").toString(), tester.summaryText());
+
+    // A switch writes the store, and the summary follows at once.
+    QQuickItem* compare =
+        item(window, QStringLiteral("toggle"), item(window, QStringLiteral("row-testerShadowCompare")));
+    ASSERT_NE(compare, nullptr);
+    scrollTo(window, pageName, compare);
+    click(compare);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.settings().testerShadowCompare(); }));
+    EXPECT_EQ(tester.deviationCount(), before + 1);
+    EXPECT_EQ(summary->property("text").toString(), tester.summaryText());
+    EXPECT_TRUE(tester.summaryLines().contains(QStringLiteral("Vergleichs-Transkript · Tester · intern")));
+
+    // The probe: Linux has no recogniser on the machine, so the run ends at once with its text.
+    QQuickItem* probe = item(window, QStringLiteral("probeButton"));
+    ASSERT_NE(probe, nullptr);
+    scrollTo(window, pageName, probe);
+    click(probe);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        QQuickItem* report = item(window, QStringLiteral("probeReport"));
+        return report &&
+               report->property("text").toString().startsWith(QStringLiteral("On-Device nicht verfügbar."));
+    }));
+    EXPECT_TRUE(probe->isEnabled());
+
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("settings-pages"));
+    QDir().mkpath(dir);
+    for (const char* mode : {"light", "dark"}) {
+        app.userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
+        for (const auto& [at, part] : {std::pair{summary, "top"}, std::pair{probe, "tools"}}) {
+            scrollTo(window, pageName, at);
+            const QImage image = window->grabWindow();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(QDir(dir).filePath(
+                QStringLiteral("tester-%1-%2.png").arg(QLatin1String(part), QLatin1String(mode)))));
+        }
+    }
+    app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("system"));
+
+    // "Hilfe & Kontakt": the development service's plain http base forms no web address, so
+    // nothing is opened.
+    QList<QUrl> opened;
+    ZVLinks::setOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    click(item(window, QStringLiteral("settings-help")));
+    scheduler().settle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    ZVLinks::setOpener(nullptr);
     app.stop();
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+// The internal tester page: its switches over the settings store, the summary of every setting
+// that differs from its default, the view as an ordinary user, and the tools (diagnostics, a
+// manual update check, the onboarding reset and the hands-free probe).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace zv {
+
+class DictationDeviceController;
+class FreisprechSonde;
+class LoginItem;
+class SettingMarks;
+class SettingsStore;
+class UpdaterController;
+
+class TesterPageModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application object makes the tester page's model")
+    // Rises with every change the settings store publishes; bindings over flag() read it.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    Q_PROPERTY(bool testerViewAsUser READ testerViewAsUser NOTIFY changed)
+    Q_PROPERTY(int deviationCount READ deviationCount NOTIFY changed)
+    Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
+    // "title · page" per setting that differs, in catalogue order.
+    Q_PROPERTY(QStringList summaryLines READ summaryLines NOTIFY changed)
+    Q_PROPERTY(QString triggerMode READ triggerMode NOTIFY changed)
+    Q_PROPERTY(QVariantList triggerModeOptions READ triggerModeOptions CONSTANT)
+    Q_PROPERTY(QString sttEngine READ sttEngine NOTIFY changed)
+    Q_PROPERTY(QVariantList sttEngineOptions READ sttEngineOptions CONSTANT)
+    Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateChanged)
+    Q_PROPERTY(QString updateStatus READ updateStatus NOTIFY updateChanged)
+
+public:
+    struct Hooks {
+        // Reads the diagnostic log and offers it to the support.
+        std::function<void()> sendDiagnostics;
+        // A new probe, owned by `card` (it goes away with the card).
+        std::function<FreisprechSonde*(QObject* card)> makeProbe;
+    };
+
+    TesterPageModel(SettingsStore& settings, SettingMarks& marks, const LoginItem& loginItem,
+                    UpdaterController* updater, DictationDeviceController* devices, Hooks hooks);
+
+    int revision() const { return revision_; }
+    bool testerViewAsUser() const;
+    int deviationCount() const { return int(summaryLines().size()); }
+    QString summaryText() const;
+    QStringList summaryLines() const;
+    QString triggerMode() const;
+    static QVariantList triggerModeOptions();
+    QString sttEngine() const;
+    static QVariantList sttEngineOptions();
+    bool updateChecking() const;
+    QString updateStatus() const;
+
+    // A switch of the page, by its settings-store property name.
+    Q_INVOKABLE bool flag(const QString& name) const;
+    Q_INVOKABLE void setFlag(const QString& name, bool on);
+    Q_INVOKABLE void setTriggerMode(const QString& mode);
+    Q_INVOKABLE void setSttEngine(const QString& engine);
+
+    Q_INVOKABLE void sendDiagnostics();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void resetOnboarding();
+    Q_INVOKABLE zv::FreisprechSonde* makeProbe(QObject* card);
+
+    // The switches of the page (settings-store property names); anything else is refused.
+    static const QStringList& switchNames();
+
+Q_SIGNALS:
+    void changed();
+    void updateChanged();
+
+private:
+    SettingsStore& settings_;
+    const LoginItem& loginItem_;
+    QPointer<UpdaterController> updater_;
+    QPointer<DictationDeviceController> devices_;
+    Hooks hooks_;
+    int revision_ = 0;
+};
+
+} // namespace zv
