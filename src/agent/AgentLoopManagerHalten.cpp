@@ -9,6 +9,7 @@
 #include "agent/AgentSaetze.h"
 #include "agent/AgentText.h"
 #include "agent/wire/AgentReadingInstruction.h"
+#include "diagnostics/DeviceTelemetry.h"
 #include "foundation/Json.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"

@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 
+#include "agent/AgentVorleser.h"
+
 #include "app/ApplicationForms.h"
 #include "audio/AudioInputDevices.h"
 #include "audio/Tones.h"
@@ -136,6 +138,15 @@ void Application::startSettingsViews() {
             }
             return SondenGeraet{};
         };
+        // The probe's test sentence is read by the reader-aloud of agent mode.
+        umgebung.vorlesen = [reader = QPointer<AgentVorleser>(vorleser_.get())](const QString& text) {
+            if (reader)
+                reader->vorlesen(text, std::nullopt, std::nullopt, nullptr);
+        };
+        umgebung.vorlesenStoppen = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
+            if (reader)
+                reader->stoppen();
+        };
         return new FreisprechSonde(std::move(umgebung), card);
     };
 
@@ -164,6 +175,10 @@ void Application::startSettingsViews() {
     AgentModusPageModel::Hooks agentHooks;
     agentHooks.locale = [settings = QPointer<SettingsStore>(settings_.get())] {
         return settings ? toRaw(settings->uiLanguage()) : QStringLiteral("de");
+    };
+    agentHooks.playVoiceSample = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
+        if (reader)
+            reader->stimmprobe();
     };
     parts.agent = std::make_unique<AgentModusPageModel>(*settings_, *defaults_, *confirmCenter_,
                                                         agentLoop_.get(), std::move(agentHooks));

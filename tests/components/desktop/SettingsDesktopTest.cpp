@@ -241,7 +241,7 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     // Speech recognition is the machine's own (none on Linux); the rest is simulated.
     ServiceFixture server;
     Application app(signedInOptions(server, [](const char* facility) {
-        return QByteArray(facility) == "SPEECH" ? PlatformChoice::Real : PlatformChoice::Sim;
+        return QByteArray(facility) == "ONDEVICE" ? PlatformChoice::Real : PlatformChoice::Sim;
     }));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
     app.settings().setTesterEntitled(true);
