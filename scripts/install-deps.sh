@@ -14,7 +14,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtqml
   # libraries
   libopus-dev libsqlite3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsoxr-dev libpulse-dev libhidapi-dev libicu-dev
-  nlohmann-json3-dev libutf8proc-dev libssl-dev libcld2-dev
+  nlohmann-json3-dev libutf8proc-dev libssl-dev libcld2-dev flite1-dev
   # X11 input synthesis and raw input, keyboard layouts, device hot-plug
   libx11-dev libx11-xcb-dev libxtst-dev libxi-dev libxcb-xinput-dev libxcb-xtest0-dev libxkbcommon-dev
   libxkbcommon-x11-dev xkb-data libudev-dev

@@ -3,7 +3,7 @@
 // cancelled once.
 
 #include "platform/audio/qt/QtStreamPlayback.h"
-#include "platform/speech/qt/QtSpeechSynthesizer.h"
+#include "platform/speech/linux/FliteSpeechSynthesizer.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -81,8 +81,8 @@ TEST_F(SpeechOutput, StreamedBuffersReachTheSinkAndAreReportedHeard) {
 }
 
 TEST_F(SpeechOutput, TheSystemVoiceFinishesOnceAndAStopIsACancel) {
-    QtSpeechSynthesizer synth;
-    ASSERT_FALSE(synth.voices().isEmpty()) << "flite brings English voices";
+    FliteSpeechSynthesizer synth;
+    ASSERT_FALSE(synth.voices().isEmpty()) << "flite brings an English voice";
     std::vector<quint64> finished, cancelled;
     QObject::connect(&synth, &SpeechSynthesizer::finished, [&](quint64 id) { finished.push_back(id); });
     QObject::connect(&synth, &SpeechSynthesizer::cancelled, [&](quint64 id) { cancelled.push_back(id); });
@@ -103,6 +103,11 @@ TEST_F(SpeechOutput, TheSystemVoiceFinishesOnceAndAStopIsACancel) {
     scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(cancelled, std::vector<quint64>{second});
     EXPECT_EQ(finished, std::vector<quint64>{first}) << "no finish after the stop";
+
+    // The voice speaks again after a stop.
+    const quint64 third = synth.speak(QStringLiteral("Once more."), std::nullopt);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished.back(), third);
 }
 
 } // namespace zv::detail_SpeechOutputTest

@@ -88,8 +88,8 @@
 #include "platform/safari/sim/SimSafariServices.h"
 #include "platform/speech/UnavailableOnDeviceRecognizer.h"
 #include "platform/speech/UnavailableSpeechSynthesizer.h"
+#include "platform/speech/linux/FliteSpeechSynthesizer.h"
 #include "platform/speech/linux/LinuxOnDeviceRecognizer.h"
-#include "platform/speech/qt/QtSpeechSynthesizer.h"
 #include "platform/speech/sim/SimOnDeviceRecognizer.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "platform/statusitem/UnavailableStatusItem.h"
@@ -198,7 +198,7 @@ std::map<std::string, PlatformChoice> backends(const Platform& p) {
         {"STREAMPLAYBACK",
          pick(is<QtStreamPlayback>(p.streamPlayback), is<sim::SimStreamPlayback>(p.streamPlayback),
               is<UnavailableStreamPlayback>(p.streamPlayback))},
-        {"SPEECH", pick(is<QtSpeechSynthesizer>(p.speech), is<sim::SimSpeechSynthesizer>(p.speech),
+        {"SPEECH", pick(is<FliteSpeechSynthesizer>(p.speech), is<sim::SimSpeechSynthesizer>(p.speech),
                         is<UnavailableSpeechSynthesizer>(p.speech))},
         {"LANGUAGE", pick(is<Cld2LanguageRecognizer>(p.language), is<sim::SimLanguageRecognizer>(p.language),
                           is<UnavailableLanguageRecognizer>(p.language))},

@@ -1,7 +1,7 @@
 #include "platform/speech/SpeechSynthesizer.h"
 
 #include "platform/speech/UnavailableSpeechSynthesizer.h"
-#include "platform/speech/qt/QtSpeechSynthesizer.h"
+#include "platform/speech/linux/FliteSpeechSynthesizer.h"
 #include "platform/speech/sim/SimSpeechSynthesizer.h"
 
 namespace zv {
@@ -9,7 +9,7 @@ namespace zv {
 std::shared_ptr<SpeechSynthesizer> makeSpeechSynthesizer(PlatformChoice choice) {
     switch (choice) {
     case PlatformChoice::Real:
-        return std::make_shared<QtSpeechSynthesizer>();
+        return std::make_shared<FliteSpeechSynthesizer>();
     case PlatformChoice::Sim:
         return std::make_shared<sim::SimSpeechSynthesizer>();
     case PlatformChoice::Unavailable:

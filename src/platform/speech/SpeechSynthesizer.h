@@ -49,7 +49,7 @@ Q_SIGNALS:
     void cancelled(quint64 utterance);
 };
 
-// Real: Qt's text-to-speech on the flite engine (English voices only).
+// Real: the flite library (one English voice).
 std::shared_ptr<SpeechSynthesizer> makeSpeechSynthesizer(PlatformChoice choice);
 
 } // namespace zv
