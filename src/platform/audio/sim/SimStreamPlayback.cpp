@@ -7,20 +7,21 @@
 
 namespace zv::sim {
 
-SimStreamOutput::SimStreamOutput(SimStreamPlayback& owner, int sampleRate,
+SimStreamOutput::SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate,
                                  std::function<void(const float*, int)> tap, std::function<void()> onChange)
-    : owner_(owner), rate_(std::max(1, sampleRate)), tap_(std::move(tap)), onChange_(std::move(onChange)) {
-    owner_.outputs.push_back(this);
+    : state_(std::move(state)), rate_(std::max(1, sampleRate)), tap_(std::move(tap)),
+      onChange_(std::move(onChange)) {
+    state_->outputs.push_back(this);
 }
 
 SimStreamOutput::~SimStreamOutput() {
     *alive_ = false;
     timer_.cancel();
-    std::erase(owner_.outputs, this);
+    std::erase(state_->outputs, this);
 }
 
 std::expected<void, QString> SimStreamOutput::start() {
-    if (owner_.failStart)
+    if (state_->failStart)
         return std::unexpected(QStringLiteral("Audioausgang startete nicht"));
     running_ = true;
     return {};
@@ -62,7 +63,7 @@ void SimStreamOutput::playNext() {
         queued_.pop_front();
         for (std::size_t at = 0; tap_ && at < samples.size(); at += 1024)
             tap_(samples.data() + at, int(std::min<std::size_t>(1024, samples.size() - at)));
-        owner_.heard.insert(owner_.heard.end(), samples.begin(), samples.end());
+        state_->heard.insert(state_->heard.end(), samples.begin(), samples.end());
         if (played)
             played();
         if (*alive)
@@ -74,12 +75,12 @@ std::unique_ptr<StreamOutput> SimStreamPlayback::makeOutput(int sampleRate,
                                                             std::function<void(const float*, int)> tap,
                                                             std::function<void()> onConfigurationChange) {
     ++made;
-    return std::make_unique<SimStreamOutput>(*this, sampleRate, std::move(tap),
+    return std::make_unique<SimStreamOutput>(state, sampleRate, std::move(tap),
                                              std::move(onConfigurationChange));
 }
 
 void SimStreamPlayback::changeConfiguration() const {
-    const auto live = outputs;
+    const auto live = state->outputs;
     for (SimStreamOutput* output : live)
         output->changeConfiguration();
 }

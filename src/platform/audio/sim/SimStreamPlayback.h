@@ -10,12 +10,19 @@
 
 namespace zv::sim {
 
-class SimStreamPlayback;
+class SimStreamOutput;
+
+// What the playback and its outputs share; an output may outlive the playback that made it.
+struct SimStreamState {
+    bool failStart = false;
+    std::vector<SimStreamOutput*> outputs;
+    std::vector<float> heard;
+};
 
 class SimStreamOutput final : public StreamOutput {
 public:
-    SimStreamOutput(SimStreamPlayback& owner, int sampleRate, std::function<void(const float*, int)> tap,
-                    std::function<void()> onChange);
+    SimStreamOutput(std::shared_ptr<SimStreamState> state, int sampleRate,
+                    std::function<void(const float*, int)> tap, std::function<void()> onChange);
     ~SimStreamOutput() override;
 
     std::expected<void, QString> start() override;
@@ -34,7 +41,7 @@ public:
 private:
     void playNext();
 
-    SimStreamPlayback& owner_;
+    std::shared_ptr<SimStreamState> state_;
     int rate_;
     std::function<void(const float*, int)> tap_;
     std::function<void()> onChange_;
@@ -51,13 +58,14 @@ public:
     std::unique_ptr<StreamOutput> makeOutput(int sampleRate, std::function<void(const float*, int)> tap,
                                              std::function<void()> onConfigurationChange) override;
 
+    std::shared_ptr<SimStreamState> state = std::make_shared<SimStreamState>();
     // Outputs refuse to start while set.
-    bool failStart = false;
+    bool& failStart = state->failStart;
     // Every output made and still alive, oldest first.
-    std::vector<SimStreamOutput*> outputs;
+    std::vector<SimStreamOutput*>& outputs = state->outputs;
     int made = 0;
     // Samples of every buffer heard, in order, over all outputs.
-    std::vector<float> heard;
+    std::vector<float>& heard = state->heard;
     // The outputs changed: every live output is told.
     void changeConfiguration() const;
 };
