@@ -69,6 +69,10 @@ protected:
     }
     // Real I/O until the stream has what it is waiting for, then virtual time for the playback.
     void playOut() {
+        // The service's answer is on its way before virtual time moves: it is written before the
+        // answer to a request of the test's own.
+        server.roundTrip();
+        scheduler().pumpUntil([&] { return result.ende.has_value(); }, std::chrono::milliseconds(200));
         for (int i = 0; i < 200 && !result.ende; ++i) {
             scheduler().pumpUntil([&] { return result.ende.has_value(); }, std::chrono::milliseconds(20));
             scheduler().advance(std::chrono::milliseconds(100));
@@ -176,12 +180,11 @@ TEST_F(VoiceStreamTest, ALostConnectionOrAnOutputChangeAfterTheFirstChunkEndsMid
     result = {};
     server.service().scriptPath(kSpeak,
                                 {.chunks = {pcm(2000)}, .afterChunks = Response::AfterChunks::silence});
+    const std::size_t before = output->scheduled;
     auto changed = stream(QStringLiteral("Text"));
     changed->starten();
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] { return !output->outputs.empty() && output->heard.empty() && server.requests().size() >= 2; }));
-    // The player has not started (under a quarter second arrived), yet audio did.
-    scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    // The first chunk has arrived; the player has not started (under a quarter second came).
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return output->scheduled >= before + 1000; }));
     output->changeConfiguration();
     scheduler().pumpUntil([&] { return result.ende.has_value(); });
     ASSERT_TRUE(result.ende);
@@ -247,6 +250,8 @@ protected:
                      std::optional<QString> language = QStringLiteral("de")) {
         const std::size_t before = done.size();
         reader->vorlesen(text, item, language, record());
+        server.roundTrip();
+        scheduler().pumpUntil([&] { return done.size() > before; }, std::chrono::milliseconds(200));
         for (int i = 0; i < 200 && done.size() == before; ++i) {
             scheduler().pumpUntil([&] { return done.size() > before; }, std::chrono::milliseconds(20));
             scheduler().advance(std::chrono::milliseconds(100));

@@ -280,16 +280,24 @@ private:
 
     // A streamed answer always closes its connection.
     void deliverChunks(QTcpSocket* socket, const Response& response) {
+        // A cut answer promises more body than it sends (a length no reader can mistake for done);
+        // the others use chunked transfer coding.
+        const bool cut = response.afterChunks == Response::AfterChunks::cut;
+        qsizetype total = 0;
+        for (const QByteArray& chunk : response.chunks)
+            total += chunk.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " \r\n";
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
-        head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        head += cut ? "Content-Length: " + QByteArray::number(total + 100000) + "\r\n"
+                    : QByteArray("Transfer-Encoding: chunked\r\n");
+        head += "Connection: close\r\n\r\n";
         socket->write(head);
         socket->flush();
         for (const QByteArray& chunk : response.chunks) {
             if (chunk.isEmpty())
                 continue;
-            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+            socket->write(cut ? chunk : QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
             socket->flush();
         }
         switch (response.afterChunks) {

@@ -28,6 +28,7 @@ std::expected<void, QString> SimStreamOutput::start() {
 }
 
 void SimStreamOutput::schedule(std::vector<float> samples, std::function<void()> played) {
+    state_->scheduled += samples.size();
     queued_.emplace_back(std::move(samples), std::move(played));
     playNext();
 }

@@ -17,6 +17,8 @@ struct SimStreamState {
     bool failStart = false;
     std::vector<SimStreamOutput*> outputs;
     std::vector<float> heard;
+    // Samples handed to any output, heard or not.
+    std::size_t scheduled = 0;
 };
 
 class SimStreamOutput final : public StreamOutput {
@@ -66,6 +68,7 @@ public:
     int made = 0;
     // Samples of every buffer heard, in order, over all outputs.
     std::vector<float>& heard = state->heard;
+    std::size_t& scheduled = state->scheduled;
     // The outputs changed: every live output is told.
     void changeConfiguration() const;
 };
