@@ -41,6 +41,10 @@ ApplicationWindow {
     // The blocking card of an outdated version, over everything.
     required property AppBlockedOverlayModel blocked
     readonly property bool showsMainWindow: window.root.content === RootViewModel.Main
+    // Signing in or out fades the new content in over 0.25 s; the old content goes at once, so no
+    // click lands on a view that is leaving. The incoming content's opacity, 1 while nothing changes.
+    property real contentFade: 1
+    property int lastContent: window.root.content
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
@@ -123,6 +127,31 @@ ApplicationWindow {
     }
 
     Connections {
+        function onContentChanged() {
+            const content = window.root.content;
+            const session = c => c === RootViewModel.Onboarding || c === RootViewModel.Main;
+            const signingInOrOut = (window.lastContent === RootViewModel.SignIn && session(content))
+                || (session(window.lastContent) && content === RootViewModel.SignIn);
+            window.lastContent = content;
+            if (signingInOrOut && !ZVEnv.reduceMotion)
+                contentFadeAnimation.restart();
+        }
+
+        target: window.root
+    }
+
+    NumberAnimation {
+        id: contentFadeAnimation
+
+        target: window
+        property: "contentFade"
+        from: 0
+        to: 1
+        duration: 250
+        easing.type: Easing.InOutQuad
+    }
+
+    Connections {
         function onMenusChanged() {
             window.rebuildMenuBar();
         }
@@ -166,6 +195,7 @@ ApplicationWindow {
 
         objectName: "sidebar"
         visible: window.showsMainWindow
+        opacity: window.contentFade
         width: 232
         height: parent.height
         model: window.model
@@ -176,6 +206,7 @@ ApplicationWindow {
 
         objectName: "pageColumn"
         visible: window.showsMainWindow
+        opacity: window.contentFade
         x: 232
         width: Math.max(0, parent.width - 232)
         height: parent.height
@@ -428,6 +459,7 @@ ApplicationWindow {
         objectName: "signInSlot"
         anchors.fill: parent
         active: window.root.content === RootViewModel.SignIn
+        opacity: window.contentFade
 
         sourceComponent: ActivationView {
             model: window.activation
@@ -440,6 +472,7 @@ ApplicationWindow {
         anchors.fill: parent
         active: window.root.content === RootViewModel.Onboarding
         visible: active
+        opacity: window.contentFade
         sourceComponent: OnboardingContainer {
             flow: window.onboardingFlow
         }
@@ -454,12 +487,35 @@ ApplicationWindow {
     }
 
     ZVConfirmModal {
+        id: confirmModal
+
         objectName: "confirmModal"
         z: 1000
+        // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at once,
+        // so nothing behind it waits for a fading dialog to let go of the pointer.
+        onVisibleChanged: {
+            if (visible && !ZVEnv.reduceMotion)
+                confirmFadeAnimation.restart();
+        }
+        onRequestIdChanged: {
+            if (visible && requestId !== "" && !ZVEnv.reduceMotion)
+                confirmFadeAnimation.restart();
+        }
         confirm: window.confirm
         // Not before the launch gate has passed; under the blocking card it stays, out of reach.
         visible: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
         escapeEnabled: !window.blocked.shown
+    }
+
+    NumberAnimation {
+        id: confirmFadeAnimation
+
+        target: confirmModal
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 150
+        easing.type: Easing.InOutQuad
     }
 
     // qmllint disable unqualified

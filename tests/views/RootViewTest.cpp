@@ -172,6 +172,7 @@ TEST(RootView, TheWindowShowsSignInThenTheMainWindowAndTheConfirmationOnlyAfterT
     EXPECT_TRUE(shows(window, QStringLiteral("onboardingSlot")));
     EXPECT_FALSE(shows(window, QStringLiteral("sidebar")));
     EXPECT_FALSE(shows(window, QStringLiteral("activationView")));
+    EXPECT_LT(window->property("contentFade").toDouble(), 1.0) << "signing in fades the first run in";
     app->settings().completeOnboarding();
     scheduler().settle();
     EXPECT_TRUE(shows(window, QStringLiteral("sidebar")));

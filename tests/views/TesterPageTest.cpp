@@ -4,6 +4,7 @@
 #include "components/MainShortcutFieldModel.h"
 #include "components/SettingMarks.h"
 #include "foundation/UserDefaults.h"
+#include "models/DictationCommand.h"
 #include "platform/loginitems/sim/SimLoginItem.h"
 #include "platform/updates/sim/SimSoftwareUpdater.h"
 #include "shell/UpdaterController.h"
@@ -128,6 +129,68 @@ TEST_F(TesterPageTest, SecondShortcutIsOptionalAndChecksTheOtherKeys) {
     const std::vector<Slot> expected{Slot::dictation,   Slot::quickDictionary, Slot::assistant, Slot::agent,
                                      Slot::translation, Slot::field,           Slot::field,     Slot::field};
     EXPECT_EQ(slots, expected);
+}
+
+TEST_F(TesterPageTest, CommandSwitchesStoreTheSwitchedOffIdentifiers) {
+    QSet<QString> all;
+    for (const DictationCommandSpec& spec : DictationCommandSpec::all())
+        all.insert(spec.id);
+    ASSERT_EQ(all.size(), 39);
+
+    const QVariantList groups = TesterPageModel::commandGroups();
+    QStringList headings;
+    int rows = 0;
+    for (const QVariant& group : groups) {
+        headings << group.toMap().value(QStringLiteral("heading")).toString();
+        rows += int(group.toMap().value(QStringLiteral("commands")).toList().size());
+    }
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("Satzzeichen"), QStringLiteral("Striche"),
+                                     QStringLiteral("Klammern & Anführung"), QStringLiteral("Symbole"),
+                                     QStringLiteral("Umbruch & Leerraum")}));
+    EXPECT_EQ(rows, 39);
+
+    // A stored identifier of no command shows no row; both buttons replace the whole set.
+    settings.setDisabledCommands({QStringLiteral("no-such-command")});
+    model.disableAllCommands();
+    EXPECT_EQ(settings.disabledCommands(), all);
+    EXPECT_EQ(defaults.value(QStringLiteral("settings.disabledCommands")).toStringList().size(), 39);
+    for (const QString& id : all)
+        EXPECT_FALSE(model.commandEnabled(id)) << id.toStdString();
+    model.enableAllCommands();
+    EXPECT_TRUE(settings.disabledCommands().isEmpty());
+    EXPECT_EQ(defaults.value(QStringLiteral("settings.disabledCommands")).toStringList(), QStringList{});
+
+    const QString first = DictationCommandSpec::all().front().id;
+    model.setCommandEnabled(first, false);
+    EXPECT_EQ(settings.disabledCommands(), QSet<QString>{first});
+    model.setCommandEnabled(first, true);
+    EXPECT_TRUE(settings.disabledCommands().isEmpty()) << "off and on again leaves the set as it was";
+}
+
+TEST_F(TesterPageTest, CalibrationControlsWriteTheirSettingsAndKeepHiddenValues) {
+    EXPECT_TRUE(model.fillerWords().isEmpty()) << "a fresh installation has no filler words";
+    model.setFlag(QStringLiteral("removeFillerWords"), true);
+    model.setFillerWords({QStringLiteral("äh"), QStringLiteral("ähm")});
+    model.setFlag(QStringLiteral("removeFillerWords"), false);
+    EXPECT_EQ(model.fillerWords(), (QStringList{QStringLiteral("äh"), QStringLiteral("ähm")}))
+        << "the list is hidden, not dropped";
+    EXPECT_EQ(defaults.value(QStringLiteral("settings.fillerWords")).toStringList().size(), 2);
+
+    EXPECT_EQ(model.statusLabelMode(), QStringLiteral("delayed"));
+    model.setStatusLabelDelay(1.25);
+    model.setStatusLabelMode(QStringLiteral("hidden"));
+    EXPECT_EQ(defaults.value(QStringLiteral("settings.statusLabelMode")), QVariant(QStringLiteral("hidden")));
+    model.setStatusLabelMode(QStringLiteral("delayed"));
+    EXPECT_DOUBLE_EQ(model.statusLabelDelay(), 1.25) << "the threshold comes back as stored";
+    model.setStatusLabelMode(QStringLiteral("sometimes"));
+    EXPECT_EQ(model.statusLabelMode(), QStringLiteral("delayed"));
+
+    EXPECT_TRUE(model.flag(QStringLiteral("restoreClipboardAfterPaste")));
+    EXPECT_DOUBLE_EQ(model.clipboardRestoreDelay(), 0.5);
+    model.setClipboardRestoreDelay(5.0);
+    EXPECT_DOUBLE_EQ(model.clipboardRestoreDelay(), 2.0) << "the slider's range";
+    model.setFlag(QStringLiteral("horizontalCloseCollapse"), true);
+    EXPECT_EQ(defaults.value(QStringLiteral("settings.horizontalCloseCollapse")), QVariant(true));
 }
 
 } // namespace zv::test

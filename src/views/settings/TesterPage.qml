@@ -4,8 +4,9 @@ import ZelvanVoice.Components
 import ZelvanVoice.Views
 
 // "Tester · intern": the switches that change how dictation, insertion, the history and the panels
-// behave, the summary of the settings that differ from their defaults, the view as an ordinary
-// user, and the tools. Every control writes straight into the settings store.
+// behave, the single spoken commands and the filler words, the calibration of the recorder's label
+// and of the clipboard's restore, the summary of the settings that differ from their defaults, the
+// view as an ordinary user, and the tools. Every control writes straight into the settings store.
 SettingsPage {
     id: page
 
@@ -191,6 +192,160 @@ SettingsPage {
     }
 
     SettingsGroup {
+        objectName: "group-diktierbefehle"
+        title: qsTr("Diktierbefehle")
+        marks: page.marks
+        setting: "disabledCommands"
+
+        ZVGroupNote {
+            width: parent ? parent.width : 0
+            text: qsTr("Feinjustierung einzelner gesprochener Befehle – wirkt zusätzlich zu den Gruppen-Schaltern im Diktat-Modus. Der getunte Endstand wird der Release-Default.")
+        }
+
+        Item {
+            width: parent ? parent.width : 0
+            implicitHeight: commandButtons.implicitHeight
+
+            Row {
+                id: commandButtons
+
+                x: 12
+                spacing: 8
+
+                ZVButton {
+                    objectName: "enableAllCommands"
+                    anchors.verticalCenter: parent.verticalCenter
+                    variant: ZVButtonStyle.Neutral
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Alle aktivieren")
+                    onClicked: page.model.enableAllCommands()
+                }
+
+                ZVButton {
+                    objectName: "disableAllCommands"
+                    anchors.verticalCenter: parent.verticalCenter
+                    variant: ZVButtonStyle.Neutral
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Alle deaktivieren")
+                    onClicked: page.model.disableAllCommands()
+                }
+            }
+        }
+
+        Repeater {
+            model: page.model.commandGroups
+
+            Column {
+                id: commandGroup
+
+                required property var modelData
+
+                width: parent ? parent.width : 0
+
+                Item {
+                    width: commandGroup.width
+                    implicitHeight: 16 + groupHeading.implicitHeight + 4
+
+                    ZVText {
+                        id: groupHeading
+
+                        x: 12
+                        y: 16
+                        width: parent.width - 24
+                        textStyle: ZVTextStyles.heading.withSize(13)
+                        text: commandGroup.modelData.heading
+                    }
+                }
+
+                Repeater {
+                    model: commandGroup.modelData.commands
+
+                    SettingsLabelRow {
+                        id: commandRow
+
+                        required property var modelData
+
+                        objectName: "command-" + modelData.id
+                        width: commandGroup.width
+                        label: Row {
+                            spacing: 12
+
+                            ZVText {
+                                width: 36
+                                anchors.verticalCenter: parent.verticalCenter
+                                horizontalAlignment: Text.AlignHCenter
+                                textStyle: ZVTextStyles.body.withWeight(ZVTextStyles.Medium)
+                                text: commandRow.modelData.symbol
+                            }
+
+                            ZVText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: commandRow.modelData.name
+                            }
+                        }
+
+                        Row {
+                            spacing: 12
+
+                            ZVText {
+                                objectName: "englishPhrases"
+                                visible: commandRow.modelData.english !== ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, 220)
+                                horizontalAlignment: Text.AlignRight
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textStyle: ZVTextStyles.note
+                                text: commandRow.modelData.english
+                            }
+
+                            ZVToggle {
+                                objectName: "toggle"
+                                anchors.verticalCenter: parent.verticalCenter
+                                checked: page.model.revision >= 0 && page.model.commandEnabled(commandRow.modelData.id)
+                                onToggled: page.model.setCommandEnabled(commandRow.modelData.id, checked)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SettingsGroup {
+        objectName: "group-fuellwoerter"
+        title: qsTr("Füllwörter")
+        marks: page.marks
+        setting: "fillerWords"
+
+        TesterSwitchRow {
+            width: parent ? parent.width : 0
+            model: page.model
+            marks: page.marks
+            title: qsTr("Füllwörter entfernen (deterministisch)")
+            setting: "removeFillerWords"
+        }
+
+        Item {
+            visible: page.model.revision >= 0 && page.model.flag("removeFillerWords")
+            width: parent ? parent.width : 0
+            implicitHeight: visible ? 4 + fillerEditor.implicitHeight : 0
+
+            WordChipEditor {
+                id: fillerEditor
+
+                objectName: "fillerWords"
+                x: 12
+                y: 4
+                width: parent.width - 24
+                placeholder: qsTr("Füllwort hinzufügen")
+                words: page.model.fillerWords
+                onEdited: words => page.model.setFillerWords(words)
+            }
+        }
+    }
+
+    SettingsGroup {
         title: qsTr("Ankündigungen")
 
         TesterSwitchRow {
@@ -316,6 +471,22 @@ SettingsPage {
         }
     }
 
+    Column {
+        objectName: "devPanelHeading"
+        width: parent ? parent.width : 0
+        spacing: 8
+
+        ZVGroupTitle {
+            width: parent.width
+            title: qsTr("Aus dem Dev-Panel")
+        }
+
+        ZVGroupNote {
+            width: parent.width
+            text: qsTr("Kalibrier-Schalter aus dem internen Dev-Panel – hier auch im Release-Build erreichbar.")
+        }
+    }
+
     SettingsGroup {
         title: qsTr("Startseite")
 
@@ -325,6 +496,118 @@ SettingsPage {
             marks: page.marks
             title: qsTr("Willkommens-Hero erzwingen")
             setting: "forceWelcomeBanner"
+        }
+    }
+
+    TextMetrics {
+        id: valueWidth
+
+        font: ZVTextStyles.body.font
+        text: "8.88 s"
+    }
+
+    SettingsGroup {
+        objectName: "group-recorder"
+        title: qsTr("Recorder-Darstellung")
+
+        ZVSettingsRow {
+            objectName: "row-statusLabelMode"
+            width: parent ? parent.width : 0
+            title: qsTr("Verarbeitungs-Label")
+            marks: page.marks
+            setting: "statusLabelMode"
+
+            ZVSegmentedControl {
+                objectName: "statusLabelModeControl"
+                options: page.model.statusLabelModeOptions
+                selection: page.model.statusLabelMode
+                onSelected: value => page.model.setStatusLabelMode(value)
+            }
+        }
+
+        ZVSettingsRow {
+            objectName: "row-statusLabelDelay"
+            visible: page.model.statusLabelMode === "delayed"
+            width: parent ? parent.width : 0
+            title: qsTr("Schwelle")
+            marks: page.marks
+            setting: "statusLabelDelay"
+
+            Row {
+                spacing: 8
+
+                Slider {
+                    objectName: "statusLabelDelaySlider"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 160
+                    from: 0.1
+                    to: 2.0
+                    value: page.model.statusLabelDelay
+                    onMoved: page.model.setStatusLabelDelay(value)
+                }
+
+                ZVText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    // the widest value's width, so the row does not move while the value changes
+                    width: valueWidth.advanceWidth + 2
+                    horizontalAlignment: Text.AlignRight
+                    text: page.model.statusLabelDelay.toFixed(2) + " s"
+                }
+            }
+        }
+
+        TesterSwitchRow {
+            width: parent ? parent.width : 0
+            model: page.model
+            marks: page.marks
+            title: qsTr("Schließen: zur Notch-Mitte zusammenziehen")
+            setting: "horizontalCloseCollapse"
+        }
+    }
+
+    SettingsGroup {
+        objectName: "group-zwischenablage"
+        title: qsTr("Zwischenablage")
+
+        TesterSwitchRow {
+            width: parent ? parent.width : 0
+            model: page.model
+            marks: page.marks
+            title: qsTr("Nach dem Einfügen wiederherstellen")
+            setting: "restoreClipboardAfterPaste"
+        }
+
+        ZVSettingsRow {
+            objectName: "row-clipboardRestoreDelay"
+            visible: page.model.revision >= 0 && page.model.flag("restoreClipboardAfterPaste")
+            width: parent ? parent.width : 0
+            title: qsTr("Verzögerung")
+            marks: page.marks
+            setting: "clipboardRestoreDelay"
+
+            Row {
+                spacing: 8
+
+                Slider {
+                    objectName: "clipboardRestoreDelaySlider"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 160
+                    from: 0.25
+                    to: 2.0
+                    stepSize: 0.05
+                    snapMode: Slider.SnapAlways
+                    value: page.model.clipboardRestoreDelay
+                    onMoved: page.model.setClipboardRestoreDelay(value)
+                }
+
+                ZVText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    // the widest value's width, so the row does not move while the value changes
+                    width: valueWidth.advanceWidth + 2
+                    horizontalAlignment: Text.AlignRight
+                    text: page.model.clipboardRestoreDelay.toFixed(2) + " s"
+                }
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/FreisprechSonde.h"
 #include "models/ContentModule.h"
+#include "models/DictationCommand.h"
+#include "models/DisplayEnums.h"
 #include "models/DictationShortcut.h"
 #include "models/RawValue.h"
 #include "shell/UpdaterController.h"
@@ -11,6 +13,7 @@
 #include "stores/SettingsStore.h"
 
 #include <QQmlEngine>
+#include <algorithm>
 #include <QVariant>
 
 namespace zv {
@@ -53,6 +56,9 @@ const QStringList& TesterPageModel::switchNames() {
         QStringLiteral("historyFullText"),
         QStringLiteral("liveTextPreview"),
         QStringLiteral("forceWelcomeBanner"),
+        QStringLiteral("removeFillerWords"),
+        QStringLiteral("horizontalCloseCollapse"),
+        QStringLiteral("restoreClipboardAfterPaste"),
     };
     return names;
 }
@@ -66,6 +72,101 @@ bool TesterPageModel::flag(const QString& name) const {
 void TesterPageModel::setFlag(const QString& name, bool on) {
     if (switchNames().contains(name))
         settings_.setProperty(name.toLatin1().constData(), on);
+}
+
+QVariantList TesterPageModel::commandGroups() {
+    QVariantList groups;
+    for (const DictationCommandGroup& group : DictationCommandGroup::all()) {
+        QString heading;
+        switch (group.category) {
+        case DictationCommandCategory::satzzeichen:
+            heading = tr("Satzzeichen");
+            break;
+        case DictationCommandCategory::striche:
+            heading = tr("Striche");
+            break;
+        case DictationCommandCategory::klammern:
+            heading = tr("Klammern & Anführung");
+            break;
+        case DictationCommandCategory::symbole:
+            heading = tr("Symbole");
+            break;
+        case DictationCommandCategory::umbruch:
+            heading = tr("Umbruch & Leerraum");
+            break;
+        }
+        QVariantList commands;
+        for (const DictationCommandSpec& spec : group.specs)
+            commands << QVariantMap{{QStringLiteral("id"), spec.id},
+                                    {QStringLiteral("name"), spec.name},
+                                    {QStringLiteral("symbol"), spec.symbol},
+                                    {QStringLiteral("english"), spec.phrasesEN.join(QStringLiteral(" · "))}};
+        groups << QVariantMap{{QStringLiteral("heading"), heading}, {QStringLiteral("commands"), commands}};
+    }
+    return groups;
+}
+
+bool TesterPageModel::commandEnabled(const QString& id) const {
+    return !settings_.disabledCommands().contains(id);
+}
+
+void TesterPageModel::setCommandEnabled(const QString& id, bool on) {
+    QSet<QString> disabled = settings_.disabledCommands();
+    if (on)
+        disabled.remove(id);
+    else
+        disabled.insert(id);
+    settings_.setDisabledCommands(disabled);
+}
+
+void TesterPageModel::enableAllCommands() {
+    settings_.setDisabledCommands({});
+}
+
+void TesterPageModel::disableAllCommands() {
+    QSet<QString> all;
+    for (const DictationCommandSpec& spec : DictationCommandSpec::all())
+        all.insert(spec.id);
+    settings_.setDisabledCommands(all);
+}
+
+QStringList TesterPageModel::fillerWords() const {
+    return settings_.fillerWords();
+}
+
+void TesterPageModel::setFillerWords(const QStringList& words) {
+    settings_.setFillerWords(words);
+}
+
+QString TesterPageModel::statusLabelMode() const {
+    return toRaw(settings_.statusLabelMode());
+}
+
+QVariantList TesterPageModel::statusLabelModeOptions() {
+    using detail_TesterPageModel::option;
+    return {option(QStringLiteral("instant"), tr("sofort")), option(QStringLiteral("delayed"), tr("verzögert")),
+            option(QStringLiteral("hidden"), tr("nie"))};
+}
+
+void TesterPageModel::setStatusLabelMode(const QString& mode) {
+    if (const std::optional<StatusLabelMode> value = fromRaw<StatusLabelMode>(mode))
+        settings_.setStatusLabelMode(*value);
+}
+
+double TesterPageModel::statusLabelDelay() const {
+    return settings_.statusLabelDelay();
+}
+
+void TesterPageModel::setStatusLabelDelay(double seconds) {
+    settings_.setStatusLabelDelay(std::clamp(seconds, 0.1, 2.0));
+}
+
+double TesterPageModel::clipboardRestoreDelay() const {
+    return settings_.clipboardRestoreDelay();
+}
+
+void TesterPageModel::setClipboardRestoreDelay(double seconds) {
+    settings_.setClipboardRestoreDelay(std::clamp(seconds, 0.25, 2.0));
 }
 
 bool TesterPageModel::testerViewAsUser() const {

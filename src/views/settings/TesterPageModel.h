@@ -36,6 +36,13 @@ class TesterPageModel : public QObject {
     Q_PROPERTY(QVariantList triggerModeOptions READ triggerModeOptions CONSTANT)
     Q_PROPERTY(QString sttEngine READ sttEngine NOTIFY changed)
     Q_PROPERTY(QVariantList sttEngineOptions READ sttEngineOptions CONSTANT)
+    // The spoken-command catalogue by group: {heading, commands: [{id, name, symbol, english}]}.
+    Q_PROPERTY(QVariantList commandGroups READ commandGroups CONSTANT)
+    Q_PROPERTY(QStringList fillerWords READ fillerWords NOTIFY changed)
+    Q_PROPERTY(QString statusLabelMode READ statusLabelMode NOTIFY changed)
+    Q_PROPERTY(QVariantList statusLabelModeOptions READ statusLabelModeOptions CONSTANT)
+    Q_PROPERTY(double statusLabelDelay READ statusLabelDelay NOTIFY changed)
+    Q_PROPERTY(double clipboardRestoreDelay READ clipboardRestoreDelay NOTIFY changed)
     Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateChanged)
     Q_PROPERTY(QString updateStatus READ updateStatus NOTIFY updateChanged)
 
@@ -61,12 +68,28 @@ public:
     static QVariantList sttEngineOptions();
     bool updateChecking() const;
     QString updateStatus() const;
+    static QVariantList commandGroups();
+    QStringList fillerWords() const;
+    QString statusLabelMode() const;
+    static QVariantList statusLabelModeOptions();
+    double statusLabelDelay() const;
+    double clipboardRestoreDelay() const;
 
     // A switch of the page, by its settings-store property name.
     Q_INVOKABLE bool flag(const QString& name) const;
     Q_INVOKABLE void setFlag(const QString& name, bool on);
     Q_INVOKABLE void setTriggerMode(const QString& mode);
     Q_INVOKABLE void setSttEngine(const QString& engine);
+
+    // A single spoken command is on while its identifier is not among the switched-off ones.
+    Q_INVOKABLE bool commandEnabled(const QString& id) const;
+    Q_INVOKABLE void setCommandEnabled(const QString& id, bool on);
+    Q_INVOKABLE void enableAllCommands();
+    Q_INVOKABLE void disableAllCommands();
+    Q_INVOKABLE void setFillerWords(const QStringList& words);
+    Q_INVOKABLE void setStatusLabelMode(const QString& mode);
+    Q_INVOKABLE void setStatusLabelDelay(double seconds);
+    Q_INVOKABLE void setClipboardRestoreDelay(double seconds);
 
     Q_INVOKABLE void sendDiagnostics();
     Q_INVOKABLE void checkForUpdates();

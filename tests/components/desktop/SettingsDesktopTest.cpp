@@ -10,6 +10,8 @@
 #include "components/Links.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
+#include "models/DictationCommand.h"
+#include "models/DisplayEnums.h"
 #include "platform/relaunch/sim/SimRelauncher.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsKeys.h"
@@ -290,11 +292,36 @@ TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     }));
     EXPECT_TRUE(probe->isEnabled());
 
+    // The spoken commands: a button replaces the whole set, a row's switch one identifier.
+    QQuickItem* disableAll = item(window, QStringLiteral("disableAllCommands"));
+    ASSERT_NE(disableAll, nullptr);
+    scrollTo(window, pageName, disableAll);
+    click(disableAll);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.settings().disabledCommands().size() == 39; }));
+    const QString firstCommand = DictationCommandSpec::all().front().id;
+    QQuickItem* commandSwitch =
+        item(window, QStringLiteral("toggle"), item(window, QStringLiteral("command-") + firstCommand));
+    ASSERT_NE(commandSwitch, nullptr);
+    scrollTo(window, pageName, commandSwitch);
+    click(commandSwitch);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.settings().disabledCommands().contains(firstCommand); }));
+    EXPECT_EQ(app.settings().disabledCommands().size(), 38);
+
+    // The threshold row is there only while the label waits.
+    QQuickItem* threshold = item(window, QStringLiteral("row-statusLabelDelay"));
+    ASSERT_NE(threshold, nullptr);
+    EXPECT_TRUE(threshold->isVisible());
+    app.settings().setStatusLabelMode(StatusLabelMode::hidden);
+    EXPECT_FALSE(threshold->isVisible());
+    app.settings().setStatusLabelMode(StatusLabelMode::delayed);
+    EXPECT_TRUE(threshold->isVisible());
+
     const QString dir = QDir(binaryDir()).filePath(QStringLiteral("settings-pages"));
     QDir().mkpath(dir);
     for (const char* mode : {"light", "dark"}) {
         app.userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
-        for (const auto& [at, part] : {std::pair{summary, "top"}, std::pair{probe, "tools"}}) {
+        for (const auto& [at, part] : {std::pair{summary, "top"}, std::pair{disableAll, "commands"},
+                                       std::pair{probe, "tools"}, std::pair{threshold, "calibration"}}) {
             scrollTo(window, pageName, at);
             const QImage image = window->grabWindow();
             ASSERT_FALSE(image.isNull());

@@ -1,13 +1,7 @@
 #include "platform/audio/qt/QtAudioPlayback.h"
 
 #include "foundation/EventLoopQueue.h"
-#include "foundation/Latch.h"
-#include "foundation/Scheduler.h"
-
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include "platform/audio/qt/QtSinkHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,132 +67,37 @@ std::optional<std::int64_t> PlaybackPullSource::sampleTime() const {
     return std::clamp<std::int64_t>(fed_ - buffered_.load(), 0, realFed_);
 }
 
-PlaybackPullDevice::PlaybackPullDevice(std::shared_ptr<PlaybackPullSource> source)
-    : source_(std::move(source)) {}
-
-qint64 PlaybackPullDevice::bytesAvailable() const {
-    // Never at an end: silence follows the queued audio, so the output keeps running.
-    return QIODevice::bytesAvailable() + (1 << 20);
-}
-
-qint64 PlaybackPullDevice::readData(char* data, qint64 maxSize) {
-    const qint64 bytesPerFrame = qint64(sizeof(float)) * std::max(1, source_->format().channels);
-    const qint64 frames = maxSize / bytesPerFrame;
-    if (sink_)
-        source_->setBufferedFrames((sink_->bufferSize() - sink_->bytesFree()) / bytesPerFrame);
-    source_->pull(reinterpret_cast<float*>(data), frames);
-    return frames * bytesPerFrame;
-}
-
 namespace detail_QtAudioPlayback {
-
-// The Qt objects of one graph; created, used and deleted on the sink thread.
-struct Host {
-    std::unique_ptr<QMediaDevices> devices;
-    std::unique_ptr<PlaybackPullDevice> device;
-    std::unique_ptr<QAudioSink> sink;
-};
-
-QString errorText(QAudio::Error error) {
-    switch (error) {
-    case QAudio::OpenError:
-        return QStringLiteral("Audioausgang konnte nicht geöffnet werden");
-    case QAudio::IOError:
-        return QStringLiteral("Audioausgang: Ein-/Ausgabefehler");
-    case QAudio::UnderrunError:
-        return QStringLiteral("Audioausgang: Unterlauf");
-    case QAudio::FatalError:
-        return QStringLiteral("Audioausgang nicht verfügbar");
-    case QAudio::NoError:
-        break;
-    }
-    return {};
-}
 
 class Graph final : public AudioPlaybackGraph {
 public:
     Graph(std::shared_ptr<EventLoopQueue> queue, std::unique_ptr<AudioFileReader> reader, float gainDb,
           std::function<void()> onChange)
-        : queue_(std::move(queue)), source_(std::make_shared<PlaybackPullSource>(std::move(reader), gainDb)),
-          host_(std::make_shared<Host>()), alive_(std::make_shared<std::atomic<bool>>(true)) {
-        queue_->post([host = host_, alive = alive_, onChange = std::move(onChange)] {
-            host->devices = std::make_unique<QMediaDevices>();
-            QObject::connect(host->devices.get(), &QMediaDevices::audioOutputsChanged, host->devices.get(),
-                             [alive, onChange] {
-                                 if (alive->load() && onChange)
-                                     onChange();
-                             });
-        });
-    }
-
-    ~Graph() override {
-        alive_->store(false);
-        queue_->post([host = host_] {
-            if (host->sink)
-                host->sink->stop();
-            host->sink.reset();
-            host->device.reset();
-            host->devices.reset();
-        });
-    }
+        : source_(std::make_shared<PlaybackPullSource>(std::move(reader), gainDb)),
+          host_(std::move(queue), std::move(onChange)) {}
 
     std::expected<void, QString> start() override {
         const AudioFileFormat format = source_->format();
-        auto answer =
-            onSinkThread(std::chrono::seconds(2), [host = host_, source = source_, format]() -> QString {
-                if (!host->sink) {
-                    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-                    if (output.isNull())
-                        return QStringLiteral("Kein Audioausgang vorhanden");
-                    QAudioFormat qtFormat;
-                    qtFormat.setSampleRate(int(std::lround(format.sampleRate)));
-                    qtFormat.setChannelCount(std::max(1, format.channels));
-                    qtFormat.setSampleFormat(QAudioFormat::Float);
-                    host->sink = std::make_unique<QAudioSink>(output, qtFormat);
-                    host->device = std::make_unique<PlaybackPullDevice>(source);
-                    host->device->open(QIODevice::ReadOnly);
-                    host->device->setSink(host->sink.get());
-                }
-                switch (host->sink->state()) {
-                case QAudio::SuspendedState:
-                    host->sink->resume();
-                    break;
-                case QAudio::StoppedState:
-                    host->sink->start(host->device.get());
-                    break;
-                default:
-                    break;
-                }
-                if (host->sink->state() == QAudio::StoppedState) {
-                    const QString text = errorText(host->sink->error());
-                    return text.isEmpty() ? QStringLiteral("Audioausgang startete nicht") : text;
-                }
-                return {};
-            });
-        if (!answer)
-            return std::unexpected(QStringLiteral("Audioausgang antwortet nicht"));
-        if (!answer->isEmpty())
-            return std::unexpected(*answer);
-        running_ = true;
-        return {};
+        auto started = host_.start(int(std::lround(format.sampleRate)), format.channels,
+                                   [source = source_](float* out, std::int64_t frames, std::int64_t held) {
+                                       source->setBufferedFrames(held);
+                                       source->pull(out, frames);
+                                   });
+        if (started)
+            running_ = true;
+        return started;
     }
 
     bool isRunning() const override { return running_.load(); }
 
     void pause() override {
         running_ = false;
-        queue_->post([host = host_] {
-            if (host->sink && host->sink->state() != QAudio::StoppedState)
-                host->sink->suspend();
-        });
+        host_.suspend();
     }
 
     void stop() override {
         running_ = false;
-        queue_->post([host = host_] {
-            if (host->sink)
-                host->sink->stop();
-        });
+        host_.stop();
     }
 
     void scheduleSegment(std::int64_t startFrame, std::uint32_t frameCount) override {
@@ -213,33 +112,8 @@ public:
     }
 
 private:
-    // Runs `fn` on the sink thread and waits at most `budget` for its answer; none when the budget
-    // ran out (the answer box is shared, so a late answer touches nothing of this caller).
-    std::optional<QString> onSinkThread(Duration budget, std::function<QString()> fn) {
-        struct Box {
-            Latch latch;
-            std::mutex mutex;
-            QString value;
-        };
-        auto box = std::make_shared<Box>();
-        queue_->post([box, fn = std::move(fn)] {
-            QString value = fn();
-            {
-                std::lock_guard lock(box->mutex);
-                box->value = std::move(value);
-            }
-            box->latch.countDown();
-        });
-        if (!Scheduler::current().wait(box->latch, budget))
-            return std::nullopt;
-        std::lock_guard lock(box->mutex);
-        return box->value;
-    }
-
-    std::shared_ptr<EventLoopQueue> queue_;
     std::shared_ptr<PlaybackPullSource> source_;
-    std::shared_ptr<Host> host_;
-    std::shared_ptr<std::atomic<bool>> alive_;
+    QtSinkHost host_;
     std::atomic<bool> running_{false};
 };
 

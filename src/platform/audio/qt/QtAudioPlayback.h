@@ -1,17 +1,12 @@
 #pragma once
-// Playback through Qt Multimedia: a QAudioSink on a thread with a Qt event loop pulls float
-// samples from a device that reads the queued segments of the recording and applies the gain.
-// The outputs changing (QMediaDevices) is the configuration change.
+// Playback through Qt Multimedia: the sink host pulls float samples from the queued segments of
+// the recording, with the gain applied.
 
 #include "platform/audio/AudioPlayback.h"
-
-#include <QIODevice>
 
 #include <atomic>
 #include <deque>
 #include <mutex>
-
-class QAudioSink;
 
 namespace zv {
 
@@ -43,23 +38,6 @@ private:
     std::int64_t fed_ = 0;     // frames handed to the output since play, silence included
     std::int64_t realFed_ = 0; // of them, frames of the recording
     std::atomic<std::int64_t> buffered_{0};
-};
-
-// The device the sink pulls from.
-class PlaybackPullDevice final : public QIODevice {
-public:
-    explicit PlaybackPullDevice(std::shared_ptr<PlaybackPullSource> source);
-    void setSink(QAudioSink* sink) { sink_ = sink; }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<PlaybackPullSource> source_;
-    QAudioSink* sink_ = nullptr;
 };
 
 class EventLoopQueue;

@@ -1,13 +1,7 @@
 #include "platform/audio/qt/QtStreamPlayback.h"
 
 #include "foundation/EventLoopQueue.h"
-#include "foundation/Latch.h"
-#include "foundation/Scheduler.h"
-
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include "platform/audio/qt/QtSinkHost.h"
 
 #include <algorithm>
 
@@ -64,98 +58,25 @@ void StreamPullSource::pull(float* out, std::int64_t frames) {
             played();
 }
 
-qint64 StreamPullDevice::bytesAvailable() const {
-    // Never at an end: silence follows the queued audio, so the output keeps running.
-    return QIODevice::bytesAvailable() + (1 << 20);
-}
-
-qint64 StreamPullDevice::readData(char* data, qint64 maxSize) {
-    const qint64 frames = maxSize / qint64(sizeof(float));
-    if (sink_)
-        source_->setBufferedFrames((sink_->bufferSize() - sink_->bytesFree()) / qint64(sizeof(float)));
-    source_->pull(reinterpret_cast<float*>(data), frames);
-    return frames * qint64(sizeof(float));
-}
-
 namespace detail_QtStreamPlayback {
-
-struct Host {
-    std::unique_ptr<QMediaDevices> devices;
-    std::unique_ptr<StreamPullDevice> device;
-    std::unique_ptr<QAudioSink> sink;
-};
 
 class Output final : public StreamOutput {
 public:
     Output(std::shared_ptr<EventLoopQueue> queue, int sampleRate, std::function<void(const float*, int)> tap,
            std::function<void()> onChange)
-        : queue_(std::move(queue)), rate_(sampleRate),
-          source_(std::make_shared<StreamPullSource>(std::move(tap))), host_(std::make_shared<Host>()),
-          alive_(std::make_shared<std::atomic<bool>>(true)) {
-        queue_->post([host = host_, alive = alive_, onChange = std::move(onChange)] {
-            host->devices = std::make_unique<QMediaDevices>();
-            QObject::connect(host->devices.get(), &QMediaDevices::audioOutputsChanged, host->devices.get(),
-                             [alive, onChange] {
-                                 if (alive->load() && onChange)
-                                     onChange();
-                             });
-        });
-    }
+        : rate_(sampleRate), source_(std::make_shared<StreamPullSource>(std::move(tap))),
+          host_(std::move(queue), std::move(onChange)) {}
 
-    ~Output() override {
-        alive_->store(false);
-        source_->clear();
-        queue_->post([host = host_] {
-            if (host->sink)
-                host->sink->stop();
-            host->sink.reset();
-            host->device.reset();
-            host->devices.reset();
-        });
-    }
+    ~Output() override { source_->clear(); }
 
     std::expected<void, QString> start() override {
-        struct Box {
-            Latch latch;
-            std::mutex mutex;
-            QString error;
-        };
-        auto box = std::make_shared<Box>();
-        queue_->post([box, host = host_, source = source_, rate = rate_] {
-            QString error;
-            if (!host->sink) {
-                const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-                if (output.isNull()) {
-                    error = QStringLiteral("Kein Audioausgang vorhanden");
-                } else {
-                    QAudioFormat format;
-                    format.setSampleRate(rate);
-                    format.setChannelCount(1);
-                    format.setSampleFormat(QAudioFormat::Float);
-                    host->sink = std::make_unique<QAudioSink>(output, format);
-                    host->device = std::make_unique<StreamPullDevice>(source);
-                    host->device->open(QIODevice::ReadOnly);
-                    host->device->setSink(host->sink.get());
-                }
-            }
-            if (host->sink && host->sink->state() == QAudio::StoppedState) {
-                host->sink->start(host->device.get());
-                if (host->sink->state() == QAudio::StoppedState)
-                    error = QStringLiteral("Audioausgang startete nicht");
-            }
-            {
-                std::lock_guard lock(box->mutex);
-                box->error = error;
-            }
-            box->latch.countDown();
+        auto started = host_.start(rate_, 1, [source = source_](float* out, std::int64_t frames, std::int64_t held) {
+            source->setBufferedFrames(held);
+            source->pull(out, frames);
         });
-        if (!Scheduler::current().wait(box->latch, std::chrono::seconds(2)))
-            return std::unexpected(QStringLiteral("Audioausgang antwortet nicht"));
-        std::lock_guard lock(box->mutex);
-        if (!box->error.isEmpty())
-            return std::unexpected(box->error);
-        running_ = true;
-        return {};
+        if (started)
+            running_ = true;
+        return started;
     }
 
     bool isRunning() const override { return running_.load(); }
@@ -169,18 +90,13 @@ public:
     void stop() override {
         running_ = false;
         source_->clear();
-        queue_->post([host = host_] {
-            if (host->sink)
-                host->sink->stop();
-        });
+        host_.stop();
     }
 
 private:
-    std::shared_ptr<EventLoopQueue> queue_;
     int rate_;
     std::shared_ptr<StreamPullSource> source_;
-    std::shared_ptr<Host> host_;
-    std::shared_ptr<std::atomic<bool>> alive_;
+    QtSinkHost host_;
     std::atomic<bool> running_{false};
 };
 

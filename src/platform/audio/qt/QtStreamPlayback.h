@@ -1,17 +1,12 @@
 #pragma once
-// Stream output through Qt Multimedia: a QAudioSink on a thread with a Qt event loop pulls float
-// samples from a device that reads the queued buffers (silence when none is queued or the player
-// is stopped). A buffer counts as heard once the sink has played past its last sample.
+// Stream output through Qt Multimedia: the sink host pulls float samples from the queued buffers
+// (silence when none is queued or the player is stopped). A buffer counts as heard once the sink has played past its last sample.
 
 #include "platform/audio/StreamPlayback.h"
-
-#include <QIODevice>
 
 #include <atomic>
 #include <deque>
 #include <mutex>
-
-class QAudioSink;
 
 namespace zv {
 
@@ -43,22 +38,6 @@ private:
     bool playing_ = false;
     std::int64_t position_ = 0;
     std::atomic<std::int64_t> buffered_{0};
-};
-
-class StreamPullDevice final : public QIODevice {
-public:
-    explicit StreamPullDevice(std::shared_ptr<StreamPullSource> source) : source_(std::move(source)) {}
-    void setSink(QAudioSink* sink) { sink_ = sink; }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<StreamPullSource> source_;
-    QAudioSink* sink_ = nullptr;
 };
 
 class QtStreamPlayback final : public StreamPlayback {

@@ -1,0 +1,154 @@
+#include "platform/audio/qt/QtSinkHost.h"
+
+#include "foundation/EventLoopQueue.h"
+#include "foundation/Latch.h"
+#include "foundation/Scheduler.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QIODevice>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <mutex>
+
+namespace zv {
+
+namespace detail_QtSinkHost {
+
+// The device the sink pulls from. Never at an end: silence follows the queued audio, so the
+// output keeps running.
+class PullDevice final : public QIODevice {
+public:
+    PullDevice(int channels, QtSinkHost::Pull pull) : channels_(std::max(1, channels)), pull_(std::move(pull)) {}
+    void setSink(QAudioSink* sink) { sink_ = sink; }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (1 << 20); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 bytesPerFrame = qint64(sizeof(float)) * channels_;
+        const qint64 frames = maxSize / bytesPerFrame;
+        const qint64 buffered = sink_ ? (sink_->bufferSize() - sink_->bytesFree()) / bytesPerFrame : 0;
+        pull_(reinterpret_cast<float*>(data), frames, buffered);
+        return frames * bytesPerFrame;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    int channels_;
+    QtSinkHost::Pull pull_;
+    QAudioSink* sink_ = nullptr;
+};
+
+QString errorText(QAudio::Error error) {
+    switch (error) {
+    case QAudio::OpenError:
+        return QStringLiteral("Audioausgang konnte nicht geöffnet werden");
+    case QAudio::IOError:
+        return QStringLiteral("Audioausgang: Ein-/Ausgabefehler");
+    case QAudio::UnderrunError:
+        return QStringLiteral("Audioausgang: Unterlauf");
+    case QAudio::FatalError:
+        return QStringLiteral("Audioausgang nicht verfügbar");
+    case QAudio::NoError:
+        break;
+    }
+    return QStringLiteral("Audioausgang startete nicht");
+}
+
+} // namespace detail_QtSinkHost
+
+struct QtSinkHost::Objects {
+    std::unique_ptr<QMediaDevices> devices;
+    std::unique_ptr<detail_QtSinkHost::PullDevice> device;
+    std::unique_ptr<QAudioSink> sink;
+};
+
+QtSinkHost::QtSinkHost(std::shared_ptr<EventLoopQueue> queue, std::function<void()> onOutputsChanged)
+    : queue_(std::move(queue)), objects_(std::make_shared<Objects>()),
+      alive_(std::make_shared<std::atomic<bool>>(true)) {
+    queue_->post([objects = objects_, alive = alive_, onChange = std::move(onOutputsChanged)] {
+        objects->devices = std::make_unique<QMediaDevices>();
+        QObject::connect(objects->devices.get(), &QMediaDevices::audioOutputsChanged, objects->devices.get(),
+                         [alive, onChange] {
+                             if (alive->load() && onChange)
+                                 onChange();
+                         });
+    });
+}
+
+QtSinkHost::~QtSinkHost() {
+    alive_->store(false);
+    queue_->post([objects = objects_] {
+        if (objects->sink)
+            objects->sink->stop();
+        objects->sink.reset();
+        objects->device.reset();
+        objects->devices.reset();
+    });
+}
+
+std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pull pull) {
+    // The answer box is shared, so an answer after the wait ran out touches nothing of the caller.
+    struct Box {
+        Latch latch;
+        std::mutex mutex;
+        QString error;
+    };
+    auto box = std::make_shared<Box>();
+    queue_->post([box, objects = objects_, sampleRate, channels, pull = std::move(pull)]() mutable {
+        QString error;
+        if (!objects->sink) {
+            const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+            if (output.isNull()) {
+                error = QStringLiteral("Kein Audioausgang vorhanden");
+            } else {
+                QAudioFormat format;
+                format.setSampleRate(sampleRate);
+                format.setChannelCount(std::max(1, channels));
+                format.setSampleFormat(QAudioFormat::Float);
+                objects->sink = std::make_unique<QAudioSink>(output, format);
+                objects->device = std::make_unique<detail_QtSinkHost::PullDevice>(channels, std::move(pull));
+                objects->device->open(QIODevice::ReadOnly);
+                objects->device->setSink(objects->sink.get());
+            }
+        }
+        if (objects->sink) {
+            if (objects->sink->state() == QAudio::SuspendedState)
+                objects->sink->resume();
+            else if (objects->sink->state() == QAudio::StoppedState)
+                objects->sink->start(objects->device.get());
+            if (objects->sink->state() == QAudio::StoppedState)
+                error = detail_QtSinkHost::errorText(objects->sink->error());
+        }
+        {
+            std::lock_guard lock(box->mutex);
+            box->error = error;
+        }
+        box->latch.countDown();
+    });
+    if (!Scheduler::current().wait(box->latch, std::chrono::seconds(2)))
+        return std::unexpected(QStringLiteral("Audioausgang antwortet nicht"));
+    std::lock_guard lock(box->mutex);
+    if (!box->error.isEmpty())
+        return std::unexpected(box->error);
+    return {};
+}
+
+void QtSinkHost::suspend() {
+    queue_->post([objects = objects_] {
+        if (objects->sink && objects->sink->state() != QAudio::StoppedState)
+            objects->sink->suspend();
+    });
+}
+
+void QtSinkHost::stop() {
+    queue_->post([objects = objects_] {
+        if (objects->sink)
+            objects->sink->stop();
+    });
+}
+
+} // namespace zv

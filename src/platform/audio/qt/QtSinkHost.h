@@ -1,0 +1,43 @@
+#pragma once
+// One float output through Qt Multimedia, shared by the playback of recordings and the stream
+// output: a QAudioSink on a thread with a Qt event loop pulls samples through a callback, and
+// the outputs changing (QMediaDevices) is reported as a configuration change. The Qt objects are
+// created, used and deleted on that thread; the host may go while they are still in use there.
+
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class EventLoopQueue;
+
+class QtSinkHost {
+public:
+    // Fills `frames` interleaved frames at `out`; `bufferedFrames` is what the output still holds.
+    using Pull = std::function<void(float* out, std::int64_t frames, std::int64_t bufferedFrames)>;
+
+    QtSinkHost(std::shared_ptr<EventLoopQueue> queue, std::function<void()> onOutputsChanged);
+    ~QtSinkHost();
+    QtSinkHost(const QtSinkHost&) = delete;
+    QtSinkHost& operator=(const QtSinkHost&) = delete;
+
+    // Opens the default output on first use and starts it, or resumes it when suspended. Waits at
+    // most two seconds for the sink thread's answer.
+    std::expected<void, QString> start(int sampleRate, int channels, Pull pull);
+    void suspend();
+    void stop();
+
+private:
+    struct Objects;
+    std::shared_ptr<EventLoopQueue> queue_;
+    std::shared_ptr<Objects> objects_;
+    std::shared_ptr<std::atomic<bool>> alive_;
+};
+
+} // namespace zv
