@@ -1750,6 +1750,33 @@ TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
     EXPECT_EQ(presenter->geoeffnet.size(), 3u);
 }
 
+TEST(AgentLoopManagerRunde, AnItemIsReadOnRequestOnlyWhileNoDictationRuns) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
+    SimVorleser vorleser;
+    auto diktat = std::make_shared<FakeDiktat>();
+    m.vorleserVerbinden(vorleser.reader.get());
+    m.diktatVerbinden(diktat);
+    AgentInboxItem fehler = item(AgentEventKind::turnFailed, "s1");
+    fehler.essence = QStringLiteral("Der Build ist fehlgeschlagen.");
+    m.store().einfuegenOderErsetzen(fehler);
+    m.store().zumNachholenVormerken({fehler.id});
+    ASSERT_EQ(m.store().element(fehler.id)->nachholen, true);
+
+    diktat->laeuft = true;
+    m.vorlesenAufWunsch(fehler);
+    EXPECT_TRUE(vorleser.synth->spoken.empty());
+    diktat->laeuft = false;
+    m.vorlesenAufWunsch(fehler);
+    EXPECT_EQ(vorleser.reader->liestElement(), fehler.id);
+    EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("fehlgeschlagen")));
+    // Read to its end: its catch-up mark is done.
+    EXPECT_NE(m.store().element(fehler.id)->nachholen, true);
+    agentAppSpracheQuelleSetzen(nullptr);
+}
+
 TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
     using namespace detail_AgentLoopManagerTest;
     using namespace std::chrono_literals;
