@@ -6,6 +6,9 @@
 #include "agent/AgentLoopManagerInternal.h"
 #include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
+#include "agent/AgentVorleseText.h"
+#include "agent/AgentVorleser.h"
+#include "audio/MicrophoneOccupancy.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/Json.h"
@@ -185,6 +188,12 @@ AgentLoopManager::AgentLoopManager(Config config, QObject* parent)
 }
 
 AgentLoopManager::~AgentLoopManager() {
+    // The round goes first: its callbacks reach into the members below.
+    runde_.reset();
+    if (mikrofonWacheLaeuft_ && mikrofonBelegung_) {
+        mikrofonBelegung_->onChange = nullptr;
+        mikrofonBelegung_->stop();
+    }
     if (store_)
         store_->onItemsRemoved = nullptr;
     if (server_)
@@ -518,8 +527,7 @@ void AgentLoopManager::melden(const AgentInboxItem& card) {
     }
     if (freisprechen) {
         qCInfo(lcAgentLoop).noquote() << QStringLiteral("Hörrunde: %1 eingereiht").arg(ereignisArtName(card));
-        if (runde_)
-            runde_->einreihen(card.id);
+        hoerrundeLauf()->einreihen(card.id);
     } else {
         qCInfo(lcAgentLoop) << "Hörrunde: nicht eingereiht, Sprachmodus aus";
     }
@@ -607,12 +615,12 @@ void AgentLoopManager::einstellungenGeaendert() {
     agentModusAnwenden();
     // Without hands-free mode nothing is read or waited for by voice.
     if (!freisprechen()) {
-        if (runde_)
-            runde_->beenden(false);
+        hoerrundeAbbrechen(false, true);
         freigabenAbbrechen(false);
         for (const QUuid& id : store_->nachholenAbschliessen())
             entwurfUebergeben(id);
     }
+    mikrofonWacheAktualisieren();
 }
 
 void AgentLoopManager::agentModusAnwenden() {
@@ -703,6 +711,9 @@ Task<void> AgentLoopManager::agentModusEin() {
         co_return;
     store_->setCodexNachrichtMoeglich(istInstalliert(integrationen.codex().status()));
     empfaengerStarten();
+    // Items remembered before the last stop are read again, without announcement.
+    if (!store_->pausiert() && store_->nachholUebersicht().sessions > 0)
+        nachholenStarten(false, false);
 }
 
 Task<void> AgentLoopManager::agentModusAus(bool bereinigen) {
@@ -753,6 +764,8 @@ void AgentLoopManager::inboxLaden() {
     }
     if (geaendert)
         Q_EMIT entwurfUebergabenChanged();
+    if (const std::optional<QUuid> fokus = std::exchange(wartenderPanelFokus_, std::nullopt))
+        presenter_->oeffnen(fokus);
 }
 
 void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
@@ -809,6 +822,8 @@ void AgentLoopManager::integrationsFehlerMelden() {
 }
 
 void AgentLoopManager::empfangBeenden() {
+    hoerrundeAbbrechen(false, true);
+    agentAufnahmeBeenden();
     alleFragenSchliessen();
     ++eingangsGeneration_;
     if (auto server = std::move(server_))
@@ -818,8 +833,12 @@ void AgentLoopManager::empfangBeenden() {
 }
 
 void AgentLoopManager::herunterfahren() {
+    hoerrundeLauf()->beenden(false);
+    alleHalteFreigeben();
     empfangBeenden();
     store_->offeneAnfragenSchliessen(AgentRequestState::cancelled);
+    if (rundenStilleStoppen)
+        rundenStilleStoppen();
     if (!store_->persistence())
         return;
     // Termination follows this call: the cancelled states must be in inbox.json before it.
@@ -1253,8 +1272,11 @@ bool AgentLoopManager::sessionSocketSenden(const std::optional<QString>& pfad, c
 }
 
 QString AgentLoopManager::elementSprache(const AgentInboxItem& item) const {
-    Q_UNUSED(item);
-    return agentAppSprache();
+    const std::optional<QString> roh = agentVorleseRohtext(item);
+    if (!roh || !vorleser_)
+        return agentAppSprache();
+    const std::optional<QString> erkannt = vorleser_->spracheErkennen(*roh, vorleser_->systemStimmSprache());
+    return erkannt ? erkannt->left(2).toLower() : agentAppSprache();
 }
 
 std::optional<QString> AgentLoopManager::zustellungBeginnen(const AgentInboxItem& item, bool zaehlen) {
@@ -1356,23 +1378,25 @@ void AgentLoopManager::stummAnwenden() {
     }
     if (stumme.isEmpty())
         return;
+    const QSet<QUuid> betroffen(stumme.cbegin(), stumme.cend());
+    hoerrundeLauf()->entfernen(betroffen);
     for (const QUuid& id : store_->nachholenAbschliessen(stumme))
         entwurfUebergeben(id);
-    const QSet<QUuid> betroffen(stumme.cbegin(), stumme.cend());
-    QList<std::pair<QString, bool>> schliessen;
+    if (vorleser_ && vorleser_->liestElement() && betroffen.contains(*vorleser_->liestElement()))
+        vorleser_->stoppen();
+    stopsFreigeben(betroffen);
+    freigabenAbbrechen(true);
+    QStringList fragen;
     for (const OffeneFrage& frage : std::as_const(offeneFragen_)) {
         if (!betroffen.contains(frage.itemId))
             continue;
         const std::optional<AgentInboxItem> item = store_->element(frage.itemId);
-        if (item && item->eventKind == AgentEventKind::permission)
-            schliessen.append({frage.nonce, true});
-        else if (item && item->eventKind == AgentEventKind::question)
-            schliessen.append({frage.nonce, false});
+        if (item && item->eventKind == AgentEventKind::question)
+            fragen.append(frage.nonce);
     }
-    for (const auto& [nonce, freigabe] : schliessen)
-        frageAbschliessen(
-            nonce, AgentRequestState::cancelled,
-            detail_AgentLoopManager::koerper(freigabe ? "cancelled" : "unavailable", "not_waiting", "none"));
+    for (const QString& nonce : fragen)
+        frageAbschliessen(nonce, AgentRequestState::cancelled,
+                          detail_AgentLoopManager::koerper("unavailable", "not_waiting", "none"));
 }
 
 void AgentLoopManager::entwurfUebergeben(const QUuid& id) {

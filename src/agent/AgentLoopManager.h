@@ -4,6 +4,7 @@
 // agent panel, the menu and the settings page show. Main thread only.
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
+#include "agent/AgentLoopAnschluesse.h"
 #include "agent/AgentSessionRegistry.h"
 #include "agent/AgentSocketServer.h"
 #include "agent/AgentSprechfassung.h"
@@ -31,7 +32,11 @@
 namespace zv {
 
 class AgentIntegrations;
+class AgentVorleser;
 class DispatchQueue;
+class MicrophoneOccupancy;
+class NativeNotificationEscalator;
+class SettingsStore;
 class UserDefaults;
 
 // Seconds of the voice round's timing settings.
@@ -88,6 +93,11 @@ class AgentLoopManager : public QObject {
                    sessionEintraegeChanged)
     Q_PROPERTY(QSet<QUuid> sendungenLaufend READ sendungenLaufend NOTIFY sendungenLaufendChanged)
     Q_PROPERTY(QSet<QUuid> sendeFehlschlaege READ sendeFehlschlaege NOTIFY sendeFehlschlaegeChanged)
+    Q_PROPERTY(QString hoerrundeEntwurf READ hoerrundeEntwurf NOTIFY hoerrundeEntwurfChanged)
+    Q_PROPERTY(std::optional<WallTime> hoerrundeBedenkzeitBis READ hoerrundeBedenkzeitBis NOTIFY
+                   hoerrundeBedenkzeitBisChanged)
+    Q_PROPERTY(
+        std::optional<QString> mikrofonBelegtVon READ mikrofonBelegtVon NOTIFY mikrofonBelegtVonChanged)
 
 public:
     using SessionEintraege = QMap<QString, AgentSessionRegistry::Eintrag>;
@@ -282,11 +292,68 @@ public:
     void pauseBeenden(std::optional<AgentPauseGrund> grund = std::nullopt);
     // The menu's and the panel's toggle.
     void pauseUmschaltenManuell();
-    void nachholenStarten();
+    void nachholenStarten(bool ansageAuchOhneNeues = true, bool mitAnsage = true);
 
-    // The voice round that reads items aloud (none: items are not read).
-    void hoerrundeVerbinden(AgentHoerrunde* runde) { runde_ = runde; }
-    AgentHoerrunde* hoerrundeLauf() const { return runde_.data(); }
+    // The peers of the voice round: the dictation controller, the reader-aloud, the agent panel's
+    // presenter, the settings store and the watch of other programs' microphone use. Each may stay
+    // unset (the dictation and panel then answer as absent, nothing is read aloud).
+    void diktatVerbinden(std::shared_ptr<AgentDiktat> diktat);
+    void vorleserVerbinden(AgentVorleser* vorleser);
+    void presenterVerbinden(std::shared_ptr<AgentPanelPresenter> presenter);
+    void settingsVerbinden(SettingsStore* settings);
+    void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
+    // Whether the dictation microphone is open, from the application's wiring.
+    std::function<bool()> mikrofonOffenQuelle;
+    // Start and stop the keeper of other programs' silence during a round.
+    std::function<void()> rundenStilleStarten;
+    std::function<void()> rundenStilleStoppen;
+    AgentDiktat& diktat() const { return *diktat_; }
+    AgentPanelPresenter& presenter() const { return *presenter_; }
+
+    // The one voice round, created on first use with its environment and callbacks.
+    AgentHoerrunde* hoerrundeLauf();
+    bool hoerrundeAngelegt() const { return runde_ != nullptr; }
+    const QString& hoerrundeEntwurf() const { return hoerrundeEntwurf_; }
+    const std::optional<WallTime>& hoerrundeBedenkzeitBis() const { return hoerrundeBedenkzeitBis_; }
+    // The round's environment, as it is handed to the round (tests call it directly).
+    AgentHoerrunde::Umgebung hoerrundeUmgebung();
+    // Ends the voice round; with `abschliessen` the catch-up of its open items ends too.
+    void hoerrundeAbbrechen(bool still, bool abschliessen);
+    // Replaces the item's draft with a hand-typed one; an empty one withdraws its hand-over.
+    void handEntwurfSetzen(const QUuid& id, const QString& text);
+    void setHandEditorElement(std::optional<QUuid> id) { handEditorElement_ = std::move(id); }
+    // The draft the round takes over after a pause; its hand-over is withdrawn.
+    std::optional<QString> pausenEntwurf(const QUuid& id);
+    // Whether an item remembered for the catch-up is still worth reading.
+    bool nachholGueltigPruefen(const AgentInboxItem& item) const;
+    // Whole seconds left of the item's waiting question, else of its held stop; none without either.
+    std::optional<qint64> restzeit(const QUuid& itemId) const;
+    // The round turned to the item: reading lets its held stops last to their upper bound,
+    // listening gives them at most 90 s more.
+    void stopZeitAnpassen(const QUuid& itemId, bool hoert);
+    // A think time of the round lets the item's held stops last through it.
+    void stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit);
+
+    // Reads one item aloud because the user asked for it.
+    void vorlesenAufWunsch(const AgentInboxItem& item);
+    // Opens the agent panel (focused on the item once the inbox is loaded).
+    void panelOeffnen(const std::optional<QUuid>& itemId = std::nullopt);
+    // The agent shortcut: the first open request, or no item.
+    void panelPerTaste();
+    const std::optional<QUuid>& wartenderPanelFokus() const { return wartenderPanelFokus_; }
+    void eskalationAnbinden(NativeNotificationEscalator* escalator);
+
+    // Microphone watch and agent captures.
+    void mikrofonWacheAktualisieren();
+    void mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt);
+    bool mikrofonWacheLaeuft() const { return mikrofonWacheLaeuft_; }
+    const std::optional<QString>& mikrofonBelegtVon() const { return mikrofonBelegtVon_; }
+    bool eigeneMikrofonNutzung() const;
+    bool agentAufnahmeLaeuft() const;
+    void agentAufnahmeBeenden();
+    // The settings popover's listening pause and read-aloud scope.
+    void setHoerPause(AgentHoerPause value);
+    void setVorleseUmfang(AgentVorleseUmfang value);
     // A reply into a running Codex session, through Codex's own queue.
     void codexNachrichtSenden(const QUuid& itemId, const QString& text, bool ausRunde, bool zaehlen,
                               std::function<void(bool)> fertig);
@@ -329,6 +396,9 @@ Q_SIGNALS:
     void sendungenLaufendChanged();
     void sendeFehlschlaegeChanged();
     void hoerrundeChanged();
+    void hoerrundeEntwurfChanged();
+    void hoerrundeBedenkzeitBisChanged();
+    void mikrofonBelegtVonChanged();
 
 private:
     enum class Uebergang { ein, aus };
@@ -382,6 +452,10 @@ private:
     bool freisprechen() const;
     void setSendeFehlschlaege(QSet<QUuid> value);
     static void antworten(const std::shared_ptr<AgentMcpVerbindung>& verbindung, QJsonObject body);
+    void rundeZustand(const AgentHoerrunde::Zustand& zustand);
+    void rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit);
+    void setHoerrundeEntwurf(const QString& value);
+    void setMikrofonBelegtVon(std::optional<QString> value);
     static void schliessen(const std::shared_ptr<AgentMcpVerbindung>& verbindung);
 
     std::unique_ptr<AgentInboxStore> store_;
@@ -422,7 +496,18 @@ private:
     QMap<QString, WallTime> gesehenNonces_;
     QMap<QString, GehaltenerStop> gehalteneStops_;
     std::optional<Cancellable> haltTimer_;
-    QPointer<AgentHoerrunde> runde_;
+    std::unique_ptr<AgentHoerrunde> runde_;
+    QString hoerrundeEntwurf_;
+    std::optional<WallTime> hoerrundeBedenkzeitBis_;
+    std::shared_ptr<AgentDiktat> diktat_ = std::make_shared<AgentDiktat>();
+    std::shared_ptr<AgentPanelPresenter> presenter_ = std::make_shared<AgentPanelPresenter>();
+    QPointer<AgentVorleser> vorleser_;
+    QPointer<SettingsStore> settings_;
+    QPointer<MicrophoneOccupancy> mikrofonBelegung_;
+    QPointer<NativeNotificationEscalator> escalator_;
+    bool mikrofonWacheLaeuft_ = false;
+    std::optional<QString> mikrofonBelegtVon_;
+    std::optional<QUuid> wartenderPanelFokus_;
     std::function<void(const AgentInboxItem&, const std::optional<QString>&)> benachrichtigen_;
 
     // Switch transitions run one after the other, in the order the switch changed.

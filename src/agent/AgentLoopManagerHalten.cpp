@@ -7,7 +7,9 @@
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentLoopManagerInternal.h"
 #include "agent/AgentSaetze.h"
+#include "agent/AgentSprache.h"
 #include "agent/AgentText.h"
+#include "agent/AgentVorleser.h"
 #include "agent/wire/AgentReadingInstruction.h"
 #include "diagnostics/DeviceTelemetry.h"
 #include "foundation/Json.h"
@@ -151,14 +153,16 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
 
 void AgentLoopManager::freigabenUeberholen(const QString& sessionId, const QString& adapter,
                                            bool nurHauptagent) {
-    freigabenUeberholenWo(sessionId, adapter,
-                          [nurHauptagent](const OffeneFrage& frage) { return !nurHauptagent || !frage.agentId; });
+    freigabenUeberholenWo(sessionId, adapter, [nurHauptagent](const OffeneFrage& frage) {
+        return !nurHauptagent || !frage.agentId;
+    });
 }
 
 void AgentLoopManager::aeltereFreigabenUeberholen(const QString& sessionId, const QString& adapter,
                                                   const std::optional<QString>& agentId, quint64 jetzt) {
     freigabenUeberholenWo(sessionId, adapter, [&agentId, jetzt](const OffeneFrage& frage) {
-        return frage.agentId == agentId && frage.eingang + detail_AgentLoopManagerHalten::kUeberholAlter <= jetzt;
+        return frage.agentId == agentId &&
+               frage.eingang + detail_AgentLoopManagerHalten::kUeberholAlter <= jetzt;
     });
 }
 
@@ -177,8 +181,7 @@ void AgentLoopManager::freigabenUeberholenWo(const QString& sessionId, const QSt
         if (it == offeneFragen_.cend())
             continue;
         qCInfo(lcAgentLoop) << "Freigabe überholt: Session hat weitergemacht";
-        if (runde_)
-            runde_->entfernen({it->itemId});
+        hoerrundeLauf()->entfernen({it->itemId});
         frageAbschliessen(nonce, AgentRequestState::cancelled,
                           detail_AgentLoopManager::koerper("cancelled", "superseded", "none"));
     }
@@ -442,8 +445,7 @@ void AgentLoopManager::sessionWeitergezogen(const QString& sessionId, const QStr
     qCInfo(lcAgentLoop).noquote()
         << QStringLiteral("Session weitergezogen: %1 Karten abgeräumt").arg(abgeraeumt.size());
     const QSet<QUuid> ids(abgeraeumt.cbegin(), abgeraeumt.cend());
-    if (runde_)
-        runde_->entfernen(ids);
+    hoerrundeLauf()->entfernen(ids);
     uebergabenEntfernen(ids);
     for (const QUuid& id : abgeraeumt)
         store_->markiereUeberholt(id);
@@ -464,8 +466,16 @@ void AgentLoopManager::pauseBeginnen(AgentPauseGrund grund, bool ausgeblendet, Q
         qCInfo(lcAgentLoop).noquote()
             << QStringLiteral("Pause: %1%2")
                    .arg(toRaw(grund), versteckt ? QStringLiteral(" (Panel geschlossen)") : QString());
-        if (runde_)
-            anhaengen(runde_->pausieren());
+        const bool hoerte = hoerrunde_.art == AgentHoerrunde::Zustand::Art::hoert;
+        anhaengen(hoerrundeLauf()->pausieren());
+        if (!hoerte && agentAufnahmeLaeuft()) {
+            if (grund == AgentPauseGrund::mikrofon)
+                agentAufnahmeBeenden();
+            else
+                diktat_->aufnahmeStoppen();
+        }
+        if (vorleser_)
+            vorleser_->stoppen();
         alleHalteFreigeben();
         if (!versteckt)
             anhaengen(freigabenHalten(1800));
@@ -496,7 +506,7 @@ void AgentLoopManager::pauseBeenden(std::optional<AgentPauseGrund> grund) {
     if (versteckt)
         return;
     freigabenHalten(300);
-    nachholenStarten();
+    nachholenStarten(grund != AgentPauseGrund::mikrofon, true);
 }
 
 void AgentLoopManager::pauseUmschaltenManuell() {
@@ -506,20 +516,35 @@ void AgentLoopManager::pauseUmschaltenManuell() {
         pauseBeginnen(AgentPauseGrund::manuell, false);
 }
 
-void AgentLoopManager::nachholenStarten() {
+void AgentLoopManager::nachholenStarten(bool ansageAuchOhneNeues, bool mitAnsage) {
     const AgentNachholPlan plan =
         store_->nachholenBeginnen([self = QPointer<AgentLoopManager>(this)](const AgentInboxItem& item) {
             return self && self->store_->istStumm(item);
         });
     for (const QUuid& id : plan.verworfeneEntwuerfe)
         entwurfUebergeben(id);
-    if (freisprechen() && agentModusBereit() && runde_) {
-        if (!plan.lesen.isEmpty())
-            runde_->nachholen(plan.lesen);
+    if (!freisprechen() || !agentModusBereit()) {
+        for (const QUuid& id : store_->nachholenAbschliessen())
+            entwurfUebergeben(id);
         return;
     }
-    for (const QUuid& id : store_->nachholenAbschliessen())
-        entwurfUebergeben(id);
+    const QList<QUuid> lesen = plan.lesen;
+    if (lesen.isEmpty() && !ansageAuchOhneNeues)
+        return;
+    if (mitAnsage && diktat_->vorhanden() && diktat_->kannAufnahmeStarten() && vorleser_ &&
+        !vorleser_->liestElement()) {
+        const QString sprache = agentAppSprache();
+        const QString ansage = agentKurzansage::text(
+            lesen.isEmpty() ? AgentKurzansage::nichtsNeues : AgentKurzansage::ausDerPause, sprache);
+        vorleser_->vorlesen(
+            ansage, std::nullopt, sprache, [self = QPointer<AgentLoopManager>(this), lesen](bool) {
+                if (self && !lesen.isEmpty() && !self->store_->pausiert() && self->freisprechen())
+                    self->hoerrundeLauf()->nachholen(lesen);
+            });
+        return;
+    }
+    if (!lesen.isEmpty())
+        hoerrundeLauf()->nachholen(lesen);
 }
 
 // Codex replies.

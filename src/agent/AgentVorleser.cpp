@@ -311,6 +311,10 @@ void AgentVorleser::stimmprobe() {
     vorlesen(t, std::nullopt, a, nullptr);
 }
 
+QString AgentVorleser::systemStimmSprache() const {
+    return umgebung_.synthesizer ? umgebung_.synthesizer->currentLanguageCode() : QStringLiteral("en-US");
+}
+
 std::optional<QString> AgentVorleser::spracheErkennen(const QString& text, const QString& hinweis) const {
     if (!umgebung_.sprachen)
         return std::nullopt;

@@ -87,6 +87,8 @@ public:
     void stoppen();
     void stimmprobe();
     std::optional<QString> spracheErkennen(const QString& text, const QString& hinweis) const;
+    // The language code of the system voice now ("en-US" without one).
+    QString systemStimmSprache() const;
     void nachAusgabe(std::function<void()> aktion);
     bool ausgabeNochOffen() const;
     std::optional<QString> gehoerterText(const QUuid& element) const;

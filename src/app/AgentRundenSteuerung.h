@@ -5,8 +5,14 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 namespace zv {
 
+class AgentDiktat;
+class AgentLoopManager;
+class AgentModeSeam;
 class DictationController;
 
 struct AgentRundenSteuerung {
@@ -15,5 +21,12 @@ struct AgentRundenSteuerung {
     bool captureHoerrunde() const;
     bool funkAusgabeOffen() const;
 };
+
+// The dictation controller as the agent loop's voice round uses it for a spoken answer.
+std::shared_ptr<AgentDiktat> makeApplicationAgentDiktat(DictationController* controller);
+// Agent mode as the controller asks it: whether it is on, its panel's claim on the speech key,
+// the agent shortcut and the end of a capture still waiting to start.
+std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,
+                                                        std::function<DictationController*()> controller);
 
 } // namespace zv

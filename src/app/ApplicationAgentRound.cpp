@@ -19,17 +19,114 @@
 #include "stores/SessionStore.h"
 
 #include "audio/OtherAudioSilencer.h"
+#include "controller/ControllerSeams.h"
 #include "controller/DictationController.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "models/Language.h"
 #include "platform/audio/SoundServer.h"
+#include "session/DictationSession.h"
 #include "shell/AgentModeWiring.h"
 #include "stores/SettingsStore.h"
 #include <QNetworkAccessManager>
 
 namespace zv {
+
+namespace detail_ApplicationAgentRound {
+
+using Phase = DictationSession::Phase;
+
+class Diktat final : public AgentDiktat {
+public:
+    explicit Diktat(DictationController* controller) : controller_(controller) {}
+
+    bool vorhanden() const override { return !controller_.isNull(); }
+    bool kannAufnahmeStarten() const override { return controller_ && controller_->canStartAgentCapture(); }
+
+    bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override {
+        DictationController* c = controller_.data();
+        if (!c || !c->isEnabled())
+            return false;
+        const std::shared_ptr<DictationSession> s = c->links().session.lock();
+        if (!s || !c->links().store || !c->links().store->isSignedIn())
+            return false;
+        if (s->phase() != Phase::idle || c->current().agentCapture || c->pendingAgentCapture ||
+            c->isOwnInputPanelVisible())
+            return false;
+        c->pendingAgentCapture = DictationController::PendingAgentCapture{
+            std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)};
+        c->agentFunkAusgabeOffen = funkAusgabeOffen;
+        c->agentCaptureHoerrunde = true;
+        c->agentCaptureWasDisplaced = false;
+        s->aufnahmeFehlerLeise = true;
+        c->beginAgentCapture();
+        return controller_ && (controller_->current().agentCapture || controller_->pendingAgentCapture);
+    }
+
+    void aufnahmeStoppen() override {
+        if (controller_)
+            controller_->stopAgentCapture();
+    }
+    bool aufnahmeLaeuft() const override {
+        return controller_ && (controller_->current().agentCapture || controller_->pendingAgentCapture);
+    }
+    bool ansageBeginnt() override { return controller_ && controller_->hideAgentCaptureForPrompt(); }
+    void ansageEndet(std::function<void()> aktion) override {
+        if (controller_)
+            controller_->resumeAgentCaptureAfterPrompt(std::move(aktion));
+    }
+    void wennAufnahmeBereit(std::function<void()> aktion) override {
+        if (controller_)
+            controller_->onAgentCaptureFirstFrame(std::move(aktion));
+    }
+    bool aufnahmeVerdraengt() const override { return controller_ && controller_->agentCaptureWasDisplaced; }
+    void wennAufnahmeAusfaellt(std::function<void()> aktion) override {
+        if (controller_)
+            controller_->onAgentCaptureFailure(std::move(aktion));
+    }
+    bool mikrofonLebt() const override {
+        if (!controller_ || !controller_->current().agentCapture)
+            return false;
+        const std::shared_ptr<DictationSession> s = controller_->links().session.lock();
+        return s && s->phase() == Phase::recording && s->hadLiveAudioWithin(0.6);
+    }
+
+private:
+    QPointer<DictationController> controller_;
+};
+
+class AgentModus final : public AgentModeSeam {
+public:
+    AgentModus(AgentLoopManager* loop, std::function<DictationController*()> controller)
+        : loop_(loop), controller_(std::move(controller)) {}
+
+    bool active() const override { return loop_ && loop_->agentModusBereit(); }
+    bool panelTakesSpeechKey() override { return loop_ && loop_->presenter().sprechtasteUebernehmen(); }
+    void openPanel() override {
+        if (loop_)
+            loop_->panelPerTaste();
+    }
+    void flushPendingCapture() override {
+        if (DictationController* c = controller_ ? controller_() : nullptr)
+            c->dropPendingAgentCapture();
+    }
+
+private:
+    QPointer<AgentLoopManager> loop_;
+    std::function<DictationController*()> controller_;
+};
+
+} // namespace detail_ApplicationAgentRound
+
+std::shared_ptr<AgentDiktat> makeApplicationAgentDiktat(DictationController* controller) {
+    return std::make_shared<detail_ApplicationAgentRound::Diktat>(controller);
+}
+
+std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,
+                                                        std::function<DictationController*()> controller) {
+    return std::make_unique<detail_ApplicationAgentRound::AgentModus>(loop, std::move(controller));
+}
 
 bool AgentRundenSteuerung::captureHoerrunde() const {
     return controller && controller->agentCaptureHoerrunde;
@@ -98,6 +195,37 @@ void Application::startAgentRound() {
     });
 
     // The blocker counts as available once the sound server has answered.
+    // The loop's voice round hears through the controller, speaks through the reader-aloud and
+    // pauses itself while another program holds the microphone.
+    AgentLoopManager& loop = *agentLoop_;
+    loop.diktatVerbinden(makeApplicationAgentDiktat(controller_.get()));
+    loop.vorleserVerbinden(vorleser_.get());
+    loop.settingsVerbinden(settings_.get());
+    loop.mikrofonBelegungVerbinden(microphoneOccupancy_.get());
+    agentRundenQuellen.rundeOffen = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+        return loop && loop->hoerrundeAngelegt() && loop->hoerrundeLauf()->hatAktuelles();
+    };
+    bindAgentMode = [this](AgentModeBindings bindings) {
+        if (!agentLoop_)
+            return;
+        agentLoop_->diktatVerbinden(makeApplicationAgentDiktat(bindings.controller.data()));
+        agentLoop_->settingsVerbinden(bindings.settings.data());
+        agentLoop_->mikrofonOffenQuelle = std::move(bindings.microphoneOpen);
+        if (vorleser_) {
+            vorleser_->tokenQuelle = std::move(bindings.token);
+            vorleser_->onUnauthorized = std::move(bindings.onUnauthorized);
+        }
+    };
+    started(QStringLiteral("agent loop voice round"), [this] {
+        bindAgentMode = nullptr;
+        agentRundenQuellen.rundeOffen = nullptr;
+        agentLoop_->mikrofonBelegungVerbinden(nullptr);
+        agentLoop_->vorleserVerbinden(nullptr);
+        agentLoop_->diktatVerbinden(nullptr);
+        agentLoop_->settingsVerbinden(nullptr);
+        agentLoop_->mikrofonOffenQuelle = nullptr;
+    });
+
     agentStilleVerfuegbar_ = std::make_shared<std::atomic<bool>>(false);
     if (platform_.soundServer)
         platform_.soundServer->sinks(MainQueue::instance(),
@@ -134,7 +262,11 @@ void Application::startAgentRound() {
     };
     agentRundenStille_ = std::make_unique<AgentRundenStilleWaechter>(
         std::move(anschluesse), [] { return Scheduler::current().clock().uptime(); });
+    agentLoop_->rundenStilleStarten = [keeper = agentRundenStille_.get()] { keeper->starten(); };
+    agentLoop_->rundenStilleStoppen = [keeper = agentRundenStille_.get()] { keeper->stoppen(); };
     started(QStringLiteral("agent round keeper"), [this] {
+        agentLoop_->rundenStilleStarten = nullptr;
+        agentLoop_->rundenStilleStoppen = nullptr;
         agentRundenStille_->stoppen();
         agentRundenStille_.reset();
     });

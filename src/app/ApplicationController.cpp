@@ -1,6 +1,7 @@
 // The dictation controller (one for the run, holding the stores weakly; it goes before them at
 // the end) and the confirmation dialog's centre.
 
+#include "app/AgentRundenSteuerung.h"
 #include "app/Application.h"
 
 #include "app/ApplicationSeams.h"
@@ -104,6 +105,7 @@ void Application::startControllerSeams() {
         panels->attachAssistant(&assistant_->presenter(), &assistant_->cursor());
     seams.panels = std::move(panels);
     seams.notices = std::make_unique<ApplicationNotices>(noticeReporter_.get());
+    seams.agentMode = makeApplicationAgentMode(agentLoop_.get(), [this] { return controller_.get(); });
     started(QStringLiteral("dictation controller seams"), [this] { controllerSeams_.reset(); });
 }
 

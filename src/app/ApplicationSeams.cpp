@@ -325,6 +325,8 @@ ControllerSeams ApplicationSeamSet::seams() {
         s.panels = panels.get();
     if (notices)
         s.notices = notices.get();
+    if (agentMode)
+        s.agentMode = agentMode.get();
     return s;
 }
 

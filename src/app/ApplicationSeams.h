@@ -250,6 +250,7 @@ struct ApplicationSeamSet {
     std::unique_ptr<ApplicationAssistant> assistant;
     std::unique_ptr<ApplicationPanels> panels;
     std::unique_ptr<ApplicationNotices> notices;
+    std::unique_ptr<AgentModeSeam> agentMode;
     ApplicationNavigation navigation;
 
     // These seams; the others unavailable.

@@ -89,9 +89,17 @@ void Application::startShell() {
         if (escalator)
             escalator->setOnOpenAgentItem(std::move(handler));
     };
-    deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+    deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
+                                    escalator =
+                                        QPointer<NativeNotificationEscalator>(noticeEscalator_.get())] {
+        if (!loop)
+            return;
+        loop->eskalationAnbinden(escalator);
+        loop->inBetriebNehmen();
+    };
+    deps.agentLoopOpenPanel = [loop = QPointer<AgentLoopManager>(agentLoop_.get())](QUuid item) {
         if (loop)
-            loop->inBetriebNehmen();
+            loop->panelOeffnen(item);
     };
     deps.agentLoopShutdown = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
         if (loop)
@@ -360,6 +368,10 @@ void Application::startShell() {
         menu.agent.pauseUmschaltenManuell = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
             if (loop)
                 loop->pauseUmschaltenManuell();
+        };
+        menu.agent.panelOeffnen = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+            if (loop)
+                loop->panelOeffnen();
         };
         delegate->setMenuController(&menu);
     });

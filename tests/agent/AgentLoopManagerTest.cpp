@@ -1,12 +1,17 @@
 #include "agent/AgentLoopManager.h"
 #include "FakeAgentTool.h"
 #include "agent/AgentIntegrations.h"
+#include "agent/AgentSprache.h"
+#include "agent/AgentVorleser.h"
 #include "agent/wire/AgentReadingInstruction.h"
 #include "agent/wire/AgentSupportFiles.h"
 #include "agent/wire/AgentWireFrame.h"
 #include "foundation/Latch.h"
+#include "foundation/MainQueue.h"
 #include "foundation/UserDefaults.h"
+#include "platform/audio/sim/SimStreamPlayback.h"
 #include "platform/process/linux/PosixProcessSpawner.h"
+#include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -62,6 +67,7 @@ struct Fixture {
         config.eingangGeaendert = [this](bool aktiv) { eingangMeldungen.push_back(aktiv); };
         manager = std::make_unique<AgentLoopManager>(std::move(config));
         manager->onGemeldet = [this](const AgentInboxItem& card) { gemeldet.push_back(card); };
+        manager->store().entwurfVerbinden = agentEntwurfVerbinden;
     }
     ~Fixture() {
         manager.reset();
@@ -1429,6 +1435,409 @@ TEST(AgentLoopManager, APauseLetsHeldStopsGoAndKeepsPermissionsWaitingOrSendsThe
     test::scheduler().settle();
     EXPECT_EQ(f.replies(*spaeter).back()["reason"], "not_waiting");
     EXPECT_TRUE(m.offeneFragen().isEmpty());
+}
+
+namespace detail_AgentLoopManagerTest {
+
+// The dictation controller as the voice round sees it: a capture starts when the session is free,
+// and the test speaks into it.
+struct FakeDiktat final : AgentDiktat {
+    bool frei = true;
+    bool laeuft = false;
+    int starts = 0;
+    int stopps = 0;
+    bool funkOffen = false;
+    Aufnahme aufnahme;
+
+    bool vorhanden() const override { return true; }
+    bool kannAufnahmeStarten() const override { return frei && !laeuft; }
+    bool rundenAufnahmeStarten(Aufnahme a, bool funk) override {
+        if (!kannAufnahmeStarten())
+            return false;
+        ++starts;
+        laeuft = true;
+        funkOffen = funk;
+        aufnahme = std::move(a);
+        return true;
+    }
+    void aufnahmeStoppen() override {
+        ++stopps;
+        if (!std::exchange(laeuft, false))
+            return;
+        if (auto ende = std::exchange(aufnahme.onEnded, nullptr))
+            MainQueue::instance().post(std::move(ende));
+    }
+    bool aufnahmeLaeuft() const override { return laeuft; }
+    bool ansageBeginnt() override { return laeuft; }
+    void ansageEndet(std::function<void()> aktion) override {
+        if (aktion)
+            aktion();
+    }
+    void wennAufnahmeBereit(std::function<void()> aktion) override {
+        if (aktion)
+            aktion();
+    }
+    bool mikrofonLebt() const override { return laeuft; }
+    void sage(const QString& text) {
+        ASSERT_TRUE(laeuft);
+        aufnahme.onActivity();
+        aufnahme.onText(text);
+        test::scheduler().settle();
+    }
+};
+
+struct FakePresenter final : AgentPanelPresenter {
+    std::vector<std::optional<QUuid>> geoeffnet;
+    std::vector<QUuid> fuerRunde;
+    int rundeBeendetAufrufe = 0;
+    bool nurRunde = false;
+    void oeffnen(const std::optional<QUuid>& id) override { geoeffnet.push_back(id); }
+    void fuerRundeZeigen(const QUuid& id) override {
+        fuerRunde.push_back(id);
+        nurRunde = true;
+    }
+    void rundeBeendet() override { ++rundeBeendetAufrufe; }
+    bool nurFuerHoerrunde() const override { return nurRunde; }
+    void nurFuerHoerrundeLoesen() override { nurRunde = false; }
+};
+
+// A reader-aloud that speaks with the simulated system voice only (no token).
+struct SimVorleser {
+    std::shared_ptr<sim::SimSpeechSynthesizer> synth = std::make_shared<sim::SimSpeechSynthesizer>();
+    std::unique_ptr<AgentVorleser> reader;
+    SimVorleser() {
+        synth->perCharacter = std::chrono::milliseconds(0);
+        AgentVorleser::Umgebung u;
+        u.strom = {std::make_shared<sim::SimStreamPlayback>(), nullptr, QUrl()};
+        u.synthesizer = synth;
+        reader = std::make_unique<AgentVorleser>(std::move(u));
+    }
+    // Ends the utterance being spoken and returns its text.
+    QString sprichZuEnde() {
+        test::scheduler().settle();
+        if (synth->spoken.empty() || !synth->isSpeaking())
+            return {};
+        const QString text = synth->spoken.back().text;
+        synth->finishNow();
+        test::scheduler().settle();
+        return text;
+    }
+};
+
+} // namespace detail_AgentLoopManagerTest
+
+TEST(AgentLoopManagerRunde, TheOneRoundIsMadeOnFirstUseWithTheTimingSettings) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    EXPECT_FALSE(m.hoerrundeAngelegt());
+    AgentHoerrunde* runde = m.hoerrundeLauf();
+    EXPECT_TRUE(m.hoerrundeAngelegt());
+    EXPECT_EQ(m.hoerrundeLauf(), runde);
+
+    AgentHoerrunde::Umgebung u = m.hoerrundeUmgebung();
+    const auto zeiten = [&u] { return std::vector<Duration>{u.hoerPause(), u.wartezeit(), u.bedenkzeit()}; };
+    EXPECT_EQ(zeiten(), (std::vector<Duration>{4s, 10s, 30s}));
+    for (const char* key :
+         {"settings.agentHoerPause", "settings.agentHoerWartezeit", "settings.agentBedenkzeit"})
+        f.defaults.setString(QString::fromLatin1(key), QStringLiteral("ewig"));
+    EXPECT_EQ(zeiten(), (std::vector<Duration>{4s, 10s, 30s}));
+    for (const char* key :
+         {"settings.agentHoerPause", "settings.agentHoerWartezeit", "settings.agentBedenkzeit"})
+        f.defaults.setString(QString::fromLatin1(key), QStringLiteral("lang"));
+    EXPECT_EQ(zeiten(), (std::vector<Duration>{7s, 15s, 45s}));
+
+    // Without the dictation or with it busy, the pipeline is not free and no capture starts.
+    EXPECT_FALSE(u.pipelineFrei());
+    EXPECT_FALSE(u.starteAufnahme({}, {}, {}));
+    auto diktat = std::make_shared<FakeDiktat>();
+    m.diktatVerbinden(diktat);
+    EXPECT_TRUE(u.pipelineFrei());
+    m.store().pausieren(AgentPauseGrund::manuell, false);
+    EXPECT_FALSE(u.starteAufnahme({}, {}, {}));
+    EXPECT_EQ(diktat->starts, 0);
+    m.store().pauseBeenden();
+    EXPECT_TRUE(u.starteAufnahme({}, {}, {}));
+    EXPECT_EQ(diktat->starts, 1);
+    EXPECT_FALSE(u.pipelineFrei());
+
+    // A planned step cancelled before its time never runs.
+    bool gelaufen = false;
+    auto termin = u.planen(2s, [&] { gelaufen = true; });
+    termin->abbrechen();
+    test::scheduler().advance(3s);
+    EXPECT_FALSE(gelaufen);
+    EXPECT_EQ(u.restzeit(QUuid::createUuid()), std::nullopt);
+}
+
+TEST(AgentLoopManagerRunde, HeldStopsFollowReadingListeningAndThinkTime) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    using Zustand = AgentHoerrunde::Zustand;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    auto held = f.request(stopHalt("h1"));
+    ASSERT_EQ(m.gehalteneStops().size(), 1);
+    const QUuid id = m.gehalteneStops().first().itemId;
+    const auto stop = [&] { return m.gehalteneStops().first(); };
+    EXPECT_EQ(m.restzeit(id), 250);
+    test::scheduler().advance(100ms);
+    EXPECT_EQ(m.restzeit(id), 249);
+
+    AgentHoerrunde& runde = *m.hoerrundeLauf();
+    // Listening: at most 90 s from now while the upper bound is further away.
+    runde.onZustand(Zustand::hoert(id));
+    EXPECT_EQ(m.hoerrunde(), Zustand::hoert(id));
+    EXPECT_EQ(stop().deadline, jetztNs() + 90'000'000'000ull);
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: hört zu")));
+    // Reading: back to the upper bound.
+    runde.onZustand(Zustand::liestVor(id));
+    EXPECT_EQ(stop().deadline, stop().obergrenze);
+    // 30 s before the upper bound, listening keeps it.
+    test::scheduler().advance(220s);
+    runde.onZustand(Zustand::hoert(id));
+    EXPECT_EQ(stop().deadline, stop().obergrenze);
+    const quint64 obergrenze = stop().obergrenze;
+    // A think time of 30 s with about 10 s left: 30 s more, never past the raised upper bound.
+    test::scheduler().advance(20s);
+    const quint64 vorher = stop().deadline;
+    runde.onBedenkzeit(id, 30s);
+    EXPECT_EQ(stop().obergrenze, obergrenze + 30'000'000'000ull);
+    EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
+    EXPECT_LE(stop().deadline, stop().obergrenze);
+    ASSERT_TRUE(m.hoerrundeBedenkzeitBis().has_value());
+    EXPECT_EQ(*m.hoerrundeBedenkzeitBis(), test::scheduler().clock().wall() + 30s);
+    EXPECT_TRUE(
+        test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Hörrunde: Bedenkzeit 30 s")));
+    runde.onBedenkzeit(id, std::nullopt);
+    EXPECT_EQ(m.hoerrundeBedenkzeitBis(), std::nullopt);
+    EXPECT_EQ(stop().deadline, vorher + 30'000'000'000ull);
+
+    // The end of the item releases its hold.
+    runde.onAbschluss(id);
+    EXPECT_EQ(f.replies(*held)[0]["status"], "released");
+    EXPECT_TRUE(m.gehalteneElemente().isEmpty());
+}
+
+TEST(AgentLoopManagerRunde, RoundReportsKeepDraftsAndThePanel) {
+    using namespace detail_AgentLoopManagerTest;
+    using Zustand = AgentHoerrunde::Zustand;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    auto presenter = std::make_shared<FakePresenter>();
+    m.presenterVerbinden(presenter);
+    AgentInboxItem a = item(AgentEventKind::question, "s1");
+    a.requestState = AgentRequestState::open;
+    m.store().einfuegenOderErsetzen(a);
+    AgentHoerrunde& runde = *m.hoerrundeLauf();
+
+    runde.onEntwurf(QStringLiteral("Ja"));
+    EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Ja"));
+    // Dictated segments grow the draft; handed over only during a hidden pause.
+    runde.onZuwachs(a.id, QStringLiteral("Ja,"));
+    runde.onZuwachs(a.id, QStringLiteral("bitte."));
+    EXPECT_EQ(m.store().element(a.id)->antwortEntwurf, QStringLiteral("Ja, bitte."));
+    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    // A draft saved with blanks only withdraws the hand-over.
+    m.entwurfUebergeben(a.id);
+    runde.onSicherung(a.id, QStringLiteral("  "));
+    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    m.store().pausieren(AgentPauseGrund::manuell, true);
+    runde.onSicherung(a.id, QStringLiteral("Nein."));
+    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
+    runde.onVerworfen(a.id);
+    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+    EXPECT_EQ(m.pausenEntwurf(a.id), std::nullopt);
+
+    // A panel the round opened stays open for a handed-over draft.
+    m.store().entwurfErsetzen(a.id, QStringLiteral("Später"));
+    presenter->nurRunde = true;
+    runde.onUebergabe(a.id, QStringLiteral("Später"));
+    EXPECT_EQ(m.entwurfUebergaben(), QList<QUuid>{a.id});
+    EXPECT_FALSE(presenter->nurRunde);
+    EXPECT_EQ(f.defaults.boolValue(QStringLiteral("agent.panelMinimiert")), false);
+    EXPECT_EQ(m.pausenEntwurf(a.id), QStringLiteral("Später"));
+    EXPECT_TRUE(m.entwurfUebergaben().isEmpty());
+
+    // Rest followed by reading within the same turn keeps the panel; rest alone lets it go.
+    runde.onZustand(Zustand::ruhe());
+    runde.onZustand(Zustand::liestVor(a.id));
+    test::scheduler().settle();
+    EXPECT_EQ(presenter->rundeBeendetAufrufe, 0);
+    runde.onZustand(Zustand::ruhe());
+    test::scheduler().settle();
+    EXPECT_EQ(presenter->rundeBeendetAufrufe, 1);
+}
+
+TEST(AgentLoopManagerRunde, CatchUpValidityFollowsKindAndState) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    using S = AgentRequestState;
+    const struct {
+        AgentEventKind kind;
+        std::optional<S> state;
+        bool gueltig;
+    } cases[] = {
+        {AgentEventKind::question, S::open, true},           {AgentEventKind::question, std::nullopt, false},
+        {AgentEventKind::question, S::answered, false},      {AgentEventKind::permission, std::nullopt, true},
+        {AgentEventKind::permission, S::submitted, true},    {AgentEventKind::permission, S::timedOut, false},
+        {AgentEventKind::turnCompleted, std::nullopt, true}, {AgentEventKind::turnFailed, S::open, false},
+        {AgentEventKind::sessionEnded, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        AgentInboxItem i = item(c.kind, "s1");
+        i.requestState = c.state;
+        EXPECT_EQ(m.nachholGueltigPruefen(i), c.gueltig) << int(c.kind);
+    }
+    AgentInboxItem spaeter = item(AgentEventKind::turnCompleted, "s1");
+    spaeter.snoozedUntil = test::scheduler().clock().wall() + std::chrono::minutes(5);
+    EXPECT_FALSE(m.nachholGueltigPruefen(spaeter));
+    AgentInboxItem stumm = item(AgentEventKind::turnCompleted, "s9");
+    m.store().sessionStummSetzen(true, stumm.adapter, stumm.sessionId);
+    EXPECT_FALSE(m.nachholGueltigPruefen(stumm));
+}
+
+TEST(AgentLoopManagerRunde, PausesStopTheCaptureAndAnotherProgramsMicrophonePauses) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    auto diktat = std::make_shared<FakeDiktat>();
+    m.diktatVerbinden(diktat);
+
+    // A manual pause outside listening stops a running capture once and lets its tail finish.
+    diktat->laeuft = true;
+    m.pauseBeginnen(AgentPauseGrund::manuell, false);
+    EXPECT_EQ(diktat->stopps, 1);
+    m.pauseBeenden();
+    // The microphone taken by another program ends it at once: two stops.
+    diktat->laeuft = true;
+    diktat->stopps = 0;
+    m.mikrofonBelegungGemeldet(QStringLiteral("Konferenz"), true);
+    EXPECT_EQ(diktat->stopps, 2);
+    EXPECT_EQ(m.mikrofonBelegtVon(), QStringLiteral("Konferenz"));
+    EXPECT_EQ(m.store().pauseGruende(), std::set<AgentPauseGrund>{AgentPauseGrund::mikrofon});
+    EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"), QStringLiteral("Pause: mikrofon")));
+    m.mikrofonBelegungGemeldet(std::nullopt, false);
+    EXPECT_FALSE(m.store().pausiert());
+    EXPECT_EQ(m.mikrofonBelegtVon(), std::nullopt);
+    // Our own capture is our own use of the microphone.
+    diktat->laeuft = true;
+    EXPECT_TRUE(m.eigeneMikrofonNutzung());
+    diktat->laeuft = false;
+    EXPECT_FALSE(m.eigeneMikrofonNutzung());
+}
+
+TEST(AgentLoopManagerRunde, ThePanelOpensOnItsItemOnceTheInboxIsLoaded) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    auto presenter = std::make_shared<FakePresenter>();
+    m.presenterVerbinden(presenter);
+    const QUuid id = QUuid::createUuid();
+    m.panelOeffnen(id);
+    EXPECT_EQ(presenter->geoeffnet, std::vector<std::optional<QUuid>>{std::nullopt});
+    m.inboxLaden();
+    EXPECT_EQ(presenter->geoeffnet, (std::vector<std::optional<QUuid>>{std::nullopt, id}));
+    EXPECT_EQ(m.wartenderPanelFokus(), std::nullopt);
+    m.panelOeffnen(id);
+    EXPECT_EQ(presenter->geoeffnet.back(), id);
+    // The agent shortcut needs agent mode ready.
+    m.panelPerTaste();
+    EXPECT_EQ(presenter->geoeffnet.size(), 3u);
+}
+
+TEST(AgentLoopManagerRunde, AnItemIsReadOnRequestOnlyWhileNoDictationRuns) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    AgentLoopManager& m = *f.manager;
+    agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
+    SimVorleser vorleser;
+    auto diktat = std::make_shared<FakeDiktat>();
+    m.vorleserVerbinden(vorleser.reader.get());
+    m.diktatVerbinden(diktat);
+    AgentInboxItem fehler = item(AgentEventKind::turnFailed, "s1");
+    fehler.essence = QStringLiteral("Der Build ist fehlgeschlagen.");
+    m.store().einfuegenOderErsetzen(fehler);
+    m.store().zumNachholenVormerken({fehler.id});
+    ASSERT_EQ(m.store().element(fehler.id)->nachholen, true);
+
+    diktat->laeuft = true;
+    m.vorlesenAufWunsch(fehler);
+    EXPECT_TRUE(vorleser.synth->spoken.empty());
+    diktat->laeuft = false;
+    m.vorlesenAufWunsch(fehler);
+    EXPECT_EQ(vorleser.reader->liestElement(), fehler.id);
+    EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("fehlgeschlagen")));
+    // Read to its end: its catch-up mark is done.
+    EXPECT_NE(m.store().element(fehler.id)->nachholen, true);
+    agentAppSpracheQuelleSetzen(nullptr);
+}
+
+TEST(AgentLoopManagerRunde, ASimulatedRoundReadsHearsAndSendsTheAnswer) {
+    using namespace detail_AgentLoopManagerTest;
+    using namespace std::chrono_literals;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    agentAppSpracheQuelleSetzen([] { return QStringLiteral("de"); });
+    SimVorleser vorleser;
+    auto diktat = std::make_shared<FakeDiktat>();
+    m.vorleserVerbinden(vorleser.reader.get());
+    m.diktatVerbinden(diktat);
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+
+    auto held = f.request(question("n1"));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    const QUuid id = m.offeneFragen().first().itemId;
+    // Read: the question is spoken while the round reads it.
+    EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::liestVor(id));
+    EXPECT_TRUE(vorleser.sprichZuEnde().contains(QStringLiteral("Welche Datenbank?")));
+    test::scheduler().advance(700ms); // the output's tail on the device
+    // Heard: the round listens through an agent capture and takes the spoken answer.
+    EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::hoert(id));
+    ASSERT_EQ(diktat->starts, 1);
+    diktat->sage(QStringLiteral("Postgres bitte."));
+    EXPECT_EQ(m.hoerrundeEntwurf(), QStringLiteral("Postgres bitte."));
+    test::scheduler().advance(4s);
+    EXPECT_EQ(vorleser.sprichZuEnde(), QStringLiteral("Senden?"));
+    diktat->sage(QStringLiteral("Ja."));
+    // Sent: the answer is the final reply on the companion's waiting connection.
+    const auto replies = f.replies(*held);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["status"], "answered");
+    EXPECT_EQ(replies[0]["answer"], "Postgres bitte.");
+    test::scheduler().settle();
+    EXPECT_EQ(m.store().element(id)->requestState, AgentRequestState::answered);
+    EXPECT_EQ(vorleser.sprichZuEnde(), QStringLiteral("Gesendet."));
+    EXPECT_EQ(m.hoerrunde(), AgentHoerrunde::Zustand::ruhe());
+    agentAppSpracheQuelleSetzen(nullptr);
+}
+
+TEST(AgentLoopManagerRunde, AtShutdownAWaitingPermissionHearsAppClosedAndIsStoredCancelled) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    f.defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    auto frage = f.request(freigabe("n1"));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    const QUuid id = m.offeneFragen().first().itemId;
+
+    m.herunterfahren();
+    const auto replies = f.replies(*frage);
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies.back()["status"], "cancelled");
+    EXPECT_EQ(replies.back()["reason"], "app_closed");
+    // The inbox file read anew holds the request cancelled.
+    const AgentInboxLoad stored = AgentInboxPersistence{f.dir}.load();
+    const auto it = std::find_if(stored.items.cbegin(), stored.items.cend(),
+                                 [&](const AgentInboxItem& i) { return i.id == id; });
+    ASSERT_NE(it, stored.items.cend());
+    EXPECT_EQ(it->requestState, AgentRequestState::cancelled);
 }
 
 } // namespace zv

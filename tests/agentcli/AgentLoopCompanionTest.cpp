@@ -75,5 +75,48 @@ TEST(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
     manager.empfangBeenden();
 }
 
+TEST(CompanionWithAgentLoop, AtShutdownAWaitingPermissionEndsAndIsStoredCancelled) {
+    CompanionFolder folder;
+    const QString dir = QString::fromStdString(folder.path());
+    UserDefaults defaults(makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults"));
+    defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
+    defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
+    AgentLoopManager::Config config;
+    config.store =
+        std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
+                                          AgentInboxStore::NowFunction{}, &defaults);
+    AgentIntegrations::Config integrations;
+    integrations.home = makeTempDir(QStringLiteral("home"));
+    integrations.verzeichnis = dir;
+    config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+    config.defaults = &defaults;
+    AgentLoopManager manager(std::move(config));
+    manager.integrations().claude().setStatus(AgentIntegrationStatus::installiert());
+    manager.empfaengerStarten();
+    ASSERT_TRUE(manager.eingangAktiv());
+
+    Child child(folder.companion(), {"permission"}, {},
+                R"({"tool_name":"Bash","tool_input":{"command":"git status"},"cwd":"/w","session_id":"s7"})");
+    child.closeInput();
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] {
+            scheduler().settle();
+            return !manager.offeneFragen().isEmpty();
+        },
+        10s))
+        << child.err();
+    const QUuid id = manager.offeneFragen().first().itemId;
+    EXPECT_EQ(manager.store().element(id)->eventKind, AgentEventKind::permission);
+
+    // Termination: the companion hears the app closed and decides nothing; the file is final.
+    manager.herunterfahren();
+    EXPECT_EQ(child.wait(10s), 0);
+    EXPECT_EQ(child.out(), "");
+    const AgentInboxLoad stored = AgentInboxPersistence{dir}.load();
+    ASSERT_EQ(stored.items.size(), 1);
+    EXPECT_EQ(stored.items[0].id, id);
+    EXPECT_EQ(stored.items[0].requestState, AgentRequestState::cancelled);
+}
+
 } // namespace detail_AgentLoopCompanionTest
 } // namespace zv::test

@@ -1,0 +1,66 @@
+#pragma once
+// The two peers the agent loop drives beside its own objects: the dictation controller, through
+// which the voice round hears the user's spoken answer, and the agent panel's presenter. Each is a
+// small interface whose defaults answer as if the peer were absent; the application object
+// implements them.
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+// The dictation controller, as far as an agent voice capture needs it.
+class AgentDiktat {
+public:
+    // The three handlers of a voice-round capture: recognised text, speech activity, end.
+    struct Aufnahme {
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+    };
+
+    virtual ~AgentDiktat() = default;
+    // The controller exists.
+    virtual bool vorhanden() const { return false; }
+    // The dictation session is idle and no agent capture runs or waits.
+    virtual bool kannAufnahmeStarten() const { return false; }
+    // Starts a voice-round capture when dictation is enabled, a signed-in session exists, the
+    // session is idle, no agent capture runs or waits and no own input panel is visible; the
+    // handlers become the pending capture, recording failures stay silent and `funkAusgabeOffen`
+    // tells the start that the headset's output is still open. True when the capture runs or still
+    // waits to start; false when refused (nothing changed) or when the start dropped it.
+    virtual bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) { return false; }
+    virtual void aufnahmeStoppen() {}
+    // An agent capture runs or waits to start.
+    virtual bool aufnahmeLaeuft() const { return false; }
+    // A spoken prompt starts while the capture records: recognition is hidden until it ends.
+    virtual bool ansageBeginnt() { return false; }
+    virtual void ansageEndet(std::function<void()> aktion) {}
+    virtual void wennAufnahmeBereit(std::function<void()> aktion) {}
+    virtual bool aufnahmeVerdraengt() const { return false; }
+    virtual void wennAufnahmeAusfaellt(std::function<void()> aktion) {}
+    // The agent capture records and received microphone audio within the last 0.6 s.
+    virtual bool mikrofonLebt() const { return false; }
+};
+
+// The agent panel's presenter, as the loop uses it.
+class AgentPanelPresenter {
+public:
+    virtual ~AgentPanelPresenter() = default;
+    // Shows the panel, focused on the item or without focus; ends a manual pause.
+    virtual void oeffnen(const std::optional<QUuid>& itemId) {}
+    // Shows the panel on the item for the voice round.
+    virtual void fuerRundeZeigen(const QUuid& itemId) {}
+    // Undoes a panel opening the voice round caused.
+    virtual void rundeBeendet() {}
+    // The panel is visible only because the voice round showed it.
+    virtual bool nurFuerHoerrunde() const { return false; }
+    virtual void nurFuerHoerrundeLoesen() {}
+    // The panel in front takes a press of the speech key; true when it did.
+    virtual bool sprechtasteUebernehmen() { return false; }
+};
+
+} // namespace zv

@@ -1,0 +1,578 @@
+// The agent loop's voice round: its one round with the environment it reads the world through and
+// the callbacks it reports on, the held stops that follow what the round does, reading on request,
+// the panel, the microphone watch and the system-notification questions.
+#include "agent/AgentLog.h"
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentLoopManagerInternal.h"
+#include "agent/AgentSprache.h"
+#include "agent/AgentVorleseText.h"
+#include "agent/AgentVorleser.h"
+#include "audio/MicrophoneOccupancy.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "notices/NativeNotificationEscalator.h"
+#include "stores/SettingsKeys.h"
+#include "stores/SettingsStore.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace detail_AgentLoopManagerRunde {
+
+using namespace std::chrono_literals;
+
+constexpr quint64 kSekunde = 1'000'000'000ull;
+constexpr quint64 kHoerHalt = 90 * kSekunde;
+
+} // namespace detail_AgentLoopManagerRunde
+
+// Peers.
+
+void AgentLoopManager::diktatVerbinden(std::shared_ptr<AgentDiktat> diktat) {
+    diktat_ = diktat ? std::move(diktat) : std::make_shared<AgentDiktat>();
+}
+
+void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
+    vorleser_ = vorleser;
+    // Audible output keeps other programs' audio silent while the round runs.
+    if (vorleser)
+        vorleser->onAusgabeBeginn = [self = QPointer<AgentLoopManager>(this)] {
+            if (self && self->rundenStilleStarten)
+                self->rundenStilleStarten();
+        };
+}
+
+void AgentLoopManager::presenterVerbinden(std::shared_ptr<AgentPanelPresenter> presenter) {
+    presenter_ = presenter ? std::move(presenter) : std::make_shared<AgentPanelPresenter>();
+}
+
+void AgentLoopManager::settingsVerbinden(SettingsStore* settings) {
+    settings_ = settings;
+}
+
+void AgentLoopManager::mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung) {
+    if (mikrofonWacheLaeuft_ && mikrofonBelegung_) {
+        mikrofonBelegung_->onChange = nullptr;
+        mikrofonBelegung_->stop();
+        mikrofonWacheLaeuft_ = false;
+    }
+    mikrofonBelegung_ = belegung;
+    mikrofonWacheAktualisieren();
+}
+
+// The round.
+
+AgentHoerrunde* AgentLoopManager::hoerrundeLauf() {
+    if (runde_)
+        return runde_.get();
+    runde_ = std::make_unique<AgentHoerrunde>(*store_, hoerrundeUmgebung());
+    const QPointer<AgentLoopManager> self(this);
+    AgentHoerrunde& r = *runde_;
+    r.onZustand = [self](const AgentHoerrunde::Zustand& zustand) {
+        if (self)
+            self->rundeZustand(zustand);
+    };
+    r.onEntwurf = [self](const QString& text) {
+        if (self)
+            self->setHoerrundeEntwurf(text);
+    };
+    r.onBedenkzeit = [self](const QUuid& id, std::optional<Duration> dauer) {
+        if (self)
+            self->rundeBedenkzeit(id, dauer);
+    };
+    r.onUebergabe = [self](const QUuid& id, const QString&) {
+        if (!self)
+            return;
+        self->entwurfUebergeben(id);
+        // The panel the round opened stays open for the draft.
+        if (self->presenter_->nurFuerHoerrunde()) {
+            self->presenter_->nurFuerHoerrundeLoesen();
+            if (self->defaults_)
+                self->defaults_->setBool(QStringLiteral("agent.panelMinimiert"), false);
+        }
+    };
+    r.onAbschluss = [self](const QUuid& id) {
+        if (self)
+            self->stopsFreigeben({id});
+    };
+    r.onSicherung = [self](const QUuid& id, const QString& text) {
+        if (!self)
+            return;
+        self->handEntwurfSetzen(id, text);
+        if (self->store_->pauseAusgeblendet())
+            self->entwurfUebergeben(id);
+    };
+    r.onVerworfen = [self](const QUuid& id) {
+        if (self)
+            self->handEntwurfSetzen(id, QString());
+    };
+    r.onZuwachs = [self](const QUuid& id, const QString& text) {
+        if (!self)
+            return;
+        self->store_->entwurfAnhaengen(id, text);
+        if (self->store_->pauseAusgeblendet())
+            self->entwurfUebergeben(id);
+    };
+    r.onPauseWunsch = [self](const QList<QUuid>& ids) {
+        if (self)
+            self->pauseBeginnen(AgentPauseGrund::manuell, false, ids);
+    };
+    r.onGelesen = [self](const QUuid& id, std::optional<quint64> fingerabdruck) {
+        if (self)
+            self->store_->nachholenAktualisieren(id, fingerabdruck);
+    };
+    return runde_.get();
+}
+
+AgentHoerrunde::Umgebung AgentLoopManager::hoerrundeUmgebung() {
+    using namespace std::chrono_literals;
+    const QPointer<AgentLoopManager> self(this);
+    AgentHoerrunde::Umgebung u;
+    u.pipelineFrei = [self] {
+        return self && self->diktat_->vorhanden() && self->diktat_->kannAufnahmeStarten() &&
+               !(self->vorleser_ && self->vorleser_->liestElement());
+    };
+    u.sessionName = [self](const AgentInboxItem& item) -> std::optional<QString> {
+        if (!self)
+            return std::nullopt;
+        const std::optional<AgentSessionRegistry::Eintrag> eintrag = self->sessionEintrag(item);
+        return eintrag ? eintrag->name : std::nullopt;
+    };
+    u.vorleseUmfang = [self] { return self ? self->vorleseUmfang() : AgentVorleseUmfang::kurz; };
+    u.hoerPause = [self]() -> Duration {
+        return self ? Duration(std::chrono::seconds(agentSekunden(self->hoerPause()))) : Duration(4s);
+    };
+    u.wartezeit = [self]() -> Duration {
+        return self ? Duration(std::chrono::seconds(agentSekunden(self->hoerWartezeit()))) : Duration(10s);
+    };
+    u.bedenkzeit = [self]() -> Duration {
+        return self ? Duration(std::chrono::seconds(agentSekunden(self->bedenkzeit()))) : Duration(30s);
+    };
+    u.sprache = [self](const AgentInboxItem& item) -> std::optional<QString> {
+        return self ? self->elementSprache(item) : agentAppSprache();
+    };
+    u.vorlesen = [self](const QString& text, std::optional<QUuid> itemId, std::optional<QString> sprache,
+                        std::function<void(bool)> fertig) {
+        if (self && self->vorleser_) {
+            self->vorleser_->vorlesen(text, itemId, std::move(sprache), std::move(fertig));
+            return;
+        }
+        // Nothing can speak: the reading ends unheard, after this turn.
+        MainQueue::instance().post([fertig = std::move(fertig)] {
+            if (fertig)
+                fertig(false);
+        });
+    };
+    u.vorlesenStoppen = [self] {
+        if (self && self->vorleser_)
+            self->vorleser_->stoppen();
+    };
+    u.starteAufnahme = [self](std::function<void(const QString&)> onText, std::function<void()> onActivity,
+                              std::function<void()> onEnded) {
+        if (!self || !self->diktat_->vorhanden() || self->store_->pausiert())
+            return false;
+        const bool ausgabeOffen = self->vorleser_ && self->vorleser_->ausgabeNochOffen();
+        return self->diktat_->rundenAufnahmeStarten(
+            AgentDiktat::Aufnahme{std::move(onText), std::move(onActivity), std::move(onEnded)},
+            ausgabeOffen);
+    };
+    u.stoppeAufnahme = [self] {
+        if (self)
+            self->diktat_->aufnahmeStoppen();
+    };
+    u.senden = [self](const AgentInboxItem& item, const QString& text, std::optional<QString> choiceId,
+                      std::function<void(AgentHoerrunde::Zustellung)> fertig) {
+        using Zustellung = AgentHoerrunde::Zustellung;
+        if (!self) {
+            if (fertig)
+                fertig(Zustellung::nicht);
+            return;
+        }
+        if (item.replyCapability == AgentReplyCapability::syncTool) {
+            const bool angenommen = self->antwortSenden(item.id, text, choiceId, [fertig](bool ok) {
+                if (fertig)
+                    fertig(ok ? Zustellung::antwort : Zustellung::nicht);
+            });
+            if (!angenommen && fertig)
+                fertig(Zustellung::nicht);
+            return;
+        }
+        self->nachrichtAntworten(item.id, text, true, [fertig](bool ok) {
+            if (fertig)
+                fertig(ok ? Zustellung::nachricht : Zustellung::nicht);
+        });
+    };
+    u.zeigePanel = [self](const QUuid& id) {
+        if (self)
+            self->presenter_->fuerRundeZeigen(id);
+    };
+    u.planen = [](Duration nach, std::function<void()> aktion) {
+        return AgentHoerrunde::Termin::aufHauptqueue(nach, std::move(aktion));
+    };
+    u.gehalten = [self](const QUuid& id) { return self && self->gehalteneElemente_.contains(id); };
+    u.vorlesenVerdraengt = [self] {
+        return self && self->vorleser_ && self->vorleser_->verdraengtDurchAufnahme;
+    };
+    u.vonHandInArbeit = [self](const QUuid& id) { return self && self->handEditorElement_ == id; };
+    u.restzeit = [self](const QUuid& id) -> std::optional<Duration> {
+        if (!self)
+            return std::nullopt;
+        const std::optional<qint64> sekunden = self->restzeit(id);
+        if (!sekunden)
+            return std::nullopt;
+        return Duration(std::chrono::seconds(*sekunden));
+    };
+    u.kiFassung = [self](const AgentInboxItem& item, bool mehr, std::optional<QString> sprache,
+                         std::function<void(std::optional<QString>)> fertig) {
+        if (!self) {
+            if (fertig)
+                fertig(std::nullopt);
+            return;
+        }
+        self->sprechfassungen_->abrufen(item.id, mehr, sprache.value_or(agentAppSprache()),
+                                        std::move(fertig));
+    };
+    u.kiVorbereiten = [self](const AgentInboxItem& item, std::optional<QString> sprache) {
+        if (self)
+            self->sprechfassungen_->vorbereiten(item.id, sprache.value_or(agentAppSprache()));
+    };
+    u.pausenEntwurf = [self](const QUuid& id) -> std::optional<QString> {
+        return self ? self->pausenEntwurf(id) : std::nullopt;
+    };
+    u.nachholGueltig = [self](const QUuid& id) {
+        if (!self)
+            return false;
+        const std::optional<AgentInboxItem> item = self->store_->element(id);
+        if (item && item->nachholen.value_or(false) && self->nachholGueltigPruefen(*item))
+            return true;
+        for (const QUuid& uebergeben : self->store_->nachholenAbschliessen(QList<QUuid>{id}))
+            self->entwurfUebergeben(uebergeben);
+        return false;
+    };
+    u.nachholEntfaellt = [self](const QUuid& id) {
+        if (!self)
+            return;
+        for (const QUuid& uebergeben : self->store_->nachholenAbschliessen(QList<QUuid>{id}))
+            self->entwurfUebergeben(uebergeben);
+    };
+    u.ansageBeginnt = [self] { return self && self->diktat_->ansageBeginnt(); };
+    u.ansageEndet = [self](std::function<void()> aktion) {
+        if (self)
+            self->diktat_->ansageEndet(std::move(aktion));
+    };
+    u.wennAufnahmeBereit = [self](std::function<void()> aktion) {
+        if (self)
+            self->diktat_->wennAufnahmeBereit(std::move(aktion));
+    };
+    u.aufnahmeVerdraengt = [self] { return self && self->diktat_->aufnahmeVerdraengt(); };
+    u.wennAufnahmeAusfaellt = [self](std::function<void()> aktion) {
+        if (self)
+            self->diktat_->wennAufnahmeAusfaellt(std::move(aktion));
+    };
+    u.mikrofonLebt = [self] { return self && self->diktat_->mikrofonLebt(); };
+    u.nachAusgabe = [self](std::function<void()> aktion) {
+        if (self && self->vorleser_)
+            self->vorleser_->nachAusgabe(std::move(aktion));
+        else if (aktion)
+            aktion();
+    };
+    return u;
+}
+
+void AgentLoopManager::rundeZustand(const AgentHoerrunde::Zustand& zustand) {
+    using Art = AgentHoerrunde::Zustand::Art;
+    setHoerrunde(zustand);
+    switch (zustand.art) {
+    case Art::liestVor:
+        qCInfo(lcAgentLoop) << "Hörrunde: liest vor";
+        stopZeitAnpassen(zustand.itemId, false);
+        break;
+    case Art::hoert:
+        qCInfo(lcAgentLoop) << "Hörrunde: hört zu";
+        stopZeitAnpassen(zustand.itemId, true);
+        break;
+    case Art::ruhe:
+        qCInfo(lcAgentLoop) << "Hörrunde: Ruhe";
+        // A round that goes on within this turn keeps its panel.
+        MainQueue::instance().post([self = QPointer<AgentLoopManager>(this)] {
+            if (self && self->hoerrunde_.art == Art::ruhe)
+                self->presenter_->rundeBeendet();
+        });
+        break;
+    }
+}
+
+void AgentLoopManager::rundeBedenkzeit(const QUuid& itemId, std::optional<Duration> bedenkzeit) {
+    if (!bedenkzeit) {
+        if (hoerrundeBedenkzeitBis_) {
+            hoerrundeBedenkzeitBis_.reset();
+            Q_EMIT hoerrundeBedenkzeitBisChanged();
+        }
+        return;
+    }
+    hoerrundeBedenkzeitBis_ = Scheduler::current().clock().wall() +
+                              std::chrono::duration_cast<std::chrono::system_clock::duration>(*bedenkzeit);
+    Q_EMIT hoerrundeBedenkzeitBisChanged();
+    qCInfo(lcAgentLoop).noquote()
+        << QStringLiteral("Hörrunde: Bedenkzeit %1 s")
+               .arg(std::chrono::duration_cast<std::chrono::seconds>(*bedenkzeit).count());
+    stopBedenkzeit(itemId, *bedenkzeit);
+}
+
+void AgentLoopManager::setHoerrundeEntwurf(const QString& value) {
+    if (value == hoerrundeEntwurf_)
+        return;
+    hoerrundeEntwurf_ = value;
+    Q_EMIT hoerrundeEntwurfChanged();
+}
+
+void AgentLoopManager::hoerrundeAbbrechen(bool still, bool abschliessen) {
+    AgentHoerrunde* runde = hoerrundeLauf();
+    if (abschliessen)
+        for (const QUuid& id : store_->nachholenAbschliessen(runde->offeneIDs()))
+            entwurfUebergeben(id);
+    runde->beenden(still);
+    alleHalteFreigeben();
+}
+
+// Drafts.
+
+void AgentLoopManager::handEntwurfSetzen(const QUuid& id, const QString& text) {
+    store_->entwurfErsetzen(id, text);
+    if (text.trimmed().isEmpty())
+        uebergabenEntfernen({id});
+}
+
+std::optional<QString> AgentLoopManager::pausenEntwurf(const QUuid& id) {
+    uebergabenEntfernen({id});
+    const std::optional<AgentInboxItem> item = store_->element(id);
+    return item ? item->antwortEntwurf : std::nullopt;
+}
+
+bool AgentLoopManager::nachholGueltigPruefen(const AgentInboxItem& item) const {
+    if (store_->istStumm(item))
+        return false;
+    if (item.snoozedUntil && *item.snoozedUntil > store_->now())
+        return false;
+    const std::optional<AgentRequestState>& s = item.requestState;
+    const bool offen = s && (*s == AgentRequestState::open || *s == AgentRequestState::drafting ||
+                             *s == AgentRequestState::submitted);
+    switch (item.eventKind) {
+    case AgentEventKind::question:
+        return offen;
+    case AgentEventKind::permission:
+        return offen || !s;
+    case AgentEventKind::needsAttention:
+    case AgentEventKind::turnCompleted:
+    case AgentEventKind::turnFailed:
+        return !s;
+    default:
+        return false;
+    }
+}
+
+// Held stops and the remaining time.
+
+std::optional<qint64> AgentLoopManager::restzeit(const QUuid& itemId) const {
+    std::optional<quint64> deadline;
+    for (const OffeneFrage& frage : offeneFragen_)
+        if (frage.itemId == itemId) {
+            deadline = frage.deadline;
+            break;
+        }
+    if (!deadline)
+        for (const GehaltenerStop& stop : gehalteneStops_)
+            if (stop.itemId == itemId) {
+                deadline = stop.deadline;
+                break;
+            }
+    if (!deadline)
+        return std::nullopt;
+    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    return *deadline > jetzt ? qint64((*deadline - jetzt) / detail_AgentLoopManagerRunde::kSekunde) : 0;
+}
+
+void AgentLoopManager::stopZeitAnpassen(const QUuid& itemId, bool hoert) {
+    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
+    for (GehaltenerStop& stop : gehalteneStops_) {
+        if (stop.itemId != itemId)
+            continue;
+        if (!hoert)
+            stop.deadline = stop.obergrenze;
+        else
+            stop.deadline = std::min(stop.obergrenze, jetzt + detail_AgentLoopManagerRunde::kHoerHalt);
+    }
+}
+
+void AgentLoopManager::stopBedenkzeit(const QUuid& itemId, Duration bedenkzeit) {
+    if (bedenkzeit < Duration::zero())
+        return;
+    const quint64 d = quint64(bedenkzeit.count());
+    for (GehaltenerStop& stop : gehalteneStops_) {
+        if (stop.itemId != itemId)
+            continue;
+        stop.obergrenze += d;
+        stop.deadline = std::min(stop.obergrenze, stop.deadline + d);
+    }
+}
+
+// Reading on request.
+
+void AgentLoopManager::vorlesenAufWunsch(const AgentInboxItem& item) {
+    if (!diktat_->vorhanden() || !diktat_->kannAufnahmeStarten() || !vorleser_)
+        return;
+    const QString sprache = elementSprache(item);
+    const quint64 fingerabdruck = item.sprechFingerabdruck();
+    if (const std::optional<QString> gehoert = vorleser_->gehoerterText(item.id)) {
+        vorleser_->vorlesen(*gehoert, item.id, sprache, {});
+        return;
+    }
+    const QPointer<AgentLoopManager> self(this);
+    const QUuid id = item.id;
+    auto gelesen = [self, id, fingerabdruck](bool fertig) {
+        if (self && fertig)
+            self->store_->nachholenAktualisieren(id, fingerabdruck);
+    };
+    const AgentVorleseUmfang umfang = vorleseUmfang();
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = sessionEintrag(item);
+    const std::optional<QString> sessionName = eintrag ? eintrag->name : std::nullopt;
+    if (!agentFertigOhneKurzfassung(item, umfang) || item.requestState) {
+        vorleser_->vorlesen(agentVorleseText(item, sessionName, false, umfang, sprache, std::nullopt), id,
+                            sprache, gelesen);
+        return;
+    }
+    const int stopps = vorleser_->stoppZaehler();
+    const bool warStumm = store_->istStumm(item);
+    auto laeuft = std::make_shared<bool>(true);
+    sprechfassungen_->abrufen(id, false, sprache,
+                              [self, id, laeuft, stopps, warStumm, sessionName, umfang, sprache,
+                               gelesen](std::optional<QString> kurzfassung) {
+                                  if (!self || !self->vorleser_)
+                                      return;
+                                  const std::optional<AgentInboxItem> jetzt = self->store_->element(id);
+                                  if (!jetzt)
+                                      return;
+                                  if (!*laeuft) {
+                                      const bool ruhig = self->vorleser_->stoppZaehler() == stopps &&
+                                                         !self->vorleser_->liestElement();
+                                      const bool stummErlaubt = warStumm || !self->store_->istStumm(*jetzt);
+                                      if (!ruhig || !stummErlaubt || !self->diktat_->kannAufnahmeStarten())
+                                          return;
+                                  }
+                                  self->vorleser_->vorlesen(agentVorleseText(*jetzt, sessionName, false,
+                                                                             umfang, sprache, kurzfassung),
+                                                            id, sprache, gelesen);
+                              });
+    *laeuft = false;
+}
+
+// The panel and the escalator.
+
+void AgentLoopManager::panelOeffnen(const std::optional<QUuid>& itemId) {
+    if (itemId && !persistenzGeladen_) {
+        wartenderPanelFokus_ = itemId;
+        presenter_->oeffnen(std::nullopt);
+        return;
+    }
+    presenter_->oeffnen(itemId);
+}
+
+void AgentLoopManager::panelPerTaste() {
+    if (!agentModusBereit())
+        return;
+    const QList<AgentInboxItem> offen = store_->offeneAnliegen();
+    panelOeffnen(offen.isEmpty() ? std::nullopt : std::optional(offen.front().id));
+}
+
+void AgentLoopManager::eskalationAnbinden(NativeNotificationEscalator* escalator) {
+    escalator_ = escalator;
+    if (!escalator)
+        return;
+    const QPointer<AgentLoopManager> self(this);
+    escalator->agentIsMuted = [self] { return self && self->store_->pausiert(); };
+    escalator->agentItemStillValid = [self](QUuid id) {
+        if (!self)
+            return false;
+        const std::optional<AgentInboxItem> item = self->store_->element(id);
+        return item && self->agentModusBereit() && !self->store_->istStumm(*item);
+    };
+}
+
+// Microphone watch and agent captures.
+
+void AgentLoopManager::mikrofonWacheAktualisieren() {
+    const bool soll = agentModusBereit() && freisprechen() && automatischePause() && mikrofonBelegung_;
+    if (soll == mikrofonWacheLaeuft_)
+        return;
+    mikrofonWacheLaeuft_ = soll;
+    if (!soll) {
+        if (mikrofonBelegung_) {
+            mikrofonBelegung_->onChange = nullptr;
+            mikrofonBelegung_->stop();
+        }
+        setMikrofonBelegtVon(std::nullopt);
+        if (store_->pauseGruende().count(AgentPauseGrund::mikrofon)) {
+            if (freisprechen() && agentModusBereit())
+                pauseBeenden(AgentPauseGrund::mikrofon);
+            else
+                store_->pauseBeenden(AgentPauseGrund::mikrofon);
+        }
+        return;
+    }
+    const QPointer<AgentLoopManager> self(this);
+    mikrofonBelegung_->onChange = [self](std::optional<MicrophoneOccupancy::Occupant> belegt) {
+        if (self)
+            self->mikrofonBelegungGemeldet(belegt ? belegt->appName : std::nullopt, belegt.has_value());
+    };
+    mikrofonBelegung_->start([self] { return self && self->eigeneMikrofonNutzung(); });
+}
+
+void AgentLoopManager::mikrofonBelegungGemeldet(std::optional<QString> appName, bool belegt) {
+    setMikrofonBelegtVon(belegt ? std::move(appName) : std::nullopt);
+    if (belegt)
+        pauseBeginnen(AgentPauseGrund::mikrofon, false);
+    else
+        pauseBeenden(AgentPauseGrund::mikrofon);
+}
+
+void AgentLoopManager::setMikrofonBelegtVon(std::optional<QString> value) {
+    if (value == mikrofonBelegtVon_)
+        return;
+    mikrofonBelegtVon_ = std::move(value);
+    Q_EMIT mikrofonBelegtVonChanged();
+}
+
+bool AgentLoopManager::eigeneMikrofonNutzung() const {
+    return diktat_->vorhanden() && !diktat_->kannAufnahmeStarten();
+}
+
+bool AgentLoopManager::agentAufnahmeLaeuft() const {
+    return diktat_->vorhanden() && diktat_->aufnahmeLaeuft();
+}
+
+void AgentLoopManager::agentAufnahmeBeenden() {
+    // The first stop ends a waiting capture or moves a recording one to its tail; the second ends
+    // that tail at once.
+    diktat_->aufnahmeStoppen();
+    diktat_->aufnahmeStoppen();
+}
+
+// The settings popover.
+
+void AgentLoopManager::setHoerPause(AgentHoerPause value) {
+    if (settings_)
+        settings_->setAgentHoerPause(value);
+    else if (defaults_)
+        defaults_->setString(SettingsKey::agentHoerPause, toRaw(value));
+}
+
+void AgentLoopManager::setVorleseUmfang(AgentVorleseUmfang value) {
+    if (settings_)
+        settings_->setAgentVorleseUmfang(value);
+    else if (defaults_)
+        defaults_->setString(SettingsKey::agentVorleseUmfang, toRaw(value));
+}
+
+} // namespace zv
