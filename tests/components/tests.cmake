@@ -38,5 +38,5 @@ if(NOT TARGET test_components_desktop)
     # engine data in their constructors (tools/sanitizers/lsan.supp). The suppression matches
     # that frame only in a full stack, and in a process that has run a gallery before, the leak
     # checker's fast stacks end inside Qt before it.
-    zv_register_tests(test_components_desktop LABEL ui OWN_PROCESS)
+    zv_register_tests(test_components_desktop LABEL ui OWN_PROCESS PROPERTIES ${ZV_FULL_LEAK_STACKS})
 endif()

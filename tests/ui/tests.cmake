@@ -3,6 +3,8 @@ set(ZV_TEST_LABEL ui)
 target_link_libraries(${target} PRIVATE zv_app)
 # The agent test runs the built companion beside the app's socket.
 add_dependencies(${target} zelvan-agent)
+# Its windows are drawn by the software scene graph, whose leak at exit is matched in full stacks.
+list(APPEND ZV_TEST_PROPERTIES ${ZV_FULL_LEAK_STACKS})
 
 # qmllint over both QML modules, failing on any warning.
 find_program(ZV_QMLLINT qmllint HINTS /usr/lib/qt6/bin NO_CACHE)
