@@ -72,6 +72,16 @@ void typeText(QWindow* window, const QString& text) {
         QTest::keyClick(window, char(c.toLatin1()));
 }
 
+// Scrolls the editor to its footer.
+void scrollToFooter(QQuickWindow* window) {
+    QQuickItem* scroll = item(window, QStringLiteral("textModuleEditorScroll"));
+    if (!scroll)
+        return;
+    scroll->setProperty("contentY",
+                        qMax(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
+    scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(150));
+}
+
 void grab(QQuickWindow* window, const QString& name) {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
@@ -197,9 +207,10 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return editor.overwriteConfirmed(); }));
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         QQuickItem* save = item(window, QStringLiteral("saveButton"));
-        return save && save->property("text").toString() == QLatin1String("Überschreiben") &&
+        return save && save->property("text").toString() == QStringLiteral("Überschreiben") &&
                item(window, QStringLiteral("saveError"));
     }));
+    scrollToFooter(window);
     grab(window, QStringLiteral("module-editor-overwrite-light"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item(window, QStringLiteral("saveButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
@@ -210,13 +221,20 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
 
     // "Löschen", confirmed in the modal.
     editor.openModule(id);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("deleteButton")) != nullptr; }));
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        QQuickItem* area = item(window, QStringLiteral("bodyArea"));
+        return item(window, QStringLiteral("deleteButton")) && area && area->property("length").toInt() > 0;
+    }));
+    scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    scrollToFooter(window);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item(window, QStringLiteral("deleteButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app.confirmCenter().request().has_value(); }));
     EXPECT_EQ(app.confirmCenter().request()->message, QStringLiteral("„Notiz“ wird auf allen deinen Geräten gelöscht."));
     QQuickItem* confirmDelete = nullptr;
     ASSERT_TRUE(scheduler().pumpUntil([&] {
-        return (confirmDelete = itemWithText(window->contentItem()->parentItem(), QStringLiteral("Löschen"),
+        return (confirmDelete = itemWithText(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                                             : window->contentItem(),
+                                             QStringLiteral("Löschen"),
                                              QStringLiteral("deleteButton"))) != nullptr;
     }));
     grab(window, QStringLiteral("module-editor-delete-light"));
