@@ -24,7 +24,11 @@ TextModuleEditorModel::TextModuleEditorModel(TextModuleStore& store, ConfirmCent
                                              QObject* parent)
     : QObject(parent), store_(store), confirm_(confirm), settings_(settings), pasteboard_(std::move(pasteboard)),
       source_(new TextModuleSourceController(this)) {
-    source_->onTextEdited = [this](const QString& text) { setBody(text); };
+    source_->onTextEdited = [this](const QString& text) {
+        fromSource_ = true;
+        setBody(text);
+        fromSource_ = false;
+    };
     source_->onFieldDoubleClick = [this](SourceRange range, const TextModuleField& field) {
         return open_ && loaded_ && handleFieldDoubleClick(range, field);
     };
@@ -107,6 +111,7 @@ void TextModuleEditorModel::reset() {
     aliasDraft_.clear();
     addingAlias_ = false;
     shownSourceIssue_.reset();
+    analyseBody();
     saveError_.reset();
     choiceOpen_ = false;
     choiceEdit_.reset();
@@ -159,7 +164,8 @@ void TextModuleEditorModel::setBody(const QString& body) {
     if (!open_ || draft_.body == body)
         return;
     draft_.body = body;
-    source_->setText(body);
+    if (!fromSource_)
+        source_->setText(body);
     draftEdited(true);
 }
 
@@ -178,12 +184,19 @@ void TextModuleEditorModel::draftEdited(bool bodyChanged) {
     Q_EMIT draftChanged();
 }
 
+void TextModuleEditorModel::analyseBody() {
+    bodyParse_ = TextModuleDocument::parse(draft_.body);
+    bodyBlank_ = TextModuleRules::trimmed(draft_.body).isEmpty();
+    bodyIssue_ = TextModuleEditorTexts::bodyIssue(draft_.body, &bodyParse_);
+}
+
 void TextModuleEditorModel::checkBody() {
     if (bodyCheck_) {
         bodyCheck_->cancel();
         bodyCheck_.reset();
     }
-    auto issue = bodyIssue();
+    analyseBody();
+    auto issue = bodyIssue_;
     if (!issue) {
         setShownSourceIssue(std::nullopt);
         return;
@@ -266,25 +279,20 @@ std::optional<QString> TextModuleEditorModel::callPhrase() const {
     return TextModuleCommandRules::spokenHint(settings_.mainLanguage(), title);
 }
 
-std::optional<QString> TextModuleEditorModel::bodyIssue() const {
-    return TextModuleEditorTexts::bodyIssue(draft_.body);
-}
-
 bool TextModuleEditorModel::canSave() const {
-    if (!open_ || !loaded_ || trimmedTitle().isEmpty() || TextModuleRules::trimmed(draft_.body).isEmpty())
+    if (!open_ || !loaded_ || trimmedTitle().isEmpty() || bodyBlank_)
         return false;
-    if (nameIssue() || bodyIssue())
+    if (nameIssue() || bodyIssue_)
         return false;
     return target_.isNew() || (hasChanges() && moduleForTarget().has_value());
 }
 
 QVariantList TextModuleEditorModel::fieldRows() const {
     QVariantList rows;
-    const auto parsed = TextModuleDocument::parse(draft_.body);
-    if (!parsed)
+    if (!bodyParse_)
         return rows;
     int number = 0;
-    for (const TextModuleField& field : parsed->fields()) {
+    for (const TextModuleField& field : bodyParse_->fields()) {
         QString name;
         if (const auto* jump = std::get_if<TextModuleFieldCase::Jump>(&field))
             name = jump->label;
@@ -298,7 +306,7 @@ QVariantList TextModuleEditorModel::fieldRows() const {
 }
 
 QString TextModuleEditorModel::fieldsMessage() const {
-    if (TextModuleRules::trimmed(draft_.body).isEmpty() || TextModuleDocument::parse(draft_.body))
+    if (bodyBlank_ || bodyParse_)
         return QString();
     return tr("Felder erscheinen hier, sobald der Text stimmt.");
 }

@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 #include "paste/TextModule.h"
+#include "stores/TextModuleRules.h"
 #include "views/textmodules/ChoiceFieldFormModel.h"
 #include "views/textmodules/TextModuleSourceController.h"
 #include "views/textmodules/TextModuleSourceScan.h"
@@ -21,6 +22,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
 
@@ -50,6 +52,8 @@ class TextModuleEditorModel : public QObject {
     Q_PROPERTY(QStringList aliases READ aliases NOTIFY draftChanged)
     Q_PROPERTY(QString body READ body WRITE setBody NOTIFY draftChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY draftChanged)
+    // No character at all in the body (the example shows).
+    Q_PROPERTY(bool bodyEmpty READ bodyEmpty NOTIFY draftChanged)
     // Derived from the draft, the store and the main language.
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY draftChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY draftChanged)
@@ -116,6 +120,7 @@ public:
     QString body() const { return draft_.body; }
     void setBody(const QString& body);
     bool enabled() const { return draft_.enabled; }
+    bool bodyEmpty() const { return draft_.body.isEmpty(); }
     void setEnabled(bool enabled);
 
     bool hasChanges() const { return draft_ != original_; }
@@ -126,7 +131,7 @@ public:
     QString nameIssueText() const { return nameIssue().value_or(QString()); }
     std::optional<QString> callPhrase() const;
     QString callPhraseText() const { return callPhrase().value_or(QString()); }
-    std::optional<QString> bodyIssue() const;
+    const std::optional<QString>& bodyIssue() const { return bodyIssue_; }
     bool canSave() const;
     bool canAddAlias() const { return draft_.aliases.size() < 5; }
     QVariantList fieldRows() const;
@@ -188,6 +193,8 @@ private:
     void loadDraftOnce();
     void draftEdited(bool bodyChanged);
     void checkBody();
+    // The body's parse, blankness and message, once per change of the body.
+    void analyseBody();
     void setShownSourceIssue(std::optional<QString> issue);
     void setSaveError(std::optional<QString> text);
     void openChoiceForm(std::optional<ChoiceEdit> edit);
@@ -218,6 +225,10 @@ private:
     int choiceToken_ = 0;
     QPointer<ChoiceFieldFormModel> choiceForm_;
     std::optional<Cancellable> bodyCheck_;
+    std::expected<TextModuleDocument, TextModuleRules::ParseFailure> bodyParse_{TextModuleDocument{}};
+    bool bodyBlank_ = true;
+    std::optional<QString> bodyIssue_;
+    bool fromSource_ = false;
 };
 
 } // namespace zv

@@ -328,7 +328,7 @@ Item {
                                 width: bodyBox.width - 30
                                 textStyle: ZVTextStyles.body
                                 color: ZVEnv.palette.zvTextPlaceholder
-                                visible: page.model.body === ""
+                                visible: page.model.bodyEmpty
                                 text: "Befund:\n[[Befund]]\n\nUntersuchung mit [[*cCT|MRT]], Kontrastmittel [[ja|nein]]."
                                 wrapMode: Text.Wrap
                                 Accessible.ignored: true

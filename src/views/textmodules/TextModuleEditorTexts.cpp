@@ -147,7 +147,8 @@ QString nameTakenHint(const QString& title) {
     return tr("Diesen Namen trägt schon „%1“.").arg(title);
 }
 
-std::optional<QString> bodyIssue(const QString& body) {
+std::optional<QString>
+bodyIssue(const QString& body, const std::expected<TextModuleDocument, TextModuleRules::ParseFailure>* parsed) {
     if (TextModuleRules::trimmed(body).isEmpty())
         return std::nullopt;
     if (body.toUtf8().size() > TextModuleRules::kMaxBodyBytes ||
@@ -155,9 +156,14 @@ std::optional<QString> bodyIssue(const QString& body) {
         return tr("Der Text ist zu lang.");
     if (TextModuleRules::containsPrivateUse(body))
         return tr("Der Text enthält ein Zeichen, das sich nicht speichern lässt.");
-    const auto parsed = TextModuleDocument::parse(body);
-    if (!parsed)
-        return parseErrorMessage(parsed.error().error, parsed.error().offset, body);
+    if (parsed) {
+        if (!*parsed)
+            return parseErrorMessage(parsed->error().error, parsed->error().offset, body);
+        return std::nullopt;
+    }
+    const auto own = TextModuleDocument::parse(body);
+    if (!own)
+        return parseErrorMessage(own.error().error, own.error().offset, body);
     return std::nullopt;
 }
 

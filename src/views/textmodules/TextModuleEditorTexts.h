@@ -31,7 +31,10 @@ QString nameTakenHint(const QString& title);
 
 // The body's message while it is typed: none for a blank body, then size, the private-use
 // character, and the first parse error.
-std::optional<QString> bodyIssue(const QString& body);
+// `parsed`, when given, is the body's parse (saves a second one).
+std::optional<QString>
+bodyIssue(const QString& body,
+          const std::expected<TextModuleDocument, TextModuleRules::ParseFailure>* parsed = nullptr);
 
 // The editor's fixed texts.
 QString deletedMeanwhileText();
