@@ -29,6 +29,7 @@
 #include "views/MainWindowModel.h"
 #include "views/ModeStage.h"
 #include "views/ReplacementsPageModel.h"
+#include "views/textmodules/TextModuleEditorModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
@@ -422,6 +423,7 @@ void Application::start() {
 
     // The front end last: it binds to the stores, and goes first at the end.
     startViews();
+    startTextModuleViews();
     startSettingsViews();
     startModuleViews();
     startOnboarding();
@@ -552,7 +554,11 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(onboardingFlow_.get()))},
             {QStringLiteral("activation"),
              QVariant::fromValue(static_cast<QObject*>(activationModel_.get()))},
-            {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))}};
+            {QStringLiteral("blocked"), QVariant::fromValue(static_cast<QObject*>(blockedOverlay_.get()))},
+            {QStringLiteral("textModuleEditor"),
+             QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
+    if (viewFile == QLatin1String("textmodules/TextModuleEditorPage.qml") && textModuleEditor_)
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
     if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
         const auto object = [](QObject* o) { return QVariant::fromValue(o); };
         const SettingsViewModels& views = *settingsViews_;

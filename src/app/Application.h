@@ -110,6 +110,7 @@ class DictationTones;
 class DictionaryStore;
 class AutoDictionaryObserver;
 class TextModuleStore;
+class TextModuleEditorModel;
 class DispatchQueue;
 class EditCommandExecutor;
 class EditOverrideService;
@@ -250,6 +251,7 @@ public:
     DictionaryStore& dictionary() { return *dictionary_; }
     AutoDictionaryObserver& autoDictionary() { return *autoDictionary_; }
     TextModuleStore& textModules() { return *textModules_; }
+    TextModuleEditorModel& textModuleEditor() { return *textModuleEditor_; }
     // A player of one kept recording on this run's audio files and output; `onUpdate` gets its
     // progress on the main thread. None once the application object stopped.
     std::shared_ptr<NormalisedPlayback>
@@ -379,6 +381,7 @@ private:
     void startSettingsViews();
     // The content modules' settings pages and the main window's slot for a module's setup card.
     void startModuleViews();
+    void startTextModuleViews();
     void startOnboarding();
     QVariantMap onboardingViewProperties(const QString& viewFile) const;
     void startFloatingTooltip();
@@ -505,6 +508,7 @@ private:
     std::unique_ptr<HeroModel> heroModel_;
     std::unique_ptr<AccountPageModel> accountPageModel_;
     std::unique_ptr<LiveTranslationModel> liveTranslationModel_;
+    std::unique_ptr<TextModuleEditorModel> textModuleEditor_;
     std::unique_ptr<CommandReferenceModel> commandReferenceModel_;
     // Our windows' key events as key-tap records, for shortcut recording.
     std::unique_ptr<WindowKeyTap> windowKeyTap_;

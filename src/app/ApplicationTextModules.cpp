@@ -1,7 +1,8 @@
 // The text-module library joined to the application: the store with its snapshot folder in the
 // application's support folder, following the session; and the dictation controller's seam to it
 // (whether modules are usable, matching a spoken module command over the switched-on modules,
-// recording a module's use, and the module names the speech stream is told to expect).
+// recording a module's use, and the module names the speech stream is told to expect); and the
+// editor of one module, which the main window shows over the library.
 
 #include "app/Application.h"
 
@@ -12,6 +13,7 @@
 #include "stores/SettingsStore.h"
 #include "stores/TextModuleCommandRules.h"
 #include "stores/TextModuleStore.h"
+#include "views/textmodules/TextModuleEditorModel.h"
 
 #include <QGuiApplication>
 
@@ -31,6 +33,12 @@ void Application::startTextModules(const ApplicationPaths& paths) {
                          });
     }
     started(QStringLiteral("text modules"), [this] { textModules_.reset(); });
+}
+
+void Application::startTextModuleViews() {
+    textModuleEditor_ =
+        std::make_unique<TextModuleEditorModel>(*textModules_, *confirmCenter_, *settings_, platform_.pasteboard);
+    started(QStringLiteral("text-module editor"), [this] { textModuleEditor_.reset(); });
 }
 
 bool ApplicationTextModules::usable() const {

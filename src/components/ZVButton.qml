@@ -12,8 +12,10 @@ T.AbstractButton {
     property int size: ZVButtonStyle.Md
     property bool fullWidth: false
     property bool flushLeading: false
-    // Optional: a spinner before the label, an icon after it.
+    // Optional: a spinner or an icon before the label, an icon after it.
     property bool busy: false
+    property string leadingIcon: ""
+    property real leadingIconSize: 14
     property string trailingIcon: ""
     property real trailingIconRotation: 0
     readonly property zvButtonLook look: ZVButtonStyle.look(control.variant, control.size, ZVEnv.surfaceTheme,
@@ -23,6 +25,7 @@ T.AbstractButton {
     // The label's natural width and what stands beside it (not the row, whose width follows the button).
     readonly property real contentWidth: label.implicitWidth + (control.busy ? 22 : 0) + (control.trailingIcon !== ""
                                                                                           ? 22 : 0)
+                                         + (control.leadingIcon !== "" ? control.leadingIconSize + labelRow.spacing : 0)
 
     hoverEnabled: true
     padding: 0
@@ -46,7 +49,7 @@ T.AbstractButton {
             x: control.flushLeading ? 0 : Math.max(control.look.padding + control.look.outerInset,
                                                    (control.width - width) / 2)
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: control.leadingIcon !== "" ? 5 : 6
 
             // Made when first needed: most buttons never show it.
             Loader {
@@ -62,11 +65,21 @@ T.AbstractButton {
                 }
             }
 
+            ZVIconView {
+                visible: control.leadingIcon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                icon: control.leadingIcon
+                size: control.leadingIconSize
+                color: control.foreground
+            }
+
             ZVText {
                 id: label
 
                 width: Math.min(implicitWidth, Math.max(0, labelRow.room - (control.busy ? 22 : 0)
-                                                        - (control.trailingIcon !== "" ? 24 : 0)))
+                                                        - (control.trailingIcon !== "" ? 24 : 0)
+                                                        - (control.leadingIcon !== "" ? control.leadingIconSize
+                                                                                        + labelRow.spacing : 0)))
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: ZVTextStyles.buttonLabel
                 color: control.foreground

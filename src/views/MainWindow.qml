@@ -32,6 +32,8 @@ ApplicationWindow {
     required property StartPageModel start
     required property HeroModel hero
     required property AnnouncementBannerModel announcementBanner
+    // The editor of one text module, shown over the library while it is open.
+    required property TextModuleEditorModel textModuleEditor
     property MainShortcutFields shortcuts: null
     // What the window shows (sign-in, first run or the main window) and its scheme.
     required property RootViewModel root
@@ -252,6 +254,8 @@ ApplicationWindow {
                     return accountPage;
                 case "uebersetzung":
                     return translationPage;
+                case "textbausteine":
+                    return window.textModuleEditor.isOpen ? textModuleEditorPage : null;
                 default:
                     return null;
                 }
@@ -259,7 +263,27 @@ ApplicationWindow {
         }
     }
 
+    // Leaving the library's page drops an open editor with its draft.
+    Connections {
+        function onPageChanged() {
+            if (window.model.page !== "textbausteine")
+                window.textModuleEditor.close();
+        }
+
+        target: window.model
+    }
+
     // qmllint disable unqualified
+    Component {
+        id: textModuleEditorPage
+
+        TextModuleEditorPage {
+            objectName: "page-textbaustein-editor"
+            model: window.textModuleEditor
+            topPadding: window.model.pageTopInset
+        }
+    }
+
     Component {
         id: startPage
 

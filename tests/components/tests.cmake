@@ -16,7 +16,8 @@ if(NOT TARGET test_components_desktop)
                                            ${dir}/desktop/NoticePanelDesktopTest.cpp
                                            ${dir}/desktop/SettingsDesktopTest.cpp
                                            ${dir}/desktop/ModuleViewsDesktopTest.cpp
-                                           ${dir}/desktop/RootWindowDesktopTest.cpp)
+                                           ${dir}/desktop/RootWindowDesktopTest.cpp
+                                           ${dir}/desktop/TextModuleEditorDesktopTest.cpp)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZV_DESKTOP_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
     target_link_libraries(test_components_desktop PRIVATE zv_testsupport zv_app Qt6::Test PkgConfig::ZV_DESKTOP_TEST_XCB)
