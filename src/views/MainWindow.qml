@@ -21,6 +21,7 @@ ApplicationWindow {
     required property EnhancementModel enhancement
     required property DictionaryPageModel dictionary
     required property ReplacementsPageModel replacements
+    required property TextModuleLibraryModel textModules
     required property DictationModePageModel dictationMode
     required property ModeStagePreviews stagePreviews
     required property AccountPageModel account
@@ -29,6 +30,8 @@ ApplicationWindow {
     // The content modules' settings pages and the slot of a module's setup card.
     required property ModuleViews modules
     required property ModuleSetupPresenter moduleSetup
+    // What is laid over the window: an account message, an announcement or a module's setup.
+    required property AccountMessagePresenter messages
     required property StartPageModel start
     required property HeroModel hero
     required property AnnouncementBannerModel announcementBanner
@@ -120,6 +123,13 @@ ApplicationWindow {
     Component.onCompleted: {
         rebuildMenuBar();
         window.model.ensureReachableSelection();
+        window.messages.observeWindow(window);
+    }
+
+    Binding {
+        target: window.messages
+        property: "hasAccountModal"
+        value: window.account.sheetShown || window.model.commandReferenceShown
     }
 
     Connections {
@@ -176,6 +186,9 @@ ApplicationWindow {
 
         objectName: "pageColumn"
         visible: window.showsMainWindow
+        // Under a message the pages take no input and are hidden from accessibility.
+        enabled: !window.messages.shown
+        Accessible.ignored: window.messages.shown
         x: 232
         width: Math.max(0, parent.width - 232)
         height: parent.height
@@ -217,6 +230,8 @@ ApplicationWindow {
                     return dictationModePage;
                 case "ersetzungen":
                     return replacementsPage;
+                case "textbausteine":
+                    return textModulesPage;
                 case "konto":
                     return accountPage;
                 case "uebersetzung":
@@ -304,6 +319,16 @@ ApplicationWindow {
     }
 
     Component {
+        id: textModulesPage
+
+        TextModuleLibraryPage {
+            objectName: "page-textbausteine"
+            model: window.textModules
+            topPadding: window.model.pageTopInset
+        }
+    }
+
+    Component {
         id: accountPage
 
         AccountPage {
@@ -376,6 +401,34 @@ ApplicationWindow {
             ModuleSetupCard {
                 anchors.centerIn: parent
                 card: window.moduleSetup.card
+            }
+        }
+    }
+
+    // An account message or announcement card over a dimmed window that swallows clicks beside
+    // it; every message shown gets a fresh card.
+    Loader {
+        objectName: "messageCardSlot"
+        anchors.fill: parent
+        z: 900
+        active: window.showsMainWindow && window.messages.showsCard && window.messages.card !== null
+
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.2
+
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+
+            ZVAnnouncementCard {
+                objectName: "messageCard"
+                anchors.centerIn: parent
+                model: window.messages.card
             }
         }
     }
