@@ -207,6 +207,7 @@ Item {
         sourceComponent: editorPlaceholder
     }
 
+    // qmllint disable unqualified
     Component {
         id: editorPlaceholder
 
@@ -222,4 +223,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }
