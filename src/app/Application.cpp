@@ -30,12 +30,14 @@
 #include "views/ModeStage.h"
 #include "views/ReplacementsPageModel.h"
 #include "views/textmodules/TextModuleEditorModel.h"
+#include "views/textmodules/TextModuleLibraryModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
+#include "views/AccountMessagePresenter.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
@@ -531,6 +533,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
              QVariant::fromValue(static_cast<QObject*>(dictionaryPageModel_.get()))},
             {QStringLiteral("replacements"),
              QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))},
+            {QStringLiteral("textModules"),
+             QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))},
             {QStringLiteral("dictationMode"),
              QVariant::fromValue(static_cast<QObject*>(dictationModePageModel_.get()))},
             {QStringLiteral("stagePreviews"),
@@ -549,6 +553,7 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("noticeReport"), QVariant::fromValue(static_cast<QObject*>(noticeReport_.get()))},
             {QStringLiteral("modules"), QVariant::fromValue(static_cast<QObject*>(moduleViews_.get()))},
             {QStringLiteral("moduleSetup"), QVariant::fromValue(static_cast<QObject*>(moduleSetup_.get()))},
+            {QStringLiteral("messages"), QVariant::fromValue(static_cast<QObject*>(messagePresenter_.get()))},
             {QStringLiteral("root"), QVariant::fromValue(static_cast<QObject*>(rootViewModel_.get()))},
             {QStringLiteral("onboardingFlow"),
              QVariant::fromValue(static_cast<QObject*>(onboardingFlow_.get()))},
@@ -668,6 +673,9 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile == QLatin1String("main/ZVModeStagePreview.qml"))
         return {{QStringLiteral("previews"),
                  QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))}};
+    if (viewFile == QLatin1String("textmodules/TextModuleLibraryPage.qml"))
+        return {{QStringLiteral("model"),
+                 QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))}};
     if (viewFile == QLatin1String("main/ReplacementsPage.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))}};

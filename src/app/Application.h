@@ -72,6 +72,7 @@ class AccountPageModel;
 class CommandReferenceModel;
 class DictionaryPageModel;
 class ReplacementsPageModel;
+class TextModuleLibraryModel;
 class DictationModePageModel;
 class ModeStagePreviews;
 class AnnouncementBannerModel;
@@ -82,6 +83,7 @@ class EnhancementModel;
 class MainWindowModel;
 class SettingsViewModels;
 class ModuleSetupPresenter;
+class AccountMessagePresenter;
 class ModuleViews;
 class RootViewModel;
 class ActivationModel;
@@ -275,6 +277,7 @@ public:
     // The settings pages of the content modules, and the setup card the router asks for.
     ModuleViews& moduleViews() { return *moduleViews_; }
     ModuleSetupPresenter& moduleSetup() { return *moduleSetup_; }
+    AccountMessagePresenter& messagePresenter() { return *messagePresenter_; }
 
     // The shell: the application's delegate, the status menu and the one-time wiring of the stores.
     AppDelegate& appDelegate() { return *appDelegate_; }
@@ -318,6 +321,7 @@ public:
     AppBlockedOverlayModel& blockedOverlay() { return *blockedOverlay_; }
     AccountPageModel& accountPageModel() { return *accountPageModel_; }
     ReplacementsPageModel& replacementsPageModel() { return *replacementsPageModel_; }
+    TextModuleLibraryModel& textModuleLibrary() { return *textModuleLibrary_; }
     DictationModePageModel& dictationModePageModel() { return *dictationModePageModel_; }
     ModeStagePreviews& modeStagePreviews() { return *modeStagePreviews_; }
     AnnouncementBannerModel& announcementBanner() { return *announcementBanner_; }
@@ -494,6 +498,7 @@ private:
     std::unique_ptr<SettingsViewModels> settingsViews_;
     std::unique_ptr<ModuleViews> moduleViews_;
     std::unique_ptr<ModuleSetupPresenter> moduleSetup_;
+    std::unique_ptr<AccountMessagePresenter> messagePresenter_;
     std::unique_ptr<RootViewModel> rootViewModel_;
     std::unique_ptr<ActivationModel> activationModel_;
     std::unique_ptr<AppBlockedOverlayModel> blockedOverlay_;
@@ -501,6 +506,7 @@ private:
     std::unique_ptr<EnhancementModel> enhancementModel_;
     std::unique_ptr<DictionaryPageModel> dictionaryPageModel_;
     std::unique_ptr<ReplacementsPageModel> replacementsPageModel_;
+    std::unique_ptr<TextModuleLibraryModel> textModuleLibrary_;
     std::unique_ptr<DictationModePageModel> dictationModePageModel_;
     std::unique_ptr<ModeStagePreviews> modeStagePreviews_;
     std::unique_ptr<AnnouncementBannerModel> announcementBanner_;

@@ -1,5 +1,7 @@
 // The views of the content modules: one settings page model per module, and the presenter of a
-// module's setup card in the main window, with the dictation controller's side of its practice.
+// module's setup card in the main window, with the dictation controller's side of its practice;
+// and the presenter of what the main window lays over its content (messages, announcements,
+// module setups and welcomes).
 
 #include "app/Application.h"
 
@@ -12,9 +14,12 @@
 #include "stores/ConfirmCenter.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SettingsStore.h"
+#include "networking/AppCompatibilityGate.h"
+#include "views/AccountMessagePresenter.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/settings/ModuleSettingsModel.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 
 namespace zv {
@@ -50,7 +55,26 @@ void Application::startModuleViews() {
     auto card = std::make_unique<ModuleSetupCardModel>(*settings_, dictionary_.get(), devices_.get(),
                                                        moduleViews_.get(), std::move(practice));
     ModuleSetupCardModel* cardModel = card.get();
-    moduleSetup_ = std::make_unique<ModuleSetupPresenter>(*router_, std::move(card));
+    // The message presenter decides when a setup card may cover the main window.
+    moduleSetup_ = std::make_unique<ModuleSetupPresenter>(*router_, std::move(card), false);
+    AccountMessagePresenter::Inputs messages;
+    messages.messages = accountMessages_.get();
+    messages.announcements = announcements_.get();
+    messages.router = router_.get();
+    messages.controller = controller_.get();
+    messages.confirm = confirmCenter_.get();
+    messages.gate = gate_.get();
+    messages.defaults = &settings_->defaults();
+    messages.images = announcementImages_.get();
+    messages.appVersion = AppCompatibilityGate::currentAppVersion();
+    // Only https links on the service's own hosts reach here, and only on a click.
+    messages.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    messages.showSetup = [setup = moduleSetup_.get()](const QString& slug, bool withWelcome,
+                                                      std::function<void()> onClose) {
+        setup->show(slug, withWelcome, std::move(onClose));
+    };
+    messages.hideSetup = [setup = moduleSetup_.get()] { setup->hide(); };
+    messagePresenter_ = std::make_unique<AccountMessagePresenter>(std::move(messages));
 
     std::vector<QMetaObject::Connection> connections;
     if (controller_)
@@ -74,6 +98,7 @@ void Application::startModuleViews() {
     started(QStringLiteral("module views"), [this, connections] {
         for (const auto& c : connections)
             QObject::disconnect(c);
+        messagePresenter_.reset();
         moduleSetup_.reset();
         moduleViews_.reset();
     });

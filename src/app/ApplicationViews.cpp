@@ -43,6 +43,7 @@
 #include "views/MainWindowModel.h"
 #include "views/ModeStage.h"
 #include "views/ReplacementsPageModel.h"
+#include "views/textmodules/TextModuleLibraryModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
@@ -132,6 +133,8 @@ void Application::startViews() {
         *announcements_, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
     replacementsPageModel_ = std::make_unique<ReplacementsPageModel>(*dictionary_, *confirmCenter_,
                                                                      *settings_, std::move(suggestions));
+    textModuleLibrary_ = std::make_unique<TextModuleLibraryModel>(
+        *textModules_, *confirmCenter_, *settings_, platform_.pasteboard, mainWindowModel_->appDisplayName());
     AccountPageModel::Hooks accountHooks;
     accountHooks.wipeHistory = [history =
                                     QPointer<HistoryStore>(history_.get())](std::function<void()> done) {
@@ -185,6 +188,7 @@ void Application::startViews() {
         commandReferenceModel_.reset();
         liveTranslationModel_.reset();
         accountPageModel_.reset();
+        textModuleLibrary_.reset();
         replacementsPageModel_.reset();
         announcementBanner_.reset();
         modeStagePreviews_.reset();

@@ -1,7 +1,9 @@
 #include "stores/AccountMessageStore.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "networking/AppCompatibilityGate.h"
 
 #include <algorithm>
 
@@ -129,8 +131,12 @@ void AccountMessageStore::fetchMessages(QString token, qint64 generation, QSet<Q
         if (s.generation_ != generation)
             return finish();
         std::optional<AccountMessage> next;
+        // A message that may not be shown now (not yet begun, expired, another app version)
+        // does not hold back the ones after it.
+        const auto now = Scheduler::current().wallNow();
+        const QString version = AppCompatibilityGate::currentAppVersion();
         for (const AccountMessage& m : r->messages)
-            if (m.isValid() && !s.acknowledged_.contains(m.id)) {
+            if (m.isValid() && !s.acknowledged_.contains(m.id) && m.content.isEligible(now, version)) {
                 next = m;
                 break;
             }

@@ -21,6 +21,7 @@ ApplicationWindow {
     required property EnhancementModel enhancement
     required property DictionaryPageModel dictionary
     required property ReplacementsPageModel replacements
+    required property TextModuleLibraryModel textModules
     required property DictationModePageModel dictationMode
     required property ModeStagePreviews stagePreviews
     required property AccountPageModel account
@@ -29,6 +30,8 @@ ApplicationWindow {
     // The content modules' settings pages and the slot of a module's setup card.
     required property ModuleViews modules
     required property ModuleSetupPresenter moduleSetup
+    // What is laid over the window: an account message, an announcement or a module's setup.
+    required property AccountMessagePresenter messages
     required property StartPageModel start
     required property HeroModel hero
     required property AnnouncementBannerModel announcementBanner
@@ -126,6 +129,13 @@ ApplicationWindow {
     Component.onCompleted: {
         rebuildMenuBar();
         window.model.ensureReachableSelection();
+        window.messages.observeWindow(window);
+    }
+
+    Binding {
+        target: window.messages
+        property: "hasAccountModal"
+        value: window.account.sheetShown || window.model.commandReferenceShown
     }
 
     Connections {
@@ -209,6 +219,9 @@ ApplicationWindow {
         objectName: "pageColumn"
         visible: window.showsMainWindow
         opacity: window.contentFade
+        // Under a message the pages take no input and are hidden from accessibility.
+        enabled: !window.messages.shown
+        Accessible.ignored: window.messages.shown
         x: 232
         width: Math.max(0, parent.width - 232)
         height: parent.height
@@ -250,12 +263,12 @@ ApplicationWindow {
                     return dictationModePage;
                 case "ersetzungen":
                     return replacementsPage;
+                case "textbausteine":
+                    return textModulesPage;
                 case "konto":
                     return accountPage;
                 case "uebersetzung":
                     return translationPage;
-                case "textbausteine":
-                    return window.textModuleEditor.isOpen ? textModuleEditorPage : null;
                 default:
                     return null;
                 }
@@ -274,15 +287,6 @@ ApplicationWindow {
     }
 
     // qmllint disable unqualified
-    Component {
-        id: textModuleEditorPage
-
-        TextModuleEditorPage {
-            objectName: "page-textbaustein-editor"
-            model: window.textModuleEditor
-            topPadding: window.model.pageTopInset
-        }
-    }
 
     Component {
         id: startPage
@@ -354,6 +358,17 @@ ApplicationWindow {
         ReplacementsPage {
             objectName: "page-ersetzungen"
             model: window.replacements
+            topPadding: window.model.pageTopInset
+        }
+    }
+
+    Component {
+        id: textModulesPage
+
+        TextModuleLibraryPage {
+            objectName: "page-textbausteine"
+            model: window.textModules
+            editor: window.textModuleEditor
             topPadding: window.model.pageTopInset
         }
     }
@@ -431,6 +446,34 @@ ApplicationWindow {
             ModuleSetupCard {
                 anchors.centerIn: parent
                 card: window.moduleSetup.card
+            }
+        }
+    }
+
+    // An account message or announcement card over a dimmed window that swallows clicks beside
+    // it; every message shown gets a fresh card.
+    Loader {
+        objectName: "messageCardSlot"
+        anchors.fill: parent
+        z: 900
+        active: window.showsMainWindow && window.messages.showsCard && window.messages.card !== null
+
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: "black"
+                opacity: 0.2
+
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                }
+            }
+
+            ZVAnnouncementCard {
+                objectName: "messageCard"
+                anchors.centerIn: parent
+                model: window.messages.card
             }
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 // Brings an application under test to where its main window shows its pages: the launch-time
 // update check over, a test user signed in against the test's own development service, the first
-// run completed, and what signing in sets off (account, dictionary, text modules) finished.
+// run completed (the content modules' welcomes seen), and what signing in sets off (account,
+// dictionary, text modules) finished.
 
 #include "app/Application.h"
+#include "foundation/UserDefaults.h"
+#include "models/ContentModule.h"
 #include "shell/UpdaterController.h"
 #include "stores/SettingsStore.h"
 #include "support/ManualScheduler.h"
@@ -28,6 +31,9 @@ inline Application::Options signedInOptions(const ServiceFixture& server,
     scheduler().advance(UpdaterController::kLaunchGateWait);
     signInTestUser(app.session());
     app.settings().completeOnboarding();
+    // The modules' one-time welcomes were seen on an earlier launch.
+    for (const ContentModule& module : ContentModule::all())
+        app.settings().defaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
     scheduler().settle();
     const bool answered = server.roundTrip();
     scheduler().settle();

@@ -6,10 +6,38 @@
 
 namespace zv {
 
-ModuleSetupPresenter::ModuleSetupPresenter(AppRouter& router, std::unique_ptr<ModuleSetupCardModel> card)
-    : router_(router), card_(std::move(card)) {
+ModuleSetupPresenter::ModuleSetupPresenter(AppRouter& router, std::unique_ptr<ModuleSetupCardModel> card,
+                                           bool followsRouter)
+    : router_(router), card_(std::move(card)), followsRouter_(followsRouter) {
+    if (!followsRouter_)
+        return;
     connect(&router_, &AppRouter::moduleSetupRequestChanged, this, &ModuleSetupPresenter::present);
     present();
+}
+
+void ModuleSetupPresenter::show(const QString& slug, bool withWelcome, std::function<void()> onClose) {
+    const ContentModule* module = ContentModule::find(slug);
+    if (!module)
+        return;
+    if (shown_)
+        card_->disappear();
+    shown_ = true;
+    ++presentation_;
+    onClose_ = std::move(onClose);
+    card_->open(*module, withWelcome, [self = QPointer(this)] {
+        if (self)
+            self->closeCard();
+    });
+    Q_EMIT shownChanged();
+}
+
+void ModuleSetupPresenter::hide() {
+    if (!shown_)
+        return;
+    card_->disappear();
+    shown_ = false;
+    onClose_ = nullptr;
+    Q_EMIT shownChanged();
 }
 
 ModuleSetupPresenter::~ModuleSetupPresenter() {
@@ -37,6 +65,12 @@ void ModuleSetupPresenter::present() {
 void ModuleSetupPresenter::closeCard() {
     if (!shown_)
         return;
+    if (!followsRouter_) {
+        // Whoever opened the card records the close and takes it down.
+        if (auto onClose = std::move(onClose_))
+            onClose();
+        return;
+    }
     const QString slug = card_->slug();
     card_->disappear();
     shown_ = false;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -26,7 +27,10 @@ class ModuleSetupPresenter : public QObject {
     Q_PROPERTY(zv::ModuleSetupCardModel* card READ card CONSTANT)
 
 public:
-    ModuleSetupPresenter(AppRouter& router, std::unique_ptr<ModuleSetupCardModel> card);
+    // With `followsRouter` false the card opens only through show(): the main window's message
+    // presenter decides when a setup card may cover the window.
+    ModuleSetupPresenter(AppRouter& router, std::unique_ptr<ModuleSetupCardModel> card,
+                         bool followsRouter = true);
     ~ModuleSetupPresenter() override;
 
     bool shown() const { return shown_; }
@@ -35,6 +39,10 @@ public:
 
     // The card's way out.
     void closeCard();
+    // Opens the card of the module `slug` afresh; its way out calls `onClose`.
+    void show(const QString& slug, bool withWelcome, std::function<void()> onClose);
+    // Takes the card down without closing it.
+    void hide();
 
 Q_SIGNALS:
     void shownChanged();
@@ -44,6 +52,8 @@ private:
 
     AppRouter& router_;
     std::unique_ptr<ModuleSetupCardModel> card_;
+    bool followsRouter_ = true;
+    std::function<void()> onClose_;
     bool shown_ = false;
     int presentation_ = 0;
 };
