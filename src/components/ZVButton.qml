@@ -15,6 +15,10 @@ T.AbstractButton {
     // Optional: a spinner before the label, an icon after it.
     property bool busy: false
     property string trailingIcon: ""
+    // An icon before the label, and the space between the row's pieces.
+    property string leadingIcon: ""
+    property real leadingIconSize: 16
+    property real labelSpacing: 6
     property real trailingIconRotation: 0
     readonly property zvButtonLook look: ZVButtonStyle.look(control.variant, control.size, ZVEnv.surfaceTheme,
                                                             control.fullWidth, control.flushLeading, control.hovered,
@@ -23,6 +27,7 @@ T.AbstractButton {
     // The label's natural width and what stands beside it (not the row, whose width follows the button).
     readonly property real contentWidth: label.implicitWidth + (control.busy ? 22 : 0) + (control.trailingIcon !== ""
                                                                                           ? 22 : 0)
+                                         + (control.leadingIcon !== "" ? control.leadingIconSize + control.labelSpacing : 0)
 
     hoverEnabled: true
     padding: 0
@@ -46,7 +51,15 @@ T.AbstractButton {
             x: control.flushLeading ? 0 : Math.max(control.look.padding + control.look.outerInset,
                                                    (control.width - width) / 2)
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+            spacing: control.labelSpacing
+
+            ZVIconView {
+                visible: control.leadingIcon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                icon: control.leadingIcon
+                size: control.leadingIconSize
+                color: control.foreground
+            }
 
             // Made when first needed: most buttons never show it.
             Loader {
@@ -66,7 +79,9 @@ T.AbstractButton {
                 id: label
 
                 width: Math.min(implicitWidth, Math.max(0, labelRow.room - (control.busy ? 22 : 0)
-                                                        - (control.trailingIcon !== "" ? 24 : 0)))
+                                                        - (control.trailingIcon !== "" ? 24 : 0)
+                                                        - (control.leadingIcon !== "" ? control.leadingIconSize
+                                                                                        + control.labelSpacing : 0)))
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: ZVTextStyles.buttonLabel
                 color: control.foreground
