@@ -39,7 +39,7 @@ Row {
     AgentTextKnopf {
         objectName: "AgentStreifenStopp"
         anchors.verticalCenter: parent.verticalCenter
-        icon: "zv-stop"
+        symbol: "zv-stop"
         titel: qsTr("Stopp")
         onClicked: streifen.view.stopp()
     }

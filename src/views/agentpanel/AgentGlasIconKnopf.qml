@@ -14,7 +14,7 @@ ZVPlainButton {
         Nackt
     }
 
-    property string icon
+    property string symbol
     property bool aktiv: false
     property bool gefuellt: false
     property int stil: AgentGlasIconKnopf.Glas
@@ -85,7 +85,7 @@ ZVPlainButton {
     ZVIconView {
         visible: !knopf.gefuellt
         anchors.centerIn: parent
-        icon: knopf.icon
+        icon: knopf.symbol
         size: 14
         color: knopf.vordergrund
     }

@@ -82,7 +82,7 @@ Item {
                     AgentGlasIconKnopf {
                         objectName: "AgentSchliessen"
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: "zv-x"
+                        symbol: "zv-x"
                         stil: AgentGlasIconKnopf.Glas
                         hilfe: qsTr("Schließen – still bis zum nächsten Öffnen, ohne Nachholen")
                         mitTooltip: true
@@ -97,7 +97,7 @@ Item {
                         AgentGlasIconKnopf {
                             objectName: "AgentPausieren"
                             visible: panel.view.pauseKnopfSichtbar
-                            icon: "zv-bell-off"
+                            symbol: "zv-bell-off"
                             stil: AgentGlasIconKnopf.Nackt
                             hilfe: qsTr("Pausieren – Meldungen werden gesammelt")
                             mitTooltip: true
@@ -106,7 +106,7 @@ Item {
 
                         AgentGlasIconKnopf {
                             objectName: "AgentOptionen"
-                            icon: "zv-more"
+                            symbol: "zv-more"
                             stil: AgentGlasIconKnopf.Nackt
                             hilfe: qsTr("Weitere Optionen")
                             onClicked: panel.view.optionenOeffnen()
@@ -120,7 +120,7 @@ Item {
                         AgentGlasIconKnopf {
                             objectName: "AgentEinklappen"
                             enabled: !panel.view.aufnahmeLaeuft
-                            icon: "zv-chevron-right"
+                            symbol: "zv-chevron-right"
                             stil: AgentGlasIconKnopf.Nackt
                             hilfe: panel.view.einklappenHilfe
                             mitTooltip: true

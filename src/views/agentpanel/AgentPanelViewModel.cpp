@@ -177,7 +177,6 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
 AgentPanelViewModel::~AgentPanelViewModel() {
     takt_.cancel();
     hervorhebung_.cancel();
-    abgleich_.cancel();
     for (const auto& c : verbindungen_)
         disconnect(c);
 }
@@ -613,10 +612,14 @@ void AgentPanelViewModel::editorRaeumen() {
 }
 
 void AgentPanelViewModel::abgleichenSpaeter() {
-    abgleich_.cancel();
-    abgleich_ = MainQueue::instance().asyncAfter(Duration::zero(), [self = QPointer(this)] {
-        if (self)
-            self->entwuerfeAbgleichen();
+    if (abgleichGeplant_)
+        return;
+    abgleichGeplant_ = true;
+    MainQueue::instance().async([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->abgleichGeplant_ = false;
+        self->entwuerfeAbgleichen();
     });
 }
 

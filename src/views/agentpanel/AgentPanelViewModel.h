@@ -329,7 +329,7 @@ private:
     LevelSource pegel_;
     Cancellable takt_;
     Cancellable hervorhebung_;
-    Cancellable abgleich_;
+    bool abgleichGeplant_ = false;
     std::vector<QMetaObject::Connection> verbindungen_;
 };
 

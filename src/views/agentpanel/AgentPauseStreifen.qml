@@ -35,7 +35,7 @@ Item {
         AgentTextKnopf {
             objectName: "AgentStreifenFortsetzen"
             anchors.verticalCenter: parent.verticalCenter
-            icon: "zv-play"
+            symbol: "zv-play"
             titel: qsTr("Fortsetzen")
             onClicked: streifen.view.fortsetzen()
         }

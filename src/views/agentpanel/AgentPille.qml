@@ -12,13 +12,13 @@ ZVButton {
     }
 
     property int stil: AgentPille.Haupt
-    property string icon: ""
+    property string symbol: ""
     property string titel
 
     variant: pille.stil === AgentPille.Haupt ? ZVButtonStyle.Prominent : ZVButtonStyle.Neutral
     size: ZVButtonStyle.Sm
     text: pille.titel
-    leadingIcon: pille.icon
+    leadingIcon: pille.symbol
     leadingIconSize: 14
     labelSpacing: 8
     focusPolicy: Qt.NoFocus

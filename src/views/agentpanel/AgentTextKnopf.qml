@@ -6,13 +6,13 @@ import ZelvanVoice.Views
 ZVButton {
     id: knopf
 
-    property string icon: ""
+    property string symbol: ""
     property string titel
 
     variant: ZVButtonStyle.Text
     size: ZVButtonStyle.Sm
     text: knopf.titel
-    leadingIcon: knopf.icon
+    leadingIcon: knopf.symbol
     leadingIconSize: 14
     labelSpacing: 8
     focusPolicy: Qt.NoFocus
