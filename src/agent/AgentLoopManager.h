@@ -166,6 +166,9 @@ public:
     void uebergabenEntfernen(const QSet<QUuid>& ids);
     void setEingeklappterEntwurf(std::optional<QUuid> id);
     const std::optional<QUuid>& eingeklappterEntwurf() const { return eingeklappterEntwurf_; }
+    // The item whose answer editor the panel has open (it keeps agent mode busy).
+    void setHandEditorElement(std::optional<QUuid> id) { handEditorElement_ = id; }
+    const std::optional<QUuid>& handEditorElement() const { return handEditorElement_; }
 
     // Mutes and drafts, as the agent panel uses them.
     void projektStummSchalten(bool stumm, const AgentInboxItem& item);

@@ -35,6 +35,7 @@
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/AccountMessagePresenter.h"
@@ -440,6 +441,7 @@ void Application::start() {
     });
     startFloatingTooltip();
     startAnswerPanel();
+    startAgentPanelView();
     startForms();
     startDictationPanels();
 }
@@ -721,6 +723,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         }
         return properties;
     }
+    if (viewFile.startsWith(QLatin1String("agentpanel/")) && agentPanelView_)
+        return agentPanelViewProperties(viewFile);
     if (viewFile.startsWith(QLatin1String("forms/")) && forms_)
         return forms_->viewProperties(viewFile);
     // The recorder's and the live pill's panels and views show their presenter's view model.

@@ -58,6 +58,7 @@ class AgentInboxStore;
 class AgentIntegrations;
 class AgentLoopManager;
 class AgentVorleser;
+class AgentPanelViewModel;
 struct AgentModeBindings;
 class AgentSocketServer;
 class FieldTextAccessor;
@@ -216,6 +217,8 @@ public:
     AgentLoopManager& agentLoop() { return *agentLoop_; }
     // The reader-aloud of agent mode.
     AgentVorleser& vorleser() { return *vorleser_; }
+    // The agent panel's content (null before start and after stop).
+    AgentPanelViewModel* agentPanelView() const { return agentPanelView_.get(); }
     AgentInboxStore& agentInbox();
     AgentIntegrations& agentIntegrations();
     AppRouter& router() { return *router_; }
@@ -388,8 +391,10 @@ private:
     void startTextModuleViews();
     void startOnboarding();
     QVariantMap onboardingViewProperties(const QString& viewFile) const;
+    QVariantMap agentPanelViewProperties(const QString& viewFile) const;
     void startFloatingTooltip();
     void startAnswerPanel();
+    void startAgentPanelView();
     // The controller's two forms; they go before the QML engine they are made with.
     void startForms();
     void startDictationPanels();
@@ -488,6 +493,7 @@ private:
     std::unique_ptr<ComponentGalleryModel> galleryModel_;
     std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
     std::unique_ptr<AnswerPanelWindow> answerPanel_;
+    std::unique_ptr<AgentPanelViewModel> agentPanelView_;
     std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
     std::unique_ptr<QtScreenSource> screens_;
     std::unique_ptr<RecorderPresenter> recorder_;

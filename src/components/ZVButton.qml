@@ -17,6 +17,8 @@ T.AbstractButton {
     property string leadingIcon: ""
     property real leadingIconSize: 14
     property string trailingIcon: ""
+    // The space between the row's pieces.
+    property real labelSpacing: control.leadingIcon !== "" ? 5 : 6
     property real trailingIconRotation: 0
     readonly property zvButtonLook look: ZVButtonStyle.look(control.variant, control.size, ZVEnv.surfaceTheme,
                                                             control.fullWidth, control.flushLeading, control.hovered,
@@ -25,7 +27,7 @@ T.AbstractButton {
     // The label's natural width and what stands beside it (not the row, whose width follows the button).
     readonly property real contentWidth: label.implicitWidth + (control.busy ? 22 : 0) + (control.trailingIcon !== ""
                                                                                           ? 22 : 0)
-                                         + (control.leadingIcon !== "" ? control.leadingIconSize + labelRow.spacing : 0)
+                                         + (control.leadingIcon !== "" ? control.leadingIconSize + control.labelSpacing : 0)
 
     hoverEnabled: true
     padding: 0
@@ -49,7 +51,7 @@ T.AbstractButton {
             x: control.flushLeading ? 0 : Math.max(control.look.padding + control.look.outerInset,
                                                    (control.width - width) / 2)
             anchors.verticalCenter: parent.verticalCenter
-            spacing: control.leadingIcon !== "" ? 5 : 6
+            spacing: control.labelSpacing
 
             // Made when first needed: most buttons never show it.
             Loader {
@@ -79,7 +81,7 @@ T.AbstractButton {
                 width: Math.min(implicitWidth, Math.max(0, labelRow.room - (control.busy ? 22 : 0)
                                                         - (control.trailingIcon !== "" ? 24 : 0)
                                                         - (control.leadingIcon !== "" ? control.leadingIconSize
-                                                                                        + labelRow.spacing : 0)))
+                                                                                        + control.labelSpacing : 0)))
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: ZVTextStyles.buttonLabel
                 color: control.foreground

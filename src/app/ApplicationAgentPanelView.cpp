@@ -1,0 +1,38 @@
+// The agent panel's content: its view model on the agent loop's inbox, the reader, the settings
+// and the dictation's microphone level. The panel's window shows it.
+
+#include "app/Application.h"
+
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "session/DictationSession.h"
+#include "stores/SettingsStore.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
+
+namespace zv {
+
+void Application::startAgentPanelView() {
+    AgentPanelViewModel::Umgebung umgebung;
+    umgebung.manager = agentLoop_.get();
+    umgebung.vorleser = vorleser_.get();
+    umgebung.settings = settings_.get();
+    umgebung.defaults = defaults_.get();
+    if (dictationSession_)
+        umgebung.mikrofonPegel = &dictationSession_->levelMeter();
+    agentPanelView_ = std::make_unique<AgentPanelViewModel>(std::move(umgebung));
+    started(QStringLiteral("agent panel view"), [this] { agentPanelView_.reset(); });
+}
+
+QVariantMap Application::agentPanelViewProperties(const QString& viewFile) const {
+    QVariantMap properties{
+        {QStringLiteral("view"), QVariant::fromValue(static_cast<QObject*>(agentPanelView_.get()))}};
+    // A card shows one entry of the view's card list.
+    if (viewFile == QLatin1String("agentpanel/AgentSessionCardPlaceholder.qml"))
+        properties.insert(QStringLiteral("modelData"), QVariantMap{{QStringLiteral("id"), QString()},
+                                                                   {QStringLiteral("itemId"), QString()},
+                                                                   {QStringLiteral("titel"), QString()},
+                                                                   {QStringLiteral("essenz"), QString()}});
+    return properties;
+}
+
+} // namespace zv

@@ -1,0 +1,777 @@
+#include "views/agentpanel/AgentPanelViewModel.h"
+
+#include "agent/AgentHoerrunde.h"
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "components/Env.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "stores/SettingsKeys.h"
+#include "stores/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace zv {
+
+namespace detail_AgentPanelViewModel {
+QString tr(const char* text) {
+    return QCoreApplication::translate("AgentModusPanel", text);
+}
+QString idText(const std::optional<QUuid>& id) {
+    return id ? id->toString(QUuid::WithoutBraces) : QString();
+}
+const QString kPanelMinimiert = QStringLiteral("agent.panelMinimiert");
+} // namespace detail_AgentPanelViewModel
+
+// Cards.
+
+int agentKartenRang(const AgentInboxItem& item) {
+    if (item.requestState && !isOpenRequestState(*item.requestState))
+        return 4;
+    switch (item.eventKind) {
+    case AgentEventKind::question:
+        return 0;
+    case AgentEventKind::permission:
+        return 1;
+    case AgentEventKind::needsAttention:
+        return 2;
+    case AgentEventKind::turnFailed:
+        return 3;
+    case AgentEventKind::turnCompleted:
+        return 4;
+    case AgentEventKind::sessionEnded:
+    case AgentEventKind::unknown:
+        break;
+    }
+    return 5;
+}
+
+QList<SessionKarte> agentSessionKarten(const QList<AgentInboxItem>& items,
+                                       const std::optional<QUuid>& antwortFuer,
+                                       const std::optional<QUuid>& rundenElement) {
+    QHash<QUuid, qsizetype> position;
+    QList<QString> reihenfolge;
+    QHash<QString, QList<AgentInboxItem>> gruppen;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const AgentInboxItem& item = items[i];
+        position.insert(item.id, i);
+        const QString key = item.sessionKey();
+        auto it = gruppen.find(key);
+        if (it == gruppen.end()) {
+            reihenfolge.append(key);
+            it = gruppen.insert(key, {});
+        }
+        it->append(item);
+    }
+    const auto pos = [&](const QUuid& id) { return position.value(id, 0); };
+    const auto finde = [](const QList<AgentInboxItem>& alle, const std::optional<QUuid>& id) {
+        const AgentInboxItem* gefunden = nullptr;
+        if (id)
+            for (const AgentInboxItem& item : alle)
+                if (item.id == *id)
+                    return &item;
+        return gefunden;
+    };
+
+    QList<SessionKarte> karten;
+    karten.reserve(reihenfolge.size());
+    for (const QString& key : reihenfolge) {
+        const QList<AgentInboxItem>& alle = gruppen[key];
+        const AgentInboxItem* wahl = finde(alle, antwortFuer);
+        if (!wahl)
+            wahl = finde(alle, rundenElement);
+        if (!wahl) {
+            wahl = &alle.front();
+            for (const AgentInboxItem& item : alle) {
+                const int rang = agentKartenRang(item);
+                const int bester = agentKartenRang(*wahl);
+                if (rang < bester || (rang == bester && pos(item.id) < pos(wahl->id)))
+                    wahl = &item;
+            }
+        }
+        karten.append(SessionKarte{key, *wahl, alle});
+    }
+    std::stable_sort(karten.begin(), karten.end(), [&](const SessionKarte& a, const SessionKarte& b) {
+        return pos(a.item.id) < pos(b.item.id);
+    });
+    return karten;
+}
+
+std::optional<QString> agentPauseDetail(const std::set<AgentPauseGrund>& gruende,
+                                        const std::optional<QString>& mikrofonBelegtVon, qint64 gesammelt) {
+    using detail_AgentPanelViewModel::tr;
+    if (gruende.contains(AgentPauseGrund::mikrofon) && !gruende.contains(AgentPauseGrund::manuell)) {
+        if (mikrofonBelegtVon && !mikrofonBelegtVon->isEmpty())
+            return tr("%1 nutzt das Mikrofon").arg(*mikrofonBelegtVon);
+        return tr("Mikrofon belegt");
+    }
+    if (gesammelt <= 0)
+        return std::nullopt;
+    return tr("%1 gesammelt").arg(gesammelt);
+}
+
+AgentSchalterZugang agentSchalterZugang(bool an) {
+    using detail_AgentPanelViewModel::tr;
+    return {tr("Sprachmodus"), an ? tr("An") : tr("Aus"),
+            an ? tr("Sprachmodus beenden – kein Vorlesen, kein Zuhören")
+               : tr("Sprachmodus starten – Meldungen vorlesen und per Stimme antworten")};
+}
+
+// The view model.
+
+AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
+    : QObject(parent), u_(std::move(umgebung)), now_(Scheduler::current().clock().wall()) {
+    Q_ASSERT(u_.manager);
+    AgentInboxStore* inbox = &store();
+    AgentLoopManager* manager = u_.manager;
+    const auto kopf = [this] { Q_EMIT kopfChanged(); };
+    verbindungen_.push_back(connect(inbox, &AgentInboxStore::itemsChanged, this, [this] {
+        inboxGeaendert();
+        Q_EMIT kopfChanged();
+    }));
+    verbindungen_.push_back(connect(inbox, &AgentInboxStore::pausiertChanged, this, kopf));
+    verbindungen_.push_back(connect(inbox, &AgentInboxStore::pauseGruendeChanged, this, kopf));
+    verbindungen_.push_back(connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, kopf));
+    verbindungen_.push_back(connect(manager, &AgentLoopManager::hoerrundeChanged, this, [this] {
+        kartenNeu();
+        pegelWaehlen();
+        Q_EMIT kopfChanged();
+        abgleichenSpaeter();
+    }));
+    verbindungen_.push_back(
+        connect(manager, &AgentLoopManager::entwurfUebergabenChanged, this, [this] { abgleichenSpaeter(); }));
+    if (u_.vorleser)
+        verbindungen_.push_back(connect(u_.vorleser, &AgentVorleser::liestElementChanged, this, [this] {
+            pegelWaehlen();
+            Q_EMIT zustandChanged();
+            Q_EMIT kopfChanged();
+        }));
+    if (u_.defaults)
+        verbindungen_.push_back(
+            connect(u_.defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+                if (key == SettingsKey::agentFreisprechen || key == SettingsKey::appearanceMode)
+                    einstellungLesen();
+            }));
+    if (u_.settings)
+        verbindungen_.push_back(connect(u_.settings.data(), &SettingsStore::agentFreisprechenChanged, this,
+                                        [this] { einstellungLesen(); }));
+    einstellungLesen();
+
+    karten_ = agentSessionKarten(inbox->items(), antwortFuer_, std::nullopt);
+    for (const AgentInboxItem& item : inbox->items())
+        itemIds_.append(item.id);
+    kartenNeu();
+    pegelWaehlen();
+
+    takt_ = Scheduler::current().every(MainQueue::instance(), kTakt, std::chrono::seconds(1),
+                                       [self = QPointer(this)] {
+                                           if (!self || !self->sichtbar_)
+                                               return;
+                                           self->now_ = Scheduler::current().clock().wall();
+                                           Q_EMIT self->jetztChanged();
+                                       });
+}
+
+AgentPanelViewModel::~AgentPanelViewModel() {
+    takt_.cancel();
+    hervorhebung_.cancel();
+    for (const auto& c : verbindungen_)
+        disconnect(c);
+}
+
+AgentInboxStore& AgentPanelViewModel::store() const {
+    return u_.manager->store();
+}
+
+void AgentPanelViewModel::einstellungLesen() {
+    bool frei = false;
+    if (u_.settings)
+        frei = u_.settings->agentFreisprechen();
+    else if (u_.defaults)
+        frei = u_.defaults->boolValue(SettingsKey::agentFreisprechen).value_or(false);
+    QString raw = QStringLiteral("system");
+    if (u_.defaults)
+        raw = u_.defaults->stringValue(SettingsKey::appearanceMode).value_or(raw);
+    if (raw != appearanceRaw_) {
+        appearanceRaw_ = raw;
+        Q_EMIT farbschemaChanged();
+    }
+    if (frei != freisprechen_) {
+        freisprechen_ = frei;
+        Q_EMIT kopfChanged();
+    }
+}
+
+void AgentPanelViewModel::schreibeBool(const QString& key, bool value) {
+    if (u_.settings) {
+        if (key == SettingsKey::agentFreisprechen)
+            return u_.settings->setAgentFreisprechen(value);
+        if (key == SettingsKey::agentFertigMitteilungen)
+            return u_.settings->setAgentFertigMitteilungen(value);
+        if (key == SettingsKey::agentAutoPause)
+            return u_.settings->setAgentAutoPause(value);
+        if (key == SettingsKey::agentPanelFolgtSpaces)
+            return u_.settings->setAgentPanelFolgtSpaces(value);
+    }
+    if (u_.defaults)
+        u_.defaults->setBool(key, value);
+}
+
+// Header.
+
+int AgentPanelViewModel::wartend() const {
+    return u_.manager->wartendeUebersicht();
+}
+
+bool AgentPanelViewModel::pausiert() const {
+    return store().pausiert();
+}
+
+std::optional<std::pair<QUuid, bool>> AgentPanelViewModel::hoerrundenElement() const {
+    const AgentHoerrunde::Zustand& z = u_.manager->hoerrunde();
+    switch (z.art) {
+    case AgentHoerrunde::Zustand::Art::liestVor:
+        return std::pair(z.itemId, false);
+    case AgentHoerrunde::Zustand::Art::hoert:
+        return std::pair(z.itemId, true);
+    case AgentHoerrunde::Zustand::Art::ruhe:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> AgentPanelViewModel::sprachAktivitaet() const {
+    if (const auto runde = hoerrundenElement())
+        return runde->second;
+    if (liestElement())
+        return false;
+    return std::nullopt;
+}
+
+AgentPanelViewModel::Streifen AgentPanelViewModel::streifen() const {
+    if (sprachAktivitaet())
+        return AktivitaetsStreifen;
+    if (freisprechen_ && pausiert())
+        return PauseStreifen;
+    return KeinStreifen;
+}
+
+std::optional<QString> AgentPanelViewModel::pauseDetail() const {
+    const std::optional<QString> name = u_.mikrofonBelegtVon ? u_.mikrofonBelegtVon() : std::nullopt;
+    return agentPauseDetail(store().pauseGruende(), name, store().nachholUebersicht().sessions);
+}
+
+QString AgentPanelViewModel::einklappenHilfe() const {
+    using detail_AgentPanelViewModel::tr;
+    return aufnahmeFuer_ ? tr("Erst die Aufnahme beenden") : tr("Einklappen");
+}
+
+int AgentPanelViewModel::farbschema() const {
+    if (appearanceRaw_ == u"light")
+        return ZVEnv::Light;
+    if (appearanceRaw_ == u"dark")
+        return ZVEnv::Dark;
+    return ZVEnv::System;
+}
+
+void AgentPanelViewModel::pegelWaehlen() {
+    const std::optional<bool> aktivitaet = sprachAktivitaet();
+    LevelMeter* meter = nullptr;
+    if (aktivitaet && *aktivitaet)
+        meter = u_.mikrofonPegel;
+    else if (aktivitaet && u_.vorleser)
+        meter = u_.vorleser->wiedergabePegel().get();
+    pegel_.setMeter(meter);
+}
+
+ZVTextStyle AgentPanelViewModel::titelStil() {
+    return ZVTextStyle(15, ZVTextStyle::Semibold, 0, 1.0, QStringLiteral("zvTextPrimary"));
+}
+ZVTextStyle AgentPanelViewModel::kleinStil() {
+    return ZVTextStyle(14, ZVTextStyle::Light, 0, 1.45, QStringLiteral("zvTextSecondary"));
+}
+ZVTextStyle AgentPanelViewModel::leerTitelStil() {
+    return ZVTextStyle(14.5, ZVTextStyle::Medium, -0.006, 1.5, QStringLiteral("zvTextPrimary"));
+}
+
+// Window.
+
+void AgentPanelViewModel::setSichtbar(bool sichtbar) {
+    if (sichtbar_ == sichtbar)
+        return;
+    sichtbar_ = sichtbar;
+    Q_EMIT sichtbarChanged();
+}
+
+void AgentPanelViewModel::setMaxListenHoehe(double hoehe) {
+    if (maxListenHoehe_ == hoehe)
+        return;
+    maxListenHoehe_ = hoehe;
+    Q_EMIT maxListenHoeheChanged();
+}
+
+void AgentPanelViewModel::inhaltsHoehe(double hoehe) {
+    if (onContentHeight)
+        onContentHeight(hoehe);
+}
+
+// Cards.
+
+void AgentPanelViewModel::kartenNeu() {
+    const auto runde = hoerrundenElement();
+    QList<SessionKarte> neu =
+        agentSessionKarten(store().items(), antwortFuer_, runde ? std::optional(runde->first) : std::nullopt);
+    if (neu == karten_)
+        return;
+    karten_ = std::move(neu);
+    Q_EMIT kartenChanged();
+}
+
+QVariantList AgentPanelViewModel::kartenListe() const {
+    QVariantList liste;
+    liste.reserve(karten_.size());
+    for (const SessionKarte& karte : karten_)
+        liste.append(QVariantMap{{QStringLiteral("id"), karte.id},
+                                 {QStringLiteral("itemId"), karte.item.id.toString(QUuid::WithoutBraces)},
+                                 {QStringLiteral("titel"), karte.item.anzeigeTitel()},
+                                 {QStringLiteral("essenz"), karte.item.essence}});
+    return liste;
+}
+
+void AgentPanelViewModel::inboxGeaendert() {
+    kartenNeu();
+    QList<QUuid> ids;
+    ids.reserve(store().items().size());
+    for (const AgentInboxItem& item : store().items())
+        ids.append(item.id);
+    if (ids != itemIds_) {
+        itemIds_ = ids;
+        if (antwortFuer_ && !ids.contains(*antwortFuer_))
+            editorSchliessen();
+    }
+    // The stored draft of the open editor's item: a draft the editor text already begins with
+    // (the user went on past it) leaves the editor alone.
+    std::optional<QString> entwurf;
+    if (antwortFuer_)
+        if (const auto item = store().element(*antwortFuer_))
+            entwurf = item->antwortEntwurf;
+    if (entwurf == letzterEntwurf_)
+        return;
+    letzterEntwurf_ = entwurf;
+    if (entwurf && !entwurf->isEmpty() && *entwurf != antwortText_ && !antwortText_.startsWith(*entwurf))
+        setAntwortText(*entwurf);
+}
+
+// View state.
+
+QDateTime AgentPanelViewModel::jetzt() const {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count(), Qt::UTC);
+}
+
+std::optional<QUuid> AgentPanelViewModel::liestElement() const {
+    return u_.vorleser ? u_.vorleser->liestElement() : std::nullopt;
+}
+
+QString AgentPanelViewModel::highlightedText() const {
+    return detail_AgentPanelViewModel::idText(highlighted_);
+}
+QString AgentPanelViewModel::antwortFuerText() const {
+    return detail_AgentPanelViewModel::idText(antwortFuer_);
+}
+QString AgentPanelViewModel::liestElementText() const {
+    return detail_AgentPanelViewModel::idText(liestElement());
+}
+QString AgentPanelViewModel::aufnahmeFuerText() const {
+    return detail_AgentPanelViewModel::idText(aufnahmeFuer_);
+}
+QStringList AgentPanelViewModel::aufgeklapptListe() const {
+    QStringList liste;
+    for (const QUuid& id : aufgeklappt_)
+        liste.append(id.toString(QUuid::WithoutBraces));
+    liste.sort();
+    return liste;
+}
+
+void AgentPanelViewModel::setAntwortText(const QString& text) {
+    if (antwortText_ == text)
+        return;
+    antwortText_ = text;
+    Q_EMIT antwortTextChanged();
+}
+
+void AgentPanelViewModel::setKopiert(const std::optional<QUuid>& id, const QString& text) {
+    kopiertFuer_ = id;
+    kopiertText_ = text;
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::setAufnahmeFuer(const std::optional<QUuid>& id) {
+    if (aufnahmeFuer_ == id)
+        return;
+    aufnahmeFuer_ = id;
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::setAufnahmeHinweisFuer(const std::optional<QUuid>& id) {
+    if (aufnahmeHinweisFuer_ == id)
+        return;
+    aufnahmeHinweisFuer_ = id;
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::setAktionNachAufnahme(const std::optional<AktionNachAufnahme>& aktion) {
+    aktionNachAufnahme_ = aktion;
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::setListeScrollt(bool value) {
+    if (listeScrollt_ == value)
+        return;
+    listeScrollt_ = value;
+    Q_EMIT listeScrolltChanged();
+}
+
+void AgentPanelViewModel::setEditorFokussiert(bool value) {
+    if (editorFokussiert_ == value)
+        return;
+    editorFokussiert_ = value;
+    Q_EMIT zustandChanged();
+    sprachTasteAktualisieren(value);
+}
+
+void AgentPanelViewModel::setListHeight(double value) {
+    if (listHeight_ == value)
+        return;
+    listHeight_ = value;
+    Q_EMIT listHeightChanged();
+}
+
+void AgentPanelViewModel::aufklappenUmschalten(const QString& itemId) {
+    const QUuid id(itemId);
+    if (id.isNull())
+        return;
+    if (!aufgeklappt_.remove(id))
+        aufgeklappt_.insert(id);
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::setAntwortFuer(const std::optional<QUuid>& id) {
+    if (antwortFuer_ == id)
+        return;
+    antwortFuer_ = id;
+    Q_EMIT zustandChanged();
+    sprachTasteAktualisieren(editorFokussiert_);
+    u_.manager->setHandEditorElement(id);
+    if (id && nurFuerHoerrundeBeenden && nurFuerHoerrundeBeenden() && u_.defaults)
+        u_.defaults->setBool(detail_AgentPanelViewModel::kPanelMinimiert, false);
+    kartenNeu();
+}
+
+// Hooks.
+
+void AgentPanelViewModel::sprachTasteAktualisieren(bool fokussiert) {
+    const bool vorher = bool(sprachTaste_);
+    if (fokussiert && antwortFuer_) {
+        sprachTaste_ = [self = QPointer(this), id = *antwortFuer_] {
+            if (self && self->aufnahmeUmschaltenHook)
+                self->aufnahmeUmschaltenHook(id);
+        };
+    } else {
+        sprachTaste_ = nullptr;
+    }
+    if ((vorher || sprachTaste_) && onSprachTasteGeaendert)
+        onSprachTasteGeaendert();
+}
+
+void AgentPanelViewModel::sprachTasteLoeschen() {
+    if (!sprachTaste_)
+        return;
+    sprachTaste_ = nullptr;
+    if (onSprachTasteGeaendert)
+        onSprachTasteGeaendert();
+}
+
+void AgentPanelViewModel::entwurfSichern() {
+    if (!antwortFuer_)
+        return;
+    const auto item = store().element(*antwortFuer_);
+    if (!item || !item->antwortEntwurf)
+        return;
+    u_.manager->setEingeklappterEntwurf(*antwortFuer_);
+}
+
+void AgentPanelViewModel::verbergen() {
+    highlighted_.reset();
+    aufgeklappt_.clear();
+    setEditorFokussiert(false);
+    Q_EMIT zustandChanged();
+    if (aktionNachAufnahme_ && aufnahmeFuer_ && aktionNachAufnahme_->ziel == *aufnahmeFuer_)
+        raeumenNachWunsch_ = true;
+    else
+        editorRaeumen();
+}
+
+void AgentPanelViewModel::angezeigt() {
+    if (gezeigt_)
+        return;
+    gezeigt_ = true;
+    entwuerfeAbgleichen();
+    fokusMarkieren(highlighted_);
+    u_.manager->registryNeuLesen();
+}
+
+void AgentPanelViewModel::entfernt() {
+    if (!gezeigt_)
+        return;
+    gezeigt_ = false;
+    sprachTasteLoeschen();
+    u_.manager->setHandEditorElement(std::nullopt);
+}
+
+void AgentPanelViewModel::fokusAnfrage(const std::optional<QUuid>& itemId, bool warVerborgen) {
+    now_ = Scheduler::current().clock().wall();
+    Q_EMIT jetztChanged();
+    if (warVerborgen && antwortFuer_) {
+        ++editorFokusAnfrage_;
+        Q_EMIT editorFokusAnfrageChanged();
+    }
+    fokusMarkieren(itemId);
+    u_.manager->registryNeuLesen();
+    entwuerfeAbgleichen();
+}
+
+void AgentPanelViewModel::fokusMarkieren(const std::optional<QUuid>& id) {
+    if (highlighted_ != id) {
+        highlighted_ = id;
+        Q_EMIT zustandChanged();
+    }
+    if (!id)
+        return;
+    // A newer request moves the highlight; this timer then finds another id and leaves it.
+    hervorhebung_ = MainQueue::instance().asyncAfter(kHervorhebung, [self = QPointer(this), id = *id] {
+        if (self && self->highlighted_ == id) {
+            self->highlighted_.reset();
+            Q_EMIT self->zustandChanged();
+        }
+    });
+}
+
+// Editor.
+
+void AgentPanelViewModel::aufnahmeStoppen() {
+    if (aufnahmeFuer_ && aufnahmeStoppenHook)
+        aufnahmeStoppenHook();
+}
+
+void AgentPanelViewModel::editorSchliessen() {
+    aufnahmeStoppen();
+    ++editorGeneration_;
+    aktionNachAufnahme_.reset();
+    kopiertFuer_.reset();
+    kopiertText_.clear();
+    aufnahmeHinweisFuer_.reset();
+    setAntwortText(QString());
+    setAntwortFuer(std::nullopt);
+    setEditorFokussiert(false);
+    Q_EMIT zustandChanged();
+    entwuerfeAbgleichen();
+}
+
+void AgentPanelViewModel::editorOeffnen(const QUuid& id) {
+    if (aufnahmeFuer_ && antwortFuer_ == aufnahmeFuer_ && *aufnahmeFuer_ != id)
+        nachlaufAnKarte_ = aufnahmeFuer_;
+    aufnahmeStoppen();
+    ++editorGeneration_;
+    aktionNachAufnahme_.reset();
+    kopiertFuer_.reset();
+    kopiertText_.clear();
+    aufnahmeHinweisFuer_.reset();
+    setAntwortText(QString());
+    setAntwortFuer(id);
+    inboxGeaendert();
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::editorRaeumen() {
+    u_.manager->setHandEditorElement(std::nullopt);
+    if (aufnahmeFuer_ && aufnahmeFuer_ == antwortFuer_)
+        nachlaufAnKarte_ = aufnahmeFuer_;
+    ++editorGeneration_;
+    aktionNachAufnahme_.reset();
+    kopiertFuer_.reset();
+    kopiertText_.clear();
+    aufnahmeFuer_.reset();
+    aufnahmeHinweisFuer_.reset();
+    setAntwortText(QString());
+    setAntwortFuer(std::nullopt);
+    setEditorFokussiert(false);
+    Q_EMIT zustandChanged();
+}
+
+void AgentPanelViewModel::abgleichenSpaeter() {
+    if (abgleichGeplant_)
+        return;
+    abgleichGeplant_ = true;
+    MainQueue::instance().async([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->abgleichGeplant_ = false;
+        self->entwuerfeAbgleichen();
+    });
+}
+
+void AgentPanelViewModel::entwuerfeAbgleichen() {
+    if (!sichtbar_)
+        return;
+    AgentLoopManager& manager = *u_.manager;
+    if (!antwortFuer_ && manager.eingeklappterEntwurf()) {
+        const QUuid x = *manager.eingeklappterEntwurf();
+        manager.setEingeklappterEntwurf(std::nullopt);
+        if (manager.rundeBeiElement(x)) {
+            manager.entwurfUebergeben(x);
+        } else if (const auto item = store().element(x); item && item->antwortEntwurf) {
+            const QString entwurf = *item->antwortEntwurf;
+            editorOeffnen(x);
+            setAntwortText(entwurf);
+            manager.uebergabenEntfernen({x});
+        }
+    }
+    if (antwortFuer_ && !antwortText_.trimmed().isEmpty()) {
+        manager.uebergabenEntfernen({*antwortFuer_});
+        return;
+    }
+    // Takes the first handed-over draft whose item the voice round has left and the inbox still
+    // holds; those whose item is gone are dropped on the way.
+    const auto uebergabe = manager.uebergabeAbholen();
+    if (!uebergabe)
+        return;
+    if (antwortFuer_ != uebergabe->first)
+        editorOeffnen(uebergabe->first);
+    setAntwortText(uebergabe->second);
+}
+
+// Options menu.
+
+AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
+    using detail_AgentPanelViewModel::tr;
+    AgentLoopManager& manager = *u_.manager;
+    UserDefaults* defaults = u_.defaults;
+    const std::optional<QString> umfangRaw =
+        defaults ? defaults->stringValue(SettingsKey::agentVorleseUmfang) : std::nullopt;
+    const AgentVorleseUmfang umfang =
+        fromRaw<AgentVorleseUmfang>(umfangRaw.value_or(QString())).value_or(AgentVorleseUmfang::kurz);
+    const AgentHoerPause pause = manager.hoerPause();
+    const bool fertig = defaults && defaults->boolValue(SettingsKey::agentFertigMitteilungen).value_or(false);
+    const bool autoPause = manager.automatischePause();
+    const bool spaces = manager.panelFolgtSpaces();
+    const QPointer<AgentPanelViewModel> self(this);
+
+    const auto umfangSetzen = [self](AgentVorleseUmfang wert) {
+        return [self, wert] {
+            if (!self)
+                return;
+            if (self->u_.settings)
+                self->u_.settings->setAgentVorleseUmfang(wert);
+            else if (self->u_.defaults)
+                self->u_.defaults->setString(SettingsKey::agentVorleseUmfang, toRaw(wert));
+        };
+    };
+    const auto pauseSetzen = [self](AgentHoerPause wert) {
+        return [self, wert] {
+            if (!self)
+                return;
+            if (self->u_.settings)
+                self->u_.settings->setAgentHoerPause(wert);
+            else if (self->u_.defaults)
+                self->u_.defaults->setString(SettingsKey::agentHoerPause, toRaw(wert));
+        };
+    };
+    const auto umschalten = [self](const QString& key, bool gezeigt) {
+        return [self, key, gezeigt] {
+            if (self)
+                self->schreibeBool(key, !gezeigt);
+        };
+    };
+
+    AgentMenueEintraege e;
+    e.append(AgentMenueEintrag::abschnitt(tr("Vorlesen")));
+    e.append(
+        AgentMenueEintrag::zeile(tr("Kurz"), umfang == AgentVorleseUmfang::kurz,
+                                 tr("Zwei bis drei Sätze: was passiert ist und was du entscheiden musst"),
+                                 umfangSetzen(AgentVorleseUmfang::kurz)));
+    e.append(AgentMenueEintrag::zeile(
+        tr("Nur Meldung"), umfang == AgentVorleseUmfang::meldung,
+        tr("Nur, welche Session fertig ist oder etwas fragt – „Mehr“ liest den Inhalt"),
+        umfangSetzen(AgentVorleseUmfang::meldung)));
+    e.append(AgentMenueEintrag::trenner());
+    e.append(AgentMenueEintrag::abschnitt(tr("Pause bis zur Rückfrage")));
+    e.append(AgentMenueEintrag::zeile(tr("Kurz (2 s)"), pause == AgentHoerPause::kurz, std::nullopt,
+                                      pauseSetzen(AgentHoerPause::kurz)));
+    e.append(AgentMenueEintrag::zeile(tr("Normal (4 s)"), pause == AgentHoerPause::normal, std::nullopt,
+                                      pauseSetzen(AgentHoerPause::normal)));
+    e.append(AgentMenueEintrag::zeile(tr("Lang (7 s)"), pause == AgentHoerPause::lang, std::nullopt,
+                                      pauseSetzen(AgentHoerPause::lang)));
+    e.append(AgentMenueEintrag::trenner());
+    e.append(AgentMenueEintrag::zeile(tr("Mitteilung, wenn ein Agent fertig ist"), fertig, std::nullopt,
+                                      umschalten(SettingsKey::agentFertigMitteilungen, fertig)));
+    e.append(AgentMenueEintrag::zeile(tr("Bei Anrufen pausieren"), autoPause, std::nullopt,
+                                      umschalten(SettingsKey::agentAutoPause, autoPause)));
+    e.append(AgentMenueEintrag::zeile(
+        tr("Panel folgt beim Space-Wechsel"), spaces,
+        tr("Aus: Das Panel bleibt auf seinem Space. Öffnest du es auf einem anderen oder antwortest per "
+           "Stimme, kommt es dorthin."),
+        umschalten(SettingsKey::agentPanelFolgtSpaces, spaces)));
+    e.append(AgentMenueEintrag::trenner());
+    e.append(AgentMenueEintrag::zeile(tr("Einstellungen…"), false, std::nullopt, [self] {
+        if (self && self->einstellungenOeffnen)
+            self->einstellungenOeffnen();
+    }));
+    return e;
+}
+
+// Actions.
+
+void AgentPanelViewModel::schliessen() {
+    if (onClose)
+        onClose();
+}
+
+void AgentPanelViewModel::einklappen() {
+    if (aufnahmeFuer_)
+        return;
+    if (onMinimize)
+        onMinimize();
+}
+
+void AgentPanelViewModel::pauseUmschalten() {
+    u_.manager->pauseUmschaltenManuell();
+}
+
+void AgentPanelViewModel::optionenOeffnen() {
+    if (menueZeigen)
+        menueZeigen(optionenMenue());
+}
+
+void AgentPanelViewModel::sprachmodusUmschalten() {
+    schreibeBool(SettingsKey::agentFreisprechen, !freisprechen_);
+    einstellungLesen();
+}
+
+void AgentPanelViewModel::stopp() {
+    if (hoerrundenElement()) {
+        if (AgentHoerrunde* runde = u_.manager->hoerrundeLauf())
+            runde->beenden(false);
+        return;
+    }
+    if (u_.vorleser)
+        u_.vorleser->stoppen();
+}
+
+void AgentPanelViewModel::fortsetzen() {
+    u_.manager->pauseBeenden(std::nullopt);
+}
+
+} // namespace zv
