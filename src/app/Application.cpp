@@ -115,6 +115,8 @@
 #include "stores/TextModuleStore.h"
 #include "stream/DictationMarkers.h"
 #include "views/MainMenuModel.h"
+#include "views/agentpanel/AgentKartenAktionen.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -438,6 +440,7 @@ void Application::start() {
     startFloatingTooltip();
     startAnswerPanel();
     startAgentPanelView();
+    startAgentCards();
     startForms();
     startDictationPanels();
 }
