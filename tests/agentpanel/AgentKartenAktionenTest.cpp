@@ -148,8 +148,9 @@ TEST_F(AgentKartenAktionenTest, CopyPressedWhileRecordingHappensOnceAtTheEndAndO
         EXPECT_EQ(pasteboard->string(), c.kopiert);
         EXPECT_FALSE(panel->aufnahmeFuer().has_value());
         EXPECT_FALSE(panel->aktionNachAufnahme().has_value());
-        // Without a delivery the editor keeps what it has.
-        EXPECT_EQ(panel->antwortFuer(), item.id);
+        // Without a delivery the editor keeps what it has; an item that left the inbox takes its
+        // editor along.
+        EXPECT_EQ(panel->antwortFuer().has_value(), !c.entfernen);
         EXPECT_EQ(panel->kopiertFuer().has_value(), c.kopiert.has_value());
         panel->editorSchliessen();
     }

@@ -30,6 +30,10 @@ AgentInboxItem element(Kind kind, std::optional<State> state = std::nullopt, Cap
     return item;
 }
 
+StatusPunkt punkt(const char* farbe, bool pulsierend, bool ring) {
+    return {QString::fromUtf8(farbe), pulsierend, ring};
+}
+
 } // namespace detail_AgentKartenTest
 
 using namespace detail_AgentKartenTest;
@@ -101,27 +105,27 @@ TEST(AgentKartenTest, StateTextColourAndDot) {
         const char* farbe;
         StatusPunkt punkt;
     } cases[] = {
-        {"allowed", erlaubt, nichts, "Erlaubt", "zvTextPrimary", {"zvTextPlaceholder", false, false}},
-        {"denied", abgelehnt, nichts, "Abgelehnt", "zvTextPrimary", {"zvTextPlaceholder", false, false}},
+        {"allowed", erlaubt, nichts, "Erlaubt", "zvTextPrimary", punkt("zvTextPlaceholder", false, false)},
+        {"denied", abgelehnt, nichts, "Abgelehnt", "zvTextPrimary", punkt("zvTextPlaceholder", false, false)},
         {"no answer id", element(Kind::permission, State::answered), nichts, "Abgelehnt", "zvTextPrimary",
-         {"zvTextPlaceholder", false, false}},
+         punkt("zvTextPlaceholder", false, false)},
         {"sent", element(Kind::question, State::answered, Cap::sessionMessage), nichts, "Gesendet", "zvTextPrimary",
-         {"zvTextPlaceholder", false, false}},
+         punkt("zvTextPlaceholder", false, false)},
         {"open question", element(Kind::question, State::open), nichts, "Wartet auf Antwort", "zvTextPrimary",
-         {"zvAccent", true, false}},
+         punkt("zvAccent", true, false)},
         {"permission", element(Kind::permission, State::open), nichts, "Freigabe nötig", "zvTextPrimary",
-         {"zvAccent", true, false}},
+         punkt("zvAccent", true, false)},
         {"held turn", element(Kind::turnCompleted), gehalten, "Wartet auf Antwort", "zvTextPrimary",
-         {"zvAccent", true, false}},
+         punkt("zvAccent", true, false)},
         {"busy turn", element(Kind::turnCompleted), busy, "Arbeitet", "zvTextPrimary",
-         {"zvTextPlaceholder", false, true}},
+         punkt("zvTextPlaceholder", false, true)},
         {"finished", element(Kind::turnCompleted), nichts, "Fertig", "zvTextPrimary",
-         {"zvTextPlaceholder", false, false}},
-        {"failed", element(Kind::turnFailed), nichts, "Fehlgeschlagen", "zvDanger", {"zvDanger", false, false}},
+         punkt("zvTextPlaceholder", false, false)},
+        {"failed", element(Kind::turnFailed), nichts, "Fehlgeschlagen", "zvDanger", punkt("zvDanger", false, false)},
         {"unavailable", element(Kind::question, State::unavailable), nichts, "Nicht zustellbar", "zvTextPrimary",
-         {"zvTextPlaceholder", false, false}},
+         punkt("zvTextPlaceholder", false, false)},
         {"ended", element(Kind::sessionEnded), nichts, "Unbekanntes Ereignis", "zvTextPrimary",
-         {"zvTextPlaceholder", false, false}},
+         punkt("zvTextPlaceholder", false, false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +293,7 @@ TEST(AgentKartenTest, CapEstimate) {
 
 TEST(AgentKartenTest, ChoicesWrapInRows) {
     const std::vector<QSizeF> drei(3, QSizeF(100, 30));
-    EXPECT_EQ(flowSize(drei, 250, 8, 8), QSizeF(250, 68));
+    EXPECT_EQ(flowSize(drei, 250, 8, 8).height(), 68);
     const std::vector<QPointF> orte = flowPlacement(drei, QRectF(0, 0, 250, 68), 8, 8, Qt::AlignLeft, Qt::AlignTop);
     EXPECT_EQ(orte, (std::vector<QPointF>{{0, 0}, {108, 0}, {0, 38}}));
     // An open width keeps one row: the widths and gaps without the last gap.

@@ -102,9 +102,6 @@ Item {
 
                 text: card.karte.alter
                 textStyle: ZVTextStyles.note
-                font.features: {
-                    "tnum": 1
-                }
             }
         }
 
