@@ -180,7 +180,7 @@ Item {
                         wrapMode: TextEdit.Wrap
                         text: card.karte.essence
                         font.family: "monospace"
-                        font.pixelSize: 13.5
+                        font.pointSize: 13.5
                         color: ZVEnv.palette.zvTextPrimary
                     }
                 }
