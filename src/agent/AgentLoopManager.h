@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <deque>
 #include <functional>
@@ -375,6 +376,31 @@ public:
     // The language agent speech uses for the item.
     QString elementSprache(const AgentInboxItem& item) const;
     bool fristTimerLaeuft() const { return fristTimer_.has_value(); }
+
+    // What the agent panel's cards call.
+    // Opens the session of the item in the Claude desktop app through its fixed deep link (the host
+    // session id percent-encoded). Only when the link opened is a waiting permission request of the
+    // item cancelled as opened in the session and its held stop released. True when it opened.
+    bool inClaudeOeffnen(const AgentInboxItem& item);
+    // The deep link of a host session id; none when the id is empty or the link is not valid.
+    static std::optional<QUrl> sessionLink(const QString& hostSessionId);
+    // Opens a link outside the app (the application object sets it); unset: nothing opens.
+    std::function<bool(const QUrl&)> linkOeffnen;
+    // Withdraws a question still waiting for the item, then removes the item.
+    void erledigen(const AgentInboxItem& item) { frageVerwerfen(item.id); }
+    // Whole seconds until the deadline of the item's open question, else of its held stop hook (0
+    // once passed); none when the item has neither.
+    std::optional<qint64> restzeit(const QUuid& itemId) const;
+    // A typed answer: a held stop hook's reply while its deadline runs, else a message into the
+    // session. A blank text does nothing.
+    void gehaltenAntwortSenden(const QUuid& itemId, const QString& text, std::function<void(bool)> fertig);
+    // Stores a hand-typed draft (trimmed, at most 8000 characters); a blank one clears it and its
+    // hand-over.
+    void handEntwurfSetzen(const QUuid& itemId, const QString& text);
+    // "Zuhören beenden": with `nachholen` the round's items go back to the catch-up (their drafts
+    // handed over to the panel); then the round ends, silently with `still`.
+    void hoerrundeAbbrechen(bool still, bool nachholen);
+    void handEntwurfWartetAktualisieren() { setEingeklappterEntwurf(eingeklappterEntwurf_); }
 
     // Session follow-ups.
     void registryNeuLesen();

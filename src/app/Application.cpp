@@ -118,6 +118,8 @@
 #include "stores/TextModuleStore.h"
 #include "stream/DictationMarkers.h"
 #include "views/MainMenuModel.h"
+#include "views/agentpanel/AgentKartenAktionen.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -442,6 +444,7 @@ void Application::start() {
     startFloatingTooltip();
     startAnswerPanel();
     startAgentPanelView();
+    startAgentCards();
     startForms();
     startDictationPanels();
 }

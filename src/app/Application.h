@@ -93,6 +93,8 @@ class WritingStyleModel;
 struct ApplicationSeamSet;
 class NativeNotificationEscalator;
 class NotificationManagerPresenter;
+class AgentKartenAktionen;
+class AgentSessionCardsModel;
 class NotificationReporter;
 class NoticeReport;
 class AppDelegate;
@@ -219,6 +221,9 @@ public:
     AgentVorleser& vorleser() { return *vorleser_; }
     // The agent panel's content (null before start and after stop).
     AgentPanelViewModel* agentPanelView() const { return agentPanelView_.get(); }
+    // The agent panel's session cards: what their buttons do, and the list they are drawn from.
+    AgentKartenAktionen& agentKarten() { return *agentKarten_; }
+    AgentSessionCardsModel& agentKartenListe() { return *agentKartenListe_; }
     AgentInboxStore& agentInbox();
     AgentIntegrations& agentIntegrations();
     AppRouter& router() { return *router_; }
@@ -362,6 +367,7 @@ private:
     void startController();
     void startAssistant();
     void startAgentRound();
+    void startAgentCards();
     void startTriggers();
     void startControllerRescue();
     void startEditing();
@@ -425,6 +431,8 @@ private:
     std::unique_ptr<AgentLoopManager> agentLoop_;
     std::shared_ptr<QNetworkAccessManager> vorleserNetwork_;
     std::unique_ptr<AgentVorleser> vorleser_;
+    std::unique_ptr<AgentKartenAktionen> agentKarten_;
+    std::unique_ptr<AgentSessionCardsModel> agentKartenListe_;
     std::optional<QString> standardAusgabe_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;

@@ -2,12 +2,17 @@
 // and the dictation's microphone level. The panel's window shows it.
 
 #include "app/Application.h"
+#include "app/QmlEngineSetup.h"
 
 #include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 namespace zv {
 
@@ -32,6 +37,33 @@ QVariantMap Application::agentPanelViewProperties(const QString& viewFile) const
                                                                    {QStringLiteral("itemId"), QString()},
                                                                    {QStringLiteral("titel"), QString()},
                                                                    {QStringLiteral("essenz"), QString()}});
+    if (viewFile == QLatin1String("agentpanel/AgentPanelView.qml") && agentKartenListe_) {
+        // The session cards, drawn from the card list.
+        properties.insert(QStringLiteral("kartenModell"),
+                          QVariant::fromValue(static_cast<QObject*>(agentKartenListe_.get())));
+        if (engine_)
+            properties.insert(QStringLiteral("karte"),
+                              QVariant::fromValue(new QQmlComponent(
+                                  engine_.get(), viewUrl(QStringLiteral("agentpanel/AgentSessionCard.qml")),
+                                  engine_.get())));
+    }
+    if ((viewFile == QLatin1String("agentpanel/AgentSessionCard.qml") ||
+         viewFile == QLatin1String("agentpanel/AgentAnswerEditor.qml") ||
+         viewFile == QLatin1String("agentpanel/AgentVoiceDraft.qml")) &&
+        agentKarten_) {
+        // One card as the card list hands it to its delegates.
+        QVariantMap karte = AgentSessionCardsModel::leereKarte();
+        karte[QStringLiteral("titel")] = QStringLiteral("ZelvanVoice");
+        karte[QStringLiteral("essence")] = QStringLiteral("Soll ich die Tests jetzt laufen lassen?");
+        properties.insert(QStringLiteral("karte"), karte);
+        properties.insert(QStringLiteral("aktionen"), QVariant::fromValue(static_cast<QObject*>(agentKarten_.get())));
+        if (!viewFile.endsWith(QLatin1String("AgentVoiceDraft.qml")))
+            properties.insert(QStringLiteral("itemId"), QUuid().toString(QUuid::WithoutBraces));
+        if (viewFile.endsWith(QLatin1String("AgentSessionCard.qml")))
+            properties.insert(QStringLiteral("karteId"), QStringLiteral("claude_code#beispiel"));
+        else
+            properties.remove(QStringLiteral("view"));
+    }
     return properties;
 }
 

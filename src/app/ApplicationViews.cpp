@@ -2,8 +2,10 @@
 // outside links, the fetcher of announcement images, and the gallery of the shared controls.
 
 #include "app/Application.h"
+#include "app/Application.h"
 
 #include "app/ApplicationForms.h"
+#include "assistant/AssistantSessionController.h"
 #include "audio/AudioInputDevices.h"
 #include "audio/CaptureLevelProbeEngine.h"
 #include "audio/LevelProbe.h"

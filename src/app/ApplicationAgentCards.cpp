@@ -1,0 +1,101 @@
+// The agent panel's session cards: their actions and their list, wired to the loop manager, the
+// dictation controller's agent capture, the reader-aloud, the pasteboard and the notices.
+
+#include "app/Application.h"
+
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleseText.h"
+#include "agent/AgentVorleser.h"
+#include "controller/ControllerSeams.h"
+#include "controller/DictationController.h"
+#include "notices/NotificationReporter.h"
+#include "stores/SessionStore.h"
+#include "views/agentpanel/AgentKartenAktionen.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
+#include "views/notices/NoticeReport.h"
+
+#include <QDesktopServices>
+
+namespace zv {
+
+namespace detail_ApplicationAgentCards {
+
+// The dictation controller's agent capture for a card's spoken answer.
+class ControllerAntwortAufnahme final : public AgentAntwortAufnahme {
+public:
+    ControllerAntwortAufnahme(DictationController* controller, SessionStore* session, AgentVorleser* vorleser)
+        : controller_(controller), session_(session), vorleser_(vorleser) {}
+
+    bool bereit() const override {
+        if (!controller_ || !session_ || !controller_->isEnabled() || !session_->session())
+            return false;
+        if (anyOwnInputPanelVisible(controller_->seams()))
+            return false;
+        return controller_->canStartAgentCapture();
+    }
+
+    bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) override {
+        if (!controller_)
+            return false;
+        const bool ausgabeOffen = vorleser_ && vorleser_->ausgabeNochOffen();
+        controller_->pendingAgentCapture =
+            DictationController::PendingAgentCapture{std::move(onText), {}, std::move(onEnded)};
+        controller_->agentFunkAusgabeOffen = ausgabeOffen;
+        controller_->agentCaptureHoerrunde = false;
+        controller_->agentCaptureWasDisplaced = false;
+        controller_->beginAgentCapture();
+        if (controller_ && controller_->current().agentCapture)
+            return true;
+        if (controller_)
+            controller_->pendingAgentCapture.reset();
+        return false;
+    }
+
+    void stoppen() override {
+        if (controller_)
+            controller_->stopAgentCapture();
+    }
+
+private:
+    QPointer<DictationController> controller_;
+    QPointer<SessionStore> session_;
+    QPointer<AgentVorleser> vorleser_;
+};
+
+} // namespace detail_ApplicationAgentCards
+
+void Application::startAgentCards() {
+    agentLoop_->linkOeffnen = [](const QUrl& link) { return QDesktopServices::openUrl(link); };
+
+    AgentKartenAktionen::Umgebung umgebung;
+    umgebung.manager = agentLoop_.get();
+    umgebung.panel = agentPanelView_.get();
+    umgebung.aufnahme = std::make_shared<detail_ApplicationAgentCards::ControllerAntwortAufnahme>(
+        controller_.get(), session_.get(), vorleser_.get());
+    umgebung.vorleser = vorleser_.get();
+    umgebung.pasteboard = platform_.pasteboard;
+    umgebung.vorlesen = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
+                         reader = QPointer<AgentVorleser>(vorleser_.get()),
+                         controller = QPointer<DictationController>(controller_.get())](const AgentInboxItem& item) {
+        if (!loop || !reader || !controller || !controller->canStartAgentCapture())
+            return;
+        const std::optional<QString> sprache = loop->elementSprache(item);
+        reader->vorlesen(agentVorleseText(item, std::nullopt, false, loop->vorleseUmfang(), sprache, item.kurzfassung),
+                         item.id, sprache, {});
+    };
+    umgebung.hinweis = [reporter = noticeReporter_.get()](const QString& text) {
+        reporter->report(NoticeReport::makeEvent(text, std::nullopt, NotificationRootCause::editCommandRefused,
+                                                 NotificationSeverity::warning, ZVIcon::info),
+                         true);
+    };
+    agentKarten_ = std::make_unique<AgentKartenAktionen>(std::move(umgebung));
+    agentKartenListe_ = std::make_unique<AgentSessionCardsModel>(agentLoop_.get(), agentKarten_.get(), vorleser_.get());
+    started(QStringLiteral("agent cards"), [this] {
+        agentKartenListe_.reset();
+        agentKarten_.reset();
+        agentLoop_->linkOeffnen = nullptr;
+    });
+}
+
+} // namespace zv

@@ -1,0 +1,495 @@
+#include "views/agentpanel/AgentKartenAktionen.h"
+
+#include "agent/AgentFreigabe.h"
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "platform/pasteboard/Pasteboard.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_AgentKartenAktionen {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("AgentPanel", text);
+}
+
+// Retries of a spoken answer that could not start, and how long they go on.
+constexpr Duration kWiederholung = std::chrono::milliseconds(150);
+constexpr Duration kWiederholFrist = std::chrono::milliseconds(2500);
+
+Duration jetzt() {
+    return Scheduler::current().clock().uptime();
+}
+
+} // namespace detail_AgentKartenAktionen
+
+AgentKartenAktionen::AgentKartenAktionen(Umgebung umgebung, QObject* parent)
+    : QObject(parent), umgebung_(std::move(umgebung)) {
+    if (AgentPanelViewModel* v = umgebung_.panel) {
+        connect(v, &AgentPanelViewModel::antwortTextChanged, this, &AgentKartenAktionen::antwortTextChanged);
+        const QPointer<AgentKartenAktionen> self(this);
+        v->aufnahmeStoppenHook = [self] {
+            if (self)
+                self->aufnahmeStoppen();
+        };
+        v->aufnahmeUmschaltenHook = [self](const QUuid& id) {
+            if (self)
+                self->aufnahmeUmschalten(id);
+        };
+    }
+}
+
+AgentKartenAktionen::~AgentKartenAktionen() {
+    wiederholung_.cancel();
+    if (AgentPanelViewModel* v = umgebung_.panel) {
+        v->aufnahmeStoppenHook = nullptr;
+        v->aufnahmeUmschaltenHook = nullptr;
+    }
+}
+
+std::optional<AgentInboxItem> AgentKartenAktionen::element(const QUuid& id) const {
+    if (!umgebung_.manager)
+        return std::nullopt;
+    return umgebung_.manager->store().element(id);
+}
+
+QString AgentKartenAktionen::antwortText() const {
+    return umgebung_.panel ? umgebung_.panel->antwortText() : QString();
+}
+
+void AgentKartenAktionen::setAntwortText(const QString& text) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v)
+        return;
+    v->setAntwortText(text);
+    // The copied hint goes as soon as the text differs from what was copied.
+    if (v->kopiertFuer() && text != v->kopiertText())
+        v->setKopiert(std::nullopt, v->kopiertText());
+}
+
+void AgentKartenAktionen::editorSchliessen() {
+    if (umgebung_.panel)
+        umgebung_.panel->editorSchliessen();
+}
+
+// ---- The editor ----
+
+void AgentKartenAktionen::entwurfUebernehmen(const QUuid& id) {
+    if (!umgebung_.manager)
+        return;
+    if (const auto entwurf = umgebung_.manager->uebergabeAbholen(id))
+        setAntwortText(entwurf->second);
+}
+
+void AgentKartenAktionen::tippen(const QString& text) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v || text == v->antwortText())
+        return;
+    setAntwortText(text);
+    if (v->antwortFuer() && umgebung_.manager)
+        umgebung_.manager->handEntwurfSetzen(*v->antwortFuer(), text);
+}
+
+void AgentKartenAktionen::antwortAktion(const QUuid& id, AktionNachAufnahme::Art art) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v)
+        return;
+    if (v->aufnahmeFuer() == id) {
+        v->setAktionNachAufnahme(AktionNachAufnahme{id, art});
+        aufnahmeStoppen();
+        return;
+    }
+    if (art == AktionNachAufnahme::Art::senden)
+        senden(id);
+    else
+        kopieren(id);
+}
+
+void AgentKartenAktionen::senden(const QUuid& id) {
+    AgentLoopManager* manager = umgebung_.manager;
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!manager || !v)
+        return;
+    const QString text = v->antwortText();
+    const int generation = v->editorGeneration();
+    const bool verborgen = !panelSichtbar();
+    const QPointer<AgentKartenAktionen> self(this);
+    auto fertig = [self, id, generation, text, verborgen](bool ok) {
+        if (self)
+            self->sendeErgebnis(id, generation, text, verborgen, ok);
+    };
+    const std::optional<AgentInboxItem> item = element(id);
+    if ((item && item->replyCapability == AgentReplyCapability::sessionMessage) ||
+        manager->gehalteneElemente().contains(id)) {
+        manager->gehaltenAntwortSenden(id, text, std::move(fertig));
+        return;
+    }
+    if (!manager->antwortSenden(id, text, std::nullopt, std::move(fertig)))
+        sendeErgebnis(id, generation, text, verborgen, false);
+}
+
+void AgentKartenAktionen::sendeErgebnis(const QUuid& id, int generation, const QString& text, bool verborgen,
+                                        bool ok) {
+    AgentLoopManager* manager = umgebung_.manager;
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!manager || !v)
+        return;
+    if (!ok) {
+        if (verborgen && element(id))
+            manager->entwurfUebergeben(id);
+        return;
+    }
+    if (manager->eingeklappterEntwurf() == id) {
+        const std::optional<AgentInboxItem> item = element(id);
+        if (!item || !item->antwortEntwurf) {
+            manager->setEingeklappterEntwurf(std::nullopt);
+            manager->handEntwurfWartetAktualisieren();
+        }
+    }
+    if (v->antwortFuer() == id && v->editorGeneration() == generation && v->antwortText() == text)
+        v->editorSchliessen();
+}
+
+void AgentKartenAktionen::kopieren(const QUuid& id) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v)
+        return;
+    const QString getrimmt = agentRandBereinigt(v->antwortText());
+    if (getrimmt.isEmpty())
+        return;
+    if (umgebung_.pasteboard) {
+        umgebung_.pasteboard->clearContents();
+        umgebung_.pasteboard->setString(getrimmt);
+    }
+    v->setKopiert(id, v->antwortText());
+    if (umgebung_.manager)
+        umgebung_.manager->handEntwurfSetzen(id, QString());
+}
+
+void AgentKartenAktionen::verwerfen(const QUuid& id) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (umgebung_.manager)
+        umgebung_.manager->handEntwurfSetzen(id, QString());
+    if (v && v->nachlaufAnKarte() == id)
+        v->setNachlaufAnKarte(std::nullopt);
+    editorSchliessen();
+}
+
+// ---- The spoken answer ----
+
+void AgentKartenAktionen::aufnahmeStarten(const QUuid& id, std::optional<Duration> frist, std::optional<bool> stumm) {
+    using namespace detail_AgentKartenAktionen;
+    AgentLoopManager* manager = umgebung_.manager;
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v)
+        return;
+    if (!stumm) {
+        const std::optional<AgentInboxItem> item = element(id);
+        stumm = item && manager && manager->store().istStumm(*item);
+    }
+    v->setAufnahmeHinweisFuer(std::nullopt);
+    v->setAufnahmeFuer(id);
+
+    bool laeuft = false;
+    if (manager && umgebung_.aufnahme && !manager->store().pausiert() && umgebung_.aufnahme->bereit()) {
+        const QPointer<AgentKartenAktionen> self(this);
+        laeuft = umgebung_.aufnahme->starten(
+            [self, id](const QString& text) {
+                if (self)
+                    self->aufnahmeText(id, text);
+            },
+            [self, id] {
+                if (self)
+                    self->aufnahmeEnde(id);
+            });
+    }
+    if (laeuft)
+        return;
+    if (v->aufnahmeFuer() == id)
+        v->setAufnahmeFuer(std::nullopt);
+    const Duration deadline = frist.value_or(jetzt() + kWiederholFrist);
+    if (jetzt() < deadline) {
+        wiederholungPlanen(id, deadline, *stumm);
+        return;
+    }
+    v->setAufnahmeHinweisFuer(id);
+}
+
+void AgentKartenAktionen::wiederholungPlanen(const QUuid& id, Duration frist, bool stumm) {
+    using namespace detail_AgentKartenAktionen;
+    wiederholung_.cancel();
+    const int generation = anzeigeGeneration();
+    const QPointer<AgentKartenAktionen> self(this);
+    wiederholung_ =
+        Scheduler::current().after(MainQueue::instance(), kWiederholung, [self, id, frist, stumm, generation] {
+            if (!self || !self->umgebung_.panel || self->anzeigeGeneration() != generation || !self->panelSichtbar())
+                return;
+            AgentLoopManager* manager = self->umgebung_.manager;
+            AgentPanelViewModel* v = self->umgebung_.panel;
+            if (!manager || manager->store().pausiert() || v->antwortFuer() != id || v->aufnahmeFuer())
+                return;
+            if (!stumm) {
+                const std::optional<AgentInboxItem> item = self->element(id);
+                if (item && manager->store().istStumm(*item))
+                    return;
+            }
+            self->aufnahmeStarten(id, frist, stumm);
+        });
+}
+
+void AgentKartenAktionen::aufnahmeStoppen() {
+    if (umgebung_.panel && umgebung_.panel->aufnahmeFuer() && umgebung_.aufnahme)
+        umgebung_.aufnahme->stoppen();
+}
+
+void AgentKartenAktionen::aufnahmeUmschalten(const QUuid& id) {
+    if (!umgebung_.panel)
+        return;
+    if (umgebung_.panel->aufnahmeFuer() == id)
+        aufnahmeStoppen();
+    else if (!umgebung_.panel->aufnahmeFuer())
+        aufnahmeStarten(id);
+}
+
+void AgentKartenAktionen::aufnahmeText(const QUuid& id, const QString& text) {
+    AgentLoopManager* manager = umgebung_.manager;
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v)
+        return;
+    if (v->aufnahmeFuer() == id && v->antwortFuer() == id) {
+        const std::optional<QString> neu = agentEditorAnhaengen(v->antwortText(), text);
+        if (!neu)
+            return;
+        setAntwortText(*neu);
+        if (manager)
+            manager->handEntwurfSetzen(id, *neu);
+        return;
+    }
+    if (v->nachlaufAnKarte() == id && manager) {
+        manager->store().entwurfAnhaengen(id, text);
+        if (manager->store().pauseAusgeblendet())
+            manager->entwurfUebergeben(id);
+    }
+}
+
+void AgentKartenAktionen::aufnahmeEnde(const QUuid& id) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!v)
+        return;
+    if (v->aufnahmeFuer() == id)
+        v->setAufnahmeFuer(std::nullopt);
+    if (v->nachlaufAnKarte() == id)
+        v->setNachlaufAnKarte(std::nullopt);
+    if (v->aktionNachAufnahme() && v->aktionNachAufnahme()->ziel == id) {
+        const AktionNachAufnahme aktion = *v->aktionNachAufnahme();
+        v->setAktionNachAufnahme(std::nullopt);
+        // The booked answer goes out only when the recording left text to deliver and the item
+        // still waits; otherwise the editor keeps what it has.
+        const std::optional<AgentInboxItem> item = element(id);
+        const bool zuzustellen = v->antwortFuer() == id && !agentRandBereinigt(v->antwortText()).isEmpty() && item &&
+                                 (agentNochOffen(*item) ||
+                                  (umgebung_.manager && umgebung_.manager->gehalteneElemente().contains(id)));
+        if (zuzustellen) {
+            if (aktion.art == AktionNachAufnahme::Art::kopieren)
+                kopieren(id);
+            else
+                senden(id);
+        }
+    }
+    if (v->raeumenNachWunsch()) {
+        v->setRaeumenNachWunsch(false);
+        if (!panelSichtbar())
+            v->editorRaeumen();
+    }
+}
+
+// ---- Card buttons ----
+
+void AgentKartenAktionen::antwortBeginnen(const QUuid& id) {
+    if (!umgebung_.panel)
+        return;
+    umgebung_.panel->editorOeffnen(id);
+    entwurfUebernehmen(id);
+    const std::optional<AgentInboxItem> item = element(id);
+    if (item && item->eventKind == AgentEventKind::question && umgebung_.manager)
+        umgebung_.manager->store().markiereBeantwortet(id, AgentRequestState::drafting);
+    aufnahmeStarten(id);
+}
+
+void AgentKartenAktionen::antwortVerfassen(const QUuid& id) {
+    if (!umgebung_.panel)
+        return;
+    umgebung_.panel->editorOeffnen(id);
+    entwurfUebernehmen(id);
+    aufnahmeStarten(id);
+}
+
+void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId, const QString& label) {
+    AgentPanelViewModel* v = umgebung_.panel;
+    if (!umgebung_.manager || !v)
+        return;
+    const bool offen = v->antwortFuer() == id;
+    const int generation = v->editorGeneration();
+    const QString text = v->antwortText();
+    const QPointer<AgentPanelViewModel> panel(v);
+    umgebung_.manager->antwortSenden(id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
+        if (!panel || !zugestellt || !offen)
+            return;
+        if (panel->antwortFuer() == id && panel->editorGeneration() == generation && panel->antwortText() == text)
+            panel->editorSchliessen();
+    });
+}
+
+void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& antwortId) {
+    AgentLoopManager* manager = umgebung_.manager;
+    if (!manager)
+        return;
+    if (AgentHoerrunde* runde = manager->hoerrundeLauf(); runde && manager->rundeBeiElement(id)) {
+        if (runde->wartetAufNeustart())
+            runde->sofortAnfordern(AgentHoerrunde::Folge::verwerfen(true));
+        else if (runde->aufnahmeAktiv())
+            runde->anfordern(AgentHoerrunde::Folge::verwerfen(true));
+    }
+    QString text = antwortId;
+    for (const AgentAuswahl& wahl : AgentFreigabe::auswahl())
+        if (wahl.id == antwortId)
+            text = wahl.label;
+    manager->antwortSenden(id, text, antwortId);
+}
+
+void AgentKartenAktionen::aufklappenUmschalten(const QUuid& id) {
+    if (umgebung_.panel)
+        umgebung_.panel->aufklappenUmschalten(id.toString(QUuid::WithoutBraces));
+}
+
+void AgentKartenAktionen::sessionStummSchalten(const QUuid& id, bool stumm) {
+    const std::optional<AgentInboxItem> item = element(id);
+    if (!item)
+        return;
+    umgebung_.manager->sessionStummSchalten(stumm, *item);
+    if (stumm)
+        aufnahmeStoppenWennStumm();
+}
+
+void AgentKartenAktionen::projektMenue(const QUuid& id) {
+    const std::optional<AgentInboxItem> item = element(id);
+    if (!item)
+        return;
+    const std::optional<QString> key = AgentInboxStore::projektSchluessel(item->cwd);
+    const bool stumm = key && umgebung_.manager->store().stummeProjekte().contains(*key);
+    const QPointer<AgentKartenAktionen> self(this);
+    auto umschalten = [self, id, stumm] {
+        if (self)
+            self->projektStummUmschalten(id, stumm);
+    };
+    if (umgebung_.projektMenue)
+        umgebung_.projektMenue(detail_AgentKartenAktionen::tr("Projekt stummschalten"), stumm, std::move(umschalten));
+    else
+        umschalten();
+}
+
+void AgentKartenAktionen::projektStummUmschalten(const QUuid& id, bool warStumm) {
+    const std::optional<AgentInboxItem> item = element(id);
+    if (!item)
+        return;
+    umgebung_.manager->projektStummSchalten(!warStumm, *item);
+    if (!warStumm)
+        aufnahmeStoppenWennStumm();
+}
+
+void AgentKartenAktionen::aufnahmeStoppenWennStumm() {
+    if (!umgebung_.panel || !umgebung_.panel->aufnahmeFuer() || !umgebung_.manager)
+        return;
+    const std::optional<AgentInboxItem> item = element(*umgebung_.panel->aufnahmeFuer());
+    if (item && umgebung_.manager->store().istStumm(*item))
+        aufnahmeStoppen();
+}
+
+void AgentKartenAktionen::inClaudeOeffnen(const QUuid& id) {
+    const std::optional<AgentInboxItem> item = element(id);
+    if (!item)
+        return;
+    if (!umgebung_.manager->inClaudeOeffnen(*item) && umgebung_.hinweis)
+        umgebung_.hinweis(detail_AgentKartenAktionen::tr("Die Session ließ sich nicht in Claude öffnen."));
+}
+
+void AgentKartenAktionen::anhoeren(const QUuid& id) {
+    const std::optional<AgentInboxItem> item = element(id);
+    if (item && umgebung_.vorlesen)
+        umgebung_.vorlesen(*item);
+}
+
+void AgentKartenAktionen::vorlesenStoppen() {
+    if (umgebung_.vorleser)
+        umgebung_.vorleser->stoppen();
+}
+
+void AgentKartenAktionen::spaeter(const QUuid& id) {
+    if (umgebung_.manager)
+        umgebung_.manager->store().zurueckstellen(id);
+}
+
+void AgentKartenAktionen::karteErledigen(const SessionKarte& karte) {
+    AgentLoopManager* manager = umgebung_.manager;
+    for (const AgentInboxItem& item : karte.alle) {
+        if (umgebung_.panel &&
+            (umgebung_.panel->antwortFuer() == item.id || umgebung_.panel->aufnahmeFuer() == item.id))
+            editorSchliessen();
+        if (!manager)
+            continue;
+        if (item.eventKind != AgentEventKind::question && !item.requestState)
+            manager->store().markiereUeberholt(item.id);
+        else
+            manager->erledigen(item);
+    }
+}
+
+void AgentKartenAktionen::erledigt(const QString& id) {
+    if (!umgebung_.manager)
+        return;
+    const std::optional<AgentInboxItem> item = element(uuid(id));
+    if (!item)
+        return;
+    SessionKarte karte{item->sessionKey(), *item, {}};
+    for (const AgentInboxItem& anderes : umgebung_.manager->store().items())
+        if (anderes.sessionKey() == karte.id)
+            karte.alle.push_back(anderes);
+    karteErledigen(karte);
+}
+
+void AgentKartenAktionen::rundenEntwurfSenden() {
+    AgentHoerrunde* runde = umgebung_.manager ? umgebung_.manager->hoerrundeLauf() : nullptr;
+    if (!runde)
+        return;
+    const auto folge = AgentHoerrunde::Folge::von(AgentHoerrunde::Folge::Art::sendenEntwurf);
+    if (runde->wartetAufNeustart()) {
+        runde->sofortAnfordern(folge);
+    } else if (runde->aufnahmeAktiv()) {
+        runde->setNachlaufOffen(runde->ausstehend());
+        runde->anfordern(folge);
+    }
+}
+
+void AgentKartenAktionen::rundenEntwurfVerwerfen() {
+    AgentHoerrunde* runde = umgebung_.manager ? umgebung_.manager->hoerrundeLauf() : nullptr;
+    if (!runde)
+        return;
+    const auto folge = AgentHoerrunde::Folge::verwerfen(true);
+    if (runde->wartetAufNeustart()) {
+        runde->sofortAnfordern(folge);
+    } else if (runde->aufnahmeAktiv()) {
+        runde->setNachlaufOffen(runde->ausstehend());
+        runde->anfordern(folge);
+    }
+}
+
+void AgentKartenAktionen::zuhoerenBeenden() {
+    if (umgebung_.manager)
+        umgebung_.manager->hoerrundeAbbrechen(false, true);
+}
+
+} // namespace zv

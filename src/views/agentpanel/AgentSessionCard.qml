@@ -1,0 +1,384 @@
+import QtQuick
+import QtQuick.Controls
+import ZelvanVoice.Components
+import ZelvanVoice.Views
+
+// One session card of the agent panel: status dot, title and age; product, project and state;
+// the agent's text, the numbered choices, the delivery note; the answer editor or the voice
+// round's block; the action row. Everything shown comes from the card's values (karte) of the
+// card list; every button calls the card actions. Agent texts are plain text.
+Item {
+    id: card
+
+    required property var karte
+    required property string karteId
+    required property string itemId
+    required property AgentKartenAktionen aktionen
+    // The panel's view model; may stay unset.
+    property var view: null
+
+    implicitWidth: 400
+    implicitHeight: content.implicitHeight + 32
+    width: parent ? parent.width : implicitWidth
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        radius: 14
+        color: ZVEnv.palette.zvGlassHover
+        opacity: card.karte.hervorgehoben ? 1 : 0
+        Behavior on opacity {
+            enabled: !ZVEnv.reduceMotion
+            NumberAnimation {
+                duration: 200
+            }
+        }
+    }
+
+    Column {
+        id: content
+
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 0
+
+        // Header row.
+        Row {
+            width: parent.width
+            spacing: 8
+
+            Item {
+                width: 8
+                height: 18
+
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    radius: 8
+                    color: ZVEnv.palette.zvInkWash
+                    opacity: card.karte.punktRing ? 0.08 : 0
+                }
+                Rectangle {
+                    id: dot
+
+                    anchors.centerIn: parent
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: ZVEnv.palette.color(card.karte.punktFarbe)
+
+                    SequentialAnimation on opacity {
+                        running: card.karte.punktPuls && !ZVEnv.reduceMotion
+                        loops: Animation.Infinite
+                        onRunningChanged: if (!running)
+                                              dot.opacity = 1
+                        NumberAnimation {
+                            from: 1
+                            to: 0.45
+                            duration: 700
+                            easing.type: Easing.InOutQuad
+                        }
+                        NumberAnimation {
+                            from: 0.45
+                            to: 1
+                            duration: 700
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
+                }
+            }
+            ZVText {
+                width: parent.width - 8 - 16 - age.implicitWidth
+                text: card.karte.titel
+                textStyle: ZVTextStyles.bodyStrong
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            ZVText {
+                id: age
+
+                text: card.karte.alter
+                textStyle: ZVTextStyles.note
+            }
+        }
+
+        // Status line.
+        Row {
+            leftPadding: 16
+            topPadding: 4
+            spacing: 4
+
+            ZVText {
+                text: card.karte.produkt + " ·"
+                textStyle: ZVTextStyles.note
+            }
+            ZVButton {
+                visible: card.karte.projektKnopf
+                variant: ZVButtonStyle.Text
+                size: ZVButtonStyle.Xs
+                text: card.karte.projekt
+                trailingIcon: card.karte.projektStumm ? "zv-volume-off" : ""
+                onClicked: card.aktionen.projekt(card.itemId)
+            }
+            ZVText {
+                visible: card.karte.projekt !== "" && !card.karte.projektKnopf
+                text: card.karte.projekt
+                textStyle: ZVTextStyles.note
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            ZVText {
+                visible: card.karte.projekt !== ""
+                text: "·"
+                textStyle: ZVTextStyles.note
+            }
+            ZVText {
+                text: card.karte.zustand
+                textStyle: ZVTextStyles.bodyMedium
+                color: ZVEnv.palette.color(card.karte.zustandFarbe)
+            }
+            ZVText {
+                visible: card.karte.wiederholungen !== ""
+                text: card.karte.wiederholungen
+                textStyle: ZVTextStyles.note
+            }
+        }
+
+        // Body.
+        Column {
+            width: parent.width - 16
+            x: 16
+            spacing: 0
+
+            // The permission request's text, as the agent wrote it.
+            Item {
+                visible: card.karte.essence !== "" && card.karte.freigabeText
+                width: parent.width
+                height: visible ? box.height + 8 : 0
+
+                Rectangle {
+                    id: box
+
+                    y: 8
+                    width: parent.width
+                    height: boxText.implicitHeight + 16
+                    radius: 8
+                    color: ZVEnv.palette.zvGlassFillStrong
+
+                    TextEdit {
+                        id: boxText
+
+                        x: 12
+                        y: 8
+                        width: parent.width - 24
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        text: card.karte.essence
+                        font.family: "monospace"
+                        font.pointSize: 13.5
+                        color: ZVEnv.palette.zvTextPrimary
+                    }
+                }
+            }
+
+            // The message, capped at five lines with "Mehr" / "Weniger" when long.
+            Column {
+                visible: card.karte.essence !== "" && !card.karte.freigabeText
+                width: parent.width
+                topPadding: 8
+                spacing: 4
+
+                TextEdit {
+                    id: message
+
+                    width: parent.width
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    text: card.karte.essence
+                    font: ZVTextStyles.body.font
+                    color: ZVEnv.palette.zvTextPrimary
+                    clip: true
+                    height: card.karte.kurz || card.karte.aufgeklappt ? implicitHeight : Math.min(implicitHeight,
+                                                                                                  message.fiveLines)
+                    readonly property real fiveLines: 5 * fontMetrics.lineSpacing
+
+                    FontMetrics {
+                        id: fontMetrics
+
+                        font: message.font
+                    }
+                }
+                ZVButton {
+                    visible: !card.karte.kurz && (card.karte.aufgeklappt || message.fiveLines + 1
+                                                  < message.implicitHeight)
+                    variant: ZVButtonStyle.Text
+                    size: ZVButtonStyle.Sm
+                    text: card.karte.aufgeklappt ? qsTr("Weniger") : qsTr("Mehr")
+                    onClicked: card.aktionen.aufklappen(card.itemId)
+                }
+            }
+
+            // Numbered choices of a question.
+            ZVFlowLayout {
+                visible: card.karte.auswahl.length > 0
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                spacing: 8
+                lineSpacing: 8
+
+                Repeater {
+                    model: card.karte.auswahl
+
+                    delegate: ZVButton {
+                        required property var modelData
+
+                        variant: ZVButtonStyle.Neutral
+                        size: ZVButtonStyle.Sm
+                        text: modelData.nummer + "  " + modelData.label
+                        onClicked: card.aktionen.option(card.itemId, modelData.id, modelData.label)
+                    }
+                }
+            }
+
+            ZVText {
+                visible: card.karte.zustellNotiz !== ""
+                width: parent.width
+                topPadding: 8
+                text: card.karte.zustellNotiz
+                textStyle: ZVTextStyles.note
+                wrapMode: Text.Wrap
+            }
+
+            // The answer editor.
+            Loader {
+                width: parent.width
+                active: card.karte.block === "editor"
+                visible: active
+                sourceComponent: AgentAnswerEditor {
+                    karte: card.karte
+                    itemId: card.itemId
+                    aktionen: card.aktionen
+                }
+            }
+
+            // The voice round on this card: the spoken-approval hint, or the live draft.
+            Loader {
+                width: parent.width
+                active: card.karte.block === "freigabeHinweis" || card.karte.block === "entwurf"
+                visible: active
+                sourceComponent: AgentVoiceDraft {
+                    karte: card.karte
+                    aktionen: card.aktionen
+                }
+            }
+
+            // Action row.
+            Row {
+                topPadding: 12
+                spacing: 4
+                width: parent.width
+
+                ZVButton {
+                    visible: card.karte.haupt === "antworten"
+                    variant: ZVButtonStyle.Prominent
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Antworten")
+                    onClicked: card.aktionen.beginnen(card.itemId)
+                }
+                ZVButton {
+                    visible: card.karte.haupt === "oeffnen"
+                    variant: ZVButtonStyle.Prominent
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Öffnen")
+                    onClicked: card.aktionen.claude(card.itemId)
+                }
+                ZVButton {
+                    visible: card.karte.haupt === "verfassen"
+                    variant: ZVButtonStyle.Neutral
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Antwort verfassen")
+                    onClicked: card.aktionen.verfassen(card.itemId)
+                }
+                ZVButton {
+                    visible: card.karte.freigabe
+                    variant: ZVButtonStyle.Prominent
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Erlauben")
+                    onClicked: card.aktionen.freigabe(card.itemId, "allow")
+                }
+                ZVButton {
+                    visible: card.karte.freigabe
+                    variant: ZVButtonStyle.Neutral
+                    size: ZVButtonStyle.Sm
+                    text: qsTr("Ablehnen")
+                    onClicked: card.aktionen.freigabe(card.itemId, "deny")
+                }
+                ZVIconButton {
+                    visible: card.karte.stopp
+                    iconName: "zv-stop"
+                    tooltip: qsTr("Stopp")
+                    onClicked: card.aktionen.stopp()
+                }
+                ZVIconButton {
+                    visible: card.karte.anhoeren
+                    iconName: "zv-play"
+                    tooltip: qsTr("Anhören")
+                    onClicked: card.aktionen.vorlesen(card.itemId)
+                }
+                ZVIconButton {
+                    visible: card.karte.sessionStummZeigen
+                    iconName: card.karte.sessionIstStumm ? "zv-volume-off" : "zv-volume"
+                    tooltip: card.karte.sessionIstStumm ? qsTr("Stummschaltung aufheben") : qsTr(
+                                                              "Session stummschalten")
+                    onClicked: card.aktionen.sessionStumm(card.itemId, !card.karte.sessionIstStumm)
+                }
+                ZVIconButton {
+                    visible: card.karte.inClaude
+                    iconName: "zv-arrow-up-right"
+                    tooltip: qsTr("In Claude öffnen")
+                    onClicked: card.aktionen.claude(card.itemId)
+                }
+                ZVText {
+                    visible: card.karte.rest !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    leftPadding: 4
+                    text: card.karte.rest
+                    textStyle: ZVTextStyles.note
+                }
+                ZVIconButton {
+                    visible: card.karte.spaeter
+                    iconName: "zv-clock"
+                    tooltip: qsTr("Später (15 Min.)")
+                    onClicked: card.aktionen.spaeterKnopf(card.itemId)
+                }
+                ZVText {
+                    visible: card.karte.zurueckgestellt
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Zurückgestellt")
+                    textStyle: ZVTextStyles.note
+                }
+                ZVIconButton {
+                    iconName: "zv-check"
+                    tooltip: qsTr("Erledigt")
+                    onClicked: card.aktionen.erledigt(card.itemId)
+                }
+            }
+
+            ZVText {
+                visible: card.karte.freigabeNotiz !== ""
+                width: parent.width
+                topPadding: 8
+                text: card.karte.freigabeNotiz
+                textStyle: ZVTextStyles.note
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

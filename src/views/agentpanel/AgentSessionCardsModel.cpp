@@ -1,0 +1,310 @@
+#include "views/agentpanel/AgentSessionCardsModel.h"
+
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "foundation/Scheduler.h"
+#include "views/agentpanel/AgentKartenAktionen.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
+
+#include <QCoreApplication>
+
+namespace zv {
+
+namespace detail_AgentSessionCardsModel {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("AgentPanel", text);
+}
+
+QString idText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces);
+}
+
+QString hauptName(HauptAktion aktion) {
+    switch (aktion) {
+    case HauptAktion::antworten:
+        return QStringLiteral("antworten");
+    case HauptAktion::oeffnen:
+        return QStringLiteral("oeffnen");
+    case HauptAktion::verfassen:
+        return QStringLiteral("verfassen");
+    case HauptAktion::keine:
+        break;
+    }
+    return {};
+}
+
+} // namespace detail_AgentSessionCardsModel
+
+AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentKartenAktionen* aktionen,
+                                               AgentVorleser* vorleser, QObject* parent)
+    : QAbstractListModel(parent), manager_(manager), aktionen_(aktionen), vorleser_(vorleser),
+      jetzt_(Scheduler::current().clock().wall()) {
+    const auto bauen = [this] { neuBauen(); };
+    if (manager) {
+        AgentInboxStore* store = &manager->store();
+        connect(store, &AgentInboxStore::itemsChanged, this, bauen);
+        connect(store, &AgentInboxStore::stummeProjekteChanged, this, bauen);
+        connect(store, &AgentInboxStore::stummeSessionsChanged, this, bauen);
+        connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, bauen);
+        connect(manager, &AgentLoopManager::sendungenLaufendChanged, this, bauen);
+        connect(manager, &AgentLoopManager::sendeFehlschlaegeChanged, this, bauen);
+        connect(manager, &AgentLoopManager::sessionEintraegeChanged, this, bauen);
+        connect(manager, &AgentLoopManager::hoerrundeChanged, this, bauen);
+    }
+    if (aktionen && aktionen->panel()) {
+        connect(aktionen->panel(), &AgentPanelViewModel::zustandChanged, this, bauen);
+        connect(aktionen->panel(), &AgentPanelViewModel::antwortTextChanged, this, bauen);
+        connect(aktionen->panel(), &AgentPanelViewModel::jetztChanged, this,
+                [this, panel = QPointer<AgentPanelViewModel>(aktionen->panel())] {
+                    if (panel)
+                        setJetzt(panel->now());
+                });
+    }
+    if (vorleser)
+        connect(vorleser, &AgentVorleser::liestElementChanged, this, bauen);
+    neuBauen();
+}
+
+int AgentSessionCardsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(karten_.size());
+}
+
+QVariant AgentSessionCardsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= karten_.size())
+        return {};
+    switch (role) {
+    case KarteRolle:
+        return werte_[index.row()];
+    case KarteIdRolle:
+        return karten_[index.row()].id;
+    case ItemIdRolle:
+        return detail_AgentSessionCardsModel::idText(karten_[index.row()].item.id);
+    case AktionenRolle:
+        return QVariant::fromValue(static_cast<QObject*>(aktionen_.data()));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AgentSessionCardsModel::roleNames() const {
+    return {{KarteRolle, "karte"}, {KarteIdRolle, "karteId"}, {ItemIdRolle, "itemId"}, {AktionenRolle, "aktionen"}};
+}
+
+void AgentSessionCardsModel::setJetzt(WallTime jetzt) {
+    if (jetzt == jetzt_)
+        return;
+    jetzt_ = jetzt;
+    neuBauen();
+}
+
+void AgentSessionCardsModel::uhrNachstellen() {
+    setJetzt(Scheduler::current().clock().wall());
+}
+
+int AgentSessionCardsModel::zeileFuer(const QString& itemId) const {
+    const std::optional<QString> karte = agentKarteFuer(karten_, QUuid::fromString(itemId));
+    if (!karte)
+        return -1;
+    for (qsizetype i = 0; i < karten_.size(); ++i)
+        if (karten_[i].id == *karte)
+            return int(i);
+    return -1;
+}
+
+void AgentSessionCardsModel::neuBauen() {
+    QList<SessionKarte> karten;
+    AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
+    if (manager_) {
+        const std::optional<RundenElement> runde = agentRundenElement(manager_->hoerrunde());
+        karten = agentSessionKarten(manager_->store().items(), panel ? panel->antwortFuer() : std::nullopt,
+                                    runde ? std::optional(runde->id) : std::nullopt);
+    }
+    QList<QVariantMap> werte;
+    werte.reserve(karten.size());
+    for (const SessionKarte& karte : karten)
+        werte.push_back(kartenWerte(karte));
+
+    bool gleicheKarten = karten.size() == karten_.size();
+    for (qsizetype i = 0; gleicheKarten && i < karten.size(); ++i)
+        gleicheKarten = karten[i].id == karten_[i].id;
+    if (!gleicheKarten) {
+        beginResetModel();
+        karten_ = std::move(karten);
+        werte_ = std::move(werte);
+        endResetModel();
+        Q_EMIT countChanged();
+        return;
+    }
+    for (qsizetype i = 0; i < karten.size(); ++i) {
+        const bool anders = werte[i] != werte_[i] || karten[i] != karten_[i];
+        karten_[i] = karten[i];
+        if (!anders)
+            continue;
+        werte_[i] = werte[i];
+        const QModelIndex zeile = index(int(i));
+        Q_EMIT dataChanged(zeile, zeile);
+    }
+}
+
+QVariantMap AgentSessionCardsModel::leereKarte() {
+    QVariantMap w;
+    for (const char* text : {"karteId", "itemId", "punktFarbe", "titel", "alter", "produkt", "projekt", "zustand",
+                             "zustandFarbe", "wiederholungen", "essence", "zustellNotiz", "freigabeNotiz", "block",
+                             "rundenEntwurf", "haupt", "rest"})
+        w[QLatin1String(text)] = QString();
+    for (const char* flag :
+         {"hervorgehoben", "punktPuls", "punktRing", "projektKnopf", "projektStumm", "freigabeText", "aufgeklappt",
+          "hoert", "rundenEntwurfSendbar", "aufnahme", "sendenZeigen", "kopierenZeigen", "kopierenHaupt",
+          "sendenAktiv", "kopierenAktiv", "freigabe", "stopp", "anhoeren", "sessionStummZeigen", "sessionIstStumm",
+          "inClaude", "spaeter", "zurueckgestellt"})
+        w[QLatin1String(flag)] = false;
+    w[QStringLiteral("kurz")] = true;
+    w[QStringLiteral("punktFarbe")] = QStringLiteral("zvTextPlaceholder");
+    w[QStringLiteral("zustandFarbe")] = QStringLiteral("zvTextPrimary");
+    w[QStringLiteral("auswahl")] = QVariantList();
+    w[QStringLiteral("hinweise")] = QStringList();
+    return w;
+}
+
+QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const {
+    using namespace detail_AgentSessionCardsModel;
+    const AgentInboxItem& item = karte.item;
+    AgentLoopManager& manager = *manager_;
+    const AgentInboxStore& store = manager.store();
+    const std::optional<AgentSessionRegistry::Eintrag> eintrag = manager.sessionEintrag(item);
+
+    KartenUmstand umstand;
+    umstand.gehalten = manager.gehalteneElemente().contains(item.id);
+    umstand.beschaeftigt = eintrag && eintrag->status == QLatin1String("busy");
+    umstand.sendungLaeuft = manager.sendungenLaufend().contains(item.id);
+    umstand.kannInClaude = eintrag && eintrag->hostSessionId;
+
+    const AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
+    const std::optional<QUuid> antwortFuer = panel ? panel->antwortFuer() : std::nullopt;
+    const std::optional<QUuid> aufnahmeFuer = panel ? panel->aufnahmeFuer() : std::nullopt;
+    const std::optional<RundenElement> runde = agentRundenElement(manager.hoerrunde());
+    const std::optional<QString> projektKey = AgentInboxStore::projektSchluessel(item.cwd);
+
+    AktionsLage lage;
+    lage.umstand = umstand;
+    lage.antwortFuer = antwortFuer;
+    lage.aufnahmeFuer = aufnahmeFuer;
+    lage.liestElement = vorleser_ ? vorleser_->liestElement() : std::nullopt;
+    lage.runde = runde;
+    lage.projektStumm = projektKey && store.stummeProjekte().contains(*projektKey);
+    lage.sessionStumm = store.sessionStummAktiv(item.sessionKey(), store.now());
+    lage.restSekunden = manager.restzeit(item.id);
+    lage.jetzt = jetzt_;
+    const AktionsZeile zeile = agentAktionsZeile(item, lage);
+
+    QVariantMap w = leereKarte();
+    w[QStringLiteral("karteId")] = karte.id;
+    w[QStringLiteral("itemId")] = idText(item.id);
+    bool hervor = false;
+    for (const AgentInboxItem& anderes : karte.alle)
+        hervor = hervor || (panel && panel->highlighted() == anderes.id);
+    w[QStringLiteral("hervorgehoben")] = hervor;
+
+    // Header row.
+    const StatusPunkt punkt = agentStatusPunkt(item, umstand);
+    w[QStringLiteral("punktFarbe")] = punkt.farbe;
+    w[QStringLiteral("punktPuls")] = punkt.pulsierend;
+    w[QStringLiteral("punktRing")] = punkt.ring;
+    QString titel = item.displayName;
+    if (eintrag && eintrag->name)
+        titel = *eintrag->name;
+    else if (item.titel)
+        titel = *item.titel;
+    w[QStringLiteral("titel")] = titel;
+    w[QStringLiteral("alter")] = agentAlterText(item.observedAt, jetzt_);
+
+    // Status line.
+    w[QStringLiteral("produkt")] = agentProduktName(item.adapter);
+    const std::optional<QString> projekt = agentKartenProjektName(item, eintrag ? eintrag->cwd : std::nullopt);
+    w[QStringLiteral("projekt")] = projekt.value_or(QString());
+    w[QStringLiteral("projektKnopf")] = projekt && item.cwd && projektKey;
+    w[QStringLiteral("projektStumm")] = lage.projektStumm;
+    const FarbText zustand = agentZustandsText(item, umstand);
+    w[QStringLiteral("zustand")] = zustand.text;
+    w[QStringLiteral("zustandFarbe")] = zustand.farbe;
+    w[QStringLiteral("wiederholungen")] =
+        item.wiederholungen && *item.wiederholungen >= 2 ? QStringLiteral("· %1×").arg(*item.wiederholungen) : QString();
+
+    // Body.
+    w[QStringLiteral("essence")] = item.essence;
+    w[QStringLiteral("freigabeText")] = item.eventKind == AgentEventKind::permission;
+    w[QStringLiteral("kurz")] = agentKappTextKurz(item.essence);
+    w[QStringLiteral("aufgeklappt")] = panel && panel->aufgeklappt().contains(item.id);
+    QVariantList auswahl;
+    if (agentZeigtAuswahl(item)) {
+        int nummer = 0;
+        for (const AgentAuswahl& wahl : *item.choices)
+            auswahl.push_back(QVariantMap{{QStringLiteral("nummer"), ++nummer},
+                                          {QStringLiteral("id"), wahl.id},
+                                          {QStringLiteral("label"), wahl.label}});
+    }
+    w[QStringLiteral("auswahl")] = auswahl;
+    w[QStringLiteral("zustellNotiz")] = agentZustellNotiz(item).value_or(QString());
+    w[QStringLiteral("freigabeNotiz")] =
+        agentZeigtFreigabeNotiz(item) ? tr("Freigaben erteilst du in der Session – aus der Ferne geht das nicht.")
+                                      : QString();
+
+    // Editor or voice-round block.
+    QString block;
+    const QString rundenEntwurf =
+        manager.hoerrundeLauf() ? manager.hoerrundeLauf()->entwurf() : QString();
+    if (antwortFuer == item.id) {
+        block = QStringLiteral("editor");
+    } else if (runde && runde->id == item.id) {
+        const bool freigabe = agentIstOffeneFreigabe(item);
+        if (runde->hoert && freigabe)
+            block = QStringLiteral("freigabeHinweis");
+        else if (runde->hoert || (!rundenEntwurf.isEmpty() && !freigabe))
+            block = QStringLiteral("entwurf");
+    }
+    w[QStringLiteral("block")] = block;
+    w[QStringLiteral("hoert")] = runde && runde->id == item.id && runde->hoert;
+    w[QStringLiteral("rundenEntwurf")] = rundenEntwurf;
+    w[QStringLiteral("rundenEntwurfSendbar")] = !agentRandBereinigt(rundenEntwurf).isEmpty();
+
+    if (block == QLatin1String("editor") && panel) {
+        EditorLage editor;
+        editor.text = panel->antwortText();
+        editor.aufnahme = aufnahmeFuer == item.id;
+        editor.aktionGebucht = panel->aktionNachAufnahme().has_value();
+        editor.gehalten = umstand.gehalten;
+        editor.sendungLaeuft = umstand.sendungLaeuft;
+        editor.sendeFehlschlag = manager.sendeFehlschlaege().contains(item.id);
+        const EditorKnoepfe k = agentEditorKnoepfe(item, editor);
+        w[QStringLiteral("aufnahme")] = editor.aufnahme;
+        w[QStringLiteral("sendenZeigen")] = k.senden;
+        w[QStringLiteral("kopierenZeigen")] = k.kopieren;
+        w[QStringLiteral("kopierenHaupt")] = k.kopierenHaupt;
+        w[QStringLiteral("sendenAktiv")] = k.sendenAktiv;
+        w[QStringLiteral("kopierenAktiv")] = k.kopierenAktiv;
+        QStringList hinweise;
+        if (panel->aufnahmeHinweisFuer() == item.id)
+            hinweise << tr("Gerade läuft ein Diktat – bitte kurz warten.");
+        if (panel->kopiertFuer() == item.id)
+            hinweise << tr("Kopiert – füge die Antwort mit ⌘V in die Session ein.");
+        if (k.sendeFehler)
+            hinweise << tr("Nicht zustellbar – die Session ist nicht mehr erreichbar.");
+        w[QStringLiteral("hinweise")] = hinweise;
+    }
+
+    // Action row.
+    w[QStringLiteral("haupt")] = hauptName(zeile.haupt);
+    w[QStringLiteral("freigabe")] = zeile.freigabe;
+    w[QStringLiteral("stopp")] = zeile.stopp;
+    w[QStringLiteral("anhoeren")] = zeile.anhoeren;
+    w[QStringLiteral("sessionStummZeigen")] = zeile.sessionStumm;
+    w[QStringLiteral("sessionIstStumm")] = zeile.sessionIstStumm;
+    w[QStringLiteral("inClaude")] = zeile.inClaude;
+    w[QStringLiteral("rest")] = zeile.restMinuten ? tr("Noch ~%1 Min.").arg(*zeile.restMinuten) : QString();
+    w[QStringLiteral("spaeter")] = zeile.spaeter;
+    w[QStringLiteral("zurueckgestellt")] = zeile.zurueckgestellt;
+    return w;
+}
+
+} // namespace zv

@@ -1,0 +1,269 @@
+// The card actions on a real loop manager and inbox: the spoken answer and the action booked
+// while it is recorded, the start retries, dismissing a card, opening a session, and the card list
+// following the inbox.
+
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
+#include "foundation/UserDefaults.h"
+#include "platform/pasteboard/sim/SimPasteboard.h"
+#include "support/ManualScheduler.h"
+#include "support/TestEnvironment.h"
+#include "views/agentpanel/AgentKartenAktionen.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_AgentKartenAktionenTest {
+
+using namespace std::chrono_literals;
+
+// The dictation controller's agent capture, driven by the test.
+struct FakeAufnahme final : AgentAntwortAufnahme {
+    bool frei = true;
+    int starts = 0;
+    int stops = 0;
+    std::function<void(const QString&)> text;
+    std::function<void()> ende;
+
+    bool bereit() const override { return frei; }
+    bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) override {
+        ++starts;
+        text = std::move(onText);
+        ende = std::move(onEnded);
+        return true;
+    }
+    void stoppen() override { ++stops; }
+    void sprechen(const QString& stueck) { text(stueck); }
+    void beenden() {
+        text = nullptr;
+        if (auto fn = std::exchange(ende, nullptr))
+            fn();
+    }
+};
+
+class AgentKartenAktionenTest : public ::testing::Test {
+protected:
+    AgentKartenAktionenTest() {
+        AgentLoopManager::Config config;
+        config.store = std::make_unique<AgentInboxStore>(std::nullopt, AgentCapabilityMatrix::claudeCode());
+        AgentIntegrations::Config integrations;
+        integrations.home = home;
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.home = home;
+        config.defaults = &defaults;
+        manager = std::make_unique<AgentLoopManager>(std::move(config));
+        manager->linkOeffnen = [this](const QUrl& url) {
+            geoeffnet.push_back(url);
+            return true;
+        };
+
+        AgentPanelViewModel::Umgebung panelUmgebung;
+        panelUmgebung.manager = manager.get();
+        panelUmgebung.defaults = &defaults;
+        panel = std::make_unique<AgentPanelViewModel>(std::move(panelUmgebung));
+        panel->setSichtbar(true);
+
+        AgentKartenAktionen::Umgebung umgebung;
+        umgebung.manager = manager.get();
+        umgebung.panel = panel.get();
+        umgebung.aufnahme = aufnahme;
+        umgebung.pasteboard = pasteboard;
+        umgebung.hinweis = [this](const QString& text) { hinweise << text; };
+        aktionen = std::make_unique<AgentKartenAktionen>(std::move(umgebung));
+    }
+    ~AgentKartenAktionenTest() override {
+        aktionen.reset();
+        panel.reset();
+        manager.reset();
+        scheduler().settle();
+    }
+
+    AgentInboxItem hinzufuegen(AgentEventKind kind, std::optional<AgentRequestState> state,
+                               AgentReplyCapability cap, const QString& session = QStringLiteral("s1")) {
+        AgentInboxItem item;
+        item.id = QUuid::createUuid();
+        item.eventKind = kind;
+        item.requestState = state;
+        item.replyCapability = cap;
+        item.adapter = QStringLiteral("claude_code");
+        item.sessionId = session;
+        item.essence = QStringLiteral("Was nun?");
+        item.displayName = QStringLiteral("Projekt");
+        item.observedAt = scheduler().clock().wall();
+        manager->store().einfuegenOderErsetzen(item);
+        return item;
+    }
+
+    QString home = makeTempDir(QStringLiteral("home"));
+    UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    std::unique_ptr<AgentLoopManager> manager;
+    std::shared_ptr<FakeAufnahme> aufnahme = std::make_shared<FakeAufnahme>();
+    std::shared_ptr<sim::SimPasteboard> pasteboard = std::make_shared<sim::SimPasteboard>();
+    std::unique_ptr<AgentPanelViewModel> panel;
+    std::unique_ptr<AgentKartenAktionen> aktionen;
+    QStringList hinweise;
+    std::vector<QUrl> geoeffnet;
+};
+
+} // namespace detail_AgentKartenAktionenTest
+
+using namespace detail_AgentKartenAktionenTest;
+
+TEST_F(AgentKartenAktionenTest, CopyPressedWhileRecordingHappensOnceAtTheEndAndOnlyWithText) {
+    struct Case {
+        const char* name;
+        QStringList gesprochen;
+        bool entfernen;            // the item leaves the inbox before the capture ends
+        std::optional<QString> kopiert;
+    };
+    const Case cases[] = {
+        {"spoken text", {QStringLiteral("Bitte"), QStringLiteral(" weiter ")}, false, QStringLiteral("Bitte weiter")},
+        {"nothing recognised", {}, false, std::nullopt},
+        {"only blanks", {QStringLiteral("   ")}, false, std::nullopt},
+        {"item gone", {QStringLiteral("Bitte")}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard->clearContents();
+        const AgentInboxItem item =
+            hinzufuegen(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard);
+        aktionen->antwortVerfassen(item.id);
+        ASSERT_EQ(panel->aufnahmeFuer(), item.id);
+        for (const QString& stueck : c.gesprochen)
+            aufnahme->sprechen(stueck);
+
+        const int stopsVorher = aufnahme->stops;
+        aktionen->antwortAktion(item.id, AktionNachAufnahme::Art::kopieren);
+        EXPECT_EQ(aufnahme->stops, stopsVorher + 1);
+        EXPECT_TRUE(panel->aktionNachAufnahme().has_value());
+        EXPECT_EQ(pasteboard->string(), std::nullopt);
+        if (c.entfernen)
+            manager->store().markiereUeberholt(item.id);
+
+        aufnahme->beenden();
+        EXPECT_EQ(pasteboard->string(), c.kopiert);
+        EXPECT_FALSE(panel->aufnahmeFuer().has_value());
+        EXPECT_FALSE(panel->aktionNachAufnahme().has_value());
+        // Without a delivery the editor keeps what it has; an item that left the inbox takes its
+        // editor along.
+        EXPECT_EQ(panel->antwortFuer().has_value(), !c.entfernen);
+        EXPECT_EQ(panel->kopiertFuer().has_value(), c.kopiert.has_value());
+        panel->editorSchliessen();
+    }
+}
+
+TEST_F(AgentKartenAktionenTest, ClosingTheEditorDropsTheBookedAction) {
+    const AgentInboxItem item = hinzufuegen(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard);
+    aktionen->antwortVerfassen(item.id);
+    aufnahme->sprechen(QStringLiteral("Bitte"));
+    aktionen->antwortAktion(item.id, AktionNachAufnahme::Art::kopieren);
+    panel->editorSchliessen();
+    aufnahme->beenden();
+    EXPECT_EQ(pasteboard->string(), std::nullopt);
+}
+
+TEST_F(AgentKartenAktionenTest, ARecordingThatCannotStartIsRetriedThenHinted) {
+    struct Case {
+        const char* name;
+        Duration frei; // when the running dictation ends
+        bool startet;
+    };
+    const Case cases[] = {{"dictation ends after 1 s", 1s, true}, {"dictation runs on", 10s, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aufnahme->frei = false;
+        aufnahme->starts = 0;
+        const AgentInboxItem item =
+            hinzufuegen(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard);
+        aktionen->antwortVerfassen(item.id);
+        EXPECT_FALSE(panel->aufnahmeFuer().has_value());
+        EXPECT_FALSE(panel->aufnahmeHinweisFuer().has_value());
+        scheduler().advance(std::min(c.frei, Duration(3s)));
+        aufnahme->frei = true;
+        scheduler().advance(3s);
+        EXPECT_EQ(aufnahme->starts, c.startet ? 1 : 0);
+        EXPECT_EQ(panel->aufnahmeFuer().has_value(), c.startet);
+        EXPECT_EQ(panel->aufnahmeHinweisFuer() == item.id, !c.startet);
+        if (c.startet)
+            aufnahme->beenden();
+        panel->editorSchliessen();
+        EXPECT_FALSE(panel->aufnahmeHinweisFuer().has_value());
+    }
+}
+
+TEST_F(AgentKartenAktionenTest, DismissingACardRemovesEveryItemOfItsSession) {
+    const AgentInboxItem hinweis = hinzufuegen(AgentEventKind::needsAttention, std::nullopt, AgentReplyCapability::terminalOnly);
+    const AgentInboxItem frage =
+        hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
+    const AgentInboxItem andere = hinzufuegen(AgentEventKind::needsAttention, std::nullopt,
+                                              AgentReplyCapability::terminalOnly, QStringLiteral("s2"));
+    aktionen->antwortBeginnen(frage.id);
+    ASSERT_EQ(panel->antwortFuer(), frage.id);
+    aktionen->erledigt(frage.id.toString(QUuid::WithoutBraces));
+    EXPECT_FALSE(manager->store().element(hinweis.id));
+    EXPECT_FALSE(manager->store().element(frage.id));
+    EXPECT_TRUE(manager->store().element(andere.id));
+    EXPECT_FALSE(panel->antwortFuer().has_value());
+    EXPECT_GE(aufnahme->stops, 1); // the recording of the closed editor was stopped
+}
+
+TEST_F(AgentKartenAktionenTest, OpeningASessionWithoutALinkSaysSoAndLeavesItsRequestAlone) {
+    const AgentInboxItem freigabe =
+        hinzufuegen(AgentEventKind::permission, AgentRequestState::open, AgentReplyCapability::syncTool);
+    aktionen->inClaudeOeffnen(freigabe.id);
+    EXPECT_TRUE(geoeffnet.empty());
+    EXPECT_EQ(hinweise, QStringList{QStringLiteral("Die Session ließ sich nicht in Claude öffnen.")});
+    EXPECT_EQ(manager->store().element(freigabe.id)->requestState, AgentRequestState::open);
+}
+
+TEST_F(AgentKartenAktionenTest, StartingAnAnswerToAQuestionMarksItDrafting) {
+    const AgentInboxItem frage =
+        hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
+    aktionen->antwortBeginnen(frage.id);
+    EXPECT_EQ(manager->store().element(frage.id)->requestState, AgentRequestState::drafting);
+    aufnahme->sprechen(QStringLiteral("Ja"));
+    EXPECT_EQ(aktionen->antwortText(), QStringLiteral("Ja"));
+    // Every piece is kept as the item's draft.
+    EXPECT_EQ(manager->store().element(frage.id)->antwortEntwurf, QStringLiteral("Ja"));
+    aktionen->verwerfen(frage.id);
+    EXPECT_EQ(manager->store().element(frage.id)->antwortEntwurf, std::nullopt);
+    EXPECT_FALSE(panel->antwortFuer().has_value());
+}
+
+TEST_F(AgentKartenAktionenTest, CardListFollowsTheInboxRowByRow) {
+    AgentSessionCardsModel karten(manager.get(), aktionen.get(), nullptr);
+    const AgentInboxItem a =
+        hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool);
+    const AgentInboxItem b = hinzufuegen(AgentEventKind::needsAttention, std::nullopt,
+                                         AgentReplyCapability::terminalOnly, QStringLiteral("s2"));
+    ASSERT_EQ(karten.count(), 2);
+    EXPECT_EQ(karten.werte(0).value(QStringLiteral("zustand")).toString(), QStringLiteral("Wartet auf Antwort"));
+
+    QSignalSpy reset(&karten, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&karten, &QAbstractItemModel::dataChanged);
+    const int zeile = karten.zeileFuer(b.id.toString(QUuid::WithoutBraces));
+    manager->store().zurueckstellen(b.id);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().front().value<QModelIndex>().row(), zeile);
+    EXPECT_TRUE(karten.werte(zeile).value(QStringLiteral("zurueckgestellt")).toBool());
+
+    // The panel clock passing the snooze brings "Später" back.
+    karten.setJetzt(scheduler().clock().wall() + 901s);
+    EXPECT_TRUE(karten.werte(zeile).value(QStringLiteral("spaeter")).toBool());
+    EXPECT_EQ(karten.werte(0).value(QStringLiteral("alter")).toString(), QStringLiteral("vor 15 min"));
+
+    // Opening the editor shows it on the card and drops the main pill.
+    aktionen->antwortVerfassen(a.id);
+    const int zeileA = karten.zeileFuer(a.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("block")).toString(), QStringLiteral("editor"));
+    EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("haupt")).toString(), QString());
+    panel->editorSchliessen();
+    EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("haupt")).toString(), QStringLiteral("antworten"));
+}
+
+} // namespace zv::test
