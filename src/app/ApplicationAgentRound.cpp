@@ -32,11 +32,11 @@
 namespace zv {
 
 bool AgentRundenSteuerung::captureHoerrunde() const {
-    return controller && controller->agentCaptureHoerrunde;
+    return controller && controller->agentCapture().listeningRound();
 }
 
 bool AgentRundenSteuerung::funkAusgabeOffen() const {
-    return controller && controller->agentFunkAusgabeOffen;
+    return controller && controller->agentCapture().wirelessOutputOpen();
 }
 
 void Application::startReadAloud(const ApplicationPaths& paths) {
