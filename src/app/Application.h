@@ -372,7 +372,6 @@ private:
     void startControllerRescue();
     void startEditing();
     void startControllerEditCommands();
-    void startLiveDelivery();
     void startControllerResults();
     void startControllerCore();
     // The controller's seams to the application's own services.

@@ -129,11 +129,11 @@ std::unique_ptr<AgentModeSeam> makeApplicationAgentMode(AgentLoopManager* loop,
 }
 
 bool AgentRundenSteuerung::captureHoerrunde() const {
-    return controller && controller->agentCaptureHoerrunde;
+    return controller && controller->agentCapture().listeningRound();
 }
 
 bool AgentRundenSteuerung::funkAusgabeOffen() const {
-    return controller && controller->agentFunkAusgabeOffen;
+    return controller && controller->agentCapture().wirelessOutputOpen();
 }
 
 void Application::startReadAloud(const ApplicationPaths& paths) {

@@ -13,10 +13,13 @@
 #include "controller/DictationController.h"
 #include "fields/FieldTextAccessor.h"
 #include "foundation/AppInfo.h"
+#include "history/HistoryStore.h"
 #include "networking/APIClient.h"
 #include "rescue/RescueTranscribeService.h"
+#include "stores/AccountStore.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,7 +69,6 @@ void Application::startController() {
     controller_->setLinks(std::move(links));
     controller_->anchoring().setBridgeRunning(browserBridge_ != nullptr); // its listeners run from start-up
     started(QStringLiteral("dictation controller"), [this] { controller_.reset(); });
-    startLiveDelivery();
     startControllerResults();
     startControllerRescue();
     startControllerCore();

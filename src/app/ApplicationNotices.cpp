@@ -111,7 +111,7 @@ void Application::startNotices() {
     noticeReport_ = std::make_unique<NoticeReport>();
     noticeReport_->post = [reporter = QPointer<NotificationReporter>(noticeReporter_.get()),
                            this](const NotificationEvent& event) {
-        if (controller_ && controller_->configured && reporter)
+        if (controller_ && controller_->isConfigured() && reporter)
             reporter->report(event, true);
     };
 

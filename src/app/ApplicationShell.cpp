@@ -203,7 +203,7 @@ void Application::startShell() {
     // configured the controller; before that they are dropped.
     mainMenuCommands_->reportNotice =
         [controller = QPointer<DictationController>(controller_.get())](const NotificationEvent& notice) {
-            if (controller && controller->configured)
+            if (controller && controller->isConfigured())
                 controller->seams().notices->postInFront(notice);
         };
     mainMenuCommands_->installInto(*mainMenuBar_);

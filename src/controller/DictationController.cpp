@@ -36,12 +36,22 @@ DictationController::DictationController() {
     state_.delivery =
         std::make_unique<DictationDelivery>(context_, current_, state_.steps, deliveryNeeds_,
                                             *state_.returnHold, *state_.rescue, *state_.results);
+    state_.sounds = std::make_unique<DictationSounds>(context_, current_, soundNeeds_);
+    state_.maxDuration = std::make_unique<MaxDurationLimit>(context_, current_, ownSteps_);
+    state_.agentCapture = std::make_unique<AgentVoiceCapture>(context_, current_, *state_.admission,
+                                                              *state_.starter, *state_.sounds);
+    state_.liveSetUp =
+        std::make_unique<LiveDeliverySetUp>(context_, current_, state_.steps, *state_.live, *state_.delivery);
+    state_.stop = std::make_unique<DictationStop>(context_, current_, state_.steps, *state_.live);
+    state_.captureProblems =
+        std::make_unique<CaptureProblems>(context_, current_, state_.steps, captureProblemNeeds_);
 }
 
 DictationController::~DictationController() {
     // The observers hold the controller weakly, but their tokens would outlive it otherwise.
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (const auto& token : {onboardingObserver, onboardingResetObserver, authClearObserver})
+    for (const auto& token : {state_.lifecycle.onboardingObserver, state_.lifecycle.onboardingResetObserver,
+                              state_.lifecycle.authClearObserver})
         if (token)
             center.removeObserver(*token);
 }

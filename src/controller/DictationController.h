@@ -3,93 +3,40 @@
 // press through the speech session to the text in the field, and what follows when a stream breaks
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
-// Map (who owns what, whom it calls):
-//   DictationController  owns the context, the current dictation, its parts and the published
-//                        state; the concerns not yet in parts of their own run in its files by
-//                        block: live set-up (Live, Markers), the agent capture's give-way and
-//                        the practice switches (Admission), the
-//                        assistant stage (AssistantStage), focus return and live pastes (Focus),
-//                        rescue hand-over (Rescue), hold key, stop and agent capture (Stop,
-//                        AgentCapture), menu insertion (Commands), capture problems
-//                        (CaptureNotices), lifecycle (Configure, Lifecycle, Sinks, Teardown,
-//                        Published).
-//   ControllerContext    the stores (weak), the collaborators and the peers' seams; read by all.
-//   CurrentDictation     the run record and the switches of the dictation under way; shared.
-//   ControllerSeams      one interface per peer (notices, panels, assistant, dictionary and
-//                        learning, text modules, agent mode, front app, audio, telemetry,
-//                        navigation, editing, key monitor, dictation flow), each "unavailable"
-//                        until the application object sets its own.
-//   ControllerSteps      one small interface per concern for what another concern asks of it;
-//                        the controller answers for the concerns not yet in parts of their own.
-//   FieldAnchoring       the anchored field: its commands, web anchors, next and previous field
-//                        steps, the releases a web delivery holds back, the browser extensions'
-//                        states; asks the refusals, the live delivery and the delivery's state
-//                        (RefusalSteps, DeliveryStateSteps, answered by the controller, and
-//                        LiveDeliverySteps); answers AnchoringSteps for the start, live set-up
-//                        and lifecycle.
-//   LifecycleWatches     the Accessibility permission watch, the key tap's health check and the
-//                        network watch; calls the key monitor, front-app and notice seams and
-//                        asks the controller (WatchHost) to publish the permission, end a key
-//                        dictation and take a network report.
-//   LiveDictationDriver  the session's live reports, the live voice commands and their barrier
-//                        decisions in sequence order, spoken text modules, and the live
-//                        coordinators by serial number; asks the refusals and the anchoring
-//                        (RefusalSteps, AnchoringSteps) and the controller (LiveDriverHost: agent
-//                        capture, tones); answers LiveDeliverySteps.
-//   ReturnHoldWindow     the Return-hold window; calls the key monitor and panel seams and asks
-//                        the controller (DeliveryProgress) whether the text is still on its way.
-//   RecoveryOffers       the recovery list: crash-left and kept recordings, the restore and the
-//                        automatic attempt with its policy; asks the rescue, the delivery and the
-//                        controller (RescueSteps, DeliverySteps, LifecycleSteps); calls the
-//                        notice, navigation and restore-service seams.
-//   RescueFlow           the rescue of broken-off streams: running rescues, gap recordings,
-//                        partial and completion cards, sidecars; calls RecoveryOffers and
-//                        ReturnHoldWindow, asks the live delivery and the controller
-//                        (LiveDeliverySteps, LifecycleSteps, RescueHost); answers RescueSteps.
-//   DictationResults     the processing of the final text (assistant, edit command, text module,
-//                        clean-up), where the result goes, and the closures handed to the session,
-//                        the assistant and the text-module starter; owns the capture-notice count
-//                        and the edit-command runner; calls ReturnHoldWindow, RescueFlow and
-//                        RecoveryOffers, asks the start, the delivery's state and the controller
-//                        (StartSteps, DeliveryStateSteps, ProcessingSteps, ResultSteps; the
-//                        controller hands the routing on to DictationDelivery).
-//   DictationDelivery    the delivery at the end: the final paste and its outcomes, the close of
-//                        a live delivery and its held-back command, the end record and trace
-//                        upload, the not-inserted notice with its click-to-insert, the indicators
-//                        until idle, the history hand-over; owns the open paste outcomes, the
-//                        rescued dictation's start target and the stop-target hooks; calls
-//                        ReturnHoldWindow, RescueFlow and DictationResults, asks the recovery
-//                        list and the live delivery (RecoveryListSteps, LiveDeliverySteps) and the
-//                        controller (DeliveryHost: the live coordinator, pill, insertion).
-//   DictationAdmission   whether a press starts a dictation, acts on the running one or is
-//                        refused, the permission and network checks before a start, the abort of
-//                        a start still connecting; no state of its own; calls DictationStarter,
-//                        asks the refusals, the stop, the agent capture and the own panels
-//                        (RefusalSteps, StartSteps) and the controller (AdmissionHost).
-//   DictationStarter     the start the admission let through: the run, its anchored target and
-//                        field context, the microphone and the lid check, the output mode, the
-//                        start tone and the session start; the checks and notices that refuse a
-//                        start; owns the lid-closed announcement; calls the live driver, asks the
-//                        chords, the anchoring, the network report and the own panels
-//                        (ChordSteps, AnchoringSteps, LifecycleSteps, StartSteps) and the
-//                        controller (StartHost: agent capture, tones, context; LiveSetUpSteps).
-//   DictationTriggers    the menu's, devices' and secondary keys' commands and the assistant and
-//                        translation chords; asks the start (StartSteps, answered by the
-//                        controller); answers ChordSteps for the start and the refusals.
-//
-// Wiring: each part owns its state (private) and is built in the controller's constructor with
-// the context, the current dictation and the siblings it calls, and torn down in reverse. What
-// one concern asks of another goes through that concern's step interface (ControllerSteps),
-// answered by the part that owns the concern, or by the controller while the concern has no part
-// yet. A part includes another part's header only if it calls it, never in a cycle; no callback
-// is bound back to the controller, and no part holds the whole controller. Tests build a part
-// alone, with stand-ins for its steps and one fake per seam.
+// Map (part: what it owns -> whom it calls; each part's header says more):
+//   controller           context, current dictation, parts, published state; configure, enable,
+//                        disable, termination, assistant stage, insertion -> every part
+//   DictationAdmission   press: start, act on the running one, refuse -> DictationStarter, StartSteps
+//   DictationStarter     the start: run, target, microphone, mode, tone -> LiveDictationDriver,
+//                        LiveSetUpSteps
+//   DictationTriggers    menu, device and secondary keys; assistant/translation chords -> StartSteps
+//   FieldAnchoring       anchored field, web anchors, field steps -> RefusalSteps, LiveDeliverySteps
+//   LiveDeliverySetUp    coordinator callbacks, start-field return, block pastes -> LiveDictationDriver,
+//                        DictationDelivery
+//   LiveDictationDriver  live reports and commands, coordinators by serial -> AnchoringSteps, RefusalSteps
+//   DictationStop        hold-key release, discard key, stop context -> LiveDictationDriver, StartSteps
+//   DictationResults     final text processing and its route -> ReturnHoldWindow, RescueFlow, RecoveryOffers
+//   DictationDelivery    final paste, end record, not-inserted notice, indicators -> ReturnHoldWindow,
+//                        RescueFlow, DictationResults
+//   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, ReturnHoldWindow
+//   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueSteps
+//   AgentVoiceCapture    agent mode's capture request -> DictationAdmission, DictationStarter,
+//   DictationSounds DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
+//   MaxDurationLimit     the five-minute limit and its warning -> StartSteps (stop)
+//   CaptureProblems      no-text notices, restart when idle -> RefusalSteps
+//   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
+// Parts are built in the constructor with the context, the current dictation and the siblings they
+// call, and torn down in reverse; no part holds the controller. One concern asks another through
+// ControllerSteps or a part's host interface; each peer seam (ControllerSeams) has an "unavailable"
+// default. Tests build a part alone.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
 #include "base/Clock.h"
 #include "bridge/BrowserBridge.h"
 #include "bridge/WebFieldTypes.h"
+#include "controller/AgentVoiceCapture.h"
+#include "controller/CaptureProblems.h"
 #include "controller/ControllerContext.h"
 #include "controller/ControllerSeams.h"
 #include "controller/ControllerSteps.h"
@@ -98,11 +45,15 @@
 #include "controller/DictationAdmission.h"
 #include "controller/DictationDelivery.h"
 #include "controller/DictationResults.h"
+#include "controller/DictationSounds.h"
 #include "controller/DictationStarter.h"
+#include "controller/DictationStop.h"
 #include "controller/DictationTriggers.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LifecycleWatches.h"
+#include "controller/LiveDeliverySetUp.h"
 #include "controller/LiveDictationDriver.h"
+#include "controller/MaxDurationLimit.h"
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
@@ -193,6 +144,7 @@ class DictationController : public QObject {
     Q_PROPERTY(bool livePillVisible READ livePillVisible NOTIFY livePillVisibleChanged)
     Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
     Q_PROPERTY(bool rescueInProgress READ rescueInProgress NOTIFY rescueInProgressChanged)
+    Q_PROPERTY(int assistantResultTick READ assistantResultTick NOTIFY assistantResultTickChanged)
 
 public:
     DictationController();
@@ -204,6 +156,8 @@ public:
     // the stores are held weakly.
     void setLinks(ControllerLinks links) { context_.setLinks(std::move(links)); }
     const ControllerLinks& links() const { return context_.links(); }
+    // The signed-in user's id; none while nobody is signed in.
+    std::optional<QString> signedInUserID() const { return context_.signedInUserID(); }
     // The peers' seams; each answers as its unavailable object until the application object (or a
     // test) sets it, and outlives the controller.
     void setSeams(const ControllerSeams& seams) { context_.setSeams(seams); }
@@ -226,6 +180,18 @@ public:
     LiveDictationDriver& liveDriver() const { return *state_.live; }
     // The Accessibility permission watch, the key tap's health check and the network watch.
     LifecycleWatches& watches() const { return *state_.watches; }
+    // The ready, end and refusal tones and the return of the other programs' audio.
+    DictationSounds& sounds() const { return *state_.sounds; }
+    // The end of a dictation at its maximum duration.
+    MaxDurationLimit& maxDuration() const { return *state_.maxDuration; }
+    // Agent mode's voice capture through a dictation.
+    AgentVoiceCapture& agentCapture() const { return *state_.agentCapture; }
+    // The live delivery's set-up: the coordinator of a direct dictation and its callbacks.
+    LiveDeliverySetUp& liveSetUp() const { return *state_.liveSetUp; }
+    // The release of the hold key, the discard key and the stop with its context.
+    DictationStop& stopper() const { return *state_.stop; }
+    // The notices about a dictation that gave no usable text, and the restart when idle.
+    CaptureProblems& captureProblems() const { return *state_.captureProblems; }
 
     // ---- Published state ----
     // The session's phase (idle without a session).
@@ -245,6 +211,10 @@ public:
     QString lastTranscript() const;
     // A rescue of a broken-off stream is running (in front or in the background).
     bool rescueInProgress() const;
+    // Counts the assistant's results (answers that reached a field or the answer panel).
+    int assistantResultTick() const { return state_.lifecycle.assistantResultTick; }
+    // configure() ran: the controller is wired to its stores.
+    bool isConfigured() const { return state_.lifecycle.configured; }
 
 Q_SIGNALS:
     void phaseChanged();
@@ -275,52 +245,6 @@ public:
     // ---- Start of a dictation: anchor order, live delivery ----
     using AnchorOrder = zv::AnchorOrder;
     using MicrophonePick = zv::MicrophonePick;
-    // The return to the start field of one live delivery: the running restore, where to send the
-    // focus back after an anchored delivery, and the flag that stops a return in progress.
-    struct RestoreTask {
-        std::unique_ptr<StartFieldReturn> startFieldReturn;
-        TaskScope task; // the restore and confirm tasks; cancelling it stops them for good
-        bool restoring = false;
-        std::shared_ptr<AnchorFocusReturn> focusReturn;
-        std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
-        std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
-    };
-    // Live delivery set-up.
-    void configureStreamMode(DictationConfig& config);
-    std::shared_ptr<DirectDictationCoordinator>
-    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
-                           std::optional<InsertionTarget> target);
-    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                               const std::optional<QString>& dictationID,
-                               const std::optional<StartFieldBinding>& startBinding,
-                               const std::shared_ptr<FieldAnchor>& anchor);
-    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                                      const std::optional<QString>& dictationID, const AnchorOrder& order);
-
-    // Focus return and paste confirmation.
-    void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
-    void confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix, QString rest,
-                                   std::function<void(bool, bool)> completion);
-    live::PasteStart pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text, bool rich,
-                                    std::function<void()> onFetched,
-                                    std::function<std::optional<QString>()> textProvider,
-                                    std::optional<QString> dictationID);
-    void confirmPasteOutcome(std::uint64_t serial, int epoch,
-                             const std::function<std::optional<QString>()>& textProvider,
-                             const std::optional<QString>& dictationID,
-                             std::optional<TargetApplication> target);
-    void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
-                          const std::shared_ptr<FieldAnchor>& anchor,
-                          const std::optional<QString>& dictationID);
-
-    // Web-anchor delivery.
-    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
-                         const QString& text, WebWritePath path, bool amend);
-
-    // Agent capture: a pending one is dropped and told so.
-    void dropPendingAgentCapture();
-    void playRefusalTone();
-
     // Assistant upgrade and translation restart.
     std::optional<std::optional<qsizetype>> upgradeRunningDictationToAssistant();
     void openAssistantStage();
@@ -328,22 +252,8 @@ public:
     bool assistantFieldContextAllowed() const;
     void applyTranslationRestart();
 
-    std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
-
-    std::function<std::optional<QString>()> signedInUserID;
-
 Q_SIGNALS:
     void fieldAnchorChanged();
-
-private:
-    FieldTextAccessor& fx() const { return *context_.fields(); }
-    // The frames live in the restore task's scope, which the coordinator's closures own, so they
-    // hold the controller and the task weakly.
-    static Task<> runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
-                             std::function<void(bool)> completion, int epoch, bool focusReturn);
-    static Task<> runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> restore,
-                             QString prefix, QString rest, std::function<void(bool, bool)> completion);
-    TaskScope liveTasks_;
 
 public:
     // ---- Delivery at the end of a dictation (DictationDelivery) ----
@@ -362,20 +272,6 @@ public:
         return DictationDelivery::seamCharacterClass(character);
     }
 
-    int assistantResultTick = 0;
-    // Agent mode's text callback of the running capture.
-    std::function<void(const QString&)> agentCaptureOnText;
-
-    // Indicators, observers and teardown.
-    std::int64_t agentCaptureGeneration = 0;
-    bool agentPromptLiftedMute = false;
-    std::optional<Cancellable> resumeOtherAudioWork;
-    std::optional<Cancellable> translationRestartWork;
-
-    void resetAgentCapture();
-    // The reveal handed to an agent capture at its start: (capture generation, activity callback).
-    std::function<void(std::int64_t, std::function<void()>)> agentCaptureReveal();
-    void resumeOtherAudio();
     void scheduleTranslationRestart();
     // Runs `method` on the controller if it is still there; true when it was gone.
     static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
@@ -388,8 +284,6 @@ public:
         (self.data()->*method)(std::move(argument));
         return false;
     }
-    // A main-queue trampoline for a controller timer: holds the controller weakly.
-    static std::function<void()> weakTimer(DictationController* self, void (DictationController::*method)());
 
 private:
     FieldTextAccessor* fields() const { return context_.fields(); }
@@ -402,13 +296,6 @@ public:
     // The session's stream was detached from the visible dictation: the maximum duration is armed
     // and the recording's sidecar written.
     void handleStreamDetached();
-    // The maximum duration of a dictation: its end and the warning a minute before, from the start
-    // of the recording. A detached stream keeps the deadline its first arming fixed.
-    void startMaxDurationTimers();
-    void armMaxDurationTimer();
-    // Stops the dictation that reached its limit and tells the user.
-    void endAtMaxDuration(int limitSeconds);
-    void warnBeforeMaxDuration();
 
     // Automatic recovery of kept recordings.
     void handleNetworkAvailability(bool online);
@@ -457,9 +344,6 @@ public:
     void noteNetworkAvailability(bool online) { watches().noteNetworkAvailability(online); }
     void setNeedsAccessibility(bool value);
     void incrementAssistantResultTick();
-    // Plays the dictation tones silently once, so the first real dictation starts without delay;
-    // nothing on a wireless output.
-    void warmUpAudio();
 
     // Busy and idle; plain reads, main thread.
     bool isIdle() const;
@@ -474,8 +358,6 @@ public:
 
     // After-session handling.
     void handlePhaseChange(DictationSession::Phase phase);
-    void invalidateMaxDurationTimers();
-    void scheduleOtherAudioResume();
 
     // Settings and observer sinks.
     void applyDictationShortcuts();
@@ -498,49 +380,12 @@ public:
     static bool isRescueStartTargetStillValid(const RescueStartTarget& target, FieldTextAccessor& fields);
     QStringList replacementsEndingWithPeriod() const;
     static const std::set<EditCommandAction>& fieldEditActions();
-    void playReadyTone();
     // The feedback prompt follows the end of every dictation.
     void noteDictationEndForFeedback(const TelemetryEvent& event);
 
     // Termination: the clipboard, open pastes, the running dictation, deliveries, audio and the
     // other applications' accessibility are put right before the process ends.
     void handleWillTerminate();
-
-    // Lifecycle state.
-    bool configured = false;
-    bool didWarmAudio = false;
-    std::optional<NotificationCenter::Token> onboardingObserver;
-    std::optional<NotificationCenter::Token> onboardingResetObserver;
-    std::optional<NotificationCenter::Token> authClearObserver;
-    // Settings and session subscriptions; they end with the controller.
-    std::vector<QMetaObject::Connection> cancellables;
-
-    FeedbackPromptPolicy feedbackPrompt;
-
-    bool readyToneArmed = false;
-    bool endToneReplacedByNotice = false;
-    std::optional<WallTime> detachedFallbackDeadline;
-    std::optional<Cancellable> maxDurationTimer;
-    std::optional<Cancellable> maxDurationWarnTimer;
-
-    // Agent voice capture.
-    struct PendingAgentCapture {
-        std::function<void(const QString&)> onText;
-        std::function<void()> onActivity;
-        std::function<void()> onEnded;
-    };
-    std::function<void()> agentCaptureOnActivity;
-    std::function<void()> agentCaptureOnEnded;
-    std::optional<PendingAgentCapture> pendingAgentCapture;
-    bool agentFunkAusgabeOffen = false;
-    bool agentCaptureHoerrunde = false;
-    bool agentCaptureWasDisplaced = false;
-
-    // The end of a dictation.
-    Duration otherAudioResumeDelay = std::chrono::seconds(1);
-    std::optional<Cancellable> endSoundWork;
-    Duration endSoundDelay = std::chrono::milliseconds(300);
-    int userActivityCount = 0;
 
 Q_SIGNALS:
     void needsAccessibilityChanged();
@@ -557,7 +402,6 @@ public:
 
     // The key monitor's press, through the admission.
     void handleHoldKeyPress(std::optional<std::int64_t> token) { admission().handleHoldKeyPress(token); }
-    void applyCleanupContext(const std::optional<QString>& key);
     void setOnboardingDemoUnlocked(bool unlocked);
     // While set, a start needs selected text in the focused field (the assistant practice).
     void setDemoRequiresSelection(bool required);
@@ -568,7 +412,8 @@ public:
         state_.current.practiceModuleSlug = std::move(slug);
     }
     // The audio warm-up before the first dictation, once per run whoever asks first.
-    void warmUpAudioOnce();
+    void warmUpAudioOnce() { sounds().warmUpAudioOnce(); }
+    bool audioWarmed() const { return sounds().audioWarmed(); }
     // Title and detail of a paste that was not confirmed, missed its anchor or went in partly.
     void offerFeedbackPrompt(WallTime now);
     bool openFeedbackFromPrompt();
@@ -577,30 +422,16 @@ public:
                                         std::function<bool()> targetCheck,
                                         std::function<void()> failureContinuation);
 
-    // Release and stop.
-    void handleHoldKeyRelease(bool fromHotkey);
-    void handleDiscardKey(std::int64_t token);
-    void stop(const std::function<void()>& finalStep);
-    bool isPlainHoldKeyDictation() const;
-    void settleStyleStopContext(const std::optional<RunningApplication>& app, bool collectionStop);
-    bool isEmailStyleDictation() const;
-    int emailStopAppState();
-
-    // Agent voice capture.
-    bool canStartAgentCapture();
-    void beginAgentCapture();
-    void stopAgentCapture();
-    void endAgentCapture();
-    void displaceAgentCapture();
-    bool hideAgentCaptureForPrompt();
-    void resumeAgentCaptureAfterPrompt(std::function<void()> done);
-    void onAgentCaptureFirstFrame(std::function<void()> callback);
-    void onAgentCaptureFailure(std::function<void()> callback);
+    // Release and stop, through the stop.
+    void handleHoldKeyRelease(bool fromHotkey) { stopper().handleHoldKeyRelease(fromHotkey); }
+    void handleDiscardKey(std::int64_t token) { stopper().handleDiscardKey(token); }
+    void stop(const std::function<void()>& finalStep) { stopper().stop(finalStep); }
+    bool isPlainHoldKeyDictation() const { return stopper().isPlainHoldKeyDictation(); }
+    int emailStopAppState() { return stopper().emailStopAppState(); }
 
 private:
     double wallSeconds() const;
     void logDiag(DiagCategory category, const QString& event, const DiagFields& fields = {});
-    void readCollectionStopContext(const RunningApplication& app, Duration deadline);
 
 public:
 public:
@@ -615,11 +446,6 @@ public:
     bool moduleForcesLiveStyle() const;
     bool moduleForcesEnhancement() const;
 
-    // Capture problems.
-    void reportCaptureProblem(CaptureNoticePolicy::Notice kind);
-    std::optional<QString> microphoneNameForNotice();
-    void relaunchWhenIdle(std::function<void(bool)> done);
-
 private:
     // The store accessors the operations read.
     std::shared_ptr<DictationSession> session() const { return context_.session(); }
@@ -627,18 +453,8 @@ private:
     SessionStore* store() const { return context_.store(); }
     HistoryStore* history() const { return context_.history(); }
     AccountStore* account() const { return context_.account(); }
-    // Whether one of the app's own panels holds the keyboard, for work that may outlive this call:
-    // false once the controller is gone.
-    std::function<bool()> ownPanelIsKeyCheck() const;
-    void relaunchPoll(Duration deadline, std::function<void(bool)> done);
 
 public:
-    // ---- Live callbacks ----
-    // The capture closed: the end tone after a moment, and the other audio's return.
-    void handleCaptureClosed();
-    void playEndTone();
-    void cancelOtherAudioResume();
-
 private:
     // What the return-hold window asks of the controller.
     struct DeliveryProbe final : DeliveryProgress {
@@ -676,7 +492,7 @@ private:
         std::optional<QString> resolveContextKey() override {
             return controller.admission().resolveContextKey();
         }
-        void displaceAgentCapture() override { controller.displaceAgentCapture(); }
+        void displaceAgentCapture() override { controller.agentCapture().displace(); }
         bool signedIn() const override { return controller.context_.signedIn(); }
         bool onboardingAllows() const override { return controller.admission().onboardingAllows(); }
         bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
@@ -685,7 +501,7 @@ private:
         void handleProcessingFailure(const APIError& error, const QString& rawText) override {
             controller.handleProcessingFailure(error, rawText);
         }
-        void playRefusalTone() override { controller.playRefusalTone(); }
+        void playRefusalTone() override { controller.sounds().playRefusalTone(); }
         void reportAccessibilityMissing() override { controller.starter().reportAccessibilityMissing(); }
         bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
         bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
@@ -699,7 +515,9 @@ private:
             controller.delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
                                                     std::nullopt, std::nullopt);
         }
-        bool wantsEnabled() const override { return controller.configured && controller.current_.enabled; }
+        bool wantsEnabled() const override {
+            return controller.isConfigured() && controller.current_.enabled;
+        }
         std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
         void rescueWorkChanged() override { controller.publishState(); }
         bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
@@ -739,7 +557,7 @@ private:
         void openAssistantCursorStage() override;
         bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
         void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
-            controller.reportCaptureProblem(kind);
+            controller.captureProblems().report(kind);
         }
         void uploadEmptyPosthocSegment() override;
         void discardDictationRecording(const QString& audioURL) override {
@@ -759,7 +577,7 @@ private:
         }
         void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
         void relaunchWhenIdle(std::function<void(bool)> done) override {
-            controller.relaunchWhenIdle(std::move(done));
+            controller.captureProblems().relaunchWhenIdle(std::move(done));
         }
         void reportNotInserted(const QString& text, const QString& title,
                                const std::optional<QString>& detail, const std::optional<QUuid>& dictationID,
@@ -778,7 +596,7 @@ private:
         }
         bool takeEpochDictionaryPanel() override { return controller.liveDriver().takeDictionaryPanel(); }
         const std::function<void(const QString&)>& agentCaptureText() const override {
-            return controller.agentCaptureOnText;
+            return controller.agentCapture().textSink();
         }
         void countAssistantResult() override { controller.incrementAssistantResultTick(); }
         void showLivePill() override { controller.showLivePill(); }
@@ -803,16 +621,10 @@ private:
     // What the live driver asks of the agent capture and the tones.
     struct LiveNeeds final : LiveDriverHost {
         explicit LiveNeeds(DictationController& owner) : controller(owner) {}
-        void agentCaptureText(const QString& text) override {
-            if (controller.agentCaptureOnText)
-                controller.agentCaptureOnText(text);
-        }
-        void agentCaptureActivity() override {
-            if (controller.agentCaptureOnActivity)
-                controller.agentCaptureOnActivity();
-        }
-        void microphoneLive() override { controller.playReadyTone(); }
-        void captureClosed() override { controller.handleCaptureClosed(); }
+        void agentCaptureText(const QString& text) override { controller.agentCapture().deliverText(text); }
+        void agentCaptureActivity() override { controller.agentCapture().noteActivity(); }
+        void microphoneLive() override { controller.sounds().playReadyTone(); }
+        void captureClosed() override { controller.sounds().captureClosed(); }
         DictationController& controller;
     };
     LiveNeeds liveNeeds_{*this};
@@ -830,39 +642,43 @@ private:
     // What the start asks of the agent capture, the tones, the context and the live set-up.
     struct StartNeeds final : StartHost, LiveSetUpSteps {
         explicit StartNeeds(DictationController& owner) : controller(owner) {}
-        bool adoptPendingAgentCapture() override;
-        void endAgentCapture() override { controller.endAgentCapture(); }
-        void dropPendingAgentCapture() override { controller.dropPendingAgentCapture(); }
-        bool agentWirelessOutputOpen() const override { return controller.agentFunkAusgabeOffen; }
+        bool adoptPendingAgentCapture() override { return controller.agentCapture().adoptPending(); }
+        void endAgentCapture() override { controller.agentCapture().end(); }
+        void dropPendingAgentCapture() override { controller.agentCapture().dropPending(); }
+        bool agentWirelessOutputOpen() const override {
+            return controller.agentCapture().wirelessOutputOpen();
+        }
         std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) override {
             return controller.admission().resolveContextKey(anchor);
         }
         void applyCleanupContext(const std::optional<QString>& key) override {
-            controller.applyCleanupContext(key);
+            controller.stopper().applyCleanupContext(key);
         }
-        void cancelEndTone() override;
-        void cancelOtherAudioResume() override { controller.cancelOtherAudioResume(); }
-        void armReadyTone(bool armed) override { controller.readyToneArmed = armed; }
+        void cancelEndTone() override { controller.sounds().cancelEndTone(); }
+        void cancelOtherAudioResume() override { controller.sounds().cancelOtherAudioResume(); }
+        void armReadyTone(bool armed) override { controller.sounds().armReadyTone(armed); }
         void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                    const std::optional<QString>& target) override {
             controller.applyTelemetryContext(config, module, target);
         }
-        void configureStreamMode(DictationConfig& config) override { controller.configureStreamMode(config); }
+        void configureStreamMode(DictationConfig& config) override {
+            controller.liveSetUp().configureStreamMode(config);
+        }
         std::shared_ptr<DirectDictationCoordinator>
         setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
                                std::optional<InsertionTarget> target) override {
-            return controller.setUpDirectCoordinator(commandsRequested, order, std::move(target));
+            return controller.liveSetUp().setUpDirectCoordinator(commandsRequested, order, std::move(target));
         }
         void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
                                    const std::optional<QString>& dictationID,
                                    const std::optional<StartFieldBinding>& startBinding,
                                    const std::shared_ptr<FieldAnchor>& anchor) override {
-            controller.configureLiveDelivery(coordinator, dictationID, startBinding, anchor);
+            controller.liveSetUp().configureLiveDelivery(coordinator, dictationID, startBinding, anchor);
         }
         void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
                                           const std::optional<QString>& dictationID,
                                           const AnchorOrder& order) override {
-            controller.configureAnchoredWebDelivery(coordinator, dictationID, order);
+            controller.liveSetUp().configureAnchoredWebDelivery(coordinator, dictationID, order);
         }
         DictationController& controller;
     };
@@ -872,11 +688,27 @@ private:
         explicit AdmissionNeeds(DictationController& owner) : controller(owner) {}
         bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
         void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
-            controller.reportCaptureProblem(kind);
+            controller.captureProblems().report(kind);
         }
         DictationController& controller;
     };
     AdmissionNeeds admissionNeeds_{*this};
+    // What the capture problems ask of the work in flight.
+    struct CaptureProblemNeeds final : CaptureProblemHost {
+        explicit CaptureProblemNeeds(const DictationController& owner) : controller(owner) {}
+        bool workInFlight() const override {
+            return controller.hasPendingHistoryOrDelivery() || controller.hasUnfinishedWork();
+        }
+        const DictationController& controller;
+    };
+    CaptureProblemNeeds captureProblemNeeds_{*this};
+    // What the tones ask of the agent capture.
+    struct SoundNeeds final : SoundHost {
+        explicit SoundNeeds(const DictationController& owner) : controller(owner) {}
+        bool listeningRound() const override { return controller.agentCapture().listeningRound(); }
+        const DictationController& controller;
+    };
+    SoundNeeds soundNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -912,7 +744,27 @@ private:
         std::unique_ptr<DictationTriggers> triggers;
         std::unique_ptr<DictationResults> results;
         std::unique_ptr<DictationDelivery> delivery;
+        std::unique_ptr<DictationSounds> sounds;
+        std::unique_ptr<MaxDurationLimit> maxDuration;
+        std::unique_ptr<AgentVoiceCapture> agentCapture;
+        std::unique_ptr<LiveDeliverySetUp> liveSetUp;
+        std::unique_ptr<DictationStop> stop;
+        std::unique_ptr<CaptureProblems> captureProblems;
         std::optional<bool> networkAvailable;
+        // What configure() set up and a disable or the end of the controller takes down.
+        struct Lifecycle {
+            bool configured = false;
+            std::optional<NotificationCenter::Token> onboardingObserver;
+            std::optional<NotificationCenter::Token> onboardingResetObserver;
+            std::optional<NotificationCenter::Token> authClearObserver;
+            // Settings and session subscriptions; they end with the controller.
+            std::vector<QMetaObject::Connection> connections;
+            FeedbackPromptPolicy feedbackPrompt;
+            int userActivityCount = 0;
+            int assistantResultTick = 0;
+            std::optional<Cancellable> translationRestartWork;
+        };
+        Lifecycle lifecycle;
     };
     State state_;
     ControllerContext& context_ = state_.context;

@@ -28,25 +28,6 @@ void DictationController::logDiag(DiagCategory category, const QString& event, c
     ZVDiag::shared().log(category, event, fields);
 }
 
-void DictationController::displaceAgentCapture() {
-    auto s = links().session.lock();
-    if (!current_.agentCapture || !s)
-        return;
-    if (s->phase() != DictationSession::Phase::recording && s->phase() != DictationSession::Phase::connecting)
-        return;
-    agentCaptureWasDisplaced = true;
-    s->cancel(TelemetryEvent::AbortSource::agent, false);
-    endAgentCapture();
-}
-
-void DictationController::applyCleanupContext(const std::optional<QString>& key) {
-    current_.run.cleanupContextKey = key;
-    current_.run.cleanupWireContext = key;
-    if (key && *key == QLatin1String("email") && links().settings &&
-        !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
-        current_.run.cleanupWireContext = QStringLiteral("default");
-}
-
 void DictationController::setOnboardingDemoUnlocked(bool unlocked) {
     if (unlocked == current_.fnDemoUnlocked)
         return;

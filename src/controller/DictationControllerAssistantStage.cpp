@@ -89,7 +89,7 @@ void DictationController::applyTranslationRestart() {
     current_.translationRestart.reset();
     const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
-    const bool signedIn = signedInUserID && signedInUserID();
+    const bool signedIn = context_.signedInUserID().has_value();
     const bool panel = anyOwnInputPanelVisible(seams());
     if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
         return;

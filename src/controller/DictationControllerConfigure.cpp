@@ -38,16 +38,17 @@ void requireMainThread(const char* file, int line) {
 void DictationController::configure(std::shared_ptr<DictationSession> dictation, SettingsStore* settingsStore,
                                     SessionStore* sessionStore, HistoryStore* historyStore,
                                     AccountStore* accountStore) {
-    if (configured)
+    if (state_.lifecycle.configured)
         return;
     QPointer<DictationController> self(this);
 
     // Quitting puts the user's machine back as it was found.
     if (QCoreApplication* app = QCoreApplication::instance())
-        cancellables.push_back(QObject::connect(app, &QCoreApplication::aboutToQuit, this, [self] {
-            if (self)
-                self->handleWillTerminate();
-        }));
+        state_.lifecycle.connections.push_back(
+            QObject::connect(app, &QCoreApplication::aboutToQuit, this, [self] {
+                if (self)
+                    self->handleWillTerminate();
+            }));
 
     ControllerLinks wired = context_.links();
     wired.session = dictation;
@@ -59,10 +60,11 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
 
     // The newest history entry is published as the last transcript.
     if (historyStore)
-        cancellables.push_back(QObject::connect(historyStore, &HistoryStore::recentChanged, this, [self] {
-            if (self)
-                self->publishState();
-        }));
+        state_.lifecycle.connections.push_back(
+            QObject::connect(historyStore, &HistoryStore::recentChanged, this, [self] {
+                if (self)
+                    self->publishState();
+            }));
 
     if (accountStore)
         accountStore->onUsageRefreshEnded = [self](double startedAt, bool succeeded) {
@@ -77,7 +79,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         links().editExecutor->onUserActivity = [self](bool editingKey, bool plainReturn) {
             if (!self)
                 return;
-            ++self->userActivityCount;
+            ++self->state_.lifecycle.userActivityCount;
             self->seams().dictionary->userActivity(editingKey, plainReturn);
         };
         links().editExecutor->onOwnFieldMutation = [self] {
@@ -187,7 +189,7 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         s.onRestartRequested = [self](std::function<void(bool)> done) {
             if (!self)
                 return done ? done(false) : void();
-            self->relaunchWhenIdle(std::move(done));
+            self->captureProblems().relaunchWhenIdle(std::move(done));
         };
         s.onTranslationSettingsRequested = [self] {
             if (self)
@@ -228,64 +230,67 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
                 self->results().handleSessionAnswer(answer);
         };
 
-        cancellables.push_back(QObject::connect(&s, &DictationSession::phaseChanged, this,
-                                                [self, weak = std::weak_ptr<DictationSession>(dictation)] {
-                                                    ZV_REQUIRE_MAIN();
-                                                    const auto live = weak.lock();
-                                                    if (self && live)
-                                                        self->handlePhaseChange(live->phase());
-                                                    if (self)
-                                                        self->publishState();
-                                                }));
+        state_.lifecycle.connections.push_back(
+            QObject::connect(&s, &DictationSession::phaseChanged, this,
+                             [self, weak = std::weak_ptr<DictationSession>(dictation)] {
+                                 ZV_REQUIRE_MAIN();
+                                 const auto live = weak.lock();
+                                 if (self && live)
+                                     self->handlePhaseChange(live->phase());
+                                 if (self)
+                                     self->publishState();
+                             }));
     }
 
     if (settingsStore) {
         SettingsStore* st = settingsStore;
         // A change of the context switch drops the assistant's pending fetch of the cursor context.
-        cancellables.push_back(QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
-            if (self && self->current_.cursorStage)
-                self->seams().assistant->cancelCursorRequestFetch();
-        }));
+        state_.lifecycle.connections.push_back(
+            QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
+                if (self && self->current_.cursorStage)
+                    self->seams().assistant->cancelCursorRequestFetch();
+            }));
         const auto dictationKeys = [self] {
             if (self)
                 self->applyDictationShortcuts();
         };
         for (auto signal : {&SettingsStore::primaryShortcutChanged, &SettingsStore::secondaryShortcutChanged,
                             &SettingsStore::triggerModeChanged, &SettingsStore::testerUIActiveChanged})
-            cancellables.push_back(QObject::connect(st, signal, this, dictationKeys));
+            state_.lifecycle.connections.push_back(QObject::connect(st, signal, this, dictationKeys));
         applyDictationShortcuts();
 
         std::weak_ptr<GlobalHotkeyMonitor> monitor = links().hotkey;
-        cancellables.push_back(observe(st, &SettingsStore::quickDictionaryShortcut,
-                                       &SettingsStore::quickDictionaryShortcutChanged, this,
-                                       [monitor](const std::optional<DictationShortcut>& s) {
-                                           if (auto m = monitor.lock())
-                                               m->setQuickShortcut(s);
-                                       }));
-        cancellables.push_back(observe(st, &SettingsStore::assistantShortcut,
-                                       &SettingsStore::assistantShortcutChanged, this,
-                                       [monitor](const DictationShortcut& s) {
-                                           if (auto m = monitor.lock())
-                                               m->setAssistantShortcut(s);
-                                       }));
-        cancellables.push_back(observe(st, &SettingsStore::translationShortcut,
-                                       &SettingsStore::translationShortcutChanged, this,
-                                       [monitor](const DictationShortcut& s) {
-                                           if (auto m = monitor.lock())
-                                               m->setTranslationShortcut(s);
-                                       }));
+        state_.lifecycle.connections.push_back(observe(st, &SettingsStore::quickDictionaryShortcut,
+                                                       &SettingsStore::quickDictionaryShortcutChanged, this,
+                                                       [monitor](const std::optional<DictationShortcut>& s) {
+                                                           if (auto m = monitor.lock())
+                                                               m->setQuickShortcut(s);
+                                                       }));
+        state_.lifecycle.connections.push_back(observe(st, &SettingsStore::assistantShortcut,
+                                                       &SettingsStore::assistantShortcutChanged, this,
+                                                       [monitor](const DictationShortcut& s) {
+                                                           if (auto m = monitor.lock())
+                                                               m->setAssistantShortcut(s);
+                                                       }));
+        state_.lifecycle.connections.push_back(observe(st, &SettingsStore::translationShortcut,
+                                                       &SettingsStore::translationShortcutChanged, this,
+                                                       [monitor](const DictationShortcut& s) {
+                                                           if (auto m = monitor.lock())
+                                                               m->setTranslationShortcut(s);
+                                                       }));
         const auto fieldKeys = [self] {
             if (self)
                 self->applyFieldShortcuts();
         };
         for (auto signal : {&SettingsStore::anchorShortcutChanged, &SettingsStore::nextFieldShortcutChanged,
                             &SettingsStore::previousFieldShortcutChanged})
-            cancellables.push_back(QObject::connect(st, signal, this, fieldKeys));
+            state_.lifecycle.connections.push_back(QObject::connect(st, signal, this, fieldKeys));
         applyFieldShortcuts();
-        cancellables.push_back(QObject::connect(st, &SettingsStore::agentShortcutChanged, this, [self] {
-            if (self)
-                self->applyAgentShortcut();
-        }));
+        state_.lifecycle.connections.push_back(
+            QObject::connect(st, &SettingsStore::agentShortcutChanged, this, [self] {
+                if (self)
+                    self->applyAgentShortcut();
+            }));
         applyAgentShortcut();
     }
 
@@ -294,39 +299,40 @@ void DictationController::configure(std::shared_ptr<DictationSession> dictation,
         auto lastToken = std::make_shared<std::optional<QString>>();
         if (sessionStore->session())
             *lastToken = sessionStore->session()->token;
-        cancellables.push_back(QObject::connect(sessionStore, &SessionStore::sessionChanged, this,
-                                                [self, lastToken, sessionStore] {
-                                                    if (!self)
-                                                        return;
-                                                    std::optional<QString> token;
-                                                    if (sessionStore->session())
-                                                        token = sessionStore->session()->token;
-                                                    if (token == *lastToken)
-                                                        return;
-                                                    *lastToken = token;
-                                                    self->handleSignedInSessionChanged();
-                                                }));
+        state_.lifecycle.connections.push_back(QObject::connect(
+            sessionStore, &SessionStore::sessionChanged, this, [self, lastToken, sessionStore] {
+                if (!self)
+                    return;
+                std::optional<QString> token;
+                if (sessionStore->session())
+                    token = sessionStore->session()->token;
+                if (token == *lastToken)
+                    return;
+                *lastToken = token;
+                self->handleSignedInSessionChanged();
+            }));
     }
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    onboardingObserver =
+    state_.lifecycle.onboardingObserver =
         center.addObserver(AppNotifications::kOnboardingDidComplete, this, [self](const QVariantMap&) {
             if (self)
                 self->applyEnableRule();
         });
-    onboardingResetObserver =
+    state_.lifecycle.onboardingResetObserver =
         center.addObserver(AppNotifications::kOnboardingDidReset, this, [self](const QVariantMap&) {
             if (!self)
                 return;
             self->current_.fnDemoUnlocked = false;
             self->applyEnableRule();
         });
-    authClearObserver = center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {
-        if (self)
-            self->seams().assistant->cancel();
-    });
+    state_.lifecycle.authClearObserver =
+        center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {
+            if (self)
+                self->seams().assistant->cancel();
+        });
 
-    configured = true;
+    state_.lifecycle.configured = true;
     if (current_.enabled)
         enable();
 }

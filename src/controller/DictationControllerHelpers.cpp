@@ -100,12 +100,6 @@ QJsonObject DictationController::DiagUpload::toJson() const {
     return {{QStringLiteral("client_reference_id"), clientReferenceID}, {QStringLiteral("segments"), list}};
 }
 
-std::function<bool()> DictationController::ownPanelIsKeyCheck() const {
-    return [self = QPointer<const DictationController>(this)] {
-        return self && anyOwnPanelIsKey(self->seams());
-    };
-}
-
 bool DictationController::moduleForcesLiveStyle() const {
     const ContentModule* module = current_.run.module ? ContentModule::find(*current_.run.module) : nullptr;
     return module && module->forcesLiveStyle;

@@ -36,13 +36,8 @@ void DictationController::setNeedsAccessibility(bool value) {
 }
 
 void DictationController::incrementAssistantResultTick() {
-    ++assistantResultTick;
+    ++state_.lifecycle.assistantResultTick;
     Q_EMIT assistantResultTickChanged();
-}
-
-void DictationController::warmUpAudio() {
-    if (!seams().audio->isDefaultOutputWireless())
-        seams().audio->warmUp();
 }
 
 void DictationController::applyEnableRule() {
@@ -62,7 +57,7 @@ void DictationController::applyEnableRule() {
 void DictationController::enable() {
     current_.enabled = true;
     publishState();
-    if (!configured)
+    if (!state_.lifecycle.configured)
         return;
     seams().frontApp->prewarmContext();
     watches().checkAccessibility();
@@ -70,13 +65,6 @@ void DictationController::enable() {
     watches().watchTapHealth(true);
     recovery().startCrashRecovery();
     watches().startNetworkWatch();
-}
-
-void DictationController::warmUpAudioOnce() {
-    if (didWarmAudio)
-        return;
-    didWarmAudio = true;
-    warmUpAudio();
 }
 
 void DictationController::disable() {
@@ -113,7 +101,7 @@ void DictationController::disable() {
     hideLivePill();
     seams().forms->closeQuickDictionary();
     seams().forms->hideFeedback();
-    feedbackPrompt = FeedbackPromptPolicy{};
+    state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
     seams().notices->resetActions();
 
     ++current_.insertCallbackEpoch;
@@ -138,10 +126,7 @@ void DictationController::disable() {
     }
     if (TelemetryUploader* uploader = TelemetryUploader::shared())
         uploader->setDictationActive(false);
-    if (endSoundWork)
-        endSoundWork->cancel();
-    endSoundWork.reset();
-    endToneReplacedByNotice = false;
+    sounds().cancelEndTone();
 
     current_.forcedAssistant = false;
     current_.assistantUpgrade = false;
@@ -152,14 +137,12 @@ void DictationController::disable() {
     if (current_.outputMode == DictationOutputMode::liveCollection ||
         current_.outputMode == DictationOutputMode::panelLive)
         current_.outputMode = DictationOutputMode::standard;
-    endAgentCapture();
+    agentCapture().end();
     if (links().editExecutor)
         links().editExecutor->clearInsertStack();
-    if (resumeOtherAudioWork)
-        resumeOtherAudioWork->cancel();
-    resumeOtherAudioWork.reset();
+    sounds().cancelOtherAudioResume();
     seams().audio->restoreOtherAudio();
-    invalidateMaxDurationTimers();
+    maxDuration().invalidate();
     setNeedsAccessibility(false);
 }
 

@@ -87,16 +87,4 @@ const std::set<EditCommandAction>& DictationController::fieldEditActions() {
     return actions;
 }
 
-void DictationController::playReadyTone() {
-    if (!readyToneArmed)
-        return;
-    readyToneArmed = false;
-    if (!links().settings || !links().settings->dictationStartSound())
-        return;
-    const bool played = seams().audio->playStartTone().has_value();
-    ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("ready_tone"),
-                         {{QStringLiteral("played"), played ? QStringLiteral("1") : QStringLiteral("0")},
-                          {QStringLiteral("out"), seams().audio->outputRouteLabel()}});
-}
-
 } // namespace zv

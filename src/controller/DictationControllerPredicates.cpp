@@ -96,7 +96,7 @@ bool DictationController::isBusyForAutomaticUpdate() const {
     const auto s = links().session.lock();
     if (!s || s->phase() != DictationSession::Phase::idle)
         return true;
-    if (current_.agentCapture || pendingAgentCapture)
+    if (current_.agentCapture || agentCapture().hasPending())
         return true;
     if (hasPendingHistoryOrDelivery() || seams().assistant->answerPanelExists() || returnHold().isOpen() ||
         translationRestartPending())

@@ -16,7 +16,7 @@ DictationSession::Phase DictationController::phase() const {
 bool DictationController::canStartDictation() const {
     using P = DictationSession::Phase;
     const auto s = session();
-    if (!configured || !current_.enabled || !s)
+    if (!state_.lifecycle.configured || !current_.enabled || !s)
         return false;
     const P now = s->phase();
     return now == P::idle || now == P::rescuing;

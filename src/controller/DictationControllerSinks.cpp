@@ -20,29 +20,6 @@ namespace detail_DictationControllerSinks {
 // Room the notices keep free above the live pill.
 constexpr double kLivePillInset = 122.0;
 
-// How long one dictation may record, and how long before the end the user is warned.
-constexpr int kMaxDictationSeconds = 300;
-constexpr int kMaxDurationWarningLead = 60;
-
-// The timers' blocks touch the controller: anything but the main thread is a programming error.
-void requireMainThread(const char* file, int line) {
-    if (!MainQueue::instance().isCurrent())
-        qFatal("%s:%d: maximum-duration timer fired off the main thread", file, line);
-}
-
-NotificationEvent maxDurationNotice(const std::optional<QUuid>& dictationID, const QString& title,
-                                    NotificationSeverity severity) {
-    NotificationEvent notice = NotificationEvent::make(NotificationRootCause::maxDurationReached, severity,
-                                                       NotificationLifecycle::resolved,
-                                                       NotificationAutoDismiss{5.0}, ZVIcon::info, title);
-    notice.dictationID = dictationID;
-    notice.historyTarget = NotificationHistoryTarget::selectiveList;
-    return notice;
-}
-
-// The end tone follows the closed capture after this moment.
-constexpr auto kEndToneDelay = std::chrono::milliseconds(300);
-
 } // namespace detail_DictationControllerSinks
 
 // ---- phase sink ----
@@ -63,12 +40,10 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
     if (phase == P::recording) {
         returnHold().updateForPhase(phase);
         current_.run.recordingStartedAt = Scheduler::current().wallNow();
-        startMaxDurationTimers();
+        maxDuration().start();
         if (TelemetryUploader* uploader = TelemetryUploader::shared())
             uploader->setDictationActive(true);
-        if (resumeOtherAudioWork)
-            resumeOtherAudioWork->cancel();
-        resumeOtherAudioWork.reset();
+        sounds().cancelOtherAudioResume();
         delivery().showIndicator(phase);
         return;
     }
@@ -92,12 +67,12 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         if (links().history)
             links().history->recovery().setDictationIdle(true);
         recovery().scheduleAutoRecovery();
-        invalidateMaxDurationTimers();
-        detachedFallbackDeadline.reset();
+        maxDuration().invalidate();
+        maxDuration().forgetDeadline();
     } else {
-        invalidateMaxDurationTimers();
+        maxDuration().invalidate();
         if (phase == P::connecting)
-            detachedFallbackDeadline.reset();
+            maxDuration().forgetDeadline();
     }
 
     returnHold().updateForPhase(phase);
@@ -107,159 +82,17 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
                 .count();
         current_.run.recordingStartedAt.reset();
     }
-    if (phase != P::connecting && !resumeOtherAudioWork && seams().audio->otherAudioMuted()) {
+    if (phase != P::connecting && !sounds().otherAudioResumePending() && seams().audio->otherAudioMuted()) {
         // Other audio stays quiet while the stream's tail is still being finished; a later
         // phase change resumes it.
         if (phase == P::finalizing && seams().flow->sessionTailRunning())
             return delivery().showIndicator(phase);
-        scheduleOtherAudioResume();
+        sounds().scheduleOtherAudioResume();
     }
     if (phase == P::idle || phase == P::cancelling)
         delivery().finishIdle();
     else
         delivery().showIndicator(phase);
-}
-
-void DictationController::invalidateMaxDurationTimers() {
-    for (auto* timer : {&maxDurationTimer, &maxDurationWarnTimer}) {
-        if (*timer)
-            (*timer)->cancel();
-        timer->reset();
-    }
-}
-
-// ---- maximum duration ----
-
-void DictationController::startMaxDurationTimers() {
-    using namespace detail_DictationControllerSinks;
-    invalidateMaxDurationTimers();
-    // A dictation whose stream was detached keeps the deadline its first arming fixed.
-    const auto s = links().session.lock();
-    if (detachedFallbackDeadline || (s && s->isStreamDetached())) {
-        armMaxDurationTimer();
-        return;
-    }
-    QPointer<DictationController> self(this);
-    maxDurationTimer =
-        Scheduler::current().after(MainQueue::instance(), std::chrono::seconds(kMaxDictationSeconds), [self] {
-            requireMainThread(__FILE__, __LINE__);
-            invokeOnWeakSelf(self, &DictationController::endAtMaxDuration, kMaxDictationSeconds);
-        });
-    maxDurationWarnTimer = Scheduler::current().after(
-        MainQueue::instance(), std::chrono::seconds(kMaxDictationSeconds - kMaxDurationWarningLead), [self] {
-            requireMainThread(__FILE__, __LINE__);
-            invokeOnWeakSelf(self, &DictationController::warnBeforeMaxDuration);
-        });
-}
-
-void DictationController::armMaxDurationTimer() {
-    using namespace detail_DictationControllerSinks;
-    if (maxDurationTimer)
-        return;
-    const WallTime now = Scheduler::current().wallNow();
-    const double elapsed = current_.run.recordingStartedAt
-                               ? std::chrono::duration<double>(now - *current_.run.recordingStartedAt).count()
-                               : 0.0;
-    if (!detachedFallbackDeadline)
-        detachedFallbackDeadline =
-            now + std::chrono::duration_cast<WallTime::duration>(
-                      std::chrono::duration<double>(std::max(double(kMaxDictationSeconds) - elapsed, 0.0)));
-    const Duration wait =
-        std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*detachedFallbackDeadline - now));
-    QPointer<DictationController> self(this);
-    maxDurationTimer = Scheduler::current().after(MainQueue::instance(), wait, [self] {
-        requireMainThread(__FILE__, __LINE__);
-        invokeOnWeakSelf(self, &DictationController::endAtMaxDuration, kMaxDictationSeconds);
-    });
-}
-
-void DictationController::endAtMaxDuration(int limitSeconds) {
-    using namespace detail_DictationControllerSinks;
-    maxDurationTimer.reset();
-    const auto s = links().session.lock();
-    if (!s)
-        return;
-    if (s->phase() != DictationSession::Phase::recording && !DictationAdmission::captureUnderway(s))
-        return;
-    const std::optional<QUuid> dictationID = s->currentDictationID();
-    stop([s] { s->stop(); });
-    seams().notices->post(maxDurationNotice(dictationID,
-                                            tr("Diktat nach %1 Minuten beendet").arg(limitSeconds / 60),
-                                            NotificationSeverity::info));
-}
-
-void DictationController::warnBeforeMaxDuration() {
-    using namespace detail_DictationControllerSinks;
-    maxDurationWarnTimer.reset();
-    const auto s = links().session.lock();
-    if (!s || s->phase() != DictationSession::Phase::recording)
-        return;
-    seams().notices->post(maxDurationNotice(s->currentDictationID(), tr("Noch eine Minute Diktatzeit"),
-                                            NotificationSeverity::info));
-}
-
-void DictationController::scheduleOtherAudioResume() {
-    if (resumeOtherAudioWork)
-        resumeOtherAudioWork->cancel();
-    QPointer<DictationController> self(this);
-    resumeOtherAudioWork = Scheduler::current().after(MainQueue::instance(), otherAudioResumeDelay, [self] {
-        if (!self)
-            return;
-        self->resumeOtherAudioWork.reset();
-        self->seams().audio->restoreOtherAudio();
-    });
-}
-
-void DictationController::handleCaptureClosed() {
-    using namespace detail_DictationControllerSinks;
-    if (!links().settings)
-        return;
-    if (seams().audio->outputMutedForDictation() && !resumeOtherAudioWork)
-        scheduleOtherAudioResume();
-    if (!links().settings->dictationStartSound() || (current_.agentCapture && agentCaptureHoerrunde))
-        return;
-    if (endSoundWork)
-        endSoundWork->cancel();
-    endSoundWork = Scheduler::current().after(MainQueue::instance(), kEndToneDelay,
-                                              weakTimer(this, &DictationController::playEndTone));
-}
-
-void DictationController::playEndTone() {
-    endSoundWork.reset();
-    if (seams().audio->outputMutedForDictation()) {
-        cancelOtherAudioResume();
-        seams().audio->resumeOtherAudio();
-    }
-    if (std::exchange(endToneReplacedByNotice, false)) {
-        seams().audio->playRefusalSoundFromStart();
-        return;
-    }
-    seams().audio->playEndTone();
-}
-
-void DictationController::playRefusalTone() {
-    if (!links().settings || !links().settings->dictationStartSound())
-        return;
-    if (seams().audio->isDefaultOutputWireless())
-        return;
-    if (endSoundWork) {
-        endToneReplacedByNotice = true;
-        return;
-    }
-    seams().audio->playRefusalSound();
-}
-
-void DictationController::cancelOtherAudioResume() {
-    if (resumeOtherAudioWork)
-        resumeOtherAudioWork->cancel();
-    resumeOtherAudioWork.reset();
-}
-
-void DictationController::StartNeeds::cancelEndTone() {
-    if (controller.endSoundWork)
-        controller.endSoundWork->cancel();
-    controller.endSoundWork.reset();
-    controller.endToneReplacedByNotice = false;
 }
 
 // ---- shortcuts ----
@@ -356,7 +189,7 @@ void DictationController::noteDictationEndForFeedback(const TelemetryEvent& even
     const auto signal = feedbackPromptSignal(event);
     if (!signal)
         return;
-    if (feedbackPrompt.record(*signal, Scheduler::current().wallNow()))
+    if (state_.lifecycle.feedbackPrompt.record(*signal, Scheduler::current().wallNow()))
         offerFeedbackPrompt(Scheduler::current().wallNow());
 }
 

@@ -11,6 +11,7 @@
 #include "bridge/WebFieldTypes.h"
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
+#include "controller/LiveSetUpSteps.h"
 #include "diagnostics/TelemetryCodes.h"
 #include "fields/InsertionTarget.h"
 #include "fields/StartField.h"
@@ -30,43 +31,11 @@ class FieldAnchor;
 class LiveDictationDriver;
 class WebFieldWriter;
 
-// The anchored target of a starting dictation: how this dictation reaches the anchored field and
-// what the field held when the order was made.
-struct AnchorOrder {
-    std::shared_ptr<FieldAnchor> anchor;
-    bool focused = false;
-    std::optional<StartFieldBaseline> baseline;
-    AnchorTransport transport = AnchorTransport::paste;
-    std::shared_ptr<WebFieldWriter> writer;
-    std::optional<WebContext> webContext;
-};
-
 // The lid check's answer: record from this device (none: the system default) or refuse.
 struct MicrophonePick {
     bool blocked = false;
     std::optional<QString> deviceUID;
     bool operator==(const MicrophonePick&) const = default;
-};
-
-// The live delivery's set-up for a starting dictation.
-class LiveSetUpSteps {
-public:
-    virtual ~LiveSetUpSteps() = default;
-    // The stream's live fields from the output mode and the run's module.
-    virtual void configureStreamMode(DictationConfig& config) = 0;
-    // The coordinator of a direct dictation, adopted by the live driver; none without a field layer.
-    virtual std::shared_ptr<DirectDictationCoordinator>
-    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
-                           std::optional<InsertionTarget> target) = 0;
-    // Its callbacks for a delivery by paste into the start field or the anchored one.
-    virtual void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                                       const std::optional<QString>& dictationID,
-                                       const std::optional<StartFieldBinding>& startBinding,
-                                       const std::shared_ptr<FieldAnchor>& anchor) = 0;
-    // Its callbacks for a delivery through the browser extension into a web anchor.
-    virtual void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                                              const std::optional<QString>& dictationID,
-                                              const AnchorOrder& order) = 0;
 };
 
 // What the start asks of the controller.

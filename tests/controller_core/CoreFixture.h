@@ -44,7 +44,6 @@ protected:
         fakes.audio.on.otherAudioRestoreOutput = note("restore output");
         fakes.assistant.on.cancelAssistant = note("cancel assistant");
         fakes.flow.on.startTranslationDictation = note("translation restart");
-        c.signedInUserID = [] { return std::optional<QString>(QStringLiteral("7")); };
         fakes.navigation.on.quitDeviceCleanup = note("device cleanup");
         fakes.panels.on.hideRecorder = note("hide recorder");
         fakes.panels.on.hideLivePill = note("hide pill");

@@ -22,7 +22,7 @@ TEST_F(ControllerLifecycle, EnableBeforeConfigureOnlyRecordsTheWish_ConfigureThe
     EXPECT_TRUE(takeSeams().isEmpty());
 
     configure();
-    EXPECT_TRUE(c.configured);
+    EXPECT_TRUE(c.isConfigured());
     EXPECT_TRUE(monitor->hasTapThread());
     EXPECT_EQ(takeSeams(), S({"prewarm", "resolve permissionMissing/accessibility", "warm audio"}));
 
@@ -212,7 +212,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     test::current(c).forcedAssistant = true;
     test::current(c).outputMode = DictationOutputMode::panelLive;
     test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery = true;
-    c.feedbackPrompt.streak.push_back(scheduler().wallNow());
+    test::stateOf(c).lifecycle.feedbackPrompt.streak.push_back(scheduler().wallNow());
     const int epoch = test::current(c).insertCallbackEpoch;
     auto offer = std::make_shared<TaskScope>();
     test::stateOf(test::recoveryOffers(c)).offers.insert(QStringLiteral("file:///a.m4a"), offer);
@@ -229,7 +229,7 @@ TEST_F(ControllerLifecycle, DisableTearsDownTheRunningDictationAndItsState) {
     EXPECT_FALSE(test::stateOf(test::recoveryOffers(c)).didAttemptCrashRecovery);
     EXPECT_TRUE(test::stateOf(test::recoveryOffers(c)).offers.isEmpty());
     EXPECT_TRUE(offer->isCancelled());
-    EXPECT_TRUE(c.feedbackPrompt.streak.empty());
+    EXPECT_TRUE(test::stateOf(c).lifecycle.feedbackPrompt.streak.empty());
     EXPECT_EQ(test::current(c).insertCallbackEpoch, epoch + 1);
     scheduler().settle();
     EXPECT_FALSE(monitor->hasTapThread());

@@ -56,16 +56,16 @@ TEST_F(ControllerHelpers, ReadyTonePlaysAtMostOnceAndNeverWhenSwitchedOff) {
     fakes.audio.on.playStartTone = [&] { return ++played > 0 ? std::optional(0.2) : std::nullopt; };
     fakes.audio.on.outputRouteLabel = [] { return QStringLiteral("wired"); };
     settings->setDictationStartSound(true);
-    c.readyToneArmed = true;
-    c.playReadyTone();
-    c.playReadyTone();
+    c.sounds().armReadyTone(true);
+    c.sounds().playReadyTone();
+    c.sounds().playReadyTone();
     EXPECT_EQ(played, 1);
 
     settings->setDictationStartSound(false);
-    c.readyToneArmed = true;
-    c.playReadyTone();
+    c.sounds().armReadyTone(true);
+    c.sounds().playReadyTone();
     EXPECT_EQ(played, 1);
-    EXPECT_FALSE(c.readyToneArmed);
+    EXPECT_FALSE(test::stateOf(c.sounds()).readyToneArmed);
 }
 
 TEST_F(ControllerHelpers, FeedbackPromptPausesForSevenDays) {

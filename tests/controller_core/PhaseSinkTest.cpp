@@ -27,7 +27,8 @@ TEST_F(ControllerPhaseSink, RecordingStartsTheClockAndTheEndMeasuresIt) {
     test::rescueState(c).lastInterruption = QStringLiteral("file:///old.m4a");
     session->setPhase(P::recording);
     EXPECT_EQ(takeSeams(), S({"show recorder"}));
-    EXPECT_TRUE(c.maxDurationTimer && c.maxDurationWarnTimer) << "the recording's limit runs";
+    EXPECT_TRUE(test::stateOf(c.maxDuration()).endTimer && test::stateOf(c.maxDuration()).warnTimer)
+        << "the recording's limit runs";
     EXPECT_FALSE(test::rescueState(c).lastInterruption) << "a new dictation withdraws the service's proof";
     EXPECT_TRUE(test::current(c).run.recordingStartedAt);
     EXPECT_FALSE(test::rescueState(c).lastInterruption);
@@ -48,22 +49,22 @@ TEST_F(ControllerPhaseSink, OtherAudioResumesASecondAfterTheEndButNotWhileTheTai
     session->setPhase(P::recording);
     tailRunning = true;
     session->setPhase(P::finalizing);
-    EXPECT_FALSE(c.resumeOtherAudioWork);
+    EXPECT_FALSE(c.sounds().otherAudioResumePending());
     tailRunning = false;
     session->setPhase(P::refining);
-    ASSERT_TRUE(c.resumeOtherAudioWork);
+    ASSERT_TRUE(c.sounds().otherAudioResumePending());
     takeSeams();
     scheduler().advance(std::chrono::milliseconds(999));
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("restore output")));
     scheduler().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(takeSeams(), S({"restore output"}));
-    EXPECT_FALSE(c.resumeOtherAudioWork);
+    EXPECT_FALSE(c.sounds().otherAudioResumePending());
 
     // A new recording cancels a pending resumption.
     session->setPhase(P::idle);
-    ASSERT_TRUE(c.resumeOtherAudioWork);
+    ASSERT_TRUE(c.sounds().otherAudioResumePending());
     session->setPhase(P::recording);
-    EXPECT_FALSE(c.resumeOtherAudioWork);
+    EXPECT_FALSE(c.sounds().otherAudioResumePending());
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_FALSE(takeSeams().contains(QStringLiteral("restore output")));
 }
@@ -119,8 +120,8 @@ TEST_F(ControllerPhaseSink, TheRecordingLimitWarnsAMinuteAheadAndStopsTheDictati
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].title, QStringLiteral("Diktat nach 5 Minuten beendet"));
     EXPECT_NE(session->phase(), P::recording) << "the dictation was stopped";
-    EXPECT_FALSE(c.maxDurationTimer);
-    EXPECT_FALSE(c.maxDurationWarnTimer);
+    EXPECT_FALSE(test::stateOf(c.maxDuration()).endTimer);
+    EXPECT_FALSE(test::stateOf(c.maxDuration()).warnTimer);
 }
 
 // After a detach the limit still counts from the start of the recording, fixed by the first
@@ -135,39 +136,41 @@ TEST_F(ControllerPhaseSink, TheDetachedFallbackKeepsTheFirstDeadline) {
     for (const Case& k : {Case{"4 min 30 s ago", 270s, 30s}, Case{"over five minutes ago", 400s, 0s},
                           Case{"no recording start", std::nullopt, 300s}}) {
         SCOPED_TRACE(k.name);
-        c.invalidateMaxDurationTimers();
-        c.detachedFallbackDeadline.reset();
+        c.maxDuration().invalidate();
+        test::stateOf(c.maxDuration()).detachedDeadline.reset();
         const WallTime now = scheduler().wallNow();
         test::current(c).run.recordingStartedAt =
             k.startedAgo ? std::optional(now - std::chrono::duration_cast<WallTime::duration>(*k.startedAgo))
                          : std::nullopt;
-        c.armMaxDurationTimer();
-        ASSERT_TRUE(c.detachedFallbackDeadline);
-        EXPECT_EQ(*c.detachedFallbackDeadline, now + std::chrono::duration_cast<WallTime::duration>(k.due));
+        c.maxDuration().armDetached();
+        ASSERT_TRUE(test::stateOf(c.maxDuration()).detachedDeadline);
+        EXPECT_EQ(*test::stateOf(c.maxDuration()).detachedDeadline,
+                  now + std::chrono::duration_cast<WallTime::duration>(k.due));
         test::current(c).run.recordingStartedAt = now; // a later arming changes nothing
-        c.armMaxDurationTimer();
-        EXPECT_EQ(*c.detachedFallbackDeadline, now + std::chrono::duration_cast<WallTime::duration>(k.due));
+        c.maxDuration().armDetached();
+        EXPECT_EQ(*test::stateOf(c.maxDuration()).detachedDeadline,
+                  now + std::chrono::duration_cast<WallTime::duration>(k.due));
         if (k.due > 0s) {
             scheduler().advance(k.due - 1ms);
-            EXPECT_TRUE(c.maxDurationTimer);
+            EXPECT_TRUE(test::stateOf(c.maxDuration()).endTimer);
         }
         scheduler().advance(1ms);
-        EXPECT_FALSE(c.maxDurationTimer) << "fired";
+        EXPECT_FALSE(test::stateOf(c.maxDuration()).endTimer) << "fired";
     }
 
     // A recording phase of a dictation whose stream was detached keeps the deadline too.
-    c.invalidateMaxDurationTimers();
+    c.maxDuration().invalidate();
     const WallTime fixed = scheduler().wallNow() + std::chrono::seconds(42);
-    c.detachedFallbackDeadline = fixed;
+    test::stateOf(c.maxDuration()).detachedDeadline = fixed;
     session->setPhase(P::recording);
-    EXPECT_EQ(c.detachedFallbackDeadline, fixed);
-    EXPECT_TRUE(c.maxDurationTimer);
-    EXPECT_FALSE(c.maxDurationWarnTimer);
+    EXPECT_EQ(test::stateOf(c.maxDuration()).detachedDeadline, fixed);
+    EXPECT_TRUE(test::stateOf(c.maxDuration()).endTimer);
+    EXPECT_FALSE(test::stateOf(c.maxDuration()).warnTimer);
     session->setPhase(P::connecting);
-    EXPECT_FALSE(c.detachedFallbackDeadline) << "a new dictation starts its own limit";
+    EXPECT_FALSE(test::stateOf(c.maxDuration()).detachedDeadline) << "a new dictation starts its own limit";
 
     auto gone = std::make_unique<DictationController>();
-    gone->armMaxDurationTimer();
+    gone->maxDuration().armDetached();
     gone.reset();
     scheduler().advance(std::chrono::seconds(301)); // fires into nothing
 }

@@ -152,10 +152,10 @@ TEST_F(ControllerBusy, UnfinishedWorkAndUpdateGateCountTheirOwnKinds) {
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     test::rescueState(c).rescuePersistenceTasks.clear();
 
-    c.pendingAgentCapture = DictationController::PendingAgentCapture{};
+    c.agentCapture().request(AgentVoiceCapture::Request{});
     EXPECT_TRUE(c.isBusyForAutomaticUpdate());
     EXPECT_FALSE(c.hasUnfinishedWork());
-    c.pendingAgentCapture.reset();
+    c.agentCapture().dropPending();
 
     bool quickVisible = true;
     fakes.forms.on.quickDictionaryPanelVisible = [&] { return quickVisible; };

@@ -97,7 +97,7 @@ TEST(Indicators, ADeferredAssistantAnswerIsShownOnceBackAtIdle) {
     f.c.delivery().finishIdle();
     f.c.delivery().finishIdle();
     EXPECT_EQ(shown, QStringList{QStringLiteral("A")});
-    EXPECT_EQ(f.c.assistantResultTick, 1);
+    EXPECT_EQ(f.c.assistantResultTick(), 1);
 }
 
 } // namespace zv

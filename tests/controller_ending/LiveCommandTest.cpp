@@ -114,10 +114,13 @@ TEST_F(LiveCommands, ManifestQueuesOnlyCommandsAndAFallbackBarrierActsOncePerSeq
 }
 
 TEST_F(LiveCommands, TextModuleNoticesNameWhatWentWrong) {
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt, std::nullopt, {});
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt, std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::NotFound{QString()}, std::nullopt,
+                                           std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Ambiguous{}, std::nullopt, std::nullopt,
+                                           {});
     c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Unsure{}, std::nullopt, std::nullopt, {});
-    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt, std::nullopt, {});
+    c.liveDriver().handleTextModuleCommand(TextModuleCommandCase::Literal{u"Gruß"_s}, std::nullopt,
+                                           std::nullopt, {});
     EXPECT_EQ(refusals, (QStringList{u"Welcher Textbaustein?"_s, u"Textbaustein nicht eindeutig"_s,
                                      u"Textbaustein nicht erkannt"_s}));
 }
@@ -132,7 +135,8 @@ TEST_F(LiveCommands, PanelLiveCommitsGoToTheQuestionAsPlainTextUnlessMarkupIsAll
     EXPECT_TRUE(test::current(c).panelLiveDelivered);
 
     test::current(c).outputMode = DictationOutputMode::direct;
-    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed) << "no live coordinator";
+    EXPECT_EQ(c.liveDriver().commitEpochSegment(u"Hallo"_s, 3, false), EpochTakeover::Failed)
+        << "no live coordinator";
 }
 
 TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrAsNotice) {
@@ -144,9 +148,9 @@ TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrA
         played << u"ready"_s;
         return std::optional(0.2);
     };
-    c.readyToneArmed = true;
-    c.playReadyTone();
-    c.playReadyTone();
+    c.sounds().armReadyTone(true);
+    c.sounds().playReadyTone();
+    c.sounds().playReadyTone();
     EXPECT_EQ(played, QStringList{u"ready"_s});
     const QStringList ready = diag.lines(u"audio.ready_tone"_s);
     ASSERT_EQ(ready.size(), 1);
@@ -154,17 +158,17 @@ TEST_F(LiveCommands, ReadyToneOncePerDictationAndEndToneAfterTheCaptureClosedOrA
         << ready[0].toStdString();
     played.clear();
 
-    c.handleCaptureClosed();
+    c.sounds().captureClosed();
     test::scheduler().advance(std::chrono::milliseconds(299));
     EXPECT_TRUE(played.isEmpty());
     test::scheduler().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(played, QStringList{u"end"_s});
 
-    c.handleCaptureClosed();
-    c.endToneReplacedByNotice = true;
+    c.sounds().captureClosed();
+    test::stateOf(c.sounds()).endToneReplacedByNotice = true;
     test::scheduler().advance(std::chrono::milliseconds(300));
     EXPECT_EQ(played, (QStringList{u"end"_s, u"refusal"_s}));
-    EXPECT_FALSE(c.endToneReplacedByNotice);
+    EXPECT_FALSE(test::stateOf(c.sounds()).endToneReplacedByNotice);
 }
 
 } // namespace zv

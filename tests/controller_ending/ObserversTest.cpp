@@ -23,22 +23,22 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     test::current(c).agentCapture = true;
     session->aufnahmeFehlerLeise = true;
     session->beiAufnahmeAusfall = [] {};
-    c.agentPromptLiftedMute = true;
+    test::stateOf(c.agentCapture()).promptLiftedMute = true;
     int activity = 0;
-    const auto reveal = c.agentCaptureReveal();
+    const auto reveal = c.agentCapture().reveal();
 
-    const std::int64_t first = c.agentCaptureGeneration;
+    const std::int64_t first = test::stateOf(c.agentCapture()).generation;
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 0) << "not recording yet";
     session->setPhase(DictationSession::Phase::recording);
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 1);
 
-    c.resetAgentCapture();
-    EXPECT_EQ(c.agentCaptureGeneration, first + 1);
+    c.agentCapture().reset();
+    EXPECT_EQ(test::stateOf(c.agentCapture()).generation, first + 1);
     EXPECT_FALSE(session->aufnahmeFehlerLeise);
     EXPECT_FALSE(session->beiAufnahmeAusfall);
-    EXPECT_FALSE(c.agentPromptLiftedMute);
+    EXPECT_FALSE(test::stateOf(c.agentCapture()).promptLiftedMute);
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 1) << "a reveal of the previous capture does nothing";
     session->setPhase(DictationSession::Phase::idle);
@@ -54,14 +54,16 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     fakes.install(*c);
     test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
-    c->handleCaptureClosed();
+    c->sounds().captureClosed();
     c->scheduleTranslationRestart();
-    const bool gone = DictationController::invokeOnWeakSelf(c.get(), &DictationController::resetAgentCapture);
+    const bool gone =
+        DictationController::invokeOnWeakSelf(c.get(), &DictationController::scheduleTranslationRestart);
     EXPECT_FALSE(gone);
     c.reset();
     test::scheduler().advance(std::chrono::seconds(1));
     EXPECT_EQ(played, 0);
-    EXPECT_TRUE(DictationController::invokeOnWeakSelf(nullptr, &DictationController::resetAgentCapture));
+    EXPECT_TRUE(
+        DictationController::invokeOnWeakSelf(nullptr, &DictationController::scheduleTranslationRestart));
 }
 
 } // namespace zv

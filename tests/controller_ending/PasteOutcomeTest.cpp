@@ -145,10 +145,10 @@ TEST_F(ControllerFixture, LostAssistantAnswerFallsBackToThePanelAndALateFetchWit
     };
     setField(QStringLiteral("Frage:"));
     c.delivery().composeInsertion(QStringLiteral("Zehn Uhr."), std::nullopt, false, std::nullopt, false);
-    EXPECT_EQ(c.assistantResultTick, 1) << "the answer reached the field";
+    EXPECT_EQ(c.assistantResultTick(), 1) << "the answer reached the field";
     test::scheduler().advance(std::chrono::milliseconds(1300));
     EXPECT_EQ(panel, QStringList{QStringLiteral("show Zehn Uhr.")});
-    EXPECT_EQ(c.assistantResultTick, 2);
+    EXPECT_EQ(c.assistantResultTick(), 2);
     EXPECT_TRUE(notices.empty()) << "the panel holds the answer, no notice";
     fetchPaste();
     EXPECT_EQ(panel, (QStringList{QStringLiteral("show Zehn Uhr."), QStringLiteral("withdraw Zehn Uhr.")}));

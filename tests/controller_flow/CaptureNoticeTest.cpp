@@ -56,7 +56,7 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
         fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
         spies.on.playRefusalTone = [&] { ++refusals; };
         fakes.navigation.on.onShowMicrophoneSettings = [&] { ++settingsShown; };
-        c.reportCaptureProblem(k.kind);
+        c.captureProblems().report(k.kind);
         ASSERT_EQ(notices.size(), 1u);
         const NotificationEvent& e = notices[0];
         EXPECT_EQ(e.rootCause, k.cause);
@@ -81,8 +81,8 @@ TEST(CaptureNotice, EachKindHasItsCauseTextTimeAndAction) {
     std::vector<NotificationEvent> notices;
     fakes.notices.on.postNotice = [&](const NotificationEvent& e) { notices.push_back(e); };
     test::current(c).run.startToneAudible = false;
-    c.reportCaptureProblem(N::barelyHeard);
-    c.reportCaptureProblem(N::tooShort);
+    c.captureProblems().report(N::barelyHeard);
+    c.captureProblems().report(N::tooShort);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[0].actions.empty());
     EXPECT_EQ(notices[0].detail, std::nullopt);
@@ -106,7 +106,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     setBusy(busy);
 
     std::optional<bool> answer;
-    c.relaunchWhenIdle([&](bool ok) { answer = ok; });
+    c.captureProblems().relaunchWhenIdle([&](bool ok) { answer = ok; });
     test::scheduler().advance(1s);
     EXPECT_FALSE(answer);
     setBusy(false);
@@ -117,7 +117,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     // Work that never drains: after 20 seconds the app keeps running.
     setBusy(true);
     answer.reset();
-    c.relaunchWhenIdle([&](bool ok) { answer = ok; });
+    c.captureProblems().relaunchWhenIdle([&](bool ok) { answer = ok; });
     test::scheduler().advance(19800ms);
     EXPECT_FALSE(answer);
     test::scheduler().advance(400ms);
@@ -129,7 +129,7 @@ TEST(CaptureNotice, RestartWaitsOnVirtualTimeUntilNothingIsPending) {
     test::deliveryState(*gone).openPasteOutcomes[1] =
         std::make_shared<DictationController::PasteOutcomeLatch>();
     answer.reset();
-    gone->relaunchWhenIdle([&](bool ok) { answer = ok; });
+    gone->captureProblems().relaunchWhenIdle([&](bool ok) { answer = ok; });
     gone.reset();
     test::scheduler().advance(1s);
     EXPECT_EQ(answer, false);
@@ -140,7 +140,7 @@ using CaptureRestart = test::FlowFixture;
 TEST_F(CaptureRestart, TheRestartActionRefusesWhileADictationRecords) {
     int relaunches = 0;
     fakes.frontApp.on.relaunchApp = [&] { return ++relaunches, true; };
-    c.reportCaptureProblem(CaptureNoticePolicy::Notice::stillNoAudio);
+    c.captureProblems().report(CaptureNoticePolicy::Notice::stillNoAudio);
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(startRecording(request()));
     std::optional<bool> answer;

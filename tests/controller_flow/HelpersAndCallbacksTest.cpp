@@ -72,12 +72,14 @@ TEST(ControllerHelpers, CommandProbesAreDecidedOnlyForDirectOutput) {
     matched = notFound;
     for (const auto mode : {DictationOutputMode::standard, DictationOutputMode::liveCollection}) {
         test::current(c).outputMode = mode;
-        EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
+        EXPECT_FALSE(
+            c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     }
     test::current(c).outputMode = DictationOutputMode::direct;
     EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("Brief"), QStringLiteral("brief"), answer));
     matched = literal;
-    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"), answer));
+    EXPECT_FALSE(c.liveDriver().decideCommandProbe(QStringLiteral("rückgängig"), QStringLiteral("rückgängig"),
+                                                   answer));
     EXPECT_EQ(answers, (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(notices, QStringList{QStringLiteral("Textbaustein „Brif“ nicht gefunden")});
 
@@ -155,7 +157,7 @@ TEST_F(TextModuleCallbacks, AssistantCallbacksFollowTheSession) {
     EXPECT_EQ(session->phase(), DictationSession::Phase::recording);
     EXPECT_EQ(callbacks.currentDictationID(), session->currentDictationID());
     callbacks.onResultPresented();
-    EXPECT_EQ(c.assistantResultTick, 1);
+    EXPECT_EQ(c.assistantResultTick(), 1);
 
     // Only the service's refusal of the token ends the sign-in.
     callbacks.reportError(APIError::server("quota", 429), QStringLiteral("Kontingent erschöpft"),

@@ -33,10 +33,10 @@ protected:
     }
     // A live dictation into the focused field, set up as a dictation start does it.
     void startLive(const std::optional<QString>& id = u"A0000000-0000-0000-0000-000000000001"_s) {
-        coordinator = c.setUpDirectCoordinator(false, std::nullopt, std::nullopt);
+        coordinator = c.liveSetUp().setUpDirectCoordinator(false, std::nullopt, std::nullopt);
         ASSERT_TRUE(coordinator->targetBinding);
         const auto binding = captureStartFieldBinding(*fx, *coordinator->targetBinding);
-        c.configureLiveDelivery(coordinator, id, binding, nullptr);
+        c.liveSetUp().configureLiveDelivery(coordinator, id, binding, nullptr);
     }
     static void advance(double s) { PasteFixture::advance(s); }
     QString value() const { return desktop->value(field); }
@@ -160,16 +160,16 @@ TEST_F(LiveSetUp, LateRescueTexts) {
     };
     for (const Case& k : cases) {
         notices.clear();
-        c.reportLateRescue(test::current(c).insertCallbackEpoch, u"  Text \n"_s, k.unconfirmed,
-                           k.anchorInvolved, nullptr, std::nullopt);
+        c.liveSetUp().reportLateRescue(test::current(c).insertCallbackEpoch, u"  Text \n"_s, k.unconfirmed,
+                                       k.anchorInvolved, nullptr, std::nullopt);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].title, k.title);
         EXPECT_EQ(notices[0].detail, k.detail);
         EXPECT_EQ(notices[0].payload, NotificationPayload(NotificationBodyText{u"Text"_s}));
     }
     notices.clear();
-    c.reportLateRescue(test::current(c).insertCallbackEpoch - 1, u"alt"_s, false, false, nullptr,
-                       std::nullopt);
+    c.liveSetUp().reportLateRescue(test::current(c).insertCallbackEpoch - 1, u"alt"_s, false, false, nullptr,
+                                   std::nullopt);
     EXPECT_TRUE(notices.empty()) << "a rescue of an earlier dictation is dropped";
 }
 
@@ -177,13 +177,13 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     setField(QString());
     test::current(c).editOverride = EditOverrideRule{};
     test::current(c).editOverride->editCommandsRaw = u"off"_s;
-    coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_FALSE(test::current(c).run.commandsActive);
     EXPECT_FALSE(coordinator->commandMatcher);
     EXPECT_FALSE(coordinator->inlineCommandHandler);
 
     test::current(c).editOverride->editCommandsRaw = u"on"_s;
-    coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_TRUE(test::current(c).run.commandsActive);
     ASSERT_TRUE(coordinator->inlineCommandHandler);
 }
@@ -210,12 +210,13 @@ TEST_F(LiveSetUp, LiveCommandRefusals) {
     EXPECT_EQ(notices[0].rootCause, NotificationRootCause::editCommandRefused);
     EXPECT_EQ(notices[0].persistence, NotificationPersistence(NotificationAutoDismiss{6.0}));
     // Other commands still run, "scratch that" reports the scratch.
-    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}), live::InlineResult::scratched);
+    EXPECT_EQ(c.liveDriver().runLiveEditCommand({EditCommandAction::scratchThat, {}}, {}),
+              live::InlineResult::scratched);
     EXPECT_EQ(executed, std::vector{toRaw(EditCommandAction::scratchThat)});
 
     // A command that waits for the field answers `running`; its refusal, when it comes, shows the
     // notice and reaches the coordinator that ran it.
-    auto coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    auto coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     std::vector<live::InlineResult> finished;
     coordinator->commandRunning = true;
     coordinator->commandContinuation = [&](DirectDictationCoordinator&, live::InlineResult r) {
@@ -248,7 +249,7 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
         test::current(c).outputMode = k.mode;
         test::current(c).agentCapture = k.agent;
         DictationConfig config;
-        c.configureStreamMode(config);
+        c.liveSetUp().configureStreamMode(config);
         EXPECT_EQ(config.mode, k.wireMode);
         EXPECT_EQ(config.liveEnhanceRequested, k.enhance);
         EXPECT_EQ(config.epochMode, k.epoch);
@@ -258,7 +259,7 @@ TEST_F(LiveSetUp, StreamModeFollowsTheOutputMode) {
     test::current(c).agentCapture = false;
     DictationConfig translated;
     translated.targetLanguage = u"en"_s;
-    c.configureStreamMode(translated);
+    c.liveSetUp().configureStreamMode(translated);
     EXPECT_FALSE(translated.epochMode);
 }
 
@@ -293,8 +294,8 @@ protected:
         return order;
     }
     std::shared_ptr<DirectDictationCoordinator> startWeb(const DictationController::AnchorOrder& order) {
-        auto co = c.setUpDirectCoordinator(false, order, std::nullopt);
-        c.configureAnchoredWebDelivery(co, u"A0000000-0000-0000-0000-000000000002"_s, order);
+        auto co = c.liveSetUp().setUpDirectCoordinator(false, order, std::nullopt);
+        c.liveSetUp().configureAnchoredWebDelivery(co, u"A0000000-0000-0000-0000-000000000002"_s, order);
         return co;
     }
     QStringList sentTypes() const {
@@ -317,7 +318,8 @@ TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     ASSERT_TRUE(coordinator->anchorGuard);
     EXPECT_FALSE(coordinator->anchorGuard());
     EXPECT_TRUE(coordinator->explicitTarget);
-    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.liveDriver().coordinatorSerial()).token, u"T1"_s);
+    EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.liveDriver().coordinatorSerial()).token,
+              u"T1"_s);
 }
 
 TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
@@ -373,9 +375,9 @@ TEST_F(WebDelivery, AWebWriteIsRecordedForUndo) {
     coordinator = startWeb(order);
     ASSERT_TRUE(coordinator->webRecordInsert);
     coordinator->webRecordInsert(u"Hallo"_s, WebWritePath::setRangeText);
-    ASSERT_TRUE(c.webUndoGuard);
-    EXPECT_EQ(c.webUndoGuard->first, u"T5"_s);
-    EXPECT_EQ(c.webUndoGuard->second, WebWritePath::setRangeText);
+    ASSERT_TRUE(test::stateOf(c.liveSetUp()).webUndoGuard);
+    EXPECT_EQ(test::stateOf(c.liveSetUp()).webUndoGuard->first, u"T5"_s);
+    EXPECT_EQ(test::stateOf(c.liveSetUp()).webUndoGuard->second, WebWritePath::setRangeText);
 }
 
 } // namespace zv::test

@@ -158,7 +158,7 @@ TEST_F(StartSteps, AWebAnchorWithoutItsExtensionFallsBack) {
 TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
     int ended = 0;
     std::vector<TelemetryEvent::DeviceRejection> rejections;
-    c.pendingAgentCapture = DictationController::PendingAgentCapture{nullptr, nullptr, [&] { ++ended; }};
+    c.agentCapture().request(AgentVoiceCapture::Request{nullptr, nullptr, [&] { ++ended; }});
     test::chordState(c).assistantUpgradeWindowUntil = 5;
     // Not known yet: not refused.
     EXPECT_TRUE(c.starter().ensureNetworkAvailable(nullptr));
@@ -167,7 +167,7 @@ TEST_F(StartSteps, NetworkCheckRefusesTheTrigger) {
         [&](TelemetryEvent::DeviceRejection r) { rejections.push_back(r); }));
     EXPECT_EQ(rejections, std::vector{TelemetryEvent::DeviceRejection::offline});
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(c.pendingAgentCapture);
+    EXPECT_FALSE(c.agentCapture().hasPending());
     EXPECT_EQ(test::chordState(c).assistantUpgradeWindowUntil, 0);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, u"Keine Internetverbindung"_s);
@@ -202,19 +202,19 @@ TEST_F(StartSteps, RefusalSoundRespectsTheSettingsAndAPendingEndTone) {
     int played = 0;
     fakes.audio.on.playRefusalSoundEffect = [&] { ++played; };
     settings->setDictationStartSound(false);
-    c.playRefusalTone();
+    c.sounds().playRefusalTone();
     EXPECT_EQ(played, 0);
     settings->setDictationStartSound(true);
     fakes.audio.on.isDefaultOutputWireless = [] { return true; };
-    c.playRefusalTone();
+    c.sounds().playRefusalTone();
     EXPECT_EQ(played, 0);
     fakes.audio.on.isDefaultOutputWireless = [] { return false; };
-    c.endSoundWork = Cancellable();
-    c.playRefusalTone();
+    test::stateOf(c.sounds()).endTone = Cancellable();
+    c.sounds().playRefusalTone();
     EXPECT_EQ(played, 0);
-    EXPECT_TRUE(c.endToneReplacedByNotice);
-    c.endSoundWork.reset();
-    c.playRefusalTone();
+    EXPECT_TRUE(test::stateOf(c.sounds()).endToneReplacedByNotice);
+    test::stateOf(c.sounds()).endTone.reset();
+    c.sounds().playRefusalTone();
     EXPECT_EQ(played, 1);
 }
 

@@ -165,11 +165,11 @@ TEST_F(AdmissionTest, SilentEndOfAnAdmittedStartReleasesTheKeyMonitor) {
 
     // And a pending agent capture hears its end.
     int ended = 0;
-    c.pendingAgentCapture = DictationController::PendingAgentCapture{{}, {}, [&] { ++ended; }};
+    c.agentCapture().request(AgentVoiceCapture::Request{{}, {}, [&] { ++ended; }});
     key(true);
     key(false);
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(c.pendingAgentCapture.has_value());
+    EXPECT_FALSE(c.agentCapture().hasPending());
 }
 
 TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {

@@ -10,11 +10,11 @@ using Phase = DictationSession::Phase;
 class AgentCaptureTest : public TriggerFixture {
 public:
     void request() {
-        ASSERT_TRUE(c.canStartAgentCapture());
-        c.pendingAgentCapture = DictationController::PendingAgentCapture{
-            [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }};
-        c.agentCaptureHoerrunde = true;
-        c.beginAgentCapture();
+        ASSERT_TRUE(c.agentCapture().canStart());
+        c.agentCapture().request(AgentVoiceCapture::Request{
+            [this](const QString& text) { texts << text; }, {}, [this] { ++ended; }});
+        c.agentCapture().setListeningRound(true);
+        c.agentCapture().begin();
     }
     QStringList texts;
     int ended = 0;
@@ -41,7 +41,7 @@ TEST_F(AgentCaptureTest, RefusedRequestsEndOnce) {
         ASSERT_NO_FATAL_FAILURE(request());
         scheduler().settle();
         EXPECT_EQ(ended, 1);
-        EXPECT_FALSE(c.pendingAgentCapture.has_value());
+        EXPECT_FALSE(c.agentCapture().hasPending());
         EXPECT_FALSE(test::current(c).agentCapture);
         EXPECT_EQ(session->phase(), Phase::idle);
     }
@@ -61,58 +61,58 @@ TEST_F(AgentCaptureTest, PromptGrantedStillEndsThisRequestAndTheNextOneStarts) {
     EXPECT_EQ(session->phase(), Phase::connecting);
     EXPECT_EQ(test::current(c).run.contextKey, std::optional<QString>(QStringLiteral("default")));
     EXPECT_EQ(test::current(c).outputMode, DictationOutputMode::standard);
-    EXPECT_FALSE(c.canStartAgentCapture());
+    EXPECT_FALSE(c.agentCapture().canStart());
 }
 
 TEST_F(AgentCaptureTest, TheUsersKeyDisplacesARunningCaptureWhichEndsOnce) {
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    const std::int64_t generation = c.agentCaptureGeneration;
+    const std::int64_t generation = test::stateOf(c.agentCapture()).generation;
     key(true);
-    EXPECT_TRUE(c.agentCaptureWasDisplaced);
+    EXPECT_TRUE(c.agentCapture().wasDisplaced());
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(test::current(c).agentCapture);
-    EXPECT_NE(c.agentCaptureGeneration, generation);
+    EXPECT_NE(test::stateOf(c.agentCapture()).generation, generation);
     // The user's own dictation takes the microphone.
     EXPECT_TRUE(session->phase() == Phase::connecting || session->phase() == Phase::recording);
     EXPECT_TRUE(test::current(c).keyboardToken.has_value());
     EXPECT_FALSE(test::current(c).agentCapture);
-    c.endAgentCapture();
+    c.agentCapture().end();
     EXPECT_EQ(ended, 1);
 }
 
 TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
-    c.pendingAgentCapture = DictationController::PendingAgentCapture{{}, {}, [this] { ++ended; }};
-    c.stopAgentCapture();
+    c.agentCapture().request(AgentVoiceCapture::Request{{}, {}, [this] { ++ended; }});
+    c.agentCapture().stop();
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(c.pendingAgentCapture.has_value());
+    EXPECT_FALSE(c.agentCapture().hasPending());
 
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    c.stopAgentCapture();
+    c.agentCapture().stop();
     EXPECT_EQ(session->phase(), Phase::finalizing);
     // A second stop during the tail ends the tail at once.
-    c.stopAgentCapture();
+    c.agentCapture().stop();
     EXPECT_EQ(session->tailOutcome(), TailOutcome::early);
     EXPECT_EQ(ended, 1); // the capture itself ends with the dictation's end
-    c.endAgentCapture();
+    c.agentCapture().end();
     EXPECT_EQ(ended, 2);
-    c.endAgentCapture();
+    c.agentCapture().end();
     EXPECT_EQ(ended, 2);
 }
 
 TEST_F(AgentCaptureTest, ResumeAfterPromptWaitsForAFrameAndDropsAnEndedCapture) {
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
-    EXPECT_TRUE(c.hideAgentCaptureForPrompt());
+    EXPECT_TRUE(c.agentCapture().hideForPrompt());
     int resumed = 0;
-    c.resumeAgentCaptureAfterPrompt([&] { ++resumed; });
+    c.agentCapture().resumeAfterPrompt([&] { ++resumed; });
     scheduler().advance(std::chrono::milliseconds(400));
     EXPECT_EQ(resumed, 1);
 
-    c.resumeAgentCaptureAfterPrompt([&] { ++resumed; });
-    c.stopAgentCapture();
-    c.endAgentCapture();
+    c.agentCapture().resumeAfterPrompt([&] { ++resumed; });
+    c.agentCapture().stop();
+    c.agentCapture().end();
     scheduler().advance(std::chrono::milliseconds(400));
     EXPECT_EQ(resumed, 1);
     EXPECT_EQ(ended, 1);

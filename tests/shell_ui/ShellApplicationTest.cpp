@@ -113,12 +113,12 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     app->bindAgentMode = [&](AgentModeBindings bindings) { agent = std::move(bindings); };
     app->bindAgentPanelSettings = [&](std::function<void()> open) { agentSettings = std::move(open); };
     DictationController& controller = app->dictationController();
-    EXPECT_FALSE(controller.configured) << "configured by the one-time wiring, not before";
+    EXPECT_FALSE(controller.isConfigured()) << "configured by the one-time wiring, not before";
     auto* hid = dynamic_cast<sim::SimHidBus*>(app->platform().hid.get());
     ASSERT_NE(hid, nullptr);
     EXPECT_EQ(hid->activeManagers(), 0u) << "the device drivers start with the one-time wiring";
     scheduler().settle();
-    EXPECT_TRUE(controller.configured);
+    EXPECT_TRUE(controller.isConfigured());
     EXPECT_GT(hid->activeManagers(), 0u);
     scheduler().advance(UpdaterController::kLaunchGateWait); // the window may show from now on
 

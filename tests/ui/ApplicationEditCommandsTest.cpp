@@ -100,7 +100,7 @@ TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     f.setText(QStringLiteral("Hallo Welt"), 6, 4);
     test::current(c).outputMode = DictationOutputMode::direct;
     test::current(c).run.editLangMain = QStringLiteral("de");
-    const auto coordinator = c.setUpDirectCoordinator(true, std::nullopt, std::nullopt);
+    const auto coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     ASSERT_TRUE(test::current(c).run.commandsActive);
 
     coordinator->submitStreamSegment(QStringLiteral("alles groß"), 0);

@@ -140,7 +140,7 @@ TEST_F(PowerKeyStep, TheFnNoticeFollowsTheSystemSettingAndItsLinkFreesTheKey) {
 TEST_F(PowerKeyStep, TheAudioIsWarmedUpOncePerRun) {
     page();
     settle();
-    EXPECT_TRUE(controller->didWarmAudio);
+    EXPECT_TRUE(controller->audioWarmed());
     EXPECT_EQ(audio.warmUps, 1);
     EXPECT_EQ(reads(), 1); // the device list, read once in the background
     PowerKeyStepModel again;

@@ -33,7 +33,7 @@ MicrophoneAuthorization OnboardingStepServices::microphoneStatus() const {
 
 void OnboardingStepServices::warmUpAudioOnce() const {
     DictationController* controller = links_.controller;
-    if (!controller || controller->didWarmAudio)
+    if (!controller || controller->audioWarmed())
         return;
     controller->warmUpAudioOnce();
     loadInputDevices([](std::vector<AudioInputDevice>) {});

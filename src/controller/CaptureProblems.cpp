@@ -1,7 +1,7 @@
 // Telling the user why a dictation gave no usable text (no sound, too short, too quiet, nothing
 // recognised), and the restart that waits until no dictation or delivery is in flight.
 
-#include "controller/DictationController.h"
+#include "controller/CaptureProblems.h"
 
 #include "audio/AudioInputDevices.h"
 #include "foundation/MainQueue.h"
@@ -10,10 +10,11 @@
 #include "session/DictationSession.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace zv {
 
-namespace detail_DictationControllerCaptureNotices {
+namespace detail_CaptureProblems {
 
 constexpr auto kRelaunchWait = std::chrono::seconds(20);
 constexpr auto kRelaunchPoll = std::chrono::milliseconds(200);
@@ -22,12 +23,16 @@ QString tr(const char* text) {
     return QCoreApplication::translate("DictationController", text);
 }
 
-} // namespace detail_DictationControllerCaptureNotices
+} // namespace detail_CaptureProblems
 
-void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind) {
-    using namespace detail_DictationControllerCaptureNotices;
+CaptureProblems::CaptureProblems(const ControllerContext& context, CurrentDictation& current,
+                                 const ControllerSteps& steps, CaptureProblemHost& host)
+    : ControllerPart(context, current), steps_(steps), host_(host) {}
+
+void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
+    using namespace detail_CaptureProblems;
     using Notice = CaptureNoticePolicy::Notice;
-    QPointer<DictationController> self(this);
+    QPointer<CaptureProblems> self(this);
     std::vector<NotificationAction> actions;
     if (kind == Notice::stillNoAudio) {
         actions.push_back(NotificationAction::make(NotificationAction::Kind::retry,
@@ -46,9 +51,9 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
                                                    })));
     }
     const std::optional<QString> microphone =
-        kind == Notice::barelyHeard ? microphoneNameForNotice() : std::optional<QString>();
+        kind == Notice::barelyHeard ? microphoneName() : std::optional<QString>();
 
-    steps().refusals->playRefusalTone();
+    steps_.refusals->playRefusalTone();
 
     const auto s = links().session.lock();
     NotificationRootCause cause = NotificationRootCause::noSpeechDetected;
@@ -72,17 +77,17 @@ void DictationController::reportCaptureProblem(CaptureNoticePolicy::Notice kind)
         cause, warning ? NotificationSeverity::warning : NotificationSeverity::info,
         NotificationLifecycle::resolved, NotificationAutoDismiss{kind == Notice::barelyHeard ? 10.0 : 6.0},
         warning ? ZVIcon::warn : ZVIcon::info, CaptureNoticePolicy::title(kind),
-        CaptureNoticePolicy::hint(kind, current_.run.startToneAudible, microphone));
+        CaptureNoticePolicy::hint(kind, current().run.startToneAudible, microphone));
     e.dictationID = s ? s->currentDictationID() : std::nullopt;
     e.actions = std::move(actions);
     seams().notices->post(e);
 }
 
-std::optional<QString> DictationController::microphoneNameForNotice() {
+std::optional<QString> CaptureProblems::microphoneName() const {
     if (!links().audioInputs)
         return std::nullopt;
     const std::optional<QString> uid =
-        current_.run.inputDeviceUID ? current_.run.inputDeviceUID : links().audioInputs->defaultInputUID();
+        current().run.inputDeviceUID ? current().run.inputDeviceUID : links().audioInputs->defaultInputUID();
     if (!uid)
         return std::nullopt;
     const std::vector<AudioInputDevice> devices = links().audioInputs->inputDevices();
@@ -92,27 +97,26 @@ std::optional<QString> DictationController::microphoneNameForNotice() {
     return std::nullopt;
 }
 
-void DictationController::relaunchWhenIdle(std::function<void(bool)> done) {
+void CaptureProblems::relaunchWhenIdle(std::function<void(bool)> done) {
     const Duration deadline =
-        Scheduler::current().clock().continuous() + detail_DictationControllerCaptureNotices::kRelaunchWait;
+        Scheduler::current().clock().continuous() + detail_CaptureProblems::kRelaunchWait;
     relaunchPoll(deadline, std::move(done));
 }
 
-void DictationController::relaunchPoll(Duration deadline, std::function<void(bool)> done) {
-    using namespace detail_DictationControllerCaptureNotices;
+void CaptureProblems::relaunchPoll(Duration deadline, std::function<void(bool)> done) {
+    using namespace detail_CaptureProblems;
     if (const auto s = links().session.lock(); s && s->phase() != DictationSession::Phase::idle)
         return done(false);
-    const bool busy = hasPendingHistoryOrDelivery() || hasUnfinishedWork() ||
-                      (links().history && links().history->hasPendingWork());
+    const bool busy = host_.workInFlight() || (links().history && links().history->hasPendingWork());
     if (!busy)
         return done(seams().frontApp->relaunchApp());
     if (Scheduler::current().clock().continuous() >= deadline)
         return done(false);
-    QPointer<DictationController> self(this);
+    QPointer<CaptureProblems> self(this);
     Scheduler::current().after(
         MainQueue::instance(), kRelaunchPoll,
         [self, deadline, done] {
-            // A controller that went away cancelled the wait.
+            // Going away cancels the wait.
             if (!self)
                 return done(false);
             self->relaunchPoll(deadline, done);

@@ -1,9 +1,12 @@
 // Live delivery set-up: the stream's live fields, and the coordinator that writes a dictation into
-// its field while the user speaks, with every callback it needs from this controller. Each
-// callback holds the controller weakly and the dictation epoch it was made for; once the
-// controller is gone or another dictation began, it answers its empty value.
+// its field while the user speaks, with every callback it needs.
 
-#include "controller/DictationController.h"
+#include "controller/LiveDeliverySetUp.h"
+
+#include "controller/DictationDelivery.h"
+#include "controller/FieldAnchoring.h"
+#include "controller/LiveDictationDriver.h"
+#include "session/DictationSession.h"
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -19,17 +22,24 @@
 
 namespace zv {
 
-namespace detail_DictationControllerLive {
+namespace detail_LiveDeliverySetUp {
 
 constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
-} // namespace detail_DictationControllerLive
+} // namespace detail_LiveDeliverySetUp
 
-void DictationController::configureStreamMode(DictationConfig& config) {
-    const bool live = deliversLive(current_.outputMode);
-    config.mode = live || current_.agentCapture ? QStringLiteral("live") : QStringLiteral("standard");
-    if (current_.outputMode == DictationOutputMode::direct && links().settings &&
-        links().settings->styleFlags(current_.run.contextKey).lowercase)
+LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
+                                     const ControllerSteps& steps, LiveDictationDriver& live,
+                                     DictationDelivery& delivery)
+    : ControllerPart(context, current), steps_(steps), live_(live), delivery_(delivery) {}
+
+LiveDeliverySetUp::~LiveDeliverySetUp() = default;
+
+void LiveDeliverySetUp::configureStreamMode(DictationConfig& config) {
+    const bool live = deliversLive(current().outputMode);
+    config.mode = live || current().agentCapture ? QStringLiteral("live") : QStringLiteral("standard");
+    if (current().outputMode == DictationOutputMode::direct && links().settings &&
+        links().settings->styleFlags(current().run.contextKey).lowercase)
         config.lowercase = true;
     bool enhance = false;
     if (live) {
@@ -37,29 +47,29 @@ void DictationController::configureStreamMode(DictationConfig& config) {
         if (links().settings && links().settings->testerUIActive() &&
             links().settings->enhancementLevel() == EnhancementLevel::none) {
             const ContentModule* m =
-                current_.run.module ? ContentModule::lookup(*current_.run.module) : nullptr;
+                current().run.module ? ContentModule::lookup(*current().run.module) : nullptr;
             enhance = m && m->forcesEnhancement;
         }
     }
     config.liveEnhanceRequested = enhance;
-    if (live && enhance && !config.targetLanguage && !current_.run.module)
+    if (live && enhance && !config.targetLanguage && !current().run.module)
         config.epochMode = true;
 }
 
 std::shared_ptr<DirectDictationCoordinator>
-DictationController::setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
-                                            std::optional<InsertionTarget> target) {
-    using namespace detail_DictationControllerLive;
+LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                                          std::optional<InsertionTarget> target) {
+    using namespace detail_LiveDeliverySetUp;
     const bool commandsOff =
-        current_.editOverride && current_.editOverride->editCommandsRaw == QStringLiteral("off");
-    current_.run.commandsActive = commandsRequested && !commandsOff;
-    const bool commandsActive = current_.run.commandsActive;
+        current().editOverride && current().editOverride->editCommandsRaw == QStringLiteral("off");
+    current().run.commandsActive = commandsRequested && !commandsOff;
+    const bool commandsActive = current().run.commandsActive;
     // Live delivery writes into fields: without the field layer there is nothing to set up.
     if (!fields())
         return nullptr;
 
     auto c = DirectDictationCoordinator::create(&fx(), links().keySynth);
-    liveDriver().adoptCoordinator(c);
+    live_.adoptCoordinator(c);
 
     // Values.
     if (order) {
@@ -83,16 +93,16 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
             c->startOutputField = (*field)->element;
     }
     if (links().settings)
-        c->sessionMainLanguage = current_.run.translationActive
+        c->sessionMainLanguage = current().run.translationActive
                                      ? links().settings->translationTargetLanguage()
                                      : links().settings->mainLanguage();
     if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         c->telemetryID = s->sourceDictationId();
 
     // Command and insert callbacks.
-    QPointer<DictationController> self(this);
+    QPointer<LiveDeliverySetUp> self(this);
     const std::weak_ptr<DirectDictationCoordinator> weakCoordinator = c;
-    auto resolve = liveDriver().liveCommandResolver();
+    auto resolve = live_.liveCommandResolver();
     if (commandsActive) {
         c->commandMatcher = [resolve](const QString& text) -> std::optional<EditCommandRequest> {
             auto request = resolve(text);
@@ -104,13 +114,13 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
             const auto request = resolve(text);
             if (!self || !request || request->action == EditCommandAction::addToDictionary)
                 return live::InlineResult::notCommand;
-            return self->liveDriver().runLiveEditCommand(*request, weakCoordinator);
+            return self->live_.runLiveEditCommand(*request, weakCoordinator);
         };
     }
     c->probeCommandExecutor = [self, weakCoordinator](const EditCommandRequest& request) {
         if (!self || request.action == EditCommandAction::addToDictionary)
             return live::InlineResult::notCommand;
-        return self->liveDriver().runLiveEditCommand(request, weakCoordinator);
+        return self->live_.runLiveEditCommand(request, weakCoordinator);
     };
     c->assistantTriggerMatcher = [self](const QString& text) {
         if (!self || !self->links().settings)
@@ -136,7 +146,7 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
         EditCommandExecutor& executor = *self->links().editExecutor;
         if (webOrder) {
             const auto anchor = weakAnchor.lock();
-            if (!anchor || !anchor->axCurrent || self->steps().anchoring->fieldAnchor() != anchor) {
+            if (!anchor || !anchor->axCurrent || self->steps_.anchoring->fieldAnchor() != anchor) {
                 executor.clearInsertStack();
                 return std::nullopt;
             }
@@ -168,24 +178,19 @@ DictationController::setUpDirectCoordinator(bool commandsRequested, const std::o
     return c;
 }
 
-namespace detail_DictationControllerLive {
-
-// The learning hooks: installed only when learning is on for a signed-in, untranslated,
-// non-agent dictation with an id and a target.
-void installLearning(DictationController& c, DirectDictationCoordinator& coordinator,
-                     const std::optional<QString>& dictationID) {
-    if (!c.links().settings || !c.links().settings->autoDictionaryLearning() ||
-        c.current().run.translationActive || c.current().agentCapture || !dictationID ||
-        !coordinator.targetBinding)
+void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
+                                        const std::optional<QString>& dictationID) {
+    if (!links().settings || !links().settings->autoDictionaryLearning() || current().run.translationActive ||
+        current().agentCapture || !dictationID || !coordinator.targetBinding)
         return;
-    const std::optional<QString> user = c.signedInUserID ? c.signedInUserID() : std::nullopt;
+    const std::optional<QString> user = context().signedInUserID();
     if (!user)
         return;
-    QPointer<DictationController> self(&c);
-    const int epoch = c.current().insertCallbackEpoch;
+    QPointer<LiveDeliverySetUp> self(this);
+    const int epoch = current().insertCallbackEpoch;
     const std::int64_t pid = coordinator.targetBinding->app.pid;
     const QString id = *dictationID;
-    const QString language = c.current().run.editLangMain;
+    const QString language = current().run.editLangMain;
     coordinator.learningEnabled = [self] {
         return self && self->links().settings && self->links().settings->autoDictionaryLearning();
     };
@@ -193,7 +198,7 @@ void installLearning(DictationController& c, DirectDictationCoordinator& coordin
         if (!self || self->current().insertCallbackEpoch != epoch || !self->links().settings ||
             !self->links().settings->autoDictionaryLearning())
             return;
-        if ((self->signedInUserID ? self->signedInUserID() : std::nullopt) != user)
+        if (self->context().signedInUserID() != user)
             return;
         self->seams().dictionary->beginLearning(text, pid, id, language);
     };
@@ -205,20 +210,18 @@ void installLearning(DictationController& c, DirectDictationCoordinator& coordin
     };
 }
 
-} // namespace detail_DictationControllerLive
-
-void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
-                                                const std::optional<QString>& dictationID,
-                                                const std::optional<StartFieldBinding>& startBinding,
-                                                const std::shared_ptr<FieldAnchor>& anchor) {
-    using namespace detail_DictationControllerLive;
+void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
+                                              const std::optional<QString>& dictationID,
+                                              const std::optional<StartFieldBinding>& startBinding,
+                                              const std::shared_ptr<FieldAnchor>& anchor) {
+    using namespace detail_LiveDeliverySetUp;
     if (!c)
         return;
-    const std::uint64_t serial = liveDriver().coordinator() == c ? liveDriver().coordinatorSerial() : 0;
-    const int epoch = current_.insertCallbackEpoch;
-    QPointer<DictationController> self(this);
+    const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
+    const int epoch = current().insertCallbackEpoch;
+    QPointer<LiveDeliverySetUp> self(this);
     c->explicitTarget = anchor != nullptr;
-    installLearning(*this, *c, dictationID);
+    installLearning(*c, dictationID);
 
     if (anchor)
         c->anchorGuard = anchor->focusGuard();
@@ -233,7 +236,7 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
         std::weak_ptr<FieldAnchor> weakAnchor = anchor;
         startReturn = StartFieldReturn::fromAnchor(
             fx(), anchor->app(), anchor->field(), page, anchor->invalidation(), baseline,
-            [self, epoch] { return self && self->current_.insertCallbackEpoch == epoch; });
+            [self, epoch] { return self && self->current().insertCallbackEpoch == epoch; });
     } else if (!anchor && c->targetBinding && startBinding) {
         startReturn = StartFieldReturn::fromTarget(fx(), *c->targetBinding, *startBinding);
     }
@@ -283,9 +286,9 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
                                     dictationID);
     };
     c->acceptanceProbe = [self, serial, epoch](const QString& text) -> std::optional<live::AcceptanceProbe> {
-        if (!self || self->current_.insertCallbackEpoch != epoch)
+        if (!self || self->current().insertCallbackEpoch != epoch)
             return std::nullopt;
-        const auto coordinator = self->liveDriver().liveCoordinator(serial);
+        const auto coordinator = self->live_.liveCoordinator(serial);
         if (!coordinator || !coordinator->targetBinding)
             return std::nullopt;
         return makeAcceptanceProbe(self->fx(), text, coordinator->targetBinding->app,
@@ -304,9 +307,9 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
         if (self)
             self->reportLateRescue(epoch, text, unconfirmed, anchor != nullptr, anchor, dictationID);
     };
-    const bool commandsActive = current_.run.commandsActive;
+    const bool commandsActive = current().run.commandsActive;
     c->inlineCandidate = [self, commandsActive](const QString& text) {
-        return self && self->liveDriver().isInlineCandidate(text, commandsActive);
+        return self && self->live_.isInlineCandidate(text, commandsActive);
     };
 
     // Edit commands may change the field only while it is still the one being dictated into.
@@ -333,26 +336,26 @@ void DictationController::configureLiveDelivery(const std::shared_ptr<DirectDict
     }
 }
 
-void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
-                                                       const std::optional<QString>& dictationID,
-                                                       const AnchorOrder& order) {
-    using namespace detail_DictationControllerLive;
+void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
+                                                     const std::optional<QString>& dictationID,
+                                                     const AnchorOrder& order) {
+    using namespace detail_LiveDeliverySetUp;
     if (!c)
         return;
-    const std::uint64_t serial = liveDriver().coordinator() == c ? liveDriver().coordinatorSerial() : 0;
-    const int epoch = current_.insertCallbackEpoch;
-    QPointer<DictationController> self(this);
+    const std::uint64_t serial = live_.coordinator() == c ? live_.coordinatorSerial() : 0;
+    const int epoch = current().insertCallbackEpoch;
+    QPointer<LiveDeliverySetUp> self(this);
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
     c->explicitTarget = true;
-    installLearning(*this, *c, dictationID);
+    installLearning(*c, dictationID);
     c->anchorGuard = [] { return false; };
     c->lateRescue = [self, epoch, anchor, dictationID](const QString& text, bool unconfirmed) {
         if (self)
             self->reportLateRescue(epoch, text, unconfirmed, true, anchor, dictationID);
     };
-    const bool commandsActive = current_.run.commandsActive;
+    const bool commandsActive = current().run.commandsActive;
     c->inlineCandidate = [self, commandsActive](const QString& text) {
-        return self && self->liveDriver().isInlineCandidate(text, commandsActive);
+        return self && self->live_.isInlineCandidate(text, commandsActive);
     };
 
     if (links().editExecutor) {
@@ -361,7 +364,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
         FieldTextAccessor* accessor = &fx();
         links().editExecutor->liveMutationGuard = [self, weak, accessor] {
             const auto a = weak.lock();
-            if (!self || !a || self->steps().anchoring->fieldAnchor() != a || !a->axCurrent)
+            if (!self || !a || self->steps_.anchoring->fieldAnchor() != a || !a->axCurrent)
                 return false;
             if (!a->focusGuard()())
                 return false;
@@ -375,7 +378,7 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     if (!order.writer || !anchor || !anchor->web)
         return;
     std::shared_ptr<WebFieldWriter> writer = order.writer;
-    steps().anchoring->noteWebDelivery(serial, writer->target());
+    steps_.anchoring->noteWebDelivery(serial, writer->target());
     c->webReadContext = [writer](std::function<void(std::optional<WebContext>)> done) {
         writer->readContext([done](WebFieldWriter::StartContext answer) {
             done(answer.kind == WebFieldWriter::StartContext::Kind::ok ? std::optional(answer.context)
@@ -400,28 +403,27 @@ void DictationController::configureAnchoredWebDelivery(const std::shared_ptr<Dir
     std::weak_ptr<FieldAnchor> weakAnchor = anchor;
     c->webAnchorInvalidated = [self, epoch, weakAnchor] {
         const auto a = weakAnchor.lock();
-        if (!self || !a || self->current_.insertCallbackEpoch != epoch ||
-            self->steps().anchoring->fieldAnchor() != a)
+        if (!self || !a || self->current().insertCallbackEpoch != epoch ||
+            self->steps_.anchoring->fieldAnchor() != a)
             return;
-        self->steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        self->steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     };
     c->onWebDeliveryTerminal = [self, serial] {
         if (self)
-            self->steps().anchoring->webDeliveryEnded(serial);
+            self->steps_.anchoring->webDeliveryEnded(serial);
     };
 }
 
-void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor,
-                                          const WebFieldAnchor& web, const QString& text, WebWritePath path,
-                                          bool amend) {
-    webUndoGuard = std::pair(web.token, path);
+void LiveDeliverySetUp::recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
+                                        const QString& text, WebWritePath path, bool amend) {
+    state_.webUndoGuard = std::pair(web.token, path);
     if (!links().editExecutor)
         return;
     const bool hasElement = anchor && anchor->axCurrent;
     if (hasElement)
         links().editExecutor->lastAnchorWrite =
             EditCommandExecutor::AnchorWrite{anchor->field(), anchor->app().pid, path};
-    if (hasElement && steps().anchoring->fieldAnchor() == anchor) {
+    if (hasElement && steps_.anchoring->fieldAnchor() == anchor) {
         if (amend)
             links().editExecutor->amendLastInsert(text, path);
         else
@@ -429,6 +431,15 @@ void DictationController::recordWebInsert(const std::shared_ptr<FieldAnchor>& an
     } else {
         links().editExecutor->clearInsertStack();
     }
+}
+
+} // namespace zv
+
+namespace zv {
+
+std::function<bool()> LiveDeliverySetUp::ownPanelIsKeyCheck() const {
+    return
+        [self = QPointer<const LiveDeliverySetUp>(this)] { return self && anyOwnPanelIsKey(self->seams()); };
 }
 
 } // namespace zv

@@ -2,7 +2,12 @@
 // a paste, confirming afterwards that the text arrived, sending the focus back to where the user
 // was, pasting each block, and telling the user about text that could not be delivered.
 
-#include "controller/DictationController.h"
+#include "controller/LiveDeliverySetUp.h"
+
+#include "controller/DictationDelivery.h"
+#include "controller/FieldAnchoring.h"
+#include "controller/LiveDictationDriver.h"
+#include "session/DictationSession.h"
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
@@ -14,7 +19,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerFocus {
+namespace detail_LiveDeliverySetUpFocus {
 
 void logInsert(const QString& event, const DiagFields& fields = {}) {
     ZVDiag::shared().log(DiagCategory::insert, event, fields);
@@ -46,21 +51,21 @@ std::optional<QUuid> uuidOf(const std::optional<QString>& id) {
     return uuid.isNull() ? std::nullopt : std::optional(uuid);
 }
 
-} // namespace detail_DictationControllerFocus
+} // namespace detail_LiveDeliverySetUpFocus
 
-void DictationController::restoreStartField(std::shared_ptr<RestoreTask> restore,
-                                            std::function<void(bool)> completion) {
+void LiveDeliverySetUp::restoreStartField(std::shared_ptr<RestoreTask> restore,
+                                          std::function<void(bool)> completion) {
     if (!restore)
         return completion(false);
     const bool focusReturn = restore->anchor && links().settings && links().settings->testerUIActive() &&
                              links().settings->testerAnchorFocusReturn();
-    restore->task.start(runRestore(QPointer<DictationController>(this), restore, std::move(completion),
-                                   current_.insertCallbackEpoch, focusReturn));
+    restore->task.start(runRestore(QPointer<LiveDeliverySetUp>(this), restore, std::move(completion),
+                                   current().insertCallbackEpoch, focusReturn));
 }
 
-Task<> DictationController::runRestore(QPointer<DictationController> self, std::weak_ptr<RestoreTask> weak,
-                                       std::function<void(bool)> completion, int epoch, bool focusReturn) {
-    using namespace detail_DictationControllerFocus;
+Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> weak,
+                                     std::function<void(bool)> completion, int epoch, bool focusReturn) {
+    using namespace detail_LiveDeliverySetUpFocus;
     StartFieldReturn* startField = nullptr;
     FieldTextAccessor* fields = nullptr;
     if (auto r = weak.lock()) {
@@ -84,31 +89,30 @@ Task<> DictationController::runRestore(QPointer<DictationController> self, std::
     if (!r)
         co_return;
     r->restoring = false;
-    const bool current = self && self->current_.insertCallbackEpoch == epoch;
+    const bool current = self && self->current().insertCallbackEpoch == epoch;
     const bool ok = restored && current;
     logInsert(ok ? QStringLiteral("start_field_restored") : QStringLiteral("start_field_restore_failed"),
               {{QStringLiteral("check"), zv::toRaw(startField->lastCheck())},
                {QStringLiteral("stage"), StartFieldReturn::toRaw(startField->stage())}});
     if (!restored && self && r->anchor && r->anchor->invalidation()->latched() &&
-        self->steps().anchoring->fieldAnchor() == r->anchor)
-        self->steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+        self->steps_.anchoring->fieldAnchor() == r->anchor)
+        self->steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     if (completion)
         completion(ok);
 }
 
-void DictationController::confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix,
-                                                    QString rest,
-                                                    std::function<void(bool, bool)> completion) {
+void LiveDeliverySetUp::confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix,
+                                                  QString rest, std::function<void(bool, bool)> completion) {
     if (!restore)
         return completion(false, false);
-    restore->task.start(runConfirm(QPointer<DictationController>(this), restore, std::move(prefix),
+    restore->task.start(runConfirm(QPointer<LiveDeliverySetUp>(this), restore, std::move(prefix),
                                    std::move(rest), std::move(completion)));
 }
 
-Task<> DictationController::runConfirm(QPointer<DictationController> self, std::weak_ptr<RestoreTask> weak,
-                                       QString prefix, QString rest,
-                                       std::function<void(bool, bool)> completion) {
-    using namespace detail_DictationControllerFocus;
+Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> weak,
+                                     QString prefix, QString rest,
+                                     std::function<void(bool, bool)> completion) {
+    using namespace detail_LiveDeliverySetUpFocus;
     StartFieldReturn* startField = nullptr;
     if (auto r = weak.lock())
         startField = r->startFieldReturn.get();
@@ -125,15 +129,16 @@ Task<> DictationController::runConfirm(QPointer<DictationController> self, std::
         bool pasteOpen = false;
         if (self && self->links().inserter) {
             const auto& promise = self->links().inserter->pendingPromise();
-            pasteOpen = promise && !promise->didFetch() && (!promise->timedOut() || self->pasteGraceOpen());
+            pasteOpen = promise && !promise->didFetch() &&
+                        (!promise->timedOut() || self->steps_.deliveryState->pasteGraceOpen());
         }
         AnchorFocusReturn::Outcome outcome = AnchorFocusReturn::Outcome::pasteOpen;
         if (!pasteOpen && self) {
-            const int epoch = self->current_.insertCallbackEpoch;
+            const int epoch = self->current().insertCallbackEpoch;
             auto ownerEpoch = [self]() -> std::optional<std::uint64_t> {
                 if (!self)
                     return std::nullopt;
-                return std::uint64_t(self->current_.insertCallbackEpoch);
+                return std::uint64_t(self->current().insertCallbackEpoch);
             };
             auto run = back->run(r->focusRevoked, std::move(ownerEpoch), std::uint64_t(epoch));
             outcome = co_await std::move(run);
@@ -145,13 +150,13 @@ Task<> DictationController::runConfirm(QPointer<DictationController> self, std::
         completion(prefixOK, restOK);
 }
 
-live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text,
-                                                     bool rich, std::function<void()> onFetched,
-                                                     std::function<std::optional<QString>()> textProvider,
-                                                     std::optional<QString> dictationID) {
-    using namespace detail_DictationControllerFocus;
-    const auto coordinator = liveDriver().liveCoordinator(serial);
-    if (!coordinator || current_.insertCallbackEpoch != epoch || !links().inserter)
+live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text,
+                                                   bool rich, std::function<void()> onFetched,
+                                                   std::function<std::optional<QString>()> textProvider,
+                                                   std::optional<QString> dictationID) {
+    using namespace detail_LiveDeliverySetUpFocus;
+    const auto coordinator = live_.liveCoordinator(serial);
+    if (!coordinator || current().insertCallbackEpoch != epoch || !links().inserter)
         return live::PasteStart::refused(live::EndReason::targetUnclear);
     if (anyOwnInputPanelVisible(seams())) {
         logInsert(QStringLiteral("insert_refused"),
@@ -169,7 +174,7 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
         request.restoreClipboard = true;
         request.restoreDelay = 0.5;
     }
-    QPointer<DictationController> self(this);
+    QPointer<LiveDeliverySetUp> self(this);
     std::optional<TargetApplication> target;
     if (coordinator->targetBinding)
         target = TargetApplication{coordinator->targetBinding->app.pid};
@@ -179,19 +184,19 @@ live::PasteStart DictationController::pasteLiveBlock(std::uint64_t serial, int e
             self->confirmPasteOutcome(serial, epoch, textProvider, dictationID, target);
     };
     request.onFetched = [self, epoch, onFetched] {
-        if (self && self->current_.insertCallbackEpoch == epoch && onFetched)
+        if (self && self->current().insertCallbackEpoch == epoch && onFetched)
             onFetched();
     };
     return pasteStartFor(links().inserter->insert(std::move(request)));
 }
 
-void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
-                                              const std::function<std::optional<QString>()>& textProvider,
-                                              const std::optional<QString>& dictationID,
-                                              std::optional<TargetApplication> target) {
-    using namespace detail_DictationControllerFocus;
-    const auto coordinator = liveDriver().liveCoordinator(serial);
-    if (!coordinator || current_.insertCallbackEpoch != epoch)
+void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
+                                            const std::function<std::optional<QString>()>& textProvider,
+                                            const std::optional<QString>& dictationID,
+                                            std::optional<TargetApplication> target) {
+    using namespace detail_LiveDeliverySetUpFocus;
+    const auto coordinator = live_.liveCoordinator(serial);
+    if (!coordinator || current().insertCallbackEpoch != epoch)
         return;
     // Read before asking for the text: handing the text out forgets the sent blocks.
     const bool someUnconfirmed = std::any_of(coordinator->sentBlocks.begin(), coordinator->sentBlocks.end(),
@@ -210,18 +215,18 @@ void DictationController::confirmPasteOutcome(std::uint64_t serial, int epoch,
         app = RunningApplication{};
         app->pid = target->pid;
     }
-    delivery().reportNotInserted(*text, DictationMarkers::replace(*text), false, title, detail,
-                                 uuidOf(dictationID), app);
+    delivery_.reportNotInserted(*text, DictationMarkers::replace(*text), false, title, detail,
+                                uuidOf(dictationID), app);
 }
 
-void DictationController::reportLateRescue(int epoch, const QString& text, bool unconfirmed,
-                                           bool anchorInvolved, const std::shared_ptr<FieldAnchor>& anchor,
-                                           const std::optional<QString>& dictationID) {
-    using namespace detail_DictationControllerFocus;
-    if (current_.insertCallbackEpoch != epoch)
+void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool unconfirmed,
+                                         bool anchorInvolved, const std::shared_ptr<FieldAnchor>& anchor,
+                                         const std::optional<QString>& dictationID) {
+    using namespace detail_LiveDeliverySetUpFocus;
+    if (current().insertCallbackEpoch != epoch)
         return;
-    if (anchor && anchor->invalidation()->latched() && steps().anchoring->fieldAnchor() == anchor)
-        steps().anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
+    if (anchor && anchor->invalidation()->latched() && steps_.anchoring->fieldAnchor() == anchor)
+        steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     std::optional<QString> title;
     std::optional<QString> detail;
     if (unconfirmed) {
@@ -231,8 +236,8 @@ void DictationController::reportLateRescue(int epoch, const QString& text, bool 
         title = QStringLiteral("Nicht eingefügt");
         detail = QStringLiteral("Das verankerte Feld war nicht erreichbar.");
     }
-    delivery().reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
-                                 uuidOf(dictationID), std::nullopt);
+    delivery_.reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
+                                uuidOf(dictationID), std::nullopt);
 }
 
 } // namespace zv

@@ -2,7 +2,12 @@
 // that settles what the rest of the dictation needs to know about the field and the application
 // in front at that moment before it stops the session.
 
-#include "controller/DictationController.h"
+#include "controller/DictationStop.h"
+
+#include "controller/DictationAdmission.h"
+#include "controller/DictationStarter.h"
+#include "controller/LiveDictationDriver.h"
+#include "session/DictationSession.h"
 
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"
@@ -15,7 +20,7 @@
 
 namespace zv {
 
-namespace detail_DictationControllerStop {
+namespace detail_DictationStop {
 
 constexpr Duration kCollectionReadBudget = std::chrono::milliseconds(150);
 constexpr Duration kStyleReadBudget = std::chrono::milliseconds(100);
@@ -26,9 +31,13 @@ inline bool singleLineSensitive(const std::optional<QString>& category) {
     return category && *category == QLatin1String("email");
 }
 
-} // namespace detail_DictationControllerStop
+} // namespace detail_DictationStop
 
-void DictationController::handleHoldKeyRelease(bool fromHotkey) {
+DictationStop::DictationStop(const ControllerContext& context, CurrentDictation& current,
+                             const ControllerSteps& steps, LiveDictationDriver& live)
+    : ControllerPart(context, current), steps_(steps), live_(live) {}
+
+void DictationStop::handleHoldKeyRelease(bool fromHotkey) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
     if (!s)
@@ -40,15 +49,15 @@ void DictationController::handleHoldKeyRelease(bool fromHotkey) {
     switch (s->phase()) {
     case Phase::idle:
     case Phase::cancelling:
-        if (translationRestartPending())
+        if (steps_.start->translationRestartPending())
             seams().flow->endTranslationRestart();
         return;
     case Phase::connecting:
-        current_.stoppedByHoldKey = marker;
-        admission().abortConnectingStart(s);
+        current().stoppedByHoldKey = marker;
+        steps_.start->abortConnectingStart(s);
         return;
     case Phase::recording:
-        current_.stoppedByHoldKey = marker;
+        current().stoppedByHoldKey = marker;
         if (s->phase() == Phase::recording || DictationAdmission::captureUnderway(s))
             stop([s] { s->stop(); });
         return;
@@ -60,15 +69,15 @@ void DictationController::handleHoldKeyRelease(bool fromHotkey) {
     }
 }
 
-void DictationController::handleDiscardKey(std::int64_t token) {
+void DictationStop::handleDiscardKey(std::int64_t token) {
     using Phase = DictationSession::Phase;
     auto s = links().session.lock();
-    if (!s || !current_.keyboardToken || *current_.keyboardToken != token || current_.assistantUpgrade)
+    if (!s || !current().keyboardToken || *current().keyboardToken != token || current().assistantUpgrade)
         return;
-    if (translationRestartPending())
+    if (steps_.start->translationRestartPending())
         return;
-    const bool typed = current_.panelLiveDelivered || (current_.outputMode == DictationOutputMode::direct &&
-                                                       liveDriver().coordinatorTyped());
+    const bool typed = current().panelLiveDelivered ||
+                       (current().outputMode == DictationOutputMode::direct && live_.coordinatorTyped());
     const auto cancel = [this, s] {
         s->cancel(TelemetryEvent::AbortSource::discard, false);
         seams().panels->hideRecorder();
@@ -97,21 +106,22 @@ void DictationController::handleDiscardKey(std::int64_t token) {
     }
 }
 
-void DictationController::stop(const std::function<void()>& finalStep) {
-    using namespace detail_DictationControllerStop;
-    const bool collecting = current_.outputMode == DictationOutputMode::liveCollection;
+void DictationStop::stop(const std::function<void()>& finalStep) {
+    using namespace detail_DictationStop;
+    const bool collecting = current().outputMode == DictationOutputMode::liveCollection;
     std::function<void()> textModuleStop;
-    if ((current_.outputMode == DictationOutputMode::standard || collecting) && !current_.agentCapture &&
-        !current_.forcedAssistant && seams().textModules->ready())
-        textModuleStop = liveDriver().textModuleStopBaseline();
+    if ((current().outputMode == DictationOutputMode::standard || collecting) && !current().agentCapture &&
+        !current().forcedAssistant && seams().textModules->ready())
+        textModuleStop = live_.textModuleStopBaseline();
 
-    const bool collectionStop = collecting && !current_.forcedAssistant && !current_.assistantUpgrade;
+    const bool collectionStop = collecting && !current().forcedAssistant && !current().assistantUpgrade;
     std::optional<RunningApplication> collectionApp;
     if (collectionStop)
         collectionApp = seams().frontApp->frontmostOther();
-    const bool styleStop = current_.outputMode != DictationOutputMode::direct &&
-                           current_.outputMode != DictationOutputMode::panelLive && !current_.agentCapture &&
-                           !current_.forcedAssistant && !current_.assistantUpgrade;
+    const bool styleStop = current().outputMode != DictationOutputMode::direct &&
+                           current().outputMode != DictationOutputMode::panelLive &&
+                           !current().agentCapture && !current().forcedAssistant &&
+                           !current().assistantUpgrade;
     std::optional<RunningApplication> styleApp;
     if (styleStop)
         styleApp = collectionApp ? collectionApp : seams().frontApp->frontmostOther();
@@ -122,14 +132,14 @@ void DictationController::stop(const std::function<void()>& finalStep) {
     if (textModuleStop)
         textModuleStop();
     else
-        liveDriver().clearTextModuleStop();
+        live_.clearTextModuleStop();
 
     if (collectionStop) {
-        current_.collectionStopApplication = collectionApp;
-        current_.precedingContext.reset();
-        current_.followingContext.reset();
-        current_.collectionDriftNoted = false;
-        current_.collectionStopTarget.reset();
+        current().collectionStopApplication = collectionApp;
+        current().precedingContext.reset();
+        current().followingContext.reset();
+        current().collectionDriftNoted = false;
+        current().collectionStopTarget.reset();
         if (collectionApp)
             readCollectionStopContext(*collectionApp, Scheduler::current().uptime() + kCollectionReadBudget);
     }
@@ -137,23 +147,23 @@ void DictationController::stop(const std::function<void()>& finalStep) {
         settleStyleStopContext(styleApp, collectionStop);
 }
 
-void DictationController::readCollectionStopContext(const RunningApplication& app, Duration deadline) {
-    using namespace detail_DictationControllerStop;
+void DictationStop::readCollectionStopContext(const RunningApplication& app, Duration deadline) {
+    using namespace detail_DictationStop;
     FieldTextAccessor* fa = fields();
     if (!fa)
         return;
     const auto remaining = [deadline] {
         return std::max(Duration{0}, deadline - Scheduler::current().uptime());
     };
-    current_.collectionStopTarget = fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
-                                          return captureInsertionTarget(*fa, app);
-                                      }).value_or(std::nullopt);
+    current().collectionStopTarget = fa->snapshotRead<std::optional<InsertionTarget>>(remaining(), [fa, app] {
+                                           return captureInsertionTarget(*fa, app);
+                                       }).value_or(std::nullopt);
     const bool wanted = links().settings && links().settings->fieldContextEnabled() &&
-                        (current_.run.module || current_.run.cleanupZodiMarkers.value_or(false));
-    if (!wanted || !current_.collectionStopTarget || Scheduler::current().uptime() >= deadline)
+                        (current().run.module || current().run.cleanupZodiMarkers.value_or(false));
+    if (!wanted || !current().collectionStopTarget || Scheduler::current().uptime() >= deadline)
         return;
     // The read gives up once the deadline passed or the user moved away from the captured field.
-    const auto read = [fa, target = *current_.collectionStopTarget,
+    const auto read = [fa, target = *current().collectionStopTarget,
                        deadline]() -> std::optional<FieldContext> {
         const auto inTime = [deadline] { return Scheduler::current().uptime() < deadline; };
         if (!inTime() || checkInsertionTarget(*fa, target, false).match != InsertionTarget::Match::same)
@@ -167,26 +177,27 @@ void DictationController::readCollectionStopContext(const RunningApplication& ap
         fa->snapshotRead<std::optional<FieldContext>>(remaining(), read).value_or(std::nullopt);
     if (!context)
         return;
-    const auto clean = [this](const std::optional<QString>& text, bool keepEnd,
-                              int limit) -> std::optional<QString> {
+    const auto clean = [](const std::optional<QString>& text, bool keepEnd,
+                          int limit) -> std::optional<QString> {
         if (!text)
             return std::nullopt;
-        QString cleaned = stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
+        QString cleaned =
+            DictationStarter::stripZodiMarkers(*text, false, int(text->size())).value_or(QString());
         cleaned = (keepEnd ? chars::suffix(cleaned, limit) : chars::prefix(cleaned, limit)).toString();
         if (cleaned.isEmpty())
             return std::nullopt;
         return cleaned;
     };
-    current_.precedingContext = clean(context->before, true, kContextBefore);
-    current_.followingContext = clean(context->after, false, kContextAfter);
+    current().precedingContext = clean(context->before, true, kContextBefore);
+    current().followingContext = clean(context->after, false, kContextAfter);
 }
 
-void DictationController::settleStyleStopContext(const std::optional<RunningApplication>& app,
-                                                 bool collectionStop) {
-    using namespace detail_DictationControllerStop;
-    if (!links().settings || current_.run.module)
+void DictationStop::settleStyleStopContext(const std::optional<RunningApplication>& app,
+                                           bool collectionStop) {
+    using namespace detail_DictationStop;
+    if (!links().settings || current().run.module)
         return;
-    if ((seams().assistant->isAnswerInputFocused()) || (isOwnInputPanelVisible())) {
+    if ((seams().assistant->isAnswerInputFocused()) || (steps_.start->isOwnInputPanelVisible())) {
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
@@ -198,15 +209,15 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
         applyCleanupContext(QStringLiteral("default"));
         return;
     }
-    current_.styleStopApplication = app;
+    current().styleStopApplication = app;
     const QString fallback =
         DictationConfig::resolveModuleContext(*links().settings, std::nullopt, std::nullopt);
     std::optional<QString> category;
     bool singleLine =
-        collectionStop && current_.collectionStopTarget && current_.collectionStopTarget->singleLine;
+        collectionStop && current().collectionStopTarget && current().collectionStopTarget->singleLine;
     if (const auto categoryOf = seams().frontApp->contextCategoryReader()) {
         FieldTextAccessor* fa = fields();
-        const bool readTarget = !(collectionStop && current_.collectionStopTarget);
+        const bool readTarget = !(collectionStop && current().collectionStopTarget);
         // Reading another program's page is bounded: past the budget the stop keeps the fallback.
         const auto read = [categoryOf, fa, app = *app, readTarget,
                            singleLine]() -> std::pair<std::optional<QString>, bool> {
@@ -241,30 +252,38 @@ void DictationController::settleStyleStopContext(const std::optional<RunningAppl
     applyCleanupContext(DictationConfig::resolveModuleContext(*links().settings, wire, std::nullopt));
 }
 
-bool DictationController::isEmailStyleDictation() const {
-    return current_.outputMode == DictationOutputMode::standard && !current_.run.wasAssistant &&
-           !current_.run.wasFieldDictation && current_.run.appliedEnhancement == EnhancementLevel::full &&
-           detail_DictationControllerStop::singleLineSensitive(current_.run.cleanupWireContext);
+void DictationStop::applyCleanupContext(const std::optional<QString>& key) {
+    current().run.cleanupContextKey = key;
+    current().run.cleanupWireContext = key;
+    if (key && *key == QLatin1String("email") && links().settings &&
+        !links().settings->styleOption(StyleOption::letterFormat, StyleGroup::email))
+        current().run.cleanupWireContext = QStringLiteral("default");
 }
 
-int DictationController::emailStopAppState() {
-    if (!isEmailStyleDictation() || !current_.styleStopApplication)
+bool DictationStop::isEmailStyleDictation() const {
+    return current().outputMode == DictationOutputMode::standard && !current().run.wasAssistant &&
+           !current().run.wasFieldDictation && current().run.appliedEnhancement == EnhancementLevel::full &&
+           detail_DictationStop::singleLineSensitive(current().run.cleanupWireContext);
+}
+
+int DictationStop::emailStopAppState() {
+    if (!isEmailStyleDictation() || !current().styleStopApplication)
         return 0;
     FieldTextAccessor* fa = fields();
     if (!fa)
         return 0;
-    if (fa->workspace().isTerminated(*current_.styleStopApplication))
+    if (fa->workspace().isTerminated(*current().styleStopApplication))
         return 1;
     const std::optional<RunningApplication> front = fa->workspace().frontmostApplication();
     if (!front)
         return 2;
-    return front->pid == current_.styleStopApplication->pid ? 0 : 1;
+    return front->pid == current().styleStopApplication->pid ? 0 : 1;
 }
 
-bool DictationController::isPlainHoldKeyDictation() const {
-    return current_.stoppedByHoldKey && !current_.agentCapture &&
-           current_.outputMode != DictationOutputMode::panelLive && !current_.assistantStage &&
-           !current_.cursorStage && !current_.run.isOnboardingDemo;
+bool DictationStop::isPlainHoldKeyDictation() const {
+    return current().stoppedByHoldKey && !current().agentCapture &&
+           current().outputMode != DictationOutputMode::panelLive && !current().assistantStage &&
+           !current().cursorStage && !current().run.isOnboardingDemo;
 }
 
 } // namespace zv

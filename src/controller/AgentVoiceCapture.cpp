@@ -1,0 +1,231 @@
+// The agent loop's voice capture through an ordinary dictation.
+
+#include "controller/AgentVoiceCapture.h"
+
+#include "controller/DictationAdmission.h"
+#include "controller/DictationSounds.h"
+#include "controller/DictationStarter.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+#include "session/DictationSession.h"
+#include "stores/SettingsStore.h"
+
+#include <QPointer>
+
+#include <utility>
+
+namespace zv {
+
+namespace detail_AgentVoiceCapture {
+
+using Phase = DictationSession::Phase;
+constexpr Duration kShowAfterPrompt = std::chrono::milliseconds(250);
+
+} // namespace detail_AgentVoiceCapture
+
+AgentVoiceCapture::AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current,
+                                     DictationAdmission& admission, DictationStarter& starter,
+                                     DictationSounds& sounds)
+    : ControllerPart(context, current), admission_(admission), starter_(starter), sounds_(sounds) {}
+
+AgentVoiceCapture::~AgentVoiceCapture() = default;
+
+bool AgentVoiceCapture::canStart() const {
+    const auto s = session();
+    return s && s->phase() == DictationSession::Phase::idle && !current().agentCapture && !state_.pending;
+}
+
+void AgentVoiceCapture::endPending() {
+    if (auto request = std::exchange(state_.pending, std::nullopt)) {
+        reset();
+        if (request->onEnded)
+            request->onEnded();
+    }
+}
+
+void AgentVoiceCapture::begin() {
+    if (!starter_.ensureNetworkAvailable(nullptr)) {
+        // The network check refuses the trigger itself; a request it left behind ends here.
+        endPending();
+        return;
+    }
+    QPointer<AgentVoiceCapture> self(this);
+    if (!admission_.microphoneAuthorized(nullptr, [self] {
+            if (self)
+                self->endPending();
+        }))
+        return;
+    if (!starter_.ensureNetworkAvailable(nullptr)) {
+        endPending();
+        return;
+    }
+    starter_.startDictation(false, false, std::nullopt, false, {}, true, false);
+    endPending();
+}
+
+void AgentVoiceCapture::stop() {
+    using namespace detail_AgentVoiceCapture;
+    endPending();
+    const auto s = session();
+    if (!current().agentCapture || !s)
+        return;
+    switch (s->phase()) {
+    case Phase::connecting:
+        if (DictationAdmission::captureUnderway(s))
+            s->stop();
+        else
+            s->cancel(TelemetryEvent::AbortSource::agent, false);
+        return;
+    case Phase::recording:
+        s->stop();
+        return;
+    case Phase::finalizing:
+        s->cutTailShort();
+        return;
+    default:
+        return;
+    }
+}
+
+void AgentVoiceCapture::end() {
+    endPending();
+    if (!current().agentCapture && !state_.onEnded)
+        return;
+    if (current().agentCapture && seams().audio->outputMuteInForce()) {
+        sounds_.cancelOtherAudioResume();
+        seams().audio->restoreOutput();
+    }
+    reset();
+    std::function<void()> ended = std::exchange(state_.onEnded, {});
+    current().agentCapture = false;
+    state_.onText = {};
+    state_.onActivity = {};
+    if (ended)
+        ended();
+}
+
+void AgentVoiceCapture::displace() {
+    const auto s = session();
+    if (!current().agentCapture || !s)
+        return;
+    if (s->phase() != DictationSession::Phase::recording && s->phase() != DictationSession::Phase::connecting)
+        return;
+    state_.wasDisplaced = true;
+    s->cancel(TelemetryEvent::AbortSource::agent, false);
+    end();
+}
+
+void AgentVoiceCapture::dropPending() {
+    endPending();
+}
+
+bool AgentVoiceCapture::adoptPending() {
+    auto request = std::exchange(state_.pending, std::nullopt);
+    if (!request)
+        return false;
+    state_.onText = std::move(request->onText);
+    state_.onActivity = std::move(request->onActivity);
+    state_.onEnded = std::move(request->onEnded);
+    return true;
+}
+
+bool AgentVoiceCapture::hideForPrompt() {
+    const auto s = session();
+    if (!current().agentCapture || !s || s->phase() != DictationSession::Phase::recording)
+        return false;
+    s->setErkennungAusgeblendet(true);
+    state_.promptLiftedMute = seams().audio->outputMuteInForce();
+    if (state_.promptLiftedMute)
+        seams().audio->restoreOutput();
+    return true;
+}
+
+void AgentVoiceCapture::resumeAfterPrompt(std::function<void()> done) {
+    using namespace detail_AgentVoiceCapture;
+    const auto s = session();
+    if (!current().agentCapture || !s || s->phase() != Phase::recording)
+        return;
+    if (std::exchange(state_.promptLiftedMute, false)) {
+        const bool wanted =
+            (settings() && settings()->pauseOtherAudioWhileDictating()) || current().agentCapture;
+        if (wanted && !seams().audio->outputMuteInForce())
+            seams().audio->muteOutput();
+    }
+    QPointer<AgentVoiceCapture> self(this);
+    const std::int64_t generation = state_.generation;
+    std::weak_ptr<DictationSession> weak = s;
+    s->onNextFrame([self, generation, weak, done] {
+        Scheduler::current().after(MainQueue::instance(), kShowAfterPrompt, [self, generation, weak, done] {
+            auto again = weak.lock();
+            if (!self || !self->current().agentCapture || self->state_.generation != generation || !again ||
+                again->phase() != Phase::recording)
+                return;
+            again->setErkennungAusgeblendet(false);
+            if (done)
+                done();
+        });
+    });
+}
+
+void AgentVoiceCapture::onFirstFrame(std::function<void()> callback) {
+    const auto s = session();
+    if ((!current().agentCapture && !state_.pending) || !s)
+        return;
+    QPointer<AgentVoiceCapture> self(this);
+    const std::int64_t generation = state_.generation;
+    s->onNextFrame([self, generation, callback] {
+        if (self && self->current().agentCapture && self->state_.generation == generation && callback)
+            callback();
+    });
+}
+
+void AgentVoiceCapture::onFailure(std::function<void()> callback) {
+    const auto s = session();
+    if ((!current().agentCapture && !state_.pending) || !s)
+        return;
+    QPointer<AgentVoiceCapture> self(this);
+    const std::int64_t generation = state_.generation;
+    s->beiAufnahmeAusfall = [self, generation, callback] {
+        if (self && self->current().agentCapture && self->state_.generation == generation && callback)
+            callback();
+    };
+}
+
+void AgentVoiceCapture::reset() {
+    ++state_.generation;
+    if (const auto s = session()) {
+        s->setErkennungAusgeblendet(false);
+        // Drops the next-frame request and moves its generation on, so a frame already in flight
+        // for the old request is not taken as an answer.
+        s->onNextFrame(nullptr);
+        s->beiAufnahmeAusfall = nullptr;
+        s->aufnahmeFehlerLeise = false;
+    }
+    state_.promptLiftedMute = false;
+}
+
+std::function<void(std::int64_t, std::function<void()>)> AgentVoiceCapture::reveal() {
+    QPointer<AgentVoiceCapture> self(this);
+    return [self](std::int64_t generation, std::function<void()> onActivity) {
+        if (!self || !self->current().agentCapture || self->state_.generation != generation)
+            return;
+        const auto s = self->session();
+        if (!s || s->phase() != DictationSession::Phase::recording)
+            return;
+        s->setErkennungAusgeblendet(false);
+        if (onActivity)
+            onActivity();
+    };
+}
+
+void AgentVoiceCapture::deliverText(const QString& text) const {
+    if (state_.onText)
+        state_.onText(text);
+}
+
+void AgentVoiceCapture::noteActivity() const {
+    if (state_.onActivity)
+        state_.onActivity();
+}
+
+} // namespace zv

@@ -1,0 +1,97 @@
+#pragma once
+// Agent mode hears the user's spoken answer through an ordinary dictation whose text goes to the
+// agent loop instead of a field. A request waits until the start adopts it; every request ends
+// with exactly one call of its onEnded, however it ends, and a callback of an old capture never
+// fires for a newer one (the generation check). Owns the pending request, the running capture's
+// callbacks, its generation, the output mute a prompt lifted, and the round's switches. Calls the
+// admission and the start (microphone, network, start) and the tones (the other audio's return).
+
+#include "controller/ControllerPart.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class DictationAdmission;
+class DictationStarter;
+class DictationSounds;
+
+class AgentVoiceCapture : public ControllerPart {
+public:
+    // What the agent loop hands in for one capture.
+    struct Request {
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+    };
+
+    AgentVoiceCapture(const ControllerContext& context, CurrentDictation& current,
+                      DictationAdmission& admission, DictationStarter& starter, DictationSounds& sounds);
+    ~AgentVoiceCapture() override;
+
+    // The session is idle and no capture runs or waits.
+    bool canStart() const;
+    // The request waits for begin(); begin() runs the checks and the start, which adopts it.
+    void request(Request request) { state_.pending = std::move(request); }
+    bool hasPending() const { return state_.pending.has_value(); }
+    void begin();
+    // The user (or the agent loop) ends the capture: a waiting request ends, a running one stops.
+    void stop();
+    // The capture is over: its onEnded runs once, its callbacks are dropped.
+    void end();
+    // A dictation displaces a capture under way: the session is cancelled and the capture ends.
+    void displace();
+    // A request still waiting ends without a start.
+    void dropPending();
+    // The start takes the waiting request as the running capture's; false without one.
+    bool adoptPending();
+    // The recognition is hidden while the agent speaks a prompt, and shown again after it.
+    bool hideForPrompt();
+    void resumeAfterPrompt(std::function<void()> done);
+    // Callbacks of the running (or waiting) capture: its first frame and a failure of its capture.
+    void onFirstFrame(std::function<void()> callback);
+    void onFailure(std::function<void()> callback);
+    // A new generation: the session's hooks of the old capture are dropped.
+    void reset();
+    // The reveal handed to a capture at its start: (capture generation, activity callback).
+    std::function<void(std::int64_t, std::function<void()>)> reveal();
+
+    // What the running capture heard, and that it heard something.
+    const std::function<void(const QString&)>& textSink() const { return state_.onText; }
+    void deliverText(const QString& text) const;
+    void noteActivity() const;
+
+    // The agent's round: a listening round ends without the end tone; the agent's voice plays on
+    // a wireless output that stays open.
+    bool listeningRound() const { return state_.listeningRound; }
+    void setListeningRound(bool on) { state_.listeningRound = on; }
+    bool wirelessOutputOpen() const { return state_.wirelessOutputOpen; }
+    void setWirelessOutputOpen(bool open) { state_.wirelessOutputOpen = open; }
+    // A dictation displaced the last capture.
+    bool wasDisplaced() const { return state_.wasDisplaced; }
+
+private:
+    // Ends a waiting request: a new generation, then its onEnded.
+    void endPending();
+
+    DictationAdmission& admission_;
+    DictationStarter& starter_;
+    DictationSounds& sounds_;
+    struct State {
+        std::optional<Request> pending;
+        std::function<void(const QString&)> onText;
+        std::function<void()> onActivity;
+        std::function<void()> onEnded;
+        std::int64_t generation = 0;
+        bool promptLiftedMute = false;
+        bool listeningRound = false;
+        bool wirelessOutputOpen = false;
+        bool wasDisplaced = false;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv

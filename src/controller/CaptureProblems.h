@@ -1,0 +1,48 @@
+#pragma once
+// Telling the user why a dictation gave no usable text (no sound, too short, too quiet, nothing
+// recognised), with the microphone's name and the notice's action, and the restart of the
+// application that waits until no dictation or delivery is in flight. No state of its own beyond
+// the waits it schedules. Asks the refusals (the refusal tone) and the controller
+// (CaptureProblemHost: whether work is still in flight); calls the notice, navigation and
+// front-application seams.
+
+#include "audio/CaptureFailure.h"
+#include "base/Clock.h"
+#include "controller/ControllerPart.h"
+#include "controller/ControllerSteps.h"
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+// What the capture problems ask of the controller.
+class CaptureProblemHost {
+public:
+    virtual ~CaptureProblemHost() = default;
+    // A history entry, a delivery or other unfinished work is still in flight.
+    virtual bool workInFlight() const = 0;
+};
+
+class CaptureProblems : public ControllerPart {
+public:
+    CaptureProblems(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
+                    CaptureProblemHost& host);
+
+    // The notice for `kind`, after the refusal tone.
+    void report(CaptureNoticePolicy::Notice kind);
+    // The name of the microphone the dictation recorded from (or the default one), as the
+    // notices show it.
+    std::optional<QString> microphoneName() const;
+    // Restarts the application once nothing is in flight; false after 20 s, when a dictation runs,
+    // or when the restart failed.
+    void relaunchWhenIdle(std::function<void(bool)> done);
+
+private:
+    void relaunchPoll(Duration deadline, std::function<void(bool)> done);
+
+    const ControllerSteps& steps_;
+    CaptureProblemHost& host_;
+};
+
+} // namespace zv

@@ -1,0 +1,72 @@
+#pragma once
+// The sounds around a dictation: the ready tone once the microphone is live, the end tone a moment
+// after the capture closed (or the refusal sound that replaces it), the refusal tone, the return of
+// the other programs' audio after a dictation, and the audio warm-up before the first dictation.
+// Owns the armed ready tone, the pending end tone and the scheduled audio return. Calls the audio
+// seam; asks the controller (SoundHost) whether the running capture is a listening round.
+
+#include "base/Clock.h"
+#include "controller/ControllerPart.h"
+#include "foundation/Cancellable.h"
+
+#include <chrono>
+#include <optional>
+
+namespace zv {
+
+// What the tones ask of the controller.
+class SoundHost {
+public:
+    virtual ~SoundHost() = default;
+    // The running capture is an agent's listening round, which ends without the end tone.
+    virtual bool listeningRound() const = 0;
+};
+
+class DictationSounds : public ControllerPart {
+public:
+    DictationSounds(const ControllerContext& context, CurrentDictation& current, SoundHost& host);
+    ~DictationSounds() override;
+
+    // The start arms the ready tone; it plays once, when the microphone is live.
+    void armReadyTone(bool armed) { state_.readyToneArmed = armed; }
+    void playReadyTone();
+    // The capture closed: the other audio returns after a moment, the end tone follows.
+    void captureClosed();
+    // A refusal tone while an end tone is pending replaces that end tone.
+    void playRefusalTone();
+    // A new start drops an end tone still pending.
+    void cancelEndTone();
+
+    // The other programs' audio comes back after a moment; a new recording cancels that.
+    void scheduleOtherAudioResume();
+    void cancelOtherAudioResume();
+    bool otherAudioResumePending() const { return state_.resumeOtherAudio.has_value(); }
+    // The other audio comes back at once.
+    void resumeOtherAudio();
+
+    // Plays the dictation tones silently, so the first real dictation starts without delay;
+    // nothing on a wireless output. The second form does it once per run, whoever asks first.
+    void warmUpAudio();
+    void warmUpAudioOnce();
+    bool audioWarmed() const { return state_.didWarmAudio; }
+
+    // A disable: the pending end tone and audio return are dropped.
+    void reset();
+
+private:
+    void playEndTone();
+
+    SoundHost& host_;
+    struct State {
+        bool readyToneArmed = false;
+        bool endToneReplacedByNotice = false;
+        bool didWarmAudio = false;
+        std::optional<Cancellable> endTone;
+        std::optional<Cancellable> resumeOtherAudio;
+        Duration otherAudioResumeDelay = std::chrono::seconds(1);
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv

@@ -1,0 +1,112 @@
+#pragma once
+// The live delivery's set-up: the stream's live fields, and the coordinator that writes a
+// dictation into its field while the user speaks, with every callback it needs — the return to
+// the start field (or the anchored one) before a paste and the confirmation after it, the paste of
+// each block, the web writes into an anchored web field, the learning hooks, and the notices for
+// text that could not be delivered. Each callback holds the part weakly and the dictation epoch
+// it was made for; once the part is gone or another dictation began, it answers its empty value.
+// Owns the guard of the last web insert. Calls the live driver (the coordinators, the live
+// commands) and the delivery (the not-inserted notice); asks the anchoring and the delivery's
+// state (AnchoringSteps, DeliveryStateSteps).
+
+#include "controller/ControllerPart.h"
+#include "controller/ControllerSteps.h"
+#include "controller/LiveSetUpSteps.h"
+#include "delivery/LiveDeliveryTypes.h"
+#include "fields/AnchorFocusReturn.h"
+#include "fields/Interruption.h"
+#include "fields/StartFieldReturn.h"
+#include "foundation/Task.h"
+#include "paste/TextInserter.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zv {
+
+class DictationDelivery;
+class LiveDictationDriver;
+
+class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
+public:
+    LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
+                      const ControllerSteps& steps, LiveDictationDriver& live, DictationDelivery& delivery);
+    ~LiveDeliverySetUp() override;
+
+    void configureStreamMode(DictationConfig& config) override;
+    std::shared_ptr<DirectDictationCoordinator>
+    setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
+                           std::optional<InsertionTarget> target) override;
+    void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                               const std::optional<QString>& dictationID,
+                               const std::optional<StartFieldBinding>& startBinding,
+                               const std::shared_ptr<FieldAnchor>& anchor) override;
+    void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
+                                      const std::optional<QString>& dictationID,
+                                      const AnchorOrder& order) override;
+
+    // Text a live delivery gave up on after its end: the notice with the text, and the anchor
+    // released when its field was lost.
+    void reportLateRescue(int epoch, const QString& text, bool unconfirmed, bool anchorInvolved,
+                          const std::shared_ptr<FieldAnchor>& anchor,
+                          const std::optional<QString>& dictationID);
+
+    // The return to the start field of one live delivery: the running restore, where to send the
+    // focus back after an anchored delivery, and the flag that stops a return in progress.
+    struct RestoreTask {
+        std::unique_ptr<StartFieldReturn> startFieldReturn;
+        TaskScope task; // the restore and confirm tasks; cancelling it stops them for good
+        bool restoring = false;
+        std::shared_ptr<AnchorFocusReturn> focusReturn;
+        std::shared_ptr<Interruption> focusRevoked = std::make_shared<Interruption>();
+        std::shared_ptr<FieldAnchor> anchor; // the anchor involved, if any
+    };
+
+private:
+    FieldTextAccessor& fx() const { return *fields(); }
+    // Whether one of the app's own panels holds the keyboard; false once the part is gone.
+    std::function<bool()> ownPanelIsKeyCheck() const;
+    // The learning hooks: installed only when learning is on for a signed-in, untranslated,
+    // non-agent dictation with an id and a target.
+    void installLearning(DirectDictationCoordinator& coordinator, const std::optional<QString>& dictationID);
+
+    // Focus return and paste confirmation.
+    void restoreStartField(std::shared_ptr<RestoreTask> restore, std::function<void(bool)> completion);
+    void confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix, QString rest,
+                                   std::function<void(bool, bool)> completion);
+    live::PasteStart pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text, bool rich,
+                                    std::function<void()> onFetched,
+                                    std::function<std::optional<QString>()> textProvider,
+                                    std::optional<QString> dictationID);
+    void confirmPasteOutcome(std::uint64_t serial, int epoch,
+                             const std::function<std::optional<QString>()>& textProvider,
+                             const std::optional<QString>& dictationID,
+                             std::optional<TargetApplication> target);
+    // A web write reached the anchored web field: the edit commands' insert stack follows it.
+    void recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,
+                         const QString& text, WebWritePath path, bool amend);
+
+    // The frames live in the restore task's scope, which the coordinator's closures own, so they
+    // hold the part and the task weakly.
+    static Task<> runRestore(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> restore,
+                             std::function<void(bool)> completion, int epoch, bool focusReturn);
+    static Task<> runConfirm(QPointer<LiveDeliverySetUp> self, std::weak_ptr<RestoreTask> restore,
+                             QString prefix, QString rest, std::function<void(bool, bool)> completion);
+
+    const ControllerSteps& steps_;
+    LiveDictationDriver& live_;
+    DictationDelivery& delivery_;
+    struct State {
+        // The web field and write path of the last live web insert.
+        std::optional<std::pair<QString, WebWritePath>> webUndoGuard;
+    };
+    State state_;
+    template <class Part> friend auto& test::stateOf(Part& part);
+};
+
+} // namespace zv
