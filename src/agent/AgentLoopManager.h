@@ -325,7 +325,6 @@ public:
     void hoerrundeAbbrechen(bool still, bool abschliessen);
     // Replaces the item's draft with a hand-typed one; an empty one withdraws its hand-over.
     void handEntwurfSetzen(const QUuid& id, const QString& text);
-    void setHandEditorElement(std::optional<QUuid> id) { handEditorElement_ = std::move(id); }
     // The draft the round takes over after a pause; its hand-over is withdrawn.
     std::optional<QString> pausenEntwurf(const QUuid& id);
     // Whether an item remembered for the catch-up is still worth reading.
@@ -388,18 +387,9 @@ public:
     std::function<bool(const QUrl&)> linkOeffnen;
     // Withdraws a question still waiting for the item, then removes the item.
     void erledigen(const AgentInboxItem& item) { frageVerwerfen(item.id); }
-    // Whole seconds until the deadline of the item's open question, else of its held stop hook (0
-    // once passed); none when the item has neither.
-    std::optional<qint64> restzeit(const QUuid& itemId) const;
     // A typed answer: a held stop hook's reply while its deadline runs, else a message into the
     // session. A blank text does nothing.
     void gehaltenAntwortSenden(const QUuid& itemId, const QString& text, std::function<void(bool)> fertig);
-    // Stores a hand-typed draft (trimmed, at most 8000 characters); a blank one clears it and its
-    // hand-over.
-    void handEntwurfSetzen(const QUuid& itemId, const QString& text);
-    // "Zuhören beenden": with `nachholen` the round's items go back to the catch-up (their drafts
-    // handed over to the panel); then the round ends, silently with `still`.
-    void hoerrundeAbbrechen(bool still, bool nachholen);
     void handEntwurfWartetAktualisieren() { setEingeklappterEntwurf(eingeklappterEntwurf_); }
 
     // Session follow-ups.

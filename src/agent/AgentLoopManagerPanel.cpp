@@ -46,49 +46,11 @@ bool AgentLoopManager::inClaudeOeffnen(const AgentInboxItem& angefragt) {
     return true;
 }
 
-std::optional<qint64> AgentLoopManager::restzeit(const QUuid& itemId) const {
-    std::optional<quint64> deadline;
-    for (const OffeneFrage& frage : offeneFragen_)
-        if (frage.itemId == itemId) {
-            deadline = frage.deadline;
-            break;
-        }
-    if (!deadline)
-        for (const GehaltenerStop& stop : gehalteneStops_)
-            if (stop.itemId == itemId) {
-                deadline = stop.deadline;
-                break;
-            }
-    if (!deadline)
-        return std::nullopt;
-    const quint64 jetzt = detail_AgentLoopManager::jetztNs();
-    if (*deadline <= jetzt)
-        return 0;
-    return qint64((*deadline - jetzt) / 1'000'000'000ull);
-}
-
 void AgentLoopManager::gehaltenAntwortSenden(const QUuid& itemId, const QString& text,
                                              std::function<void(bool)> fertig) {
     if (text.left(8000).trimmed().isEmpty())
         return;
     nachrichtAntworten(itemId, text, false, std::move(fertig));
-}
-
-void AgentLoopManager::handEntwurfSetzen(const QUuid& itemId, const QString& text) {
-    const QString entwurf = text.trimmed().left(8000).trimmed();
-    store_->entwurfErsetzen(itemId, entwurf);
-    if (entwurf.isEmpty())
-        uebergabenEntfernen({itemId});
-}
-
-void AgentLoopManager::hoerrundeAbbrechen(bool still, bool nachholen) {
-    if (!runde_)
-        return;
-    if (nachholen)
-        for (const QUuid& id : store_->nachholenAbschliessen(runde_->offeneIDs()))
-            entwurfUebergeben(id);
-    runde_->beenden(still);
-    setHoerrunde(runde_->zustand());
 }
 
 } // namespace zv

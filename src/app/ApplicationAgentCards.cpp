@@ -32,29 +32,28 @@ public:
             return false;
         if (anyOwnInputPanelVisible(controller_->seams()))
             return false;
-        return controller_->canStartAgentCapture();
+        return controller_->agentCapture().canStart();
     }
 
     bool starten(std::function<void(const QString&)> onText, std::function<void()> onEnded) override {
         if (!controller_)
             return false;
         const bool ausgabeOffen = vorleser_ && vorleser_->ausgabeNochOffen();
-        controller_->pendingAgentCapture =
-            DictationController::PendingAgentCapture{std::move(onText), {}, std::move(onEnded)};
-        controller_->agentFunkAusgabeOffen = ausgabeOffen;
-        controller_->agentCaptureHoerrunde = false;
-        controller_->agentCaptureWasDisplaced = false;
-        controller_->beginAgentCapture();
+        AgentVoiceCapture& capture = controller_->agentCapture();
+        capture.request({std::move(onText), {}, std::move(onEnded)});
+        capture.setWirelessOutputOpen(ausgabeOffen);
+        capture.setListeningRound(false);
+        capture.begin();
         if (controller_ && controller_->current().agentCapture)
             return true;
         if (controller_)
-            controller_->pendingAgentCapture.reset();
+            controller_->agentCapture().withdrawPending();
         return false;
     }
 
     void stoppen() override {
         if (controller_)
-            controller_->stopAgentCapture();
+            controller_->agentCapture().stop();
     }
 
 private:
@@ -78,7 +77,7 @@ void Application::startAgentCards() {
     umgebung.vorlesen = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
                          reader = QPointer<AgentVorleser>(vorleser_.get()),
                          controller = QPointer<DictationController>(controller_.get())](const AgentInboxItem& item) {
-        if (!loop || !reader || !controller || !controller->canStartAgentCapture())
+        if (!loop || !reader || !controller || !controller->agentCapture().canStart())
             return;
         const std::optional<QString> sprache = loop->elementSprache(item);
         reader->vorlesen(agentVorleseText(item, std::nullopt, false, loop->vorleseUmfang(), sprache, item.kurzfassung),

@@ -42,7 +42,7 @@ public:
     explicit Diktat(DictationController* controller) : controller_(controller) {}
 
     bool vorhanden() const override { return !controller_.isNull(); }
-    bool kannAufnahmeStarten() const override { return controller_ && controller_->canStartAgentCapture(); }
+    bool kannAufnahmeStarten() const override { return controller_ && controller_->agentCapture().canStart(); }
 
     bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override {
         DictationController* c = controller_.data();
@@ -51,39 +51,38 @@ public:
         const std::shared_ptr<DictationSession> s = c->links().session.lock();
         if (!s || !c->links().store || !c->links().store->isSignedIn())
             return false;
-        if (s->phase() != Phase::idle || c->current().agentCapture || c->pendingAgentCapture ||
+        if (s->phase() != Phase::idle || c->current().agentCapture || c->agentCapture().hasPending() ||
             c->isOwnInputPanelVisible())
             return false;
-        c->pendingAgentCapture = DictationController::PendingAgentCapture{
-            std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)};
-        c->agentFunkAusgabeOffen = funkAusgabeOffen;
-        c->agentCaptureHoerrunde = true;
-        c->agentCaptureWasDisplaced = false;
+        AgentVoiceCapture& capture = c->agentCapture();
+        capture.request({std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)});
+        capture.setWirelessOutputOpen(funkAusgabeOffen);
+        capture.setListeningRound(true);
         s->aufnahmeFehlerLeise = true;
-        c->beginAgentCapture();
-        return controller_ && (controller_->current().agentCapture || controller_->pendingAgentCapture);
+        capture.begin();
+        return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
     }
 
     void aufnahmeStoppen() override {
         if (controller_)
-            controller_->stopAgentCapture();
+            controller_->agentCapture().stop();
     }
     bool aufnahmeLaeuft() const override {
-        return controller_ && (controller_->current().agentCapture || controller_->pendingAgentCapture);
+        return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
     }
-    bool ansageBeginnt() override { return controller_ && controller_->hideAgentCaptureForPrompt(); }
+    bool ansageBeginnt() override { return controller_ && controller_->agentCapture().hideForPrompt(); }
     void ansageEndet(std::function<void()> aktion) override {
         if (controller_)
-            controller_->resumeAgentCaptureAfterPrompt(std::move(aktion));
+            controller_->agentCapture().resumeAfterPrompt(std::move(aktion));
     }
     void wennAufnahmeBereit(std::function<void()> aktion) override {
         if (controller_)
-            controller_->onAgentCaptureFirstFrame(std::move(aktion));
+            controller_->agentCapture().onFirstFrame(std::move(aktion));
     }
-    bool aufnahmeVerdraengt() const override { return controller_ && controller_->agentCaptureWasDisplaced; }
+    bool aufnahmeVerdraengt() const override { return controller_ && controller_->agentCapture().wasDisplaced(); }
     void wennAufnahmeAusfaellt(std::function<void()> aktion) override {
         if (controller_)
-            controller_->onAgentCaptureFailure(std::move(aktion));
+            controller_->agentCapture().onFailure(std::move(aktion));
     }
     bool mikrofonLebt() const override {
         if (!controller_ || !controller_->current().agentCapture)
@@ -109,7 +108,7 @@ public:
     }
     void flushPendingCapture() override {
         if (DictationController* c = controller_ ? controller_() : nullptr)
-            c->dropPendingAgentCapture();
+            c->agentCapture().dropPending();
     }
 
 private:

@@ -33,8 +33,12 @@ public:
 
     // The session is idle and no capture runs or waits.
     bool canStart() const;
-    // The request waits for begin(); begin() runs the checks and the start, which adopts it.
-    void request(Request request) { state_.pending = std::move(request); }
+    // The request waits for begin(); begin() runs the checks and the start, which adopts it. A new
+    // request starts undisplaced.
+    void request(Request request) {
+        state_.pending = std::move(request);
+        state_.wasDisplaced = false;
+    }
     bool hasPending() const { return state_.pending.has_value(); }
     void begin();
     // The user (or the agent loop) ends the capture: a waiting request ends, a running one stops.
@@ -45,6 +49,8 @@ public:
     void displace();
     // A request still waiting ends without a start.
     void dropPending();
+    // A request still waiting is forgotten without its onEnded: its asker has given up on it.
+    void withdrawPending() { state_.pending.reset(); }
     // The start takes the waiting request as the running capture's; false without one.
     bool adoptPending();
     // The recognition is hidden while the agent speaks a prompt, and shown again after it.
