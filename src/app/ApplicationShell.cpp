@@ -36,6 +36,7 @@
 #include "stores/AppRouter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/MainMenuModel.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,17 @@ void Application::startShell() {
         if (escalator)
             escalator->setOnOpenAgentItem(std::move(handler));
     };
+    // A click on an agent notice opens the agent panel at its item.
+    deps.agentLoopOpenPanel = [this](QUuid item) {
+        if (agentPanel_)
+            agentPanel_->oeffnen(item.isNull() ? std::nullopt : std::optional<QUuid>(item));
+    };
+    // The agent panel opens the settings on the agent-mode page.
+    if (!bindAgentPanelSettings)
+        bindAgentPanelSettings = [this](std::function<void()> openSettings) {
+            if (agentPanel_)
+                agentPanel_->oeffneEinstellungen = std::move(openSettings);
+        };
     deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
         if (loop)
             loop->inBetriebNehmen();
@@ -343,6 +355,10 @@ void Application::startShell() {
             if (!controller || !controller->anchoring().fieldAnchor())
                 return std::nullopt;
             return controller->anchoring().fieldAnchor()->label();
+        };
+        menu.agent.panelOeffnen = [this] {
+            if (agentPanel_)
+                agentPanel_->oeffnen();
         };
         menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(&agentLoop_->store())] {
             return inbox && inbox->pausiert();

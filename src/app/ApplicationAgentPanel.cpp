@@ -1,0 +1,144 @@
+// Agent mode's floating surfaces: the agent panel with its presenter, the edge grabber that
+// stands in for it while minimised, and its popup menu, built from the views module.
+
+#include "app/Application.h"
+
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "app/QmlEngineSetup.h"
+#include "components/Appearance.h"
+#include "components/ScreenGeometry.h"
+#include "controller/DictationController.h"
+#include "platform/inputstate/InputState.h"
+#include "session/DictationSession.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/agentpanel/AgentPopupMenuWindow.h"
+#include "views/assistant/AnswerPanelWindow.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace zv {
+
+namespace detail_ApplicationAgentPanel {
+
+std::unique_ptr<QQuickWindow> makeAgentWindow(QQmlEngine& engine, const QString& file, const QString& role,
+                                              QObject* object, QObject* appearance) {
+    QQmlComponent component(&engine, viewUrl(file));
+    QObject* created = component.isReady()
+                           ? component.createWithInitialProperties(
+                                 {{role, QVariant::fromValue(object)},
+                                  {QStringLiteral("appearance"), QVariant::fromValue(appearance)}})
+                           : nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(created);
+    if (!window) {
+        delete created;
+        qCritical().noquote() << file << "konnte nicht erstellt werden:" << component.errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<QQuickWindow>(window);
+}
+
+// A visible window's frame in y-up points.
+std::optional<QRectF> yUpFrame(const QWindow* window, const ScreenSource& screens) {
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    const QRect g = window->geometry();
+    return QRectF(g.x(), screens.primaryTop() + screens.primaryHeight() - g.y() - g.height(), g.width(),
+                  g.height());
+}
+
+} // namespace detail_ApplicationAgentPanel
+
+void Application::startAgentPanel() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !engine_ || !screens_ || !agentLoop_)
+        return;
+    using detail_ApplicationAgentPanel::makeAgentWindow;
+    QQmlEngine* engine = engine_.get();
+    QObject* appearance = appearance_.get();
+
+    AgentPopupMenuWindow::Deps menuDeps;
+    menuDeps.makeWindow = [engine, appearance](AgentPopupMenuWindow* menu) {
+        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentPopupMenu.qml"),
+                               QStringLiteral("menu"), menu, appearance);
+    };
+    menuDeps.screens = screens_.get();
+    if (platform_.inputState)
+        menuDeps.mouseDownCount = [state = platform_.inputState] { return state->mouseDownCount(); };
+    agentMenu_ = std::make_unique<AgentPopupMenuWindow>(std::move(menuDeps));
+    AgentPopupMenuWindow::setShared(agentMenu_.get());
+
+    AgentPanelPresenter::Deps deps;
+    deps.loop = agentLoop_.get();
+    deps.defaults = defaults_.get();
+    deps.settings = settings_.get();
+    deps.screens = screens_.get();
+    deps.makePanel = [engine, appearance](AgentPanelPresenter* presenter) {
+        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentPanelWindow.qml"),
+                               QStringLiteral("presenter"), presenter, appearance);
+    };
+    deps.makeGrabber = [engine, appearance](AgentEdgeGrabber* grabber) {
+        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentEdgeGrabber.qml"),
+                               QStringLiteral("grabber"), grabber, appearance);
+    };
+    deps.otherPanels = [this]() -> std::vector<QRectF> {
+        std::vector<QRectF> out;
+        if (answerPanel_ && screens_)
+            if (auto frame = detail_ApplicationAgentPanel::yUpFrame(answerPanel_->window(), *screens_))
+                out.push_back(*frame);
+        return out;
+    };
+    deps.agentAufnahmeBeenden = [controller = QPointer<DictationController>(controller_.get())] {
+        if (controller)
+            controller->stopAgentCapture();
+    };
+    deps.vorlesenStoppen = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
+        if (reader)
+            reader->stoppen();
+    };
+    deps.menueSchliessen = [menu = QPointer<AgentPopupMenuWindow>(agentMenu_.get())] {
+        if (menu)
+            menu->schliessen();
+    };
+    deps.greiferQuellen.loop = agentLoop_.get();
+    deps.greiferQuellen.defaults = defaults_.get();
+    deps.greiferQuellen.vorlesePegel = [reader = QPointer<AgentVorleser>(vorleser_.get())]() -> LevelMeter* {
+        return reader ? reader->wiedergabePegel().get() : nullptr;
+    };
+    deps.greiferQuellen.mikrofonPegel =
+        [session = std::weak_ptr<DictationSession>(dictationSession_)]() -> LevelMeter* {
+        const auto s = session.lock();
+        return s && s->phase() != DictationSession::Phase::idle ? &s->levelMeter() : nullptr;
+    };
+    deps.greiferQuellen.now = [] { return Scheduler::current().clock().wall(); };
+    agentPanel_ = std::make_unique<AgentPanelPresenter>(std::move(deps));
+    AgentPanelPresenter::setShared(agentPanel_.get());
+
+    // The answer panel steps aside for a visible agent panel, as the agent panel does for it.
+    if (answerPanel_) {
+        answerPanel_->otherPanels = [this]() -> std::vector<QRectF> {
+            std::vector<QRectF> out;
+            if (agentPanel_ && screens_)
+                if (auto frame = detail_ApplicationAgentPanel::yUpFrame(agentPanel_->panel(), *screens_))
+                    out.push_back(*frame);
+            return out;
+        };
+    }
+
+    // Agent mode's intake already on before the panel existed: the grabber shows.
+    if (agentLoop_->eingangAktiv())
+        agentPanel_->eingangGeaendert(true);
+
+    started(QStringLiteral("agent panel"), [this] {
+        if (answerPanel_)
+            answerPanel_->otherPanels = nullptr;
+        AgentPanelPresenter::setShared(nullptr);
+        agentPanel_.reset();
+        AgentPopupMenuWindow::setShared(nullptr);
+        agentMenu_.reset();
+    });
+}
+
+} // namespace zv
