@@ -47,9 +47,9 @@ public:
 };
 
 // The agent panel's presenter, as the loop uses it.
-class AgentPanelPresenter {
+class AgentPanelAnschluss {
 public:
-    virtual ~AgentPanelPresenter() = default;
+    virtual ~AgentPanelAnschluss() = default;
     // Shows the panel, focused on the item or without focus; ends a manual pause.
     virtual void oeffnen(const std::optional<QUuid>& itemId) {}
     // Shows the panel on the item for the voice round.

@@ -303,7 +303,7 @@ public:
     // unset (the dictation and panel then answer as absent, nothing is read aloud).
     void diktatVerbinden(std::shared_ptr<AgentDiktat> diktat);
     void vorleserVerbinden(AgentVorleser* vorleser);
-    void presenterVerbinden(std::shared_ptr<AgentPanelPresenter> presenter);
+    void presenterVerbinden(std::shared_ptr<AgentPanelAnschluss> presenter);
     void settingsVerbinden(SettingsStore* settings);
     void mikrofonBelegungVerbinden(MicrophoneOccupancy* belegung);
     // Whether the dictation microphone is open, from the application's wiring.
@@ -312,7 +312,7 @@ public:
     std::function<void()> rundenStilleStarten;
     std::function<void()> rundenStilleStoppen;
     AgentDiktat& diktat() const { return *diktat_; }
-    AgentPanelPresenter& presenter() const { return *presenter_; }
+    AgentPanelAnschluss& presenter() const { return *presenter_; }
 
     // The one voice round, created on first use with its environment and callbacks.
     AgentHoerrunde* hoerrundeLauf();
@@ -519,7 +519,7 @@ private:
     QString hoerrundeEntwurf_;
     std::optional<WallTime> hoerrundeBedenkzeitBis_;
     std::shared_ptr<AgentDiktat> diktat_ = std::make_shared<AgentDiktat>();
-    std::shared_ptr<AgentPanelPresenter> presenter_ = std::make_shared<AgentPanelPresenter>();
+    std::shared_ptr<AgentPanelAnschluss> presenter_ = std::make_shared<AgentPanelAnschluss>();
     QPointer<AgentVorleser> vorleser_;
     QPointer<SettingsStore> settings_;
     QPointer<MicrophoneOccupancy> mikrofonBelegung_;

@@ -44,8 +44,8 @@ void AgentLoopManager::vorleserVerbinden(AgentVorleser* vorleser) {
         };
 }
 
-void AgentLoopManager::presenterVerbinden(std::shared_ptr<AgentPanelPresenter> presenter) {
-    presenter_ = presenter ? std::move(presenter) : std::make_shared<AgentPanelPresenter>();
+void AgentLoopManager::presenterVerbinden(std::shared_ptr<AgentPanelAnschluss> presenter) {
+    presenter_ = presenter ? std::move(presenter) : std::make_shared<AgentPanelAnschluss>();
 }
 
 void AgentLoopManager::settingsVerbinden(SettingsStore* settings) {

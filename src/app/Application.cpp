@@ -33,6 +33,8 @@
 #include "views/textmodules/TextModuleLibraryModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/agentpanel/AgentPopupMenuWindow.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -389,6 +391,11 @@ void Application::start() {
         agent.defaults = defaults_.get();
         agent.record = [diag = diag_.get()](const TelemetryEvent& event) { diag->record(event); };
         agent.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
+        // The agent panel's presenter shows the grabber while the intake runs.
+        agent.eingangGeaendert = [this](bool aktiv) {
+            if (agentPanel_)
+                agentPanel_->eingangGeaendert(aktiv);
+        };
         agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent));
         started(QStringLiteral("agent loop"), [this] {
             // Receiving ends and a change still waiting for its delayed write is written now.
@@ -447,6 +454,7 @@ void Application::start() {
     startAgentCards();
     startForms();
     startDictationPanels();
+    startAgentPanel();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -725,6 +733,21 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             properties.insert(QStringLiteral("blockHovered"), false);
         }
         return properties;
+    }
+    if (viewFile.startsWith(QLatin1String("agentpanel/")) && engine_) {
+        const auto appearance = QVariant::fromValue(static_cast<QObject*>(appearance_.get()));
+        if (viewFile == QLatin1String("agentpanel/AgentPanelWindow.qml") && agentPanel_)
+            return {{QStringLiteral("presenter"), QVariant::fromValue(static_cast<QObject*>(agentPanel_.get()))},
+                    {QStringLiteral("appearance"), appearance}};
+        if (viewFile == QLatin1String("agentpanel/AgentPopupMenu.qml") && agentMenu_)
+            return {{QStringLiteral("menu"), QVariant::fromValue(static_cast<QObject*>(agentMenu_.get()))},
+                    {QStringLiteral("appearance"), appearance}};
+        if (viewFile == QLatin1String("agentpanel/AgentEdgeGrabber.qml")) {
+            // A grabber of nothing: quiet, on the right edge.
+            auto* grabber = new AgentEdgeGrabber({}, AgentGreiferSeite::rechts, engine_.get());
+            return {{QStringLiteral("grabber"), QVariant::fromValue(static_cast<QObject*>(grabber))},
+                    {QStringLiteral("appearance"), appearance}};
+        }
     }
     if (viewFile.startsWith(QLatin1String("agentpanel/")) && agentPanelView_)
         return agentPanelViewProperties(viewFile);

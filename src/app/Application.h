@@ -34,6 +34,8 @@ class Appearance;
 class AnnouncementImageFetcher;
 class ComponentGalleryModel;
 class AnswerPanelWindow;
+class AgentPanelPresenter;
+class AgentPopupMenuWindow;
 class AssistantBadgeWindow;
 class FloatingTooltipWindow;
 class LivePillPresenter;
@@ -317,6 +319,9 @@ public:
     ComponentGalleryModel& componentGalleryModel() { return *galleryModel_; }
     FloatingTooltipWindow* floatingTooltip() const { return floatingTooltip_.get(); }
     AnswerPanelWindow* answerPanel() const { return answerPanel_.get(); }
+    // The agent panel's presenter and its popup menu (none without a desktop).
+    AgentPanelPresenter* agentPanel() const { return agentPanel_.get(); }
+    AgentPopupMenuWindow* agentMenu() const { return agentMenu_.get(); }
     AssistantBadgeWindow* badgeWindow() const { return badgeWindow_.get(); }
     SettingMarks& settingMarks() { return *settingMarks_; }
     ConfirmModalModel& confirmModal() { return *confirmModal_; }
@@ -400,6 +405,7 @@ private:
     void startFloatingTooltip();
     void startAnswerPanel();
     void startAgentPanelView();
+    void startAgentPanel();
     // The controller's two forms; they go before the QML engine they are made with.
     void startForms();
     void startDictationPanels();
@@ -501,6 +507,8 @@ private:
     std::unique_ptr<FloatingTooltipWindow> floatingTooltip_;
     std::unique_ptr<AnswerPanelWindow> answerPanel_;
     std::unique_ptr<AgentPanelViewModel> agentPanelView_;
+    std::unique_ptr<AgentPopupMenuWindow> agentMenu_;
+    std::unique_ptr<AgentPanelPresenter> agentPanel_;
     std::unique_ptr<AssistantBadgeWindow> badgeWindow_;
     std::unique_ptr<QtScreenSource> screens_;
     std::unique_ptr<RecorderPresenter> recorder_;

@@ -36,6 +36,7 @@
 #include "stores/AppRouter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/MainMenuModel.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,12 @@ void Application::startShell() {
         if (escalator)
             escalator->setOnOpenAgentItem(std::move(handler));
     };
+    // The agent panel opens the settings on the agent-mode page.
+    if (!bindAgentPanelSettings)
+        bindAgentPanelSettings = [this](std::function<void()> openSettings) {
+            if (agentPanel_)
+                agentPanel_->oeffneEinstellungen = std::move(openSettings);
+        };
     deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
                                     escalator =
                                         QPointer<NativeNotificationEscalator>(noticeEscalator_.get())] {
@@ -351,6 +358,10 @@ void Application::startShell() {
             if (!controller || !controller->anchoring().fieldAnchor())
                 return std::nullopt;
             return controller->anchoring().fieldAnchor()->label();
+        };
+        menu.agent.panelOeffnen = [this] {
+            if (agentPanel_)
+                agentPanel_->oeffnen();
         };
         menu.agent.inboxPausiert = [inbox = QPointer<AgentInboxStore>(&agentLoop_->store())] {
             return inbox && inbox->pausiert();

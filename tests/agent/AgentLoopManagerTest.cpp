@@ -1486,7 +1486,7 @@ struct FakeDiktat final : AgentDiktat {
     }
 };
 
-struct FakePresenter final : AgentPanelPresenter {
+struct FakePresenter final : AgentPanelAnschluss {
     std::vector<std::optional<QUuid>> geoeffnet;
     std::vector<QUuid> fuerRunde;
     int rundeBeendetAufrufe = 0;

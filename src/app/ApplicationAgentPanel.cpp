@@ -1,0 +1,231 @@
+// Agent mode's floating surfaces: the agent panel with its presenter, the edge grabber that
+// stands in for it while minimised, and its popup menu, built from the views module.
+
+#include "app/Application.h"
+
+#include "agent/AgentLoopAnschluesse.h"
+#include "agent/AgentLoopManager.h"
+#include "agent/AgentVorleser.h"
+#include "app/Log.h"
+#include "app/QmlEngineSetup.h"
+#include "components/Appearance.h"
+#include "components/ScreenGeometry.h"
+#include "controller/DictationController.h"
+#include "platform/inputstate/InputState.h"
+#include "session/DictationSession.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
+#include "views/agentpanel/AgentPopupMenuWindow.h"
+#include "views/assistant/AnswerPanelWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace zv {
+
+namespace detail_ApplicationAgentPanel {
+
+std::unique_ptr<QQuickWindow> makeAgentWindow(QQmlEngine& engine, const QString& file, const QString& role,
+                                              QObject* object, QObject* appearance) {
+    QQmlComponent component(&engine, viewUrl(file));
+    QObject* created = component.isReady()
+                           ? component.createWithInitialProperties(
+                                 {{role, QVariant::fromValue(object)},
+                                  {QStringLiteral("appearance"), QVariant::fromValue(appearance)}})
+                           : nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(created);
+    if (!window) {
+        delete created;
+        qCritical().noquote() << file << "konnte nicht erstellt werden:" << component.errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<QQuickWindow>(window);
+}
+
+// A visible window's frame in y-up points.
+std::optional<QRectF> yUpFrame(const QWindow* window, const ScreenSource& screens) {
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    const QRect g = window->geometry();
+    return QRectF(g.x(), screens.primaryTop() + screens.primaryHeight() - g.y() - g.height(), g.width(),
+                  g.height());
+}
+
+// The panel as the agent loop asks for it.
+class LoopAnschluss final : public AgentPanelAnschluss {
+public:
+    explicit LoopAnschluss(AgentPanelPresenter* presenter) : presenter_(presenter) {}
+
+    void oeffnen(const std::optional<QUuid>& itemId) override {
+        if (presenter_)
+            presenter_->oeffnen(itemId);
+    }
+    void fuerRundeZeigen(const QUuid& itemId) override {
+        if (presenter_)
+            presenter_->zeigenFuerHoerrunde(itemId);
+    }
+    void rundeBeendet() override {
+        if (presenter_)
+            presenter_->hoerrundeBeendet();
+    }
+    bool nurFuerHoerrunde() const override { return presenter_ && presenter_->nurFuerHoerrunde(); }
+    void nurFuerHoerrundeLoesen() override {
+        if (presenter_)
+            presenter_->nurFuerHoerrundeLoesen();
+    }
+    // The visible panel answers the speech key with its own handler (the open answer editor's
+    // recording).
+    bool sprechtasteUebernehmen() override {
+        if (!presenter_ || !presenter_->panelSichtbar() || !presenter_->sprachTasteHandler)
+            return false;
+        presenter_->sprachTasteHandler();
+        return true;
+    }
+
+private:
+    QPointer<AgentPanelPresenter> presenter_;
+};
+
+} // namespace detail_ApplicationAgentPanel
+
+void Application::startAgentPanel() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !engine_ || !screens_ || !agentLoop_)
+        return;
+    using detail_ApplicationAgentPanel::makeAgentWindow;
+    QQmlEngine* engine = engine_.get();
+    QObject* appearance = appearance_.get();
+
+    AgentPopupMenuWindow::Deps menuDeps;
+    menuDeps.makeWindow = [engine, appearance](AgentPopupMenuWindow* menu) {
+        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentPopupMenu.qml"),
+                               QStringLiteral("menu"), menu, appearance);
+    };
+    menuDeps.screens = screens_.get();
+    if (platform_.inputState)
+        menuDeps.mouseDownCount = [state = platform_.inputState] { return state->mouseDownCount(); };
+    agentMenu_ = std::make_unique<AgentPopupMenuWindow>(std::move(menuDeps));
+    AgentPopupMenuWindow::setShared(agentMenu_.get());
+
+    AgentPanelPresenter::Deps deps;
+    deps.loop = agentLoop_.get();
+    deps.defaults = defaults_.get();
+    deps.settings = settings_.get();
+    deps.screens = screens_.get();
+    deps.makePanel = [this, engine, appearance](AgentPanelPresenter* presenter) {
+        auto window = makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentPanelWindow.qml"),
+                                      QStringLiteral("presenter"), presenter, appearance);
+        // The panel's content: the panel view over the application's view model and card list.
+        const QString viewFile = QStringLiteral("agentpanel/AgentPanelView.qml");
+        QQmlComponent component(engine, viewUrl(viewFile));
+        if (window && agentPanelView_) {
+            QObject* content = component.createWithInitialProperties(agentPanelViewProperties(viewFile));
+            if (content) {
+                content->setParent(window.get());
+                window->setProperty("content", QVariant::fromValue(content));
+            } else {
+                qCWarning(lcApp).noquote() << "agent panel view:" << component.errorString();
+            }
+        }
+        return window;
+    };
+    deps.makeGrabber = [engine, appearance](AgentEdgeGrabber* grabber) {
+        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentEdgeGrabber.qml"),
+                               QStringLiteral("grabber"), grabber, appearance);
+    };
+    deps.otherPanels = [this]() -> std::vector<QRectF> {
+        std::vector<QRectF> out;
+        if (answerPanel_ && screens_)
+            if (auto frame = detail_ApplicationAgentPanel::yUpFrame(answerPanel_->window(), *screens_))
+                out.push_back(*frame);
+        return out;
+    };
+    deps.agentAufnahmeBeenden = [controller = QPointer<DictationController>(controller_.get())] {
+        if (controller)
+            controller->agentCapture().stop();
+    };
+    deps.vorlesenStoppen = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
+        if (reader)
+            reader->stoppen();
+    };
+    deps.menueSchliessen = [menu = QPointer<AgentPopupMenuWindow>(agentMenu_.get())] {
+        if (menu)
+            menu->schliessen();
+    };
+    deps.greiferQuellen.loop = agentLoop_.get();
+    deps.greiferQuellen.defaults = defaults_.get();
+    deps.greiferQuellen.vorlesePegel = [reader = QPointer<AgentVorleser>(vorleser_.get())]() -> LevelMeter* {
+        return reader ? reader->wiedergabePegel().get() : nullptr;
+    };
+    deps.greiferQuellen.mikrofonPegel =
+        [session = std::weak_ptr<DictationSession>(dictationSession_)]() -> LevelMeter* {
+        const auto s = session.lock();
+        return s && s->phase() != DictationSession::Phase::idle ? &s->levelMeter() : nullptr;
+    };
+    deps.greiferQuellen.now = [] { return Scheduler::current().clock().wall(); };
+    agentPanel_ = std::make_unique<AgentPanelPresenter>(std::move(deps));
+    AgentPanelPresenter::setShared(agentPanel_.get());
+
+    // The answer panel steps aside for a visible agent panel, as the agent panel does for it.
+    if (answerPanel_) {
+        answerPanel_->otherPanels = [this]() -> std::vector<QRectF> {
+            std::vector<QRectF> out;
+            if (agentPanel_ && screens_)
+                if (auto frame = detail_ApplicationAgentPanel::yUpFrame(agentPanel_->panel(), *screens_))
+                    out.push_back(*frame);
+            return out;
+        };
+    }
+
+    // The panel view and its presenter: what the window shows goes to the view, what the view asks
+    // of its window goes to the presenter.
+    if (AgentPanelViewModel* view = agentPanelView_.get()) {
+        AgentPanelPresenter* presenter = agentPanel_.get();
+        QObject::connect(&presenter->focus(), &AgentPanelFocus::tickChanged, view, [view, presenter] {
+            view->fokusAnfrage(presenter->focus().itemID(), presenter->focus().warVerborgen());
+        });
+        const auto zeigeAnzeige = [view, presenter] {
+            view->setSichtbar(presenter->anzeige().sichtbar());
+            view->setMaxListenHoehe(presenter->anzeige().maxListenHoehe());
+        };
+        QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::sichtbarChanged, view, zeigeAnzeige);
+        QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::maxListenHoeheChanged, view, zeigeAnzeige);
+        zeigeAnzeige();
+        presenter->entwurfSichern = [view] { view->entwurfSichern(); };
+        presenter->verbergenHaken = [view] { view->verbergen(); };
+        view->onSprachTasteGeaendert = [view, presenter] {
+            presenter->sprachTasteHandler = view->sprachTasteHandler();
+        };
+        view->onContentHeight = [presenter](double hoehe) { presenter->hoehenAnpassungPlanen(hoehe); };
+        view->onClose = [presenter] { presenter->schliessen(); };
+        view->onMinimize = [presenter] { presenter->minimieren(); };
+        view->menueZeigen = [menu = agentMenu_.get(), presenter](const AgentMenueEintraege& eintraege) {
+            menu->zeigen(eintraege, presenter->panel());
+        };
+        view->einstellungenOeffnen = [presenter] { presenter->einstellungenOeffnen(); };
+        view->nurFuerHoerrundeBeenden = [presenter] { return presenter->nurFuerHoerrundeLoesen(); };
+    }
+
+    // The loop reaches the panel through its own narrow interface.
+    agentLoop_->presenterVerbinden(
+        std::make_shared<detail_ApplicationAgentPanel::LoopAnschluss>(agentPanel_.get()));
+
+    // Agent mode's intake already on before the panel existed: the grabber shows.
+    if (agentLoop_->eingangAktiv())
+        agentPanel_->eingangGeaendert(true);
+
+    started(QStringLiteral("agent panel"), [this] {
+        if (answerPanel_)
+            answerPanel_->otherPanels = nullptr;
+        AgentPanelPresenter::setShared(nullptr);
+        if (agentLoop_)
+            agentLoop_->presenterVerbinden(nullptr);
+        agentPanel_.reset();
+        AgentPopupMenuWindow::setShared(nullptr);
+        agentMenu_.reset();
+    });
+}
+
+} // namespace zv

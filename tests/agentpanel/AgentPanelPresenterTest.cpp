@@ -1,0 +1,220 @@
+// The agent panel's presenter as the application object builds it, offscreen: showing, closing,
+// minimising to the grabber and back, the fades and their races, the voice action, drags of the
+// grabber and moves of the panel, and the height reports.
+
+#include "views/agentpanel/AgentPanelPresenter.h"
+
+#include "agent/AgentLoopManager.h"
+#include "app/Application.h"
+#include "components/Env.h"
+#include "foundation/UserDefaults.h"
+#include "stores/SettingsKeys.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+using namespace std::chrono_literals;
+
+class AgentPanelPresenterTest : public ::testing::Test {
+protected:
+    AgentPanelPresenterTest() {
+        Application::Options options;
+        options.platform = [](const char*) { return PlatformChoice::Sim; };
+        app = std::make_unique<Application>(std::move(options));
+        scheduler().settle();
+    }
+    ~AgentPanelPresenterTest() override { EnvRoot::instance().setReduceMotion(false); }
+
+    AgentPanelPresenter& presenter() { return *app->agentPanel(); }
+    UserDefaults& defaults() { return app->userDefaults(); }
+    AgentInboxStore& inbox() { return app->agentLoop().store(); }
+    bool minimiert() { return defaults().boolValue(QStringLiteral("agent.panelMinimiert")).value_or(false); }
+    QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    void fadesEnd() {
+        scheduler().advance(300ms);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(AgentPanelPresenterTest, OpensAtTheTopRightAndClosesPausingAgentMode) {
+    ASSERT_TRUE(app->agentPanel());
+    presenter().oeffnen();
+    QQuickWindow* panel = presenter().panel();
+    ASSERT_TRUE(panel);
+    fadesEnd();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_DOUBLE_EQ(panel->opacity(), 1);
+    EXPECT_TRUE(presenter().panelSichtbar());
+    EXPECT_TRUE(presenter().anzeige().sichtbar());
+    EXPECT_EQ(presenter().focus().tick(), 1);
+    EXPECT_TRUE(presenter().focus().warVerborgen());
+    EXPECT_FALSE(minimiert());
+    EXPECT_EQ(panel->width(), 400);
+    EXPECT_EQ(panel->height(), 96);
+    EXPECT_EQ(panel->x() + panel->width(), available().right() + 1 - 24);
+    EXPECT_EQ(panel->y(), available().top() + 24);
+
+    // Opened again with an item: the same panel brings the item into view.
+    const QUuid item = QUuid::createUuid();
+    presenter().oeffnen(item);
+    EXPECT_EQ(presenter().focus().tick(), 2);
+    EXPECT_EQ(presenter().focus().itemID(), item);
+    EXPECT_FALSE(presenter().focus().warVerborgen());
+
+    // Esc: closed, agent mode paused as closed from the panel, no grabber.
+    int generation = presenter().anzeigeGeneration();
+    presenter().schliessen();
+    EXPECT_FALSE(presenter().panelSichtbar());
+    EXPECT_FALSE(presenter().anzeige().sichtbar());
+    EXPECT_EQ(presenter().anzeigeGeneration(), generation + 1);
+    EXPECT_TRUE(inbox().pausiert());
+    EXPECT_TRUE(inbox().pauseAusgeblendet());
+    EXPECT_FALSE(presenter().greifer());
+    fadesEnd();
+    EXPECT_FALSE(panel->isVisible());
+
+    // Opening ends the pause that closing began.
+    presenter().oeffnen();
+    EXPECT_FALSE(inbox().pausiert());
+    EXPECT_FALSE(inbox().pauseAusgeblendet());
+}
+
+TEST_F(AgentPanelPresenterTest, MinimisesToTheGrabberWhoseClickReopensThePanel) {
+    presenter().oeffnen();
+    fadesEnd();
+    presenter().minimieren();
+    EXPECT_TRUE(minimiert());
+    ASSERT_TRUE(presenter().greifer());
+    fadesEnd();
+    EXPECT_FALSE(presenter().panel()->isVisible());
+    QQuickWindow* tab = presenter().greifer();
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_DOUBLE_EQ(tab->opacity(), 1);
+    // On the right edge, in the middle of the screen.
+    EXPECT_EQ(tab->geometry().right(), available().right());
+    EXPECT_EQ(tab->width(), 36);
+    EXPECT_EQ(tab->height(), 112);
+    EXPECT_NEAR(tab->y() + 56, available().center().y(), 1.5);
+    // Minimising keeps agent mode running.
+    EXPECT_FALSE(inbox().pausiert());
+
+    // A click on the tab opens the panel on the next turn.
+    presenter().greiferBedienung()->druecken(18, 60, 400);
+    presenter().greiferBedienung()->loslassen(18, 60);
+    EXPECT_FALSE(presenter().panelSichtbar());
+    scheduler().settle();
+    EXPECT_TRUE(presenter().panelSichtbar());
+    EXPECT_FALSE(presenter().greifer());
+    EXPECT_FALSE(minimiert());
+}
+
+TEST_F(AgentPanelPresenterTest, AShowDuringAFadeOutLeavesThePanelVisible) {
+    presenter().oeffnen();
+    fadesEnd();
+    QQuickWindow* panel = presenter().panel();
+    presenter().minimieren();
+    scheduler().advance(40ms); // half-way through the fade-out
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LT(panel->opacity(), 1);
+    presenter().oeffnen();
+    fadesEnd();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_DOUBLE_EQ(panel->opacity(), 1);
+}
+
+TEST_F(AgentPanelPresenterTest, WithReducedMotionShowsAndHidesAtOnce) {
+    EnvRoot::instance().setReduceMotion(true);
+    presenter().oeffnen();
+    QQuickWindow* panel = presenter().panel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_DOUBLE_EQ(panel->opacity(), 1);
+    presenter().minimieren();
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(presenter().greifer());
+    EXPECT_TRUE(presenter().greifer()->isVisible());
+    EXPECT_EQ(presenter().greifer()->width(), 36);
+}
+
+TEST_F(AgentPanelPresenterTest, IntakeShowsAndRemovesTheGrabberUnlessClosedFromThePanel) {
+    presenter().eingangGeaendert(true);
+    ASSERT_TRUE(presenter().greifer());
+    EXPECT_TRUE(minimiert());
+    presenter().eingangGeaendert(false);
+    EXPECT_FALSE(presenter().greifer());
+
+    presenter().oeffnen();
+    presenter().schliessen();
+    presenter().eingangGeaendert(true);
+    EXPECT_FALSE(presenter().greifer());
+}
+
+TEST_F(AgentPanelPresenterTest, GrabberDragIsStoredAtItsEnd) {
+    presenter().eingangGeaendert(true);
+    const double h = available().height();
+    presenter().greiferZug({AgentGreiferZug::Phase::beginn, 0});
+    EXPECT_TRUE(presenter().greiferBedienung()->zieht());
+    presenter().greiferZug({AgentGreiferZug::Phase::weiter, 100000});
+    EXPECT_EQ(presenter().greifer()->y(), available().top());
+    EXPECT_FALSE(defaults().doubleValue(QStringLiteral("agent.greiferHoehe")));
+    presenter().greiferZug({AgentGreiferZug::Phase::ende, 0});
+    EXPECT_FALSE(presenter().greiferBedienung()->zieht());
+    const auto stored = defaults().doubleValue(QStringLiteral("agent.greiferHoehe"));
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(*stored, 1 - 56 / h, 1e-9);
+}
+
+TEST_F(AgentPanelPresenterTest, VoiceActionSwitchesOnThenPausesThenResumes) {
+    presenter().sprachmodusUmschalten();
+    EXPECT_TRUE(defaults().boolValue(SettingsKey::agentFreisprechen).value_or(false));
+    EXPECT_FALSE(inbox().pausiert());
+    presenter().sprachmodusUmschalten();
+    EXPECT_TRUE(inbox().pausiert());
+    EXPECT_FALSE(inbox().pauseAusgeblendet());
+    presenter().sprachmodusUmschalten();
+    EXPECT_FALSE(inbox().pausiert());
+}
+
+TEST_F(AgentPanelPresenterTest, HeightReportsOfOneTurnLeadToOneLayout) {
+    presenter().oeffnen();
+    QQuickWindow* panel = presenter().panel();
+    presenter().hoehenAnpassungPlanen(40);
+    presenter().hoehenAnpassungPlanen(300);
+    EXPECT_EQ(panel->height(), 96);
+    scheduler().settle();
+    EXPECT_EQ(panel->height(), 300);
+    presenter().hoehenAnpassungPlanen(40);
+    scheduler().settle();
+    EXPECT_EQ(panel->height(), 96);
+}
+
+TEST_F(AgentPanelPresenterTest, OnlyMovesOfTwelvePointsAreRemembered) {
+    presenter().oeffnen();
+    QQuickWindow* panel = presenter().panel();
+    const QPoint start = panel->position();
+    panel->setPosition(start + QPoint(-5, 0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(defaults().arrayValue(QStringLiteral("agentPanel.topLeft")));
+    panel->setPosition(start + QPoint(-20, 0));
+    QCoreApplication::processEvents();
+    const auto stored = defaults().arrayValue(QStringLiteral("agentPanel.topLeft"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2);
+    EXPECT_EQ(stored->at(0).toDouble(), start.x() - 20);
+
+    // The next show after a hide starts at the saved corner.
+    presenter().schliessen();
+    fadesEnd();
+    presenter().oeffnen();
+    EXPECT_EQ(panel->x(), start.x() - 20);
+}
+
+} // namespace zv::test
