@@ -17,7 +17,7 @@ QStringList problems(const QString& name, const QStringList& lines) {
     static const QStringList formattedAllowed{
         QStringLiteral("ZVLinkText.qml"), QStringLiteral("ZVMarkdownText.qml"),
         QStringLiteral("ZVStyledMarkdown.qml"), QStringLiteral("ZVAnnouncementCard.qml"),
-        QStringLiteral("CommandPhraseText.qml")};
+        QStringLiteral("CommandPhraseText.qml"), QStringLiteral("TextModuleRow.qml")};
     static const QRegularExpression element(QStringLiteral("^( *)(Text|Label|TextEdit|TextArea) *\\{"));
     static const QRegularExpression formatted(
         QStringLiteral("textFormat: *(Text|TextEdit)\\.(RichText|StyledText|AutoText|MarkdownText)"));

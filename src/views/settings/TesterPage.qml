@@ -265,7 +265,7 @@ SettingsPage {
 
                         required property var modelData
 
-                        objectName: "command-" + modelData.id
+                        objectName: "command-" + commandRow.modelData.id
                         width: commandGroup.width
                         label: Row {
                             spacing: 12
@@ -300,10 +300,12 @@ SettingsPage {
                             }
 
                             ZVToggle {
+                                id: commandToggle
+
                                 objectName: "toggle"
                                 anchors.verticalCenter: parent.verticalCenter
                                 checked: page.model.revision >= 0 && page.model.commandEnabled(commandRow.modelData.id)
-                                onToggled: page.model.setCommandEnabled(commandRow.modelData.id, checked)
+                                onToggled: page.model.setCommandEnabled(commandRow.modelData.id, commandToggle.checked)
                             }
                         }
                     }
