@@ -742,7 +742,7 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         if (viewFile == QLatin1String("agentpanel/AgentPopupMenu.qml") && agentMenu_)
             return {{QStringLiteral("menu"), QVariant::fromValue(static_cast<QObject*>(agentMenu_.get()))},
                     {QStringLiteral("appearance"), appearance}};
-        if (viewFile == QLatin1String("agentpanel/AgentEdgeGrabber.qml")) {
+        if (viewFile == QLatin1String("agentpanel/AgentEdgeGrabberView.qml")) {
             // A grabber of nothing: quiet, on the right edge.
             auto* grabber = new AgentEdgeGrabber({}, AgentGreiferSeite::rechts, engine_.get());
             return {{QStringLiteral("grabber"), QVariant::fromValue(static_cast<QObject*>(grabber))},

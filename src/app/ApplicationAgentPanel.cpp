@@ -132,7 +132,7 @@ void Application::startAgentPanel() {
         return window;
     };
     deps.makeGrabber = [engine, appearance](AgentEdgeGrabber* grabber) {
-        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentEdgeGrabber.qml"),
+        return makeAgentWindow(*engine, QStringLiteral("agentpanel/AgentEdgeGrabberView.qml"),
                                QStringLiteral("grabber"), grabber, appearance);
     };
     deps.otherPanels = [this]() -> std::vector<QRectF> {

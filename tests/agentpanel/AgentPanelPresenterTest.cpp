@@ -13,10 +13,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zv::test {
 
@@ -37,6 +40,11 @@ protected:
     AgentInboxStore& inbox() { return app->agentLoop().store(); }
     bool minimiert() { return defaults().boolValue(QStringLiteral("agent.panelMinimiert")).value_or(false); }
     QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    // The height the panel's content view asks for: the panel is at least 96 high.
+    static int contentHeight(const QQuickWindow* panel) {
+        const auto* view = panel->findChild<QQuickItem*>(QStringLiteral("AgentPanelView"));
+        return view ? std::max(96, qRound(view->implicitHeight())) : 96;
+    }
     void fadesEnd() {
         scheduler().advance(300ms);
         QCoreApplication::processEvents();
@@ -59,7 +67,8 @@ TEST_F(AgentPanelPresenterTest, OpensAtTheTopRightAndClosesPausingAgentMode) {
     EXPECT_TRUE(presenter().focus().warVerborgen());
     EXPECT_FALSE(minimiert());
     EXPECT_EQ(panel->width(), 400);
-    EXPECT_EQ(panel->height(), 96);
+    ASSERT_TRUE(panel->findChild<QQuickItem*>(QStringLiteral("AgentPanelView")));
+    EXPECT_EQ(panel->height(), contentHeight(panel));
     EXPECT_EQ(panel->x() + panel->width(), available().right() + 1 - 24);
     EXPECT_EQ(panel->y(), available().top() + 24);
 
@@ -186,9 +195,12 @@ TEST_F(AgentPanelPresenterTest, VoiceActionSwitchesOnThenPausesThenResumes) {
 TEST_F(AgentPanelPresenterTest, HeightReportsOfOneTurnLeadToOneLayout) {
     presenter().oeffnen();
     QQuickWindow* panel = presenter().panel();
+    // Opened at the height its content view reported.
+    const int opened = panel->height();
+    EXPECT_EQ(opened, contentHeight(panel));
     presenter().hoehenAnpassungPlanen(40);
     presenter().hoehenAnpassungPlanen(300);
-    EXPECT_EQ(panel->height(), 96);
+    EXPECT_EQ(panel->height(), opened);
     scheduler().settle();
     EXPECT_EQ(panel->height(), 300);
     presenter().hoehenAnpassungPlanen(40);

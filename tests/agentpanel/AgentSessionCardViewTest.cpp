@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zv::test {
 
 namespace detail_AgentSessionCardViewTest {
@@ -82,12 +84,22 @@ struct Scene {
         return item;
     }
 
-    // Every visible item whose text property reads `text`.
+    // Every visible item whose text property reads `text`, outermost first: a button counts once,
+    // not again for its label. The list's delegates hang in the item tree only, not among the
+    // window's child objects.
     QList<QQuickItem*> withText(const QString& text) const {
         QList<QQuickItem*> found;
-        for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>())
-            if (item->isVisible() && item->property("text").toString() == text)
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->property("text").toString() == text) {
                 found.push_back(item);
+                return;
+            }
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
         return found;
     }
 

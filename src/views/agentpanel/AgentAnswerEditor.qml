@@ -3,6 +3,10 @@ import QtQuick.Controls
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
+// The linter of this Qt version does not follow ids into inline components and delegates;
+// they resolve at run time.
+// qmllint disable unqualified
+
 // The answer editor inside a card: the recording indicator or "Diktieren", the text, the hints
 // and the send, copy, discard and stop-recording buttons. An accent border shows while the
 // answer is recorded.
@@ -97,11 +101,13 @@ Item {
                 model: editor.karte.hinweise || []
 
                 delegate: ZVText {
+                    id: hinweis
+
                     required property string modelData
 
                     width: column.width
                     topPadding: 8
-                    text: modelData
+                    text: hinweis.modelData
                     textStyle: ZVTextStyles.note
                     wrapMode: Text.Wrap
                 }

@@ -2,6 +2,10 @@ import QtQuick
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
+// The linter of this Qt version does not follow ids into inline components and delegates;
+// they resolve at run time.
+// qmllint disable unqualified
+
 // The agent panel's round 28 pt icon button. `glas` sits on the selected material with the
 // glyph always primary; `nackt` shows the glass hover plate while hovered or active. `gefuellt`
 // draws a small filled square instead of the icon (the stop glyph of a running recording). The

@@ -2,6 +2,10 @@ import QtQuick
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
+// The linter of this Qt version does not follow ids into inline components and delegates;
+// they resolve at run time.
+// qmllint disable unqualified
+
 // The agent panel's popup menu: rows with a check mark and hover help, section headers and
 // spacers, on the pane material in a rounded rectangle. Its window is placed by its owner.
 SchwebePanel {

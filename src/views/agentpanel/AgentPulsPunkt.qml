@@ -15,7 +15,6 @@ Rectangle {
     height: punkt.groesse
     radius: punkt.groesse * 0.5
     color: punkt.farbe
-    opacity: 1
 
     SequentialAnimation on opacity  {
         running: punkt.pulsierend && punkt.visible

@@ -3,6 +3,10 @@ import QtQuick.Controls
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
+// The linter of this Qt version does not follow ids into inline components and delegates;
+// they resolve at run time.
+// qmllint disable unqualified
+
 // One session card of the agent panel: status dot, title and age; product, project and state;
 // the agent's text, the numbered choices, the delivery note; the answer editor or the voice
 // round's block; the action row. Everything shown comes from the card's values (karte) of the
@@ -237,12 +241,14 @@ Item {
                     model: card.karte.auswahl
 
                     delegate: ZVButton {
+                        id: wahl
+
                         required property var modelData
 
                         variant: ZVButtonStyle.Neutral
                         size: ZVButtonStyle.Sm
-                        text: modelData.nummer + "  " + modelData.label
-                        onClicked: card.aktionen.option(card.itemId, modelData.id, modelData.label)
+                        text: wahl.modelData.nummer + "  " + wahl.modelData.label
+                        onClicked: card.aktionen.option(card.itemId, wahl.modelData.id, wahl.modelData.label)
                     }
                 }
             }
