@@ -63,32 +63,42 @@ void AccountMessagePresenter::observeWindow(QQuickWindow* window) {
         disconnect(window_, nullptr, this, nullptr);
     window_ = window;
     closing_ = false;
-    // A value is delivered on the next turn, and only while it still holds.
-    const auto evaluate = [this] {
-        const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        const bool ready = !closing_ && window_ && window_->isVisible() && window_->isActive() &&
-                           window_->visibility() != QWindow::Minimized && app &&
-                           app->applicationState() == Qt::ApplicationActive;
-        if (ready == observedValue_)
-            return;
-        observedValue_ = ready;
-        MainQueue::instance().post([self = QPointer(this), ready] {
-            if (self && self->observedValue_ == ready)
-                self->setWindowReady(ready);
-        });
-    };
     if (window_) {
-        connect(window_, &QWindow::activeChanged, this, evaluate);
-        connect(window_, &QWindow::visibleChanged, this, evaluate);
-        connect(window_, &QWindow::visibilityChanged, this, evaluate);
-        connect(window_, &QObject::destroyed, this, [this, evaluate] {
+        connect(window_, &QWindow::activeChanged, this, &AccountMessagePresenter::evaluateWindow);
+        connect(window_, &QWindow::visibleChanged, this, &AccountMessagePresenter::evaluateWindow);
+        connect(window_, &QWindow::visibilityChanged, this, &AccountMessagePresenter::evaluateWindow);
+        connect(window_, &QObject::destroyed, this, [this] {
             closing_ = true;
-            evaluate();
+            evaluateWindow();
         });
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, evaluate);
-    evaluate();
+        connect(app, &QGuiApplication::applicationStateChanged, this, &AccountMessagePresenter::evaluateWindow,
+                Qt::UniqueConnection);
+    evaluateWindow();
+}
+
+void AccountMessagePresenter::evaluateWindow() {
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const bool ready = !closing_ && showsContent_ && window_ && window_->isVisible() && window_->isActive() &&
+                       window_->visibility() != QWindow::Minimized && app &&
+                       app->applicationState() == Qt::ApplicationActive;
+    if (ready == observedValue_)
+        return;
+    observedValue_ = ready;
+    // A value is delivered on the next turn, and only while it still holds.
+    MainQueue::instance().post([self = QPointer(this), ready] {
+        if (self && self->observedValue_ == ready)
+            self->setWindowReady(ready);
+    });
+}
+
+void AccountMessagePresenter::setShowsContent(bool shows) {
+    if (showsContent_ == shows)
+        return;
+    showsContent_ = shows;
+    Q_EMIT inputsChanged();
+    evaluateWindow();
 }
 
 void AccountMessagePresenter::setHasAccountModal(bool modal) {

@@ -64,6 +64,9 @@ class AccountMessagePresenter : public QObject {
     Q_PROPERTY(zv::AnnouncementCardModel* card READ card NOTIFY visibleChanged)
     // The window shows a modal of its own (an account dialog, the command reference).
     Q_PROPERTY(bool hasAccountModal READ hasAccountModal WRITE setHasAccountModal NOTIFY inputsChanged)
+    // The window shows its own content, not the sign-in or the first run: only then is it ready
+    // for a message.
+    Q_PROPERTY(bool showsContent READ showsContent WRITE setShowsContent NOTIFY inputsChanged)
 
 public:
     struct Inputs {
@@ -98,6 +101,8 @@ public:
 
     bool hasAccountModal() const { return hasAccountModal_; }
     void setHasAccountModal(bool modal);
+    bool showsContent() const { return showsContent_; }
+    void setShowsContent(bool shows);
 
     std::optional<PresentedMessage> currentCandidate() const;
     bool canPresent() const;
@@ -140,6 +145,8 @@ private:
     bool runStillValid(quint64 run, const PresentedMessage& candidate) const;
     void setPresentedID(std::optional<QString> id);
     void syncViews();
+    // Whether the observed window is ready now; a change is reported on the next turn.
+    void evaluateWindow();
 
     Inputs in_;
     bool windowReady_ = false;
@@ -158,6 +165,7 @@ private:
     QPointer<QQuickWindow> window_;
     bool observedValue_ = false;
     bool closing_ = false;
+    bool showsContent_ = true;
 };
 
 } // namespace zv

@@ -138,6 +138,13 @@ ApplicationWindow {
         value: window.account.sheetShown || window.model.commandReferenceShown
     }
 
+    // The sign-in and the first run take no message.
+    Binding {
+        target: window.messages
+        property: "showsContent"
+        value: window.showsMainWindow
+    }
+
     Connections {
         function onContentChanged() {
             const content = window.root.content;
