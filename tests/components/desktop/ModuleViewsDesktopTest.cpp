@@ -112,6 +112,9 @@ TEST(ModuleViewsDesktop, ModulePageAndSetupCard) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !app.confirmCenter().request(); }));
     QQuickItem* start = item(window, QStringLiteral("startSetupButton"));
     ASSERT_NE(start, nullptr);
+    // A setup from the module page before its welcome was seen: no place is chosen in advance
+    // (the signed-in fixture marks the welcomes seen, which would preselect the recognised program).
+    app.settings().defaults().setBool(QStringLiteral("welcomeShown.medical"), false);
     start->setProperty("focus", true);
     QMetaObject::invokeMethod(item(window, QStringLiteral("moduleSettingsPage")), "forceActiveFocus");
     // Scroll the page so the button is on screen, then click it.
