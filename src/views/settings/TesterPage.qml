@@ -232,6 +232,8 @@ SettingsPage {
             }
         }
 
+        // qmllint disable unqualified
+        // (this qmllint does not follow the ids of an outer delegate into an inner one)
         Repeater {
             model: page.model.commandGroups
 
@@ -312,6 +314,7 @@ SettingsPage {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     SettingsGroup {
