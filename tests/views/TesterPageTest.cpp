@@ -133,8 +133,8 @@ TEST_F(TesterPageTest, SecondShortcutIsOptionalAndChecksTheOtherKeys) {
 
 TEST_F(TesterPageTest, CommandSwitchesStoreTheSwitchedOffIdentifiers) {
     QSet<QString> all;
-    for (const DictationCommandSpec& spec : DictationCommandSpec::all())
-        all.insert(spec.id);
+    for (const DictationCommandSpec& command : DictationCommandSpec::all())
+        all.insert(command.id);
     ASSERT_EQ(all.size(), 39);
 
     const QVariantList groups = TesterPageModel::commandGroups();

@@ -96,11 +96,11 @@ QVariantList TesterPageModel::commandGroups() {
             break;
         }
         QVariantList commands;
-        for (const DictationCommandSpec& spec : group.specs)
-            commands << QVariantMap{{QStringLiteral("id"), spec.id},
-                                    {QStringLiteral("name"), spec.name},
-                                    {QStringLiteral("symbol"), spec.symbol},
-                                    {QStringLiteral("english"), spec.phrasesEN.join(QStringLiteral(" · "))}};
+        for (const DictationCommandSpec& command : group.specs)
+            commands << QVariantMap{{QStringLiteral("id"), command.id},
+                                    {QStringLiteral("name"), command.name},
+                                    {QStringLiteral("symbol"), command.symbol},
+                                    {QStringLiteral("english"), command.phrasesEN.join(QStringLiteral(" · "))}};
         groups << QVariantMap{{QStringLiteral("heading"), heading}, {QStringLiteral("commands"), commands}};
     }
     return groups;
@@ -125,8 +125,8 @@ void TesterPageModel::enableAllCommands() {
 
 void TesterPageModel::disableAllCommands() {
     QSet<QString> all;
-    for (const DictationCommandSpec& spec : DictationCommandSpec::all())
-        all.insert(spec.id);
+    for (const DictationCommandSpec& command : DictationCommandSpec::all())
+        all.insert(command.id);
     settings_.setDisabledCommands(all);
 }
 
