@@ -162,7 +162,7 @@ private:
     std::unique_ptr<AnnouncementCardModel> cardModel_;
     std::optional<QString> cardFor_;
     std::optional<QString> setupFor_;
-    QPointer<QQuickWindow> window_;
+    QPointer<QWindow> window_;
     bool observedValue_ = false;
     bool closing_ = false;
     bool showsContent_ = true;

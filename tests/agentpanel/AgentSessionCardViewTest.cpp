@@ -4,6 +4,7 @@
 
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
+#include "support/WindowClick.h"
 #include "support/TestEnvironment.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -105,7 +106,7 @@ struct Scene {
 
     void click(QQuickItem* item) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        sendClick(window, centre);
         render();
     }
 
