@@ -118,7 +118,7 @@ std::vector<DictationCommandGroup> buildGroups() {
 std::vector<DictationCommandSpec> flatten(const std::vector<DictationCommandGroup>& groups) {
     std::vector<DictationCommandSpec> commands;
     for (const auto& group : groups)
-        commands.insert(commands.end(), group.specs.begin(), group.specs.end());
+        commands.insert(commands.end(), group.commands.begin(), group.commands.end());
     return commands;
 }
 

@@ -39,7 +39,7 @@ struct DictationCommandSpec {
 
 struct DictationCommandGroup {
     DictationCommandCategory category;
-    std::vector<DictationCommandSpec> specs;
+    std::vector<DictationCommandSpec> commands;
 
     bool operator==(const DictationCommandGroup&) const = default;
 

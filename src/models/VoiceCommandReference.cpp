@@ -42,7 +42,7 @@ std::vector<SymbolGroup> symbolGroups(bool english) {
     std::vector<SymbolGroup> groups;
     for (const auto& group : DictationCommandGroup::all()) {
         std::vector<SymbolRow> rows;
-        for (const auto& command : group.specs) {
+        for (const auto& command : group.commands) {
             const QStringList& phrases = english ? command.phrasesEN : command.phrases;
             const QStringList parts = command.symbol.split(u' ', Qt::SkipEmptyParts);
             if (parts.size() == 2) {

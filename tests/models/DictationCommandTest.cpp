@@ -12,7 +12,7 @@ TEST(DictationCommand, CatalogueShape) {
     const std::vector<std::size_t> sizes{10, 5, 7, 13, 4};
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].category, static_cast<DictationCommandCategory>(i));
-        EXPECT_EQ(groups[i].specs.size(), sizes[i]) << toRaw(groups[i].category).toStdString();
+        EXPECT_EQ(groups[i].commands.size(), sizes[i]) << toRaw(groups[i].category).toStdString();
     }
     const auto& all = DictationCommandSpec::all();
     ASSERT_EQ(all.size(), 39u);

@@ -96,7 +96,7 @@ QVariantList TesterPageModel::commandGroups() {
             break;
         }
         QVariantList commands;
-        for (const DictationCommandSpec& command : group.specs)
+        for (const DictationCommandSpec& command : group.commands)
             commands << QVariantMap{{QStringLiteral("id"), command.id},
                                     {QStringLiteral("name"), command.name},
                                     {QStringLiteral("symbol"), command.symbol},
