@@ -62,6 +62,40 @@ x.XSync(d, 0)
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
+// Another X client holds one key down for the given time, with the server repeating it fast
+// meanwhile (20 ms delay, 10 ms interval), then lets it go and puts the usual rate back.
+void holdFromOtherClient(const QString& keysym, int milliseconds) {
+    static const char* script = R"(
+import ctypes, sys, time
+x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                   ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)]
+x.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+core = 0x100
+delay, interval = ctypes.c_uint(), ctypes.c_uint()
+x.XkbGetAutoRepeatRate(d, core, ctypes.byref(delay), ctypes.byref(interval))
+x.XkbSetAutoRepeatRate(d, core, 20, 10)
+k = x.XKeysymToKeycode(d, x.XStringToKeysym(sys.argv[1].encode()))
+t.XTestFakeKeyEvent(d, k, 1, 0); x.XSync(d, 0)
+time.sleep(int(sys.argv[2]) / 1000.0)
+t.XTestFakeKeyEvent(d, k, 0, 0)
+x.XkbSetAutoRepeatRate(d, core, delay.value, interval.value)
+x.XSync(d, 0)
+)";
+    QProcess child;
+    child.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script), keysym,
+                                                       QString::number(milliseconds)});
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return child.state() == QProcess::NotRunning; },
+                                      std::chrono::seconds(60)));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}
+
 // Another client holding key combinations, as a window manager holds its bindings.
 class KeyHolder {
 public:
@@ -181,6 +215,33 @@ TEST(X11EventTap, DefaultFnShortcutIsTheMenuKey) {
     detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("Menu")});
     ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("press 1"), QStringLiteral("release")}));
+    monitor->uninstall();
+    scheduler().settle();
+}
+
+// A held shortcut key repeats on X; the repeats are no releases, so a held dictation lasts as long
+// as the key is down and ends once, when it goes up.
+TEST(X11EventTap, AHeldShortcutKeyThatRepeatsIsReleasedOnce) {
+    ZV_REQUIRE_DESKTOP();
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    std::atomic<bool> live{false};
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    config.sinks.tapState = [&](bool active) { live = active; };
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    QStringList calls;
+    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
+    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+    monitor->setShortcuts(DictationShortcut{keys::F7, 0, false, QStringLiteral("F7")}, std::nullopt,
+                          TriggerMode::hold);
+    ASSERT_TRUE(monitor->install());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+    detail_X11EventTapTest::holdFromOtherClient(QStringLiteral("F7"), 400);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.contains(QStringLiteral("release")); }));
+    scheduler().settle();
+    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "press 1, release");
     monitor->uninstall();
     scheduler().settle();
 }

@@ -106,6 +106,13 @@ public:
           callback_(std::move(callback)) {
         adoptDisplay(display_);
         root_ = DefaultRootWindow(display_);
+        // Without this the server sends a held key's repeats to our grabs as a release and a new
+        // press each: a held shortcut would end and start again at the keyboard's repeat rate.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(display_, True, &detectable);
+        if (!detectable)
+            qCWarning(lcEventTap) << "Der X-Server meldet Tastenwiederholungen nicht erkennbar: gehaltene "
+                                     "Tastenkürzel können zu früh enden.";
         findSyntheticDevices();
         readModifierMap();
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
