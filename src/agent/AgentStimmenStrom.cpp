@@ -206,7 +206,14 @@ void AgentStimmenStrom::abschluss() {
         daten();
     if (beendet_)
         return;
-    const bool fehler = task_->error() != QNetworkReply::NoError;
+    // Qt may finish a reply whose connection closed before its announced length without an
+    // error, depending on which of its socket notifications comes first: a body shorter than
+    // its Content-Length is a cut answer however the reply ended.
+    const QVariant laenge = task_->header(QNetworkRequest::ContentLengthHeader);
+    const bool zuKurz = httpStatus_ == 200 && laenge.isValid() &&
+                        task_->rawHeader("Content-Encoding").isEmpty() &&
+                        erhalteneBytes_ < laenge.toLongLong();
+    const bool fehler = task_->error() != QNetworkReply::NoError || zuKurz;
     if (httpStatus_ == 200 && !fehler) {
         stromFertig_ = true;
         if (!spielt_)

@@ -16,10 +16,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
+
+#include <cstring>
 
 namespace zv::test {
 
@@ -43,6 +46,55 @@ struct StreamResult {
     std::optional<Ende> ende;
     std::optional<QByteArray> bytes;
     int calls = 0;
+};
+
+// An answer that ends without an error although its body stays short of its announced length,
+// as Qt reports a connection closed before the end when the close is read before the error.
+class ShortBodyReply final : public QNetworkReply {
+public:
+    ShortBodyReply(const QNetworkRequest& request, QByteArray body, qint64 announced)
+        : body_(std::move(body)) {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::PostOperation);
+        open(QIODevice::ReadOnly);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setHeader(QNetworkRequest::ContentLengthHeader, announced);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Q_EMIT metaDataChanged();
+                Q_EMIT readyRead();
+                setFinished(true);
+                Q_EMIT finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+    qint64 bytesAvailable() const override { return body_.size() - read_ + QNetworkReply::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, body_.size() - read_);
+        std::memcpy(data, body_.constData() + read_, size_t(n));
+        read_ += n;
+        return n;
+    }
+
+private:
+    QByteArray body_;
+    qint64 read_ = 0;
+};
+
+class ShortBodyNetwork final : public QNetworkAccessManager {
+public:
+    QByteArray body;
+    qint64 announced = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
+        return new ShortBodyReply(request, body, announced);
+    }
 };
 
 } // namespace
@@ -189,6 +241,36 @@ TEST_F(VoiceStreamTest, ALostConnectionOrAnOutputChangeAfterTheFirstChunkEndsMid
     scheduler().pumpUntil([&] { return result.ende.has_value(); });
     ASSERT_TRUE(result.ende);
     EXPECT_EQ(*result.ende, Ende{Ende::Art::fehlerMitten});
+}
+
+// Whatever way the reply ends, a body short of its Content-Length was cut off: its end is
+// reported as midway, never as a complete reading.
+TEST_F(VoiceStreamTest, ABodyShortOfItsAnnouncedLengthEndsMidwayEvenWithoutAnError) {
+    ShortBodyNetwork network;
+    network.body = pcm(2000);
+    network.announced = 102000;
+    AgentStimmenStrom::Umgebung env = umgebung();
+    env.netz = &network;
+    AgentStimmenStrom s(env, QStringLiteral("Text"), QStringLiteral("de"), QStringLiteral("w1"),
+                        QStringLiteral("tok-1"), false, meter,
+                        [this](Ende e, std::optional<QByteArray>) { result.ende = e; });
+    s.starten();
+    scheduler().pumpUntil([&] { return result.ende.has_value(); }, std::chrono::seconds(5));
+    ASSERT_TRUE(result.ende);
+    EXPECT_EQ(*result.ende, Ende{Ende::Art::fehlerMitten});
+
+    result = {};
+    network.announced = 2000;
+    AgentStimmenStrom whole(env, QStringLiteral("Text"), QStringLiteral("de"), QStringLiteral("w1"),
+                            QStringLiteral("tok-1"), false, meter,
+                            [this](Ende e, std::optional<QByteArray>) { result.ende = e; });
+    whole.starten();
+    for (int i = 0; i < 50 && !result.ende; ++i) {
+        scheduler().pumpUntil([&] { return result.ende.has_value(); }, std::chrono::milliseconds(20));
+        scheduler().advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(result.ende);
+    EXPECT_EQ(*result.ende, Ende{Ende::Art::vollstaendig});
 }
 
 TEST_F(VoiceStreamTest, StoppingFromOutsideReportsNothingAndLetsTheOutputRingOut) {
