@@ -19,7 +19,8 @@ namespace zv {
 
 class ZVConfirmFlash;
 
-class ZVGlyphButton : public ZVPaintedControl {
+// The base named in full: the QML type registry reads the name as written.
+class ZVGlyphButton : public zv::ZVPaintedControl {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)

@@ -14,7 +14,8 @@ class QVariantAnimation;
 
 namespace zv {
 
-class ZVSwitch : public ZVPaintedControl {
+// The base named in full: the QML type registry reads the name as written.
+class ZVSwitch : public zv::ZVPaintedControl {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool checked READ checked WRITE setChecked NOTIFY checkedChanged)
