@@ -1,14 +1,11 @@
 #include "components/IconButtonItem.h"
 
 #include "components/Env.h"
-#include "components/HoverCursor.h"
 #include "components/IconView.h"
 #include "components/Palette.h"
 #include "components/ViewTimers.h"
 
 #include <QEasingCurve>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -36,19 +33,13 @@ QQmlComponent* tooltipComponent(QQmlEngine* engine) {
 
 } // namespace detail_IconButtonItem
 
-ZVGlyphButton::ZVGlyphButton(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+ZVGlyphButton::ZVGlyphButton(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
     setImplicitSize(size_, size_);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setAcceptHoverEvents(true);
-    setActiveFocusOnTab(true);
     flash_ = new ZVConfirmFlash(this);
     connect(flash_, &ZVConfirmFlash::confirmedChanged, this, [this] {
         Q_EMIT confirmedChanged();
         update();
     });
-    cursor_ = new HoverCursorState(this);
-    cursor_->setItem(this);
 }
 
 ZVGlyphButton::~ZVGlyphButton() = default;
@@ -102,7 +93,7 @@ void ZVGlyphButton::resetGlyphSize() {
 QColor ZVGlyphButton::tint() const {
     if (tint_)
         return *tint_;
-    return paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).zvTextSecondary;
+    return paletteColors(dark() ? ColorScheme::dark : ColorScheme::light).zvTextSecondary;
 }
 
 void ZVGlyphButton::setTint(const QColor& tint) {
@@ -155,11 +146,10 @@ QString ZVGlyphButton::shownIcon() const {
 }
 
 QColor ZVGlyphButton::shownColor() const {
-    const PaletteColors& colors =
-        paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light);
+    const PaletteColors& colors = paletteColors(dark() ? ColorScheme::dark : ColorScheme::light);
     if (confirmed())
         return colors.zvAccent;
-    if (hovered_ && strongOnHover_)
+    if (hovered() && strongOnHover_)
         return colors.zvTextPrimary;
     return tint();
 }
@@ -172,7 +162,7 @@ void ZVGlyphButton::click() {
 
 void ZVGlyphButton::paint(QPainter* painter) {
     if (washed_ && wash_ > 0) {
-        QColor wash = paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).zvInkWash;
+        QColor wash = paletteColors(dark() ? ColorScheme::dark : ColorScheme::light).zvInkWash;
         wash.setAlphaF(wash.alphaF() * float(kWashOpacity * wash_));
         const qreal radius = size_ >= 30 ? 8 : 7;
         painter->setRenderHint(QPainter::Antialiasing);
@@ -195,65 +185,31 @@ void ZVGlyphButton::paint(QPainter* painter) {
     painter->drawImage(origin, image);
 }
 
-void ZVGlyphButton::componentComplete() {
-    QQuickPaintedItem::componentComplete();
-    env_ = ZVEnv::of(this);
-    if (env_) {
-        connect(env_, &ZVEnv::changed, this, &ZVGlyphButton::envChanged);
-        envChanged();
-    }
-}
-
-void ZVGlyphButton::envChanged() {
-    cursor_->setPaused(env_ && env_->hoverPause());
+void ZVGlyphButton::envChange() {
     if (!tint_)
         Q_EMIT tintChanged();
-    update();
 }
 
-void ZVGlyphButton::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemEnabledHasChanged) {
-        setOpacity(isEnabled() ? 1.0 : 0.55);
-        if (!isEnabled())
-            setPressed(false);
-    }
-}
-
-void ZVGlyphButton::setPressed(bool pressed) {
-    if (pressed_ == pressed)
+void ZVGlyphButton::hoverChange() {
+    if (hovered() && !tip_)
+        makeTooltip();
+    if (tip_)
+        tip_->setProperty("hoveredBy", hovered());
+    if (!washed_)
         return;
-    pressed_ = pressed;
-    Q_EMIT pressedChanged();
-}
-
-void ZVGlyphButton::setHovered(bool hovered, QPointF position) {
-    if (hovered_ != hovered) {
-        hovered_ = hovered;
-        if (hovered && !tip_)
-            makeTooltip();
-        if (tip_)
-            tip_->setProperty("hoveredBy", hovered);
-        if (washed_) {
-            if (!washFade_) {
-                washFade_ = new QVariantAnimation(this);
-                washFade_->setDuration(kWashMs);
-                washFade_->setEasingCurve(QEasingCurve::InOutQuad);
-                connect(washFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-                    wash_ = value.toReal();
-                    update();
-                });
-            }
-            washFade_->stop();
-            washFade_->setStartValue(wash_);
-            washFade_->setEndValue(hovered ? 1.0 : 0.0);
-            washFade_->start();
-        }
-        Q_EMIT hoveredChanged();
-        update();
+    if (!washFade_) {
+        washFade_ = new QVariantAnimation(this);
+        washFade_->setDuration(kWashMs);
+        washFade_->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(washFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            wash_ = value.toReal();
+            update();
+        });
     }
-    cursor_->setPosition(position);
-    cursor_->setHovered(hovered);
+    washFade_->stop();
+    washFade_->setStartValue(wash_);
+    washFade_->setEndValue(hovered() ? 1.0 : 0.0);
+    washFade_->start();
 }
 
 void ZVGlyphButton::makeTooltip() {
@@ -276,58 +232,6 @@ void ZVGlyphButton::makeTooltip() {
     item->setProperty("text", tooltip_);
     component->completeCreate();
     tip_ = item;
-}
-
-void ZVGlyphButton::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    forceActiveFocus(Qt::MouseFocusReason);
-    setPressed(true);
-}
-
-void ZVGlyphButton::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    setPressed(contains(event->position()));
-}
-
-void ZVGlyphButton::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    const bool inside = pressed_ && contains(event->position());
-    setPressed(false);
-    if (inside)
-        click();
-}
-
-void ZVGlyphButton::mouseUngrabEvent() {
-    setPressed(false);
-}
-
-void ZVGlyphButton::hoverEnterEvent(QHoverEvent* event) {
-    setHovered(true, event->position());
-}
-
-void ZVGlyphButton::hoverMoveEvent(QHoverEvent* event) {
-    setHovered(true, event->position());
-}
-
-void ZVGlyphButton::hoverLeaveEvent(QHoverEvent* event) {
-    setHovered(false, event->position());
-}
-
-void ZVGlyphButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyPressEvent(event);
-    event->accept();
-    setPressed(true);
-}
-
-void ZVGlyphButton::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyReleaseEvent(event);
-    event->accept();
-    if (!pressed_)
-        return;
-    setPressed(false);
-    click();
 }
 
 } // namespace zv

@@ -5,9 +5,10 @@
 // icon a click shows that icon in the accent colour until 1.4 s after the last click. Disabled
 // it dims to 0.55. The pointing hand shows over it. ZVIconButton.qml is the control built on it.
 
+#include "components/PaintedControl.h"
+
 #include <QColor>
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -16,11 +17,10 @@ class QVariantAnimation;
 
 namespace zv {
 
-class HoverCursorState;
 class ZVConfirmFlash;
-class ZVEnv;
 
-class ZVGlyphButton : public QQuickPaintedItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVGlyphButton : public zv::ZVPaintedControl {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)
@@ -36,8 +36,6 @@ class ZVGlyphButton : public QQuickPaintedItem {
     Q_PROPERTY(bool washed READ washed WRITE setWashed NOTIFY washedChanged)
     Q_PROPERTY(QString confirmIcon READ confirmIcon WRITE setConfirmIcon NOTIFY confirmIconChanged)
     Q_PROPERTY(bool confirmed READ confirmed NOTIFY confirmedChanged)
-    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
-    Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
 
 public:
     static constexpr int kWashMs = 120;
@@ -65,8 +63,6 @@ public:
     QString confirmIcon() const { return confirmIcon_; }
     void setConfirmIcon(const QString& icon);
     bool confirmed() const;
-    bool hovered() const { return hovered_; }
-    bool pressed() const { return pressed_; }
 
     // A click from code: reports it as a click by the pointer does.
     Q_INVOKABLE void click();
@@ -85,30 +81,17 @@ Q_SIGNALS:
     void washedChanged();
     void confirmIconChanged();
     void confirmedChanged();
-    void hoveredChanged();
-    void pressedChanged();
     void clicked();
     // A click, reported before the confirmation starts.
     void activated();
 
 protected:
-    void componentComplete() override;
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseUngrabEvent() override;
-    void hoverEnterEvent(QHoverEvent* event) override;
-    void hoverMoveEvent(QHoverEvent* event) override;
-    void hoverLeaveEvent(QHoverEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    void activate() override { click(); }
+    void hoverChange() override;
+    void envChange() override;
 
 private:
-    void setPressed(bool pressed);
-    void setHovered(bool hovered, QPointF position);
     void makeTooltip();
-    void envChanged();
 
     QString iconName_;
     QString tooltip_;
@@ -118,14 +101,10 @@ private:
     bool strongOnHover_ = false;
     bool washed_ = true;
     QString confirmIcon_;
-    bool hovered_ = false;
-    bool pressed_ = false;
     qreal wash_ = 0; // 0..1 of the wash's full opacity
     QVariantAnimation* washFade_ = nullptr;
     ZVConfirmFlash* flash_ = nullptr;
-    HoverCursorState* cursor_ = nullptr;
     QPointer<QQuickItem> tip_;
-    QPointer<ZVEnv> env_;
 };
 
 } // namespace zv

@@ -1,8 +1,10 @@
 #include "components/IconView.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -22,19 +24,28 @@ size_t qHash(const Key& k, size_t seed = 0) {
     return ::qHash(k.resource, seed) ^ (k.pixels * 31u) ^ k.rgba;
 }
 
-// Rendered pictures by resource, size and colour; small and bounded (cleared when full).
-QHash<Key, QImage>& cache() {
-    static QHash<Key, QImage> images;
-    return images;
+// Rendered pictures by resource, size and colour; small and bounded (cleared when full). Items
+// take them on their render threads, and a program may have several.
+struct Cache {
+    QMutex mutex;
+    QHash<Key, QImage> images;
+};
+
+Cache& cache() {
+    static Cache shared;
+    return shared;
 }
 
 QImage render(const QString& resource, int pixels, const QColor& color) {
     if (pixels <= 0 || resource.isEmpty())
         return {};
     const Key key{resource, pixels, color.rgba()};
-    auto& images = cache();
-    if (auto it = images.constFind(key); it != images.constEnd())
-        return *it;
+    Cache& shared = cache();
+    {
+        QMutexLocker lock(&shared.mutex);
+        if (auto it = shared.images.constFind(key); it != shared.images.constEnd())
+            return *it;
+    }
     QSvgRenderer svg(resource);
     if (!svg.isValid())
         return {};
@@ -53,9 +64,10 @@ QImage render(const QString& resource, int pixels, const QColor& color) {
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
-    if (images.size() > 512)
-        images.clear();
-    images.insert(key, image);
+    QMutexLocker lock(&shared.mutex);
+    if (shared.images.size() > 512)
+        shared.images.clear();
+    shared.images.insert(key, image);
     return image;
 }
 
@@ -69,9 +81,9 @@ QImage renderTemplate(const QString& resource, int pixelSize, const QColor& colo
     return detail_IconView::render(resource, pixelSize, color);
 }
 
-ZVIconView::ZVIconView(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ZVIconView::ZVIconView(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     setImplicitSize(size_, size_);
-    setAntialiasing(true);
 }
 
 void ZVIconView::setIcon(const QString& icon) {
@@ -108,8 +120,23 @@ void ZVIconView::setColor(const QColor& color) {
     update();
 }
 
-void ZVIconView::paint(QPainter* painter) {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+void ZVIconView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void ZVIconView::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        update();
+}
+
+// The shared picture as it is, centred: icons repeat in every row and notice.
+QSGNode* ZVIconView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    QQuickWindow* shownIn = window();
+    const qreal dpr = shownIn ? shownIn->effectiveDevicePixelRatio() : 1.0;
     const qreal side = std::min({size_, width(), height()});
     const int pixels = int(std::lround(side * dpr));
     QImage image;
@@ -117,10 +144,24 @@ void ZVIconView::paint(QPainter* painter) {
         image = renderTemplate(source_, pixels, color_);
     else if (parsed_)
         image = renderIcon(*parsed_, pixels, color_);
-    if (image.isNull())
-        return;
-    image.setDevicePixelRatio(dpr);
-    painter->drawImage(QPointF((width() - side) / 2, (height() - side) / 2), image);
+    if (!shownIn || image.isNull()) {
+        delete node;
+        shownImage_ = 0;
+        return nullptr;
+    }
+    if (!node) {
+        node = shownIn->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        shownImage_ = 0;
+    }
+    if (image.cacheKey() != shownImage_) {
+        node->setTexture(shownIn->createTextureFromImage(image));
+        shownImage_ = image.cacheKey();
+    }
+    node->setRect(QRectF((width() - side) / 2, (height() - side) / 2, pixels / dpr, pixels / dpr));
+    node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
+    return node;
 }
 
 } // namespace zv

@@ -6,18 +6,18 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
 
 // The picture of `icon` at `pixelSize` × `pixelSize` device pixels in `color`; fitted, centred
-// and cached. Null for an icon without a picture.
+// and cached (from any thread). Null for an icon without a picture.
 QImage renderIcon(ZVIcon icon, int pixelSize, const QColor& color);
 // The picture of any single-colour SVG resource, the same way (brand symbol, artwork).
 QImage renderTemplate(const QString& resource, int pixelSize, const QColor& color);
 
-class ZVIconView : public QQuickPaintedItem {
+class ZVIconView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     // The icon's name, "zv-check"; see ZVIcon.
@@ -41,13 +41,16 @@ public:
     void setColor(const QColor& color);
     bool valid() const { return parsed_.has_value() || !source_.isEmpty(); }
 
-    void paint(QPainter* painter) override;
-
 Q_SIGNALS:
     void iconChanged();
     void sourceChanged();
     void sizeChanged();
     void colorChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     QString icon_;
@@ -55,6 +58,7 @@ private:
     std::optional<ZVIcon> parsed_;
     qreal size_ = 16;
     QColor color_ = Qt::black;
+    qint64 shownImage_ = 0; // the cache key of the picture the node shows
 };
 
 } // namespace zv

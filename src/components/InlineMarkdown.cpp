@@ -3,6 +3,7 @@
 #include "components/Links.h"
 
 #include <algorithm>
+#include <map>
 
 namespace zv {
 
@@ -69,19 +70,39 @@ private:
         return j - i;
     }
 
-    // The index just past the closing backtick run of n backticks from `from`, or -1.
+    // Where the closing backtick run of n backticks after `from` starts, or -1. `from` is just
+    // past a run, so every run after it starts after a character that is not a backtick: the runs
+    // of the whole text, gathered once by length, answer it without scanning the text again.
     qsizetype closingTicks(qsizetype from, qsizetype n) const {
-        qsizetype i = from;
-        while (i < s_.size()) {
-            const qsizetype at = s_.indexOf(QLatin1Char('`'), i);
-            if (at < 0)
-                return -1;
-            const qsizetype len = runLength(at, QLatin1Char('`'));
-            if (len == n)
-                return at;
-            i = at + len;
+        if (!tickRunsFound_) {
+            tickRunsFound_ = true;
+            for (qsizetype i = s_.indexOf(QLatin1Char('`')); i >= 0; i = s_.indexOf(QLatin1Char('`'), i)) {
+                const qsizetype len = runLength(i, QLatin1Char('`'));
+                tickRuns_[len].push_back(i);
+                i += len;
+            }
         }
-        return -1;
+        const auto runs = tickRuns_.find(n);
+        if (runs == tickRuns_.end())
+            return -1;
+        const auto at = std::lower_bound(runs->second.begin(), runs->second.end(), from);
+        return at == runs->second.end() ? -1 : *at;
+    }
+
+    // The first '>' or line break from `from`, or -1. Asked left to right: the last answer holds
+    // for every later start up to it.
+    qsizetype angleEnd(qsizetype from) const {
+        if (angleFrom_ < 0 || from < angleFrom_ || (angleEnd_ >= 0 && from > angleEnd_)) {
+            angleEnd_ = -1;
+            for (qsizetype i = from; i < s_.size(); ++i) {
+                if (s_[i] == QLatin1Char('>') || s_[i] == QLatin1Char('\n')) {
+                    angleEnd_ = i;
+                    break;
+                }
+            }
+        }
+        angleFrom_ = from;
+        return angleEnd_;
     }
 
     // [text](destination "title"): the end of the whole link, the text range and the destination.
@@ -90,11 +111,17 @@ private:
         qsizetype textFrom, textTo;
         QString destination;
     };
-    std::optional<LinkMatch> matchLink(qsizetype open) const {
-        int depth = 0;
-        qsizetype i = open;
-        qsizetype close = -1;
-        for (; i < s_.size(); ++i) {
+    // The ']' that closes the '[' at `open`, or -1: brackets nest, a backslash hides the next
+    // character and code spans hide what they hold. One walk from a bracket to the end of the
+    // text pairs every bracket it passes; a later bracket on that walk reads its answer from it,
+    // so a text full of brackets is walked about once.
+    qsizetype closingBracket(qsizetype open) const {
+        if (partners_.empty())
+            partners_.assign(std::size_t(s_.size()), kNotWalked);
+        if (partners_[std::size_t(open)] != kNotWalked)
+            return partners_[std::size_t(open)];
+        std::vector<qsizetype> opened;
+        for (qsizetype i = open; i < s_.size(); ++i) {
             const QChar c = s_[i];
             if (c == QLatin1Char('\\')) {
                 ++i;
@@ -103,19 +130,22 @@ private:
             if (c == QLatin1Char('`')) {
                 const qsizetype n = runLength(i, c);
                 const qsizetype end = closingTicks(i + n, n);
-                if (end >= 0)
-                    i = end + n - 1;
-                else
-                    i += n - 1;
+                i = end >= 0 ? end + n - 1 : i + n - 1;
                 continue;
             }
-            if (c == QLatin1Char('['))
-                ++depth;
-            else if (c == QLatin1Char(']') && --depth == 0) {
-                close = i;
-                break;
+            if (c == QLatin1Char('[')) {
+                partners_[std::size_t(i)] = -1;
+                opened.push_back(i);
+            } else if (c == QLatin1Char(']') && !opened.empty()) {
+                partners_[std::size_t(opened.back())] = i;
+                opened.pop_back();
             }
         }
+        return partners_[std::size_t(open)];
+    }
+
+    std::optional<LinkMatch> matchLink(qsizetype open) const {
+        const qsizetype close = closingBracket(open);
         if (close < 0 || close + 1 >= s_.size() || s_[close + 1] != QLatin1Char('('))
             return std::nullopt;
         qsizetype j = close + 2;
@@ -123,8 +153,8 @@ private:
             ++j;
         QString destination;
         if (j < s_.size() && s_[j] == QLatin1Char('<')) {
-            const qsizetype end = s_.indexOf(QLatin1Char('>'), j + 1);
-            if (end < 0 || s_.mid(j + 1, end - j - 1).contains(QLatin1Char('\n')))
+            const qsizetype end = angleEnd(j + 1);
+            if (end < 0 || s_[end] != QLatin1Char('>'))
                 return std::nullopt;
             destination = s_.mid(j + 1, end - j - 1);
             j = end + 1;
@@ -348,6 +378,11 @@ private:
 
     const QString s_;
     bool insideLink_ = false;
+    mutable bool tickRunsFound_ = false;
+    mutable std::map<qsizetype, std::vector<qsizetype>> tickRuns_; // starts of backtick runs, by length
+    mutable qsizetype angleFrom_ = -1, angleEnd_ = -1;
+    static constexpr qsizetype kNotWalked = -2;
+    mutable std::vector<qsizetype> partners_; // per '[': its ']', -1 for none, or not walked yet
     std::vector<Node> nodes_;
     std::vector<Mark> marks_;
 };

@@ -3,9 +3,10 @@
 #include <QCache>
 #include <QDataStream>
 #include <QMutex>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
 
 namespace zv {
 
@@ -75,13 +76,13 @@ QImage materialSurface(const MaterialPlan& plan, const QSizeF& size, qreal radiu
     return surface;
 }
 
-ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     connect(this, &ZVMaterial::changed, this, &ZVMaterial::refresh);
 }
 
 void ZVMaterial::componentComplete() {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVMaterial::refresh);
     refresh();
@@ -171,47 +172,43 @@ void ZVMaterial::refresh() {
     update();
 }
 
-void ZVMaterial::paint(QPainter* painter) {
-    using namespace detail_MaterialItem;
-    QPaintDevice* device = painter->device();
-    const MaterialPlan materialPlan = plan();
-    const QImage::Format format =
-        !device                                  ? QImage::Format_Invalid
-        : device->devType() == QInternal::Image  ? static_cast<QImage*>(device)->format()
-        : device->devType() == QInternal::Pixmap ? QImage::Format_ARGB32_Premultiplied
-                                                 : QImage::Format_Invalid;
-    if (format == QImage::Format_Invalid) {
-        paintMaterial(*painter, shapeRect(), shapeRadius(), materialPlan);
-        return;
+void ZVMaterial::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void ZVMaterial::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        update();
+}
+
+QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    const QRectF shape = shapeRect();
+    QQuickWindow* shownIn = window();
+    if (!shownIn || shape.width() <= 0 || shape.height() <= 0) {
+        delete node;
+        shownSurface_ = 0;
+        return nullptr;
     }
-    // The item's own image starts clear, so the cached surface, drawn from a clear image the
-    // same size with the same transform, replaces it pixel for pixel.
-    const QSize pixels(device->width(), device->height());
-    const QByteArray key = surfaceKey(painter->worldTransform(), painter->renderHints(), format, pixels,
-                                      shapeRect(), shapeRadius(), materialPlan);
-    SurfaceCache& cache = surfaceCache();
-    QImage surface;
-    {
-        QMutexLocker lock(&cache.mutex);
-        if (const QImage* cached = cache.images.object(key))
-            surface = *cached;
+    const qreal dpr = shownIn->effectiveDevicePixelRatio();
+    const QImage surface = materialSurface(plan(), shape.size(), shapeRadius(), dpr);
+    if (!node) {
+        node = shownIn->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        shownSurface_ = 0;
     }
-    if (surface.isNull()) {
-        surface = QImage(pixels, format);
-        surface.fill(Qt::transparent);
-        QPainter p(&surface);
-        p.setRenderHints(painter->renderHints());
-        p.setWorldTransform(painter->worldTransform());
-        paintMaterial(p, shapeRect(), shapeRadius(), materialPlan);
-        p.end();
-        QMutexLocker lock(&cache.mutex);
-        cache.images.insert(key, new QImage(surface), std::max<qsizetype>(1, surface.sizeInBytes() / 1024));
+    if (surface.cacheKey() != shownSurface_) {
+        node->setTexture(shownIn->createTextureFromImage(surface));
+        shownSurface_ = surface.cacheKey();
     }
-    painter->save();
-    painter->resetTransform();
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(0, 0, surface);
-    painter->restore();
+    // Pixel for pixel: the surface is the item's size rounded up to whole device pixels.
+    node->setRect(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr));
+    node->setSourceRect(QRectF(0, 0, surface.width(), surface.height()));
+    return node;
 }
 
 } // namespace zv

@@ -3,12 +3,14 @@
 // document surface — in a rounded rectangle (or a capsule), with its shadows drawn outside the
 // shape. Place it as the first child with `anchors.fill: parent; anchors.margins: -margin`: the
 // margin is the room its shadows need. Its shape is also a containment mask for the control.
+// The item shows the shared finished surface (materialSurface) as it is: surfaces of the same look
+// and size are rendered once, however many controls show them.
 
 #include "components/Materials.h"
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -18,7 +20,7 @@ namespace zv {
 // look and size and shared (items that paint many surfaces draw it where each one goes).
 QImage materialSurface(const MaterialPlan& plan, const QSizeF& size, qreal radius, qreal devicePixelRatio);
 
-class ZVMaterial : public QQuickPaintedItem {
+class ZVMaterial : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY changed)
@@ -82,7 +84,6 @@ public:
     QRectF shapeRect() const;
     qreal shapeRadius() const;
     bool contains(const QPointF& point) const override;
-    void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void changed();
@@ -91,6 +92,9 @@ Q_SIGNALS:
 protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
     void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     void refresh();
@@ -103,6 +107,7 @@ private:
     bool emphasized_ = false;
     qreal margin_ = 0;
     QPointer<ZVEnv> env_;
+    qint64 shownSurface_ = 0; // the cache key of the surface the node shows
 };
 
 } // namespace zv

@@ -1,12 +1,8 @@
 #include "components/ToggleItem.h"
 
-#include "components/Env.h"
-#include "components/HoverCursor.h"
 #include "components/Palette.h"
 
 #include <QEasingCurve>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -24,14 +20,8 @@ QColor mix(const QColor& from, const QColor& to, qreal t) {
 
 } // namespace detail_ToggleItem
 
-ZVSwitch::ZVSwitch(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+ZVSwitch::ZVSwitch(QQuickItem* parent) : ZVPaintedControl(parent, 0.5) {
     setImplicitSize(kWidth, kHeight);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setAcceptHoverEvents(true);
-    setActiveFocusOnTab(true);
-    cursor_ = new HoverCursorState(this);
-    cursor_->setItem(this);
 }
 
 ZVSwitch::~ZVSwitch() = default;
@@ -90,105 +80,13 @@ QColor ZVSwitch::trackColor(bool dark, qreal travel) {
 void ZVSwitch::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(trackColor(env_ && env_->dark(), travel_));
+    painter->setBrush(trackColor(dark(), travel_));
     painter->drawRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2, kHeight / 2);
 
     const qreal x = 2 + position() * (kWidth - kKnob - 4);
     painter->setBrush(Qt::white);
     painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.12f), 0.5));
     painter->drawEllipse(QRectF(x + 0.25, 2.25, kKnob - 0.5, kKnob - 0.5));
-}
-
-void ZVSwitch::componentComplete() {
-    QQuickPaintedItem::componentComplete();
-    env_ = ZVEnv::of(this);
-    if (env_) {
-        connect(env_, &ZVEnv::changed, this, &ZVSwitch::envChanged);
-        envChanged();
-    }
-}
-
-void ZVSwitch::envChanged() {
-    cursor_->setPaused(env_ && env_->hoverPause());
-    update();
-}
-
-void ZVSwitch::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemEnabledHasChanged) {
-        setOpacity(isEnabled() ? 1.0 : 0.5);
-        cursor_->setEnabled(isEnabled());
-        if (!isEnabled())
-            setPressed(false);
-    }
-}
-
-void ZVSwitch::setPressed(bool pressed) {
-    if (pressed_ == pressed)
-        return;
-    pressed_ = pressed;
-    Q_EMIT pressedChanged();
-}
-
-void ZVSwitch::setHovered(bool hovered, QPointF position) {
-    if (hovered_ != hovered) {
-        hovered_ = hovered;
-        Q_EMIT hoveredChanged();
-    }
-    cursor_->setPosition(position);
-    cursor_->setHovered(hovered);
-}
-
-void ZVSwitch::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    forceActiveFocus(Qt::MouseFocusReason);
-    setPressed(true);
-}
-
-void ZVSwitch::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    setPressed(contains(event->position()));
-}
-
-void ZVSwitch::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    const bool inside = pressed_ && contains(event->position());
-    setPressed(false);
-    if (inside)
-        click();
-}
-
-void ZVSwitch::mouseUngrabEvent() {
-    setPressed(false);
-}
-
-void ZVSwitch::hoverEnterEvent(QHoverEvent* event) {
-    setHovered(true, event->position());
-}
-
-void ZVSwitch::hoverMoveEvent(QHoverEvent* event) {
-    setHovered(true, event->position());
-}
-
-void ZVSwitch::hoverLeaveEvent(QHoverEvent* event) {
-    setHovered(false, event->position());
-}
-
-void ZVSwitch::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyPressEvent(event);
-    event->accept();
-    setPressed(true);
-}
-
-void ZVSwitch::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyReleaseEvent(event);
-    event->accept();
-    if (!pressed_)
-        return;
-    setPressed(false);
-    click();
 }
 
 } // namespace zv

@@ -5,24 +5,20 @@
 // Disabled it shows at half opacity. The pointing hand shows over it while it is enabled. Painted by the item
 // itself: settings pages hold many of them.
 
+#include "components/PaintedControl.h"
+
 #include <QColor>
-#include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 class QVariantAnimation;
 
 namespace zv {
 
-class HoverCursorState;
-class ZVEnv;
-
-class ZVSwitch : public QQuickPaintedItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVSwitch : public zv::ZVPaintedControl {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool checked READ checked WRITE setChecked NOTIFY checkedChanged)
-    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
-    Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
     // The knob's travel from off (0) to on (1), eased; the track's colour follows it.
     Q_PROPERTY(qreal position READ position NOTIFY positionChanged)
 
@@ -37,8 +33,6 @@ public:
 
     bool checked() const { return checked_; }
     void setChecked(bool checked);
-    bool hovered() const { return hovered_; }
-    bool pressed() const { return pressed_; }
     qreal position() const;
 
     // Flips `checked` without reporting it.
@@ -56,36 +50,16 @@ Q_SIGNALS:
     // The user flipped it (click or key); `checked` already holds the new value.
     void toggled();
     void clicked();
-    void hoveredChanged();
-    void pressedChanged();
     void positionChanged();
 
 protected:
-    void componentComplete() override;
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseUngrabEvent() override;
-    void hoverEnterEvent(QHoverEvent* event) override;
-    void hoverMoveEvent(QHoverEvent* event) override;
-    void hoverLeaveEvent(QHoverEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    void activate() override { click(); }
 
 private:
-    void setPressed(bool pressed);
-    void setHovered(bool hovered, QPointF position);
-    void envChanged();
-
     bool checked_ = false;
-    bool hovered_ = false;
-    bool pressed_ = false;
     // Linear time of the running slide, 0 = off, 1 = on; eased for the knob.
     qreal travel_ = 0;
     QVariantAnimation* slide_ = nullptr;
-    HoverCursorState* cursor_ = nullptr;
-    QPointer<ZVEnv> env_;
 };
 
 } // namespace zv

@@ -21,13 +21,24 @@ Item {
         text: root.title
     }
 
-    ZVDefaultMarker {
+    // Without the settings to follow the marker never shows: it is made only with them.
+    Loader {
         id: marker
+
+        readonly property bool shown: marker.item ? (marker.item as ZVDefaultMarker).shown : false
 
         x: titleText.implicitWidth + 8
         anchors.verticalCenter: parent.verticalCenter
-        marks: root.marks
-        setting: root.setting
-        deviates: root.deviates
+        active: root.marks !== null
+
+        // The linter of this Qt version does not see the file's ids inside an inline
+        // component; they resolve at run time.
+        // qmllint disable unqualified
+        sourceComponent: ZVDefaultMarker {
+            marks: root.marks
+            setting: root.setting
+            deviates: root.deviates
+        }
+        // qmllint enable unqualified
     }
 }

@@ -46,8 +46,8 @@ Item {
     // Where a vertical-centre anchor puts an item of height `inner` in one of height `outer`: an
     // odd whole height counts half a point more.
     function centred(outer: real, inner: real): real {
-        const half = h => Math.trunc(h) % 2 ? (h + 1) / 2 : h / 2;
-        return half(outer) - half(inner);
+        return (Math.trunc(outer) % 2 ? (outer + 1) / 2 : outer / 2)
+                - (Math.trunc(inner) % 2 ? (inner + 1) / 2 : inner / 2);
     }
 
     signal link(string name)

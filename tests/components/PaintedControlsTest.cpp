@@ -1,8 +1,10 @@
 // The switch and the icon button, which draw and handle themselves: clicks and keys, what they
-// report, how they look in each scheme and when disabled.
+// report, how they look in each scheme and when disabled. Surfaces and icons, which show shared
+// pictures.
 
 #include "app/Application.h"
 #include "components/IconButtonItem.h"
+#include "components/MaterialItem.h"
 #include "components/Palette.h"
 #include "components/ToggleItem.h"
 #include "support/TestEnvironment.h"
@@ -14,6 +16,8 @@
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zv::test {
 
@@ -166,6 +170,49 @@ TEST(PaintedControls, AnIconButtonReportsItsClickAndConfirmsUntilTheFlashEnds) {
     EXPECT_DOUBLE_EQ(off->opacity(), 0.55);
     s.click(off);
     EXPECT_EQ(s.root->property("clicks").toInt(), 1);
+}
+
+TEST(PaintedControls, SurfacesAndIconsShowTheSharedPicturesWhereTheyStand) {
+    auto s = scene(QStringLiteral(R"(
+    color: "white"
+    Item { x: 10; y: 10; width: 80; height: 30
+        ZVMaterial { objectName: "first"; anchors.fill: parent; anchors.margins: -margin; style: ZVMaterial.Control
+                     radius: 8 } }
+    Item { x: 110; y: 10; width: 80; height: 30
+        ZVMaterial { anchors.fill: parent; anchors.margins: -margin; style: ZVMaterial.Control; radius: 8 } }
+    ZVMaterial { objectName: "none"; x: 10; y: 60; width: 0; height: 0 }
+    ZVIconView { x: 10; y: 80; size: 16; icon: "zv-x"; color: "black" }
+    ZVIconView { x: 40; y: 80; size: 16; icon: "zv-unknown"; color: "black" }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* first = qobject_cast<ZVMaterial*>(s.item("first"));
+    ASSERT_TRUE(first);
+    const QImage frame = s.window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(frame.isNull());
+    const qreal margin = first->margin();
+    const QImage surface =
+        materialSurface(first->plan(), QSizeF(80, 30), 8, 1.0).convertToFormat(QImage::Format_ARGB32);
+    // Both surfaces, pixel for pixel over the white window: inside, on the rim and in the shadow.
+    for (const QPoint at : {QPoint(40, 15), QPoint(1, 15), QPoint(40, 0), QPoint(40, 31)}) {
+        const QColor shown = surface.pixelColor(at + QPoint(int(margin), int(margin)));
+        const auto overWhite = [&](float c) {
+            return int(std::lround((c * shown.alphaF() + 1 - shown.alphaF()) * 255));
+        };
+        for (const int left : {10, 110}) {
+            const QColor pixel = frame.pixelColor(QPoint(left, 10) + at);
+            EXPECT_NEAR(pixel.red(), overWhite(shown.redF()), 1) << at.x() << "," << at.y() << " at " << left;
+            EXPECT_NEAR(pixel.green(), overWhite(shown.greenF()), 1)
+                << at.x() << "," << at.y() << " at " << left;
+            EXPECT_NEAR(pixel.blue(), overWhite(shown.blueF()), 1)
+                << at.x() << "," << at.y() << " at " << left;
+        }
+    }
+    EXPECT_EQ(frame.pixelColor(10, 60), QColor(Qt::white)) << "an empty surface shows nothing";
+    // The cross is drawn through the middle of its square; an unknown icon leaves its square blank.
+    EXPECT_LT(frame.pixelColor(10 + 8, 80 + 8).lightness(), 128);
+    for (int x = 40; x < 56; ++x)
+        for (int y = 80; y < 96; ++y)
+            ASSERT_EQ(frame.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
 } // namespace zv::test

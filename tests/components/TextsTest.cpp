@@ -73,6 +73,22 @@ TEST(InlineMarkdown, RunsOfTheInlineSyntax) {
              Case{"<b>roh</b>", {R{QStringLiteral("<b>roh</b>")}}},
              Case{"zwei\nZeilen", {R{QStringLiteral("zwei\nZeilen")}}},
              Case{"[offen](ohne Ende", {R{QStringLiteral("[offen](ohne Ende")}}},
+             // Brackets pair by nesting; code spans and escapes hide them.
+             Case{"[a [b](x)",
+                  {R{QStringLiteral("[a ")},
+                   R{QStringLiteral("b"), false, false, false, QStringLiteral("x")}}},
+             Case{"[[a]](x)", {R{QStringLiteral("[a]"), false, false, false, QStringLiteral("x")}}},
+             Case{"[a `]` b](x)",
+                  {R{QStringLiteral("a "), false, false, false, QStringLiteral("x")},
+                   R{QStringLiteral("]"), false, false, true, QStringLiteral("x")},
+                   R{QStringLiteral(" b"), false, false, false, QStringLiteral("x")}}},
+             Case{"\\[a](x)", {R{QStringLiteral("[a](x)")}}},
+             // An address in angle brackets ends on its line.
+             Case{"[a](<b c>)", {R{QStringLiteral("a"), false, false, false, QStringLiteral("b c")}}},
+             Case{"[a](<b\nc>)", {R{QStringLiteral("[a](<b\nc>)")}}},
+             // A code span closes only with a run of its own length.
+             Case{"``a`b``", {R{QStringLiteral("a`b"), false, false, true}}},
+             Case{"`a``", {R{QStringLiteral("`a``")}}},
          }) {
         EXPECT_EQ(parseInlineMarkdown(QString::fromUtf8(c.markdown)), c.runs) << c.markdown;
     }

@@ -1,0 +1,122 @@
+#include "components/PaintedControl.h"
+
+#include "components/Env.h"
+#include "components/HoverCursor.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace zv {
+
+ZVPaintedControl::ZVPaintedControl(QQuickItem* parent, qreal disabledOpacity)
+    : QQuickPaintedItem(parent), disabledOpacity_(disabledOpacity) {
+    setAntialiasing(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
+    setActiveFocusOnTab(true);
+    cursor_ = new HoverCursorState(this);
+    cursor_->setItem(this);
+}
+
+ZVPaintedControl::~ZVPaintedControl() = default;
+
+bool ZVPaintedControl::dark() const {
+    return env_ && env_->dark();
+}
+
+void ZVPaintedControl::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    env_ = ZVEnv::of(this);
+    if (env_) {
+        connect(env_, &ZVEnv::changed, this, &ZVPaintedControl::environmentChanged);
+        environmentChanged();
+    }
+}
+
+void ZVPaintedControl::environmentChanged() {
+    cursor_->setPaused(env_ && env_->hoverPause());
+    envChange();
+    update();
+}
+
+void ZVPaintedControl::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemEnabledHasChanged) {
+        setOpacity(isEnabled() ? 1.0 : disabledOpacity_);
+        cursor_->setEnabled(isEnabled());
+        if (!isEnabled())
+            setPressed(false);
+    }
+}
+
+void ZVPaintedControl::setPressed(bool pressed) {
+    if (pressed_ == pressed)
+        return;
+    pressed_ = pressed;
+    Q_EMIT pressedChanged();
+}
+
+void ZVPaintedControl::setHovered(bool hovered, QPointF position) {
+    if (hovered_ != hovered) {
+        hovered_ = hovered;
+        hoverChange();
+        Q_EMIT hoveredChanged();
+        update();
+    }
+    cursor_->setPosition(position);
+    cursor_->setHovered(hovered);
+}
+
+void ZVPaintedControl::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    forceActiveFocus(Qt::MouseFocusReason);
+    setPressed(true);
+}
+
+void ZVPaintedControl::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    setPressed(contains(event->position()));
+}
+
+void ZVPaintedControl::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const bool inside = pressed_ && contains(event->position());
+    setPressed(false);
+    if (inside)
+        activate();
+}
+
+void ZVPaintedControl::mouseUngrabEvent() {
+    setPressed(false);
+}
+
+void ZVPaintedControl::hoverEnterEvent(QHoverEvent* event) {
+    setHovered(true, event->position());
+}
+
+void ZVPaintedControl::hoverMoveEvent(QHoverEvent* event) {
+    setHovered(true, event->position());
+}
+
+void ZVPaintedControl::hoverLeaveEvent(QHoverEvent* event) {
+    setHovered(false, event->position());
+}
+
+void ZVPaintedControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
+        return QQuickPaintedItem::keyPressEvent(event);
+    event->accept();
+    setPressed(true);
+}
+
+void ZVPaintedControl::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat())
+        return QQuickPaintedItem::keyReleaseEvent(event);
+    event->accept();
+    if (!pressed_)
+        return;
+    setPressed(false);
+    activate();
+}
+
+} // namespace zv

@@ -1,0 +1,71 @@
+#pragma once
+// ZVPaintedControl: what the controls that paint themselves (ZVSwitch, ZVGlyphButton) share. It
+// tracks the pointer over it (`hovered`) and a press by the pointer or the space key (`pressed`);
+// a release inside, or of the key, is a click (`activate`). The pointing hand shows over it while
+// it is enabled and hover reactions are not paused; disabled it dims to its own opacity. The
+// environment is looked up once the item is complete; a change of it repaints.
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+class HoverCursorState;
+class ZVEnv;
+
+class ZVPaintedControl : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
+
+public:
+    ~ZVPaintedControl() override;
+
+    bool hovered() const { return hovered_; }
+    bool pressed() const { return pressed_; }
+
+Q_SIGNALS:
+    void hoveredChanged();
+    void pressedChanged();
+
+protected:
+    ZVPaintedControl(QQuickItem* parent, qreal disabledOpacity);
+
+    // The environment, once the item is complete; null before.
+    ZVEnv* env() const { return env_; }
+    bool dark() const;
+
+    // A click by the pointer or the key.
+    virtual void activate() = 0;
+    // The pointer came over it or left it; `hovered` already holds the new value.
+    virtual void hoverChange() {}
+    // The environment changed (also once when it is first found).
+    virtual void envChange() {}
+
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void setPressed(bool pressed);
+    void setHovered(bool hovered, QPointF position);
+    void environmentChanged();
+
+    const qreal disabledOpacity_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    HoverCursorState* cursor_ = nullptr;
+    QPointer<ZVEnv> env_;
+};
+
+} // namespace zv
