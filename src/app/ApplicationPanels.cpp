@@ -108,7 +108,8 @@ void Application::startDictationPanels() {
     // A wake of the system or of the displays, or another virtual desktop, leaves hidden panels
     // stale: they are rebuilt on their next show.
     if (platform_.workspace) {
-        for (auto wake : {&Workspace::didWake, &Workspace::screensDidWake, &Workspace::activeSpaceDidChange}) {
+        for (auto wake :
+             {&Workspace::didWake, &Workspace::screensDidWake, &Workspace::activeSpaceDidChange}) {
             QObject::connect(platform_.workspace.get(), wake, recorder_.get(),
                              &RecorderPresenter::markStaleIfHidden);
             QObject::connect(platform_.workspace.get(), wake, livePill_.get(),

@@ -134,7 +134,8 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
 
     SessionProbe::setStreamDetached(*session, true);
     EXPECT_TRUE(until([&] { // it fades in
-        return item(panel, "warningLine")->isVisible() && item(panel, "warningLine")->parentItem()->opacity() == 1;
+        return item(panel, "warningLine")->isVisible() &&
+               item(panel, "warningLine")->parentItem()->opacity() == 1;
     }));
     grab(panel, QStringLiteral("recorder-warning-under-text"));
     session->setPreviewText(QString());
