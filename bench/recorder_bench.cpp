@@ -1,8 +1,11 @@
-// The notch recorder while someone dictates, against the idle live pill in the same run: each
-// frame of the recorder moves its level bars (one read of the level) and grows its live text, then
-// draws the panel; each frame of the pill only draws it. Main-thread time per frame at 30 frames a
-// second (goal: recorder at most 2× the pill, its p95 at most 4 ms); reports p50 and p95 of both
-// and the ratio of the medians.
+// The notch recorder while someone dictates, against the idle live pill in the same run, both at
+// 30 frames a second. A frame is what the window's render loop does on the main thread at a tick:
+// for the recorder, its level bars move (one read of the level) and, every third frame, its live
+// text grows by a word; for the idle pill, only what its own animations change. Then each window
+// is asked for a frame (update()) and draws it through its render loop: polish, sync, render,
+// flush. Main-thread time per frame (goal: recorder at most 2× the pill, its p95 at most 4 ms);
+// reports p50 and p95 of both and the ratio of the medians. The idle pill changes nothing between
+// frames, so its frame draws nothing: its time is the fixed cost of a frame of a floating panel.
 
 #include "BenchStats.h"
 
@@ -26,12 +29,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace zv::detail_RecorderBench {
 
-using zv::bench::percentile;
 using zv::bench::millisecondsSince;
+using zv::bench::percentile;
 
 std::unique_ptr<QQuickWindow> panel(QQmlEngine& engine, const QString& file, QObject* model) {
     QQmlComponent component(&engine, viewUrl(file));
@@ -44,6 +48,18 @@ std::unique_ptr<QQuickWindow> panel(QQmlEngine& engine, const QString& file, QOb
         qFatal("recorder_bench: %s", qPrintable(component.errorString()));
     window->show();
     return std::unique_ptr<QQuickWindow>(window);
+}
+
+// One frame of a window through its render loop, after the tick's own work.
+double renderedFrame(QQuickWindow& window, const std::function<void()>& work, int& frames) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    window.update();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &request);
+    const double ms = millisecondsSince(start);
+    ++frames;
+    return ms;
 }
 
 void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
@@ -63,44 +79,51 @@ void RecorderWithBarsAndLiveTextAgainstIdlePill(benchmark::State& state) {
     for (LevelBars* candidate : recorder->findChildren<LevelBars*>(QStringLiteral("recorderBars")))
         if (candidate->isVisible())
             bars = candidate;
-    if (!bars)
-        qFatal("recorder_bench: no level bars");
 
+    // The idle pill: shown, its dictation idle (no bars, a steady dot).
     const std::shared_ptr<DictationSession> idle = DictationSession::create({});
     LivePillVisibility pillVisibility;
     pillVisibility.setVisible(true);
     LivePillViewModel pillModel(idle, pillVisibility);
     const auto pill = panel(engine, QStringLiteral("livepill/LivePillPanel.qml"), &pillModel);
 
+    // Both windows settle: types compiled, caches filled, opening animations over.
+    const auto settleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < settleUntil)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (LevelBars* candidate : recorder->findChildren<LevelBars*>(QStringLiteral("recorderBars")))
+        if (candidate->isVisible())
+            bars = candidate;
+    if (!bars)
+        qFatal("recorder_bench: no level bars");
+
     const QStringList words =
         QStringLiteral("Sehr geehrte Damen und Herren, hiermit bestätige ich den Termin am "
                        "Donnerstag um zehn Uhr und bitte um eine kurze Rückmeldung.")
             .split(QLatin1Char(' '));
     std::vector<double> recorderTimes, pillTimes;
-    // The first frames of each compile their types and fill the caches; they are not counted.
-    recorder->grabWindow();
-    pill->grabWindow();
+    int recorderFrames = 0, pillFrames = 0;
+    QString text;
+    int frame = 0;
+    // The recorder's tick: the level of this frame, the bars' frame (their 30 Hz timer's work),
+    // and every third frame one more word of live text.
+    const auto recorderTick = [&] {
+        dictation->levelMeter().set(float((frame % 10) / 10.0));
+        bars->frame();
+        if (frame % 3 == 0) {
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + words[(frame / 3) % words.size()];
+            dictation->setPreviewText(text);
+        }
+    };
+    const auto pillTick = [] {};
     for (auto _ : state) {
         recorderTimes.clear();
         pillTimes.clear();
-        QString text;
-        for (int frame = 0; frame < 300; ++frame) {
-            auto start = std::chrono::steady_clock::now();
-            dictation->levelMeter().set(float((frame % 10) / 10.0));
-            bars->frame();
-            if (frame % 3 == 0) {
-                text +=
-                    (text.isEmpty() ? QString() : QStringLiteral(" ")) + words[(frame / 3) % words.size()];
-                dictation->setPreviewText(text);
-            }
-            QImage image = recorder->grabWindow();
-            benchmark::DoNotOptimize(image.constBits());
-            recorderTimes.push_back(millisecondsSince(start));
-
-            start = std::chrono::steady_clock::now();
-            image = pill->grabWindow();
-            benchmark::DoNotOptimize(image.constBits());
-            pillTimes.push_back(millisecondsSince(start));
+        text.clear();
+        dictation->setPreviewText(text);
+        for (frame = 0; frame < 300; ++frame) {
+            recorderTimes.push_back(renderedFrame(*recorder, recorderTick, recorderFrames));
+            pillTimes.push_back(renderedFrame(*pill, pillTick, pillFrames));
             QCoreApplication::processEvents();
         }
     }

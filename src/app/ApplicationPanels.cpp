@@ -105,10 +105,11 @@ void Application::startDictationPanels() {
             return detail_ApplicationPanels::makePanel(*engine, QStringLiteral("livepill/LivePillPanel.qml"),
                                                        &model, appearance);
         });
-    // A wake of the system or of the displays leaves hidden panels stale: they are rebuilt on
-    // their next show.
+    // A wake of the system or of the displays, or another virtual desktop, leaves hidden panels
+    // stale: they are rebuilt on their next show.
     if (platform_.workspace) {
-        for (auto wake : {&Workspace::didWake, &Workspace::screensDidWake}) {
+        for (auto wake :
+             {&Workspace::didWake, &Workspace::screensDidWake, &Workspace::activeSpaceDidChange}) {
             QObject::connect(platform_.workspace.get(), wake, recorder_.get(),
                              &RecorderPresenter::markStaleIfHidden);
             QObject::connect(platform_.workspace.get(), wake, livePill_.get(),

@@ -8,11 +8,12 @@ namespace zv {
 
 namespace detail_ScreenGeometry {
 
-// The point-in-rectangle test of the displays: the left and bottom edges belong to a display,
-// the right and top edges to its neighbour.
+// The pointer's test of the displays (y up): the pointer stands for the pixel below its point, so
+// the left and top edges belong to a display, the right and bottom edges to its neighbour. The
+// topmost pixel row of a display (y = its top edge) is on it.
 bool contains(const QRectF& r, QPointF p) {
-    return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() &&
-           p.y() < r.top() + r.height();
+    return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() > r.top() &&
+           p.y() <= r.top() + r.height();
 }
 
 // y-up coordinates of a y-down rectangle or point, for a primary display ending at `flip`.

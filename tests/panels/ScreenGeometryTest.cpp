@@ -40,6 +40,17 @@ TEST(ScreenChoice, TheRecorderStaysOnTheNotchedDisplayWhileOtherPanelsFollowTheP
     EXPECT_EQ(screenUnderMouse(layout)->name, QStringLiteral("external"));
 }
 
+TEST(ScreenChoice, ThePointerInTheTopPixelRowIsOnThatDisplay) {
+    // The pointer stands for the pixel below its point: in the top row of a display (y = its top
+    // edge, y up) it is on that display, not on the main one; on the bottom edge it is off it.
+    ScreenLayout layout{{notched(), external()}, 0, QPointF(3000, 1440)};
+    EXPECT_EQ(screenUnderMouse(layout)->name, QStringLiteral("external"));
+    layout.mouse = QPointF(3000, 1);
+    EXPECT_EQ(screenUnderMouse(layout)->name, QStringLiteral("external"));
+    layout.mouse = QPointF(3000, 0);
+    EXPECT_EQ(screenUnderMouse(layout)->name, QStringLiteral("laptop")); // off every display: main
+}
+
 TEST(ScreenChoice, APointerOffEveryDisplayOrNoHousingFallsBackToTheMainDisplay) {
     ScreenLayout layout{{notched(), external()}, 1, QPointF(1000, 1200)}; // above the laptop
     EXPECT_EQ(screenUnderMouse(layout)->name, QStringLiteral("external"));

@@ -45,6 +45,8 @@ Q_SIGNALS:
     void screensDidSleep();
     // The displays are on again after screensDidSleep.
     void screensDidWake();
+    // The user switched to another virtual desktop.
+    void activeSpaceDidChange();
     void sessionDidResignActive();
     void screenLocked();
     // The screen is unlocked after screenLocked.

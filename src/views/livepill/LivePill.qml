@@ -109,16 +109,25 @@ Item {
                 height: 17
                 anchors.verticalCenter: parent.verticalCenter
 
+                // The bars fade in and out in 0.18 s; the slot keeps its size without them.
                 LevelBars {
                     objectName: "pillBars"
                     anchors.centerIn: parent
-                    visible: view.model.showsBars
+                    opacity: view.model.showsBars ? 1 : 0
+                    visible: opacity > 0
                     meter: view.model.levelSource
                     baseHeight: 3
                     maxSpan: 14
                     farbe: "white"
                     anzahl: 13
                     reduceMotion: ZVEnv.reduceMotion
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 180
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
                 }
             }
 

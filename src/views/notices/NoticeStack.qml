@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
@@ -229,6 +230,9 @@ SchwebePanel {
                                                                                   : fullBody.implicitHeight) : 0
                             contentHeight: fullBody.implicitHeight
                             clip: true
+                            ScrollBar.vertical: ScrollBar {
+                                policy: ScrollBar.AlwaysOn
+                            }
 
                             ZVText {
                                 id: fullBody

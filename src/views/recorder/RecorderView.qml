@@ -180,11 +180,29 @@ Item {
                 height: visible ? view.model.zoneHeight(zone.textHeight, zone.openFraction) : 0
                 clip: true
 
+                // The open zone follows a growing text in 0.16 s; opening and closing are the
+                // open fraction's.
+                Behavior on height {
+                    enabled: zone.visible && zone.openFraction === 1
+
+                    NumberAnimation {
+                        duration: 160
+                        easing.type: Easing.OutQuad
+                    }
+                }
+
                 Behavior on openFraction {
                     NumberAnimation {
                         duration: 240
                         easing.type: Easing.OutCubic
                     }
+                }
+
+                FontMetrics {
+                    id: liveFont
+
+                    font.family: ZVTextStyles.fontFamily
+                    font.pixelSize: 15
                 }
 
                 Text {
@@ -202,8 +220,9 @@ Item {
                     text: view.model.previewText
                     font.family: ZVTextStyles.fontFamily
                     font.pixelSize: 15
+                    // The font's own line height and 5 pt between lines.
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 20
+                    lineHeight: liveFont.height + 5
                     color: view.ink
                     wrapMode: Text.Wrap
                     onHeightChanged: view.model.reportTextHeight(height)
@@ -228,10 +247,19 @@ Item {
                 }
             }
 
+            // The warning under the live text; it fades in and out with the zone's retraction.
             Item {
-                visible: view.model.showsLiveText && view.model.recordingWarning !== ""
+                opacity: view.model.showsLiveText && view.model.recordingWarning !== "" ? 1 : 0
+                visible: opacity > 0
                 width: parent.width
                 height: visible ? warningLabel.height + 16 : 0
+
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 240
+                        easing.type: Easing.OutCubic
+                    }
+                }
 
                 Text {
                     id: warningLabel

@@ -133,7 +133,10 @@ TEST_F(DictationPanels, ADictationInTheStandardModeShowsTheRecorderAtTheTopOfThe
     EXPECT_FALSE(logs().containsAnywhere(QStringLiteral("Binding loop")));
 
     SessionProbe::setStreamDetached(*session, true);
-    EXPECT_TRUE(item(panel, "warningLine")->isVisible());
+    EXPECT_TRUE(until([&] { // it fades in
+        return item(panel, "warningLine")->isVisible() &&
+               item(panel, "warningLine")->parentItem()->opacity() == 1;
+    }));
     grab(panel, QStringLiteral("recorder-warning-under-text"));
     session->setPreviewText(QString());
     EXPECT_EQ(recorder.viewModel().errorText(),

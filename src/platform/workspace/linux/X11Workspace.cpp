@@ -63,7 +63,7 @@ struct X11Workspace::Impl {
     Display* display = nullptr;
     Display* events = nullptr; // main thread only: root property changes
     std::unique_ptr<QSocketNotifier> notifier;
-    Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None;
+    Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None, currentDesktop = None;
     Window lastActive = 0;
 
     std::optional<std::int64_t> pidOfLocked(Window w) {
@@ -92,6 +92,7 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
         d->wmPid = XInternAtom(d->display, "_NET_WM_PID", False);
         d->wmName = XInternAtom(d->display, "_NET_WM_NAME", False);
         d->utf8 = XInternAtom(d->display, "UTF8_STRING", False);
+        d->currentDesktop = XInternAtom(d->display, "_NET_CURRENT_DESKTOP", False);
     }
     d->events = XOpenDisplay(nullptr);
     if (d->events) {
@@ -284,12 +285,17 @@ void X11Workspace::onAccessibilityStatus(const QString&, const QVariantMap&, con
 
 void X11Workspace::onXEvents() {
     bool activeChanged = false;
+    bool desktopChanged = false;
     while (XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
         if (e.type == PropertyNotify && e.xproperty.atom == d->active)
             activeChanged = true;
+        if (e.type == PropertyNotify && d->currentDesktop != None && e.xproperty.atom == d->currentDesktop)
+            desktopChanged = true;
     }
+    if (desktopChanged)
+        Q_EMIT activeSpaceDidChange();
     if (!activeChanged)
         return;
     auto app = frontmostApplication();
