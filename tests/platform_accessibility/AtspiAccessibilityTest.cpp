@@ -267,6 +267,19 @@ TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
     EXPECT_TRUE(scheduler().pumpUntil([&] { return !activated.empty() && activated.back() == first.pid(); }));
 }
 
+TEST_F(AtspiTest, ADesktopSwitchIsReportedOnce) {
+    ZV_REQUIRE_DESKTOP();
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
+    X11Workspace workspace;
+    int switches = 0;
+    QObject::connect(&workspace, &Workspace::activeSpaceChanged, &workspace, [&] { ++switches; });
+    input.switchDesktop(1);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return switches == 1; }));
+    input.switchDesktop(0);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return switches == 2; }));
+}
+
 TEST_F(AtspiTest, ScreenSaverSignalsReachTheWorkspaceOnlyFromTheScreenSaver) {
     ZV_REQUIRE_DESKTOP();
     auto activeChanged = [](bool active) {

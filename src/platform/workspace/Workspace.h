@@ -53,6 +53,8 @@ Q_SIGNALS:
     void accessibilityApiChanged();
     void applicationActivated(std::int64_t pid);
     void applicationTerminated(std::int64_t pid);
+    // The user switched to another desktop (workspace).
+    void activeSpaceChanged();
 };
 
 // Real: EWMH on X11 for the front window, logind and the screen saver over D-Bus.

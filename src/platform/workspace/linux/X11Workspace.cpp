@@ -64,6 +64,7 @@ struct X11Workspace::Impl {
     Display* events = nullptr; // main thread only: root property changes
     std::unique_ptr<QSocketNotifier> notifier;
     Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None;
+    Atom currentDesktop = None; // on the `events` connection
     Window lastActive = 0;
 
     std::optional<std::int64_t> pidOfLocked(Window w) {
@@ -95,6 +96,7 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
     }
     d->events = XOpenDisplay(nullptr);
     if (d->events) {
+        d->currentDesktop = XInternAtom(d->events, "_NET_CURRENT_DESKTOP", False);
         XSelectInput(d->events, DefaultRootWindow(d->events), PropertyChangeMask);
         XFlush(d->events);
         d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
@@ -284,12 +286,19 @@ void X11Workspace::onAccessibilityStatus(const QString&, const QVariantMap&, con
 
 void X11Workspace::onXEvents() {
     bool activeChanged = false;
+    bool desktopChanged = false;
     while (XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
-        if (e.type == PropertyNotify && e.xproperty.atom == d->active)
+        if (e.type != PropertyNotify)
+            continue;
+        if (e.xproperty.atom == d->active)
             activeChanged = true;
+        else if (e.xproperty.atom == d->currentDesktop)
+            desktopChanged = true;
     }
+    if (desktopChanged)
+        Q_EMIT activeSpaceChanged();
     if (!activeChanged)
         return;
     auto app = frontmostApplication();
