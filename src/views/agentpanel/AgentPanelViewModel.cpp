@@ -588,7 +588,10 @@ void AgentPanelViewModel::fokusAnfrage(const std::optional<QUuid>& itemId, bool 
     fokusMarkieren(itemId);
     u_.manager->registryNeuLesen();
     entwuerfeAbgleichen();
-    fokusItem_ = itemId;
+    if (fokusItem_ != itemId) {
+        fokusItem_ = itemId;
+        Q_EMIT fokusItemChanged();
+    }
     Q_EMIT fokusScrollen(detail_AgentPanelViewModel::idText(itemId), warVerborgen);
 }
 

@@ -124,7 +124,7 @@ class AgentPanelViewModel : public QObject {
     Q_PROPERTY(double listHeight READ listHeight WRITE setListHeight NOTIFY listHeightChanged)
     Q_PROPERTY(QDateTime jetzt READ jetzt NOTIFY jetztChanged)
     // The item the presenter last asked to bring into view (empty for none).
-    Q_PROPERTY(QString fokusItem READ fokusItemText NOTIFY fokusScrollen)
+    Q_PROPERTY(QString fokusItem READ fokusItemText NOTIFY fokusItemChanged)
     // Raised when the editor's text field should take the keyboard focus again.
     Q_PROPERTY(int editorFokusAnfrage READ editorFokusAnfrage NOTIFY editorFokusAnfrageChanged)
 
@@ -307,6 +307,7 @@ Q_SIGNALS:
     // A focus request: the list centres the item's card (animated), or, when the item has no card
     // and the panel had been hidden, goes back to the top.
     void fokusScrollen(const QString& itemId, bool warVerborgen);
+    void fokusItemChanged();
 
 private:
     AgentInboxStore& store() const;

@@ -20,6 +20,7 @@
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
 
 #include <QDir>
 #include <QFile>
