@@ -11,7 +11,9 @@
 #include "notices/NotificationReporter.h"
 #include "stores/SessionStore.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
+#include "views/agentpanel/AgentPopupMenuWindow.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 #include "views/notices/NoticeReport.h"
 
@@ -76,20 +78,32 @@ void Application::startAgentCards() {
     umgebung.pasteboard = platform_.pasteboard;
     umgebung.vorlesen = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
                          reader = QPointer<AgentVorleser>(vorleser_.get()),
-                         controller = QPointer<DictationController>(controller_.get())](const AgentInboxItem& item) {
+                         controller =
+                             QPointer<DictationController>(controller_.get())](const AgentInboxItem& item) {
         if (!loop || !reader || !controller || !controller->agentCapture().canStart())
             return;
         const std::optional<QString> sprache = loop->elementSprache(item);
-        reader->vorlesen(agentVorleseText(item, std::nullopt, false, loop->vorleseUmfang(), sprache, item.kurzfassung),
-                         item.id, sprache, {});
+        reader->vorlesen(
+            agentVorleseText(item, std::nullopt, false, loop->vorleseUmfang(), sprache, item.kurzfassung),
+            item.id, sprache, {});
+    };
+    // The presenter and the menu come up after the cards; both are read when they are asked for.
+    umgebung.anzeigeGeneration = [this] { return agentPanel_ ? agentPanel_->anzeigeGeneration() : 0; };
+    umgebung.projektMenue = [this](const QString& titel, bool an, std::function<void()> umschalten) {
+        if (!agentMenu_)
+            return;
+        agentMenu_->zeigen({AgentMenueEintrag::zeile(titel, an, std::nullopt, std::move(umschalten))},
+                           agentPanel_ ? agentPanel_->panel() : nullptr);
     };
     umgebung.hinweis = [reporter = noticeReporter_.get()](const QString& text) {
-        reporter->report(NoticeReport::makeEvent(text, std::nullopt, NotificationRootCause::editCommandRefused,
+        reporter->report(NoticeReport::makeEvent(text, std::nullopt,
+                                                 NotificationRootCause::editCommandRefused,
                                                  NotificationSeverity::warning, ZVIcon::info),
                          true);
     };
     agentKarten_ = std::make_unique<AgentKartenAktionen>(std::move(umgebung));
-    agentKartenListe_ = std::make_unique<AgentSessionCardsModel>(agentLoop_.get(), agentKarten_.get(), vorleser_.get());
+    agentKartenListe_ =
+        std::make_unique<AgentSessionCardsModel>(agentLoop_.get(), agentKarten_.get(), vorleser_.get());
     started(QStringLiteral("agent cards"), [this] {
         agentKartenListe_.reset();
         agentKarten_.reset();

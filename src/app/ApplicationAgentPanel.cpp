@@ -12,6 +12,7 @@
 #include "components/ScreenGeometry.h"
 #include "controller/DictationController.h"
 #include "platform/inputstate/InputState.h"
+#include "platform/workspace/Workspace.h"
 #include "session/DictationSession.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
@@ -191,7 +192,8 @@ void Application::startAgentPanel() {
             view->setMaxListenHoehe(presenter->anzeige().maxListenHoehe());
         };
         QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::sichtbarChanged, view, zeigeAnzeige);
-        QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::maxListenHoeheChanged, view, zeigeAnzeige);
+        QObject::connect(&presenter->anzeige(), &AgentPanelAnzeige::maxListenHoeheChanged, view,
+                         zeigeAnzeige);
         zeigeAnzeige();
         presenter->entwurfSichern = [view] { view->entwurfSichern(); };
         presenter->verbergenHaken = [view] { view->verbergen(); };
@@ -207,6 +209,11 @@ void Application::startAgentPanel() {
         view->einstellungenOeffnen = [presenter] { presenter->einstellungenOeffnen(); };
         view->nurFuerHoerrundeBeenden = [presenter] { return presenter->nurFuerHoerrundeLoesen(); };
     }
+
+    // A switch to another desktop brings a listening panel along.
+    if (platform_.workspace)
+        QObject::connect(platform_.workspace.get(), &Workspace::activeSpaceDidChange, agentPanel_.get(),
+                         &AgentPanelPresenter::spaceGewechselt);
 
     // The loop reaches the panel through its own narrow interface.
     agentLoop_->presenterVerbinden(

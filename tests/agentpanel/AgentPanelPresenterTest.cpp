@@ -4,10 +4,12 @@
 
 #include "views/agentpanel/AgentPanelPresenter.h"
 
+#include "agent/AgentHoerrunde.h"
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/Env.h"
 #include "foundation/UserDefaults.h"
+#include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsKeys.h"
 #include "support/TestEnvironment.h"
 
@@ -95,6 +97,41 @@ TEST_F(AgentPanelPresenterTest, OpensAtTheTopRightAndClosesPausingAgentMode) {
     presenter().oeffnen();
     EXPECT_FALSE(inbox().pausiert());
     EXPECT_FALSE(inbox().pauseAusgeblendet());
+}
+
+TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopAlongOnlyWhileListening) {
+    auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
+    ASSERT_TRUE(desktop);
+    defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
+    const AgentInboxItem item = [&] {
+        AgentInboxItem i;
+        i.id = QUuid::createUuid();
+        i.eventKind = AgentEventKind::question;
+        i.requestState = AgentRequestState::open;
+        i.sessionId = QStringLiteral("s1");
+        i.adapter = QStringLiteral("claude_code");
+        i.essence = QStringLiteral("Weiter?");
+        i.observedAt = scheduler().clock().wall();
+        return i;
+    }();
+    inbox().einfuegenOderErsetzen(item);
+    presenter().oeffnen();
+    QQuickWindow* panel = presenter().panel();
+    ASSERT_TRUE(panel);
+    fadesEnd();
+    int gezeigt = 0;
+    QObject::connect(panel, &QWindow::visibleChanged, panel,
+                     [&](bool visible) { gezeigt += visible ? 1 : 0; });
+
+    desktop->switchSpace();
+    EXPECT_EQ(gezeigt, 0) << "not listening: the panel stays where it is";
+    app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::hoert(item.id));
+    fadesEnd();
+    gezeigt = 0;
+    desktop->switchSpace();
+    EXPECT_EQ(gezeigt, 1) << "listening: mapped again onto the current desktop";
+    EXPECT_TRUE(panel->isVisible());
+    app->agentLoop().setHoerrunde(AgentHoerrunde::Zustand::ruhe());
 }
 
 TEST_F(AgentPanelPresenterTest, MinimisesToTheGrabberWhoseClickReopensThePanel) {

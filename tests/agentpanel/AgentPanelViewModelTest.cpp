@@ -4,6 +4,7 @@
 
 #include "AgentPanelFixture.h"
 
+#include "agent/AgentHoerrunde.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 
@@ -177,6 +178,73 @@ TEST_F(AgentPanelViewModelTest, AFocusRequestHighlightsForFourSecondsAndANewerOn
     EXPECT_EQ(view->highlighted(), b.id);
     scheduler().advance(1500ms);
     EXPECT_EQ(view->highlighted(), std::nullopt);
+}
+
+TEST(AgentAufnahmeLabel, CountsTheThinkTimeDownAndStopsAtZero) {
+    const WallTime now = scheduler().clock().wall();
+    const QString basis = QStringLiteral("Aufnahme läuft");
+    const struct {
+        std::optional<WallTime> bis;
+        QString text;
+    } faelle[] = {
+        {std::nullopt, basis},
+        {now + 27s, basis + QStringLiteral(" · noch 0:27")},
+        {now + 26200ms, basis + QStringLiteral(" · noch 0:27")},
+        {now + 3723s, basis + QStringLiteral(" · noch 1:02:03")},
+        {now, basis + QStringLiteral(" · noch 0:00")},
+        {now - 5s, basis + QStringLiteral(" · noch 0:00")},
+    };
+    for (const auto& fall : faelle)
+        EXPECT_EQ(agentAufnahmeLabel(now, fall.bis), fall.text);
+}
+
+TEST_F(AgentPanelViewModelTest, TheRecordingLabelTicksOnlyWhileThePanelShows) {
+    const auto frage = add(AgentEventKind::question, u"s1");
+    QSignalSpy spy(view.get(), &AgentPanelViewModel::aufnahmeLabelChanged);
+    view->setSichtbar(true);
+    manager->hoerrundeLauf()->onBedenkzeit(frage.id, 3s);
+    EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:03"));
+    scheduler().advance(1s);
+    EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:02"));
+    // Hidden, the label stands still; shown again, it reads the time left at once.
+    view->setSichtbar(false);
+    scheduler().advance(1s);
+    EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:02"));
+    view->setSichtbar(true);
+    EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:01"));
+    scheduler().advance(5s);
+    EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft · noch 0:00"));
+    const int nachEnde = int(spy.count());
+    scheduler().advance(5s);
+    EXPECT_EQ(spy.count(), nachEnde) << "no ticking once the time is up";
+    manager->hoerrundeLauf()->onBedenkzeit(frage.id, std::nullopt);
+    EXPECT_EQ(view->aufnahmeLabel(), QStringLiteral("Aufnahme läuft"));
+}
+
+TEST(AgentScrollZiel, CentresTheCardInsideTheContent) {
+    const struct {
+        double y, hoehe, sicht, inhalt, ziel;
+    } faelle[] = {
+        {500, 100, 400, 2000, 350},   // centred
+        {20, 100, 400, 2000, 0},      // near the top: no scrolling above the content
+        {1900, 100, 400, 2000, 1600}, // near the end: the last page
+        {100, 100, 400, 300, 0},      // content shorter than the view
+    };
+    for (const auto& f : faelle)
+        EXPECT_DOUBLE_EQ(agentScrollZiel(f.y, f.hoehe, f.sicht, f.inhalt), f.ziel);
+}
+
+TEST_F(AgentPanelViewModelTest, AFocusRequestAsksTheListToScrollToItsItem) {
+    const auto a = add(AgentEventKind::question, u"s1");
+    QSignalSpy spy(view.get(), &AgentPanelViewModel::fokusScrollen);
+    view->fokusAnfrage(a.id, true);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), a.id.toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+    EXPECT_EQ(view->fokusItemText(), a.id.toString(QUuid::WithoutBraces));
+    view->fokusAnfrage(std::nullopt, false);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toString(), QString());
 }
 
 TEST_F(AgentPanelViewModelTest, RemovingTheOpenEditorsItemClosesTheEditorAndStopsItsRecording) {

@@ -2,9 +2,11 @@
 
 #include "views/agentpanel/AgentPopupMenuWindow.h"
 
+#include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/ScreenGeometry.h"
 #include "support/TestEnvironment.h"
+#include "views/agentpanel/AgentKartenAktionen.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -126,6 +128,45 @@ TEST(AgentPopupMenu, TheApplicationsMenuWindowOpensAboveThePanelAndClosesWithIt)
     app.agentPanel()->minimieren();
     EXPECT_FALSE(menu.offen());
     EXPECT_FALSE(menu.window()->isVisible());
+}
+
+} // namespace zv::test
+
+namespace zv::test {
+
+TEST(AgentPopupMenu, ACardsProjectOpensItsMuteEntryAboveThePanel) {
+    Application::Options options;
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    Application app(std::move(options));
+    scheduler().settle();
+    ASSERT_TRUE(app.agentPanel());
+    app.agentPanel()->oeffnen();
+    AgentInboxItem item;
+    item.id = QUuid::createUuid();
+    item.eventKind = AgentEventKind::question;
+    item.requestState = AgentRequestState::open;
+    item.sessionId = QStringLiteral("s1");
+    item.adapter = QStringLiteral("claude_code");
+    item.cwd = QStringLiteral("/home/jana/webshop");
+    item.essence = QStringLiteral("Weiter?");
+    item.observedAt = scheduler().clock().wall();
+    app.agentLoop().store().einfuegenOderErsetzen(item);
+    const QString key = *AgentInboxStore::projektSchluessel(item.cwd);
+
+    for (const bool stumm : {false, true}) {
+        SCOPED_TRACE(stumm ? "muted" : "not muted");
+        app.agentKarten().projektMenue(item.id);
+        AgentPopupMenuWindow& menu = *app.agentMenu();
+        ASSERT_TRUE(menu.offen());
+        EXPECT_EQ(menu.window()->property("ebene").toInt(), 27) << "one level above the panel";
+        ASSERT_EQ(menu.zeilen().size(), 1);
+        const QVariantMap zeile = menu.zeilen()[0].toMap();
+        EXPECT_EQ(zeile.value(QStringLiteral("titel")).toString(), QStringLiteral("Projekt stummschalten"));
+        EXPECT_EQ(zeile.value(QStringLiteral("an")).toBool(), stumm);
+        menu.waehlen(0);
+        EXPECT_FALSE(menu.offen());
+        EXPECT_EQ(app.agentLoop().store().stummeProjekte().contains(key), !stumm);
+    }
 }
 
 } // namespace zv::test

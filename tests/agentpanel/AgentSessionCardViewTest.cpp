@@ -4,8 +4,8 @@
 
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
-#include "support/WindowClick.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
 #include "views/agentpanel/AgentKartenAktionen.h"
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
@@ -34,17 +34,18 @@ struct Scene {
         app = std::make_unique<Application>(
             Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
         QQmlComponent component(&app->qmlEngine());
-        component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"
-                                         "Window { id: root; width: 420; height: 1100\n"
-                                         "  required property var cards; required property var aktionen\n"
-                                         "  color: ZVEnv.palette.zvAppBackground\n"
-                                         "  ZVEnv.requestedScheme: %1\n"
-                                         "  ListView { anchors.fill: parent; spacing: 16; model: root.cards\n"
-                                         "    delegate: AgentSessionCard { } }\n"
-                                         "}\n")
-                              .arg(dark ? QStringLiteral("ZVEnv.Dark") : QStringLiteral("ZVEnv.Light"))
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/test/Cards.qml")));
+        component.setData(
+            QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"
+                           "Window { id: root; width: 420; height: 1100\n"
+                           "  required property var cards; required property var aktionen\n"
+                           "  color: ZVEnv.palette.zvAppBackground\n"
+                           "  ZVEnv.requestedScheme: %1\n"
+                           "  ListView { anchors.fill: parent; spacing: 16; model: root.cards\n"
+                           "    delegate: AgentSessionCard { } }\n"
+                           "}\n")
+                .arg(dark ? QStringLiteral("ZVEnv.Dark") : QStringLiteral("ZVEnv.Light"))
+                .toUtf8(),
+            QUrl(QStringLiteral("qrc:/test/Cards.qml")));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (!component.isReady())
             return;
@@ -88,12 +89,12 @@ struct Scene {
     // Every visible item whose text property reads `text`, outermost first: a button counts once,
     // not again for its label. The list's delegates hang in the item tree only, not among the
     // window's child objects.
-    QList<QQuickItem*> withText(const QString& text) const {
+    QList<QQuickItem*> withText(const QString& text, const char* property = "text") const {
         QList<QQuickItem*> found;
         const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
             if (!item->isVisible())
                 return;
-            if (item->property("text").toString() == text) {
+            if (item->property(property).toString() == text) {
                 found.push_back(item);
                 return;
             }
@@ -145,8 +146,9 @@ TEST(AgentSessionCardView, CardsShowTheirStateAndActOnAClick) {
             "die alte Tabelle noch von zwei Diensten gelesen wird.\nSoll ich die beiden Dienste gleich mit "
             "umstellen oder erst einen eigenen Zweig dafür anlegen?\nDie Umstellung würde etwa eine Stunde "
             "dauern.\nDanach wären die alten Spalten frei.");
-        const AgentInboxItem fertig = scene.add(AgentEventKind::turnCompleted, std::nullopt,
-                                                AgentReplyCapability::clipboard, QStringLiteral("migration"), lang);
+        const AgentInboxItem fertig =
+            scene.add(AgentEventKind::turnCompleted, std::nullopt, AgentReplyCapability::clipboard,
+                      QStringLiteral("migration"), lang);
         scene.render();
         ASSERT_EQ(scene.app->agentKartenListe().count(), 3);
 
@@ -154,7 +156,9 @@ TEST(AgentSessionCardView, CardsShowTheirStateAndActOnAClick) {
         EXPECT_FALSE(scene.withText(QStringLiteral("Freigabe nötig")).isEmpty());
         EXPECT_EQ(scene.withText(QStringLiteral("Erlauben")).size(), 1);
         // Numbered choices of the question.
-        EXPECT_EQ(scene.withText(QStringLiteral("2  SQLite")).size(), 1);
+        const QList<QQuickItem*> sqlite = scene.withText(QStringLiteral("SQLite"), "label");
+        ASSERT_EQ(sqlite.size(), 1);
+        EXPECT_EQ(sqlite.front()->property("nummer").toInt(), 2);
         // The long message is capped with "Mehr"; a click expands it.
         const QList<QQuickItem*> mehr = scene.withText(QStringLiteral("Mehr"));
         ASSERT_EQ(mehr.size(), 1);
@@ -162,7 +166,8 @@ TEST(AgentSessionCardView, CardsShowTheirStateAndActOnAClick) {
         scene.click(mehr.front());
         EXPECT_TRUE(scene.app->agentPanelView()->aufgeklappt().contains(fertig.id));
         EXPECT_EQ(scene.withText(QStringLiteral("Weniger")).size(), 1);
-        scene.grab(dark ? QStringLiteral("karte-aufgeklappt-dunkel") : QStringLiteral("karte-aufgeklappt-hell"));
+        scene.grab(dark ? QStringLiteral("karte-aufgeklappt-dunkel")
+                        : QStringLiteral("karte-aufgeklappt-hell"));
 
         // "Antwort verfassen" opens the editor on that card; typed text enables "Kopieren".
         const QList<QQuickItem*> verfassen = scene.withText(QStringLiteral("Antwort verfassen"));

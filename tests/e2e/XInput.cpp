@@ -104,6 +104,11 @@ bool XInput::activate(const std::string& title) {
     return true;
 }
 
+void XInput::switchDesktop(int index) {
+    detail_XInput::askWindowManager(d->display, DefaultRootWindow(d->display), "_NET_CURRENT_DESKTOP", index,
+                                    CurrentTime);
+}
+
 bool XInput::close(const std::string& title) {
     const Window found = detail_XInput::client(d->display, title);
     if (!found)

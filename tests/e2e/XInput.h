@@ -36,6 +36,8 @@ public:
     // Asks the window manager to close the top-level window of this title, as its close button
     // does; false when there is no such window.
     bool close(const std::string& title);
+    // Asks the window manager to switch to desktop `index` (counted from 0), as a pager does.
+    void switchDesktop(int index);
     // The title of the window the window manager holds active; empty when none.
     std::string activeTitle() const;
     // Whether the window of this title is the active one and holds the keyboard focus: the window

@@ -267,19 +267,17 @@ TEST_F(AtspiTest, FrontmostApplicationAndActivation) {
     EXPECT_TRUE(scheduler().pumpUntil([&] { return !activated.empty() && activated.back() == first.pid(); }));
 }
 
-TEST_F(AtspiTest, SwitchingTheVirtualDesktopIsAnnounced) {
+TEST_F(AtspiTest, ADesktopSwitchIsReportedOnce) {
     ZV_REQUIRE_DESKTOP();
+    XInput input;
+    ASSERT_TRUE(input.isOpen());
     X11Workspace workspace;
-    int changes = 0;
-    QObject::connect(&workspace, &Workspace::activeSpaceDidChange, &workspace, [&] { ++changes; });
-    // The window manager publishes the current desktop on the root window.
-    const int status = QProcess::execute(QStringLiteral("xprop"),
-                                         {QStringLiteral("-root"), QStringLiteral("-f"),
-                                          QStringLiteral("_NET_CURRENT_DESKTOP"), QStringLiteral("32c"),
-                                          QStringLiteral("-set"), QStringLiteral("_NET_CURRENT_DESKTOP"),
-                                          QStringLiteral("0")});
-    ASSERT_EQ(status, 0);
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return changes > 0; }));
+    int switches = 0;
+    QObject::connect(&workspace, &Workspace::activeSpaceDidChange, &workspace, [&] { ++switches; });
+    input.switchDesktop(1);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return switches == 1; }));
+    input.switchDesktop(0);
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return switches == 2; }));
 }
 
 TEST_F(AtspiTest, ScreenSaverSignalsReachTheWorkspaceOnlyFromTheScreenSaver) {

@@ -20,25 +20,13 @@ Item {
     implicitHeight: capsule.height + 12
     height: implicitHeight
 
-    Rectangle {
+    AgentEditorKapsel {
         id: capsule
 
         y: 12
         width: parent.width
         height: column.implicitHeight + 24
-        radius: 22
-        color: ZVEnv.palette.zvGlassFill
-        border.width: 1
-        border.color: Qt.rgba(ZVEnv.palette.zvAccent.r, ZVEnv.palette.zvAccent.g, ZVEnv.palette.zvAccent.b,
-                              editor.karte.aufnahme ? 1 : 0)
-
-        Behavior on border.color {
-            enabled: !ZVEnv.reduceMotion
-            ColorAnimation {
-                duration: 250
-                easing.type: Easing.InOutQuad
-            }
-        }
+        aufnahme: editor.karte.aufnahme
 
         Column {
             id: column
@@ -52,13 +40,12 @@ Item {
                 spacing: 8
                 bottomPadding: 8
 
-                Rectangle {
+                AgentStatusDot {
                     visible: editor.karte.aufnahme
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: ZVEnv.palette.zvAccent
+                    farbe: ZVEnv.palette.zvAccent
+                    pulsierend: true
+                    groesse: 8
                 }
                 ZVText {
                     visible: editor.karte.aufnahme
@@ -66,11 +53,9 @@ Item {
                     textStyle: ZVTextStyles.note
                     color: ZVEnv.palette.zvTextPrimary
                 }
-                ZVButton {
+                AgentTextKnopf {
                     visible: !editor.karte.aufnahme
-                    variant: ZVButtonStyle.Text
-                    size: ZVButtonStyle.Sm
-                    text: qsTr("Diktieren")
+                    titel: qsTr("Diktieren")
                     onClicked: editor.aktionen.diktieren(editor.itemId)
                 }
             }
@@ -123,36 +108,35 @@ Item {
                     y: 8
                     spacing: 8
 
-                    ZVButton {
+                    AgentPille {
                         visible: editor.karte.sendenZeigen
                         enabled: editor.karte.sendenAktiv
-                        variant: ZVButtonStyle.Prominent
-                        size: ZVButtonStyle.Sm
-                        text: qsTr("Senden")
-                        trailingIcon: "zv-return"
+                        stil: AgentPille.Haupt
+                        symbol: "zv-return"
+                        titel: qsTr("Senden")
                         onClicked: editor.aktionen.sendenKnopf(editor.itemId)
                     }
-                    ZVButton {
+                    AgentPille {
                         visible: editor.karte.kopierenZeigen
                         enabled: editor.karte.kopierenAktiv
-                        variant: editor.karte.kopierenHaupt ? ZVButtonStyle.Prominent : ZVButtonStyle.Neutral
-                        size: ZVButtonStyle.Sm
-                        text: qsTr("Kopieren")
+                        stil: editor.karte.kopierenHaupt ? AgentPille.Haupt : AgentPille.Glas
+                        titel: qsTr("Kopieren")
                         onClicked: editor.aktionen.kopierenKnopf(editor.itemId)
                     }
-                    ZVButton {
-                        variant: ZVButtonStyle.Text
-                        size: ZVButtonStyle.Sm
-                        text: qsTr("Verwerfen")
+                    AgentTextKnopf {
+                        titel: qsTr("Verwerfen")
                         onClicked: editor.aktionen.verwerfenKnopf(editor.itemId)
                     }
                 }
-                ZVIconButton {
+                AgentGlasIconKnopf {
                     visible: editor.karte.aufnahme
                     anchors.right: parent.right
                     y: 8
-                    iconName: "zv-stop"
-                    tooltip: qsTr("Aufnahme beenden")
+                    symbol: "zv-stop"
+                    gefuellt: true
+                    stil: AgentGlasIconKnopf.Nackt
+                    hilfe: qsTr("Aufnahme beenden")
+                    mitTooltip: true
                     onClicked: editor.aktionen.aufnahmeBeenden()
                 }
             }

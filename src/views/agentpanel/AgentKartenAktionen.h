@@ -42,6 +42,8 @@ class AgentKartenAktionen : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("owned by the application object")
     Q_PROPERTY(QString antwortText READ antwortText WRITE tippen NOTIFY antwortTextChanged)
+    // The panel's view model (the voice round's recording label); may be absent.
+    Q_PROPERTY(zv::AgentPanelViewModel* panel READ panel CONSTANT)
 
 public:
     struct Umgebung {
@@ -109,7 +111,9 @@ public:
     // The same for QML, by id text.
     Q_INVOKABLE void beginnen(const QString& id) { antwortBeginnen(uuid(id)); }
     Q_INVOKABLE void verfassen(const QString& id) { antwortVerfassen(uuid(id)); }
-    Q_INVOKABLE void sendenKnopf(const QString& id) { antwortAktion(uuid(id), AktionNachAufnahme::Art::senden); }
+    Q_INVOKABLE void sendenKnopf(const QString& id) {
+        antwortAktion(uuid(id), AktionNachAufnahme::Art::senden);
+    }
     Q_INVOKABLE void kopierenKnopf(const QString& id) {
         antwortAktion(uuid(id), AktionNachAufnahme::Art::kopieren);
     }

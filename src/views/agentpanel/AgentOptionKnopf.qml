@@ -12,7 +12,8 @@ ZVPlainButton {
     readonly property bool hover: latch.hover
 
     focusPolicy: Qt.NoFocus
-    implicitWidth: text.implicitWidth + 24
+    // From the texts' own widths: the row's width follows the button's.
+    implicitWidth: nummerText.implicitWidth + labelText.implicitWidth + 24
     implicitHeight: text.implicitHeight + 16
     Accessible.role: Accessible.Button
     Accessible.name: knopf.nummer + " · " + knopf.label
@@ -56,6 +57,8 @@ ZVPlainButton {
         }
 
         ZVText {
+            id: labelText
+
             width: Math.min(implicitWidth, Math.max(0, text.width - nummerText.width))
             textStyle: ZVTextStyles.label
             color: ZVEnv.palette.zvTextPrimary

@@ -226,6 +226,49 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ZVEnv.hoverPause: panel.view.listeScrollt
             onNatuerlichChanged: panel.view.listHeight = karten.implicitHeight
+            // Shown again: the focused card to the centre once the list has laid out.
+            onVisibleChanged: if (liste.visible)
+                                  Qt.callLater(liste.zuKarte, panel.view.fokusItem, false, false)
+
+            // Brings the item's card to the centre; without a card, after the panel was hidden,
+            // the first card to the top.
+            function zuKarte(itemId: string, animiert: bool, warVerborgen: bool) {
+                const zeile = itemId !== "" && panel.kartenModell && panel.kartenModell.zeileFuer ? panel.kartenModell.zeileFuer(itemId) : -1;
+                const ziel = zeile >= 0 ? kartenRepeater.itemAt(zeile) : null;
+                scrollAnimation.stop();
+                if (ziel) {
+                    const y = panel.view.scrollZiel(karten.y + ziel.y, ziel.height, liste.height, liste.contentHeight);
+                    if (animiert && !ZVEnv.reduceMotion) {
+                        scrollAnimation.to = y;
+                        scrollAnimation.start();
+                    } else {
+                        liste.contentY = y;
+                    }
+                } else if (warVerborgen) {
+                    liste.contentY = Math.min(karten.y, Math.max(0, liste.contentHeight - liste.height));
+                }
+            }
+
+            NumberAnimation {
+                id: scrollAnimation
+
+                target: liste
+                property: "contentY"
+                duration: 200
+                easing.type: Easing.OutQuad
+            }
+
+            Connections {
+                target: panel.view
+
+                function onFokusScrollen(itemId: string, warVerborgen: bool) {
+                    liste.zuKarte(itemId, true, warVerborgen);
+                }
+                function onSichtbarChanged() {
+                    if (panel.view.sichtbar && liste.visible)
+                        Qt.callLater(liste.zuKarte, panel.view.fokusItem, false, false);
+                }
+            }
 
             AgentScrollMelder {
                 flickable: liste
@@ -242,6 +285,8 @@ Item {
                 spacing: 16
 
                 Repeater {
+                    id: kartenRepeater
+
                     model: panel.kartenModell
                     delegate: panel.karte
                 }

@@ -9,9 +9,12 @@
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
+#include "views/agentpanel/AgentEdgeGrabber.h"
 
 #include <QCoreApplication>
 #include <QHash>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -24,6 +27,19 @@ QString idText(const std::optional<QUuid>& id) {
 }
 const QString kPanelMinimiert = QStringLiteral("agent.panelMinimiert");
 } // namespace detail_AgentPanelViewModel
+
+QString agentAufnahmeLabel(WallTime now, const std::optional<WallTime>& bis) {
+    const QString label = detail_AgentPanelViewModel::tr("Aufnahme läuft");
+    if (!bis)
+        return label;
+    return detail_AgentPanelViewModel::tr("%1 · noch %2")
+        .arg(label, agentGreiferCountdown(now, bis).value_or(QStringLiteral("0:00")));
+}
+
+double agentScrollZiel(double kartenY, double kartenHoehe, double sichtHoehe, double inhaltHoehe) {
+    const double ziel = kartenY + kartenHoehe / 2 - sichtHoehe / 2;
+    return std::clamp(ziel, 0.0, std::max(0.0, inhaltHoehe - sichtHoehe));
+}
 
 // Cards.
 
@@ -142,6 +158,8 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
     }));
     verbindungen_.push_back(
         connect(manager, &AgentLoopManager::entwurfUebergabenChanged, this, [this] { abgleichenSpaeter(); }));
+    verbindungen_.push_back(connect(manager, &AgentLoopManager::hoerrundeBedenkzeitBisChanged, this,
+                                    [this] { aufnahmeLabelAktualisieren(); }));
     if (u_.vorleser)
         verbindungen_.push_back(connect(u_.vorleser, &AgentVorleser::liestElementChanged, this, [this] {
             pegelWaehlen();
@@ -164,6 +182,7 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
         itemIds_.append(item.id);
     kartenNeu();
     pegelWaehlen();
+    aufnahmeLabelAktualisieren();
 
     takt_ = Scheduler::current().every(MainQueue::instance(), kTakt, std::chrono::seconds(1),
                                        [self = QPointer(this)] {
@@ -176,6 +195,8 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
 
 AgentPanelViewModel::~AgentPanelViewModel() {
     takt_.cancel();
+    if (countdown_)
+        countdown_->cancel();
     hervorhebung_.cancel();
     for (const auto& c : verbindungen_)
         disconnect(c);
@@ -303,6 +324,32 @@ void AgentPanelViewModel::setSichtbar(bool sichtbar) {
         return;
     sichtbar_ = sichtbar;
     Q_EMIT sichtbarChanged();
+    aufnahmeLabelAktualisieren();
+}
+
+void AgentPanelViewModel::aufnahmeLabelAktualisieren() {
+    const WallTime now = Scheduler::current().clock().wall();
+    const std::optional<WallTime>& bis = u_.manager->hoerrundeBedenkzeitBis();
+    QString label = agentAufnahmeLabel(now, bis);
+    if (label != aufnahmeLabel_) {
+        aufnahmeLabel_ = std::move(label);
+        Q_EMIT aufnahmeLabelChanged();
+    }
+    // The count moves once a second while it is shown and has time left.
+    const bool laeuft = sichtbar_ && bis && *bis > now;
+    if (!laeuft) {
+        if (countdown_)
+            countdown_->cancel();
+        countdown_.reset();
+        return;
+    }
+    if (countdown_)
+        return;
+    countdown_ = Scheduler::current().every(MainQueue::instance(), std::chrono::seconds(1),
+                                            std::chrono::milliseconds(50), [self = QPointer(this)] {
+                                                if (self)
+                                                    self->aufnahmeLabelAktualisieren();
+                                            });
 }
 
 void AgentPanelViewModel::setMaxListenHoehe(double hoehe) {
@@ -541,6 +588,15 @@ void AgentPanelViewModel::fokusAnfrage(const std::optional<QUuid>& itemId, bool 
     fokusMarkieren(itemId);
     u_.manager->registryNeuLesen();
     entwuerfeAbgleichen();
+    if (fokusItem_ != itemId) {
+        fokusItem_ = itemId;
+        Q_EMIT fokusItemChanged();
+    }
+    Q_EMIT fokusScrollen(detail_AgentPanelViewModel::idText(itemId), warVerborgen);
+}
+
+QString AgentPanelViewModel::fokusItemText() const {
+    return detail_AgentPanelViewModel::idText(fokusItem_);
 }
 
 void AgentPanelViewModel::fokusMarkieren(const std::optional<QUuid>& id) {

@@ -65,6 +65,15 @@ struct AgentSchalterZugang {
 };
 AgentSchalterZugang agentSchalterZugang(bool an);
 
+// Where a list whose viewport is `sichtHoehe` high and whose content is `inhaltHoehe` high scrolls
+// to show the card at `kartenY` (content coordinates) of `kartenHoehe` in its centre, kept inside
+// the content.
+double agentScrollZiel(double kartenY, double kartenHoehe, double sichtHoehe, double inhaltHoehe);
+
+// The recording label of the voice round's hints: "Aufnahme läuft", and while the round's thinking
+// time runs to `bis` the time left ("Aufnahme läuft · noch 0:27"); a deadline passed shows zero.
+QString agentAufnahmeLabel(WallTime now, const std::optional<WallTime>& bis);
+
 // An action booked for the end of the running answer recording.
 struct AktionNachAufnahme {
     enum class Art { senden, kopieren };
@@ -86,6 +95,8 @@ class AgentPanelViewModel : public QObject {
     Q_PROPERTY(bool hoert READ hoert NOTIFY kopfChanged)
     Q_PROPERTY(QString pauseDetail READ pauseDetailText NOTIFY kopfChanged)
     Q_PROPERTY(bool aufnahmeLaeuft READ aufnahmeLaeuft NOTIFY zustandChanged)
+    // The voice round's recording label, counting down once a second while the panel shows.
+    Q_PROPERTY(QString aufnahmeLabel READ aufnahmeLabel NOTIFY aufnahmeLabelChanged)
     Q_PROPERTY(QString einklappenHilfe READ einklappenHilfe NOTIFY zustandChanged)
     Q_PROPERTY(int farbschema READ farbschema NOTIFY farbschemaChanged)
     Q_PROPERTY(QString schalterWert READ schalterWert NOTIFY kopfChanged)
@@ -112,6 +123,8 @@ class AgentPanelViewModel : public QObject {
     Q_PROPERTY(bool listeScrollt READ listeScrollt WRITE setListeScrollt NOTIFY listeScrolltChanged)
     Q_PROPERTY(double listHeight READ listHeight WRITE setListHeight NOTIFY listHeightChanged)
     Q_PROPERTY(QDateTime jetzt READ jetzt NOTIFY jetztChanged)
+    // The item the presenter last asked to bring into view (empty for none).
+    Q_PROPERTY(QString fokusItem READ fokusItemText NOTIFY fokusItemChanged)
     // Raised when the editor's text field should take the keyboard focus again.
     Q_PROPERTY(int editorFokusAnfrage READ editorFokusAnfrage NOTIFY editorFokusAnfrageChanged)
 
@@ -183,6 +196,7 @@ public:
     QString pauseDetailText() const { return pauseDetail().value_or(QString()); }
     bool aufnahmeLaeuft() const { return aufnahmeFuer_.has_value(); }
     QString einklappenHilfe() const;
+    const QString& aufnahmeLabel() const { return aufnahmeLabel_; }
     int farbschema() const;
     QString schalterWert() const { return agentSchalterZugang(freisprechen_).wert; }
     QString schalterHinweis() const { return agentSchalterZugang(freisprechen_).hinweis; }
@@ -237,6 +251,11 @@ public:
     QString liestElementText() const;
     QString aufnahmeFuerText() const;
     QStringList aufgeklapptListe() const;
+    QString fokusItemText() const;
+    Q_INVOKABLE double scrollZiel(double kartenY, double kartenHoehe, double sichtHoehe,
+                                  double inhaltHoehe) const {
+        return agentScrollZiel(kartenY, kartenHoehe, sichtHoehe, inhaltHoehe);
+    }
 
     static ZVTextStyle titelStil();
     static ZVTextStyle kleinStil();
@@ -284,6 +303,11 @@ Q_SIGNALS:
     void listHeightChanged();
     void jetztChanged();
     void editorFokusAnfrageChanged();
+    void aufnahmeLabelChanged();
+    // A focus request: the list centres the item's card (animated), or, when the item has no card
+    // and the panel had been hidden, goes back to the top.
+    void fokusScrollen(const QString& itemId, bool warVerborgen);
+    void fokusItemChanged();
 
 private:
     AgentInboxStore& store() const;
@@ -294,6 +318,7 @@ private:
     void fokusMarkieren(const std::optional<QUuid>& id);
     void abgleichenSpaeter();
     void pegelWaehlen();
+    void aufnahmeLabelAktualisieren();
     void einstellungLesen();
     void schreibeBool(const QString& key, bool value);
 
@@ -308,6 +333,7 @@ private:
 
     WallTime now_;
     std::optional<QUuid> highlighted_;
+    std::optional<QUuid> fokusItem_;
     std::optional<QUuid> antwortFuer_;
     QString antwortText_;
     std::optional<QUuid> kopiertFuer_;
@@ -328,6 +354,8 @@ private:
     std::function<void()> sprachTaste_;
     LevelSource pegel_;
     Cancellable takt_;
+    QString aufnahmeLabel_;
+    std::optional<Cancellable> countdown_;
     Cancellable hervorhebung_;
     bool abgleichGeplant_ = false;
     std::vector<QMetaObject::Connection> verbindungen_;

@@ -12,7 +12,8 @@ ZVPlainButton {
     readonly property bool hover: latch.hover
 
     focusPolicy: Qt.NoFocus
-    implicitWidth: zeile.implicitWidth
+    // From the name's own width: the row's width follows the button's.
+    implicitWidth: label.implicitWidth + (knopf.stumm ? 4 + 12 : 0)
     implicitHeight: zeile.implicitHeight
     Accessible.role: Accessible.Button
     Accessible.name: knopf.name

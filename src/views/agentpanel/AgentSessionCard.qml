@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
@@ -57,41 +58,12 @@ Item {
                 width: 8
                 height: 18
 
-                Rectangle {
+                AgentStatusDot {
                     anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    radius: 8
-                    color: ZVEnv.palette.zvInkWash
-                    opacity: card.karte.punktRing ? 0.08 : 0
-                }
-                Rectangle {
-                    id: dot
-
-                    anchors.centerIn: parent
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: ZVEnv.palette.color(card.karte.punktFarbe)
-
-                    SequentialAnimation on opacity {
-                        running: card.karte.punktPuls && !ZVEnv.reduceMotion
-                        loops: Animation.Infinite
-                        onRunningChanged: if (!running)
-                                              dot.opacity = 1
-                        NumberAnimation {
-                            from: 1
-                            to: 0.45
-                            duration: 700
-                            easing.type: Easing.InOutQuad
-                        }
-                        NumberAnimation {
-                            from: 0.45
-                            to: 1
-                            duration: 700
-                            easing.type: Easing.InOutQuad
-                        }
-                    }
+                    farbe: ZVEnv.palette.color(card.karte.punktFarbe)
+                    pulsierend: card.karte.punktPuls
+                    ring: card.karte.punktRing
+                    groesse: 8
                 }
             }
             ZVText {
@@ -119,12 +91,11 @@ Item {
                 text: card.karte.produkt + " ·"
                 textStyle: ZVTextStyles.note
             }
-            ZVButton {
+            AgentProjektKnopf {
+                objectName: "AgentProjekt"
                 visible: card.karte.projektKnopf
-                variant: ZVButtonStyle.Text
-                size: ZVButtonStyle.Xs
-                text: card.karte.projekt
-                trailingIcon: card.karte.projektStumm ? "zv-volume-off" : ""
+                name: card.karte.projekt
+                stumm: card.karte.projektStumm
                 onClicked: card.aktionen.projekt(card.itemId)
             }
             ZVText {
@@ -240,14 +211,13 @@ Item {
                 Repeater {
                     model: card.karte.auswahl
 
-                    delegate: ZVButton {
+                    delegate: AgentOptionKnopf {
                         id: wahl
 
                         required property var modelData
 
-                        variant: ZVButtonStyle.Neutral
-                        size: ZVButtonStyle.Sm
-                        text: wahl.modelData.nummer + "  " + wahl.modelData.label
+                        nummer: wahl.modelData.nummer
+                        label: wahl.modelData.label
                         onClicked: card.aktionen.option(card.itemId, wahl.modelData.id, wahl.modelData.label)
                     }
                 }
@@ -285,95 +255,137 @@ Item {
                 }
             }
 
-            // Action row.
-            Row {
-                topPadding: 12
-                spacing: 4
+            // Action row: the pills give way (their titles shorten) before the row would
+            // overflow the card; a spacer puts the time left, "Später" and "Erledigt" at its end.
+            Item {
                 width: parent.width
+                height: aktionsZeile.implicitHeight + 12
 
-                ZVButton {
-                    visible: card.karte.haupt === "antworten"
-                    variant: ZVButtonStyle.Prominent
-                    size: ZVButtonStyle.Sm
-                    text: qsTr("Antworten")
-                    onClicked: card.aktionen.beginnen(card.itemId)
-                }
-                ZVButton {
-                    visible: card.karte.haupt === "oeffnen"
-                    variant: ZVButtonStyle.Prominent
-                    size: ZVButtonStyle.Sm
-                    text: qsTr("Öffnen")
-                    onClicked: card.aktionen.claude(card.itemId)
-                }
-                ZVButton {
-                    visible: card.karte.haupt === "verfassen"
-                    variant: ZVButtonStyle.Neutral
-                    size: ZVButtonStyle.Sm
-                    text: qsTr("Antwort verfassen")
-                    onClicked: card.aktionen.verfassen(card.itemId)
-                }
-                ZVButton {
-                    visible: card.karte.freigabe
-                    variant: ZVButtonStyle.Prominent
-                    size: ZVButtonStyle.Sm
-                    text: qsTr("Erlauben")
-                    onClicked: card.aktionen.freigabe(card.itemId, "allow")
-                }
-                ZVButton {
-                    visible: card.karte.freigabe
-                    variant: ZVButtonStyle.Neutral
-                    size: ZVButtonStyle.Sm
-                    text: qsTr("Ablehnen")
-                    onClicked: card.aktionen.freigabe(card.itemId, "deny")
-                }
-                ZVIconButton {
-                    visible: card.karte.stopp
-                    iconName: "zv-stop"
-                    tooltip: qsTr("Stopp")
-                    onClicked: card.aktionen.stopp()
-                }
-                ZVIconButton {
-                    visible: card.karte.anhoeren
-                    iconName: "zv-play"
-                    tooltip: qsTr("Anhören")
-                    onClicked: card.aktionen.vorlesen(card.itemId)
-                }
-                ZVIconButton {
-                    visible: card.karte.sessionStummZeigen
-                    iconName: card.karte.sessionIstStumm ? "zv-volume-off" : "zv-volume"
-                    tooltip: card.karte.sessionIstStumm ? qsTr("Stummschaltung aufheben") : qsTr(
-                                                              "Session stummschalten")
-                    onClicked: card.aktionen.sessionStumm(card.itemId, !card.karte.sessionIstStumm)
-                }
-                ZVIconButton {
-                    visible: card.karte.inClaude
-                    iconName: "zv-arrow-up-right"
-                    tooltip: qsTr("In Claude öffnen")
-                    onClicked: card.aktionen.claude(card.itemId)
-                }
-                ZVText {
-                    visible: card.karte.rest !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    leftPadding: 4
-                    text: card.karte.rest
-                    textStyle: ZVTextStyles.note
-                }
-                ZVIconButton {
-                    visible: card.karte.spaeter
-                    iconName: "zv-clock"
-                    tooltip: qsTr("Später (15 Min.)")
-                    onClicked: card.aktionen.spaeterKnopf(card.itemId)
-                }
-                ZVText {
-                    visible: card.karte.zurueckgestellt
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Zurückgestellt")
-                    textStyle: ZVTextStyles.note
-                }
-                ZVIconButton {
-                    iconName: "zv-check"
-                    tooltip: qsTr("Erledigt")
-                    onClicked: card.aktionen.erledigt(card.itemId)
+                RowLayout {
+                    id: aktionsZeile
+
+                    y: 12
+                    width: parent.width
+                    spacing: 4
+
+                    AgentPille {
+                        visible: card.karte.haupt === "antworten"
+                        stil: AgentPille.Haupt
+                        symbol: "zv-mic"
+                        titel: qsTr("Antworten")
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        Layout.minimumWidth: 44
+                        Layout.rightMargin: 4
+                        onClicked: card.aktionen.beginnen(card.itemId)
+                    }
+                    AgentPille {
+                        visible: card.karte.haupt === "oeffnen"
+                        stil: AgentPille.Haupt
+                        symbol: "zv-arrow-up-right"
+                        titel: qsTr("Öffnen")
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        Layout.minimumWidth: 44
+                        Layout.rightMargin: 4
+                        onClicked: card.aktionen.claude(card.itemId)
+                    }
+                    AgentPille {
+                        visible: card.karte.haupt === "verfassen"
+                        stil: AgentPille.Glas
+                        titel: qsTr("Antwort verfassen")
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        Layout.minimumWidth: 44
+                        Layout.rightMargin: 4
+                        onClicked: card.aktionen.verfassen(card.itemId)
+                    }
+                    AgentPille {
+                        visible: card.karte.freigabe
+                        stil: AgentPille.Haupt
+                        symbol: "zv-check"
+                        titel: qsTr("Erlauben")
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        Layout.minimumWidth: 44
+                        Layout.rightMargin: 4
+                        onClicked: card.aktionen.freigabe(card.itemId, "allow")
+                    }
+                    AgentPille {
+                        visible: card.karte.freigabe
+                        stil: AgentPille.Glas
+                        symbol: "zv-x"
+                        titel: qsTr("Ablehnen")
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        Layout.minimumWidth: 44
+                        Layout.rightMargin: 4
+                        onClicked: card.aktionen.freigabe(card.itemId, "deny")
+                    }
+                    AgentGlasIconKnopf {
+                        visible: card.karte.stopp
+                        symbol: "zv-stop"
+                        stil: AgentGlasIconKnopf.Nackt
+                        hilfe: qsTr("Stopp")
+                        mitTooltip: true
+                        onClicked: card.aktionen.stopp()
+                    }
+                    AgentGlasIconKnopf {
+                        visible: card.karte.anhoeren
+                        symbol: "zv-play"
+                        stil: AgentGlasIconKnopf.Nackt
+                        hilfe: qsTr("Anhören")
+                        mitTooltip: true
+                        onClicked: card.aktionen.vorlesen(card.itemId)
+                    }
+                    AgentGlasIconKnopf {
+                        visible: card.karte.sessionStummZeigen
+                        symbol: card.karte.sessionIstStumm ? "zv-volume-off" : "zv-volume"
+                        aktiv: card.karte.sessionIstStumm
+                        stil: AgentGlasIconKnopf.Nackt
+                        hilfe: card.karte.sessionIstStumm ? qsTr("Stummschaltung aufheben") : qsTr(
+                                                                "Session stummschalten")
+                        mitTooltip: true
+                        onClicked: card.aktionen.sessionStumm(card.itemId, !card.karte.sessionIstStumm)
+                    }
+                    AgentGlasIconKnopf {
+                        visible: card.karte.inClaude
+                        symbol: "zv-arrow-up-right"
+                        stil: AgentGlasIconKnopf.Nackt
+                        hilfe: qsTr("In Claude öffnen")
+                        mitTooltip: true
+                        onClicked: card.aktionen.claude(card.itemId)
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 4
+                        implicitHeight: 1
+                    }
+                    ZVText {
+                        visible: card.karte.rest !== ""
+                        text: card.karte.rest
+                        textStyle: ZVTextStyles.note
+                    }
+                    AgentGlasIconKnopf {
+                        visible: card.karte.spaeter
+                        symbol: "zv-clock"
+                        stil: AgentGlasIconKnopf.Nackt
+                        hilfe: qsTr("Später (15 Min.)")
+                        mitTooltip: true
+                        onClicked: card.aktionen.spaeterKnopf(card.itemId)
+                    }
+                    ZVText {
+                        visible: card.karte.zurueckgestellt
+                        text: qsTr("Zurückgestellt")
+                        textStyle: ZVTextStyles.note
+                    }
+                    AgentGlasIconKnopf {
+                        symbol: "zv-check"
+                        stil: AgentGlasIconKnopf.Nackt
+                        hilfe: qsTr("Erledigt")
+                        mitTooltip: true
+                        onClicked: card.aktionen.erledigt(card.itemId)
+                    }
                 }
             }
 

@@ -11,6 +11,8 @@ Item {
     required property var karte
     required property AgentKartenAktionen aktionen
     readonly property bool freigabe: block.karte.block === "freigabeHinweis"
+    readonly property string aufnahmeLabel: block.aktionen.panel ? block.aktionen.panel.aufnahmeLabel : qsTr(
+                                                                        "Aufnahme läuft")
 
     implicitHeight: (block.freigabe ? hint.implicitHeight : capsule.height) + 12
     height: implicitHeight
@@ -20,21 +22,23 @@ Item {
 
         property string wort1
         property string wort2
+        // "Aufnahme läuft", with the think time left while it runs.
+        property string label: qsTr("Aufnahme läuft")
 
         spacing: 4
 
         Row {
             spacing: 8
 
-            Rectangle {
+            AgentStatusDot {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 8
-                height: 8
-                radius: 4
-                color: ZVEnv.palette.zvAccent
+                farbe: ZVEnv.palette.zvAccent
+                pulsierend: true
+                groesse: 8
             }
             ZVText {
-                text: qsTr("Aufnahme läuft")
+                objectName: "AgentAufnahmeLabel"
+                text: hinweis.label
                 textStyle: ZVTextStyles.note
                 color: ZVEnv.palette.zvTextPrimary
             }
@@ -56,19 +60,17 @@ Item {
         width: parent.width
         wort1: qsTr("„Erlauben“")
         wort2: qsTr("„Ablehnen“")
+        label: block.aufnahmeLabel
     }
 
-    Rectangle {
+    AgentEditorKapsel {
         id: capsule
 
         visible: !block.freigabe
         y: 12
         width: parent.width
         height: draftColumn.implicitHeight + 24
-        radius: 22
-        color: ZVEnv.palette.zvGlassFill
-        border.width: 1
-        border.color: block.karte.hoert ? ZVEnv.palette.zvAccent : "transparent"
+        aufnahme: block.karte.hoert
 
         Column {
             id: draftColumn
@@ -84,6 +86,7 @@ Item {
                 bottomPadding: 8
                 wort1: qsTr("„Senden“")
                 wort2: qsTr("„Verwerfen“")
+                label: block.aufnahmeLabel
             }
             ZVText {
                 width: parent.width
@@ -102,27 +105,27 @@ Item {
                     y: 8
                     spacing: 8
 
-                    ZVButton {
+                    AgentPille {
                         enabled: block.karte.hoert && block.karte.rundenEntwurfSendbar
-                        variant: ZVButtonStyle.Prominent
-                        size: ZVButtonStyle.Sm
-                        text: qsTr("Senden")
-                        trailingIcon: "zv-return"
+                        stil: AgentPille.Haupt
+                        symbol: "zv-return"
+                        titel: qsTr("Senden")
                         onClicked: block.aktionen.entwurfSenden()
                     }
-                    ZVButton {
+                    AgentTextKnopf {
                         enabled: block.karte.hoert
-                        variant: ZVButtonStyle.Text
-                        size: ZVButtonStyle.Sm
-                        text: qsTr("Verwerfen")
+                        titel: qsTr("Verwerfen")
                         onClicked: block.aktionen.entwurfVerwerfen()
                     }
                 }
-                ZVIconButton {
+                AgentGlasIconKnopf {
                     anchors.right: parent.right
                     y: 8
-                    iconName: "zv-stop"
-                    tooltip: qsTr("Zuhören beenden")
+                    symbol: "zv-stop"
+                    gefuellt: true
+                    stil: AgentGlasIconKnopf.Nackt
+                    hilfe: qsTr("Zuhören beenden")
+                    mitTooltip: true
                     onClicked: block.aktionen.zuhoerenStopp()
                 }
             }

@@ -85,6 +85,8 @@ public:
     void setSystemFocus(Id id);
     void setFrontmost(std::optional<std::int64_t> pid);
     std::optional<std::int64_t> frontmostPid() const;
+    // The user switches to another desktop.
+    void switchSpace() { Q_EMIT activeSpaceDidChange(); }
     void terminate(std::int64_t pid);
     void setTrusted(bool trusted);
     // Every call to the application's elements takes this long (virtual time); at or beyond an

@@ -63,7 +63,8 @@ struct X11Workspace::Impl {
     Display* display = nullptr;
     Display* events = nullptr; // main thread only: root property changes
     std::unique_ptr<QSocketNotifier> notifier;
-    Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None, currentDesktop = None;
+    Atom active = None, clientList = None, wmPid = None, wmName = None, utf8 = None;
+    Atom currentDesktop = None; // on the `events` connection
     Window lastActive = 0;
 
     std::optional<std::int64_t> pidOfLocked(Window w) {
@@ -92,10 +93,10 @@ X11Workspace::X11Workspace(QDBusConnection system) : d(std::make_unique<Impl>())
         d->wmPid = XInternAtom(d->display, "_NET_WM_PID", False);
         d->wmName = XInternAtom(d->display, "_NET_WM_NAME", False);
         d->utf8 = XInternAtom(d->display, "UTF8_STRING", False);
-        d->currentDesktop = XInternAtom(d->display, "_NET_CURRENT_DESKTOP", False);
     }
     d->events = XOpenDisplay(nullptr);
     if (d->events) {
+        d->currentDesktop = XInternAtom(d->events, "_NET_CURRENT_DESKTOP", False);
         XSelectInput(d->events, DefaultRootWindow(d->events), PropertyChangeMask);
         XFlush(d->events);
         d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->events), QSocketNotifier::Read);
@@ -289,9 +290,11 @@ void X11Workspace::onXEvents() {
     while (XPending(d->events) > 0) {
         XEvent e;
         XNextEvent(d->events, &e);
-        if (e.type == PropertyNotify && e.xproperty.atom == d->active)
+        if (e.type != PropertyNotify)
+            continue;
+        if (e.xproperty.atom == d->active)
             activeChanged = true;
-        if (e.type == PropertyNotify && d->currentDesktop != None && e.xproperty.atom == d->currentDesktop)
+        else if (e.xproperty.atom == d->currentDesktop)
             desktopChanged = true;
     }
     if (desktopChanged)
