@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/ApplicationDelegatePeers.h"
 #include "app/ApplicationForms.h"
 #include "components/ConfirmModalModel.h"
 #include "components/FloatingTooltip.h"

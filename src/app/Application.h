@@ -105,6 +105,7 @@ class MenuBarController;
 class MainMenuBar;
 class MainMenuModel;
 class AppMainMenuPruner;
+struct ApplicationDelegatePeers;
 class AppMainMenuCommands;
 class BrowserBridge;
 class CaptureEngine;
@@ -500,7 +501,7 @@ private:
     std::unique_ptr<MainMenuBar> mainMenuBar_;
     std::unique_ptr<MainMenuModel> mainMenuModel_;
     std::unique_ptr<AppMainMenuPruner> mainMenuPruner_;
-    std::unique_ptr<QObject> shellSubscription_;
+    std::unique_ptr<ApplicationDelegatePeers> delegatePeers_;
     std::unique_ptr<Appearance> appearance_;
     std::unique_ptr<AnnouncementImageFetcher> announcementImages_;
     std::unique_ptr<ComponentGalleryModel> galleryModel_;

@@ -3,6 +3,7 @@
 // there too, so a window, a menu or a termination question always meets wired stores.
 
 #include "app/Application.h"
+#include "app/ApplicationDelegatePeers.h"
 #include "app/ApplicationSeams.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
@@ -36,8 +37,8 @@
 #include "stores/AppRouter.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
-#include "views/agentpanel/AgentPanelPresenter.h"
 #include "views/MainMenuModel.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -68,65 +69,12 @@ void Application::startShell() {
     deps.activation = platform_.activation.get();
     deps.menuBarIconPath = QStringLiteral(":/app/BrandSymbol.svg");
     deps.menuBarIconAsset = QSize(20, 16);
-    deps.log = [](const QString& event, const DiagFields& fields) {
-        ZVDiag::shared().log(DiagCategory::app, event, fields);
-    };
-    deps.record = [diag = diag_.get()](const TelemetryEvent& event, std::function<void()> stored) {
-        diag->record(event, std::nullopt, std::move(stored));
-    };
-    deps.count = [diag = diag_.get()](TelemetryCounter counter) { diag->count(counter); };
-    deps.startHangProbe = [probe = hangProbe_.get()] { probe->startIfEnabled(); };
-    // A click on a notice's desktop notification opens the main window, one on an agent item's
-    // the agent panel at the item; clicks before launch finished are replayed then.
-    deps.escalatorSetOnOpen = [escalator = QPointer<NativeNotificationEscalator>(noticeEscalator_.get())](
-                                  std::function<void()> onOpen) {
-        if (!escalator)
-            return false;
-        escalator->setOnOpen(std::move(onOpen));
-        return escalator->takePendingOpen();
-    };
-    deps.escalatorSetAgentItemHandler = [escalator = QPointer<NativeNotificationEscalator>(
-                                             noticeEscalator_.get())](std::function<void(QUuid)> handler) {
-        if (escalator)
-            escalator->setOnOpenAgentItem(std::move(handler));
-    };
     // The agent panel opens the settings on the agent-mode page.
     if (!bindAgentPanelSettings)
         bindAgentPanelSettings = [this](std::function<void()> openSettings) {
             if (agentPanel_)
                 agentPanel_->oeffneEinstellungen = std::move(openSettings);
         };
-    deps.agentLoopAttachAndStart = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
-                                    escalator =
-                                        QPointer<NativeNotificationEscalator>(noticeEscalator_.get())] {
-        if (!loop)
-            return;
-        loop->eskalationAnbinden(escalator);
-        loop->inBetriebNehmen();
-    };
-    deps.agentLoopOpenPanel = [loop = QPointer<AgentLoopManager>(agentLoop_.get())](QUuid item) {
-        if (loop)
-            loop->panelOeffnen(item);
-    };
-    deps.agentLoopShutdown = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
-        if (loop)
-            loop->herunterfahren();
-    };
-    deps.wipeLogs = [diag = diag_.get()] { diag->clear(); };
-    deps.wipeTelemetryBuffer = [weak = std::weak_ptr<TelemetryBuffer>(telemetryBuffer_)] {
-        const std::shared_ptr<TelemetryBuffer> buffer = weak.lock();
-        return buffer && buffer->wipe();
-    };
-    deps.storedSessionToken = [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {
-        if (session && session->session())
-            return session->session()->token;
-        return std::nullopt;
-    };
-    // Launch and activation upload the buffered telemetry; an upload still out at quit is given up
-    // by the uploader's teardown, so it cannot hold the quit.
-    deps.flushTelemetry = [uploader = uploader_.get()](std::optional<QString> token) {
-        uploader->flush(std::move(token));
-    };
     // The main window's menu bar: the application, Edit and Window menus with the application's
     // own commands, kept pruned.
     mainMenuBar_ = std::make_unique<MainMenuBar>();
@@ -165,8 +113,18 @@ void Application::startShell() {
     }
     mainMenuModel_ = std::make_unique<MainMenuModel>(*mainMenuBar_);
     mainMenuPruner_ = std::make_unique<AppMainMenuPruner>(*mainMenuBar_);
-    deps.installMainMenuPruner = [pruner = mainMenuPruner_.get()] { pruner->install(); };
-    deps.refreshMainMenuPruner = [pruner = mainMenuPruner_.get()] { pruner->refresh(); };
+    // A click on a notice's desktop notification opens the main window, one on an agent item's
+    // the agent panel at the item; clicks before launch finished are replayed then.
+    delegatePeers_.reset(new ApplicationDelegatePeers{
+        ApplicationDelegateDiagnostics(
+            {diag_.get(), hangProbe_.get(), telemetryBuffer_, session_.get(), uploader_.get()}),
+        ApplicationDelegateProgram(mainMenuPruner_.get()),
+        ApplicationDelegateAgentNotices(noticeEscalator_.get(), agentLoop_.get()),
+        ApplicationDelegateWindows(*this)});
+    deps.diagnostics = &delegatePeers_->diagnostics;
+    deps.program = &delegatePeers_->program;
+    deps.agentNotices = &delegatePeers_->agentNotices;
+    deps.windows = &delegatePeers_->windows;
 
     appDelegate_ = std::make_unique<AppDelegate>(std::move(deps));
 
@@ -214,21 +172,7 @@ void Application::startShell() {
                 controller->seams().notices->postInFront(notice);
         };
     mainMenuCommands_->installInto(*mainMenuBar_);
-    appDelegate_->openMainWindow = [this] {
-        if (!showMainWindow())
-            return;
-        if (mainWindow_ && !shellSubscription_) {
-            // The window reports its own visibility; the presence in the task bar follows it.
-            shellSubscription_ = std::make_unique<QObject>();
-            QObject::connect(mainWindow_.get(), &QWindow::visibleChanged, shellSubscription_.get(),
-                             [delegate = QPointer<AppDelegate>(appDelegate_.get())](bool visible) {
-                                 if (!delegate)
-                                     return;
-                                 delegate->windowVisible = visible;
-                                 delegate->applyActivationPolicy(false);
-                             });
-        }
-    };
+    delegatePeers_->windows.bindDelegate(appDelegate_.get());
 
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Closing the last window ends the run only when the delegate says so.
@@ -280,15 +224,7 @@ void Application::startShell() {
     boot.add(QStringLiteral("panel openers"), [this, delegate] {
         if (!delegate)
             return;
-        QPointer<DictationController> controller(controller_.get());
-        delegate->openQuickDictionary = [controller] {
-            if (controller && controller->isIdle() && controller->current().enabled)
-                controller->seams().forms->showQuickDictionary();
-        };
-        delegate->openFeedback = [controller] {
-            if (controller && controller->isIdle())
-                controller->seams().forms->showFeedback(FeedbackContext::Menu);
-        };
+        delegatePeers_->windows.bindController(controller_.get());
     });
     boot.add(QStringLiteral("store bindings"), [settings, session] {
         if (!settings)
@@ -506,13 +442,13 @@ void Application::startShell() {
     started(QStringLiteral("shell"), [this] {
         if (platform_.statusItem)
             platform_.statusItem->setMenuDelegate({});
-        shellSubscription_.reset();
         bootstrap_.reset();
         menuController_.reset();
         mainMenuPruner_.reset();
         mainMenuCommands_.reset();
         mainMenuModel_.reset();
         appDelegate_.reset();
+        delegatePeers_.reset();
         mainMenuBar_.reset();
     });
 }

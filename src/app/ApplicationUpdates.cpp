@@ -4,8 +4,10 @@
 // of the stores, in that wiring's order.
 
 #include "app/Application.h"
+#include "app/ApplicationDelegatePeers.h"
 
 #include "app/UpdateSettings.h"
+#include "controller/DictationController.h"
 #include "diagnostics/TelemetryContext.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/Observe.h"
@@ -18,7 +20,6 @@
 #include "shell/UpdateGates.h"
 #include "shell/UpdatePolicyService.h"
 #include "shell/UpdaterController.h"
-#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 
 #include <QCoreApplication>
@@ -103,10 +104,8 @@ std::function<void()> Application::updatesBootstrapStep(const QString& name) {
                 return std::nullopt;
             };
             UpdateGates::install(*updater, std::move(in));
-            if (delegate)
-                delegate->allowsUpdateTermination = [updater] {
-                    return !updater || updater->allowsTermination();
-                };
+            if (delegate && delegatePeers_)
+                delegatePeers_->program.bindUpdater(updater);
         };
     if (name == QLatin1String("required updates"))
         return [this, updater] {

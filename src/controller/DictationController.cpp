@@ -45,15 +45,20 @@ DictationController::DictationController() {
     state_.stop = std::make_unique<DictationStop>(context_, current_, state_.steps, *state_.live);
     state_.captureProblems =
         std::make_unique<CaptureProblems>(context_, current_, state_.steps, captureProblemNeeds_);
+    state_.enableSwitch = std::make_unique<EnableSwitch>(
+        context_, current_, state_.steps,
+        SwitchTargets{*state_.watches, *state_.sounds, *state_.recovery, *state_.rescue, *state_.delivery,
+                      *state_.live, *state_.agentCapture, *state_.maxDuration},
+        switchNeeds_);
+    state_.termination = std::make_unique<TerminationCleanup>(context_, current_, terminationNeeds_);
+    state_.wiring = std::make_unique<CollaboratorWiring>(
+        context_, current_,
+        WiringTargets{*state_.admission, *state_.stop, *state_.watches, *state_.triggers, *state_.anchoring,
+                      *state_.results, *state_.rescue, *state_.recovery, *state_.live,
+                      *state_.captureProblems},
+        wiringNeeds_);
 }
 
-DictationController::~DictationController() {
-    // The observers hold the controller weakly, but their tokens would outlive it otherwise.
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (const auto& token : {state_.lifecycle.onboardingObserver, state_.lifecycle.onboardingResetObserver,
-                              state_.lifecycle.authClearObserver})
-        if (token)
-            center.removeObserver(*token);
-}
+DictationController::~DictationController() = default;
 
 } // namespace zv

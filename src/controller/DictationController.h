@@ -4,8 +4,13 @@
 // off. The application object creates exactly one for the whole run. It lives on the main thread.
 //
 // Map (part: what it owns -> whom it calls; each part's header says more):
-//   controller           context, current dictation, parts, published state; configure, enable,
-//                        disable, termination, assistant stage, insertion -> every part
+//   controller           context, current dictation, parts, published state; assistant stage,
+//                        insertion -> every part
+//   CollaboratorWiring   callbacks of key monitor, session, executor; store subscriptions -> the
+//                        parts each callback belongs to, WiringHost
+//   EnableSwitch         enable, disable and the enable rule -> watches, sounds, recovery, rescue,
+//                        delivery, live driver, agent capture, maximum duration, SwitchHost
+//   TerminationCleanup   the machine put right before the process ends -> TerminationHost
 //   DictationAdmission   press: start, act on the running one, refuse -> DictationStarter, StartSteps
 //   DictationStarter     the start: run, target, microphone, mode, tone -> LiveDictationDriver,
 //                        LiveSetUpSteps
@@ -21,7 +26,8 @@
 //   RescueFlow           broken-off streams, gap recordings, cards -> RecoveryOffers, ReturnHoldWindow
 //   RecoveryOffers       crash-left and kept recordings, restore, automatic attempt -> RescueSteps
 //   AgentVoiceCapture    agent mode's capture request -> DictationAdmission, DictationStarter,
-//   DictationSounds DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
+//                        DictationSounds
+//   DictationSounds      ready/end/refusal tones, other audio's return, warm-up -> audio seam
 //   MaxDurationLimit     the five-minute limit and its warning -> StartSteps (stop)
 //   CaptureProblems      no-text notices, restart when idle -> RefusalSteps
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
@@ -37,6 +43,7 @@
 #include "bridge/WebFieldTypes.h"
 #include "controller/AgentVoiceCapture.h"
 #include "controller/CaptureProblems.h"
+#include "controller/CollaboratorWiring.h"
 #include "controller/ControllerContext.h"
 #include "controller/ControllerSeams.h"
 #include "controller/ControllerSteps.h"
@@ -49,6 +56,7 @@
 #include "controller/DictationStarter.h"
 #include "controller/DictationStop.h"
 #include "controller/DictationTriggers.h"
+#include "controller/EnableSwitch.h"
 #include "controller/FieldAnchoring.h"
 #include "controller/LifecycleWatches.h"
 #include "controller/LiveDeliverySetUp.h"
@@ -57,6 +65,7 @@
 #include "controller/RecoveryOffers.h"
 #include "controller/RescueFlow.h"
 #include "controller/ReturnHoldWindow.h"
+#include "controller/TerminationCleanup.h"
 #include "delivery/DirectDictationCoordinator.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "devices/DictationDevice.h"
@@ -709,6 +718,53 @@ private:
         const DictationController& controller;
     };
     SoundNeeds soundNeeds_{*this};
+    // What the wiring asks of the controller's own sinks and published state.
+    struct WiringNeeds final : WiringHost {
+        explicit WiringNeeds(DictationController& owner) : controller(owner) {}
+        void terminate() override { controller.handleWillTerminate(); }
+        void publishState() override { controller.publishState(); }
+        void phaseChanged(DictationSession::Phase phase) override { controller.handlePhaseChange(phase); }
+        void streamDetached() override { controller.handleStreamDetached(); }
+        void applyEnableRule() override { controller.applyEnableRule(); }
+        void signedInSessionChanged() override { controller.handleSignedInSessionChanged(); }
+        void applyDictationShortcuts() override { controller.applyDictationShortcuts(); }
+        void applyFieldShortcuts() override { controller.applyFieldShortcuts(); }
+        void applyAgentShortcut() override { controller.applyAgentShortcut(); }
+        QSet<std::uint64_t> dictationShortcutSignatures() const override {
+            return controller.dictationShortcutSignatures();
+        }
+        void noteUserActivity() override { ++controller.state_.lifecycle.userActivityCount; }
+        void dictationEnded(const TelemetryEvent& event) override {
+            controller.noteDictationEndForFeedback(event);
+        }
+        bool quickDictionaryAllowed() const override {
+            return controller.current_.enabled && controller.isIdle();
+        }
+        DictationController& controller;
+    };
+    WiringNeeds wiringNeeds_{*this};
+    // What the switch asks of the published state and the feedback prompt.
+    struct SwitchNeeds final : SwitchHost {
+        explicit SwitchNeeds(DictationController& owner) : controller(owner) {}
+        bool configured() const override { return controller.isConfigured(); }
+        void publishState() override { controller.publishState(); }
+        void hideLivePill() override { controller.hideLivePill(); }
+        void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
+        void resetFeedbackPrompt() override {
+            controller.state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
+        }
+        DictationController& controller;
+    };
+    SwitchNeeds switchNeeds_{*this};
+    // What the termination asks of the delivery, the rescue and the live driver.
+    struct TerminationNeeds final : TerminationHost {
+        explicit TerminationNeeds(DictationController& owner) : controller(owner) {}
+        void resolveOpenPasteOutcomes() override { controller.delivery().resolveOpenPasteOutcomes(); }
+        void resetRescueWork() override { controller.resetRescueWork(); }
+        void cancelLiveDeliveries() override { controller.liveDriver().cancelLiveCoordinators(); }
+        DictationController& controller;
+    };
+    TerminationNeeds terminationNeeds_{*this};
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }
@@ -750,15 +806,14 @@ private:
         std::unique_ptr<LiveDeliverySetUp> liveSetUp;
         std::unique_ptr<DictationStop> stop;
         std::unique_ptr<CaptureProblems> captureProblems;
+        std::unique_ptr<EnableSwitch> enableSwitch;
+        std::unique_ptr<TerminationCleanup> termination;
+        // Last: its callbacks lead into every part above.
+        std::unique_ptr<CollaboratorWiring> wiring;
         std::optional<bool> networkAvailable;
         // What configure() set up and a disable or the end of the controller takes down.
         struct Lifecycle {
             bool configured = false;
-            std::optional<NotificationCenter::Token> onboardingObserver;
-            std::optional<NotificationCenter::Token> onboardingResetObserver;
-            std::optional<NotificationCenter::Token> authClearObserver;
-            // Settings and session subscriptions; they end with the controller.
-            std::vector<QMetaObject::Connection> connections;
             FeedbackPromptPolicy feedbackPrompt;
             int userActivityCount = 0;
             int assistantResultTick = 0;

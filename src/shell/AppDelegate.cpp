@@ -46,14 +46,33 @@ bool isNotificationProcess(const QString& name) {
 
 AppDelegate::AppDelegate(Dependencies deps) : deps_(std::move(deps)) {}
 
+DelegateDiagnostics& AppDelegate::diagnostics() const {
+    static DelegateDiagnostics unavailable;
+    return deps_.diagnostics ? *deps_.diagnostics : unavailable;
+}
+
+DelegateProgram& AppDelegate::program() const {
+    static DelegateProgram unavailable;
+    return deps_.program ? *deps_.program : unavailable;
+}
+
+DelegateAgentNotices& AppDelegate::agentNotices() const {
+    static DelegateAgentNotices unavailable;
+    return deps_.agentNotices ? *deps_.agentNotices : unavailable;
+}
+
+DelegateWindows& AppDelegate::windows() const {
+    static DelegateWindows unavailable;
+    return deps_.windows ? *deps_.windows : unavailable;
+}
+
 AppDelegate::~AppDelegate() {
     if (authClearObserver_)
         NotificationCenter::defaultCenter().removeObserver(*authClearObserver_);
 }
 
 void AppDelegate::log(const QString& event, const DiagFields& fields) {
-    if (deps_.log)
-        deps_.log(event, fields);
+    diagnostics().log(event, fields);
 }
 
 void AppDelegate::runAfterLaunch(std::function<void()> work) {
@@ -64,10 +83,8 @@ void AppDelegate::runAfterLaunch(std::function<void()> work) {
 }
 
 void AppDelegate::willFinishLaunching() {
-    if (deps_.takeOverOlderInstances)
-        deps_.takeOverOlderInstances();
-    if (deps_.moveToApplicationsIfNeeded)
-        deps_.moveToApplicationsIfNeeded();
+    program().takeOverOlderInstances();
+    program().moveToApplicationsIfNeeded();
 }
 
 void AppDelegate::finishLaunching() {
@@ -75,57 +92,49 @@ void AppDelegate::finishLaunching() {
     reconcileDockIconSetting();
     installStatusItem();
 
-    if (deps_.escalatorSetOnOpen) {
-        const bool pending = deps_.escalatorSetOnOpen([self = QPointer<AppDelegate>(this)] {
-            if (self)
-                self->handleDictationNoticeClick();
-        });
-        if (pending)
-            handleDictationNoticeClick();
-    }
-    if (deps_.escalatorSetAgentItemHandler)
-        deps_.escalatorSetAgentItemHandler([self = QPointer<AppDelegate>(this)](QUuid item) {
-            if (self)
-                self->handleAgentNoticeClick(item);
-        });
-    if (deps_.agentLoopAttachAndStart)
-        deps_.agentLoopAttachAndStart();
+    const bool pending = agentNotices().setOnOpen([self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->handleDictationNoticeClick();
+    });
+    if (pending)
+        handleDictationNoticeClick();
+    agentNotices().setAgentItemHandler([self = QPointer<AppDelegate>(this)](QUuid item) {
+        if (self)
+            self->handleAgentNoticeClick(item);
+    });
+    agentNotices().agentLoopAttachAndStart();
 
     UserDefaults* defaults = deps_.defaults;
-    if (defaults && defaults->boolValue(kHangProbe).value_or(false) && deps_.startHangProbe)
-        deps_.startHangProbe();
+    if (defaults && defaults->boolValue(kHangProbe).value_or(false))
+        diagnostics().startHangProbe();
 
     // A run that ended without its orderly termination left the flag false. A first launch has none.
     if (defaults) {
         const QVariant stored = defaults->value(kCleanShutdown);
-        if (stored.isValid() && stored.typeId() == QMetaType::Bool && !stored.toBool() && deps_.record)
-            deps_.record(TelemetryEvent(TelemetryEvent::UncleanExit{}), {});
+        if (stored.isValid() && stored.typeId() == QMetaType::Bool && !stored.toBool())
+            diagnostics().record(TelemetryEvent(TelemetryEvent::UncleanExit{}), {});
         defaults->setBool(kCleanShutdown, false);
 
         // The flag is written only once the milestone is stored, so a lost one is sent again.
-        if (!defaults->boolValue(kInstallReported).value_or(false) && deps_.record)
-            deps_.record(TelemetryEvent(TelemetryEvent::MsInstall{}),
-                         [defaults = QPointer<UserDefaults>(defaults)] {
-                             MainQueue::instance().post([defaults] {
-                                 if (defaults)
-                                     defaults->setBool(kInstallReported, true);
-                             });
-                         });
+        if (!defaults->boolValue(kInstallReported).value_or(false))
+            diagnostics().record(TelemetryEvent(TelemetryEvent::MsInstall{}),
+                                 [defaults = QPointer<UserDefaults>(defaults)] {
+                                     MainQueue::instance().post([defaults] {
+                                         if (defaults)
+                                             defaults->setBool(kInstallReported, true);
+                                     });
+                                 });
     }
-    if (deps_.count) {
-        deps_.count(TelemetryCounter::appStart);
-        deps_.count(TelemetryCounter::versionSeen);
-    }
-    if (deps_.flushTelemetry)
-        deps_.flushTelemetry(deps_.storedSessionToken ? deps_.storedSessionToken() : std::nullopt);
+    diagnostics().count(TelemetryCounter::appStart);
+    diagnostics().count(TelemetryCounter::versionSeen);
+    diagnostics().flushTelemetry(diagnostics().storedSessionToken());
 
     if (authClearObserver_)
         NotificationCenter::defaultCenter().removeObserver(*authClearObserver_);
     authClearObserver_ = NotificationCenter::defaultCenter().addObserver(
         AppNotifications::kAuthDidClear, this, [this](const QVariantMap& info) { handleAuthCleared(info); });
 
-    if (deps_.installMainMenuPruner)
-        deps_.installMainMenuPruner();
+    program().installMainMenuPruner();
 
     launchFinished_ = true;
     auto waiters = std::exchange(launchWaiters_, {});
@@ -140,17 +149,15 @@ void AppDelegate::handleDictationNoticeClick() {
 
 void AppDelegate::handleAgentNoticeClick(QUuid item) {
     log(QStringLiteral("notif_click_agent"));
-    if (deps_.agentLoopOpenPanel)
-        deps_.agentLoopOpenPanel(item);
+    agentNotices().agentLoopOpenPanel(item);
 }
 
 void AppDelegate::handleAuthCleared(const QVariantMap& userInfo) {
     const QString reason = userInfo.value(QStringLiteral("reason")).toString();
     if (reason == toRaw(AuthClearReason::AccountDeleted)) {
-        if (deps_.wipeLogs)
-            deps_.wipeLogs();
-        if (deps_.wipeTelemetryBuffer && !deps_.wipeTelemetryBuffer() && deps_.record)
-            deps_.record(TelemetryEvent(TelemetryEvent::WipeIncomplete{}), {});
+        diagnostics().wipeLogs();
+        if (!diagnostics().wipeTelemetryBuffer())
+            diagnostics().record(TelemetryEvent(TelemetryEvent::WipeIncomplete{}), {});
     }
     if (!windowVisible)
         showMainWindow();
@@ -169,9 +176,7 @@ void AppDelegate::showMainWindow() {
     if (menuController_)
         menuController_->cancelPendingReopen();
     applyActivationPolicy(false);
-    if (openMainWindow)
-        openMainWindow();
-    else
+    if (!windows().openMainWindow())
         reopenOwnBundle();
     if (deps_.activation)
         deps_.activation->activateIgnoringOtherApps();
@@ -182,8 +187,7 @@ void AppDelegate::reopenOwnBundle() {
     if (now - lastSyntheticReopen_ <= kSyntheticReopenSpacing)
         return;
     lastSyntheticReopen_ = now;
-    if (deps_.openOwnBundle)
-        deps_.openOwnBundle();
+    program().openOwnBundle();
 }
 
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const std::optional<QString>& sender) {
@@ -271,18 +275,16 @@ void AppDelegate::applyActivationPolicy(bool isRetry) {
 }
 
 void AppDelegate::didBecomeActive() {
-    if (deps_.flushTelemetry)
-        deps_.flushTelemetry(deps_.storedSessionToken ? deps_.storedSessionToken() : std::nullopt);
-    if (deps_.refreshMainMenuPruner)
-        deps_.refreshMainMenuPruner();
+    diagnostics().flushTelemetry(diagnostics().storedSessionToken());
+    program().refreshMainMenuPruner();
 }
 
 bool AppDelegate::shouldTerminate() {
-    return allowsUpdateTermination ? allowsUpdateTermination() : true;
+    return program().allowsUpdateTermination();
 }
 
 bool AppDelegate::keepsRunningWithoutWindows() const {
-    const bool signedIn = deps_.storedSessionToken && deps_.storedSessionToken().has_value();
+    const bool signedIn = diagnostics().storedSessionToken().has_value();
     return signedIn && deps_.defaults &&
            deps_.defaults->boolValue(detail_AppDelegate::kOnboarded).value_or(false);
 }
@@ -298,8 +300,7 @@ void AppDelegate::willTerminate() {
         deps_.defaults->setBool(detail_AppDelegate::kCleanShutdown, true);
         deps_.defaults->flush();
     }
-    if (deps_.agentLoopShutdown)
-        deps_.agentLoopShutdown();
+    agentNotices().agentLoopShutdown();
 }
 
 } // namespace zv

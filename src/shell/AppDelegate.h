@@ -8,6 +8,7 @@
 #include "diagnostics/TelemetryEvent.h"
 #include "diagnostics/ZVDiag.h"
 #include "platform/activation/Activation.h"
+#include "shell/AppDelegatePeers.h"
 #include "shell/StatusMenu.h"
 
 #include <QObject>
@@ -40,37 +41,12 @@ public:
         QString menuBarIconPath;
         QSize menuBarIconAsset;
 
-        // Diagnostics: a log line of the category app, a telemetry event with the completion that
-        // runs once it is stored, a daily counter.
-        std::function<void(const QString& event, const DiagFields& fields)> log;
-        std::function<void(const TelemetryEvent& event, std::function<void()> stored)> record;
-        std::function<void(TelemetryCounter counter)> count;
-        std::function<void()> startHangProbe;
-        std::function<void()> wipeLogs;
-        // False when the telemetry buffer could not be wiped.
-        std::function<bool()> wipeTelemetryBuffer;
-        // The stored session's token (none when signed out) and an upload with it.
-        std::function<std::optional<QString>()> storedSessionToken;
-        std::function<void(std::optional<QString> token)> flushTelemetry;
-
-        // The instance registry and the mover: each may end the process.
-        std::function<void()> takeOverOlderInstances;
-        std::function<void()> moveToApplicationsIfNeeded;
-        // The notification escalator: `setOnOpen` installs the dictation-notice click handler and
-        // answers whether a click arrived before it (then the handler runs at once);
-        // `setAgentItemHandler` installs the agent-notice click handler.
-        std::function<bool(std::function<void()> onOpen)> escalatorSetOnOpen;
-        std::function<void(std::function<void(QUuid)> handler)> escalatorSetAgentItemHandler;
-        // The agent loop manager.
-        std::function<void()> agentLoopAttachAndStart;
-        std::function<void(QUuid item)> agentLoopOpenPanel;
-        std::function<void()> agentLoopShutdown;
-        // The main-menu pruner.
-        std::function<void()> installMainMenuPruner;
-        std::function<void()> refreshMainMenuPruner;
-        // Starts this program anew with activation (a second start asks the running one to show
-        // its window).
-        std::function<void()> openOwnBundle;
+        // The peers; each one not set is its unavailable object (AppDelegatePeers.h says how each
+        // answers then). Whoever sets one keeps it alive longer than the delegate.
+        DelegateDiagnostics* diagnostics = nullptr;
+        DelegateProgram* program = nullptr;
+        DelegateAgentNotices* agentNotices = nullptr;
+        DelegateWindows* windows = nullptr;
     };
 
     static constexpr Duration kPolicyRetryDelay = std::chrono::milliseconds(300);
@@ -79,12 +55,16 @@ public:
     explicit AppDelegate(Dependencies deps);
     ~AppDelegate() override;
 
+    // ---- The peers (the unavailable object for one not set) ----
+    DelegateDiagnostics& diagnostics() const;
+    DelegateProgram& program() const;
+    DelegateAgentNotices& agentNotices() const;
+    DelegateWindows& windows() const;
+    // Replaces the program's peer; it outlives the delegate.
+    void setProgram(DelegateProgram& program) { deps_.program = &program; }
+
     // ---- Set by the root view and the bootstrap ----
-    std::function<void()> openMainWindow;
-    std::function<void()> openQuickDictionary;
-    std::function<void()> openFeedback;
     bool launchGateActive = false;
-    std::function<bool()> allowsUpdateTermination;
     bool windowVisible = false;
     bool statusMenuTransient = false;
 

@@ -1,12 +1,12 @@
 #include "shell/StatusMenu.h"
 
+#include "controller/DictationController.h"
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
 #include "session/DictationSession.h"
 #include "shell/AppDelegate.h"
-#include "controller/DictationController.h"
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 
@@ -147,11 +147,11 @@ void MenuBarController::perform(const QString& action, const std::optional<QStri
         if (controller && commands.toggle)
             commands.toggle();
     } else if (action == QLatin1String("addToDictionary")) {
-        if (appDelegate && appDelegate->openQuickDictionary)
-            appDelegate->openQuickDictionary();
+        if (appDelegate)
+            appDelegate->windows().openQuickDictionary();
     } else if (action == QLatin1String("sendFeedback")) {
-        if (appDelegate && appDelegate->openFeedback)
-            appDelegate->openFeedback();
+        if (appDelegate)
+            appDelegate->windows().openFeedback();
     } else if (action == QLatin1String("holdField")) {
         runLater([](MenuBarController& self) {
             if (self.controller && self.commands.toggleFieldAnchor)

@@ -7,6 +7,7 @@
 #include "platform/activation/sim/SimActivation.h"
 #include "platform/statusitem/sim/SimStatusItem.h"
 #include "shell/AppNotifications.h"
+#include "support/DelegateFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +38,21 @@ protected:
         d.activation = &activation;
         d.menuBarIconPath = QStringLiteral(":/icon.svg");
         d.menuBarIconAsset = QSize(20, 16);
-        d.log = [this](const QString& event, const DiagFields& fields) { lines.push_back({event, fields}); };
-        d.record = [this](const TelemetryEvent& event, std::function<void()> stored) {
+        fakes.install(d);
+        fakes.diagnostics.on.log = [this](const QString& event, const DiagFields& fields) {
+            lines.push_back({event, fields});
+        };
+        fakes.diagnostics.on.record = [this](const TelemetryEvent& event, std::function<void()> stored) {
             events.push_back(event);
             if (stored && storeEvents)
                 stored();
         };
-        d.count = [this](TelemetryCounter c) { counters.push_back(c); };
-        d.storedSessionToken = [this] { return token; };
-        d.flushTelemetry = [this](std::optional<QString> t) { flushes.push_back(t); };
-        d.openOwnBundle = [this] { ++bundleOpens; };
-        d.wipeLogs = [this] { ++logWipes; };
-        d.wipeTelemetryBuffer = [this] { return wipeSucceeds; };
+        fakes.diagnostics.on.count = [this](TelemetryCounter c) { counters.push_back(c); };
+        fakes.diagnostics.on.storedSessionToken = [this] { return token; };
+        fakes.diagnostics.on.flushTelemetry = [this](std::optional<QString> t) { flushes.push_back(t); };
+        fakes.program.on.openOwnBundle = [this] { ++bundleOpens; };
+        fakes.diagnostics.on.wipeLogs = [this] { ++logWipes; };
+        fakes.diagnostics.on.wipeTelemetryBuffer = [this] { return wipeSucceeds; };
         return d;
     }
     std::unique_ptr<AppDelegate> make() { return std::make_unique<AppDelegate>(deps()); }
@@ -63,6 +67,7 @@ protected:
         }));
     }
 
+    DelegateFakes fakes;
     std::unique_ptr<UserDefaults> defaults;
     sim::SimStatusItem statusItem;
     sim::SimActivation activation;
@@ -208,7 +213,7 @@ TEST_F(AppDelegateTest, LaunchWaitersRunAfterTheLaunchStepsInOrder) {
 TEST_F(AppDelegateTest, EndOfSessionShowsTheWindowAndWipesOnlyForADeletedAccount) {
     auto delegate = make();
     int opened = 0;
-    delegate->openMainWindow = [&] { ++opened; };
+    fakes.windows.on.openMainWindow = [&] { ++opened; };
     delegate->finishLaunching();
 
     NotificationCenter::defaultCenter().post(AppNotifications::kAuthDidClear,
@@ -235,7 +240,7 @@ TEST_F(AppDelegateTest, EndOfSessionShowsTheWindowAndWipesOnlyForADeletedAccount
 TEST_F(AppDelegateTest, ReopenFromANotificationProcessIsSuppressedOthersShowTheWindow) {
     auto delegate = make();
     int opened = 0;
-    delegate->openMainWindow = [&] { ++opened; };
+    fakes.windows.on.openMainWindow = [&] { ++opened; };
     EXPECT_FALSE(delegate->shouldHandleReopen(false, QStringLiteral("NotificationCent")));
     EXPECT_EQ(countOf(QStringLiteral("reopen_suppressed")), 1);
     EXPECT_EQ(opened, 0);
@@ -268,7 +273,7 @@ TEST_F(AppDelegateTest, WithoutAWindowOpenerTheOwnProgramIsStartedAtMostOncePerS
 TEST_F(AppDelegateTest, TerminationQuestions) {
     auto delegate = make();
     EXPECT_TRUE(delegate->shouldTerminate()) << "before the bootstrap there is no update gate";
-    delegate->allowsUpdateTermination = [] { return false; };
+    fakes.program.on.allowsUpdateTermination = [] { return false; };
     EXPECT_FALSE(delegate->shouldTerminate());
 
     struct Case {

@@ -4,6 +4,7 @@
 #include "shell/MainMenu.h"
 #include "shell/AppDelegate.h"
 #include "stores/AppRouter.h"
+#include "support/DelegateFakes.h"
 #include "support/TestEnvironment.h"
 #include "views/MainMenuModel.h"
 
@@ -186,9 +187,11 @@ TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
         EXPECT_EQ(notices.back().severity, NotificationSeverity::info);
     }
 
-    AppDelegate delegate({});
+    DelegateFakes fakes;
+    AppDelegate::Dependencies deps;
+    AppDelegate delegate(fakes.install(deps));
     int opened = 0;
-    delegate.openMainWindow = [&] { ++opened; };
+    fakes.windows.on.openMainWindow = [&] { ++opened; };
     commands.appDelegate = &delegate;
     const std::size_t before = notices.size();
     commands.handleCheckResult({Kind::updateReady, std::nullopt, {}});
@@ -202,9 +205,11 @@ TEST_F(MainMenuTest, UpdateCheckResultsBecomeNoticesOrShowTheWindow) {
 
 TEST_F(MainMenuTest, SettingsCommandOpensTheGeneralCategoryEveryTime) {
     AppRouter router;
-    AppDelegate delegate({});
+    DelegateFakes fakes;
+    AppDelegate::Dependencies deps;
+    AppDelegate delegate(fakes.install(deps));
     int opened = 0;
-    delegate.openMainWindow = [&] { ++opened; };
+    fakes.windows.on.openMainWindow = [&] { ++opened; };
     AppMainMenuCommands commands;
     commands.router = &router;
     commands.appDelegate = &delegate;

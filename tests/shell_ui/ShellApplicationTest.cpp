@@ -2,6 +2,7 @@
 // loop is up, in their order, and the status menu they install follows the sign-in.
 
 #include "app/Application.h"
+#include "app/ApplicationDelegatePeers.h"
 #include "controller/DictationController.h"
 #include "diagnostics/TelemetryUploader.h"
 #include "foundation/AppInfo.h"
@@ -30,6 +31,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/DelegateFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -166,16 +168,16 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
     seams.forms = &forms;
     controller.setSeams(seams);
     test::current(controller).enabled = true;
-    app->appDelegate().openQuickDictionary();
-    app->appDelegate().openFeedback();
+    app->appDelegate().windows().openQuickDictionary();
+    app->appDelegate().windows().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1));
     app->dictationSession()->setPhase(DictationSession::Phase::recording);
-    app->appDelegate().openQuickDictionary();
-    app->appDelegate().openFeedback();
+    app->appDelegate().windows().openQuickDictionary();
+    app->appDelegate().windows().openFeedback();
     EXPECT_EQ(std::pair(quick, feedback), std::pair(1, 1)) << "busy";
     app->dictationSession()->setPhase(DictationSession::Phase::idle);
     test::current(controller).enabled = false;
-    app->appDelegate().openQuickDictionary();
+    app->appDelegate().windows().openQuickDictionary();
     EXPECT_EQ(quick, 1) << "switched off";
     ASSERT_NE(controller.seams().navigation, ControllerSeams().navigation)
         << "quitting puts the device lights out";
@@ -214,15 +216,17 @@ TEST(ShellApplication, BootstrapJoinsTheControllerToTheWindowThePanelsTheDevices
 }
 
 TEST(ShellApplication, ALanguageChangeOffersTheRestartThatRelaunchesThroughTheHelper) {
+    DelegateFakes fakes; // outlives the application
     auto app = detail_ShellApplicationTest::simulatedApp();
     scheduler().settle();
     auto* relauncher = dynamic_cast<sim::SimRelauncher*>(app->platform().relauncher.get());
     ASSERT_TRUE(relauncher);
     int terminations = 0;
-    app->appDelegate().allowsUpdateTermination = [&] {
+    fakes.program.on.allowsUpdateTermination = [&] {
         ++terminations;
         return false; // the test keeps running
     };
+    app->appDelegate().setProgram(fakes.program);
     SettingsStore& settings = app->settings();
     ConfirmCenter& confirm = app->confirmCenter();
     const AppUILanguage current = settings.uiLanguage();
@@ -430,7 +434,8 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
 
     // The machinery's quit for an install goes through the delegate's termination question.
     ASSERT_TRUE(machinery->config && machinery->config->requestTermination);
-    ASSERT_TRUE(app->appDelegate().allowsUpdateTermination);
+    const auto* program = dynamic_cast<const ApplicationDelegateProgram*>(&app->appDelegate().program());
+    ASSERT_TRUE(program && program->updaterBound());
     EXPECT_TRUE(app->appDelegate().shouldTerminate()) << "no install handed over";
 
     // The safety gates read the live dictation and the controller's own answers.

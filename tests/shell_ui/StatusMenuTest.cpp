@@ -7,6 +7,7 @@
 #include "platform/statusitem/sim/SimStatusItem.h"
 #include "shell/AppDelegate.h"
 #include "stores/SettingsStore.h"
+#include "support/DelegateFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ protected:
         deps.defaults = defaults.get();
         deps.statusItem = &item;
         deps.activation = &activation;
+        fakes.install(deps);
         delegate = std::make_unique<AppDelegate>(std::move(deps));
         menu.settings = settings.get();
         menu.defaults = defaults.get();
@@ -56,6 +58,7 @@ protected:
     std::unique_ptr<SettingsStore> settings;
     sim::SimStatusItem item;
     sim::SimActivation activation;
+    DelegateFakes fakes;
     std::unique_ptr<AppDelegate> delegate;
     MenuBarController menu;
     std::vector<std::pair<QString, DiagFields>> lines;
@@ -247,7 +250,7 @@ TEST_F(StatusMenuTest, MissingCloseReportIsRepairedAndLateOneIgnored) {
 
 TEST_F(StatusMenuTest, ShowingTheMainWindowCancelsAPendingReopen) {
     int opened = 0;
-    delegate->openMainWindow = [&] { ++opened; };
+    fakes.windows.on.openMainWindow = [&] { ++opened; };
     item.popUpWindows = {false};
     item.open();
     scheduler().advance(std::chrono::milliseconds(150));

@@ -1,0 +1,363 @@
+#include "controller/CollaboratorWiring.h"
+
+#include "controller/CaptureProblems.h"
+#include "controller/DictationAdmission.h"
+#include "controller/DictationResults.h"
+#include "controller/DictationStop.h"
+#include "controller/DictationTriggers.h"
+#include "controller/FieldAnchoring.h"
+#include "controller/LifecycleWatches.h"
+#include "controller/LiveDictationDriver.h"
+#include "controller/RecoveryOffers.h"
+#include "controller/RescueFlow.h"
+#include "diagnostics/ZVDiag.h"
+#include "editing/EditCommandExecutor.h"
+#include "foundation/MainQueue.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Observe.h"
+#include "foundation/SharedInstance.h"
+#include "history/HistoryStore.h"
+#include "hotkeys/GlobalHotkeyMonitor.h"
+#include "session/DictationSession.h"
+#include "shell/AppNotifications.h"
+#include "stores/AccountStore.h"
+#include "stores/SessionStore.h"
+#include "stores/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <limits>
+
+namespace zv {
+
+namespace detail_CollaboratorWiring {
+
+// Callbacks that another component may call from its own thread must arrive on the main thread;
+// anything else is a programming error that would race the controller's state.
+void requireMainThread(const char* file, int line) {
+    if (!MainQueue::instance().isCurrent())
+        qFatal("%s:%d: dictation controller callback called off the main thread", file, line);
+}
+
+} // namespace detail_CollaboratorWiring
+
+#define ZV_REQUIRE_MAIN() detail_CollaboratorWiring::requireMainThread(__FILE__, __LINE__)
+
+CollaboratorWiring::CollaboratorWiring(const ControllerContext& context, CurrentDictation& current,
+                                       WiringTargets targets, WiringHost& host)
+    : ControllerPart(context, current), targets_(targets), host_(host) {}
+
+CollaboratorWiring::~CollaboratorWiring() {
+    // The observers hold the wiring weakly, but their tokens would outlive it otherwise.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (const auto& token :
+         {state_.onboardingObserver, state_.onboardingResetObserver, state_.authClearObserver})
+        if (token)
+            center.removeObserver(*token);
+}
+
+void CollaboratorWiring::wire() {
+    QPointer<CollaboratorWiring> self(this);
+
+    // Quitting puts the user's machine back as it was found.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        state_.connections.push_back(QObject::connect(app, &QCoreApplication::aboutToQuit, this, [self] {
+            if (self)
+                self->host_.terminate();
+        }));
+
+    // The newest history entry is published as the last transcript.
+    if (HistoryStore* historyStore = links().history)
+        state_.connections.push_back(
+            QObject::connect(historyStore, &HistoryStore::recentChanged, this, [self] {
+                if (self)
+                    self->host_.publishState();
+            }));
+
+    if (AccountStore* accountStore = links().account)
+        accountStore->onUsageRefreshEnded = [self](double startedAt, bool succeeded) {
+            if (self)
+                self->targets_.recovery.handleUsageRefreshEnded(startedAt, succeeded);
+        };
+
+    if (EditCommandExecutor* executor = links().editExecutor) {
+        executor->dictationShortcutSignatures = [self] {
+            return self ? self->host_.dictationShortcutSignatures() : QSet<std::uint64_t>();
+        };
+        executor->onUserActivity = [self](bool editingKey, bool plainReturn) {
+            if (!self)
+                return;
+            self->host_.noteUserActivity();
+            self->seams().dictionary->userActivity(editingKey, plainReturn);
+        };
+        executor->onOwnFieldMutation = [self] {
+            if (self)
+                self->seams().dictionary->closeObservation(QStringLiteral("own_mutation"));
+        };
+    }
+
+    // The feedback prompt counts the ends of dictations; the log delivers them on the main queue.
+    if (ZVDiag* diag = SharedInstance<ZVDiag>::get())
+        diag->setDictationEndObserver([self](const TelemetryEvent& event) {
+            ZV_REQUIRE_MAIN();
+            if (self)
+                self->host_.dictationEnded(event);
+        });
+
+    wireMonitor();
+    if (const auto dictation = links().session.lock())
+        wireSession(dictation);
+    if (SettingsStore* st = links().settings)
+        wireSettings(st);
+    if (SessionStore* sessionStore = links().store)
+        wireSessionStore(sessionStore);
+    wireBroadcasts();
+}
+
+void CollaboratorWiring::wireMonitor() {
+    const auto monitor = links().hotkey.lock();
+    if (!monitor)
+        return;
+    QPointer<CollaboratorWiring> self(this);
+    monitor->onPress = [self](std::int64_t token) {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.admission.handleHoldKeyPress(token);
+    };
+    monitor->onRelease = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.stop.handleHoldKeyRelease(true);
+    };
+    monitor->onDiscard = [self](std::int64_t token) {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.stop.handleDiscardKey(token);
+    };
+    monitor->onTapDisabled = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.watches.handleTapDisabled();
+    };
+    monitor->onQuickTrigger = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self && self->host_.quickDictionaryAllowed())
+            self->seams().forms->showQuickDictionary();
+    };
+    monitor->onAssistantTrigger = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.triggers.handleAssistantTrigger();
+    };
+    monitor->onTranslationTrigger = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.triggers.handleTranslationTrigger();
+    };
+    monitor->onTranslationChordBroken = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.triggers.handleTranslationChordBroken();
+    };
+    monitor->onChordHeldRelease = [self](const ChordHoldRelease::Release& release) {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.triggers.handleChordHeldRelease(release);
+    };
+    // The agent key needs agent mode, not the controller.
+    monitor->onAgentTrigger = [self] {
+        if (self && self->seams().agentMode->active())
+            self->targets_.triggers.openAgentPanelFromKey();
+    };
+    monitor->onFieldKey = [self](GlobalHotkeyMonitor::FieldKey key) {
+        ZV_REQUIRE_MAIN();
+        if (!self)
+            return;
+        if (key == GlobalHotkeyMonitor::FieldKey::anchor)
+            self->targets_.anchoring.toggleFieldAnchor();
+        else
+            self->targets_.anchoring.fieldStepFromKey(key == GlobalHotkeyMonitor::FieldKey::next);
+    };
+}
+
+void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& dictation) {
+    QPointer<CollaboratorWiring> self(this);
+    DictationSession& s = *dictation;
+    s.onSpeechResponding = [self] {
+        if (self)
+            self->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+    };
+    s.onServerFinished = [self] {
+        if (self)
+            self->targets_.recovery.markServiceProven();
+    };
+    s.onResult = [self](const QString& text) {
+        if (self)
+            self->targets_.results.handleSessionResult(text);
+    };
+    s.notify = [self](const NotificationEvent& event) {
+        if (self)
+            self->seams().notices->post(event);
+    };
+    s.notifyDictationReset = [self](const std::optional<QUuid>& id) {
+        if (self)
+            self->seams().notices->dictationReset(id);
+    };
+    s.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
+        if (self)
+            self->seams().notices->dictationEnded(id);
+    };
+    s.onRetryRequested = [self] { return self && self->seams().flow->retryDictation(); };
+    // onAuthExpired belongs to the application's one-time wiring, which ends the session.
+    s.onRestartRequested = [self](std::function<void(bool)> done) {
+        if (!self)
+            return done ? done(false) : void();
+        self->targets_.captureProblems.relaunchWhenIdle(std::move(done));
+    };
+    s.onTranslationSettingsRequested = [self] {
+        if (self)
+            self->seams().navigation->showTranslation();
+    };
+    targets_.live.installLiveCallbacks(s);
+    s.willProcess = [self](const QString& text) {
+        ZV_REQUIRE_MAIN();
+        return self && self->targets_.results.decideProcessing(text);
+    };
+    s.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.results.processResult(text, std::move(done));
+    };
+    s.onRescue = [self](std::shared_ptr<DictationRecorder> recorder,
+                        DictationSession::RescuedCallback foreground,
+                        DictationSession::RescueEndedCallback deferred) -> std::shared_ptr<RescueDelivery> {
+        ZV_REQUIRE_MAIN();
+        if (!self)
+            return nullptr;
+        return self->targets_.rescue.prepareRescue(std::move(recorder), std::move(foreground),
+                                                   std::move(deferred));
+    };
+    s.onStreamDetached = [self] {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->host_.streamDetached();
+    };
+    s.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
+        if (!self)
+            return {};
+        return self->targets_.results.keptRecordingOffer();
+    };
+    s.onAnswer = [self](const QString& answer) {
+        ZV_REQUIRE_MAIN();
+        if (self)
+            self->targets_.results.handleSessionAnswer(answer);
+    };
+
+    state_.connections.push_back(QObject::connect(&s, &DictationSession::phaseChanged, this,
+                                                  [self, weak = std::weak_ptr<DictationSession>(dictation)] {
+                                                      ZV_REQUIRE_MAIN();
+                                                      const auto live = weak.lock();
+                                                      if (self && live)
+                                                          self->host_.phaseChanged(live->phase());
+                                                      if (self)
+                                                          self->host_.publishState();
+                                                  }));
+}
+
+void CollaboratorWiring::wireSettings(SettingsStore* st) {
+    QPointer<CollaboratorWiring> self(this);
+    // A change of the context switch drops the assistant's pending fetch of the cursor context.
+    state_.connections.push_back(
+        QObject::connect(st, &SettingsStore::fieldContextEnabledChanged, this, [self] {
+            if (self && self->current().cursorStage)
+                self->seams().assistant->cancelCursorRequestFetch();
+        }));
+    const auto dictationKeys = [self] {
+        if (self)
+            self->host_.applyDictationShortcuts();
+    };
+    for (auto signal : {&SettingsStore::primaryShortcutChanged, &SettingsStore::secondaryShortcutChanged,
+                        &SettingsStore::triggerModeChanged, &SettingsStore::testerUIActiveChanged})
+        state_.connections.push_back(QObject::connect(st, signal, this, dictationKeys));
+    host_.applyDictationShortcuts();
+
+    std::weak_ptr<GlobalHotkeyMonitor> monitor = links().hotkey;
+    state_.connections.push_back(observe(st, &SettingsStore::quickDictionaryShortcut,
+                                         &SettingsStore::quickDictionaryShortcutChanged, this,
+                                         [monitor](const std::optional<DictationShortcut>& s) {
+                                             if (auto m = monitor.lock())
+                                                 m->setQuickShortcut(s);
+                                         }));
+    state_.connections.push_back(observe(st, &SettingsStore::assistantShortcut,
+                                         &SettingsStore::assistantShortcutChanged, this,
+                                         [monitor](const DictationShortcut& s) {
+                                             if (auto m = monitor.lock())
+                                                 m->setAssistantShortcut(s);
+                                         }));
+    state_.connections.push_back(observe(st, &SettingsStore::translationShortcut,
+                                         &SettingsStore::translationShortcutChanged, this,
+                                         [monitor](const DictationShortcut& s) {
+                                             if (auto m = monitor.lock())
+                                                 m->setTranslationShortcut(s);
+                                         }));
+    const auto fieldKeys = [self] {
+        if (self)
+            self->host_.applyFieldShortcuts();
+    };
+    for (auto signal : {&SettingsStore::anchorShortcutChanged, &SettingsStore::nextFieldShortcutChanged,
+                        &SettingsStore::previousFieldShortcutChanged})
+        state_.connections.push_back(QObject::connect(st, signal, this, fieldKeys));
+    host_.applyFieldShortcuts();
+    state_.connections.push_back(QObject::connect(st, &SettingsStore::agentShortcutChanged, this, [self] {
+        if (self)
+            self->host_.applyAgentShortcut();
+    }));
+    host_.applyAgentShortcut();
+}
+
+void CollaboratorWiring::wireSessionStore(SessionStore* sessionStore) {
+    QPointer<CollaboratorWiring> self(this);
+    // Consecutive equal sessions (the same token, or none after none) are no change.
+    auto lastToken = std::make_shared<std::optional<QString>>();
+    if (sessionStore->session())
+        *lastToken = sessionStore->session()->token;
+    state_.connections.push_back(
+        QObject::connect(sessionStore, &SessionStore::sessionChanged, this, [self, lastToken, sessionStore] {
+            if (!self)
+                return;
+            std::optional<QString> token;
+            if (sessionStore->session())
+                token = sessionStore->session()->token;
+            if (token == *lastToken)
+                return;
+            *lastToken = token;
+            self->host_.signedInSessionChanged();
+        }));
+}
+
+void CollaboratorWiring::wireBroadcasts() {
+    QPointer<CollaboratorWiring> self(this);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    state_.onboardingObserver =
+        center.addObserver(AppNotifications::kOnboardingDidComplete, this, [self](const QVariantMap&) {
+            if (self)
+                self->host_.applyEnableRule();
+        });
+    state_.onboardingResetObserver =
+        center.addObserver(AppNotifications::kOnboardingDidReset, this, [self](const QVariantMap&) {
+            if (!self)
+                return;
+            self->current().fnDemoUnlocked = false;
+            self->host_.applyEnableRule();
+        });
+    state_.authClearObserver =
+        center.addObserver(AppNotifications::kAuthDidClear, this, [self](const QVariantMap&) {
+            if (self)
+                self->seams().assistant->cancel();
+        });
+}
+
+#undef ZV_REQUIRE_MAIN
+
+} // namespace zv

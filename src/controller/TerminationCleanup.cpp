@@ -1,0 +1,50 @@
+#include "controller/TerminationCleanup.h"
+
+#include "diagnostics/TelemetryBuffer.h"
+#include "foundation/Latch.h"
+#include "foundation/Scheduler.h"
+#include "history/HistoryStore.h"
+#include "paste/TextInserter.h"
+#include "session/DictationSession.h"
+
+namespace zv {
+
+namespace detail_TerminationCleanup {
+
+constexpr Duration kRecordingCloseWait = std::chrono::milliseconds(1500);
+
+} // namespace detail_TerminationCleanup
+
+TerminationCleanup::TerminationCleanup(const ControllerContext& context, CurrentDictation& current,
+                                       TerminationHost& host)
+    : ControllerPart(context, current), host_(host) {}
+
+void TerminationCleanup::terminate() {
+    using namespace detail_TerminationCleanup;
+    // The user's clipboard comes back; a text that was only promised is written out for real.
+    if (TextInserter* inserter = context().inserter())
+        inserter->flushPending();
+
+    host_.resolveOpenPasteOutcomes();
+
+    const auto s = session();
+    if (s && s->phase() != DictationSession::Phase::idle)
+        s->cancel(TelemetryEvent::AbortSource::quit, true);
+    // Recording files being closed get a moment to reach the disk.
+    if (s && s->pendingRecordingClosures() > 0 && links().history) {
+        auto closed = std::make_shared<Latch>();
+        links().history->audioStore().ioQueue()->post([closed] { closed->countDown(); });
+        Scheduler::current().wait(*closed, kRecordingCloseWait);
+    }
+
+    host_.resetRescueWork();
+    host_.cancelLiveDeliveries();
+    seams().navigation->quitDeviceCleanup();
+    seams().audio->restoreOtherAudio();
+    seams().frontApp->restoreWokenApps();
+    // Telemetry queued before now is written before the process ends.
+    if (const auto buffer = TelemetryBuffer::sharedPointer())
+        buffer->queue().sync([] {});
+}
+
+} // namespace zv

@@ -1,0 +1,74 @@
+// The termination on its own, without a controller: the order in which the machine is put right,
+// and a running dictation cancelled with its recording kept.
+
+#include "support/ControllerSeamFakes.h"
+#include "support/TestEnvironment.h"
+
+#include "controller/TerminationCleanup.h"
+#include "session/DictationSession.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+
+namespace detail_TerminationCleanupAloneTest {
+
+using P = DictationSession::Phase;
+
+class TerminationCleanupAlone : public ::testing::Test, public TerminationHost {
+protected:
+    void SetUp() override {
+        context.setSeams(fakes.seams());
+        ControllerLinks links;
+        links.session = session;
+        context.setLinks(std::move(links));
+        const auto note = [this](const char* name) {
+            return [this, name] { steps << QString::fromUtf8(name); };
+        };
+        fakes.navigation.on.quitDeviceCleanup = note("device cleanup");
+        fakes.audio.on.otherAudioRestoreOutput = note("restore output");
+        fakes.frontApp.on.restoreWokenApps = note("restore woken");
+    }
+    void resolveOpenPasteOutcomes() override {
+        steps << QStringLiteral("paste outcomes %1").arg(phaseWord());
+    }
+    void resetRescueWork() override { steps << QStringLiteral("rescue %1").arg(phaseWord()); }
+    void cancelLiveDeliveries() override { steps << QStringLiteral("live deliveries"); }
+    QString phaseWord() const {
+        return session && session->phase() != P::idle ? QStringLiteral("running") : QStringLiteral("idle");
+    }
+
+    test::SeamFakes fakes;
+    std::shared_ptr<DictationSession> session = DictationSession::create({});
+    ControllerContext context;
+    CurrentDictation current;
+    TerminationCleanup part{context, current, *this};
+    QStringList steps;
+};
+
+} // namespace detail_TerminationCleanupAloneTest
+
+using detail_TerminationCleanupAloneTest::TerminationCleanupAlone;
+
+// Waiting pastes hear their answer while the dictation still runs; the dictation is cancelled
+// before the rescue work stops; devices, audio and woken applications come back last.
+TEST_F(TerminationCleanupAlone, PutsTheMachineRightInOrder) {
+    session->setPhase(DictationSession::Phase::recording);
+    part.terminate();
+    EXPECT_EQ(session->phase(), DictationSession::Phase::idle);
+    EXPECT_EQ(steps, QStringList({QStringLiteral("paste outcomes running"), QStringLiteral("rescue idle"),
+                                  QStringLiteral("live deliveries"), QStringLiteral("device cleanup"),
+                                  QStringLiteral("restore output"), QStringLiteral("restore woken")}));
+}
+
+// Without a session or an inserter nothing fails, and every restore still runs.
+TEST_F(TerminationCleanupAlone, RunsWithoutSessionOrInserter) {
+    context.setLinks({});
+    session.reset();
+    part.terminate();
+    EXPECT_EQ(steps, QStringList({QStringLiteral("paste outcomes idle"), QStringLiteral("rescue idle"),
+                                  QStringLiteral("live deliveries"), QStringLiteral("device cleanup"),
+                                  QStringLiteral("restore output"), QStringLiteral("restore woken")}));
+}
+
+} // namespace zv
