@@ -664,9 +664,6 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))},
                 {QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(settingMarks_.get()))}};
-    if (viewFile == QLatin1String("main/LanguagePickerPopover.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(liveTranslationModel_.get()))}};
     if (viewFile == QLatin1String("main/AccountPage.qml") ||
         viewFile == QLatin1String("main/DeleteAccountSheet.qml"))
         return {

@@ -130,6 +130,7 @@ QQuickItem* GlossaryRows::makeRow(int index) {
     QQmlEngine::setObjectOwnership(row, QQmlEngine::CppOwnership);
     row->setParent(this);
     row->setParentItem(this);
+    Q_EMIT rowMade(row);
     return row;
 }
 

@@ -44,6 +44,8 @@ Q_SIGNALS:
     void delegateChanged();
     void rowHeightChanged();
     void madeRowsChanged();
+    // A row was made (rows given other entries later are not made again).
+    void rowMade(QQuickItem* row);
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;

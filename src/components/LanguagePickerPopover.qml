@@ -85,6 +85,16 @@ Item {
             policy: ScrollBar.AlwaysOn
         }
 
+        // A new list shows from its top, the leading row included: the row comes and goes with
+        // the search, and the list would otherwise keep its old offset.
+        Connections {
+            function onRowsChanged() {
+                list.positionViewAtBeginning();
+            }
+
+            target: pickerModel
+        }
+
         // The linter of this Qt version does not see the file's ids inside an inline component;
         // they resolve at run time.
         // qmllint disable unqualified
@@ -107,6 +117,8 @@ Item {
         Item {
             width: list.width - 16
             height: leadingRow.visible ? leadingRow.height + 8 : 0
+            // The list keeps its offset when its header grows: show the row that came.
+            onHeightChanged: list.positionViewAtBeginning()
 
             LanguageRow {
                 id: leadingRow

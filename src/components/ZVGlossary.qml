@@ -20,6 +20,9 @@ Item {
     property bool variableRows: false
     readonly property GlossaryModel model: glossaryModel
 
+    // A row was made from `row`; a row that scrolls out may later show another entry.
+    signal rowMade(Item row)
+
     // Where the grid and its group blocks lie in `item`: {letters, top, spans: {letter: [minY, maxY]}}.
     function report(item) {
         const spans = {};
@@ -111,11 +114,13 @@ Item {
                 entries: grid.variableRows ? [] : blockColumn.modelData.items.map(index => grid.entries[index])
                 delegate: grid.row
                 rowHeight: grid.rowHeight
+                onRowMade: row => grid.rowMade(row)
             }
 
             Repeater {
                 model: grid.variableRows ? blockColumn.modelData.items.map(index => grid.entries[index]) : []
                 delegate: grid.row
+                onItemAdded: (index, item) => grid.rowMade(item)
             }
         }
     }    // qmllint enable unqualified

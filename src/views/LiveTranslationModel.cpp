@@ -19,15 +19,13 @@ QString name(const QString& code) {
 }
 
 // The catalogue sorted by name, without `excluded` (exact codes).
-QVariantList pool(const QStringList& excluded) {
-    QVariantList list;
+QStringList pool(const QStringList& excluded) {
+    QStringList codes;
     for (const Language& language : Language::sortedByDisplayName()) {
-        if (excluded.contains(language.code))
-            continue;
-        list.push_back(QVariantMap{{QStringLiteral("code"), language.code},
-                                   {QStringLiteral("label"), name(language.code)}});
+        if (!excluded.contains(language.code))
+            codes.push_back(language.code);
     }
-    return list;
+    return codes;
 }
 
 } // namespace detail_LiveTranslationModel
@@ -88,7 +86,7 @@ QString LiveTranslationModel::followMainLabel() const {
            detail_LiveTranslationModel::name(settings_.mainLanguage()) + QLatin1Char(')');
 }
 
-QVariantList LiveTranslationModel::sourcePool() const {
+QStringList LiveTranslationModel::sourcePool() const {
     return detail_LiveTranslationModel::pool({settings_.effectiveTranslationSourceLanguage()});
 }
 
@@ -116,7 +114,7 @@ QVariantList LiveTranslationModel::chips() const {
     return list;
 }
 
-QVariantList LiveTranslationModel::addPool() const {
+QStringList LiveTranslationModel::addPool() const {
     return detail_LiveTranslationModel::pool(candidates());
 }
 
@@ -144,18 +142,6 @@ void LiveTranslationModel::removeRecent(const QString& code) {
     QStringList recent = settings_.translationRecentTargets();
     recent.removeAll(code);
     settings_.setTranslationRecentTargets(recent);
-}
-
-QVariantList LiveTranslationModel::filtered(const QVariantList& pool, const QString& query) const {
-    const QString needle = query.trimmed();
-    if (needle.isEmpty())
-        return pool;
-    QVariantList list;
-    for (const QVariant& entry : pool) {
-        if (entry.toMap().value(QStringLiteral("label")).toString().contains(needle, Qt::CaseInsensitive))
-            list.push_back(entry);
-    }
-    return list;
 }
 
 } // namespace zv

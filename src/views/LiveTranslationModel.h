@@ -30,15 +30,15 @@ class LiveTranslationModel : public QObject {
     Q_PROPERTY(QString sourceSubtitle READ sourceSubtitle NOTIFY changed)
     // "Hauptsprache folgen (Deutsch)" while a source is chosen, else empty.
     Q_PROPERTY(QString followMainLabel READ followMainLabel NOTIFY changed)
-    // [{code, label}]: the catalogue without the effective source.
-    Q_PROPERTY(QVariantList sourcePool READ sourcePool NOTIFY changed)
+    // Codes, in display-name order: the catalogue without the effective source.
+    Q_PROPERTY(QStringList sourcePool READ sourcePool NOTIFY changed)
     Q_PROPERTY(QString target READ target NOTIFY changed)
     // Drop-down rows: [{option: code, label: name}].
     Q_PROPERTY(QVariantList targetRows READ targetRows NOTIFY changed)
     // [{code, label}]
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    // [{code, label}]: the catalogue without every target candidate.
-    Q_PROPERTY(QVariantList addPool READ addPool NOTIFY changed)
+    // Codes, in display-name order: the catalogue without every target candidate.
+    Q_PROPERTY(QStringList addPool READ addPool NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
 
 public:
@@ -47,11 +47,11 @@ public:
     QString sourceLabel() const;
     QString sourceSubtitle() const;
     QString followMainLabel() const;
-    QVariantList sourcePool() const;
+    QStringList sourcePool() const;
     QString target() const;
     QVariantList targetRows() const;
     QVariantList chips() const;
-    QVariantList addPool() const;
+    QStringList addPool() const;
     bool enabled() const;
     void setEnabled(bool on);
 
@@ -59,8 +59,6 @@ public:
     Q_INVOKABLE void followMainLanguage();
     Q_INVOKABLE void chooseTarget(const QString& code);
     Q_INVOKABLE void removeRecent(const QString& code);
-    // The picker's search: the entries whose name contains `query` ignoring case (all for none).
-    Q_INVOKABLE QVariantList filtered(const QVariantList& pool, const QString& query) const;
 
 Q_SIGNALS:
     void changed();

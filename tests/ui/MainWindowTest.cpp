@@ -567,8 +567,8 @@ TEST(LiveTranslationPage, SevenTargetsKeepTheSixMostRecentAndChipsCanBeRemoved) 
     app.settings().setTranslationSourceLanguage(QString());
     EXPECT_EQ(model.sourceSubtitle(), QStringLiteral("folgt deiner Hauptsprache"));
     EXPECT_EQ(model.followMainLabel(), QString());
-    for (const QVariant& entry : model.sourcePool())
-        EXPECT_NE(entry.toMap().value(QStringLiteral("code")).toString(), app.settings().mainLanguage());
+    EXPECT_FALSE(model.sourcePool().contains(app.settings().mainLanguage()));
+    EXPECT_FALSE(model.sourcePool().isEmpty());
     model.chooseSource(QStringLiteral("it"));
     EXPECT_EQ(model.sourceSubtitle(), QString());
     EXPECT_TRUE(model.followMainLabel().startsWith(QStringLiteral("Hauptsprache folgen (")));

@@ -3,8 +3,6 @@ import QtQuick.Controls
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
-// qmllint disable unqualified deferred-property-id
-
 // "Konto": who is signed in, signing out, the store's error and deleting the account.
 ScrollView {
     id: page

@@ -3,8 +3,6 @@ import QtQuick.Controls
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
-// qmllint disable unqualified deferred-property-id
-
 // The list of every voice command, in the user's command language or (after the link) the other
 // one, with a "Fertig" button below. As tall as its content while that fits; the list scrolls
 // otherwise.
@@ -16,8 +14,6 @@ Column {
     property real maximumHeight: 600
     readonly property var content: dialog.model.content(dialog.showsOtherLanguage, ZVEnv.palette.zvTextSecondary,
                                                         dialog.model.revision)
-    readonly property zvTextStyle phraseStyle: ZVTextStyles.body.withSize(14.5).withWeight(ZVTextStyles.Medium)
-    readonly property zvTextStyle effectStyle: ZVTextStyles.note.withSize(14).withWeight(ZVTextStyles.Light)
 
     signal close
 
@@ -34,6 +30,21 @@ Column {
         color: ZVEnv.palette.zvTextSecondary
     }
 
+    // A spoken phrase, a symbol, and what a command does: the list's three kinds of text.
+    component PhraseText: CommandPhraseText {
+        font: ZVTextStyles.body.withSize(14.5).withWeight(ZVTextStyles.Medium).font
+        color: ZVEnv.palette.zvTextPrimary
+    }
+
+    component SymbolText: ZVText {
+        textStyle: ZVTextStyles.body.withSize(14.5).withWeight(ZVTextStyles.Medium)
+    }
+
+    component EffectText: ZVText {
+        textStyle: ZVTextStyles.note.withSize(14).withWeight(ZVTextStyles.Light)
+        color: ZVEnv.palette.zvTextSecondary
+    }
+
     component EditRow: Column {
         id: editRow
 
@@ -45,20 +56,16 @@ Column {
         spacing: 1
         opacity: editRow.modelData.dimmed ? 0.55 : 1
 
-        CommandPhraseText {
+        PhraseText {
             x: 12
             width: editRow.width - 24
             wrapMode: Text.Wrap
-            font: dialog.phraseStyle.font
-            color: ZVEnv.palette.zvTextPrimary
             text: editRow.modelData.phrase
         }
 
-        ZVText {
+        EffectText {
             x: 12
             width: editRow.width - 24
-            textStyle: dialog.effectStyle
-            color: ZVEnv.palette.zvTextSecondary
             wrapMode: Text.Wrap
             text: editRow.modelData.effect
         }
@@ -131,7 +138,7 @@ Column {
 
                         required property var modelData
 
-                        width: list.width
+                        width: parent ? parent.width : 0
                         spacing: 32
 
                         Repeater {
@@ -142,7 +149,7 @@ Column {
 
                                 required property var modelData
 
-                                width: (pairRow.width - 32) / 2
+                                width: parent ? (parent.width - 32) / 2 : 0
 
                                 SectionHeading {
                                     heading: group.modelData.heading
@@ -161,18 +168,15 @@ Column {
                                         bottomPadding: 6
                                         spacing: 12
 
-                                        ZVText {
+                                        SymbolText {
                                             width: 30
                                             horizontalAlignment: Text.AlignHCenter
-                                            textStyle: dialog.phraseStyle
                                             text: symbolRow.modelData.symbol
                                         }
 
-                                        CommandPhraseText {
-                                            width: group.width - 24 - 30 - 12
+                                        PhraseText {
+                                            width: symbolRow.parent ? symbolRow.parent.width - 24 - 30 - 12 : 0
                                             wrapMode: Text.Wrap
-                                            font: dialog.phraseStyle.font
-                                            color: ZVEnv.palette.zvTextPrimary
                                             text: symbolRow.modelData.phrase
                                         }
                                     }
@@ -188,16 +192,12 @@ Column {
                 topPadding: 14
                 spacing: 14
 
-                CommandPhraseText {
+                PhraseText {
                     objectName: "literalPhrase"
-                    font: dialog.phraseStyle.font
-                    color: ZVEnv.palette.zvTextPrimary
                     text: dialog.content.literalPhrase
                 }
 
-                ZVText {
-                    textStyle: dialog.effectStyle
-                    color: ZVEnv.palette.zvTextSecondary
+                EffectText {
                     text: qsTr("schreibt das Befehlswort davor als Text")
                 }
             }

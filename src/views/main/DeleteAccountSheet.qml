@@ -2,8 +2,6 @@ import QtQuick
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
-// qmllint disable unqualified deferred-property-id
-
 // The last step before the account is deleted: the e-mail address must be typed before the
 // delete button works. The sheet never closes itself; cancelling is its owner's.
 Column {

@@ -17,6 +17,11 @@ Item {
         model: page.model
     }
 
+    // A word's row removes the word it shows at the time.
+    function wireRow(row: ZVWordRow) {
+        row.action.connect(() => page.model.removeEntry(row.word, row.learned, row.heardAs !== ""));
+    }
+
     Component.onCompleted: page.model.pageShown()
 
     Flickable {
@@ -170,7 +175,6 @@ Item {
                 columns: 2
                 rowHeight: 36
                 entries: page.pageState.entries
-                // qmllint disable unqualified
                 row: ZVWordRow {
                     required property var modelData
 
@@ -178,9 +182,8 @@ Item {
                     word: modelData.word
                     learned: modelData.learned
                     heardAs: modelData.heardAs
-                    onAction: page.model.removeEntry(modelData.word, modelData.learned, modelData.heardAs !== "")
                 }
-                // qmllint enable unqualified
+                onRowMade: row => page.wireRow(row as ZVWordRow)
             }
         }
     }

@@ -2,8 +2,6 @@ import QtQuick
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
-// qmllint disable unqualified deferred-property-id
-
 // "Live-Übersetzung": source and target language, recent targets as chips, the switch, and two
 // notes on what translation limits.
 SettingsPage {
@@ -13,6 +11,11 @@ SettingsPage {
     required property SettingMarks marks
     property bool showSourcePicker: false
     property bool showTargetPicker: false
+
+    // A recent target's chip removes that target from the recent ones.
+    function wireChip(chip: ZVToken, code: string) {
+        chip.removeClicked.connect(() => page.model.removeRecent(code));
+    }
 
     title: qsTr("Live-Übersetzung")
 
@@ -32,21 +35,30 @@ SettingsPage {
                 label: page.model.sourceLabel
                 onClicked: page.showSourcePicker = true
 
-                LanguagePickerPopover {
-                    objectName: "sourcePicker"
+                AdaptivePopover {
+                    objectName: "sourcePopover"
                     anchorItem: sourceButton
-                    model: page.model
-                    pool: page.model.sourcePool
-                    leadingLabel: page.model.followMainLabel
+                    arrowEdge: Qt.TopEdge
+                    padding: 0
+                    focus: true
                     presented: page.showSourcePicker
                     onDismissed: page.showSourcePicker = false
-                    onSelected: code => {
-                        page.model.chooseSource(code);
-                        page.showSourcePicker = false;
-                    }
-                    onLeadingChosen: {
-                        page.model.followMainLanguage();
-                        page.showSourcePicker = false;
+                    onAboutToShow: sourcePicker.reset()
+
+                    LanguagePickerPopover {
+                        id: sourcePicker
+
+                        objectName: "sourcePicker"
+                        pool: page.model.sourcePool
+                        leadingLabel: page.model.followMainLabel
+                        onSelected: code => {
+                            page.model.chooseSource(code);
+                            page.showSourcePicker = false;
+                        }
+                        onLeadingTriggered: {
+                            page.model.followMainLanguage();
+                            page.showSourcePicker = false;
+                        }
                     }
                 }
             }
@@ -78,14 +90,15 @@ SettingsPage {
 
                 Repeater {
                     model: page.model.chips
+                    onItemAdded: (index, item) => page.wireChip(item as ZVToken, page.model.chips[index].code)
 
                     ZVToken {
                         required property var modelData
 
+                        objectName: "recentTarget-" + modelData.code
                         label: modelData.label
                         canRemove: true
                         removalTooltip: qsTr("Entferne")
-                        onRemoveClicked: page.model.removeRecent(modelData.code)
                     }
                 }
 
@@ -98,16 +111,25 @@ SettingsPage {
                     enabled: page.model.addPool.length > 0
                     onAddClicked: page.showTargetPicker = true
 
-                    LanguagePickerPopover {
-                        objectName: "targetAddPicker"
+                    AdaptivePopover {
+                        objectName: "targetAddPopover"
                         anchorItem: addChip
-                        model: page.model
-                        pool: page.model.addPool
+                        arrowEdge: Qt.TopEdge
+                        padding: 0
+                        focus: true
                         presented: page.showTargetPicker
                         onDismissed: page.showTargetPicker = false
-                        onSelected: code => {
-                            page.model.chooseTarget(code);
-                            page.showTargetPicker = false;
+                        onAboutToShow: targetAddPicker.reset()
+
+                        LanguagePickerPopover {
+                            id: targetAddPicker
+
+                            objectName: "targetAddPicker"
+                            pool: page.model.addPool
+                            onSelected: code => {
+                                page.model.chooseTarget(code);
+                                page.showTargetPicker = false;
+                            }
                         }
                     }
                 }

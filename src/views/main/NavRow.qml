@@ -1,14 +1,14 @@
 import QtQuick
 import ZelvanVoice.Components
 
-// qmllint disable unqualified deferred-property-id
-
 // A row of the sidebar: icon, title and, for a way out of the app, the external mark. The raised
 // selection surface shows while the row is active or hovered. The whole rounded row is the click
 // target.
 ZVPlainButton {
     id: row
 
+    // The destination the row stands for (empty for the settings entry).
+    property string destination
     property string iconName
     property string title
     property bool isActive: false

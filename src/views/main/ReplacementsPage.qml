@@ -16,6 +16,12 @@ Item {
         model: page.model
     }
 
+    // A suggestion's notice takes or dismisses its pair.
+    function wireSuggestion(notice: ZVNotice, suggestion: var) {
+        notice.actionClicked.connect(() => page.pageState.acceptSuggestion(suggestion.from, suggestion.to));
+        notice.dismissClicked.connect(() => page.pageState.dismissSuggestion(suggestion.from, suggestion.to));
+    }
+
     Component.onCompleted: page.pageState.appeared()
 
     Flickable {
@@ -118,24 +124,23 @@ Item {
                 topPadding: 24
                 spacing: 8
 
-                // qmllint disable unqualified
                 Repeater {
+                    id: suggestions
+
                     model: suggestionList.visible ? page.pageState.suggestions : []
+                    onItemAdded: (index, item) => page.wireSuggestion(item as ZVNotice, suggestions.model[index])
 
                     ZVNotice {
                         required property var modelData
 
-                        width: suggestionList.width
+                        width: parent ? parent.width : 0
                         tone: ZVNotice.Info
                         text: modelData.message
                         actionLabel: qsTr("Übernehmen")
                         hasAction: true
                         dismissible: true
-                        onActionClicked: page.pageState.acceptSuggestion(modelData.from, modelData.to)
-                        onDismissClicked: page.pageState.dismissSuggestion(modelData.from, modelData.to)
                     }
                 }
-                // qmllint enable unqualified
             }
 
             Item {

@@ -1,9 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import ZelvanVoice.Components
 import ZelvanVoice.Views
-
-// qmllint disable unqualified deferred-property-id
 
 // The main window's left column: the wordmark, the main pages, and at the foot the update row,
 // the account and the settings entry. Selecting a row only changes the router.
@@ -11,6 +8,12 @@ Rectangle {
     id: sidebar
 
     required property MainWindowModel model
+
+    // A destination's row follows the router and selects its destination.
+    function wire(row: NavRow) {
+        row.isActive = Qt.binding(() => sidebar.model.page === row.destination);
+        row.clicked.connect(() => sidebar.model.select(row.destination));
+    }
 
     implicitWidth: 232
     color: ZVEnv.palette.zvSidebarColumn
@@ -74,16 +77,16 @@ Rectangle {
 
                 Repeater {
                     model: sidebar.model.mainRows
+                    onItemAdded: (index, item) => sidebar.wire(item as NavRow)
 
                     NavRow {
                         required property var modelData
 
                         objectName: "nav-" + modelData.destination
-                        width: mainColumn.width
+                        width: parent ? parent.width : 0
+                        destination: modelData.destination
                         iconName: modelData.icon
                         title: modelData.title
-                        isActive: sidebar.model.page === modelData.destination
-                        onClicked: sidebar.model.select(modelData.destination)
                     }
                 }
             }
@@ -124,15 +127,16 @@ Rectangle {
             Repeater {
                 model: sidebar.model.footerRows
 
+                onItemAdded: (index, item) => sidebar.wire(item as NavRow)
+
                 NavRow {
                     required property var modelData
 
                     objectName: "nav-" + modelData.destination
-                    width: lower.width
+                    width: parent ? parent.width : 0
+                    destination: modelData.destination
                     iconName: modelData.icon
                     title: modelData.title
-                    isActive: sidebar.model.page === modelData.destination
-                    onClicked: sidebar.model.select(modelData.destination)
                 }
             }
 

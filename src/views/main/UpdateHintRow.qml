@@ -1,8 +1,6 @@
 import QtQuick
 import ZelvanVoice.Components
 
-// qmllint disable unqualified deferred-property-id
-
 // The row at the foot of the sidebar that installs a prepared update on click: refresh icon,
 // "Update installieren" and, with a known version, its version line, on an accent tint.
 ZVPlainButton {
@@ -11,7 +9,7 @@ ZVPlainButton {
     property string versionLine
     readonly property bool isHovering: row.hovered
 
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: row.contentItem.implicitHeight + 32
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Update installieren")
@@ -31,12 +29,11 @@ ZVPlainButton {
         }
     }
 
+    // The row within carries no id: the content item is built when the control asks for it.
     contentItem: Item {
-        implicitHeight: content.implicitHeight
+        implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
 
         Row {
-            id: content
-
             x: 22
             anchors.verticalCenter: parent.verticalCenter
             spacing: 11

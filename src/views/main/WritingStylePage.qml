@@ -2,8 +2,6 @@ import QtQuick
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
-// qmllint disable unqualified deferred-property-id
-
 // "Schreibstil": pick a kind of program, then switch its style group and options. The chosen
 // group is the page's own state and starts at e-mail every time the page is built.
 SettingsPage {
@@ -14,6 +12,12 @@ SettingsPage {
     property int selected: 0
     readonly property var rows: page.model.switchRows[page.selected] ?? []
 
+    // A group's row shows whether it is the chosen one and chooses it.
+    function wireGroup(row: ZVChoiceRow, index: int) {
+        row.selected = Qt.binding(() => page.selected === index);
+        row.picked.connect(() => page.selected = index);
+    }
+
     title: qsTr("Schreibstil")
 
     SettingsGroup {
@@ -23,19 +27,18 @@ SettingsPage {
 
             Repeater {
                 model: page.model.groups
+                onItemAdded: (index, item) => page.wireGroup(item as ZVChoiceRow, index)
 
                 ZVChoiceRow {
                     required property var modelData
                     required property int index
 
                     objectName: "styleGroup" + index
-                    width: parent.width
+                    width: parent ? parent.width : 0
                     title: modelData.title
                     desc: modelData.desc
                     titleBadge: modelData.badge
-                    selected: page.selected === index
                     deviates: false
-                    onPicked: page.selected = index
                 }
             }
         }
@@ -44,6 +47,7 @@ SettingsPage {
     SettingsGroup {
         Repeater {
             model: page.rows
+            onItemAdded: (index, item) => (item as ZVSettingsRow).marks = page.marks
 
             ZVSettingsRow {
                 id: switchRow
@@ -53,7 +57,6 @@ SettingsPage {
                 objectName: "styleSwitch-" + (modelData.kind === "group" ? "group" : modelData.option)
                 width: parent ? parent.width : 0
                 title: modelData.title
-                marks: page.marks
                 setting: modelData.setting
                 enabled: modelData.enabled
                 opacity: modelData.enabled ? 1 : 0.55

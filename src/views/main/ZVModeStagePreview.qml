@@ -12,31 +12,34 @@ Item {
     property bool live: false
     readonly property bool reduceMotion: ZVEnv.reduceMotion
 
+    // The panel's own view on the preview's model, built afresh when the mode changes.
+    function load() {
+        if (preview.live)
+            stage.setSource("../livepill/LivePill.qml", {
+                "model": preview.previews.livePill
+            });
+        else
+            stage.setSource("../recorder/RecorderView.qml", {
+                "model": preview.previews.recorder
+            });
+    }
+
     enabled: false
     onReduceMotionChanged: preview.previews.setReduceMotion(preview.reduceMotion)
-    Component.onCompleted: preview.previews.previewShown(preview.reduceMotion)
+    onLiveChanged: {
+        if (stage.status !== Loader.Null)
+            preview.load();
+    }
+    Component.onCompleted: {
+        preview.previews.previewShown(preview.reduceMotion);
+        preview.load();
+    }
     Component.onDestruction: preview.previews.previewHidden()
 
-    // qmllint disable unqualified
     Loader {
+        id: stage
+
+        objectName: "stagePanel"
         anchors.fill: parent
-        sourceComponent: preview.live ? pill : recorder
     }
-
-    Component {
-        id: recorder
-
-        RecorderView {
-            model: preview.previews.recorder
-        }
-    }
-
-    Component {
-        id: pill
-
-        LivePill {
-            model: preview.previews.livePill
-        }
-    }
-    // qmllint enable unqualified
 }

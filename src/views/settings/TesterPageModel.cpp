@@ -3,6 +3,7 @@
 #include "components/SettingMarks.h"
 #include "devices/DictationDeviceController.h"
 #include "diagnostics/FreisprechSonde.h"
+#include "foundation/Plural.h"
 #include "models/ContentModule.h"
 #include "models/DictationCommand.h"
 #include "models/DisplayEnums.h"
@@ -191,9 +192,8 @@ QString TesterPageModel::summaryText() const {
     const int count = deviationCount();
     if (count == 0)
         return tr("Alle Einstellungen stehen auf dem Standard.");
-    if (count == 1)
-        return tr("1 Einstellung weicht vom Standard ab.");
-    return tr("%1 Einstellungen weichen vom Standard ab.").arg(count);
+    return plural(count, tr("%1 Einstellung weicht vom Standard ab."),
+                  tr("%1 Einstellungen weichen vom Standard ab."));
 }
 
 QString TesterPageModel::triggerMode() const {

@@ -1,6 +1,7 @@
 #include "views/start/HistoryTexts.h"
 
 #include "components/InlineMarkdown.h"
+#include "foundation/Plural.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -142,9 +143,8 @@ QString historyEmptyMarkdown(bool searching, const std::optional<QString>& keyNa
 QString bulkDeleteMessage(qint64 count) {
     using namespace detail_HistoryTexts;
     // Singular and plural agree in noun, adjective and verb.
-    if (count == 1)
-        return tr("1 markiertes Diktat wird endgültig vom Gerät entfernt.");
-    return tr("%1 markierte Diktate werden endgültig vom Gerät entfernt.").arg(count);
+    return plural(count, tr("%1 markiertes Diktat wird endgültig vom Gerät entfernt."),
+                  tr("%1 markierte Diktate werden endgültig vom Gerät entfernt."));
 }
 
 RecoveryStatus recoveryStatus(const DictationRecoveryStore::Item& item, bool online, bool restoreAllowed) {

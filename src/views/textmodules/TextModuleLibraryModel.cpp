@@ -1,5 +1,6 @@
 #include "views/textmodules/TextModuleLibraryModel.h"
 
+#include "foundation/Plural.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
@@ -141,9 +142,7 @@ std::vector<TextModuleLibraryItem> searchTextModules(const std::vector<TextModul
 
 QString textModuleCountLabel(int count) {
     using detail_TextModuleLibraryModel::tr;
-    if (count == 1)
-        return tr("1 Textbaustein");
-    return tr("%1 Textbausteine").arg(count);
+    return plural(count, tr("%1 Textbaustein"), tr("%1 Textbausteine"));
 }
 
 std::optional<QString> textModuleLibraryHint(const QString& language, const QString& appDisplayName) {
@@ -163,9 +162,7 @@ QString textModuleFieldCountText(const TextModule& module) {
     const qsizetype fields = document ? document->fields().size() : 0;
     if (fields == 0)
         return {};
-    if (fields == 1)
-        return tr("1 Feld");
-    return tr("%1 Felder").arg(fields);
+    return plural(fields, tr("%1 Feld"), tr("%1 Felder"));
 }
 
 QString textModuleAliasLine(const QStringList& aliases) {

@@ -210,4 +210,74 @@ TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
     app.stop();
 }
 
+TEST(MainWindowDesktop, TheTranslationPageChoosesLanguagesThroughTheSharedPicker) {
+    using namespace detail_MainWindowDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    app.settings().setMainLanguage(QStringLiteral("de"));
+    app.settings().setTranslationSourceLanguage(QStringLiteral("it"));
+    app.settings().setTranslationTargetLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isActive(); }));
+    auto click = [&](const QString& name) {
+        QQuickItem* at = nullptr;
+        ASSERT_TRUE(scheduler().pumpUntil([&] {
+            at = item(window, name);
+            return at && at->isVisible() && at->width() > 0;
+        })) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(at));
+    };
+    auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    };
+    auto popoverOpen = [&](const char* name) {
+        QQuickItem* picker = item(window, QString::fromLatin1(name));
+        return picker && picker->isVisible();
+    };
+
+    click(QStringLiteral("nav-uebersetzung"));
+    // The source: the search narrows the list, a row sets the language and closes the popover.
+    click(QStringLiteral("sourceButton"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return popoverOpen("sourcePicker"); }));
+    ASSERT_NE(item(window, QStringLiteral("languageLeadingRow")), nullptr);
+    type("franz");
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        return item(window, QStringLiteral("languageRow-fr")) && !item(window, QStringLiteral("languageRow-es"));
+    }));
+    click(QStringLiteral("languageRow-fr"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !popoverOpen("sourcePicker"); }));
+    EXPECT_EQ(app.settings().translationSourceLanguage(), QStringLiteral("fr"));
+
+    // Opened again it starts with an empty search; its leading row follows the main language.
+    click(QStringLiteral("sourceButton"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return popoverOpen("sourcePicker"); }));
+    click(QStringLiteral("languageLeadingRow"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !popoverOpen("sourcePicker"); }));
+    EXPECT_EQ(app.settings().translationSourceLanguage(), QString());
+
+    // A further target through the add chip; Escape closes the popover without a choice.
+    click(QStringLiteral("addTargetChip"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return popoverOpen("targetAddPicker"); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !popoverOpen("targetAddPicker"); }));
+    EXPECT_EQ(app.settings().translationTargetLanguage(), QStringLiteral("en"));
+    click(QStringLiteral("addTargetChip"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return popoverOpen("targetAddPicker"); }));
+    type("niederl");
+    click(QStringLiteral("languageRow-nl"));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !popoverOpen("targetAddPicker"); }));
+    EXPECT_EQ(app.settings().translationTargetLanguage(), QStringLiteral("nl"));
+    app.stop();
+}
+
 } // namespace zv::test
