@@ -84,8 +84,8 @@ std::unique_ptr<Editor> makeEditor(QQmlEngine& engine, int characters) {
     editor->defaults = std::make_shared<UserDefaults>(folder + QStringLiteral("/defaults.plist"));
     editor->settings = std::make_unique<SettingsStore>(*editor->defaults);
     editor->store = std::make_unique<TextModuleStore>(TextModuleStore::Setup{.defaults = editor->defaults});
-    editor->model = std::make_unique<TextModuleEditorModel>(*editor->store, editor->confirm, *editor->settings,
-                                                            std::make_shared<sim::SimPasteboard>());
+    editor->model = std::make_unique<TextModuleEditorModel>(
+        *editor->store, editor->confirm, *editor->settings, std::make_shared<sim::SimPasteboard>());
     editor->model->openNew();
     editor->model->setTitle(QStringLiteral("Befund"));
     editor->model->setBody(body(characters));
