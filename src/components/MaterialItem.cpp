@@ -171,6 +171,18 @@ void ZVMaterial::refresh() {
     update();
 }
 
+QSGNode* ZVMaterial::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) {
+    if (!isVisible())
+        return oldNode;
+    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+}
+
+void ZVMaterial::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue)
+        update();
+}
+
 void ZVMaterial::paint(QPainter* painter) {
     using namespace detail_MaterialItem;
     QPaintDevice* device = painter->device();

@@ -91,6 +91,10 @@ Q_SIGNALS:
 protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
     void componentComplete() override;
+    // A hidden surface (hidden itself or under a hidden item) is painted once it shows: a window
+    // full of pages and cards not on screen draws only what it shows.
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void refresh();
