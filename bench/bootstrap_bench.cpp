@@ -1,9 +1,10 @@
 // Launch time of the application against a bare QML window in the same run, 20 launches each.
-// Every launch is a process of its own, so both sides include creating Qt's application object:
-// the time runs from the child's main to the first frame of its window (the main window for
-// the application, an empty one for the bare side) and, for the application, to the end of its
-// one-time bootstrap when that comes later. Reports p50 and p95 of both and the ratio of the
-// medians, and the application's own first frame apart.
+// Every launch is a process of its own, and both sides build Qt's application object and then
+// ours (with its stores and services), so the difference is what the application's window and
+// its one-time bootstrap add. The time runs from the child's main to the first frame of its
+// window (the main window for the application, an empty one for the bare side) and, for the
+// application, to the end of its bootstrap when that comes later. Reports p50 and p95 of both and
+// the ratio of the medians, and the application's own first frame apart.
 
 #include "BenchStats.h"
 
@@ -33,8 +34,8 @@ constexpr int kLaunches = 20;
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-using zv::bench::percentile;
 using zv::bench::millisecondsSince;
+using zv::bench::percentile;
 
 // Runs Qt's loop until `done`; the parent ends a child that never gets there.
 template <class F> void pumpUntil(F done) {
@@ -47,11 +48,11 @@ int launch(bool application, SteadyTime start, int argc, char** argv) {
     QApplication qt(argc, argv);
     std::optional<double> frame;
     double total = 0;
+    // A service that refuses at once: the launch's telemetry upload ends without waiting.
+    ServiceConfig service;
+    service.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    Application app(Application::Options{service, [](const char*) { return PlatformChoice::Sim; }});
     if (application) {
-        // A service that refuses at once: the launch's telemetry upload ends without waiting.
-        ServiceConfig service;
-        service.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        Application app(Application::Options{service, [](const char*) { return PlatformChoice::Sim; }});
         if (!app.showMainWindow() || !app.mainWindow())
             return 2;
         QObject::connect(app.mainWindow(), &QQuickWindow::frameSwapped, [&] {
@@ -77,6 +78,8 @@ int launch(bool application, SteadyTime start, int argc, char** argv) {
         window->show();
         pumpUntil([&] { return frame.has_value(); });
         total = *frame;
+        object.reset();
+        app.stop();
     }
     DispatchQueue::shutdownAll();
     std::printf("%.3f %.3f\n", total, *frame);

@@ -3,6 +3,10 @@
 // save state), with a body of 20 000 characters against one of 2 000 in the same run (goals: at
 // most 15× the short body, no quadratic growth, and p95 under one 60 Hz frame, 16.7 ms). Reports
 // p50 and p95 of each and the ratio of the medians.
+//
+// Each body has a window of its own, and the keys alternate between them. Only one window can
+// be the active one, so before each key (and outside its time) its window is activated and its
+// text area given the focus; every key is checked to have reached its body.
 
 #include "BenchStats.h"
 
@@ -80,8 +84,8 @@ std::unique_ptr<Editor> makeEditor(QQmlEngine& engine, int characters) {
     editor->defaults = std::make_shared<UserDefaults>(folder + QStringLiteral("/defaults.plist"));
     editor->settings = std::make_unique<SettingsStore>(*editor->defaults);
     editor->store = std::make_unique<TextModuleStore>(TextModuleStore::Setup{.defaults = editor->defaults});
-    editor->model = std::make_unique<TextModuleEditorModel>(*editor->store, editor->confirm, *editor->settings,
-                                                            std::make_shared<sim::SimPasteboard>());
+    editor->model = std::make_unique<TextModuleEditorModel>(
+        *editor->store, editor->confirm, *editor->settings, std::make_shared<sim::SimPasteboard>());
     editor->model->openNew();
     editor->model->setTitle(QStringLiteral("Befund"));
     editor->model->setBody(body(characters));
@@ -96,6 +100,8 @@ std::unique_ptr<Editor> makeEditor(QQmlEngine& engine, int characters) {
     auto* page = qobject_cast<QQuickItem*>(object);
     if (!page)
         qFatal("module_editor_bench: %s", qPrintable(component.errorString()));
+    // The page goes with its window, before the model it binds to.
+    page->setParent(editor->window.get());
     page->setParentItem(editor->window->contentItem());
     page->setSize(QSizeF(846, 739));
     editor->window->show();
@@ -103,14 +109,29 @@ std::unique_ptr<Editor> makeEditor(QQmlEngine& engine, int characters) {
     editor->area = find(page, QStringLiteral("bodyArea"));
     if (!editor->area || editor->model->source()->text() != editor->model->body())
         qFatal("module_editor_bench: the body did not reach the text area");
-    editor->area->forceActiveFocus();
     // Type in the middle of the body.
     QMetaObject::invokeMethod(editor->area, "select", Q_ARG(int, characters / 2), Q_ARG(int, characters / 2));
     return editor;
 }
 
+// Makes the editor's window the active one and its text area the focus item, so that a key sent
+// to the window reaches the body.
+void takeFocus(Editor& editor) {
+    if (editor.area->hasActiveFocus())
+        return;
+    editor.window->requestActivate();
+    for (int spins = 0; !editor.window->isActive() && spins < 1000; ++spins)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    editor.area->forceActiveFocus();
+    QCoreApplication::processEvents();
+    if (!editor.area->hasActiveFocus())
+        qFatal("module_editor_bench: the text area did not take the focus");
+}
+
 // One key: the document, the highlighter, the editor's state and the bindings that follow it.
 double keystroke(Editor& editor, int i) {
+    takeFocus(editor);
+    const qsizetype before = editor.model->body().size();
     const bool erase = i % 2;
     const Qt::Key key = erase ? Qt::Key_Backspace : Qt::Key_A;
     const QString text = erase ? QString() : QStringLiteral("a");
@@ -121,7 +142,10 @@ double keystroke(Editor& editor, int i) {
     QCoreApplication::sendEvent(editor.window.get(), &release);
     QCoreApplication::sendPostedEvents();
     benchmark::DoNotOptimize(editor.model->canSave());
-    return millisecondsSince(start);
+    const double ms = millisecondsSince(start);
+    if (editor.model->body().size() != before + (erase ? -1 : 1))
+        qFatal("module_editor_bench: a key did not reach the body");
+    return ms;
 }
 
 void KeystrokeLongAgainstShortBody(benchmark::State& state) {
@@ -137,8 +161,6 @@ void KeystrokeLongAgainstShortBody(benchmark::State& state) {
         for (int i = 0; i < 200; ++i) {
             shortTimes.push_back(keystroke(*shortBody, i));
             longTimes.push_back(keystroke(*longBody, i));
-            if (i == 0 && (shortBody->model->body().size() != 2001 || longBody->model->body().size() != 20001))
-                qFatal("module_editor_bench: the keys did not reach the body");
             QCoreApplication::processEvents();
         }
     }

@@ -180,11 +180,14 @@ void ZVMaterial::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
 
 void ZVMaterial::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange ||
+        (change == ItemVisibleHasChanged && value.boolValue))
         update();
 }
 
 QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (!isVisible())
+        return old;
     auto* node = static_cast<QSGImageNode*>(old);
     const QRectF shape = shapeRect();
     QQuickWindow* shownIn = window();

@@ -92,6 +92,8 @@ Q_SIGNALS:
 protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
     void componentComplete() override;
+    // A hidden surface (hidden itself or under a hidden item) is painted once it shows: a window
+    // full of pages and cards not on screen draws only what it shows.
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -553,11 +553,28 @@ ApplicationWindow {
     }
 
     // qmllint enable unqualified
-    // Nothing but the window's surface until the launch-time update check has ended.
-    ZVWindowField {
+    // Nothing but the window's surface until the launch-time update check has ended: the plain
+    // window colour (a rectangle, not a painted field), in dark the warm field. Made only while shown.
+    Loader {
         anchors.fill: parent
-        visible: window.root.content === RootViewModel.Empty
-        usesWarmLight: false
+        active: window.root.content === RootViewModel.Empty
+        sourceComponent: window.darkAppearance ? warmEmptyField : plainEmptyField
+    }
+
+    Component {
+        id: plainEmptyField
+
+        Rectangle {
+            color: ZVEnv.palette.zvWindowBackground
+        }
+    }
+
+    Component {
+        id: warmEmptyField
+
+        ZVWindowField {
+            usesWarmLight: false
+        }
     }
 
     ZVConfirmModal {

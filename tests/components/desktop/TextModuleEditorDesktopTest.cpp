@@ -3,7 +3,8 @@
 // and body are typed, Command-1 puts a jump field at the cursor with its word selected, a
 // double-click on a choice opens the choice form, Command-S saves (file and service hold it); a
 // change made on the service meanwhile turns the save into "Überschreiben"; the module is deleted
-// through the confirmation modal. The editor is grabbed to PNG in light and dark.
+// through the confirmation modal. The editor and the library (empty, and with the saved module's
+// row) are grabbed to PNG in light and dark.
 
 #include "app/Application.h"
 #include "components/Appearance.h"
@@ -41,7 +42,8 @@ QQuickItem* item(QQuickItem* at, const QString& name) {
 }
 
 QQuickItem* item(QQuickWindow* window, const QString& name) {
-    return item(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
+    return item(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                    : window->contentItem(),
                 name);
 }
 
@@ -77,8 +79,7 @@ void scrollToFooter(QQuickWindow* window) {
     QQuickItem* scroll = item(window, QStringLiteral("textModuleEditorScroll"));
     if (!scroll)
         return;
-    scroll->setProperty("contentY",
-                        qMax(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
+    scroll->setProperty("contentY", qMax(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
     scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(150));
 }
 
@@ -87,6 +88,15 @@ void grab(QQuickWindow* window, const QString& name) {
     QDir().mkpath(folder);
     scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_TRUE(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// Grabs the window as `name`-light and `name`-dark, and leaves it light.
+void grabLightAndDark(Application& app, QQuickWindow* window, const QString& name) {
+    app.appearance().choose(1);
+    grab(window, name + QStringLiteral("-light"));
+    app.appearance().choose(2);
+    grab(window, name + QStringLiteral("-dark"));
+    app.appearance().choose(1);
 }
 
 std::optional<TextModule> byTitle(const TextModuleStore& store, const QString& title) {
@@ -120,13 +130,19 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
 
     TextModuleEditorModel& editor = app.textModuleEditor();
     app.mainWindowModel().select(QStringLiteral("textbausteine"));
+    // The empty library in the window, light and dark.
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("page-textbausteine")) != nullptr; }));
+    grabLightAndDark(app, window, QStringLiteral("module-library-empty"));
     editor.openNew();
     QQuickItem* area = nullptr;
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return (area = item(window, QStringLiteral("bodyArea"))) != nullptr; }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (area = item(window, QStringLiteral("bodyArea"))) != nullptr; }));
     grab(window, QStringLiteral("module-editor-new-light"));
 
     // The name, then the body with Command-1 at the cursor.
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item(window, QStringLiteral("nameField"))));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("nameField"))));
     typeText(window, QStringLiteral("Notiz"));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return editor.title() == QLatin1String("Notiz"); }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(area));
@@ -150,7 +166,8 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return item(window, QStringLiteral("preset-1")) != nullptr; }));
     EXPECT_EQ(editor.choiceForm()->options(), (QStringList{QStringLiteral("ja"), QStringLiteral("nein")}));
     grab(window, QStringLiteral("module-editor-choice-light"));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item(window, QStringLiteral("preset-1"))));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("preset-1"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return editor.choiceForm()->preset() == 1; }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       centreOf(item(window, QStringLiteral("choiceConfirm"))));
@@ -182,18 +199,25 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     QFile snapshot(*store.snapshotURL(*store.owner()));
     ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
     EXPECT_TRUE(snapshot.readAll().contains("Hallo [[Name]], KM [[ja|*nein]]."));
+    // The library with its row, light and dark.
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return item(window, QStringLiteral("module-Notiz")) != nullptr; }));
+    grabLightAndDark(app, window, QStringLiteral("module-library"));
     const QString id = saved->id.toString(QUuid::WithoutBraces);
     scheduler().advance(TextModuleStore::kDebounce);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
     ASSERT_TRUE(server.service().textModules().module(token, id));
-    EXPECT_EQ(server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
-              QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]."));
+    EXPECT_EQ(
+        server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
+        QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]."));
 
     // Changed on the service while open: the first save turns into "Überschreiben".
     editor.openModule(id);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return (area = item(window, QStringLiteral("bodyArea"))) != nullptr; }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (area = item(window, QStringLiteral("bodyArea"))) != nullptr; }));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return area->property("length").toInt() > 0; }));
-    server.service().textModules().change(token, id, {{QStringLiteral("body_source"), QStringLiteral("Vom Telefon")}});
+    server.service().textModules().change(token, id,
+                                          {{QStringLiteral("body_source"), QStringLiteral("Vom Telefon")}});
     store.refreshLibrary();
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         const auto m = byTitle(store, QStringLiteral("Notiz"));
@@ -212,12 +236,14 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     }));
     scrollToFooter(window);
     grab(window, QStringLiteral("module-editor-overwrite-light"));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item(window, QStringLiteral("saveButton"))));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("saveButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return !editor.isOpen(); }));
     scheduler().advance(TextModuleStore::kDebounce);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
-    EXPECT_EQ(server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
-              QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]. Gruss"));
+    EXPECT_EQ(
+        server.service().textModules().module(token, id)->value(QStringLiteral("body_source")).toString(),
+        QStringLiteral("Hallo [[Name]], KM [[ja|*nein]]. Gruss"));
 
     // "Löschen", confirmed in the modal.
     editor.openModule(id);
@@ -227,15 +253,17 @@ TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     }));
     scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
     scrollToFooter(window);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item(window, QStringLiteral("deleteButton"))));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      centreOf(item(window, QStringLiteral("deleteButton"))));
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app.confirmCenter().request().has_value(); }));
-    EXPECT_EQ(app.confirmCenter().request()->message, QStringLiteral("„Notiz“ wird auf allen deinen Geräten gelöscht."));
+    EXPECT_EQ(app.confirmCenter().request()->message,
+              QStringLiteral("„Notiz“ wird auf allen deinen Geräten gelöscht."));
     QQuickItem* confirmDelete = nullptr;
     ASSERT_TRUE(scheduler().pumpUntil([&] {
-        return (confirmDelete = itemWithText(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
-                                                                             : window->contentItem(),
-                                             QStringLiteral("Löschen"),
-                                             QStringLiteral("deleteButton"))) != nullptr;
+        return (confirmDelete =
+                    itemWithText(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                                     : window->contentItem(),
+                                 QStringLiteral("Löschen"), QStringLiteral("deleteButton"))) != nullptr;
     }));
     grab(window, QStringLiteral("module-editor-delete-light"));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(confirmDelete));
