@@ -92,6 +92,10 @@ TEST(AgentEdgeGrabber, TextsFollowTheStateItReads) {
     EXPECT_EQ(agentGreiferZaehler(99), QStringLiteral("99"));
     EXPECT_EQ(agentGreiferBeschriftung(a), QStringLiteral("Agent-Panel, 150 warten"));
     EXPECT_EQ(agentGreiferTooltip(a, false), QStringLiteral("150 warten – Panel öffnen"));
+    a.wartend = 1;
+    EXPECT_EQ(agentGreiferBeschriftung(a), QStringLiteral("Agent-Panel, 1 wartet"));
+    EXPECT_EQ(agentGreiferTooltip(a, false), QStringLiteral("1 wartet – Panel öffnen"));
+    a.wartend = 150;
     EXPECT_EQ(agentGreiferTooltip(a, true), QStringLiteral("Sprachmodus starten"));
     a.sprachmodus = true;
     EXPECT_EQ(agentGreiferSprachAktion(a), QStringLiteral("Pausieren – Meldungen werden gesammelt"));

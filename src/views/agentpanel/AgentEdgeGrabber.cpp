@@ -2,6 +2,7 @@
 
 #include "agent/AgentLoopManager.h"
 #include "components/LevelBars.h"
+#include "foundation/Plural.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 
@@ -27,7 +28,7 @@ QString agentGreiferBeschriftung(const AgentGreiferAnzeige& a) {
     case AgentGreiferStatus::ruhig:
         return tr("Agent-Panel öffnen");
     case AgentGreiferStatus::wartet:
-        return tr("Agent-Panel, %1 warten").arg(a.wartend);
+        return plural(a.wartend, tr("Agent-Panel, %1 wartet"), tr("Agent-Panel, %1 warten"));
     case AgentGreiferStatus::entwurf:
         return tr("Agent-Panel, ein Entwurf wartet");
     case AgentGreiferStatus::liestVor:
@@ -52,7 +53,7 @@ QString agentGreiferTooltip(const AgentGreiferAnzeige& a, bool sprachHover) {
         return agentGreiferSprachAktion(a);
     if (a.wartend <= 0)
         return tr("Agent-Panel öffnen");
-    return tr("%1 warten – Panel öffnen").arg(a.wartend);
+    return plural(a.wartend, tr("%1 wartet – Panel öffnen"), tr("%1 warten – Panel öffnen"));
 }
 
 std::optional<QString> agentGreiferCountdown(WallTime now, const std::optional<WallTime>& bis) {
