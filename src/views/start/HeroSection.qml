@@ -192,7 +192,6 @@ ZVHomeHeroCard {
                         spacing: 7
                         Accessible.ignored: true
 
-                        // qmllint disable unqualified
                         Repeater {
                             model: headlineKeys.caps.length > 0 ? headlineKeys.caps : [{
                                         "kind": ZVKeyCaps.Label,
@@ -214,7 +213,6 @@ ZVHomeHeroCard {
                                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                             }
                         }
-                        // qmllint enable unqualified
                     }
 
                     ZVIconHoverTooltip {
@@ -281,8 +279,7 @@ ZVHomeHeroCard {
                         id: pill
 
                         required property var modelData
-                        readonly property MainShortcutFieldModel field: hero.shortcuts
-                                                                        ? hero.shortcuts[pill.modelData.slot] : null
+                        readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
                         readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
                         readonly property bool hasCaps: ZVKeyCaps.caps(pill.shortcut).length > 0
                         property bool editing: false
