@@ -497,9 +497,13 @@ QString styledRuns(const std::vector<MarkdownRun>& runs,
 
 } // namespace detail_InlineMarkdown
 
-QString markdownRichText(const QString& markdown, int weight, int strongWeight) {
+QString markdownRichText(const QString& markdown, int weight, int strongWeight,
+                         const std::optional<QColor>& strongColor) {
     return detail_InlineMarkdown::styledRuns(parseInlineMarkdown(markdown), [&](const MarkdownRun& r) {
-        return QStringLiteral("font-weight:%1;").arg(r.strong ? strongWeight : weight);
+        QString style = QStringLiteral("font-weight:%1;").arg(r.strong ? strongWeight : weight);
+        if (r.strong && strongColor)
+            style += QStringLiteral("color:%1;").arg(detail_InlineMarkdown::colorCss(*strongColor));
+        return style;
     });
 }
 

@@ -34,9 +34,10 @@ QString richTextEscaped(const QString& text);
 // Link text: one font for the whole text; link runs in `linkWeight` (when given) and
 // `linkColor`, underlined.
 QString linkTextRichText(const QString& markdown, std::optional<int> linkWeight, const QColor& linkColor);
-// Strong runs in `strongWeight`, the rest in `weight`; emphasis in italics, code in the
-// monospaced font; links stay links.
-QString markdownRichText(const QString& markdown, int weight, int strongWeight);
+// Strong runs in `strongWeight` (and `strongColor` when given), the rest in `weight`; emphasis in
+// italics, code in the monospaced font; links stay links.
+QString markdownRichText(const QString& markdown, int weight, int strongWeight,
+                         const std::optional<QColor>& strongColor = std::nullopt);
 // As markdownRichText, for text from outside: only links that the link handler opens outside
 // (https, mailto) stay links; in-app actions and everything else become plain text.
 QString outsideTextRichText(const QString& markdown, int weight, int strongWeight);
@@ -63,6 +64,11 @@ public:
     }
     Q_INVOKABLE QString markdownText(const QString& markdown, int weight, int strongWeight) const {
         return markdownRichText(markdown, weight, strongWeight);
+    }
+    // As markdownText, the strong runs also in `strongColor`.
+    Q_INVOKABLE QString strongText(const QString& markdown, int weight, int strongWeight,
+                                   const QColor& strongColor) const {
+        return markdownRichText(markdown, weight, strongWeight, strongColor);
     }
     Q_INVOKABLE QString outsideText(const QString& markdown, int weight, int strongWeight) const {
         return outsideTextRichText(markdown, weight, strongWeight);

@@ -14,6 +14,7 @@
 #include "stores/SettingsStore.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
+#include "views/AnnouncementBannerModel.h"
 #include "views/start/HistoryComparison.h"
 #include "views/start/RecordingPlayback.h"
 #include "views/start/StartPageModel.h"
@@ -218,13 +219,15 @@ TEST(StartPageBanner, ShowsTheCurrentBannerUnlessTheAppIsBlockedAndDismissesItBy
     scheduler().settle();
     f.makePage();
 
+    // The page decides whether the banner shows; the banner's own model holds what it says.
+    AnnouncementBannerModel banner(*f.announcements, [](const QUrl&) { return true; });
     ASSERT_TRUE(f.page->bannerShown());
-    EXPECT_TRUE(f.page->bannerWarning());
-    EXPECT_EQ(f.page->bannerMarkdown(), QStringLiteral("**Wartung \\*heute\\*** Ab 22 Uhr\\.")) << "escaped";
-    EXPECT_EQ(f.page->bannerLink(), QStringLiteral("https://zelvan.test/status"));
-    EXPECT_EQ(f.page->bannerActionLabel(), QStringLiteral("Mehr erfahren"));
-    EXPECT_FALSE(f.page->bannerDismissible()) << "critical banners stay";
-    f.page->dismissBanner();
+    EXPECT_TRUE(banner.warning());
+    EXPECT_EQ(banner.markdown(), QStringLiteral("**Wartung \\*heute\\*** Ab 22 Uhr\\.")) << "escaped";
+    EXPECT_TRUE(banner.hasAction());
+    EXPECT_EQ(banner.actionLabel(), QStringLiteral("Mehr erfahren"));
+    EXPECT_FALSE(banner.dismissible()) << "critical banners stay";
+    banner.dismiss();
     EXPECT_EQ(f.announcements->current()->id, QStringLiteral("b1"));
 
     // A required update hides every banner until the block lifts.
@@ -232,7 +235,6 @@ TEST(StartPageBanner, ShowsTheCurrentBannerUnlessTheAppIsBlockedAndDismissesItBy
     scheduler().settle();
     ASSERT_TRUE(f.gate.isBlocked());
     EXPECT_FALSE(f.page->bannerShown());
-    EXPECT_TRUE(f.page->bannerMarkdown().isEmpty());
 }
 
 namespace detail_StartPageDetailsTest {

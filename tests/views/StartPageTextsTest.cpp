@@ -3,7 +3,10 @@
 #include "components/InlineMarkdown.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryRowModel.h"
+#include "audio/AudioInputDevices.h"
+#include "platform/audio/sim/SimAudioCapture.h"
 #include "platform/microphone/sim/SimMicrophonePermission.h"
+#include "support/ManualScheduler.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "views/start/HeroModel.h"
@@ -307,6 +310,54 @@ TEST(HeroModel, ReadinessFollowsPermissionAndShortcutAndRereadsOnActivation) {
     permission->setStatus(MicrophoneAuthorization::denied);
     hero.shown();
     EXPECT_EQ(hero.readinessText(), QStringLiteral("Mikrofon-Zugriff fehlt"));
+}
+
+TEST(HeroModel, SnapshotIsTakenOffTheMainThreadAndTheCaptionFollowsTheSettingsAtOnce) {
+    UserDefaults defaults(makeTempDir() + QStringLiteral("/defaults.json"));
+    SettingsStore settings(defaults);
+    auto capture = std::make_shared<sim::SimAudioCapture>();
+    capture->addDevice({.id = 1, .uid = QStringLiteral("BI"), .name = QStringLiteral("Eingebautes Mikrofon")});
+    capture->addDevice({.id = 2, .uid = QStringLiteral("USB"), .name = QStringLiteral("Headset")});
+    capture->setDefaultInput(1);
+    settings.setAudioInputMode(AudioInputMode::systemDefault);
+    HeroModel hero(settings, nullptr, nullptr, std::make_shared<AudioInputDevices>(capture), nullptr);
+    int changes = 0;
+    QObject::connect(&hero, &HeroModel::microphoneChanged, [&] { ++changes; });
+
+    // Before the first snapshot the caption is empty; two refreshes in a row apply one result.
+    hero.shown();
+    hero.refreshMicrophones();
+    EXPECT_EQ(hero.microphoneCaption(), QString());
+    scheduler().settle();
+    EXPECT_EQ(hero.microphoneCaption(), QStringLiteral("Eingebautes Mikrofon"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(hero.microphoneRows().size(), 4) << "system default, divider, two devices";
+    EXPECT_EQ(hero.microphoneSelection(), QVariant(QString())) << "the system default is marked";
+
+    // Picking a device changes the caption and the mark at once, though the device set is the same.
+    hero.pickMicrophone(QStringLiteral("USB"));
+    EXPECT_EQ(hero.microphoneCaption(), QStringLiteral("Headset"));
+    EXPECT_EQ(hero.microphoneSelection(), QVariant(QStringLiteral("USB")));
+    const int afterPick = changes;
+    EXPECT_GE(afterPick, 2);
+    scheduler().settle();
+    EXPECT_EQ(changes, afterPick) << "an unchanged snapshot causes no update";
+
+    // Back to the system default: the device stays stored for later.
+    hero.pickMicrophone(QString());
+    EXPECT_EQ(settings.audioInputMode(), AudioInputMode::systemDefault);
+    EXPECT_EQ(settings.inputDeviceUID(), std::optional<QString>(QStringLiteral("USB")));
+    EXPECT_EQ(hero.microphoneCaption(), QStringLiteral("Eingebautes Mikrofon"));
+
+    // Unplugged while nothing asks: the caption stays until the next refresh.
+    settings.setAudioInputMode(AudioInputMode::specificDevice);
+    scheduler().settle();
+    capture->removeDevice(QStringLiteral("USB"));
+    EXPECT_EQ(hero.microphoneCaption(), QStringLiteral("Headset"));
+    hero.applicationBecameActive();
+    scheduler().settle();
+    EXPECT_EQ(hero.microphoneCaption(), QStringLiteral("Mikrofon nicht verbunden"));
+    EXPECT_EQ(hero.microphoneRows().size(), 3);
 }
 
 } // namespace zv::test

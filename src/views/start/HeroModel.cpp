@@ -84,8 +84,12 @@ HeroModel::HeroModel(SettingsStore& settings, DictationController* controller,
     readPermission();
     connect(&settings_, &SettingsStore::primaryShortcutChanged, this, &HeroModel::readinessChanged);
     connect(&settings_, &SettingsStore::mainLanguageChanged, this, &HeroModel::languageChanged);
-    connect(&settings_, &SettingsStore::audioInputModeChanged, this, &HeroModel::refreshMicrophones);
-    connect(&settings_, &SettingsStore::inputDeviceUIDChanged, this, &HeroModel::refreshMicrophones);
+    // The caption and the marked row read these settings at once; the snapshot follows.
+    for (auto signal : {&SettingsStore::audioInputModeChanged, &SettingsStore::inputDeviceUIDChanged})
+        connect(&settings_, signal, this, [this] {
+            Q_EMIT microphoneChanged();
+            refreshMicrophones();
+        });
     if (controller_)
         connect(controller_, &DictationController::needsAccessibilityChanged, this,
                 &HeroModel::readinessChanged);
@@ -234,7 +238,6 @@ void HeroModel::pickMicrophone(const QString& uid) {
         MicrophoneChoice::apply(MicrophoneChoice::SystemDefault{}, settings_);
     else
         MicrophoneChoice::apply(MicrophoneChoice::Device{uid}, settings_);
-    Q_EMIT microphoneChanged();
 }
 
 void HeroModel::chooseLanguage(const QString& code) {

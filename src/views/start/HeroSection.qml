@@ -14,7 +14,6 @@ ZVHomeHeroCard {
     property MainShortcutFields shortcuts: null
     property bool microphoneOpen: false
     property bool languageOpen: false
-    property bool headlineEditing: false
 
     ZVFlowLayout {
         id: topRow
@@ -23,6 +22,7 @@ ZVHomeHeroCard {
         width: parent.width
         spacing: 8
         lineSpacing: 8
+        rowAlignment: Qt.AlignVCenter
 
         Item {
             objectName: "heroReadiness"
@@ -106,8 +106,12 @@ ZVHomeHeroCard {
                 arrowEdge: Qt.TopEdge
                 presented: hero.languageOpen
                 onDismissed: hero.languageOpen = false
+                // Each time with an empty search.
+                onOpened: languagePicker.reset()
 
                 contentItem: C.LanguagePickerPopover {
+                    id: languagePicker
+
                     pool: hero.model.languagePool
                     onSelected: code => {
                         hero.model.chooseLanguage(code);
@@ -118,142 +122,232 @@ ZVHomeHeroCard {
         }
     }
 
-    Column {
+    // The lower half: at least 158 high, its content at the bottom, so the headline sits low in a
+    // tall card.
+    Item {
+        objectName: "heroLower"
         y: topRow.height + 22
         width: parent.width
-        spacing: 0
+        height: Math.max(158, lower.implicitHeight)
 
-        Flow {
-            id: headline
+        Column {
+            id: lower
 
+            anchors.bottom: parent.bottom
             width: parent.width
-            spacing: 11
+            spacing: 0
 
-            ZVText {
-                textStyle: ZVTextStyles.screenTitle.withSize(31.2)
-                color: "white"
-                text: qsTr("Halte")
-            }
+            // "Halte", the keys, "und sprich." on one line when they fit; otherwise "und sprich."
+            // goes below, never wrapping a word or shrinking the type.
+            Item {
+                id: headline
 
-            ZVPlainButton {
-                id: headlineKeys
+                readonly property real gap: 11
+                readonly property bool oneRow: halte.implicitWidth + headline.gap + headlineKeys.implicitWidth
+                                               + headline.gap + sprich.implicitWidth <= headline.width
+                readonly property real firstRowHeight: Math.max(halte.implicitHeight, headlineKeys.implicitHeight,
+                                                                headline.oneRow ? sprich.implicitHeight : 0)
 
-                objectName: "heroHeadlineKeys"
-                implicitWidth: keys.implicitWidth
-                implicitHeight: 40
-                Accessible.name: hero.shortcuts ? ZVKeyCaps.accessibilityLabel(hero.shortcuts.dictation.shortcut)
-                                                : ""
-                onClicked: hero.headlineEditing = true
+                objectName: "heroHeadline"
+                width: parent.width
+                implicitHeight: headline.oneRow ? headline.firstRowHeight
+                                                : headline.firstRowHeight + 4 + sprich.implicitHeight
 
-                ZVKeycapRow {
-                    id: keys
+                ZVText {
+                    id: halte
 
-                    anchors.verticalCenter: parent.verticalCenter
-                    shortcut: hero.shortcuts ? hero.shortcuts.dictation.shortcut : ({})
-                    imageGround: true
+                    y: (headline.firstRowHeight - height) / 2
+                    textStyle: ZVTextStyles.screenTitle.withSize(31.2)
+                    color: "white"
+                    maximumLineCount: 1
+                    text: qsTr("Halte")
                 }
 
-                AdaptivePopover {
-                    anchorItem: headlineKeys
-                    arrowEdge: Qt.TopEdge
-                    presented: hero.headlineEditing
-                    onDismissed: hero.headlineEditing = false
-                    padding: 12
+                ZVPlainButton {
+                    id: headlineKeys
 
-                    contentItem: MainShortcutField {
-                        field: hero.shortcuts ? hero.shortcuts.dictation : null
-                    }
-                }
-            }
-
-            ZVText {
-                textStyle: ZVTextStyles.screenTitle.withSize(31.2)
-                color: "white"
-                text: qsTr("und sprich.")
-            }
-        }
-
-        ZVText {
-            topPadding: 6
-            width: parent.width
-            textStyle: ZVTextStyles.body.withWeight(Font.Normal)
-            color: Qt.rgba(1, 1, 1, 0.9)
-            wrapMode: Text.WordWrap
-            text: qsTr("Du diktierst in jedes Textfeld, in dem dein Cursor steht.")
-        }
-
-        Item {
-            width: 1
-            height: 18
-        }
-
-        ZVFlowLayout {
-            width: parent.width
-            spacing: 8
-            lineSpacing: 8
-
-            Repeater {
-                model: [
-                    {
-                        "name": qsTr("Assistent"),
-                        "slot": "assistant"
-                    },
-                    {
-                        "name": qsTr("Live-Übersetzung"),
-                        "slot": "translation"
-                    }
-                ]
-
-                delegate: ZVPlainButton {
-                    id: pill
-
-                    required property var modelData
-                    readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot]
-                                                                                   : null
                     property bool editing: false
+                    readonly property var caps: ZVKeyCaps.caps(hero.shortcuts ? hero.shortcuts.dictation.shortcut
+                                                                              : ({}), true)
 
-                    objectName: "heroShortcut-" + pill.modelData.slot
-                    implicitWidth: pillRow.implicitWidth + 21
-                    implicitHeight: Math.max(34, pillRow.implicitHeight + 8)
+                    objectName: "heroHeadlineKeys"
+                    x: halte.implicitWidth + headline.gap
+                    y: (headline.firstRowHeight - height) / 2
+                    implicitWidth: keys.implicitWidth
+                    implicitHeight: 40
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: headlineKeys.caps.length === 0 ? qsTr("Aufnehmen")
+                                                                    : ZVKeyCaps.accessibilityLabel(
+                                                                          hero.shortcuts.dictation.shortcut)
+                    Accessible.description: qsTr("Kürzel ändern")
+                    onClicked: headlineKeys.editing = true
 
-                    ZVMaterial {
-                        anchors.fill: parent
-                        style: pill.editing || pill.hovered ? ZVMaterial.ImageGlassHover : ZVMaterial.ImageGlass
-                        radius: 10
+                    ZVHoverCursor {
                     }
 
                     Row {
-                        id: pillRow
+                        id: keys
 
-                        x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: 7
+                        Accessible.ignored: true
 
-                        ZVKeycapRow {
-                            anchors.verticalCenter: parent.verticalCenter
-                            shortcut: pill.field ? pill.field.shortcut : ({})
-                            imageGround: true
-                        }
+                        Repeater {
+                            model: headlineKeys.caps.length > 0 ? headlineKeys.caps : [{
+                                        "kind": ZVKeyCaps.Label,
+                                        "text": qsTr("Aufnehmen")
+                                    }]
 
-                        ZVText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            textStyle: ZVTextStyles.label
-                            color: "white"
-                            text: pill.modelData.name
+                            ZVKeycap {
+                                id: cap
+
+                                required property var modelData
+
+                                objectName: "heroHeadlineCap"
+                                kind: cap.modelData.kind
+                                text: cap.modelData.text
+                                compact: false
+                                capHeight: 40
+                                imageGround: true
+                                hovered: headlineKeys.hovered || headlineKeys.editing
+                                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            }
                         }
                     }
 
-                    onClicked: pill.editing = true
+                    ZVIconHoverTooltip {
+                        text: qsTr("Kürzel ändern")
+                    }
 
                     AdaptivePopover {
-                        anchorItem: pill
+                        anchorItem: headlineKeys
                         arrowEdge: Qt.TopEdge
-                        presented: pill.editing
-                        onDismissed: pill.editing = false
+                        presented: headlineKeys.editing
+                        onDismissed: headlineKeys.editing = false
                         padding: 12
 
                         contentItem: MainShortcutField {
-                            field: pill.field
+                            field: hero.shortcuts ? hero.shortcuts.dictation : null
+                        }
+                    }
+                }
+
+                ZVText {
+                    id: sprich
+
+                    x: headline.oneRow ? headlineKeys.x + headlineKeys.implicitWidth + headline.gap : 0
+                    y: headline.oneRow ? (headline.firstRowHeight - height) / 2 : headline.firstRowHeight + 4
+                    textStyle: ZVTextStyles.screenTitle.withSize(31.2)
+                    color: "white"
+                    maximumLineCount: 1
+                    text: qsTr("und sprich.")
+                }
+            }
+
+            ZVText {
+                topPadding: 6
+                width: parent.width
+                textStyle: ZVTextStyles.bodyRegular
+                color: Qt.rgba(1, 1, 1, 0.9)
+                wrapMode: Text.WordWrap
+                text: qsTr("Du diktierst in jedes Textfeld, in dem dein Cursor steht.")
+            }
+
+            Item {
+                width: 1
+                height: 18
+            }
+
+            ZVFlowLayout {
+                width: parent.width
+                spacing: 8
+                lineSpacing: 8
+
+                Repeater {
+                    model: [
+                        {
+                            "name": qsTr("Assistent"),
+                            "slot": "assistant"
+                        },
+                        {
+                            "name": qsTr("Live-Übersetzung"),
+                            "slot": "translation"
+                        }
+                    ]
+
+                    delegate: ZVPlainButton {
+                        id: pill
+
+                        required property var modelData
+                        readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
+                        readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
+                        readonly property bool hasCaps: ZVKeyCaps.caps(pill.shortcut).length > 0
+                        property bool editing: false
+
+                        objectName: "heroShortcut-" + pill.modelData.slot
+                        implicitWidth: pillRow.implicitWidth + 21
+                        implicitHeight: 34
+                        Accessible.name: pill.modelData.name
+                        Accessible.description: qsTr("Kürzel ändern")
+
+                        ZVHoverCursor {
+                        }
+
+                        ZVMaterial {
+                            anchors.fill: parent
+                            style: pill.editing || pill.hovered ? ZVMaterial.ImageGlassHover : ZVMaterial.ImageGlass
+                            radius: 10
+                        }
+
+                        Row {
+                            id: pillRow
+
+                            x: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 8
+
+                            ZVShortcutKeys {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: pill.hasCaps
+                                shortcut: pill.shortcut
+                                imageGround: true
+                            }
+
+                            // Without a key: one compact cap that asks for one.
+                            ZVKeycap {
+                                objectName: "heroShortcutRecordCap"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !pill.hasCaps
+                                compact: true
+                                imageGround: true
+                                text: qsTr("Aufnehmen")
+                            }
+
+                            ZVText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textStyle: ZVTextStyles.label
+                                color: "white"
+                                maximumLineCount: 1
+                                text: pill.modelData.name
+                            }
+                        }
+
+                        onClicked: pill.editing = true
+
+                        ZVIconHoverTooltip {
+                            text: qsTr("Kürzel ändern")
+                        }
+
+                        AdaptivePopover {
+                            anchorItem: pill
+                            arrowEdge: Qt.TopEdge
+                            presented: pill.editing
+                            onDismissed: pill.editing = false
+                            padding: 12
+
+                            contentItem: MainShortcutField {
+                                field: pill.field
+                            }
                         }
                     }
                 }

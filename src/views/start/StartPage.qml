@@ -59,170 +59,192 @@ Item {
         ScrollBar.vertical: ScrollBar {
         }
 
-        header: Column {
+        // The first day's heading brings 22 points of its own above it; the header gives them
+        // back, so the first day starts 28 below "Verlauf", or 20 below a notice.
+        header: Item {
             width: startPage.columnWidth
-            spacing: 0
+            height: headerColumn.height - (startPage.model.isEmpty ? 0 : 22)
 
-            Loader {
-                objectName: "announcementBanner"
-                width: parent.width
-                // None while the app is blocked for a required update.
-                active: startPage.banner !== null && startPage.banner.shown && startPage.model.bannerShown
-                visible: active
+            Column {
+                id: headerColumn
 
-                sourceComponent: Column {
-                    bottomPadding: 24
+                width: startPage.columnWidth
+                spacing: 0
 
-                    AnnouncementBannerView {
-                        width: startPage.columnWidth
-                        model: startPage.banner
+                Loader {
+                    objectName: "announcementBanner"
+                    width: parent.width
+                    // None while the app is blocked for a required update.
+                    active: startPage.banner !== null && startPage.banner.shown && startPage.model.bannerShown
+                    visible: active
+
+                    sourceComponent: Column {
+                        bottomPadding: 24
+
+                        AnnouncementBannerView {
+                            width: startPage.columnWidth
+                            model: startPage.banner
+                        }
                     }
                 }
-            }
 
-            HeroSection {
-                objectName: "hero"
-                width: parent.width
-                model: startPage.hero
-                shortcuts: startPage.shortcuts
-            }
-
-            // The lifetime statistics, or an empty 36-point area.
-            Item {
-                objectName: "statsLine"
-                width: parent.width
-                height: startPage.model.statsShown ? stats.height + 18 + 28 : 36
-
-                ZVFlowLayout {
-                    id: stats
-
-                    y: 18
+                HeroSection {
+                    objectName: "hero"
                     width: parent.width
-                    visible: startPage.model.statsShown
-                    spacing: 28
-                    lineSpacing: 8
+                    model: startPage.hero
+                    shortcuts: startPage.shortcuts
+                }
 
-                    Repeater {
-                        model: [
-                            {
-                                "icon": "zv-clock",
-                                "value": startPage.model.savedText,
-                                "label": qsTr("gespart"),
-                                "help": ""
-                            },
-                            {
-                                "icon": "zv-document",
-                                "value": startPage.model.wordsText,
-                                "label": qsTr("Wörter"),
-                                "help": ""
-                            },
-                            {
-                                "icon": "zv-bolt",
-                                "value": startPage.model.wordsPerMinuteText,
-                                "label": qsTr("WPM"),
-                                "help": qsTr("Wörter pro Minute")
-                            }
-                        ]
+                // The lifetime statistics, or an empty 36-point area.
+                Item {
+                    objectName: "statsLine"
+                    width: parent.width
+                    height: startPage.model.statsShown ? stats.height + 18 + 28 : 36
 
-                        delegate: Row {
-                            id: figure
+                    ZVFlowLayout {
+                        id: stats
 
-                            required property var modelData
+                        y: 18
+                        width: parent.width
+                        visible: startPage.model.statsShown
+                        spacing: 28
+                        lineSpacing: 8
 
-                            spacing: 6
-                            ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
-                            ToolTip.text: figure.modelData.help
+                        Repeater {
+                            model: [
+                                {
+                                    "icon": "zv-clock",
+                                    "value": startPage.model.savedText,
+                                    //: Startseite, Kennzahl unter der Kachel: steht nach der gesparten Zeit („18 Std. 17 Min. gespart“).
+                                    "label": qsTr("gespart"),
+                                    "help": ""
+                                },
+                                {
+                                    "icon": "zv-document",
+                                    "value": startPage.model.wordsText,
+                                    "label": qsTr("Wörter"),
+                                    "help": ""
+                                },
+                                {
+                                    "icon": "zv-bolt",
+                                    "value": startPage.model.wordsPerMinuteText,
+                                    "label": qsTr("WPM"),
+                                    "help": qsTr("Wörter pro Minute")
+                                }
+                            ]
 
-                            HoverHandler {
-                                id: figureHover
-                            }
+                            delegate: Row {
+                                id: figure
 
-                            ZVIconView {
-                                anchors.verticalCenter: parent.verticalCenter
-                                icon: figure.modelData.icon
-                                size: 15
-                                color: ZVEnv.palette.zvTextSecondary
-                            }
+                                required property var modelData
 
-                            ZVText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                textStyle: ZVTextStyles.bodyMedium
-                                text: figure.modelData.value
-                                textFormat: Text.PlainText
-                            }
+                                spacing: 6
+                                ToolTip.visible: figure.modelData.help !== "" && figureHover.hovered
+                                ToolTip.text: figure.modelData.help
 
-                            ZVText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                textStyle: ZVTextStyles.caption
-                                text: figure.modelData.label
+                                HoverHandler {
+                                    id: figureHover
+                                }
+
+                                ZVIconView {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    icon: figure.modelData.icon
+                                    size: 15
+                                    color: ZVEnv.palette.zvTextSecondary
+                                }
+
+                                // The value and its label share their first baseline.
+                                Item {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    implicitWidth: figureLabel.x + figureLabel.implicitWidth
+                                    implicitHeight: Math.max(figureValue.implicitHeight, figureLabel.y
+                                                             + figureLabel.implicitHeight)
+
+                                    ZVText {
+                                        id: figureValue
+
+                                        textStyle: ZVTextStyles.bodyMedium
+                                        text: figure.modelData.value
+                                        textFormat: Text.PlainText
+                                    }
+
+                                    ZVText {
+                                        id: figureLabel
+
+                                        x: figureValue.implicitWidth + 4
+                                        y: figureValue.baselineOffset - figureLabel.baselineOffset
+                                        textStyle: ZVTextStyles.caption
+                                        text: figure.modelData.label
+                                    }
+                                }
                             }
                         }
                     }
                 }
-            }
 
-            Item {
-                width: parent.width
-                height: 36
+                Item {
+                    width: parent.width
+                    height: 36
 
-                ZVText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    textStyle: ZVTextStyles.heading
-                    text: qsTr("Verlauf")
-                }
+                    ZVText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: ZVTextStyles.heading
+                        text: qsTr("Verlauf")
+                    }
 
-                ZVSearchField {
-                    objectName: "historySearch"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: startPage.model.hasContent
-                    fixedWidth: 280
-                    fieldHeight: 36
-                    placeholder: qsTr("Diktate durchsuchen")
-                    text: startPage.model.searchText
-                    onTextChanged: {
-                        if (text !== startPage.model.searchText)
-                            startPage.model.searchText = text;
+                    ZVSearchField {
+                        objectName: "historySearch"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: startPage.model.hasContent
+                        fixedWidth: 280
+                        fieldHeight: 36
+                        placeholder: qsTr("Diktate durchsuchen")
+                        text: startPage.model.searchText
+                        onTextChanged: {
+                            if (text !== startPage.model.searchText)
+                                startPage.model.searchText = text;
+                        }
                     }
                 }
-            }
 
-            Item {
-                width: 1
-                height: 28
-            }
+                Item {
+                    width: 1
+                    height: 28
+                }
 
-            ZVNotice {
-                objectName: "storageNotice"
-                visible: startPage.model.storageNotice !== ""
-                width: parent.width
-                tone: ZVNotice.Warning
-                text: startPage.model.storageNotice
-                dismissible: true
-                onDismissClicked: startPage.model.dismissStorageNotice()
-            }
+                ZVNotice {
+                    objectName: "storageNotice"
+                    visible: startPage.model.storageNotice !== ""
+                    width: parent.width
+                    tone: ZVNotice.Warning
+                    text: startPage.model.storageNotice
+                    dismissible: true
+                    onDismissClicked: startPage.model.dismissStorageNotice()
+                }
 
-            Item {
-                visible: startPage.model.storageNotice !== ""
-                width: 1
-                height: 20
-            }
+                Item {
+                    visible: startPage.model.storageNotice !== ""
+                    width: 1
+                    height: 20
+                }
 
-            ZVNotice {
-                objectName: "privacyNotice"
-                visible: startPage.model.privacyNoticeShown
-                width: parent.width
-                tone: ZVNotice.Info
-                markdown: startPage.model.privacyMarkdown
-                dismissible: true
-                onDismissClicked: startPage.model.dismissPrivacyNotice()
-                onLink: name => startPage.model.privacyLink(name)
-            }
+                ZVNotice {
+                    objectName: "privacyNotice"
+                    visible: startPage.model.privacyNoticeShown
+                    width: parent.width
+                    tone: ZVNotice.Info
+                    markdown: startPage.model.privacyMarkdown
+                    dismissible: true
+                    onDismissClicked: startPage.model.dismissPrivacyNotice()
+                    onLink: name => startPage.model.privacyLink(name)
+                }
 
-            Item {
-                visible: startPage.model.privacyNoticeShown
-                width: 1
-                height: 20
+                Item {
+                    visible: startPage.model.privacyNoticeShown
+                    width: 1
+                    height: 20
+                }
             }
         }
 
@@ -340,15 +362,23 @@ Item {
             width: startPage.columnWidth
             height: startPage.model.isEmpty ? emptyText.height + 8 : startPage.model.canLoadMore ? 30 + 28 : 0
 
-            ZVLinkText {
+            // The key name stands out in semibold in the primary colour.
+            Text {
                 id: emptyText
+
+                readonly property zvTextStyle textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
 
                 objectName: "historyEmpty"
                 visible: startPage.model.isEmpty
                 x: 12
                 width: Math.min(520, parent.width - 12)
-                textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
-                markdown: startPage.model.emptyMarkdown
+                // Our own builder makes this rich text and escapes every run of the markdown.
+                textFormat: Text.RichText
+                text: "<div style=\"line-height:" + emptyText.textStyle.fixedLineHeight + "px\">"
+                      + ZVMarkdown.strongText(startPage.model.emptyMarkdown, ZVTextStyles.Light,
+                                                ZVTextStyles.Semibold, ZVEnv.palette.zvTextPrimary) + "</div>"
+                color: ZVEnv.palette.zvTextSecondary
+                font: emptyText.textStyle.font
                 wrapMode: Text.Wrap
             }
 
@@ -493,6 +523,9 @@ Item {
         visible: opacity > 0
         enabled: startPage.model.selectionMode
         text: startPage.model.bulkDeleteLabel
+        leadingIcon: "zv-trash"
+        leadingIconSize: 15
+        labelSpacing: 8
 
         Behavior on opacity {
             NumberAnimation {

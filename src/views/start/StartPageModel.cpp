@@ -119,7 +119,9 @@ QVariant StartPageModel::data(const QModelIndex& index, int role) const {
     case DayRole:
         return flat.day;
     case TimeRole:
-        return shortTime(flat.entry.date());
+        if (!flat.time)
+            flat.time = shortTime(flat.entry.date());
+        return *flat.time;
     case ShowsFullTextRole:
         return tester ? s_.settings->historyFullText() : true;
     default:
@@ -814,44 +816,6 @@ void StartPageModel::dismissStorageNotice() {
 
 bool StartPageModel::bannerShown() const {
     return s_.announcements && s_.announcements->current() && !(s_.gate && s_.gate->isBlocked());
-}
-
-bool StartPageModel::bannerWarning() const {
-    return bannerShown() && s_.announcements->current()->typeRaw == QLatin1String("critical");
-}
-
-QString StartPageModel::bannerMarkdown() const {
-    if (!bannerShown())
-        return {};
-    // Title and body are the server's texts: escaped, the title emphasised.
-    const AnnouncementBanner& banner = *s_.announcements->current();
-    QString text = QStringLiteral("**") + markdownEscaped(banner.title) + QStringLiteral("**");
-    if (!banner.body.isEmpty())
-        text += QLatin1Char(' ') + markdownEscaped(banner.body);
-    return text;
-}
-
-QString StartPageModel::bannerLink() const {
-    if (!bannerShown())
-        return {};
-    const std::optional<QUrl> url = s_.announcements->linkURL(*s_.announcements->current());
-    return url ? url->toString() : QString();
-}
-
-QString StartPageModel::bannerActionLabel() const {
-    if (bannerLink().isEmpty())
-        return {};
-    const std::optional<QString>& label = s_.announcements->current()->linkLabel;
-    return label && !label->isEmpty() ? *label : detail_StartPageModel::tr("Mehr erfahren");
-}
-
-bool StartPageModel::bannerDismissible() const {
-    return bannerShown() && s_.announcements->current()->isDismissible();
-}
-
-void StartPageModel::dismissBanner() {
-    if (bannerShown())
-        s_.announcements->dismiss(s_.announcements->current()->id);
 }
 
 } // namespace zv

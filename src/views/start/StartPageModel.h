@@ -58,13 +58,9 @@ class StartPageModel : public QAbstractListModel {
     Q_PROPERTY(bool menuOffersUndo READ menuOffersUndo NOTIFY menuChanged)
     Q_PROPERTY(bool menuRetryDisabled READ menuRetryDisabled NOTIFY menuChanged)
     Q_PROPERTY(bool menuOffersExport READ menuOffersExport NOTIFY menuChanged)
-    // The announcement banner above the hero: none while the app is blocked for a required update.
+    // Whether the page shows the announcement banner above the hero: while the service offers one
+    // and the app is not blocked for a required update. The banner's own model holds its texts.
     Q_PROPERTY(bool bannerShown READ bannerShown NOTIFY bannerChanged)
-    Q_PROPERTY(bool bannerWarning READ bannerWarning NOTIFY bannerChanged)
-    Q_PROPERTY(QString bannerMarkdown READ bannerMarkdown NOTIFY bannerChanged)
-    Q_PROPERTY(QString bannerLink READ bannerLink NOTIFY bannerChanged)
-    Q_PROPERTY(QString bannerActionLabel READ bannerActionLabel NOTIFY bannerChanged)
-    Q_PROPERTY(bool bannerDismissible READ bannerDismissible NOTIFY bannerChanged)
     // The comparison of the expanded row (testers).
     Q_PROPERTY(zv::HistoryComparison* comparison READ comparison CONSTANT)
     // The recording of the expanded row, once found playable ("" for none), and whether the
@@ -126,11 +122,6 @@ public:
     HistoryListUIState& ui() { return ui_; }
     HistoryComparison* comparison() const { return comparison_.get(); }
     bool bannerShown() const;
-    bool bannerWarning() const;
-    QString bannerMarkdown() const;
-    QString bannerLink() const;
-    QString bannerActionLabel() const;
-    bool bannerDismissible() const;
     QString detailAudioPath() const { return detailAudioPath_; }
     bool detailAudioChecked() const { return detailAudioChecked_; }
 
@@ -190,7 +181,6 @@ public:
     Q_INVOKABLE void dismissPrivacyNotice();
     Q_INVOKABLE void privacyLink(const QString& action);
     Q_INVOKABLE void dismissStorageNotice();
-    Q_INVOKABLE void dismissBanner();
 
 Q_SIGNALS:
     void searchTextChanged();
@@ -208,6 +198,9 @@ private:
     struct Flat {
         HistoryEntry entry;
         QString day;
+        // The clock time, made when a row first shows it: the local-time conversion is costly
+        // and a scrolling list asks for it on every reused row.
+        mutable std::optional<QString> time;
     };
 
     static QVariant emptyValue(int role);

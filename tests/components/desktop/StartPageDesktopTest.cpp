@@ -10,11 +10,14 @@
 #include "platform/audiofile/AudioFile.h"
 #include "platform/mail/sim/SimMail.h"
 #include "stores/ConfirmCenter.h"
+#include "stores/SettingsStore.h"
+#include "views/start/HeroModel.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
 #include "views/start/StartPageModel.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -281,6 +284,70 @@ TEST(StartPageDesktop, TesterDetailsCompareTheStagesAndPlayAndSeekTheRecording) 
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();
     grab(window, QStringLiteral("comparison-dark"));
+    app.stop();
+}
+
+TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole) {
+    using namespace detail_StartPageDesktopTest;
+    if (!desktopAvailable()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
+        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
+    }
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    app.settings().setPrimaryShortcut(DictationShortcut{54, 0, false, QStringLiteral("⌘")});
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    QQuickItem* headline = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return (headline = item(window, QStringLiteral("heroHeadline"))); }));
+    QQuickItem* keys = item(window, QStringLiteral("heroHeadlineKeys"));
+    ASSERT_NE(keys, nullptr);
+    auto caps = [&] {
+        QStringList texts;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == QStringLiteral("heroHeadlineCap") && at->isVisible()) {
+                EXPECT_EQ(at->height(), 40.0) << "large caps";
+                texts << at->property("text").toString();
+            }
+            for (QQuickItem* child : at->childItems())
+                walk(child);
+        };
+        walk(keys);
+        return texts;
+    };
+    auto accessibleName = [&] {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(keys);
+        return a11y ? a11y->text(QAccessible::Name) : QString();
+    };
+
+    // A lone right Command: one cap, read as the key's title; the three parts on one line.
+    EXPECT_EQ(caps().size(), 1);
+    EXPECT_EQ(accessibleName(), QStringLiteral("⌘ rechts"));
+    EXPECT_TRUE(headline->property("oneRow").toBool());
+    const double oneRowHeight = headline->height();
+    grab(window, QStringLiteral("hero-light"));
+
+    // Narrow: "und sprich." moves below the keys instead of wrapping or shrinking.
+    headline->setWidth(260);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !headline->property("oneRow").toBool(); }));
+    EXPECT_GT(headline->height(), oneRowHeight + 4 + 30);
+
+    // Without a key the headline asks for one, and so does the readiness line.
+    app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, false, QString()});
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return caps() == QStringList{QStringLiteral("Aufnehmen")}; }));
+    EXPECT_EQ(accessibleName(), QStringLiteral("Aufnehmen"));
+    EXPECT_EQ(app.heroModel().readinessText(), QStringLiteral("Kürzel in den Einstellungen festlegen"));
+
+    // The empty history names the Fn key in the primary colour and semibold.
+    app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, true, QStringLiteral("Fn")});
+    QQuickItem* empty = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return (empty = item(window, QStringLiteral("historyEmpty"))); }));
+    const QString rich = empty->property("text").toString();
+    EXPECT_TRUE(rich.contains(QStringLiteral("font-weight:600;color:")) && rich.contains(QStringLiteral(">fn<")))
+        << rich.toStdString();
     app.stop();
 }
 
