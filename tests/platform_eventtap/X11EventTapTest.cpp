@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -196,54 +198,44 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     scheduler().settle();
 }
 
-TEST(X11EventTap, DefaultFnShortcutIsTheMenuKey) {
+// A held shortcut is one press and one release: the default Fn shortcut is the Menu key, and a
+// held key's repeats on X are no releases, so a held dictation lasts as long as the key is down.
+TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
     ZV_REQUIRE_DESKTOP();
-    auto tap = makeEventTap(PlatformChoice::Real);
-    ASSERT_TRUE(tap->isTrusted());
-    std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config;
-    config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&](bool active) { live = active; };
-    auto monitor = GlobalHotkeyMonitor::create(config);
-    QStringList calls;
-    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
-    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
-    monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
-    ASSERT_TRUE(monitor->install());
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
-    detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("Menu")});
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.size() == 2; }));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("press 1"), QStringLiteral("release")}));
-    monitor->uninstall();
-    scheduler().settle();
-}
-
-// A held shortcut key repeats on X; the repeats are no releases, so a held dictation lasts as long
-// as the key is down and ends once, when it goes up.
-TEST(X11EventTap, AHeldShortcutKeyThatRepeatsIsReleasedOnce) {
-    ZV_REQUIRE_DESKTOP();
-    auto tap = makeEventTap(PlatformChoice::Real);
-    ASSERT_TRUE(tap->isTrusted());
-    std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config;
-    config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&](bool active) { live = active; };
-    auto monitor = GlobalHotkeyMonitor::create(config);
-    QStringList calls;
-    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
-    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
-    monitor->setShortcuts(DictationShortcut{keys::F7, 0, false, QStringLiteral("F7")}, std::nullopt,
-                          TriggerMode::hold);
-    ASSERT_TRUE(monitor->install());
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
-    detail_X11EventTapTest::holdFromOtherClient(QStringLiteral("F7"), 400);
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.contains(QStringLiteral("release")); }));
-    scheduler().settle();
-    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "press 1, release");
-    monitor->uninstall();
-    scheduler().settle();
+    struct Case {
+        const char* name;
+        DictationShortcut shortcut;
+        std::function<void()> user;
+    };
+    const std::vector<Case> cases{
+        {"the default shortcut, typed", SettingsDefault::primaryShortcut(),
+         [] { detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("Menu")}); }},
+        {"a key held while it repeats", DictationShortcut{keys::F7, 0, false, QStringLiteral("F7")},
+         [] { detail_X11EventTapTest::holdFromOtherClient(QStringLiteral("F7"), 400); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tap = makeEventTap(PlatformChoice::Real);
+        ASSERT_TRUE(tap->isTrusted());
+        std::atomic<bool> live{false};
+        GlobalHotkeyMonitor::Config config;
+        config.tap = tap;
+        config.telemetry = [](const TelemetryEvent&) {};
+        config.sinks.tapState = [&](bool active) { live = active; };
+        auto monitor = GlobalHotkeyMonitor::create(config);
+        QStringList calls;
+        monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
+        monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+        monitor->setShortcuts(c.shortcut, std::nullopt, TriggerMode::hold);
+        ASSERT_TRUE(monitor->install());
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+        c.user();
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.contains(QStringLiteral("release")); }));
+        scheduler().settle();
+        EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "press 1, release");
+        monitor->uninstall();
+        scheduler().settle();
+    }
 }
 
 // The keys this process posts come back from the XTEST device like any other client's; neither the

@@ -363,23 +363,18 @@ Item {
             height: startPage.model.isEmpty ? emptyText.height + 8 : startPage.model.canLoadMore ? 30 + 28 : 0
 
             // The key name stands out in semibold in the primary colour.
-            Text {
+            ZVStyledMarkdown {
                 id: emptyText
-
-                readonly property zvTextStyle textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
 
                 objectName: "historyEmpty"
                 visible: startPage.model.isEmpty
                 x: 12
                 width: Math.min(520, parent.width - 12)
-                // Our own builder makes this rich text and escapes every run of the markdown.
-                textFormat: Text.RichText
-                text: "<div style=\"line-height:" + emptyText.textStyle.fixedLineHeight + "px\">"
-                      + ZVMarkdown.strongText(startPage.model.emptyMarkdown, ZVTextStyles.Light,
-                                                ZVTextStyles.Semibold, ZVEnv.palette.zvTextPrimary) + "</div>"
-                color: ZVEnv.palette.zvTextSecondary
-                font: emptyText.textStyle.font
-                wrapMode: Text.Wrap
+                textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
+                lineHeight: emptyText.textStyle.fixedLineHeight
+                markdown: startPage.model.emptyMarkdown
+                strongWeight: ZVTextStyles.Semibold
+                strongColor: ZVEnv.palette.zvTextPrimary
             }
 
             ZVButton {

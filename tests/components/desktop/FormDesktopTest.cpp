@@ -17,11 +17,7 @@
 namespace zv::test {
 
 TEST(FormDesktop, QuickDictionaryTakesTheKeyboardForItsField) {
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     auto app = std::make_unique<Application>(
         Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
     ASSERT_TRUE(app->showComponentGallery(false));

@@ -25,11 +25,7 @@ namespace detail_GalleryDesktopTest {
 class Gallery : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!desktopAvailable()) {
-            if (qgetenv("CI") == "true")
-                FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-            GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-        }
+        ZV_REQUIRE_DESKTOP();
         app = std::make_unique<Application>(
             Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
         ASSERT_TRUE(app->showComponentGallery(false));

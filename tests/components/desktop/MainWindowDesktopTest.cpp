@@ -48,11 +48,7 @@ QPoint centreOf(QQuickItem* it) {
 
 TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
     using namespace detail_MainWindowDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     // A development service of the test's own: the signed-in app talks to nothing else.
     ServiceFixture server;
     Application app(signedInOptions(server));
@@ -113,11 +109,7 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
 
 TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
     using namespace detail_MainWindowDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
@@ -212,11 +204,7 @@ TEST(MainWindowDesktop, ReplacementsAreAddedAndEditedFromTheKeyboard) {
 
 TEST(MainWindowDesktop, TheTranslationPageChoosesLanguagesThroughTheSharedPicker) {
     using namespace detail_MainWindowDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));

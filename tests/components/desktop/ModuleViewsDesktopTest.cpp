@@ -64,11 +64,7 @@ void grab(QQuickWindow* window, const QString& name) {
 
 TEST(ModuleViewsDesktop, ModulePageAndSetupCard) {
     using namespace detail_ModuleViewsDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));

@@ -71,11 +71,7 @@ void scrollTo(QQuickWindow* window, const QString& pageName, QQuickItem* target)
 
 TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop) {
     using namespace detail_SettingsDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     // The login item is the real autostart entry (in the test's own configuration folder); the
     // rest is simulated, the relauncher included.
     ServiceFixture server;
@@ -235,11 +231,7 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
 
 TEST(SettingsDesktop, TesterPageSwitchesProbeAndHelpOnARealDesktop) {
     using namespace detail_SettingsDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     // Speech recognition is the machine's own (none on Linux); the rest is simulated.
     ServiceFixture server;
     Application app(signedInOptions(server, [](const char* facility) {

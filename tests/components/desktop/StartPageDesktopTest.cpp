@@ -60,11 +60,7 @@ void grab(QQuickWindow* window, const QString& name) {
 
 TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     using namespace detail_StartPageDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
@@ -217,11 +213,7 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
 
 TEST(StartPageDesktop, TesterDetailsCompareTheStagesAndPlayAndSeekTheRecording) {
     using namespace detail_StartPageDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));
@@ -289,11 +281,7 @@ TEST(StartPageDesktop, TesterDetailsCompareTheStagesAndPlayAndSeekTheRecording) 
 
 TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole) {
     using namespace detail_StartPageDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     Application app(signedInOptions(server));
     ASSERT_TRUE(signInAsOnboardedUser(app, server));

@@ -110,11 +110,7 @@ std::optional<TextModule> byTitle(const TextModuleStore& store, const QString& t
 
 TEST(TextModuleEditorDesktop, TypeInsertSaveOverwriteAndDelete) {
     using namespace detail_TextModuleEditorDesktopTest;
-    if (!desktopAvailable()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-        GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-    }
+    ZV_REQUIRE_DESKTOP();
     ServiceFixture server;
     const QString token = QStringLiteral("tok-1");
     Application app(signedInOptions(server));

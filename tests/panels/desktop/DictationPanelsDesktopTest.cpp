@@ -33,11 +33,7 @@ namespace detail_DictationPanelsDesktopTest {
 class DictationPanels : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!desktopAvailable()) {
-            if (qgetenv("CI") == "true")
-                FAIL() << "no private desktop (tests/support/with-desktop.sh)";
-            GTEST_SKIP() << "no private desktop (tests/support/with-desktop.sh)";
-        }
+        ZV_REQUIRE_DESKTOP();
         app = std::make_unique<Application>(
             Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
         scheduler().settle(); // the launch steps configure the controller
