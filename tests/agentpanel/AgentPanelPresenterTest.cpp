@@ -120,7 +120,8 @@ TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopA
     ASSERT_TRUE(panel);
     fadesEnd();
     int gezeigt = 0;
-    QObject::connect(panel, &QWindow::visibleChanged, panel,
+    QObject zaehlerDauer; // the count ends with the test, before the panel goes with the app
+    QObject::connect(panel, &QWindow::visibleChanged, &zaehlerDauer,
                      [&](bool visible) { gezeigt += visible ? 1 : 0; });
 
     desktop->switchSpace();
