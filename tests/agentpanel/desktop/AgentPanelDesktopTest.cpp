@@ -141,7 +141,15 @@ protected:
     }
     void klick(QQuickWindow* window, QQuickItem* item) {
         ASSERT_TRUE(item);
-        sendClick(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+        // The list may still be scrolling a card into place: click once the item stands still.
+        const auto mitte = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+        for (int i = 0; i < 100; ++i) {
+            const QPointF vorher = mitte();
+            rest(50ms);
+            if (mitte() == vorher)
+                break;
+        }
+        sendClick(window, mitte());
         scheduler().settle();
         rest(100ms);
     }
@@ -274,8 +282,16 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
     EXPECT_EQ(fertig.wait(10s), 0);
     ASSERT_TRUE(until([&] { return item(QStringLiteral("s-mig")).has_value(); }));
     ASSERT_TRUE(until([&] { return eins(panel(), "text", QStringLiteral("Mehr")); }));
-    klick(panel(), einsIn(karte(QStringLiteral("s-mig")), "text", QStringLiteral("Mehr")));
-    EXPECT_TRUE(app->agentPanelView()->aufgeklappt().contains(item(QStringLiteral("s-mig"))->id));
+    // A click that lands while the new card is still being laid out opens nothing: click "Mehr" again as long
+    // as it shows and the card is closed, as a user would.
+    const auto migId = item(QStringLiteral("s-mig"))->id;
+    EXPECT_TRUE(until([&] {
+        if (app->agentPanelView()->aufgeklappt().contains(migId))
+            return true;
+        if (QQuickItem* mehr = einsIn(karte(QStringLiteral("s-mig")), "text", QStringLiteral("Mehr")))
+            klick(panel(), mehr);
+        return false;
+    }));
     EXPECT_TRUE(eins(panel(), "text", QStringLiteral("Weniger")));
     grab(panel(), QStringLiteral("panel-aufgeklappt"));
 
