@@ -4,6 +4,8 @@
 
 #include "views/agentpanel/AgentPanelPresenter.h"
 
+#include "AgentPanelFixture.h"
+
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
@@ -103,17 +105,8 @@ TEST_F(AgentPanelPresenterTest, ADesktopSwitchBringsAPanelThatStaysOnItsDesktopA
     auto* desktop = dynamic_cast<sim::SimDesktop*>(app->platform().workspace.get());
     ASSERT_TRUE(desktop);
     defaults().setBool(SettingsKey::agentPanelFolgtSpaces, false);
-    const AgentInboxItem item = [&] {
-        AgentInboxItem i;
-        i.id = QUuid::createUuid();
-        i.eventKind = AgentEventKind::question;
-        i.requestState = AgentRequestState::open;
-        i.sessionId = QStringLiteral("s1");
-        i.adapter = QStringLiteral("claude_code");
-        i.essence = QStringLiteral("Weiter?");
-        i.observedAt = scheduler().clock().wall();
-        return i;
-    }();
+    AgentInboxItem item = detail_AgentPanelFixture::element(AgentEventKind::question, u"s1");
+    item.essence = QStringLiteral("Weiter?");
     inbox().einfuegenOderErsetzen(item);
     presenter().oeffnen();
     QQuickWindow* panel = presenter().panel();

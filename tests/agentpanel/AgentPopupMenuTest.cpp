@@ -2,6 +2,8 @@
 
 #include "views/agentpanel/AgentPopupMenuWindow.h"
 
+#include "AgentPanelFixture.h"
+
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "components/ScreenGeometry.h"
@@ -141,15 +143,9 @@ TEST(AgentPopupMenu, ACardsProjectOpensItsMuteEntryAboveThePanel) {
     scheduler().settle();
     ASSERT_TRUE(app.agentPanel());
     app.agentPanel()->oeffnen();
-    AgentInboxItem item;
-    item.id = QUuid::createUuid();
-    item.eventKind = AgentEventKind::question;
-    item.requestState = AgentRequestState::open;
-    item.sessionId = QStringLiteral("s1");
-    item.adapter = QStringLiteral("claude_code");
+    AgentInboxItem item = detail_AgentPanelFixture::element(AgentEventKind::question, u"s1");
     item.cwd = QStringLiteral("/home/jana/webshop");
     item.essence = QStringLiteral("Weiter?");
-    item.observedAt = scheduler().clock().wall();
     app.agentLoop().store().einfuegenOderErsetzen(item);
     const QString key = *AgentInboxStore::projektSchluessel(item.cwd);
 

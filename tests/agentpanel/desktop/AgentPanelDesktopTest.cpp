@@ -6,6 +6,7 @@
 // in their states, light and dark, under the build folder (agentpanel-grabs/).
 
 #include "../../agentcli/CompanionFixture.h"
+#include "../AgentPanelFixture.h"
 
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentIntegrations.h"
@@ -330,16 +331,10 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
 
 TEST_F(AgentPanelDesktop, MinimisedToTheTabWhichIsDraggedAndReopensThePanel) {
     loop().store().einfuegenOderErsetzen([&] {
-        AgentInboxItem i;
-        i.id = QUuid::createUuid();
-        i.eventKind = AgentEventKind::question;
-        i.requestState = AgentRequestState::open;
-        i.sessionId = QStringLiteral("s1");
-        i.adapter = QStringLiteral("claude_code");
+        AgentInboxItem i = detail_AgentPanelFixture::element(AgentEventKind::question, u"s1");
         i.cwd = QStringLiteral("/home/jana/api");
         i.essence = QStringLiteral("Soll ich die alte Schnittstelle entfernen oder beibehalten?");
         i.displayName = QStringLiteral("api");
-        i.observedAt = scheduler().clock().wall();
         return i;
     }());
     presenter().oeffnen();
