@@ -6,6 +6,7 @@
 #include "foundation/StoredDate.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AppCompatibilityGate.h"
+#include "networking/ReplyTimeouts.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -112,26 +113,16 @@ void EditOverrideService::fetch(std::function<void()> done) {
     request.setRawHeader("X-App-Version", AppCompatibilityGate::currentAppVersion().toUtf8());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Qt's own limit is only a backstop; the scheduler's timer below ends the fetch.
-    request.setTransferTimeout(int(std::chrono::milliseconds(kTimeout * 2).count()));
+    setBackstopTimeout(request, kTimeout);
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
-    QPointer<QNetworkReply> guard(reply);
-    Cancellable timer = Scheduler::current().after(MainQueue::instance(), kTimeout, [guard] {
-        if (guard)
-            guard->abort();
-    });
+    limitReply(reply, {.total = kTimeout});
     QPointer<EditOverrideService> self(this);
-    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, timer, done] {
-        timer.cancel();
+    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, done] {
         reply->deleteLater();
         if (!self)
             return;
-        const auto error = reply->error();
-        const bool transferFailed =
-            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-        const int status =
-            transferFailed ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = answeredStatus(*reply);
         const WallTime now = Scheduler::current().wallNow();
         if (status == 200) {
             const QByteArray body = reply->readAll();

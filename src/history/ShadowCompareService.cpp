@@ -4,6 +4,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "networking/AppCompatibilityGate.h"
+#include "networking/ReplyTimeouts.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -228,59 +229,38 @@ void ShadowCompareService::postRaw(const QString& action, const QJsonObject& bod
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("X-App-Version", AppCompatibilityGate::currentAppVersion().toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Qt's own limit is only a backstop; the scheduler timers below are the real time-outs.
-    request.setTransferTimeout(
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(kTotalTimeout * 2).count()));
+    setBackstopTimeout(request, kTotalTimeout);
 
     const double sentAt = seconds(Scheduler::current().clock().uptime());
     QNetworkReply* reply = network_.post(request, json::compact(body));
-    QPointer<QNetworkReply> guard(reply);
-    const auto abort = [guard] {
-        if (guard)
-            guard->abort();
-    };
-    auto total = std::make_shared<Cancellable>(
-        Scheduler::current().after(MainQueue::instance(), kTotalTimeout, abort));
-    auto idle =
-        std::make_shared<Cancellable>(Scheduler::current().after(MainQueue::instance(), kIdleTimeout, abort));
-    const auto progressed = [idle, abort] {
-        idle->cancel();
-        *idle = Scheduler::current().after(MainQueue::instance(), kIdleTimeout, abort);
-    };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progressed);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progressed);
+    limitReply(reply, {.total = kTotalTimeout, .idle = kIdleTimeout});
     QPointer<QObject> gate = gate_;
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, total, idle, gate, action, sentAt, done] {
-            total->cancel();
-            idle->cancel();
-            reply->deleteLater();
-            const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const auto error = reply->error();
-            if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-                qCWarning(lcShadowCompare).noquote()
-                    << QStringLiteral("Shadow-Transport (%1): %2").arg(action, reply->errorString());
-                return done(std::unexpected(ShadowError(Transport{})));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, gate, action, sentAt, done] {
+        reply->deleteLater();
+        if (transferFailed(*reply)) {
+            qCWarning(lcShadowCompare).noquote()
+                << QStringLiteral("Shadow-Transport (%1): %2").arg(action, reply->errorString());
+            return done(std::unexpected(ShadowError(Transport{})));
+        }
+        const int status = answeredStatus(*reply);
+        const QByteArray data = reply->readAll();
+        if (auto* g = qobject_cast<AppCompatibilityGate*>(gate.data()))
+            g->observe(QStringLiteral("shadow"), status, data, sentAt);
+        if (status == 401)
+            return done(std::unexpected(ShadowError(Unauthorized{})));
+        const auto object = json::parseObject(data);
+        if (object) {
+            const auto success = json::boolean(*object, u"success");
+            if (success && !*success) {
+                const auto code = json::string(*object, u"error");
+                return done(std::unexpected(
+                    ShadowError(ServerError{code.value_or(QStringLiteral("http_%1").arg(status))})));
             }
-            const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-            const QByteArray data = reply->readAll();
-            if (auto* g = qobject_cast<AppCompatibilityGate*>(gate.data()))
-                g->observe(QStringLiteral("shadow"), status, data, sentAt);
-            if (status == 401)
-                return done(std::unexpected(ShadowError(Unauthorized{})));
-            const auto object = json::parseObject(data);
-            if (object) {
-                const auto success = json::boolean(*object, u"success");
-                if (success && !*success) {
-                    const auto code = json::string(*object, u"error");
-                    return done(std::unexpected(
-                        ShadowError(ServerError{code.value_or(QStringLiteral("http_%1").arg(status))})));
-                }
-            }
-            if (status >= 200 && status <= 299 && object)
-                return done(*object);
-            done(std::unexpected(ShadowError(Transport{})));
-        });
+        }
+        if (status >= 200 && status <= 299 && object)
+            return done(*object);
+        done(std::unexpected(ShadowError(Transport{})));
+    });
 }
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include "networking/ApiLog.h"
 #include "networking/ApiTelemetry.h"
 #include "networking/AppCompatibilityGate.h"
+#include "networking/ReplyTimeouts.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -110,36 +111,25 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
     if (endpoint.method != QLatin1String("GET"))
         request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("X-App-Version", AppCompatibilityGate::currentAppVersion().toUtf8());
-    // Qt's own limit is only a backstop; the scheduler timer below is the real time-out.
-    request.setTransferTimeout(
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(timeout * 2).count()));
+    setBackstopTimeout(request, timeout);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     const double sentAt = toSeconds(Scheduler::current().clock().uptime());
     QNetworkReply* reply =
         network_->sendCustomRequest(request, endpoint.method.toUtf8(), body.value_or(QByteArray()));
-    QPointer<QNetworkReply> guard(reply);
-    Cancellable timer = Scheduler::current().after(MainQueue::instance(), timeout, [guard] {
-        if (guard)
-            guard->abort();
-    });
+    limitReply(reply, {.total = timeout});
     AppCompatibilityGate* gate = gate_;
     const QString resource = endpoint.resource;
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [reply, timer, gate, resource, sentAt, done, completed = completedCalls_] {
-            timer.cancel();
+        [reply, gate, resource, sentAt, done, completed = completedCalls_] {
             struct Count {
                 std::shared_ptr<int> calls;
                 ~Count() { ++*calls; }
             } count{completed};
             reply->deleteLater();
             const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            // An aborted or broken transfer is no answer, even when its head had already arrived.
-            const auto error = reply->error();
-            const bool transferFailed =
-                error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-            if (!statusAttr.isValid() || transferFailed) {
+            if (!statusAttr.isValid() || transferFailed(*reply)) {
                 qCWarning(lcAPI).noquote()
                     << QStringLiteral("Transport %1: %2").arg(resource, errorClass(reply->error()));
                 return done(std::unexpected(APIError::transport()));
@@ -149,7 +139,7 @@ CallHandle APIClient::perform(const Endpoint& endpoint, Completion<RawResponse> 
                 gate->observe(resource, response.status, response.body, sentAt);
             done(std::move(response));
         });
-    return [guard] {
+    return [guard = QPointer<QNetworkReply>(reply)] {
         if (guard)
             guard->abort();
     };

@@ -7,6 +7,7 @@
 #include "models/AnnouncementDate.h"
 #include "models/VersionText.h"
 #include "networking/AppCompatibilityGate.h"
+#include "networking/ReplyTimeouts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,24 +177,15 @@ void AnnouncementService::fetch(std::function<void()> done) {
     request.setRawHeader("Accept-Language", (language.isEmpty() ? QStringLiteral("de") : language).toUtf8());
     request.setRawHeader("X-App-Version", AppCompatibilityGate::currentAppVersion().toUtf8());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kTimeout * 2).count()));
+    setBackstopTimeout(request, kTimeout);
     QNetworkReply* reply = network_->get(request);
-    QPointer<QNetworkReply> guard(reply);
-    Cancellable timer = Scheduler::current().after(MainQueue::instance(), kTimeout, [guard] {
-        if (guard)
-            guard->abort();
-    });
+    limitReply(reply, {.total = kTimeout});
     QPointer<AnnouncementService> self(this);
-    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, timer, done] {
-        timer.cancel();
+    QObject::connect(reply, &QNetworkReply::finished, this, [self, reply, done] {
         reply->deleteLater();
         if (!self)
             return;
-        const auto error = reply->error();
-        const bool transferFailed =
-            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-        const int status =
-            transferFailed ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = answeredStatus(*reply);
         if (status == 200) {
             const QByteArray body = reply->readAll();
             if (auto payload = AnnouncementPayload::parse(body)) {

@@ -18,23 +18,35 @@ namespace detail_AgentLoopCompanionTest {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-TEST(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
+// The agent loop on the companion's folder, agent mode on and Claude Code installed.
+class CompanionWithAgentLoop : public ::testing::Test {
+protected:
+    // Builds the loop with the settings as they stand and starts its receiver.
+    AgentLoopManager& startLoop() {
+        defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
+        AgentLoopManager::Config config;
+        config.store =
+            std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
+                                              AgentInboxStore::NowFunction{}, &defaults);
+        AgentIntegrations::Config integrations;
+        integrations.home = makeTempDir(QStringLiteral("home"));
+        integrations.verzeichnis = dir;
+        config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
+        config.defaults = &defaults;
+        loop = std::make_unique<AgentLoopManager>(std::move(config));
+        loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
+        loop->empfaengerStarten();
+        return *loop;
+    }
+
     CompanionFolder folder;
     const QString dir = QString::fromStdString(folder.path());
-    UserDefaults defaults(makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults"));
-    defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
-    AgentLoopManager::Config config;
-    config.store =
-        std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
-                                          AgentInboxStore::NowFunction{}, &defaults);
-    AgentIntegrations::Config integrations;
-    integrations.home = makeTempDir(QStringLiteral("home"));
-    integrations.verzeichnis = dir;
-    config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
-    config.defaults = &defaults;
-    AgentLoopManager manager(std::move(config));
-    manager.integrations().claude().setStatus(AgentIntegrationStatus::installiert());
-    manager.empfaengerStarten();
+    UserDefaults defaults{makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults")};
+    std::unique_ptr<AgentLoopManager> loop;
+};
+
+TEST_F(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
+    AgentLoopManager& manager = startLoop();
     ASSERT_TRUE(manager.eingangAktiv());
 
     Child child(folder.companion(), {"mcp"}, {{"CLAUDE_CODE_SESSION_ID", "sess-9"}});
@@ -75,24 +87,9 @@ TEST(CompanionWithAgentLoop, McpQuestionIsAnsweredFromTheInbox) {
     manager.empfangBeenden();
 }
 
-TEST(CompanionWithAgentLoop, AtShutdownAWaitingPermissionEndsAndIsStoredCancelled) {
-    CompanionFolder folder;
-    const QString dir = QString::fromStdString(folder.path());
-    UserDefaults defaults(makeTempDir(QStringLiteral("defaults")) + QStringLiteral("/defaults"));
-    defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
+TEST_F(CompanionWithAgentLoop, AtShutdownAWaitingPermissionEndsAndIsStoredCancelled) {
     defaults.setBool(QStringLiteral("settings.agentFreisprechen"), true);
-    AgentLoopManager::Config config;
-    config.store =
-        std::make_unique<AgentInboxStore>(AgentInboxPersistence{dir}, AgentCapabilityMatrix::claudeCode(),
-                                          AgentInboxStore::NowFunction{}, &defaults);
-    AgentIntegrations::Config integrations;
-    integrations.home = makeTempDir(QStringLiteral("home"));
-    integrations.verzeichnis = dir;
-    config.integrations = std::make_unique<AgentIntegrations>(std::move(integrations));
-    config.defaults = &defaults;
-    AgentLoopManager manager(std::move(config));
-    manager.integrations().claude().setStatus(AgentIntegrationStatus::installiert());
-    manager.empfaengerStarten();
+    AgentLoopManager& manager = startLoop();
     ASSERT_TRUE(manager.eingangAktiv());
 
     Child child(folder.companion(), {"permission"}, {},

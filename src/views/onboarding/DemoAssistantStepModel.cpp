@@ -52,7 +52,7 @@ QString hintText(Hint hint, const QString& trigger) {
 
 } // namespace AssistantPracticeTexts
 
-DemoAssistantStepModel::DemoAssistantStepModel(QObject* parent) : QObject(parent) {
+DemoAssistantStepModel::DemoAssistantStepModel(QObject* parent) : PracticeStepModel(parent) {
     QPointer<DemoAssistantStepModel> self(this);
     selectionObserver_ = NotificationCenter::defaultCenter().addObserver(
         AppNotifications::kDemoSelectionMissing, this, [self](const QVariantMap&) {
@@ -67,50 +67,34 @@ DemoAssistantStepModel::~DemoAssistantStepModel() {
         NotificationCenter::defaultCenter().removeObserver(*selectionObserver_);
 }
 
-void DemoAssistantStepModel::setServices(OnboardingStepServices* services) {
-    if (services_ == services)
-        return;
-    for (const auto& c : links_)
-        disconnect(c);
-    links_.clear();
-    services_ = services;
-    if (services) {
-        if (DictationSession* session = services->links().session.get())
-            links_.push_back(connect(session, &DictationSession::phaseChanged, this,
-                                     &DemoAssistantStepModel::phaseChanged));
-        if (DictationController* controller = services->links().controller) {
-            links_.push_back(connect(controller, &DictationController::needsAccessibilityChanged, this,
-                                     &DemoAssistantStepModel::accessibilityChanged));
-            links_.push_back(connect(controller, &DictationController::assistantResultTickChanged, this,
-                                     &DemoAssistantStepModel::assistantResult));
-        }
-        if (SettingsStore* settings = services->links().settings)
-            links_.push_back(connect(settings, &SettingsStore::quickTriggersChanged, this, [this] {
-                Q_EMIT triggerChanged();
-                Q_EMIT sentenceChanged();
-                if (hint_)
-                    Q_EMIT hintChanged();
-            }));
-    }
-    Q_EMIT servicesChanged();
-    Q_EMIT needsAccessibilityChanged();
-    Q_EMIT stageChanged();
+void DemoAssistantStepModel::linkServices(OnboardingStepServices& services,
+                                          std::vector<QMetaObject::Connection>& links) {
+    if (DictationSession* session = services.links().session.get())
+        links.push_back(
+            connect(session, &DictationSession::phaseChanged, this, &DemoAssistantStepModel::phaseChanged));
+    if (DictationController* controller = services.links().controller)
+        links.push_back(connect(controller, &DictationController::assistantResultTickChanged, this,
+                                &DemoAssistantStepModel::assistantResult));
+    if (SettingsStore* settings = services.links().settings)
+        links.push_back(connect(settings, &SettingsStore::quickTriggersChanged, this, [this] {
+            Q_EMIT triggerChanged();
+            Q_EMIT sentenceChanged();
+            if (hint_)
+                Q_EMIT hintChanged();
+        }));
+}
+
+void DemoAssistantStepModel::servicesReplaced() {
     Q_EMIT triggerChanged();
     Q_EMIT sentenceChanged();
 }
 
-bool DemoAssistantStepModel::needsAccessibility() const {
-    const DictationController* controller = services_ ? services_->links().controller.data() : nullptr;
-    return controller && controller->needsAccessibility();
-}
-
-QString DemoAssistantStepModel::lockedHint() const {
-    return needsAccessibility() ? tr("Erlaube zuerst die Bedienungshilfen.")
-                                : tr("Probiere den Auftrag rechts aus.");
+QString DemoAssistantStepModel::practicePrompt() const {
+    return tr("Probiere den Auftrag rechts aus.");
 }
 
 QStringList DemoAssistantStepModel::triggers() const {
-    const SettingsStore* settings = services_ ? services_->links().settings : nullptr;
+    const SettingsStore* settings = services() ? services()->links().settings : nullptr;
     return settings ? settings->quickTriggers() : QStringList{};
 }
 
@@ -123,21 +107,21 @@ QString DemoAssistantStepModel::hintText() const {
 }
 
 QString DemoAssistantStepModel::sentence() const {
-    return done_ ? AssistantPracticeTexts::successSentence() : AssistantPracticeTexts::example(trigger());
+    return done() ? AssistantPracticeTexts::successSentence() : AssistantPracticeTexts::example(trigger());
 }
 
 MainShortcutFieldModel* DemoAssistantStepModel::assistantField() const {
-    MainShortcutFields* fields = services_ ? services_->links().shortcuts : nullptr;
+    MainShortcutFields* fields = services() ? services()->links().shortcuts : nullptr;
     return fields ? fields->assistant() : nullptr;
 }
 
 MainShortcutFieldModel* DemoAssistantStepModel::dictationField() const {
-    MainShortcutFields* fields = services_ ? services_->links().shortcuts : nullptr;
+    MainShortcutFields* fields = services() ? services()->links().shortcuts : nullptr;
     return fields ? fields->dictation() : nullptr;
 }
 
 void DemoAssistantStepModel::setTriggers(const QStringList& triggers) {
-    if (SettingsStore* settings = services_ ? services_->links().settings : nullptr)
+    if (SettingsStore* settings = services() ? services()->links().settings : nullptr)
         settings->setQuickTriggers(triggers);
 }
 
@@ -146,30 +130,15 @@ void DemoAssistantStepModel::appear() {
     focusLater();
 }
 
-void DemoAssistantStepModel::focusLater() {
-    QPointer<DemoAssistantStepModel> self(this);
-    Scheduler::current().after(MainQueue::instance(), kFocusDelay, [self] {
-        if (self)
-            Q_EMIT self->focusField();
-    });
-}
-
-void DemoAssistantStepModel::accessibilityChanged() {
-    Q_EMIT needsAccessibilityChanged();
-    Q_EMIT stageChanged();
-    if (!needsAccessibility())
-        focusLater();
-}
-
 void DemoAssistantStepModel::selectionMissing() {
-    if (!done_)
+    if (!done())
         showHint(Hint::needSelection);
 }
 
 void DemoAssistantStepModel::phaseChanged() {
     using Phase = DictationSession::Phase;
-    const DictationSession* session = services_ ? services_->links().session.get() : nullptr;
-    if (done_ || !session)
+    const DictationSession* session = services() ? services()->links().session.get() : nullptr;
+    if (done() || !session)
         return;
     const Phase phase = session->phase();
     if (phase != Phase::idle) {
@@ -196,14 +165,15 @@ void DemoAssistantStepModel::phaseChanged() {
 }
 
 void DemoAssistantStepModel::assistantResult() {
-    if (done_)
+    if (done())
         return;
-    done_ = true;
-    if (DictationController* controller = services_ ? services_->links().controller.data() : nullptr)
-        controller->setDemoRequiresSelection(false);
-    Q_EMIT doneChanged();
-    Q_EMIT stageChanged();
+    completePractice();
     Q_EMIT sentenceChanged();
+}
+
+void DemoAssistantStepModel::practiceDone() {
+    if (DictationController* controller = services() ? services()->links().controller.data() : nullptr)
+        controller->setDemoRequiresSelection(false);
 }
 
 void DemoAssistantStepModel::showHint(Hint hint) {

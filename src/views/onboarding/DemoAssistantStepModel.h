@@ -5,18 +5,14 @@
 // assistant each show a hint for 3 s. The texts of the lesson's two blocks are built here too:
 // the wake word is the user's own text and always enters them as a literal run.
 
-#include "base/Clock.h"
 #include "components/MainShortcutFieldModel.h"
 #include "foundation/Cancellable.h"
 #include "foundation/NotificationCenter.h"
-#include "views/onboarding/OnboardingStepServices.h"
+#include "views/onboarding/PracticeStepModel.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-#include <vector>
 
 namespace zv {
 
@@ -33,14 +29,9 @@ QString successSentence();
 QString hintText(Hint hint, const QString& trigger);
 } // namespace AssistantPracticeTexts
 
-class DemoAssistantStepModel : public QObject {
+class DemoAssistantStepModel : public PracticeStepModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zv::OnboardingStepServices* services READ services WRITE setServices NOTIFY servicesChanged)
-    Q_PROPERTY(bool done READ done NOTIFY doneChanged)
-    Q_PROPERTY(bool needsAccessibility READ needsAccessibility NOTIFY needsAccessibilityChanged)
-    Q_PROPERTY(bool showsAccessibilityStage READ showsAccessibilityStage NOTIFY stageChanged)
-    Q_PROPERTY(QString lockedHint READ lockedHint NOTIFY needsAccessibilityChanged)
     // The shown hint; "" while none is shown.
     Q_PROPERTY(QString hint READ hintText NOTIFY hintChanged)
     // How long the latest change of the hint fades, in ms: 200 when it appears or gives way to a
@@ -56,19 +47,11 @@ class DemoAssistantStepModel : public QObject {
 
 public:
     using Hint = AssistantPracticeTexts::Hint;
-    static constexpr Duration kFocusDelay = std::chrono::milliseconds(150);
     static constexpr Duration kHintShown = std::chrono::seconds(3);
 
     explicit DemoAssistantStepModel(QObject* parent = nullptr);
     ~DemoAssistantStepModel() override;
 
-    OnboardingStepServices* services() const { return services_; }
-    void setServices(OnboardingStepServices* services);
-
-    bool done() const { return done_; }
-    bool needsAccessibility() const;
-    bool showsAccessibilityStage() const { return needsAccessibility() && !done_; }
-    QString lockedHint() const;
     std::optional<Hint> hint() const { return hint_; }
     QString hintText() const;
     int hintFade() const { return hintFade_; }
@@ -86,35 +69,31 @@ public:
     Q_INVOKABLE void setTriggers(const QStringList& triggers);
 
 Q_SIGNALS:
-    void servicesChanged();
-    void doneChanged();
-    void needsAccessibilityChanged();
-    void stageChanged();
     void hintChanged();
     void triggerChanged();
     void sentenceChanged();
     // The practice field is to show this text, replacing its own.
     void resetText(const QString& text);
-    void focusField();
+
+protected:
+    void linkServices(OnboardingStepServices& services, std::vector<QMetaObject::Connection>& links) override;
+    void servicesReplaced() override;
+    QString practicePrompt() const override;
+    void practiceDone() override;
 
 private:
-    void focusLater();
-    void accessibilityChanged();
     void phaseChanged();
     void assistantResult();
     void selectionMissing();
     void showHint(Hint hint);
     void clearHint(int fade);
 
-    QPointer<OnboardingStepServices> services_;
-    bool done_ = false;
     std::optional<Hint> hint_;
     int hintFade_ = 200;
     Cancellable hintDismiss_;
     bool interactionActive_ = false;
     bool sawAssisting_ = false;
     bool sawCancelling_ = false;
-    std::vector<QMetaObject::Connection> links_;
     std::optional<NotificationCenter::Token> selectionObserver_;
 };
 
