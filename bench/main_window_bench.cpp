@@ -17,11 +17,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <vector>
 
 namespace zv::detail_MainWindowBench {
@@ -79,7 +82,18 @@ double showToFirstFrame(Application& app, const QUrl& url, const QByteArray& dat
     return millisecondsSince(start);
 }
 
+// Each side draws into a window-sized image and copies it out. Freed and allocated again, such
+// images come either from the heap or from fresh pages of the system, depending on where the
+// allocator's dynamic threshold happens to stand; on a virtual machine the page faults of fresh
+// pages can cost more than the frame itself and swamp both sides. A fixed threshold keeps them
+// on the heap, so a run measures the windows.
+void keepFramesOnTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 void MainWindowAgainstBareWindow(benchmark::State& state) {
+    keepFramesOnTheHeap();
     Application app(simOptions());
     const std::unique_ptr<RootViewModel> root = signedInRoot(app);
     const QUrl mainUrl = viewUrl(QStringLiteral("MainWindow.qml"));
@@ -105,8 +119,14 @@ void MainWindowAgainstBareWindow(benchmark::State& state) {
 }
 BENCHMARK(MainWindowAgainstBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Draws 40 frames of the dictionary page scrolled step by step; the time of each frame.
+// Draws 40 frames of the dictionary page scrolled step by step through the whole list (each
+// frame shows other words); the time of each frame. Each side runs in a home of its own: the
+// dictionary is stored, and one side must not start with the other's words.
 std::vector<double> scrollFrames(int words) {
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("ZV_HOME");
+    qputenv("ZV_HOME", home.path().toUtf8());
+    const auto restoreHome = qScopeGuard([&] { qputenv("ZV_HOME", previousHome); });
     Application app(simOptions());
     QStringList terms;
     for (int i = 0; i < words; ++i)
@@ -130,7 +150,9 @@ std::vector<double> scrollFrames(int words) {
     const double range = std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height());
     for (int step = 0; step < 40; ++step) {
         const auto start = std::chrono::steady_clock::now();
-        scroll->setProperty("contentY", range * step / 39.0);
+        // A list shorter than the page cannot scroll; it moves by a row and back instead, so
+        // that every step still draws a frame with the words in a new place.
+        scroll->setProperty("contentY", range > 0 ? range * step / 39.0 : (step % 2) * 36.0);
         benchmark::DoNotOptimize(window->grabWindow().constBits());
         times.push_back(millisecondsSince(start));
     }
@@ -140,6 +162,7 @@ std::vector<double> scrollFrames(int words) {
 }
 
 void DictionaryScrollManyAgainstFew(benchmark::State& state) {
+    keepFramesOnTheHeap();
     std::vector<double> many, few;
     for (auto _ : state) {
         many = scrollFrames(2000);

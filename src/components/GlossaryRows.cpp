@@ -8,6 +8,59 @@
 
 namespace zv {
 
+namespace detail_GlossaryRows {
+
+// The rows that scrolled out, of every group made from one delegate: a group that scrolls in
+// takes them over instead of making rows of its own. Lives with the delegate; a row in it still
+// belongs to the group that made or last showed it, and leaves the pool when that group goes.
+// Groups are polished in no particular order, so a group that finds the pool empty first asks
+// the others to give up the rows that have left their view.
+class SparePool : public QObject {
+public:
+    using QObject::QObject;
+    std::vector<QPointer<QQuickItem>> rows;
+    std::vector<QPointer<GlossaryRows>> groups;
+
+    static SparePool* of(QQmlComponent* delegate, bool make = true) {
+        if (!delegate)
+            return nullptr;
+        auto* pool = delegate->findChild<SparePool*>(QString(), Qt::FindDirectChildrenOnly);
+        return pool || !make ? pool : new SparePool(delegate);
+    }
+    void join(GlossaryRows* group) {
+        std::erase_if(groups, [](const QPointer<GlossaryRows>& g) { return g.isNull(); });
+        groups.emplace_back(group);
+    }
+    void leave(GlossaryRows* group) {
+        std::erase_if(groups, [group](const QPointer<GlossaryRows>& g) { return g.isNull() || g == group; });
+    }
+    QQuickItem* take(GlossaryRows* asking) {
+        if (QQuickItem* row = takeSpare())
+            return row;
+        const std::vector<QPointer<GlossaryRows>> others = groups;
+        for (const QPointer<GlossaryRows>& group : others) {
+            if (group && group != asking)
+                group->releaseRowsOutOfView();
+        }
+        return takeSpare();
+    }
+
+private:
+    QQuickItem* takeSpare() {
+        while (!rows.empty()) {
+            QPointer<QQuickItem> row = rows.back();
+            rows.pop_back();
+            if (row)
+                return row;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace detail_GlossaryRows
+
+using detail_GlossaryRows::SparePool;
+
 GlossaryRows::GlossaryRows(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, false);
 }
@@ -15,6 +68,8 @@ GlossaryRows::GlossaryRows(QQuickItem* parent) : QQuickItem(parent) {
 GlossaryRows::~GlossaryRows() {
     for (const QMetaObject::Connection& watch : watches_)
         disconnect(watch);
+    if (SparePool* pool = SparePool::of(delegate_, false))
+        pool->leave(this);
 }
 
 void GlossaryRows::setEntries(const QVariantList& entries) {
@@ -27,8 +82,7 @@ void GlossaryRows::setEntries(const QVariantList& entries) {
             it.value()->setProperty("modelData", entries_.at(it.key()));
             ++it;
         } else {
-            it.value()->setVisible(false);
-            spare_.push_back(it.value());
+            putAway(it.value());
             it = shown_.erase(it);
         }
     }
@@ -41,7 +95,11 @@ void GlossaryRows::setDelegate(QQmlComponent* delegate) {
     if (delegate_ == delegate)
         return;
     clearRows();
+    if (SparePool* pool = SparePool::of(delegate_, false))
+        pool->leave(this);
     delegate_ = delegate;
+    if (SparePool* pool = SparePool::of(delegate_))
+        pool->join(this);
     Q_EMIT delegateChanged();
     polish();
 }
@@ -100,14 +158,20 @@ void GlossaryRows::watchAncestors() {
     }
 }
 
+void GlossaryRows::putAway(QQuickItem* row) {
+    row->setVisible(false);
+    if (SparePool* pool = SparePool::of(delegate_))
+        pool->rows.emplace_back(row);
+}
+
 void GlossaryRows::clearRows() {
     for (QQuickItem* row : std::as_const(shown_))
         delete row;
-    for (QQuickItem* row : spare_)
+    // The rows this group put away (the pool drops them as they go).
+    for (QQuickItem* row : findChildren<QQuickItem*>(QString(), Qt::FindDirectChildrenOnly))
         delete row;
     const bool had = !shown_.isEmpty();
     shown_.clear();
-    spare_.clear();
     if (had)
         Q_EMIT madeRowsChanged();
 }
@@ -134,33 +198,47 @@ QQuickItem* GlossaryRows::makeRow(int index) {
     return row;
 }
 
-void GlossaryRows::updatePolish() {
+std::pair<int, int> GlossaryRows::rangeInView() const {
+    const int count = int(entries_.size());
+    if (!viewport_)
+        return {0, count};
+    const QRectF visible = mapRectFromItem(viewport_, QRectF(0, 0, viewport_->width(), viewport_->height()));
+    return rowRange(visible.top(), visible.bottom(), rowHeight_, count);
+}
+
+void GlossaryRows::releaseRowsOutOfView() {
     if (!delegate_ || !isComponentComplete())
         return;
-    const int count = int(entries_.size());
-    std::pair<int, int> range{0, count};
-    if (viewport_) {
-        const QRectF visible =
-            mapRectFromItem(viewport_, QRectF(0, 0, viewport_->width(), viewport_->height()));
-        range = rowRange(visible.top(), visible.bottom(), rowHeight_, count);
-    }
+    const std::pair<int, int> range = rangeInView();
     const int before = int(shown_.size());
     for (auto it = shown_.begin(); it != shown_.end();) {
         if (it.key() < range.first || it.key() >= range.second) {
-            it.value()->setVisible(false);
-            spare_.push_back(it.value());
+            putAway(it.value());
             it = shown_.erase(it);
         } else {
             ++it;
         }
     }
+    if (int(shown_.size()) != before)
+        Q_EMIT madeRowsChanged();
+}
+
+void GlossaryRows::updatePolish() {
+    if (!delegate_ || !isComponentComplete())
+        return;
+    releaseRowsOutOfView();
+    const std::pair<int, int> range = rangeInView();
+    const int before = int(shown_.size());
+    SparePool* pool = SparePool::of(delegate_);
     for (int index = range.first; index < range.second; ++index) {
         if (shown_.contains(index))
             continue;
-        QQuickItem* row = nullptr;
-        if (!spare_.empty()) {
-            row = spare_.back();
-            spare_.pop_back();
+        QQuickItem* row = pool ? pool->take(this) : nullptr;
+        if (row) {
+            if (row->parentItem() != this) {
+                row->setParent(this);
+                row->setParentItem(this);
+            }
             row->setProperty("modelData", entries_.at(index));
             row->setVisible(true);
         } else {

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of one glossary group: as tall as all its entries, but only the rows in (or next to)
 // the visible part of the scroll view around it exist. Rows that scroll out are kept and given
-// the entries that scroll in. Outside a scroll view every row is made.
+// the entries that scroll in, in this group or in another made from the same delegate. Outside
+// a scroll view every row is made.
 
 #include <QHash>
 #include <QPointer>
@@ -39,6 +40,9 @@ public:
     // on either side, clamped to the entries; empty when nothing is near.
     static std::pair<int, int> rowRange(double top, double bottom, double rowHeight, int count);
 
+    // Puts the rows that have left the visible band away for any group of the same delegate.
+    void releaseRowsOutOfView();
+
 Q_SIGNALS:
     void entriesChanged();
     void delegateChanged();
@@ -55,8 +59,12 @@ protected:
 private:
     void watchAncestors();
     void clearRows();
+    // Hides a row that scrolled out and offers it to every group of the same delegate.
+    void putAway(QQuickItem* row);
     QQuickItem* makeRow(int index);
     void place(QQuickItem* row, int index);
+    // The rows to show now (all of them outside a scroll view).
+    std::pair<int, int> rangeInView() const;
 
     QVariantList entries_;
     QPointer<QQmlComponent> delegate_;
@@ -64,7 +72,6 @@ private:
     QPointer<QQuickItem> viewport_;
     std::vector<QMetaObject::Connection> watches_;
     QHash<int, QQuickItem*> shown_;
-    std::vector<QQuickItem*> spare_;
 };
 
 } // namespace zv

@@ -3,6 +3,8 @@
 #include "components/AnnouncementCardModel.h"
 #include "components/Env.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -62,30 +64,92 @@ QRectF ZVImage::fillRect(const QSizeF& imageSize, const QRectF& bounds, int alig
     return QRectF(QPointF(x, y), size);
 }
 
+namespace detail_ImageItems {
+
+// Draws `source` (an SVG or a bitmap resource) filling `bounds`, clipped to its rounded corners.
+void paintArtwork(QPainter* painter, const QString& source, const QRectF& bounds, qreal radius, int alignment) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, radius, radius);
+    painter->setClipPath(clip);
+    if (source.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer svg(source);
+        if (svg.isValid())
+            svg.render(painter, ZVImage::fillRect(svg.viewBoxF().size(), bounds, alignment));
+        return;
+    }
+    const QImage artwork(source);
+    if (!artwork.isNull())
+        painter->drawImage(ZVImage::fillRect(artwork.size(), bounds, alignment), artwork);
+}
+
+struct ArtworkKey {
+    QString source;
+    QSize pixels;
+    qreal radius = 0;
+    int alignment = 0;
+    bool operator==(const ArtworkKey&) const = default;
+};
+
+size_t qHash(const ArtworkKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.source, k.pixels.width(), k.pixels.height(), k.radius, k.alignment);
+}
+
+// Artwork drawn once per source, size and shape: every new window with the same picture takes
+// the finished pixels instead of parsing and rasterising the SVG again. Small and bounded
+// (cleared when full); items paint on their render threads.
+struct ArtworkCache {
+    QMutex mutex;
+    QHash<ArtworkKey, QImage> images;
+};
+
+QImage artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment) {
+    const QSize pixels = (size * dpr).toSize();
+    if (pixels.isEmpty())
+        return {};
+    static ArtworkCache cache;
+    const ArtworkKey key{source, pixels, radius, alignment};
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (auto it = cache.images.constFind(key); it != cache.images.constEnd())
+            return *it;
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        paintArtwork(&p, source, QRectF(QPointF(0, 0), size), radius, alignment);
+    }
+    QMutexLocker lock(&cache.mutex);
+    if (cache.images.size() >= 16)
+        cache.images.clear();
+    cache.images.insert(key, image);
+    return image;
+}
+
+} // namespace detail_ImageItems
+
 void ZVImage::paint(QPainter* painter) {
     const QRectF bounds(0, 0, width(), height());
     if (bounds.isEmpty())
         return;
+    if (image_.isNull()) {
+        if (source_.isEmpty())
+            return;
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage artwork = detail_ImageItems::artworkImage(source_, bounds.size(), dpr, radius_, alignment_);
+        if (!artwork.isNull())
+            painter->drawImage(bounds, artwork);
+        return;
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(bounds, radius_, radius_);
     painter->setClipPath(clip);
-    if (!image_.isNull()) {
-        painter->drawImage(fillRect(image_.size(), bounds, alignment_), image_);
-        return;
-    }
-    if (source_.isEmpty())
-        return;
-    if (source_.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer svg(source_);
-        if (svg.isValid())
-            svg.render(painter, fillRect(svg.viewBoxF().size(), bounds, alignment_));
-        return;
-    }
-    const QImage artwork(source_);
-    if (!artwork.isNull())
-        painter->drawImage(fillRect(artwork.size(), bounds, alignment_), artwork);
+    painter->drawImage(fillRect(image_.size(), bounds, alignment_), image_);
 }
 
 ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickPaintedItem(parent) {

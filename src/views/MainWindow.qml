@@ -248,38 +248,86 @@ ApplicationWindow {
             onActionClicked: window.model.openAccessibilitySettings()
         }
 
-        // The selected page, built afresh whenever the selection changes.
+        // The selected page, built afresh whenever the selection changes. Pages load by their
+        // file, so opening the window compiles and builds the shown page only.
         Loader {
             id: pageLoader
+
+            readonly property string page: window.model.page
+            readonly property var pages: ({
+                    "start": ["start/StartPage.qml", {
+                            "model": window.start,
+                            "hero": window.hero,
+                            "banner": window.announcementBanner,
+                            "shortcuts": window.shortcuts
+                        }],
+                    "schreibstil": ["main/WritingStylePage.qml", {
+                            "model": window.writingStyle,
+                            "marks": window.marks
+                        }],
+                    "veredelung": ["main/EnhancementPage.qml", {
+                            "model": window.enhancement,
+                            "marks": window.marks
+                        }],
+                    "woerterbuch": ["main/DictionaryPage.qml", {
+                            "model": window.dictionary,
+                            "marks": window.marks
+                        }],
+                    "diktatmodus": ["main/DictationModePage.qml", {
+                            "model": window.dictationMode,
+                            "previews": window.stagePreviews,
+                            "marks": window.marks
+                        }],
+                    "ersetzungen": ["main/ReplacementsPage.qml", {
+                            "model": window.replacements
+                        }],
+                    "textbausteine": ["textmodules/TextModuleLibraryPage.qml", {
+                            "model": window.textModules,
+                            "editor": window.textModuleEditor
+                        }],
+                    "konto": ["main/AccountPage.qml", {
+                            "model": window.account
+                        }],
+                    "uebersetzung": ["main/LiveTranslationPage.qml", {
+                            "model": window.translation,
+                            "marks": window.marks
+                        }]
+                })
+            // The pages with the window's standard margins around their content.
+            readonly property var paddedPages: ["schreibstil", "veredelung", "konto", "uebersetzung"]
+
+            // The page the loader shows; a page is built again only when another one was chosen.
+            property string loadedPage
+
+            function load() {
+                if (pageLoader.loadedPage === pageLoader.page)
+                    return;
+                pageLoader.loadedPage = pageLoader.page;
+                const entry = pageLoader.pages[pageLoader.page];
+                if (!entry) {
+                    pageLoader.source = "";
+                    return;
+                }
+                const properties = Object.assign({
+                    "objectName": "page-" + pageLoader.page,
+                    "topPadding": window.model.pageTopInset
+                }, entry[1]);
+                if (pageLoader.paddedPages.includes(pageLoader.page))
+                    Object.assign(properties, {
+                        "leftPadding": 48,
+                        "rightPadding": 56,
+                        "bottomPadding": 32
+                    });
+                pageLoader.setSource(entry[0], properties);
+            }
 
             objectName: "pageLoader"
             y: accessibilityNotice.visible ? accessibilityNotice.y + accessibilityNotice.height : 0
             width: pageColumn.width
             height: pageColumn.height - y
-            sourceComponent: {
-                switch (window.model.page) {
-                case "start":
-                    return startPage;
-                case "schreibstil":
-                    return writingStylePage;
-                case "veredelung":
-                    return enhancementPage;
-                case "woerterbuch":
-                    return dictionaryPage;
-                case "diktatmodus":
-                    return dictationModePage;
-                case "ersetzungen":
-                    return replacementsPage;
-                case "textbausteine":
-                    return textModulesPage;
-                case "konto":
-                    return accountPage;
-                case "uebersetzung":
-                    return translationPage;
-                default:
-                    return null;
-                }
-            }
+            onPageChanged: pageLoader.load()
+            Component.onCompleted: pageLoader.load()
+            onLoaded: pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset)
         }
     }
 
@@ -294,118 +342,6 @@ ApplicationWindow {
     }
 
     // qmllint disable unqualified
-
-    Component {
-        id: startPage
-
-        StartPage {
-            objectName: "page-start"
-            model: window.start
-            hero: window.hero
-            banner: window.announcementBanner
-            shortcuts: window.shortcuts
-            topPadding: window.model.pageTopInset
-        }
-    }
-
-    Component {
-        id: writingStylePage
-
-        WritingStylePage {
-            objectName: "page-schreibstil"
-            model: window.writingStyle
-            marks: window.marks
-            topPadding: window.model.pageTopInset
-            leftPadding: 48
-            rightPadding: 56
-            bottomPadding: 32
-        }
-    }
-
-    Component {
-        id: enhancementPage
-
-        EnhancementPage {
-            objectName: "page-veredelung"
-            model: window.enhancement
-            marks: window.marks
-            topPadding: window.model.pageTopInset
-            leftPadding: 48
-            rightPadding: 56
-            bottomPadding: 32
-        }
-    }
-
-    Component {
-        id: dictionaryPage
-
-        DictionaryPage {
-            objectName: "page-woerterbuch"
-            model: window.dictionary
-            marks: window.marks
-            topPadding: window.model.pageTopInset
-        }
-    }
-
-    Component {
-        id: dictationModePage
-
-        DictationModePage {
-            objectName: "page-diktatmodus"
-            model: window.dictationMode
-            previews: window.stagePreviews
-            marks: window.marks
-            topPadding: window.model.pageTopInset
-        }
-    }
-
-    Component {
-        id: replacementsPage
-
-        ReplacementsPage {
-            objectName: "page-ersetzungen"
-            model: window.replacements
-            topPadding: window.model.pageTopInset
-        }
-    }
-
-    Component {
-        id: textModulesPage
-
-        TextModuleLibraryPage {
-            objectName: "page-textbausteine"
-            model: window.textModules
-            editor: window.textModuleEditor
-            topPadding: window.model.pageTopInset
-        }
-    }
-
-    Component {
-        id: accountPage
-
-        AccountPage {
-            objectName: "page-konto"
-            model: window.account
-            topPadding: window.model.pageTopInset
-            leftPadding: 48
-            rightPadding: 56
-            bottomPadding: 32
-        }
-    }
-
-    Component {
-        id: translationPage
-
-        LiveTranslationPage {
-            objectName: "page-uebersetzung"
-            model: window.translation
-            marks: window.marks
-            topPadding: window.model.pageTopInset
-            leftPadding: 48
-            rightPadding: 56
-            bottomPadding: 32
-        }
-    }
 
     // The settings layer over the pages while the router names a category; a new request to open
     // it builds it afresh.

@@ -397,6 +397,58 @@ TEST_F(PageControls, TheGlossaryMakesOnlyTheRowsNearTheVisibleAreaAndReusesThem)
     EXPECT_EQ(group->height(), 36);
 }
 
+TEST_F(PageControls, TheGlossaryHandsRowsThatScrolledOutToTheGroupThatScrollsIn) {
+    // 26 letters of 30 words each, one column: a jump from "A" to "M" shows only "M" rows.
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    Flickable { id: scroll; objectName: "scroll"; width: 700; height: 300; contentHeight: glossaryView.height; clip: true
+        ZVGlossary { id: glossaryView; objectName: "glossary"; width: 700; height: implicitHeight; columns: 1
+            entries: Array.from({ length: 26 * 30 }, (_, i) => ({
+                "word": String.fromCharCode(97 + Math.floor(i / 30)) + String(i % 30).padStart(2, "0") }))
+            row: ZVWordRow { required property var modelData; objectName: "row-" + modelData.word
+                             width: parent ? parent.width : 0; word: modelData.word } } })")));
+    const auto rows = [](auto&& self, QQuickItem* in, QList<QQuickItem*>& out) -> void {
+        if (in->objectName().startsWith(QLatin1String("row-")))
+            out << in;
+        for (QQuickItem* child : in->childItems())
+            self(self, child, out);
+    };
+    const auto allRows = [&] {
+        QList<QQuickItem*> out;
+        rows(rows, item("glossary"), out);
+        return out;
+    };
+    const qsizetype madeAtTop = allRows().size();
+    EXPECT_GT(madeAtTop, 0);
+
+    QQuickItem* glossary = item("glossary");
+    QVariant block;
+    QMetaObject::invokeMethod(glossary, "block", Q_RETURN_ARG(QVariant, block), Q_ARG(QVariant, QStringLiteral("M")));
+    auto* groupM = qvariant_cast<QQuickItem*>(block);
+    ASSERT_TRUE(groupM);
+    item("scroll")->setProperty("contentY", groupM->mapToItem(glossary, QPointF()).y() + 5 * 36);
+    settleLayout();
+
+    const QList<QQuickItem*> after = allRows();
+    EXPECT_LE(after.size(), madeAtTop + 2) << "the rows of \"A\" moved to \"M\" instead of new ones";
+    QStringList shown;
+    for (QQuickItem* row : after) {
+        if (!row->isVisible())
+            continue;
+        shown << row->objectName();
+        EXPECT_TRUE(row->objectName().startsWith(QLatin1String("row-m")) ||
+                    row->objectName().startsWith(QLatin1String("row-l")) ||
+                    row->objectName().startsWith(QLatin1String("row-n")))
+            << qPrintable(row->objectName());
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("row-m05")));
+    // Each row sits at its own entry's place in its new group.
+    for (QQuickItem* row : after) {
+        if (row->isVisible() && row->objectName() == QLatin1String("row-m07")) {
+            EXPECT_EQ(row->mapToItem(groupM, QPointF()).y(), 7 * 36);
+        }
+    }
+}
+
 TEST(GlossaryRowsRange, OneRowBeyondEitherEdgeWithinTheEntries) {
     struct Case {
         double top, bottom;

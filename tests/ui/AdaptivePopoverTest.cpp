@@ -141,4 +141,58 @@ Window {
     }
 }
 
+// A popover in a slot is made only when its flag is first raised, opens as it is made, and
+// stays made: closed from within it lowers the flag and opens again, the same popover.
+TEST(AdaptivePopover, ASlotMakesItsPopoverWhenFirstAskedAndKeepsIt) {
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QQmlComponent component(&app.qmlEngine());
+    component.setData(R"(
+import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 400; height: 300
+    property bool showing: false
+    property alias slot: slot
+    Rectangle {
+        id: anchor
+        x: 150; y: 20; width: 100; height: 30
+        ZVPopoverSlot {
+            id: slot
+            presented: showing
+            popover: AdaptivePopover {
+                anchorItem: anchor
+                presented: showing
+                onDismissed: showing = false
+                Item { implicitWidth: 120; implicitHeight: 60 }
+            }
+        }
+    }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    qobject_cast<QQuickWindow*>(root.get())->show();
+    QObject* slot = root->property("slot").value<QObject*>();
+    scheduler().settle();
+    EXPECT_EQ(slot->property("item").value<QObject*>(), nullptr) << "nothing made before it is asked for";
+
+    QObject* first = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        root->setProperty("showing", true);
+        scheduler().settle();
+        QObject* popover = slot->property("item").value<QObject*>();
+        ASSERT_NE(popover, nullptr);
+        if (!first)
+            first = popover;
+        EXPECT_EQ(popover, first) << "the same popover each time";
+        EXPECT_TRUE(popover->property("opened").toBool());
+        QMetaObject::invokeMethod(popover, "close");
+        scheduler().settle();
+        EXPECT_FALSE(root->property("showing").toBool());
+        EXPECT_FALSE(popover->property("presented").toBool());
+    }
+}
+
 } // namespace zv::test

@@ -67,18 +67,22 @@ ZVHomeHeroCard {
                 hero.microphoneOpen = true;
             }
 
-            AdaptivePopover {
-                anchorItem: microphoneButton
-                arrowEdge: Qt.TopEdge
+            ZVPopoverSlot {
                 presented: hero.microphoneOpen
-                onDismissed: hero.microphoneOpen = false
 
-                contentItem: ZVMenuPopoverList {
-                    rows: hero.model.microphoneRows
-                    selection: hero.model.microphoneSelection
-                    onPick: index => {
-                        hero.microphoneOpen = false;
-                        hero.model.pickMicrophone(hero.model.microphoneRows[index].option);
+                popover: AdaptivePopover {
+                    anchorItem: microphoneButton
+                    arrowEdge: Qt.TopEdge
+                    presented: hero.microphoneOpen
+                    onDismissed: hero.microphoneOpen = false
+
+                    contentItem: ZVMenuPopoverList {
+                        rows: hero.model.microphoneRows
+                        selection: hero.model.microphoneSelection
+                        onPick: index => {
+                            hero.microphoneOpen = false;
+                            hero.model.pickMicrophone(hero.model.microphoneRows[index].option);
+                        }
                     }
                 }
             }
@@ -101,21 +105,25 @@ ZVHomeHeroCard {
             open: hero.languageOpen
             onClicked: hero.languageOpen = true
 
-            AdaptivePopover {
-                anchorItem: languageButton
-                arrowEdge: Qt.TopEdge
+            ZVPopoverSlot {
                 presented: hero.languageOpen
-                onDismissed: hero.languageOpen = false
-                // Each time with an empty search.
-                onOpened: languagePicker.reset()
 
-                contentItem: C.LanguagePickerPopover {
-                    id: languagePicker
+                popover: AdaptivePopover {
+                    anchorItem: languageButton
+                    arrowEdge: Qt.TopEdge
+                    presented: hero.languageOpen
+                    onDismissed: hero.languageOpen = false
+                    // Each time with an empty search.
+                    onOpened: languagePicker.reset()
 
-                    pool: hero.model.languagePool
-                    onSelected: code => {
-                        hero.model.chooseLanguage(code);
-                        hero.languageOpen = false;
+                    contentItem: C.LanguagePickerPopover {
+                        id: languagePicker
+
+                        pool: hero.model.languagePool
+                        onSelected: code => {
+                            hero.model.chooseLanguage(code);
+                            hero.languageOpen = false;
+                        }
                     }
                 }
             }
@@ -219,15 +227,19 @@ ZVHomeHeroCard {
                         text: qsTr("Kürzel ändern")
                     }
 
-                    AdaptivePopover {
-                        anchorItem: headlineKeys
-                        arrowEdge: Qt.TopEdge
+                    ZVPopoverSlot {
                         presented: headlineKeys.editing
-                        onDismissed: headlineKeys.editing = false
-                        padding: 12
 
-                        contentItem: MainShortcutField {
-                            field: hero.shortcuts ? hero.shortcuts.dictation : null
+                        popover: AdaptivePopover {
+                            anchorItem: headlineKeys
+                            arrowEdge: Qt.TopEdge
+                            presented: headlineKeys.editing
+                            onDismissed: headlineKeys.editing = false
+                            padding: 12
+
+                            contentItem: MainShortcutField {
+                                field: hero.shortcuts ? hero.shortcuts.dictation : null
+                            }
                         }
                     }
                 }
@@ -338,15 +350,19 @@ ZVHomeHeroCard {
                             text: qsTr("Kürzel ändern")
                         }
 
-                        AdaptivePopover {
-                            anchorItem: pill
-                            arrowEdge: Qt.TopEdge
+                        ZVPopoverSlot {
                             presented: pill.editing
-                            onDismissed: pill.editing = false
-                            padding: 12
 
-                            contentItem: MainShortcutField {
-                                field: pill.field
+                            popover: AdaptivePopover {
+                                anchorItem: pill
+                                arrowEdge: Qt.TopEdge
+                                presented: pill.editing
+                                onDismissed: pill.editing = false
+                                padding: 12
+
+                                contentItem: MainShortcutField {
+                                    field: pill.field
+                                }
                             }
                         }
                     }

@@ -391,113 +391,116 @@ Item {
         }
     }
 
-    // The row menu over the list: a click beside it closes it.
-    MouseArea {
-        objectName: "menuCatcher"
+    // The row menu over the list: a click beside it closes it. Made only while a menu is open.
+    Loader {
         anchors.fill: parent
-        visible: startPage.model.menuRowID !== "" && startPage.menuButton !== null
-                 && startPage.model.menuRowID === startPage.menuButtonRow
-        onClicked: startPage.model.closeMenu()
+        active: startPage.model.menuRowID !== "" && startPage.menuButton !== null
+                && startPage.model.menuRowID === startPage.menuButtonRow
 
-        Rectangle {
-            id: menu
+        sourceComponent: MouseArea {
+            objectName: "menuCatcher"
+            onClicked: startPage.model.closeMenu()
 
-            objectName: "rowMenu"
-            // Under the button's trailing edge; it moves with the list.
-            readonly property point origin: startPage.model.menuOrigin(startPage.menuCorner.x - list.contentX,
-                                                                       startPage.menuCorner.y - list.contentY)
+            Rectangle {
+                id: menu
 
-            x: menu.origin.x
-            y: menu.origin.y
-            width: 232
-            height: menuColumn.height + 8
-            radius: 12
-            color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
-                           ZVEnv.palette.zvAppBackground.b, 0.96)
-            border.color: ZVEnv.palette.zvGlassRing
+                objectName: "rowMenu"
+                // Under the button's trailing edge; it moves with the list.
+                readonly property point origin: startPage.model.menuOrigin(startPage.menuCorner.x - list.contentX,
+                                                                           startPage.menuCorner.y - list.contentY)
 
-            MouseArea {
-                anchors.fill: parent
-            }
+                x: menu.origin.x
+                y: menu.origin.y
+                width: 232
+                height: menuColumn.height + 8
+                radius: 12
+                color: Qt.rgba(ZVEnv.palette.zvAppBackground.r, ZVEnv.palette.zvAppBackground.g,
+                               ZVEnv.palette.zvAppBackground.b, 0.96)
+                border.color: ZVEnv.palette.zvGlassRing
 
-            Column {
-                id: menuColumn
+                MouseArea {
+                    anchors.fill: parent
+                }
 
-                x: 4
-                y: 4
-                width: parent.width - 8
+                Column {
+                    id: menuColumn
 
-                Repeater {
-                    model: [
-                        {
-                            "key": "undo",
-                            "icon": "zv-undo",
-                            "title": qsTr("Verfeinern rückgängig"),
-                            "shown": startPage.model.menuOffersUndo,
-                            "disabled": false
-                        },
-                        {
-                            "key": "retry",
-                            "icon": "zv-refresh",
-                            "title": qsTr("Verfeinern anwenden"),
-                            "shown": !startPage.model.menuOffersUndo,
-                            "disabled": startPage.model.menuRetryDisabled
-                        },
-                        {
-                            "key": "export",
-                            "icon": "zv-export",
-                            "title": qsTr("Audio exportieren"),
-                            "shown": startPage.model.menuOffersExport,
-                            "disabled": false
-                        }
-                    ]
+                    x: 4
+                    y: 4
+                    width: parent.width - 8
 
-                    delegate: ZVPlainButton {
-                        id: entryButton
+                    Repeater {
+                        model: [
+                            {
+                                "key": "undo",
+                                "icon": "zv-undo",
+                                "title": qsTr("Verfeinern rückgängig"),
+                                "shown": startPage.model.menuOffersUndo,
+                                "disabled": false
+                            },
+                            {
+                                "key": "retry",
+                                "icon": "zv-refresh",
+                                "title": qsTr("Verfeinern anwenden"),
+                                "shown": !startPage.model.menuOffersUndo,
+                                "disabled": startPage.model.menuRetryDisabled
+                            },
+                            {
+                                "key": "export",
+                                "icon": "zv-export",
+                                "title": qsTr("Audio exportieren"),
+                                "shown": startPage.model.menuOffersExport,
+                                "disabled": false
+                            }
+                        ]
 
-                        required property var modelData
+                        delegate: ZVPlainButton {
+                            id: entryButton
 
-                        objectName: "menu-" + entryButton.modelData.key
-                        visible: entryButton.modelData.shown
-                        enabled: !entryButton.modelData.disabled
-                        width: menuColumn.width
-                        height: visible ? entryLabel.height + 16 : 0
-                        onClicked: {
-                            if (entryButton.modelData.key === "undo")
-                                startPage.model.revertRefinement();
-                            else if (entryButton.modelData.key === "retry")
-                                startPage.model.retryRefinement();
-                            else
-                                startPage.model.exportMenuRow();
-                        }
+                            required property var modelData
 
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 8
-                            color: entryButton.hovered && entryButton.enabled ? Qt.rgba(ZVEnv.palette.zvInkWash.r,
-                                                                                         ZVEnv.palette.zvInkWash.g,
-                                                                                         ZVEnv.palette.zvInkWash.b,
-                                                                                         0.06) : "transparent"
-                        }
-
-                        Row {
-                            x: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 10
-
-                            ZVIconView {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 18
-                                icon: entryButton.modelData.icon
-                                size: 15
-                                color: ZVEnv.palette.zvTextSecondary
+                            objectName: "menu-" + entryButton.modelData.key
+                            visible: entryButton.modelData.shown
+                            enabled: !entryButton.modelData.disabled
+                            width: menuColumn.width
+                            height: visible ? entryLabel.height + 16 : 0
+                            onClicked: {
+                                if (entryButton.modelData.key === "undo")
+                                    startPage.model.revertRefinement();
+                                else if (entryButton.modelData.key === "retry")
+                                    startPage.model.retryRefinement();
+                                else
+                                    startPage.model.exportMenuRow();
                             }
 
-                            ZVText {
-                                id: entryLabel
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 8
+                                color: entryButton.hovered && entryButton.enabled ? Qt.rgba(ZVEnv.palette.zvInkWash.r,
+                                                                                             ZVEnv.palette.zvInkWash.g,
+                                                                                             ZVEnv.palette.zvInkWash.b,
+                                                                                             0.06) : "transparent"
+                            }
 
-                                textStyle: ZVTextStyles.body
-                                text: entryButton.modelData.title
+                            Row {
+                                x: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 10
+
+                                ZVIconView {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 18
+                                    icon: entryButton.modelData.icon
+                                    size: 15
+                                    color: ZVEnv.palette.zvTextSecondary
+                                }
+
+                                ZVText {
+                                    id: entryLabel
+
+                                    textStyle: ZVTextStyles.body
+                                    text: entryButton.modelData.title
+                                }
                             }
                         }
                     }
