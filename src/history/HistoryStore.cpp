@@ -346,6 +346,13 @@ Task<> HistoryStore::runLoadMore(Row last) {
     QSet<QString> listed;
     for (const Row& row : recent_)
         listed.insert(row->id());
+    // A reload that cut the list back to its first page took the row this page follows: joined
+    // on, the page would leave a gap of rows never shown. It is dropped; the next load asks again
+    // from the list's new end.
+    if (!listed.contains(last->id())) {
+        setLoadingMore(false);
+        co_return;
+    }
     std::vector<Row> rows = recent_;
     for (const DictationRecord& record : records) {
         if (!listed.contains(record.id))

@@ -188,6 +188,36 @@ TEST(HistoryStore, PagingNeverDuplicatesRowsAcrossAReload) {
     EXPECT_FALSE(f.store->canLoadMore());
 }
 
+// A page asked for before a reload cut the list back must not be joined on after a gap.
+TEST(HistoryStore, PagingAfterAReloadLeavesNoGap) {
+    using namespace detail_HistoryStoreTest;
+    Fixture f;
+    const WallTime base = Scheduler::current().clock().wall() - 10h;
+    for (int i = 0; i < 160; ++i)
+        ASSERT_TRUE(
+            f.record(QStringLiteral("Eintrag %1").arg(i), std::nullopt, base + std::chrono::seconds(i)));
+    f.store->reloadRecent();
+    test::scheduler().settle();
+    f.store->loadMore();
+    test::scheduler().settle();
+    ASSERT_EQ(f.store->recent().size(), 100u);
+    // The reload reaches the database first; the page still follows the hundredth row.
+    f.store->reloadRecent();
+    f.store->loadMore();
+    test::scheduler().settle();
+    EXPECT_FALSE(f.store->loadingMore());
+    EXPECT_TRUE(f.store->canLoadMore());
+    while (f.store->canLoadMore()) {
+        f.store->loadMore();
+        test::scheduler().settle();
+    }
+    // Every entry once, newest first, none skipped.
+    ASSERT_EQ(f.store->recent().size(), 160u);
+    for (std::size_t i = 0; i < 160; ++i)
+        EXPECT_EQ(f.store->recent()[i]->record().finalText, QStringLiteral("Eintrag %1").arg(159 - int(i)))
+            << i;
+}
+
 TEST(HistoryStore, RetentionRemovesAgedRowsAndTheirRecordings) {
     using namespace detail_HistoryStoreTest;
     Fixture f;

@@ -235,6 +235,33 @@ TEST(StartPageModel, ExportsThroughTheSavePanelAndReportsWhatCannotBeExported) {
     EXPECT_EQ(f.pasteboard->string(), QStringLiteral("Ohne Ton fein"));
 }
 
+// A kept recording older than every loaded page is revealed after as many pages as it takes.
+TEST(StartPageModel, RevealLoadsPagesUntilTheRecordingIsListed) {
+    using namespace detail_StartPageModelTest;
+    Fixture f;
+    f.makePage();
+    const WallTime newest = daysAgo(1, 20);
+    for (int i = 0; i < 2 * HistoryStore::kPageSize + 10; ++i)
+        f.record(QStringLiteral("Diktat %1").arg(i), newest - std::chrono::minutes(i));
+    f.history->reloadRecent();
+    scheduler().settle();
+    ASSERT_EQ(f.page->rowCount(), HistoryStore::kPageSize);
+    DictationRecoveryStore& recovery = f.history->recovery();
+    AudioFileStore::RecoveryCandidate candidate;
+    candidate.url = f.capture();
+    candidate.estimatedSeconds = 3;
+    candidate.createdAt = daysAgo(4, 10);
+    recovery.add(candidate, QStringLiteral("REC-OLD"), QString(), false);
+    std::vector<int> revealed;
+    QObject::connect(f.page.get(), &StartPageModel::revealRow, [&](int index) { revealed.push_back(index); });
+    recovery.setSelectedID(QStringLiteral("REC-OLD"));
+    scheduler().settle();
+    const int last = 2 * HistoryStore::kPageSize + 10;
+    ASSERT_EQ(f.page->rowCount(), last + 1);
+    EXPECT_EQ(f.page->entryIDs().at(last), QStringLiteral("REC-OLD"));
+    EXPECT_EQ(revealed, std::vector<int>{last});
+}
+
 TEST(StartPageModel, KeptRecordingsSitAmongTheDictationsAndOnlyTheirOwnLinksAct) {
     using namespace detail_StartPageModelTest;
     Fixture f;

@@ -47,7 +47,12 @@ StartPageModel::StartPageModel(Services services)
     for (auto signal : {&HistoryStore::recentChanged, &HistoryStore::searchResultsChanged,
                         &HistoryStore::canLoadMoreChanged})
         connect(history, signal, this, &StartPageModel::rebuild);
-    connect(history, &HistoryStore::loadingMoreChanged, this, &StartPageModel::listChanged);
+    connect(history, &HistoryStore::loadingMoreChanged, this, [this] {
+        Q_EMIT listChanged();
+        // A page that ended (joined on or dropped) lets a waiting reveal ask for the next one.
+        if (!s_.history->loadingMore())
+            handleReveal();
+    });
     connect(history, &HistoryStore::searchTextChanged, this, [this] {
         Q_EMIT searchTextChanged();
         Q_EMIT listChanged();
