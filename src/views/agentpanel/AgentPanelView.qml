@@ -240,12 +240,13 @@ Item {
             function zuKarte(itemId: string, animiert: bool, warVerborgen: bool) {
                 const zeile = itemId !== "" && panel.kartenModell && panel.kartenModell.zeileFuer ? panel.kartenModell.zeileFuer(itemId) : -1;
                 scrollAnimation.stop();
-                // The top of the content, in the list's content coordinates.
-                const oben = liste.originY - liste.topMargin;
                 if (zeile >= 0 && zeile < liste.count) {
+                    // The card is made (if it was not yet), then centred; the content's top is
+                    // taken after that, as the list may have placed its cards anew.
                     const von = liste.contentY;
                     liste.positionViewAtIndex(zeile, ListView.Contain);
                     const ziel = liste.itemAtIndex(zeile);
+                    const oben = liste.originY - liste.topMargin;
                     const y = ziel ? panel.view.scrollZiel(ziel.y - oben, ziel.height, liste.height, liste.natuerlich) + oben : liste.contentY;
                     if (animiert && !ZVEnv.reduceMotion) {
                         liste.contentY = von;
@@ -254,8 +255,8 @@ Item {
                     } else {
                         liste.contentY = y;
                     }
-                } else if (warVerborgen) {
-                    liste.positionViewAtBeginning();
+                } else if (warVerborgen && liste.count > 0) {
+                    liste.positionViewAtIndex(0, ListView.Beginning);
                 }
             }
 
