@@ -1,7 +1,11 @@
 // The agent panel on the application's own inbox: the card list of 200 sessions with 500 items
-// scrolled frame by frame against a panel of one card in the same run (goal: frame time at most
-// 2×), and an inbox change until the changed card shows it (goal: p95 at most 4 ms). Reports p50
-// and p95 of each and the ratio of the scrolling medians.
+// scrolled frame by frame against the same list holding one card in the same run (goal: frame time
+// at most 2×), and an inbox change until the changed card shows it (goal: p95 at most 4 ms).
+// Reports p50 and p95 of each and the ratio of the scrolling medians.
+//
+// The one card is a session whose long message is opened to its full length, taller than the
+// list, so both lists scroll the same viewport over drawn content and every step renders a frame
+// that moves; what differs is the number of cards the list holds.
 
 #include "BenchStats.h"
 
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zv::detail_AgentPanelBench {
@@ -51,16 +56,30 @@ AgentInboxItem element(int session, int index) {
     return item;
 }
 
-// An application whose inbox holds `sessions` sessions with `items` items, its panel shown.
+// A session whose message runs over many lines.
+AgentInboxItem langesElement() {
+    AgentInboxItem item = element(0, 0);
+    QStringList zeilen;
+    for (int i = 0; i < 150; ++i)
+        zeilen << QStringLiteral("Zeile %1: Die Tests laufen, danach führe ich den Zweig zusammen.").arg(i);
+    item.essence = zeilen.join(QLatin1Char('\n'));
+    return item;
+}
+
+// An application whose inbox holds `items`, its panel shown with `karten` cards; the card of
+// `aufklappen` opened to its full length.
 struct Panel {
     std::unique_ptr<Application> app;
     QQuickWindow* window = nullptr;
     QObject* liste = nullptr;
 
-    Panel(int sessions, int items) : app(std::make_unique<Application>(simOptions())) {
+    Panel(const std::vector<AgentInboxItem>& items, int karten, const std::optional<QUuid>& aufklappen = {})
+        : app(std::make_unique<Application>(simOptions())) {
         AgentInboxStore& store = app->agentLoop().store();
-        for (int i = 0; i < items; ++i)
-            store.einfuegenOderErsetzen(element(i % sessions, i / sessions));
+        for (const AgentInboxItem& item : items)
+            store.einfuegenOderErsetzen(item);
+        if (aufklappen)
+            app->agentPanelView()->aufklappenUmschalten(aufklappen->toString(QUuid::WithoutBraces));
         app->agentPanel()->oeffnen();
         window = app->agentPanel()->panel();
         if (!window)
@@ -69,19 +88,32 @@ struct Panel {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         window->grabWindow();
         liste = window->findChild<QObject*>(QStringLiteral("AgentKartenListe"));
-        if (!liste || app->agentKartenListe().count() != sessions)
+        if (!liste || app->agentKartenListe().count() != karten)
             qFatal("agent_panel_bench: the card list is not there");
     }
     ~Panel() {
         app->stop();
         app.reset();
     }
+
+    double sichtHoehe() const { return liste->property("height").toDouble(); }
+    double inhaltHoehe() const { return liste->property("contentHeight").toDouble(); }
 };
+
+// 200 sessions with 500 items.
+std::vector<AgentInboxItem> vieleSessions() {
+    std::vector<AgentInboxItem> items;
+    for (int i = 0; i < 500; ++i)
+        items.push_back(element(i % 200, i / 200));
+    return items;
+}
 
 // Scrolls the card list by 40 points per frame and draws each frame; the times of the frames.
 std::vector<double> scrollFrames(Panel& panel, int frames) {
-    const double last = std::max(0.0, panel.liste->property("contentHeight").toDouble() -
-                                          panel.liste->property("height").toDouble());
+    const double last = std::max(0.0, panel.inhaltHoehe() - panel.sichtHoehe());
+    if (last < 40 * 4)
+        qFatal("agent_panel_bench: the list does not scroll (content %.0f, viewport %.0f)", panel.inhaltHoehe(),
+               panel.sichtHoehe());
     std::vector<double> times;
     double y = 0;
     for (int i = 0; i < frames; ++i) {
@@ -98,13 +130,18 @@ std::vector<double> scrollFrames(Panel& panel, int frames) {
 
 void ScrollTwoHundredSessionsAgainstOneCard(benchmark::State& state) {
     std::vector<double> largeTimes, smallTimes;
+    double largeViewport = 0, smallViewport = 0, smallContent = 0;
     for (auto _ : state) {
         {
-            Panel large(200, 500);
+            Panel large(vieleSessions(), 200);
+            largeViewport = large.sichtHoehe();
             largeTimes = scrollFrames(large, 60);
         }
         {
-            Panel small(1, 1);
+            const AgentInboxItem lang = langesElement();
+            Panel small({lang}, 1, lang.id);
+            smallViewport = small.sichtHoehe();
+            smallContent = small.inhaltHoehe();
             smallTimes = scrollFrames(small, 60);
         }
     }
@@ -113,6 +150,10 @@ void ScrollTwoHundredSessionsAgainstOneCard(benchmark::State& state) {
     state.counters["small_p50_ms"] = percentile(smallTimes, 0.5);
     state.counters["small_p95_ms"] = percentile(smallTimes, 0.95);
     state.counters["ratio_p50"] = percentile(largeTimes, 0.5) / percentile(smallTimes, 0.5);
+    state.counters["ratio_p95"] = percentile(largeTimes, 0.95) / percentile(smallTimes, 0.95);
+    state.counters["viewport_large"] = largeViewport;
+    state.counters["viewport_small"] = smallViewport;
+    state.counters["content_small"] = smallContent;
 }
 BENCHMARK(ScrollTwoHundredSessionsAgainstOneCard)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +162,7 @@ BENCHMARK(ScrollTwoHundredSessionsAgainstOneCard)->Iterations(1)->Unit(benchmark
 void InboxChangeToUpdatedCard(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
-        Panel panel(200, 500);
+        Panel panel(vieleSessions(), 200);
         AgentInboxStore& store = panel.app->agentLoop().store();
         AgentSessionCardsModel& karten = panel.app->agentKartenListe();
         times.clear();

@@ -1,6 +1,6 @@
 // The card actions on a real loop manager and inbox: the spoken answer and the action booked
 // while it is recorded, the start retries, dismissing a card, opening a session, and the card list
-// following the inbox.
+// following the inbox row by row (against a list built afresh from the same inbox).
 
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
@@ -12,6 +12,7 @@
 #include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentSessionCardsModel.h"
 
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -264,6 +265,178 @@ TEST_F(AgentKartenAktionenTest, CardListFollowsTheInboxRowByRow) {
     EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("haupt")).toString(), QString());
     panel->editorSchliessen();
     EXPECT_EQ(karten.werte(zeileA).value(QStringLiteral("haupt")).toString(), QStringLiteral("antworten"));
+}
+
+namespace detail_AgentKartenAktionenTest {
+
+// Five sessions, one card each, at distinct times so their order is fixed: two open requests, a
+// needs-attention notice and two finished turns.
+struct FuenfSessions {
+    AgentInboxItem frage, hinweis, fertig, freigabe, fertig2;
+};
+
+// A change to the inbox of the five sessions.
+struct InboxAenderung {
+    const char* name;
+    std::function<void(AgentLoopManager&, AgentKartenAktionen&, const FuenfSessions&)> aendern;
+};
+
+} // namespace detail_AgentKartenAktionenTest
+
+TEST_F(AgentKartenAktionenTest, AnInboxChangeUpdatesOnlyTheRowsItTouchesLikeAFullRebuild) {
+    const auto element = [this](AgentEventKind kind, std::optional<AgentRequestState> state, const QString& session,
+                                int sekunden) {
+        AgentInboxItem item;
+        item.id = QUuid::createUuid();
+        item.eventKind = kind;
+        item.requestState = state;
+        item.replyCapability = AgentReplyCapability::syncTool;
+        item.adapter = QStringLiteral("claude_code");
+        item.sessionId = session;
+        item.essence = QStringLiteral("Meldung aus %1").arg(session);
+        item.displayName = session;
+        item.observedAt = scheduler().clock().wall() - std::chrono::seconds(100 - sekunden);
+        return item;
+    };
+    const auto an = [](const AgentInboxItem& item, int sekunden, AgentEventKind kind,
+                       std::optional<AgentRequestState> state) {
+        AgentInboxItem neu = item;
+        neu.id = QUuid::createUuid();
+        neu.eventKind = kind;
+        neu.requestState = state;
+        neu.observedAt = item.observedAt + std::chrono::seconds(sekunden);
+        return neu;
+    };
+
+    const std::vector<InboxAenderung> faelle = {
+        {"a new session's card",
+         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions&) {
+             m.store().einfuegenOderErsetzen(element(AgentEventKind::question, AgentRequestState::open,
+                                                     QStringLiteral("s6"), 1));
+         }},
+        {"a finished turn's session asks: its card moves up to the questions",
+         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions& f) {
+             m.store().einfuegenOderErsetzen(an(f.fertig2, 1, AgentEventKind::question, AgentRequestState::open));
+         }},
+        {"an answered question moves its card down to the finished turns",
+         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions& f) {
+             m.store().markiereBeantwortet(f.frage.id, AgentRequestState::answered);
+         }},
+        {"both open requests closed at once",
+         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions&) {
+             m.store().offeneAnfragenSchliessen(AgentRequestState::cancelled);
+         }},
+        {"a dismissed card goes",
+         [&](AgentLoopManager&, AgentKartenAktionen& a, const FuenfSessions& f) {
+             a.erledigt(f.hinweis.id.toString(QUuid::WithoutBraces));
+         }},
+        {"a session's second item changes only its card",
+         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions& f) {
+             m.store().einfuegenOderErsetzen(an(f.fertig, 3, AgentEventKind::turnCompleted, std::nullopt));
+         }},
+        {"every card goes",
+         [&](AgentLoopManager& m, AgentKartenAktionen&, const FuenfSessions&) {
+             m.store().loeschen(AgentWipeReason::logout);
+         }},
+    };
+
+    for (const InboxAenderung& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        manager->store().loeschen(AgentWipeReason::logout);
+        FuenfSessions f{element(AgentEventKind::question, AgentRequestState::open, QStringLiteral("s1"), 1),
+                        element(AgentEventKind::needsAttention, std::nullopt, QStringLiteral("s2"), 2),
+                        element(AgentEventKind::turnCompleted, std::nullopt, QStringLiteral("s3"), 3),
+                        element(AgentEventKind::permission, AgentRequestState::open, QStringLiteral("s4"), 4),
+                        element(AgentEventKind::turnCompleted, std::nullopt, QStringLiteral("s5"), 5)};
+        for (const AgentInboxItem& item : {f.frage, f.hinweis, f.fertig, f.freigabe, f.fertig2})
+            manager->store().einfuegenOderErsetzen(item);
+
+        AgentSessionCardsModel karten(manager.get(), aktionen.get(), nullptr);
+        ASSERT_EQ(karten.count(), 5);
+        std::vector<std::pair<QString, QPersistentModelIndex>> zeilen;
+        QHash<QString, QVariantMap> vorher;
+        for (int i = 0; i < karten.count(); ++i) {
+            zeilen.emplace_back(karten.karten()[i].id, QPersistentModelIndex(karten.index(i)));
+            vorher.insert(karten.karten()[i].id, karten.werte(i));
+        }
+        QSignalSpy reset(&karten, &QAbstractItemModel::modelReset);
+        QStringList geaendert;
+        QObject::connect(&karten, &QAbstractItemModel::dataChanged, &karten,
+                         [&](const QModelIndex& von, const QModelIndex& bis) {
+                             for (int i = von.row(); i <= bis.row(); ++i)
+                                 geaendert << karten.data(karten.index(i), AgentSessionCardsModel::KarteIdRolle)
+                                                  .toString();
+                         });
+
+        fall.aendern(*manager, *aktionen, f);
+
+        // The same rows with the same values as a list built from scratch.
+        const AgentSessionCardsModel frisch(manager.get(), aktionen.get(), nullptr);
+        ASSERT_EQ(karten.count(), frisch.count());
+        EXPECT_EQ(karten.rowCount(), frisch.count());
+        for (int i = 0; i < frisch.count(); ++i) {
+            EXPECT_EQ(karten.karten()[i], frisch.karten()[i]) << "row " << i;
+            EXPECT_EQ(karten.werte(i), frisch.werte(i)) << "row " << i;
+            EXPECT_EQ(karten.data(karten.index(i), AgentSessionCardsModel::KarteRolle).toMap(), frisch.werte(i));
+        }
+        // Reached by insert, remove and move: a card that stays keeps its row, and exactly the
+        // cards that stay and show something else report a change.
+        EXPECT_EQ(reset.count(), 0);
+        QStringList erwartet;
+        for (const auto& [id, zeile] : zeilen) {
+            const qsizetype jetzt = std::find_if(frisch.karten().begin(), frisch.karten().end(),
+                                                 [&](const SessionKarte& k) { return k.id == id; }) -
+                                    frisch.karten().begin();
+            const bool bleibt = jetzt < frisch.count();
+            EXPECT_EQ(zeile.isValid(), bleibt) << id.toStdString();
+            if (!bleibt)
+                continue;
+            EXPECT_EQ(zeile.row(), jetzt) << id.toStdString();
+            if (frisch.werte(int(jetzt)) != vorher.value(id))
+                erwartet << id;
+        }
+        geaendert.sort();
+        erwartet.sort();
+        EXPECT_EQ(geaendert, erwartet);
+    }
+}
+
+TEST_F(AgentKartenAktionenTest, AnItemChangeInOneSessionChangesOnlyItsRow) {
+    AgentInboxItem ziel;
+    for (int s = 1; s <= 6; ++s) {
+        const AgentInboxItem item =
+            hinzufuegen(AgentEventKind::question, AgentRequestState::open, AgentReplyCapability::syncTool,
+                        QStringLiteral("s%1").arg(s));
+        if (s == 4)
+            ziel = item;
+    }
+    AgentSessionCardsModel karten(manager.get(), aktionen.get(), nullptr);
+    ASSERT_EQ(karten.count(), 6);
+    const int zeile = karten.zeileFuer(ziel.id.toString(QUuid::WithoutBraces));
+    ASSERT_GE(zeile, 0);
+    QList<QVariantMap> vorher;
+    for (int i = 0; i < karten.count(); ++i)
+        vorher.push_back(karten.werte(i));
+
+    QSignalSpy changed(&karten, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&karten, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&karten, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&karten, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&karten, &QAbstractItemModel::rowsMoved);
+    AgentInboxItem neu = ziel;
+    neu.essence = QStringLiteral("Der Build ist grün.");
+    manager->store().einfuegenOderErsetzen(neu);
+
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().at(0).value<QModelIndex>().row(), zeile);
+    EXPECT_EQ(changed.front().at(1).value<QModelIndex>().row(), zeile);
+    EXPECT_EQ(reset.count() + inserted.count() + removed.count() + moved.count(), 0);
+    EXPECT_EQ(karten.werte(zeile).value(QStringLiteral("essence")).toString(), neu.essence);
+    for (int i = 0; i < karten.count(); ++i) {
+        if (i != zeile) {
+            EXPECT_EQ(karten.werte(i), vorher[i]) << "row " << i;
+        }
+    }
 }
 
 } // namespace zv::test

@@ -1,6 +1,6 @@
 // The agent panel's presenter as the application object builds it, offscreen: showing, closing,
 // minimising to the grabber and back, the fades and their races, the voice action, drags of the
-// grabber and moves of the panel, and the height reports.
+// grabber and moves of the panel, the height reports, and a long card list.
 
 #include "views/agentpanel/AgentPanelPresenter.h"
 
@@ -14,6 +14,8 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "stores/SettingsKeys.h"
 #include "support/TestEnvironment.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
+#include "views/agentpanel/AgentSessionCardsModel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -258,6 +260,58 @@ TEST_F(AgentPanelPresenterTest, OnlyMovesOfTwelvePointsAreRemembered) {
     fadesEnd();
     presenter().oeffnen();
     EXPECT_EQ(panel->x(), start.x() - 20);
+}
+
+TEST_F(AgentPanelPresenterTest, ALongCardListMakesTheCardsInViewAndScrollsAFocusedCardIntoIt) {
+    EnvRoot::instance().setReduceMotion(true);
+    for (int i = 0; i < 60; ++i) {
+        AgentInboxItem item;
+        item.id = QUuid::createUuid();
+        item.eventKind = AgentEventKind::turnCompleted;
+        item.adapter = QStringLiteral("claude_code");
+        item.sessionId = QStringLiteral("s%1").arg(i);
+        item.essence = QStringLiteral("Fertig mit Schritt %1.").arg(i);
+        item.observedAt = scheduler().clock().wall() - std::chrono::minutes(i);
+        inbox().einfuegenOderErsetzen(item);
+    }
+    presenter().oeffnen();
+    QQuickWindow* panel = presenter().panel();
+    ASSERT_TRUE(panel);
+    const auto ruhen = [&] {
+        for (int i = 0; i < 3; ++i) {
+            scheduler().settle();
+            QCoreApplication::processEvents();
+            panel->grabWindow();
+        }
+    };
+    ruhen();
+    auto* liste = panel->findChild<QQuickItem*>(QStringLiteral("AgentKartenListe"));
+    ASSERT_TRUE(liste);
+    ASSERT_LT(liste->height(), liste->property("contentHeight").toDouble());
+    // The cards the list holds now (its content item's children).
+    const auto karten = [&] {
+        QList<QQuickItem*> gemacht;
+        auto* inhalt = liste->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* item : inhalt ? inhalt->childItems() : QList<QQuickItem*>())
+            if (!item->property("karteId").toString().isEmpty() && item->isVisible())
+                gemacht << item;
+        return gemacht;
+    };
+    EXPECT_GT(karten().size(), 0);
+    EXPECT_LT(karten().size(), 60);
+
+    // The last card, not made yet, is made and brought into view.
+    const SessionKarte letzte = app->agentKartenListe().karten().back();
+    app->agentPanelView()->fokusAnfrage(letzte.item.id, false);
+    ruhen();
+    QQuickItem* karte = nullptr;
+    for (QQuickItem* item : karten())
+        if (item->property("karteId").toString() == letzte.id)
+            karte = item;
+    ASSERT_TRUE(karte);
+    const QRectF imBild = karte->mapRectToItem(liste, QRectF(0, 0, karte->width(), karte->height()));
+    EXPECT_GE(imBild.top(), -0.5);
+    EXPECT_LE(imBild.bottom(), liste->height() + 0.5);
 }
 
 } // namespace zv::test

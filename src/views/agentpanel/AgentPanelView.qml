@@ -18,7 +18,7 @@ Item {
     property var kartenModell: panel.view.karten
     property Component karte: Component {
         AgentSessionCardPlaceholder {
-            width: karten.width
+            width: liste.width
             view: panel.view
         }
     }
@@ -210,22 +210,27 @@ Item {
             }
         }
 
-        // Cards.
-        Flickable {
+        // Cards: made as they come into view (and a little beyond), so a long list costs its
+        // scrolling and its updates no more than the cards that show.
+        ListView {
             id: liste
 
-            readonly property real natuerlich: karten.implicitHeight + 8 + 16
+            readonly property real natuerlich: liste.contentHeight + liste.topMargin + liste.bottomMargin
 
             objectName: "AgentKartenListe"
             visible: !panel.view.leer
-            width: inhalt.width
+            x: 16
+            width: inhalt.width - 32
             height: visible ? (panel.view.maxListenHoehe > 0 ? Math.min(liste.natuerlich, panel.view.maxListenHoehe) : liste.natuerlich) : 0
-            contentWidth: width
-            contentHeight: liste.natuerlich
+            topMargin: 8
+            bottomMargin: 16
+            spacing: 16
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            model: panel.kartenModell
+            delegate: panel.karte
             ZVEnv.hoverPause: panel.view.listeScrollt
-            onNatuerlichChanged: panel.view.listHeight = karten.implicitHeight
+            onNatuerlichChanged: panel.view.listHeight = liste.contentHeight
             // Shown again: the focused card to the centre once the list has laid out.
             onVisibleChanged: if (liste.visible)
                                   Qt.callLater(liste.zuKarte, panel.view.fokusItem, false, false)
@@ -234,18 +239,24 @@ Item {
             // the first card to the top.
             function zuKarte(itemId: string, animiert: bool, warVerborgen: bool) {
                 const zeile = itemId !== "" && panel.kartenModell && panel.kartenModell.zeileFuer ? panel.kartenModell.zeileFuer(itemId) : -1;
-                const ziel = zeile >= 0 ? kartenRepeater.itemAt(zeile) : null;
                 scrollAnimation.stop();
-                if (ziel) {
-                    const y = panel.view.scrollZiel(karten.y + ziel.y, ziel.height, liste.height, liste.contentHeight);
+                if (zeile >= 0 && zeile < liste.count) {
+                    // The card is made (if it was not yet), then centred; the content's top is
+                    // taken after that, as the list may have placed its cards anew.
+                    const von = liste.contentY;
+                    liste.positionViewAtIndex(zeile, ListView.Contain);
+                    const ziel = liste.itemAtIndex(zeile);
+                    const oben = liste.originY - liste.topMargin;
+                    const y = ziel ? panel.view.scrollZiel(ziel.y - oben, ziel.height, liste.height, liste.natuerlich) + oben : liste.contentY;
                     if (animiert && !ZVEnv.reduceMotion) {
+                        liste.contentY = von;
                         scrollAnimation.to = y;
                         scrollAnimation.start();
                     } else {
                         liste.contentY = y;
                     }
-                } else if (warVerborgen) {
-                    liste.contentY = Math.min(karten.y, Math.max(0, liste.contentHeight - liste.height));
+                } else if (warVerborgen && liste.count > 0) {
+                    liste.positionViewAtIndex(0, ListView.Beginning);
                 }
             }
 
@@ -274,22 +285,6 @@ Item {
                 flickable: liste
                 imFenster: liste.visible
                 onScrolltGemeldet: scrollt => panel.view.listeScrollt = scrollt
-            }
-
-            Column {
-                id: karten
-
-                x: 16
-                y: 8
-                width: liste.width - 32
-                spacing: 16
-
-                Repeater {
-                    id: kartenRepeater
-
-                    model: panel.kartenModell
-                    delegate: panel.karte
-                }
             }
         }
 

@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 
 namespace zv {
 
@@ -67,51 +68,68 @@ int agentKartenRang(const AgentInboxItem& item) {
 QList<SessionKarte> agentSessionKarten(const QList<AgentInboxItem>& items,
                                        const std::optional<QUuid>& antwortFuer,
                                        const std::optional<QUuid>& rundenElement) {
+    // Grouped by index into `items`, so every item is copied once, into its card.
     QHash<QUuid, qsizetype> position;
-    QList<QString> reihenfolge;
-    QHash<QString, QList<AgentInboxItem>> gruppen;
+    position.reserve(items.size());
+    QHash<QString, qsizetype> gruppeVon;
+    QList<QString> schluessel;
+    QList<QList<qsizetype>> gruppen;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const AgentInboxItem& item = items[i];
         position.insert(item.id, i);
-        const QString key = item.sessionKey();
-        auto it = gruppen.find(key);
-        if (it == gruppen.end()) {
-            reihenfolge.append(key);
-            it = gruppen.insert(key, {});
+        QString key = item.sessionKey();
+        const auto it = gruppeVon.constFind(key);
+        qsizetype gruppe = it == gruppeVon.cend() ? -1 : *it;
+        if (gruppe < 0) {
+            gruppe = gruppen.size();
+            gruppeVon.insert(key, gruppe);
+            schluessel.append(std::move(key));
+            gruppen.append(QList<qsizetype>());
         }
-        it->append(item);
+        gruppen[gruppe].append(i);
     }
     const auto pos = [&](const QUuid& id) { return position.value(id, 0); };
-    const auto finde = [](const QList<AgentInboxItem>& alle, const std::optional<QUuid>& id) {
-        const AgentInboxItem* gefunden = nullptr;
+    const auto finde = [&](const QList<qsizetype>& alle, const std::optional<QUuid>& id) -> qsizetype {
         if (id)
-            for (const AgentInboxItem& item : alle)
-                if (item.id == *id)
-                    return &item;
-        return gefunden;
+            for (const qsizetype i : alle)
+                if (items[i].id == *id)
+                    return i;
+        return -1;
     };
 
-    QList<SessionKarte> karten;
-    karten.reserve(reihenfolge.size());
-    for (const QString& key : reihenfolge) {
-        const QList<AgentInboxItem>& alle = gruppen[key];
-        const AgentInboxItem* wahl = finde(alle, antwortFuer);
-        if (!wahl)
+    // The item each card shows, per group.
+    QList<qsizetype> wahlen;
+    wahlen.reserve(gruppen.size());
+    for (const QList<qsizetype>& alle : std::as_const(gruppen)) {
+        qsizetype wahl = finde(alle, antwortFuer);
+        if (wahl < 0)
             wahl = finde(alle, rundenElement);
-        if (!wahl) {
-            wahl = &alle.front();
-            for (const AgentInboxItem& item : alle) {
-                const int rang = agentKartenRang(item);
-                const int bester = agentKartenRang(*wahl);
-                if (rang < bester || (rang == bester && pos(item.id) < pos(wahl->id)))
-                    wahl = &item;
+        if (wahl < 0) {
+            wahl = alle.front();
+            for (const qsizetype i : alle) {
+                const int rang = agentKartenRang(items[i]);
+                const int bester = agentKartenRang(items[wahl]);
+                if (rang < bester || (rang == bester && pos(items[i].id) < pos(items[wahl].id)))
+                    wahl = i;
             }
         }
-        karten.append(SessionKarte{key, *wahl, alle});
+        wahlen.append(wahl);
     }
-    std::stable_sort(karten.begin(), karten.end(), [&](const SessionKarte& a, const SessionKarte& b) {
-        return pos(a.item.id) < pos(b.item.id);
+    QList<qsizetype> folge(gruppen.size());
+    std::iota(folge.begin(), folge.end(), 0);
+    std::stable_sort(folge.begin(), folge.end(), [&](qsizetype a, qsizetype b) {
+        return pos(items[wahlen[a]].id) < pos(items[wahlen[b]].id);
     });
+
+    QList<SessionKarte> karten;
+    karten.reserve(gruppen.size());
+    for (const qsizetype g : std::as_const(folge)) {
+        QList<AgentInboxItem> alle;
+        alle.reserve(gruppen[g].size());
+        for (const qsizetype i : std::as_const(gruppen[g]))
+            alle.append(items[i]);
+        karten.append(SessionKarte{schluessel[g], items[wahlen[g]], std::move(alle)});
+    }
     return karten;
 }
 

@@ -43,7 +43,14 @@ AgentSessionCardsModel::AgentSessionCardsModel(AgentLoopManager* manager, AgentK
     const auto bauen = [this] { neuBauen(); };
     if (manager) {
         AgentInboxStore* store = &manager->store();
-        connect(store, &AgentInboxStore::itemsChanged, this, bauen);
+        // An inbox change rebuilds only the cards whose items it touched; the voice round's
+        // draft only the card the round is on.
+        connect(store, &AgentInboxStore::itemsChanged, this, [this] { abgleichen(Umfang::geaenderte); });
+        connect(manager, &AgentLoopManager::hoerrundeEntwurfChanged, this, [this] {
+            const std::optional<RundenElement> runde =
+                manager_ ? agentRundenElement(manager_->hoerrunde()) : std::nullopt;
+            abgleichen(Umfang::geaenderte, runde ? std::optional(runde->id) : std::nullopt);
+        });
         connect(store, &AgentInboxStore::stummeProjekteChanged, this, bauen);
         connect(store, &AgentInboxStore::stummeSessionsChanged, this, bauen);
         connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, bauen);
@@ -113,6 +120,10 @@ int AgentSessionCardsModel::zeileFuer(const QString& itemId) const {
 }
 
 void AgentSessionCardsModel::neuBauen() {
+    abgleichen(Umfang::alle);
+}
+
+void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid>& auchElement) {
     QList<SessionKarte> karten;
     AgentPanelViewModel* panel = aktionen_ ? aktionen_->panel() : nullptr;
     if (manager_) {
@@ -120,30 +131,93 @@ void AgentSessionCardsModel::neuBauen() {
         karten = agentSessionKarten(manager_->store().items(), panel ? panel->antwortFuer() : std::nullopt,
                                     runde ? std::optional(runde->id) : std::nullopt);
     }
+
+    // The values of every card: a card whose record stayed as it was keeps its values unless
+    // something besides the inbox changed.
+    QHash<QString, qsizetype> bisher;
+    bisher.reserve(karten_.size());
+    for (qsizetype i = 0; i < karten_.size(); ++i)
+        bisher.insert(karten_[i].id, i);
     QList<QVariantMap> werte;
     werte.reserve(karten.size());
-    for (const SessionKarte& karte : karten)
-        werte.push_back(kartenWerte(karte));
-
-    bool gleicheKarten = karten.size() == karten_.size();
-    for (qsizetype i = 0; gleicheKarten && i < karten.size(); ++i)
-        gleicheKarten = karten[i].id == karten_[i].id;
-    if (!gleicheKarten) {
-        beginResetModel();
-        karten_ = std::move(karten);
-        werte_ = std::move(werte);
-        endResetModel();
-        Q_EMIT countChanged();
-        return;
-    }
+    QList<bool> neuBerechnet(karten.size(), true);
     for (qsizetype i = 0; i < karten.size(); ++i) {
-        const bool anders = werte[i] != werte_[i] || karten[i] != karten_[i];
-        karten_[i] = karten[i];
-        if (!anders)
+        const SessionKarte& karte = karten[i];
+        const auto alt = bisher.constFind(karte.id);
+        const bool betroffen = umfang == Umfang::alle || alt == bisher.cend() || karten_[*alt] != karte ||
+                               (auchElement && karte.item.id == *auchElement);
+        neuBerechnet[i] = betroffen;
+        werte.push_back(betroffen ? kartenWerte(karte) : werte_[*alt]);
+    }
+
+    const bool gleicheFolge = [&] {
+        if (karten.size() != karten_.size())
+            return false;
+        for (qsizetype i = 0; i < karten.size(); ++i)
+            if (karten[i].id != karten_[i].id)
+                return false;
+        return true;
+    }();
+    if (!gleicheFolge)
+        folgeAngleichen(karten, werte);
+
+    for (qsizetype i = 0; i < karten.size(); ++i) {
+        if (!neuBerechnet[i])
             continue;
-        werte_[i] = werte[i];
+        // Every role is in the values: a card whose record changed but whose values did not
+        // shows the same.
+        karten_[i] = std::move(karten[i]);
+        if (werte[i] == werte_[i])
+            continue;
+        werte_[i] = std::move(werte[i]);
         const QModelIndex zeile = index(int(i));
         Q_EMIT dataChanged(zeile, zeile);
+    }
+    if (!gleicheFolge)
+        Q_EMIT countChanged();
+}
+
+void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten, const QList<QVariantMap>& werte) {
+    QHash<QString, qsizetype> ziel;
+    ziel.reserve(karten.size());
+    for (qsizetype i = 0; i < karten.size(); ++i)
+        ziel.insert(karten[i].id, i);
+
+    // Cards gone, run by run from the end.
+    for (qsizetype i = karten_.size() - 1; i >= 0; --i) {
+        if (ziel.contains(karten_[i].id))
+            continue;
+        const qsizetype ende = i;
+        while (i > 0 && !ziel.contains(karten_[i - 1].id))
+            --i;
+        beginRemoveRows({}, int(i), int(ende));
+        karten_.remove(i, ende - i + 1);
+        werte_.remove(i, ende - i + 1);
+        endRemoveRows();
+    }
+
+    // Then from the top: a card further down moves up to its place, a new card is inserted there.
+    // The rows keep their old values until the update after this.
+    for (qsizetype i = 0; i < karten.size(); ++i) {
+        if (i < karten_.size() && karten_[i].id == karten[i].id)
+            continue;
+        qsizetype von = -1;
+        for (qsizetype j = i + 1; j < karten_.size(); ++j)
+            if (karten_[j].id == karten[i].id) {
+                von = j;
+                break;
+            }
+        if (von >= 0) {
+            beginMoveRows({}, int(von), int(von), {}, int(i));
+            karten_.move(von, i);
+            werte_.move(von, i);
+            endMoveRows();
+        } else {
+            beginInsertRows({}, int(i), int(i));
+            karten_.insert(i, karten[i]);
+            werte_.insert(i, werte[i]);
+            endInsertRows();
+        }
     }
 }
 
@@ -252,8 +326,10 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
 
     // Editor or voice-round block.
     QString block;
-    const QString rundenEntwurf =
-        manager.hoerrundeLauf() ? manager.hoerrundeLauf()->entwurf() : QString();
+    // The round's draft belongs to the card the round is on.
+    const QString rundenEntwurf = runde && runde->id == item.id && manager.hoerrundeLauf()
+                                      ? manager.hoerrundeLauf()->entwurf()
+                                      : QString();
     if (antwortFuer == item.id) {
         block = QStringLiteral("editor");
     } else if (runde && runde->id == item.id) {

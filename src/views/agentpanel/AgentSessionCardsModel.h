@@ -1,8 +1,10 @@
 #pragma once
 // The agent panel's card list: one row per agent session, grouped from the inbox, with everything
-// a card shows as roles. Rebuilt from the published state of the inbox, the loop manager, the
-// reader and the card actions whenever one of them changes; rows whose card stays in place are
-// updated in place. Main thread only.
+// a card shows as roles. Follows the published state of the inbox, the loop manager, the reader
+// and the card actions: cards that come, go or change places are inserted, removed or moved, and
+// only rows whose values changed report it, so the delegates of the other cards stay as they are.
+// An inbox change computes the values of the cards whose items it touched alone. Main thread
+// only.
 
 #include "views/agentpanel/AgentKarten.h"
 
@@ -62,6 +64,12 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // Which cards' values are computed again: every card's, or those of new cards, of cards whose
+    // items changed and of the card showing `auchElement`.
+    enum class Umfang { alle, geaenderte };
+    void abgleichen(Umfang umfang, const std::optional<QUuid>& auchElement = std::nullopt);
+    // Brings the rows into the order of `karten` by removing, moving and inserting rows.
+    void folgeAngleichen(const QList<SessionKarte>& karten, const QList<QVariantMap>& werte);
     QVariantMap kartenWerte(const SessionKarte& karte) const;
 
     QPointer<AgentLoopManager> manager_;

@@ -282,7 +282,7 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
     fertig.closeInput();
     EXPECT_EQ(fertig.wait(10s), 0);
     ASSERT_TRUE(until([&] { return item(QStringLiteral("s-mig")).has_value(); }));
-    ASSERT_TRUE(until([&] { return eins(panel(), "text", QStringLiteral("Mehr")); }));
+    ASSERT_TRUE(until([&] { return einsIn(karte(QStringLiteral("s-mig")), "text", QStringLiteral("Mehr")); }));
     // A click that lands while the new card is still being laid out opens nothing: click "Mehr" again as long
     // as it shows and the card is closed, as a user would.
     const auto migId = item(QStringLiteral("s-mig"))->id;
@@ -306,12 +306,13 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
     Child spaeter(companion, {"permission"}, {}, permissionInput("s-ops", "rm -rf build"));
     spaeter.closeInput();
     ASSERT_TRUE(until([&] { return item(QStringLiteral("s-ops")).has_value(); })) << spaeter.err();
-    ASSERT_TRUE(until([&] { return eins(panel(), "hilfe", QStringLiteral("Später (15 Min.)")); }));
+    ASSERT_TRUE(until(
+        [&] { return einsIn(karte(QStringLiteral("s-ops")), "hilfe", QStringLiteral("Später (15 Min.)")); }));
     klick(panel(), einsIn(karte(QStringLiteral("s-ops")), "hilfe", QStringLiteral("Später (15 Min.)")));
     const std::optional<AgentInboxItem> zurueck = item(QStringLiteral("s-ops"));
     ASSERT_TRUE(zurueck && zurueck->snoozedUntil);
     EXPECT_EQ(*zurueck->snoozedUntil, loop().store().now() + 900s);
-    EXPECT_TRUE(eins(panel(), "text", QStringLiteral("Zurückgestellt")));
+    EXPECT_TRUE(einsIn(karte(QStringLiteral("s-ops")), "text", QStringLiteral("Zurückgestellt")));
     klick(panel(), einsIn(karte(QStringLiteral("s-ops")), "text", QStringLiteral("Ablehnen")));
     ASSERT_TRUE(
         until([&] { return item(QStringLiteral("s-ops"))->requestState == AgentRequestState::answered; }));
