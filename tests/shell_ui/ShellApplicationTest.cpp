@@ -98,8 +98,8 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
     // The session's expiry drops the session through the session store; the controller's
     // configuration, which comes after, leaves that to the wiring.
     detail_ShellApplicationTest::signIn(*app);
-    ASSERT_TRUE(app->dictationSession()->onAuthExpired);
-    app->dictationSession()->onAuthExpired();
+    ASSERT_TRUE(app->dictationSession()->accountPeer());
+    app->dictationSession()->account().authExpired();
     EXPECT_FALSE(app->session().isSignedIn());
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("start shell")));
     app->stop();
