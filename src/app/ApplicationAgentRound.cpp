@@ -58,7 +58,7 @@ public:
         capture.request({std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)});
         capture.setWirelessOutputOpen(funkAusgabeOffen);
         capture.setListeningRound(true);
-        s->aufnahmeFehlerLeise = true;
+        s->setAufnahmeFehlerLeise(true);
         capture.begin();
         return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
     }

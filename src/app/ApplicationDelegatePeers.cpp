@@ -119,7 +119,7 @@ bool ApplicationDelegateWindows::openMainWindow() {
                          [delegate = delegate_](bool visible) {
                              if (!delegate)
                                  return;
-                             delegate->windowVisible = visible;
+                             delegate->setWindowVisible(visible);
                              delegate->applyActivationPolicy(false);
                          });
     }

@@ -83,17 +83,22 @@ void Application::startHistory(const ApplicationPaths& paths) {
                          });
     }
     // The dictation's temporary capture files come from the recording store while it exists.
-    if (dictationSession_ && dictationSession_->audioStore) {
+    if (dictationSession_ && dictationSession_->recordingStore()) {
         AudioFileStore* audioStore = &history_->audioStore();
-        dictationSession_->audioStore->newCaptureURL = [audioStore](std::optional<std::int64_t> userId) {
+        DictationSession::RecordingStore store = *dictationSession_->recordingStore();
+        store.newCaptureURL = [audioStore](std::optional<std::int64_t> userId) {
             return audioStore->makeCaptureURL(userId);
         };
+        dictationSession_->setRecordingStore(std::move(store));
     }
     started(QStringLiteral("history"), [this, alive] {
         *alive = false;
         HistoryRowModel::markupPlainText = nullptr;
-        if (dictationSession_ && dictationSession_->audioStore)
-            dictationSession_->audioStore->newCaptureURL = nullptr;
+        if (dictationSession_ && dictationSession_->recordingStore()) {
+            DictationSession::RecordingStore store = *dictationSession_->recordingStore();
+            store.newCaptureURL = nullptr;
+            dictationSession_->setRecordingStore(std::move(store));
+        }
         history_.reset();
         comparison_.reset();
         comparisonNetwork_.reset();

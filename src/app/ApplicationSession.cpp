@@ -87,7 +87,7 @@ void Application::startDictationSession(const ApplicationPaths& paths) {
                          paths](const std::optional<QString>& name) {
         return SideRecording::create(queue, files, paths, name);
     };
-    dictationSession_->audioStore = std::move(store);
+    dictationSession_->setRecordingStore(std::move(store));
 
     // Connected devices show what the dictation does.
     DictationSession* session = dictationSession_.get();

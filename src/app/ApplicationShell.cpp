@@ -46,6 +46,23 @@
 
 namespace zv {
 
+namespace detail_ApplicationShell {
+
+// An expired sign-in during a dictation drops the session through the session store.
+class SessionExpiry : public SessionAccount {
+public:
+    explicit SessionExpiry(QPointer<SessionStore> store) : store_(std::move(store)) {}
+    void authExpired() override {
+        if (store_)
+            store_->handleUnauthorized(std::nullopt);
+    }
+
+private:
+    QPointer<SessionStore> store_;
+};
+
+} // namespace detail_ApplicationShell
+
 void Application::requestTerminate() {
     if (appDelegate_ && !appDelegate_->shouldTerminate())
         return;
@@ -205,10 +222,7 @@ void Application::startShell() {
 
     boot.add(QStringLiteral("session expiry"), [dictation, session] {
         if (auto live = dictation.lock())
-            live->onAuthExpired = [session] {
-                if (session)
-                    session->handleUnauthorized(std::nullopt);
-            };
+            live->setAccount(std::make_shared<detail_ApplicationShell::SessionExpiry>(session));
     });
     // The controller joins the stores and, when it is meant to run, enables itself (key tap,
     // permission checks) before anything below is wired.

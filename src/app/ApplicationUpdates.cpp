@@ -121,7 +121,7 @@ std::function<void()> Application::updatesBootstrapStep(const QString& name) {
                     [this, delegate](bool passed) {
                         if (!delegate)
                             return;
-                        delegate->launchGateActive = !passed;
+                        delegate->setLaunchGateActive(!passed);
                         // The window the start asked for comes up once the gate has passed.
                         if (!passed || !std::exchange(windowAwaitsLaunchGate_, false))
                             return;

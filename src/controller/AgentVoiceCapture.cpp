@@ -185,10 +185,10 @@ void AgentVoiceCapture::onFailure(std::function<void()> callback) {
         return;
     QPointer<AgentVoiceCapture> self(this);
     const std::int64_t generation = state_.generation;
-    s->beiAufnahmeAusfall = [self, generation, callback] {
+    s->setBeiAufnahmeAusfall([self, generation, callback] {
         if (self && self->current().agentCapture && self->state_.generation == generation && callback)
             callback();
-    };
+    });
 }
 
 void AgentVoiceCapture::reset() {
@@ -198,8 +198,8 @@ void AgentVoiceCapture::reset() {
         // Drops the next-frame request and moves its generation on, so a frame already in flight
         // for the old request is not taken as an answer.
         s->onNextFrame(nullptr);
-        s->beiAufnahmeAusfall = nullptr;
-        s->aufnahmeFehlerLeise = false;
+        s->setBeiAufnahmeAusfall(nullptr);
+        s->setAufnahmeFehlerLeise(false);
     }
     state_.promptLiftedMute = false;
 }

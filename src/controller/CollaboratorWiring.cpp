@@ -181,78 +181,111 @@ void CollaboratorWiring::wireMonitor() {
     };
 }
 
+// The session's notices go to the controller's notice peer; its actions start a dictation again,
+// restart the program or open the translation settings.
+class CollaboratorWiring::NoticesPeer : public SessionNotices {
+public:
+    explicit NoticesPeer(CollaboratorWiring* wiring) : self_(wiring) {}
+    bool post(const NotificationEvent& event) override {
+        if (self_)
+            self_->seams().notices->post(event);
+        return true;
+    }
+    void dictationReset(const std::optional<QUuid>& id) override {
+        if (self_)
+            self_->seams().notices->dictationReset(id);
+    }
+    void dictationEnded(const std::optional<QUuid>& id) override {
+        if (self_)
+            self_->seams().notices->dictationEnded(id);
+    }
+    bool canRetry() const override { return true; }
+    bool retry() override { return self_ && self_->seams().flow->retryDictation(); }
+    bool canRestart() const override { return true; }
+    void restart(std::function<void(bool)> done) override {
+        if (!self_)
+            return done ? done(false) : void();
+        self_->targets_.captureProblems.relaunchWhenIdle(std::move(done));
+    }
+    bool canOpenTranslationSettings() const override { return true; }
+    void openTranslationSettings() override {
+        if (self_)
+            self_->seams().navigation->showTranslation();
+    }
+    void speechResponding() override {
+        if (self_)
+            self_->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+    }
+    void serverFinished() override {
+        if (self_)
+            self_->targets_.recovery.markServiceProven();
+    }
+
+private:
+    QPointer<CollaboratorWiring> self_;
+};
+
+// The session's final text goes through the results.
+class CollaboratorWiring::ResultsPeer : public SessionResults {
+public:
+    explicit ResultsPeer(CollaboratorWiring* wiring) : self_(wiring) {}
+    bool wantsProcessing(const QString& text) override {
+        ZV_REQUIRE_MAIN();
+        return self_ && self_->targets_.results.decideProcessing(text);
+    }
+    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
+        ZV_REQUIRE_MAIN();
+        if (self_)
+            self_->targets_.results.processResult(text, std::move(done));
+    }
+    void result(const QString& text) override {
+        if (self_)
+            self_->targets_.results.handleSessionResult(text);
+    }
+    void answer(const QString& text) override {
+        ZV_REQUIRE_MAIN();
+        if (self_)
+            self_->targets_.results.handleSessionAnswer(text);
+    }
+    std::function<void(const QString&)> keptRecordingOffer() override {
+        return self_ ? self_->targets_.results.keptRecordingOffer() : nullptr;
+    }
+
+private:
+    QPointer<CollaboratorWiring> self_;
+};
+
+// A lost stream goes to the rescue flow; a detached one to the controller.
+class CollaboratorWiring::RescuePeer : public SessionRescue {
+public:
+    explicit RescuePeer(CollaboratorWiring* wiring) : self_(wiring) {}
+    bool available() const override { return true; }
+    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder, Rescued rescued,
+                                            Ended ended) override {
+        ZV_REQUIRE_MAIN();
+        if (!self_)
+            return nullptr;
+        return self_->targets_.rescue.prepareRescue(std::move(recorder), std::move(rescued),
+                                                    std::move(ended));
+    }
+    void streamDetached() override {
+        ZV_REQUIRE_MAIN();
+        if (self_)
+            self_->host_.streamDetached();
+    }
+
+private:
+    QPointer<CollaboratorWiring> self_;
+};
+
 void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& dictation) {
     QPointer<CollaboratorWiring> self(this);
     DictationSession& s = *dictation;
-    s.onSpeechResponding = [self] {
-        if (self)
-            self->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
-    };
-    s.onServerFinished = [self] {
-        if (self)
-            self->targets_.recovery.markServiceProven();
-    };
-    s.onResult = [self](const QString& text) {
-        if (self)
-            self->targets_.results.handleSessionResult(text);
-    };
-    s.notify = [self](const NotificationEvent& event) {
-        if (self)
-            self->seams().notices->post(event);
-    };
-    s.notifyDictationReset = [self](const std::optional<QUuid>& id) {
-        if (self)
-            self->seams().notices->dictationReset(id);
-    };
-    s.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
-        if (self)
-            self->seams().notices->dictationEnded(id);
-    };
-    s.onRetryRequested = [self] { return self && self->seams().flow->retryDictation(); };
-    // onAuthExpired belongs to the application's one-time wiring, which ends the session.
-    s.onRestartRequested = [self](std::function<void(bool)> done) {
-        if (!self)
-            return done ? done(false) : void();
-        self->targets_.captureProblems.relaunchWhenIdle(std::move(done));
-    };
-    s.onTranslationSettingsRequested = [self] {
-        if (self)
-            self->seams().navigation->showTranslation();
-    };
+    // The account peer belongs to the application's one-time wiring, which ends the session.
+    s.setNotices(std::make_shared<NoticesPeer>(this));
+    s.setResults(std::make_shared<ResultsPeer>(this));
+    s.setRescue(std::make_shared<RescuePeer>(this));
     targets_.live.installLiveCallbacks(s);
-    s.willProcess = [self](const QString& text) {
-        ZV_REQUIRE_MAIN();
-        return self && self->targets_.results.decideProcessing(text);
-    };
-    s.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.results.processResult(text, std::move(done));
-    };
-    s.onRescue = [self](std::shared_ptr<DictationRecorder> recorder,
-                        DictationSession::RescuedCallback foreground,
-                        DictationSession::RescueEndedCallback deferred) -> std::shared_ptr<RescueDelivery> {
-        ZV_REQUIRE_MAIN();
-        if (!self)
-            return nullptr;
-        return self->targets_.rescue.prepareRescue(std::move(recorder), std::move(foreground),
-                                                   std::move(deferred));
-    };
-    s.onStreamDetached = [self] {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->host_.streamDetached();
-    };
-    s.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
-        if (!self)
-            return {};
-        return self->targets_.results.keptRecordingOffer();
-    };
-    s.onAnswer = [self](const QString& answer) {
-        ZV_REQUIRE_MAIN();
-        if (self)
-            self->targets_.results.handleSessionAnswer(answer);
-    };
 
     state_.connections.push_back(QObject::connect(&s, &DictationSession::phaseChanged, this,
                                                   [self, weak = std::weak_ptr<DictationSession>(dictation)] {

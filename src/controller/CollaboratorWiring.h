@@ -85,6 +85,11 @@ private:
     void wireSessionStore(SessionStore* store);
     void wireBroadcasts();
 
+    // The session's peers; each holds the wiring weakly.
+    class NoticesPeer;
+    class ResultsPeer;
+    class RescuePeer;
+
     WiringTargets targets_;
     WiringHost& host_;
     struct State {

@@ -6,8 +6,8 @@
 // Map (part: what it owns -> whom it calls; each part's header says more):
 //   controller           context, current dictation, parts, published state; assistant stage,
 //                        insertion -> every part
-//   CollaboratorWiring   callbacks of key monitor, session, executor; store subscriptions -> the
-//                        parts each callback belongs to, WiringHost
+//   CollaboratorWiring   callbacks of key monitor, executor; the session's peers; store
+//                        subscriptions -> the parts each belongs to, WiringHost
 //   EnableSwitch         enable, disable and the enable rule -> watches, sounds, recovery, rescue,
 //                        delivery, live driver, agent capture, maximum duration, SwitchHost
 //   TerminationCleanup   the machine put right before the process ends -> TerminationHost
@@ -33,8 +33,9 @@
 //   LifecycleWatches     permission, key-tap health and network watches; ReturnHoldWindow its window
 // Parts are built in the constructor with the context, the current dictation and the siblings they
 // call, and torn down in reverse; no part holds the controller. One concern asks another through
-// ControllerSteps or a part's host interface; each peer seam (ControllerSeams) has an "unavailable"
-// default. Tests build a part alone.
+// ControllerSteps or a part's host interface, which the controller answers with the adapters in
+// ControllerHosts.h; each peer seam (ControllerSeams) has an "unavailable" default. Tests build a
+// part alone.
 
 #include "audio/CaptureBlocker.h"
 #include "audio/CaptureFailure.h"
@@ -465,306 +466,25 @@ private:
 
 public:
 private:
-    // What the return-hold window asks of the controller.
-    struct DeliveryProbe final : DeliveryProgress {
-        explicit DeliveryProbe(const DictationController& owner) : controller(owner) {}
-        bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
-        const DictationController& controller;
-    };
     ReturnHoldWindow& returnHold() const { return *state_.returnHold; }
-
-    DeliveryProbe deliveryProbe_{*this};
-    // What the concerns ask of one another, answered by the controller's own operations.
-    struct OwnSteps final : ProcessingSteps, RefusalSteps, StartSteps, DeliveryStateSteps {
-        explicit OwnSteps(DictationController& owner) : controller(owner) {}
-        bool beginDictation(bool hardwareTriggered, RejectCallback reject) override {
-            return controller.admission().beginDictation(hardwareTriggered, std::move(reject));
-        }
-        void runStartChecks(bool requireAccessibility, RejectCallback reject, StartCheckMember member,
-                            std::optional<QString> contextKey) override {
-            controller.admission().runStartChecks(requireAccessibility, std::move(reject), member,
-                                                  std::move(contextKey));
-        }
-        void abortConnectingStart(const std::shared_ptr<DictationSession>& session) override {
-            controller.admission().abortConnectingStart(session);
-        }
-        void endRepeatedPressWhileConnecting(const std::shared_ptr<DictationSession>& session) override {
-            controller.admission().endRepeatedPressWhileConnecting(session);
-        }
-        void stop(const std::function<void()>& finalStep) override { controller.stop(finalStep); }
-        bool captureUnderway(const std::shared_ptr<DictationSession>& session) const override {
-            return DictationAdmission::captureUnderway(session);
-        }
-        bool upgradeToAssistant() override {
-            return controller.upgradeRunningDictationToAssistant().has_value();
-        }
-        std::optional<QString> resolveContextKey() override {
-            return controller.admission().resolveContextKey();
-        }
-        void displaceAgentCapture() override { controller.agentCapture().displace(); }
-        bool signedIn() const override { return controller.context_.signedIn(); }
-        bool onboardingAllows() const override { return controller.admission().onboardingAllows(); }
-        bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
-        bool translationRestartPending() const override { return controller.translationRestartPending(); }
-        bool isIdle() const override { return controller.isIdle(); }
-        void handleProcessingFailure(const APIError& error, const QString& rawText) override {
-            controller.handleProcessingFailure(error, rawText);
-        }
-        void playRefusalTone() override { controller.sounds().playRefusalTone(); }
-        void reportAccessibilityMissing() override { controller.starter().reportAccessibilityMissing(); }
-        bool deliveryInProgress() const override { return controller.deliveryInProgressNow(); }
-        bool pasteGraceOpen() const override { return controller.pasteGraceOpen(); }
-        DictationController& controller;
-    };
-    OwnSteps ownSteps_{*this};
-    // What the recovery list and the rescue ask of the delivery and the controller.
-    struct PartNeeds final : DeliverySteps, LifecycleSteps, RescueHost {
-        explicit PartNeeds(DictationController& owner) : controller(owner) {}
-        void reportNotInserted(const QString& text) override {
-            controller.delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
-                                                    std::nullopt, std::nullopt);
-        }
-        bool wantsEnabled() const override {
-            return controller.isConfigured() && controller.current_.enabled;
-        }
-        std::optional<bool> networkAvailable() const override { return controller.networkAvailable(); }
-        void rescueWorkChanged() override { controller.publishState(); }
-        bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
-        double recordedSeconds() const override { return controller.recordedSeconds(); }
-        void noteRescueStartTarget() override { controller.noteRescueStartTarget(); }
-        void reportRecoveredNotInserted(const QString& text, const QUuid& dictationID) override {
-            controller.delivery().reportNotInserted(text, std::nullopt, false, std::nullopt, std::nullopt,
-                                                    dictationID, std::nullopt);
-        }
-        void pasteRecoveredText(const QString& text, std::function<void(bool)> done) override {
-            controller.pasteRecoveredText(text, std::move(done));
-        }
-        DictationController& controller;
-    };
-    PartNeeds partNeeds_{*this};
-    // What the results ask of the start, the live delivery and the final delivery.
-    struct ResultNeeds final : ResultSteps {
-        explicit ResultNeeds(DictationController& owner) : controller(owner) {}
-        std::optional<EditCommandRequest> resolveEditCommand(const QString& text,
-                                                             const QString& raw) override {
-            return controller.liveDriver().resolveEditCommand(text, raw, false);
-        }
-        std::optional<TextModuleCommand> matchTextModuleCommand(const QString& text,
-                                                                const QString& raw) override {
-            return controller.liveDriver().matchTextModuleCommand(text, raw);
-        }
-        void handleTextModuleCommand(const TextModuleCommand& command,
-                                     std::optional<TextModuleStarter::Request> request) override {
-            controller.liveDriver().handleTextModuleCommand(command, std::move(request), std::nullopt, {});
-        }
-        bool liveTextModulesTaken() const override { return controller.liveDriver().liveTextModulesTaken(); }
-        bool moduleForcesEnhancement() const override { return controller.moduleForcesEnhancement(); }
-        bool liveCollectsAssistantQuestion() const override {
-            const auto& coordinator = controller.liveDriver().coordinator();
-            return coordinator && coordinator->assistantCollecting;
-        }
-        void openAssistantCursorStage() override;
-        bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
-        void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
-            controller.captureProblems().report(kind);
-        }
-        void uploadEmptyPosthocSegment() override;
-        void discardDictationRecording(const QString& audioURL) override {
-            controller.delivery().discardDictationRecording(audioURL);
-        }
-        void finishAgentCapture(const std::optional<QString>& audioURL) override {
-            controller.delivery().finishAgentCapture(audioURL);
-        }
-        void finishPanelLive(const QString& text, bool rescued,
-                             const std::optional<QString>& audioURL) override {
-            controller.delivery().finishPanelLive(text, rescued, audioURL);
-        }
-        void routeStandardResult(const QString& text, bool rescued,
-                                 const std::optional<PendingPartialCard>& partial,
-                                 const std::optional<QString>& tempURL, bool posthoc) override {
-            controller.delivery().routeStandardResult(text, rescued, partial, tempURL, posthoc);
-        }
-        void noteAssistantAnswer() override { controller.incrementAssistantResultTick(); }
-        void relaunchWhenIdle(std::function<void(bool)> done) override {
-            controller.captureProblems().relaunchWhenIdle(std::move(done));
-        }
-        void reportNotInserted(const QString& text, const QString& title,
-                               const std::optional<QString>& detail, const std::optional<QUuid>& dictationID,
-                               std::optional<RunningApplication> app) override {
-            controller.delivery().reportNotInserted(text, text, false, title, detail, dictationID,
-                                                    std::move(app));
-        }
-        DictationController& controller;
-    };
-    ResultNeeds resultNeeds_{*this};
-    // What the delivery asks of the start, the live set-up and the published state.
-    struct DeliveryNeeds final : DeliveryHost {
-        explicit DeliveryNeeds(DictationController& owner) : controller(owner) {}
-        std::shared_ptr<DirectDictationCoordinator>& directCoordinator() override {
-            return controller.liveDriver().coordinator();
-        }
-        bool takeEpochDictionaryPanel() override { return controller.liveDriver().takeDictionaryPanel(); }
-        const std::function<void(const QString&)>& agentCaptureText() const override {
-            return controller.agentCapture().textSink();
-        }
-        void countAssistantResult() override { controller.incrementAssistantResultTick(); }
-        void showLivePill() override { controller.showLivePill(); }
-        void hideLivePill() override { controller.hideLivePill(); }
-        EditCommandContext editCommandContext() override {
-            return controller.liveDriver().editCommandContext();
-        }
-        TextInserter::Outcome insertAtFocus(const QString& text, bool markup,
-                                            std::optional<TargetApplication> app,
-                                            std::function<bool()> targetCheck,
-                                            std::function<void()> failureContinuation) override {
-            return controller.insertAtFocus(text, markup, std::move(app), std::move(targetCheck),
-                                            std::move(failureContinuation));
-        }
-        void reportTextLeftUnprocessed() override { controller.reportTextLeftUnprocessed(); }
-        void logDiag(DiagCategory category, const QString& event, const DiagFields& fields) override {
-            controller.logDiag(category, event, fields);
-        }
-        DictationController& controller;
-    };
-    DeliveryNeeds deliveryNeeds_{*this};
-    // What the live driver asks of the agent capture and the tones.
-    struct LiveNeeds final : LiveDriverHost {
-        explicit LiveNeeds(DictationController& owner) : controller(owner) {}
-        void agentCaptureText(const QString& text) override { controller.agentCapture().deliverText(text); }
-        void agentCaptureActivity() override { controller.agentCapture().noteActivity(); }
-        void microphoneLive() override { controller.sounds().playReadyTone(); }
-        void captureClosed() override { controller.sounds().captureClosed(); }
-        DictationController& controller;
-    };
-    LiveNeeds liveNeeds_{*this};
-    // What the watches ask of the published permission, the key dictation and the rescue.
-    struct WatchNeeds final : WatchHost {
-        explicit WatchNeeds(DictationController& owner) : controller(owner) {}
-        void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
-        void endKeyDictation() override { controller.handleHoldKeyRelease(false); }
-        void networkAvailabilityChanged(bool online) override {
-            controller.handleNetworkAvailability(online);
-        }
-        DictationController& controller;
-    };
-    WatchNeeds watchNeeds_{*this};
-    // What the start asks of the agent capture, the tones, the context and the live set-up.
-    struct StartNeeds final : StartHost, LiveSetUpSteps {
-        explicit StartNeeds(DictationController& owner) : controller(owner) {}
-        bool adoptPendingAgentCapture() override { return controller.agentCapture().adoptPending(); }
-        void endAgentCapture() override { controller.agentCapture().end(); }
-        void dropPendingAgentCapture() override { controller.agentCapture().dropPending(); }
-        bool agentWirelessOutputOpen() const override {
-            return controller.agentCapture().wirelessOutputOpen();
-        }
-        std::optional<QString> resolveContextKey(const std::shared_ptr<FieldAnchor>& anchor) override {
-            return controller.admission().resolveContextKey(anchor);
-        }
-        void applyCleanupContext(const std::optional<QString>& key) override {
-            controller.stopper().applyCleanupContext(key);
-        }
-        void cancelEndTone() override { controller.sounds().cancelEndTone(); }
-        void cancelOtherAudioResume() override { controller.sounds().cancelOtherAudioResume(); }
-        void armReadyTone(bool armed) override { controller.sounds().armReadyTone(armed); }
-        void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
-                                   const std::optional<QString>& target) override {
-            controller.applyTelemetryContext(config, module, target);
-        }
-        void configureStreamMode(DictationConfig& config) override {
-            controller.liveSetUp().configureStreamMode(config);
-        }
-        std::shared_ptr<DirectDictationCoordinator>
-        setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
-                               std::optional<InsertionTarget> target) override {
-            return controller.liveSetUp().setUpDirectCoordinator(commandsRequested, order, std::move(target));
-        }
-        void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                                   const std::optional<QString>& dictationID,
-                                   const std::optional<StartFieldBinding>& startBinding,
-                                   const std::shared_ptr<FieldAnchor>& anchor) override {
-            controller.liveSetUp().configureLiveDelivery(coordinator, dictationID, startBinding, anchor);
-        }
-        void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
-                                          const std::optional<QString>& dictationID,
-                                          const AnchorOrder& order) override {
-            controller.liveSetUp().configureAnchoredWebDelivery(coordinator, dictationID, order);
-        }
-        DictationController& controller;
-    };
-    StartNeeds startNeeds_{*this};
-    // What the admission asks of the hold key and the capture notices.
-    struct AdmissionNeeds final : AdmissionHost {
-        explicit AdmissionNeeds(DictationController& owner) : controller(owner) {}
-        bool isPlainHoldKeyDictation() const override { return controller.isPlainHoldKeyDictation(); }
-        void reportCaptureProblem(CaptureNoticePolicy::Notice kind) override {
-            controller.captureProblems().report(kind);
-        }
-        DictationController& controller;
-    };
-    AdmissionNeeds admissionNeeds_{*this};
-    // What the capture problems ask of the work in flight.
-    struct CaptureProblemNeeds final : CaptureProblemHost {
-        explicit CaptureProblemNeeds(const DictationController& owner) : controller(owner) {}
-        bool workInFlight() const override {
-            return controller.hasPendingHistoryOrDelivery() || controller.hasUnfinishedWork();
-        }
-        const DictationController& controller;
-    };
-    CaptureProblemNeeds captureProblemNeeds_{*this};
-    // What the tones ask of the agent capture.
-    struct SoundNeeds final : SoundHost {
-        explicit SoundNeeds(const DictationController& owner) : controller(owner) {}
-        bool listeningRound() const override { return controller.agentCapture().listeningRound(); }
-        const DictationController& controller;
-    };
-    SoundNeeds soundNeeds_{*this};
-    // What the wiring asks of the controller's own sinks and published state.
-    struct WiringNeeds final : WiringHost {
-        explicit WiringNeeds(DictationController& owner) : controller(owner) {}
-        void terminate() override { controller.handleWillTerminate(); }
-        void publishState() override { controller.publishState(); }
-        void phaseChanged(DictationSession::Phase phase) override { controller.handlePhaseChange(phase); }
-        void streamDetached() override { controller.handleStreamDetached(); }
-        void applyEnableRule() override { controller.applyEnableRule(); }
-        void signedInSessionChanged() override { controller.handleSignedInSessionChanged(); }
-        void applyDictationShortcuts() override { controller.applyDictationShortcuts(); }
-        void applyFieldShortcuts() override { controller.applyFieldShortcuts(); }
-        void applyAgentShortcut() override { controller.applyAgentShortcut(); }
-        QSet<std::uint64_t> dictationShortcutSignatures() const override {
-            return controller.dictationShortcutSignatures();
-        }
-        void noteUserActivity() override { ++controller.state_.lifecycle.userActivityCount; }
-        void dictationEnded(const TelemetryEvent& event) override {
-            controller.noteDictationEndForFeedback(event);
-        }
-        bool quickDictionaryAllowed() const override {
-            return controller.current_.enabled && controller.isIdle();
-        }
-        DictationController& controller;
-    };
-    WiringNeeds wiringNeeds_{*this};
-    // What the switch asks of the published state and the feedback prompt.
-    struct SwitchNeeds final : SwitchHost {
-        explicit SwitchNeeds(DictationController& owner) : controller(owner) {}
-        bool configured() const override { return controller.isConfigured(); }
-        void publishState() override { controller.publishState(); }
-        void hideLivePill() override { controller.hideLivePill(); }
-        void setNeedsAccessibility(bool value) override { controller.setNeedsAccessibility(value); }
-        void resetFeedbackPrompt() override {
-            controller.state_.lifecycle.feedbackPrompt = FeedbackPromptPolicy{};
-        }
-        DictationController& controller;
-    };
-    SwitchNeeds switchNeeds_{*this};
-    // What the termination asks of the delivery, the rescue and the live driver.
-    struct TerminationNeeds final : TerminationHost {
-        explicit TerminationNeeds(DictationController& owner) : controller(owner) {}
-        void resolveOpenPasteOutcomes() override { controller.delivery().resolveOpenPasteOutcomes(); }
-        void resetRescueWork() override { controller.resetRescueWork(); }
-        void cancelLiveDeliveries() override { controller.liveDriver().cancelLiveCoordinators(); }
-        DictationController& controller;
-    };
-    TerminationNeeds terminationNeeds_{*this};
+    // The adapters answering each part's host interface (ControllerHosts.h); built before the
+    // parts and gone after them.
+    struct DeliveryProbe;
+    struct OwnSteps;
+    struct PartNeeds;
+    struct ResultNeeds;
+    struct DeliveryNeeds;
+    struct LiveNeeds;
+    struct WatchNeeds;
+    struct StartNeeds;
+    struct AdmissionNeeds;
+    struct CaptureProblemNeeds;
+    struct SoundNeeds;
+    struct WiringNeeds;
+    struct SwitchNeeds;
+    struct TerminationNeeds;
+    struct Hosts;
+    std::unique_ptr<Hosts> hosts_;
     // Remembers where a live dictation started, for a later delivery of a rescued text.
     void noteRescueStartTarget();
     RescueFlow& rescue() const { return *state_.rescue; }

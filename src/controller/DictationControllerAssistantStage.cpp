@@ -20,12 +20,12 @@ std::optional<std::optional<qsizetype>> DictationController::upgradeRunningDicta
             return std::nullopt;
         if (s && s->epochModeActive()) {
             suffixStart = s->committedText().size();
-            s->epochAssistantSuffixStart = suffixStart;
+            s->setEpochAssistantSuffixStart(suffixStart);
         }
     }
     current_.assistantUpgrade = true;
     if (s)
-        s->assistantQuestion = true;
+        s->markAssistantQuestion();
     openAssistantStage();
     return suffixStart;
 }

@@ -110,17 +110,4 @@ bool DictationController::moduleForcesEnhancement() const {
     return module && module->forcesEnhancement;
 }
 
-void DictationController::ResultNeeds::openAssistantCursorStage() {
-    if (controller.openAssistantCursorStage(false, true)) {
-        controller.seams().panels->hideRecorder();
-        controller.hideLivePill();
-    }
-}
-
-void DictationController::ResultNeeds::uploadEmptyPosthocSegment() {
-    const DiagnosticsContext context = controller.delivery().diagnosticsContext();
-    controller.delivery().uploadDiagSegments({DiagSegment{kPosthocSegmentIndex, QString(), std::nullopt}},
-                                             context.clientReference, context.token);
-}
-
 } // namespace zv

@@ -62,9 +62,9 @@ void DictationController::revokeRecoveryProof() {
 
 QString DictationController::textForProcessing(const DictationRun& current, const QString& text) const {
     if (auto s = links().session.lock()) {
-        if (s->epochAssistantSuffixStart) {
+        if (s->epochAssistantSuffixStart()) {
             const qsizetype start =
-                std::clamp<qsizetype>(*s->epochAssistantSuffixStart, 0, s->committedText().size());
+                std::clamp<qsizetype>(*s->epochAssistantSuffixStart(), 0, s->committedText().size());
             return s->committedText().mid(start).trimmed();
         }
         if (current.translationActive) {

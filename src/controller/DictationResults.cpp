@@ -92,7 +92,7 @@ void DictationResults::handleSessionResult(const QString& text) {
     const auto kind = state_.captureNoticePolicy.decide(signal, !working.isEmpty(), captureFailed, timing);
     if (kind) {
         const bool hidden = (current().agentCapture && *kind == CaptureNoticePolicy::Notice::noText) ||
-                            (s && s->aufnahmeFehlerLeise);
+                            (s && s->aufnahmeFehlerLeise());
         if (!hidden)
             dictation_.reportCaptureProblem(*kind);
     }

@@ -97,7 +97,8 @@ public:
     void handleCursorPlaceLost();
     void endPanelDictation(bool reset);
 
-    // The closures handed to the session, the assistant and the text-module starter.
+    // The session's result and notice peers (each holds this part weakly), and the closures
+    // handed to the assistant and the text-module starter.
     void installResultCallbacks(DictationSession& target);
     AssistantCallbacks makeAssistantCallbacks();
     // The answer panel's insert button: nothing for an empty text, busy while a dictation runs,
@@ -117,6 +118,10 @@ public:
     const EditCommandRunner& editCommandRunner() const { return state_.runEditCommand; }
 
 private:
+    // The session's peers this part installs.
+    class SessionResultsPeer;
+    class SessionNoticesPeer;
+
     void processBody(QString text, std::shared_ptr<const bool> cancelled, AssistantSeam::Done done);
     void runCleanup(QString text, QString token, std::shared_ptr<const bool> cancelled,
                     AssistantSeam::Done done);

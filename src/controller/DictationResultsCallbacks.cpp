@@ -20,58 +20,81 @@
 
 namespace zv {
 
-void DictationResults::installResultCallbacks(DictationSession& target) {
-    QPointer<DictationResults> self(this);
-    target.willProcess = [self](const QString& text) { return self && self->decideProcessing(text); };
-    target.onProcess = [self](const QString& text, std::function<void(DictationProcessOutcome)> done) {
-        if (!self)
+// The session's final text; holds the results weakly.
+class DictationResults::SessionResultsPeer : public SessionResults {
+public:
+    explicit SessionResultsPeer(DictationResults* results) : self_(results) {}
+    bool wantsProcessing(const QString& text) override { return self_ && self_->decideProcessing(text); }
+    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
+        if (!self_)
             return done(ProcessOutcome::Insert{text});
-        self->processResult(text, std::move(done));
-    };
-    target.onResult = [self](const QString& text) {
-        if (self)
-            self->handleSessionResult(text);
-    };
-    target.onAnswer = [self](const QString& text) {
-        if (self)
-            self->handleSessionAnswer(text);
-    };
-    target.makeKeptRecordingOffer = [self]() -> std::function<void(const QString&)> {
-        if (!self)
+        self_->processResult(text, std::move(done));
+    }
+    void result(const QString& text) override {
+        if (self_)
+            self_->handleSessionResult(text);
+    }
+    void answer(const QString& text) override {
+        if (self_)
+            self_->handleSessionAnswer(text);
+    }
+    std::function<void(const QString&)> keptRecordingOffer() override {
+        if (!self_)
             return {};
-        return self->keptRecordingOffer();
-    };
-    target.onSpeechResponding = [self] {
-        if (self)
-            self->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
-    };
-    target.onServerFinished = [self] {
-        // The service answered: automatic recovery of kept recordings may run.
-        if (self)
-            self->recovery_.markServiceProven();
-    };
-    target.notify = [self](const NotificationEvent& e) {
-        if (self)
-            self->seams().notices->post(e);
-    };
-    target.notifyDictationReset = [self](const std::optional<QUuid>& id) {
-        if (self)
-            self->seams().notices->dictationReset(id);
-    };
-    target.notifyDictationEnd = [self](const std::optional<QUuid>& id) {
-        if (self)
-            self->seams().notices->dictationEnded(id);
-    };
-    target.onRetryRequested = [self] { return self && self->steps_.start->beginDictation(false, nullptr); };
-    target.onRestartRequested = [self](std::function<void(bool)> done) {
-        if (!self)
+        return self_->keptRecordingOffer();
+    }
+
+private:
+    QPointer<DictationResults> self_;
+};
+
+// The session's notices and their actions; holds the results weakly.
+class DictationResults::SessionNoticesPeer : public SessionNotices {
+public:
+    explicit SessionNoticesPeer(DictationResults* results) : self_(results) {}
+    bool post(const NotificationEvent& event) override {
+        if (self_)
+            self_->seams().notices->post(event);
+        return true;
+    }
+    void dictationReset(const std::optional<QUuid>& id) override {
+        if (self_)
+            self_->seams().notices->dictationReset(id);
+    }
+    void dictationEnded(const std::optional<QUuid>& id) override {
+        if (self_)
+            self_->seams().notices->dictationEnded(id);
+    }
+    bool canRetry() const override { return true; }
+    bool retry() override { return self_ && self_->steps_.start->beginDictation(false, nullptr); }
+    bool canRestart() const override { return true; }
+    void restart(std::function<void(bool)> done) override {
+        if (!self_)
             return done(false);
-        self->dictation_.relaunchWhenIdle(std::move(done));
-    };
-    target.onTranslationSettingsRequested = [self] {
-        if (self)
-            self->seams().navigation->showTranslation();
-    };
+        self_->dictation_.relaunchWhenIdle(std::move(done));
+    }
+    bool canOpenTranslationSettings() const override { return true; }
+    void openTranslationSettings() override {
+        if (self_)
+            self_->seams().navigation->showTranslation();
+    }
+    void speechResponding() override {
+        if (self_)
+            self_->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
+    }
+    void serverFinished() override {
+        // The service answered: automatic recovery of kept recordings may run.
+        if (self_)
+            self_->recovery_.markServiceProven();
+    }
+
+private:
+    QPointer<DictationResults> self_;
+};
+
+void DictationResults::installResultCallbacks(DictationSession& target) {
+    target.setResults(std::make_shared<SessionResultsPeer>(this));
+    target.setNotices(std::make_shared<SessionNoticesPeer>(this));
 }
 
 AssistantCallbacks DictationResults::makeAssistantCallbacks() {

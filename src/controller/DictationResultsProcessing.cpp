@@ -282,10 +282,10 @@ void DictationResults::processBody(QString text, std::shared_ptr<const bool> can
 
     if (current().forcedAssistant || current().assistantUpgrade) {
         QString question = text;
-        if (s && s->epochAssistantSuffixStart) {
+        if (s && s->epochAssistantSuffixStart()) {
             const QString committed = s->committedText();
-            const QString rest =
-                trimBlanksAndBreaks(committed.mid(std::min(*s->epochAssistantSuffixStart, committed.size())));
+            const QString rest = trimBlanksAndBreaks(
+                committed.mid(std::min(*s->epochAssistantSuffixStart(), committed.size())));
             if (rest.isEmpty())
                 return done(ProcessOutcome::Empty{});
             question = rest;

@@ -235,8 +235,8 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     current().run.editLangAdditional = config.language.additional;
     const bool pausedByVertical = (translation || links().settings->translationEnabled()) &&
                                   current().run.module && !current().run.translationActive && !ownInput;
-    s->translationPaused = pausedByVertical;
-    s->anchorLabel = order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt;
+    s->setTranslationPaused(pausedByVertical);
+    s->setAnchorLabel(order && order->anchor ? std::optional(order->anchor->label()) : std::nullopt);
     current().run.fanoutCorrId =
         current().run.shadowActive
             ? std::optional(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
@@ -336,9 +336,9 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
         };
     request.captureDuringTone = silence && tonePlayed && seams().audio->captureOrderKnown(inputDevice);
     request.measured = !ownInput && !current().fnDemoUnlocked && !current().demoRequiresSelection;
-    s->rawDumpEnabled =
-        links().settings->testerUIActive() &&
-        links().settings->effectiveRetention(current().run.module) != HistoryRetention::immediate;
+    s->setRawDumpEnabled(links().settings->testerUIActive() &&
+                         links().settings->effectiveRetention(current().run.module) !=
+                             HistoryRetention::immediate);
     request.sourceDictationId = *config.sourceDictationId;
     if (hardwareTriggered)
         request.deviceTrigger = current().hardwareStartTrigger;

@@ -36,44 +36,55 @@ LiveDictationDriver::LiveDictationDriver(const ControllerContext& context, Curre
                                          const ControllerSteps& steps, LiveDriverHost& host)
     : ControllerPart(context, current), steps_(steps), host_(host) {}
 
-void LiveDictationDriver::installLiveCallbacks(DictationSession& s) {
-    QPointer<LiveDictationDriver> self(this);
-    s.onFinalSegment = [self](const QString& text, std::optional<qint64> segIdx, bool literal) {
-        if (self)
-            self->handleFinalSegment(text, segIdx, literal);
-    };
-    s.onSpeechProgress = [self] {
-        if (self)
-            self->handleSpeechProgress();
-    };
-    s.onCommandProbe = [self](const QString& l1, const QString& raw, qint64,
-                              std::function<void(bool)> completion) -> std::function<void()> {
-        if (!self) {
+// What the session reports while it records; holds the driver weakly.
+class LiveDictationDriver::LiveTextPeer : public SessionLiveText {
+public:
+    explicit LiveTextPeer(LiveDictationDriver* driver) : self_(driver) {}
+    bool takesFinalSegments() const override { return true; }
+    void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) override {
+        if (self_)
+            self_->handleFinalSegment(text, segIdx, literal);
+    }
+    void speechProgress() override {
+        if (self_)
+            self_->handleSpeechProgress();
+    }
+    bool takesCommandProbes() const override { return true; }
+    std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64,
+                                       std::function<void(bool)> completion) override {
+        if (!self_) {
             if (completion)
                 completion(false);
             return {};
         }
         // The decision does not depend on the command's sequence number; the barrier queue keeps it.
-        return self->decideCommandProbe(l1, raw, std::move(completion));
-    };
-    s.onEpochManifest = [self](const QString& l1, const QString& raw, qint64 cmdSeq) {
-        return self && self->queueManifestBarrier(l1, raw, cmdSeq);
-    };
-    s.onEpochCommit = [self](const QString& text, std::optional<qint64> segIdx, bool flag) {
-        return self ? self->commitEpochSegment(text, segIdx, flag) : EpochTakeover::Failed;
-    };
-    s.onEpochFallbackBarrier = [self](qint64 cmdSeq, const QString& l1, const QString& raw) {
-        return self && self->handleFallbackBarrier(cmdSeq, l1, raw);
-    };
+        return self_->decideCommandProbe(l1, raw, std::move(completion));
+    }
+    bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) override {
+        return self_ && self_->queueManifestBarrier(l1, raw, cmdSeq);
+    }
+    EpochTakeover epochCommit(const QString& text, std::optional<qint64> segIdx, bool fallback) override {
+        return self_ ? self_->commitEpochSegment(text, segIdx, fallback) : EpochTakeover::Failed;
+    }
+    bool epochFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) override {
+        return self_ && self_->handleFallbackBarrier(cmdSeq, l1, raw);
+    }
     // The start arms one ready tone; only the first live report of the dictation spends it.
-    s.onMicLive = [self] {
-        if (self)
-            self->host_.microphoneLive();
-    };
-    s.onCaptureClosed = [self] {
-        if (self)
-            self->host_.captureClosed();
-    };
+    void microphoneLive() override {
+        if (self_)
+            self_->host_.microphoneLive();
+    }
+    void captureClosed() override {
+        if (self_)
+            self_->host_.captureClosed();
+    }
+
+private:
+    QPointer<LiveDictationDriver> self_;
+};
+
+void LiveDictationDriver::installLiveCallbacks(DictationSession& s) {
+    s.setLiveText(std::make_shared<LiveTextPeer>(this));
 }
 
 void LiveDictationDriver::handleFinalSegment(const QString& text, std::optional<qint64> segIdx,

@@ -56,7 +56,7 @@ public:
                         const ControllerSteps& steps, LiveDriverHost& host);
 
     // ---- The session's live reports ----
-    // The session reports to this driver, held weakly.
+    // Installs the session's live-text peer, which reports to this driver, held weakly.
     void installLiveCallbacks(DictationSession& session);
     void handleFinalSegment(const QString& text, std::optional<qint64> segIdx, bool literal);
     void handleSpeechProgress();
@@ -140,6 +140,7 @@ public:
     };
 
 private:
+    class LiveTextPeer;
     live::CommandResolution resolveBarrierDecision(qint64 cmdSeq, const QString& l1, const QString& raw);
     // A main-queue hop to the barrier decision; true when the driver was gone.
     std::function<bool()> epochDecisionHop();

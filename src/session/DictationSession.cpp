@@ -446,49 +446,89 @@ void DictationSession::receiveMessage(const StreamMessage& message, int generati
     handleStreamMessage(message);
 }
 
+// --- the owner's peers ---
+
+namespace detail_DictationSession {
+
+template <typename Peer> Peer& orUnavailable(const std::shared_ptr<Peer>& peer) {
+    static Peer unavailable;
+    return peer ? *peer : unavailable;
+}
+
+} // namespace detail_DictationSession
+
+void DictationSession::setNotices(std::shared_ptr<SessionNotices> peer) {
+    notices_ = std::move(peer);
+}
+void DictationSession::setResults(std::shared_ptr<SessionResults> peer) {
+    results_ = std::move(peer);
+}
+void DictationSession::setRescue(std::shared_ptr<SessionRescue> peer) {
+    rescue_ = std::move(peer);
+}
+void DictationSession::setLiveText(std::shared_ptr<SessionLiveText> peer) {
+    liveText_ = std::move(peer);
+}
+void DictationSession::setAccount(std::shared_ptr<SessionAccount> peer) {
+    account_ = std::move(peer);
+}
+SessionNotices& DictationSession::notices() const {
+    return detail_DictationSession::orUnavailable(notices_);
+}
+SessionResults& DictationSession::results() const {
+    return detail_DictationSession::orUnavailable(results_);
+}
+SessionRescue& DictationSession::rescue() const {
+    return detail_DictationSession::orUnavailable(rescue_);
+}
+SessionLiveText& DictationSession::liveText() const {
+    return detail_DictationSession::orUnavailable(liveText_);
+}
+SessionAccount& DictationSession::account() const {
+    return detail_DictationSession::orUnavailable(account_);
+}
+
 // --- notices ---
 
 void DictationSession::present(const NotificationEvent& event) {
-    if (notify)
-        notify(event);
-    else
+    if (!notices().post(event))
         setErrorMessage(event.title);
 }
 
 std::optional<NotificationAction> DictationSession::retryAction() {
-    if (!onRetryRequested)
+    if (!notices().canRetry())
         return std::nullopt;
     return NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
                                     QStringLiteral("Erneut versuchen"),
                                     NotificationAction::performing([w = weak()] {
                                         auto self = w.lock();
-                                        return self && self->onRetryRequested && self->onRetryRequested();
+                                        return self && self->notices().canRetry() && self->notices().retry();
                                     }));
 }
 
 std::optional<NotificationAction> DictationSession::restartAction() {
-    if (!onRestartRequested)
+    if (!notices().canRestart())
         return std::nullopt;
     return NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
                                     QStringLiteral("Neu starten"),
                                     [w = weak()](std::function<void(bool)> done) {
                                         auto self = w.lock();
-                                        if (!self || !self->onRestartRequested) {
+                                        if (!self || !self->notices().canRestart()) {
                                             done(false);
                                             return;
                                         }
-                                        self->onRestartRequested(std::move(done));
+                                        self->notices().restart(std::move(done));
                                     });
 }
 
 std::optional<NotificationAction> DictationSession::translationSettingsAction() {
-    if (!onTranslationSettingsRequested)
+    if (!notices().canOpenTranslationSettings())
         return std::nullopt;
     return NotificationAction::make(
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
         QStringLiteral("Live-Übersetzung öffnen"), NotificationAction::performingVoid([w = weak()] {
-            if (auto self = w.lock(); self && self->onTranslationSettingsRequested)
-                self->onTranslationSettingsRequested();
+            if (auto self = w.lock(); self && self->notices().canOpenTranslationSettings())
+                self->notices().openTranslationSettings();
         }));
 }
 

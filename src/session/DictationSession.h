@@ -15,6 +15,7 @@
 #include "foundation/Cancellable.h"
 #include "models/AudioInput.h"
 #include "models/Notification.h"
+#include "session/DictationSessionPeers.h"
 #include "session/DictationSessionTypes.h"
 #include "session/RescueDelivery.h"
 #include "stream/DictationConfig.h"
@@ -119,54 +120,54 @@ public:
         Diagnostics diagnostics;
     };
 
-    using RescuedCallback =
-        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>;
-    using RescueEndedCallback = std::function<RescueEndEmitter()>;
+    using RescuedCallback = SessionRescue::Rescued;
+    using RescueEndedCallback = SessionRescue::Ended;
     using InsertionEndEmitter = std::function<void(std::optional<bool> confirmed)>;
 
     static std::shared_ptr<DictationSession> create(Dependencies dependencies);
     ~DictationSession() override;
 
-    // --- callbacks of the owner ---
-    std::function<void()> onAuthExpired;
-    std::function<void(const QString&)> onResult;
-    std::function<bool(const QString&)> willProcess;
-    std::function<void(const QString&, std::function<void(DictationProcessOutcome)>)> onProcess;
-    std::function<void(const QString&)> onAnswer;
-    std::function<void(const QString&, std::optional<qint64>, bool literal)> onFinalSegment;
-    std::function<void()> onSpeechProgress;
-    // Returns a cancel routine for a pending decision, or an empty one.
-    std::function<std::function<void()>(const QString& l1, const QString& raw, qint64 cmdSeq,
-                                        std::function<void(bool consumed)>)>
-        onCommandProbe;
-    std::function<bool(const QString& l1, const QString& raw, qint64 cmdSeq)> onEpochManifest;
-    std::function<EpochTakeover(const QString&, std::optional<qint64>, bool fallback)> onEpochCommit;
-    std::function<bool(qint64 cmdSeq, const QString& l1, const QString& raw)> onEpochFallbackBarrier;
-    std::function<void()> onCaptureClosed;
-    std::function<void()> onMicLive;
-    std::function<void(const NotificationEvent&)> notify;
-    std::function<void(const std::optional<QUuid>&)> notifyDictationReset;
-    std::function<void(const std::optional<QUuid>&)> notifyDictationEnd;
-    std::function<bool()> onRetryRequested;
-    std::function<void(std::function<void(bool)>)> onRestartRequested;
-    std::function<void()> onTranslationSettingsRequested;
-    std::function<void()> beiAufnahmeAusfall;
-    std::function<std::shared_ptr<RescueDelivery>(std::shared_ptr<DictationRecorder>, RescuedCallback,
-                                                  RescueEndedCallback)>
-        onRescue;
-    std::function<std::function<void(const QString&)>()> makeKeptRecordingOffer;
-    std::function<void()> onSpeechResponding;
-    std::function<void()> onServerFinished;
-    std::function<void()> onStreamDetached;
+    // --- the owner's peers (DictationSessionPeers.h); one not installed is its unavailable object ---
+    void setNotices(std::shared_ptr<SessionNotices> peer);
+    void setResults(std::shared_ptr<SessionResults> peer);
+    void setRescue(std::shared_ptr<SessionRescue> peer);
+    void setLiveText(std::shared_ptr<SessionLiveText> peer);
+    void setAccount(std::shared_ptr<SessionAccount> peer);
+    // The installed peers; none when the unavailable object answers.
+    const std::shared_ptr<SessionNotices>& noticesPeer() const { return notices_; }
+    const std::shared_ptr<SessionResults>& resultsPeer() const { return results_; }
+    const std::shared_ptr<SessionRescue>& rescuePeer() const { return rescue_; }
+    const std::shared_ptr<SessionLiveText>& liveTextPeer() const { return liveText_; }
+    const std::shared_ptr<SessionAccount>& accountPeer() const { return account_; }
+    // The peers, each the unavailable object when none is installed.
+    SessionNotices& notices() const;
+    SessionResults& results() const;
+    SessionRescue& rescue() const;
+    SessionLiveText& liveText() const;
+    SessionAccount& account() const;
+    // Runs once at the next capture failure of this recording (an agent capture's end), then is
+    // dropped; empty to drop it.
+    void setBeiAufnahmeAusfall(std::function<void()> hook) { beiAufnahmeAusfall_ = std::move(hook); }
+    bool hasBeiAufnahmeAusfall() const { return bool(beiAufnahmeAusfall_); }
 
     // --- set by the owner ---
-    std::optional<RecordingStore> audioStore;
-    bool rawDumpEnabled = false;
-    bool translationPaused = false;
-    std::optional<QString> anchorLabel;
-    bool aufnahmeFehlerLeise = false;
-    bool assistantQuestion = false;
-    std::optional<qsizetype> epochAssistantSuffixStart;
+    void setRecordingStore(std::optional<RecordingStore> store) { audioStore_ = std::move(store); }
+    const std::optional<RecordingStore>& recordingStore() const { return audioStore_; }
+    void setRawDumpEnabled(bool enabled) { rawDumpEnabled_ = enabled; }
+    // Live translation paused by the vertical hold (the pill and the recorder show it).
+    void setTranslationPaused(bool paused) { translationPaused_ = paused; }
+    bool translationPaused() const { return translationPaused_; }
+    // The anchored field's label the pill shows; none without an anchor.
+    void setAnchorLabel(std::optional<QString> label) { anchorLabel_ = std::move(label); }
+    const std::optional<QString>& anchorLabel() const { return anchorLabel_; }
+    // Capture failures other than a refused permission raise no notice (an agent capture).
+    void setAufnahmeFehlerLeise(bool quiet) { aufnahmeFehlerLeise_ = quiet; }
+    bool aufnahmeFehlerLeise() const { return aufnahmeFehlerLeise_; }
+    // The dictation is a question to the assistant (its end counts as one).
+    void markAssistantQuestion() { assistantQuestion_ = true; }
+    // Where the assistant's question starts in the committed text of an epoch dictation.
+    void setEpochAssistantSuffixStart(std::optional<qsizetype> start) { epochAssistantSuffixStart_ = start; }
+    const std::optional<qsizetype>& epochAssistantSuffixStart() const { return epochAssistantSuffixStart_; }
     void setErkennungAusgeblendet(bool blanked);
 
     // --- operations ---
@@ -453,6 +454,19 @@ private:
     void recordCancel(TelemetryEvent::AbortSource source);
 
     Dependencies deps_;
+    std::shared_ptr<SessionNotices> notices_;
+    std::shared_ptr<SessionResults> results_;
+    std::shared_ptr<SessionRescue> rescue_;
+    std::shared_ptr<SessionLiveText> liveText_;
+    std::shared_ptr<SessionAccount> account_;
+    std::function<void()> beiAufnahmeAusfall_;
+    std::optional<RecordingStore> audioStore_;
+    bool rawDumpEnabled_ = false;
+    bool translationPaused_ = false;
+    std::optional<QString> anchorLabel_;
+    bool aufnahmeFehlerLeise_ = false;
+    bool assistantQuestion_ = false;
+    std::optional<qsizetype> epochAssistantSuffixStart_;
     std::shared_ptr<CaptureEngine> engine_;
     std::unique_ptr<StreamingClient> client_;
     LevelMeter levelMeter_;

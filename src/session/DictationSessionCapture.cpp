@@ -46,8 +46,7 @@ void DictationSession::handleLiveAudio(std::int64_t counter) {
     setMicLive(true);
     micLiveAt_ = now();
     micLiveUptime_ = uptime();
-    if (onMicLive)
-        onMicLive();
+    liveText().microphoneLive();
 }
 
 void DictationSession::handleInputSilent(bool silent, std::int64_t counter) {
@@ -101,7 +100,7 @@ void DictationSession::handleCaptureFailure(CaptureFailure failure, std::int64_t
                                                        : Reason::silenceStall);
             changePhase(Phase::finalizing);
             armFinalizeWatch();
-            if (auto hook = std::exchange(beiAufnahmeAusfall, {}))
+            if (auto hook = std::exchange(beiAufnahmeAusfall_, {}))
                 hook();
         }
         return;
@@ -130,7 +129,7 @@ CaptureFailure DictationSession::reportCaptureFailure(CaptureFailure failure) {
     captureFailure_ = failure;
     log(DiagCategory::audio, QStringLiteral("capture_failure_notice"),
         {{QStringLiteral("reason"), toRaw(failure)}});
-    if (failure != CaptureFailure::permissionDenied && aufnahmeFehlerLeise)
+    if (failure != CaptureFailure::permissionDenied && aufnahmeFehlerLeise_)
         return failure;
     present(captureFailureNotice(failure));
     return failure;

@@ -56,8 +56,7 @@ void DictationSession::handleStreamClosed(int code) {
         emitTerminalTelemetry(Outcome::failed, Reason::session401, TelemetryEvent::DictationKind::dictation,
                               std::nullopt, 4001);
         cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, nullptr);
-        if (onAuthExpired)
-            onAuthExpired();
+        account().authExpired();
         return;
     }
     if (phase_ == Phase::finalizing) {
@@ -184,14 +183,14 @@ void DictationSession::connectWatchdogFired() {
     present(streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error, kUnreachable,
                          std::nullopt, retryAction()));
     emitTerminalTelemetry(Outcome::failed, Reason::connectFail);
-    cancelKeepingRecording(TelemetryEvent::AbortSource::afterError,
-                           makeKeptRecordingOffer ? makeKeptRecordingOffer() : nullptr);
+    cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, results().keptRecordingOffer());
 }
 
 // --- connection loss and rescue ---
 
 bool DictationSession::canRescue(RescueStage stage) const {
-    if (!onRescue || !recorder() || !isMeasuredDictation_ || translationActive_ || serviceDisruptionSeen_)
+    if (!rescue().available() || !recorder() || !isMeasuredDictation_ || translationActive_ ||
+        serviceDisruptionSeen_)
         return false;
     if (stage == RescueStage::connecting)
         return captureStartRequested_ && engine_ &&
@@ -207,7 +206,7 @@ void DictationSession::connectionLost(Reason reason, const QString& message,
         configSentSeen_ || (captureStartRequested_ && engine_ &&
                             engine_->sessionEvidence().signal != CaptureEvidence::Signal::noData);
     auto rec = recorder();
-    if (started && onRescue && rec) {
+    if (started && rescue().available() && rec) {
         if (!detachedAt_) {
             if (epochModeActive_ && !epochDead_)
                 rescueSalvageText_ = currentSalvageText();
@@ -252,7 +251,7 @@ void DictationSession::connectionLost(Reason reason, const QString& message,
                 return {};
             return self->endRescueWithoutText();
         };
-        rescueDelivery_ = onRescue(rec, std::move(rescued), std::move(ended));
+        rescueDelivery_ = rescue().prepare(rec, std::move(rescued), std::move(ended));
         if (rescueDelivery_) {
             if (visibleBudgetEnd_)
                 scheduleRescueBackgrounding(toSeconds(*visibleBudgetEnd_ - uptime()));
@@ -305,8 +304,7 @@ void DictationSession::endRescueFailed(std::optional<std::int64_t> serverCode,
 
 void DictationSession::acceptRescuedResult(const RescueResult& result) {
     firstResultSeen_ = true;
-    if (onSpeechResponding)
-        onSpeechResponding();
+    notices().speechResponding();
     committed_ = result.text;
     rawSegment_.clear();
     partial_.clear();
@@ -400,8 +398,9 @@ void DictationSession::finalizeWatchTick(Duration armedAt, Duration budget) {
     const Cancellable handle = *finalizeWatchdog_;
     const Duration t = uptime();
     const Duration base = armedAt + budget;
-    const bool stallEligible = onRescue && recorder() && isMeasuredDictation_ && !translationActive_ &&
-                               !serviceDisruptionSeen_ && !(directMode_ && firstResultSeen_);
+    const bool stallEligible = rescue().available() && recorder() && isMeasuredDictation_ &&
+                               !translationActive_ && !serviceDisruptionSeen_ &&
+                               !(directMode_ && firstResultSeen_);
     Duration extended = base;
     if (finalizeAckAt_) {
         extended = std::max(*finalizeAckAt_ + budget, base);
@@ -485,9 +484,7 @@ void DictationSession::failStream(const NotificationEvent& notice, const QString
         connectionLost(reason, message, serverCode);
         return;
     }
-    if (notify)
-        notify(notice);
-    else
+    if (!notices().post(notice))
         setErrorMessage(message);
     const QString atHand = trimBlanks(
         committed_ + rawSegment_.mid(std::min(salvageSuppressedRawCount_, rawSegment_.size())) + partial_);
@@ -500,8 +497,7 @@ void DictationSession::failStream(const NotificationEvent& notice, const QString
         acceptFinalText();
         return;
     }
-    cancelKeepingRecording(TelemetryEvent::AbortSource::afterError,
-                           makeKeptRecordingOffer ? makeKeptRecordingOffer() : nullptr);
+    cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, results().keptRecordingOffer());
 }
 
 bool DictationSession::canContinueDetached(RescueStage stage) {
@@ -543,8 +539,7 @@ void DictationSession::continueDetached(const QString& reason) {
                    .count());
     log(DiagCategory::dictation, QStringLiteral("stream_detached"),
         {{QStringLiteral("reason"), reason}, {QStringLiteral("at_ms"), QString::number(atMs)}});
-    if (onStreamDetached)
-        onStreamDetached();
+    rescue().streamDetached();
 }
 
 // --- stream error codes ---
@@ -564,8 +559,7 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
         present(notice);
         emitTerminalTelemetry(Outcome::failed, reason, TelemetryEvent::DictationKind::dictation, std::nullopt,
                               c);
-        cancelKeepingRecording(TelemetryEvent::AbortSource::afterError,
-                               makeKeptRecordingOffer ? makeKeptRecordingOffer() : nullptr);
+        cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, results().keptRecordingOffer());
     };
     const QString busyTitle = QStringLiteral("Gerade stark ausgelastet");
     const QString busyDetail = QStringLiteral("Versuch es in ein paar Minuten noch einmal.");
@@ -599,8 +593,7 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
         emitTerminalTelemetry(Outcome::failed, Reason::session401, TelemetryEvent::DictationKind::dictation,
                               std::nullopt, 401);
         cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, nullptr);
-        if (onAuthExpired)
-            onAuthExpired();
+        account().authExpired();
         return;
     }
     if (code == 429) {

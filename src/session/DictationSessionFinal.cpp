@@ -56,8 +56,8 @@ QString DictationSession::currentSalvageText() const {
 }
 
 void DictationSession::serverFinished() {
-    if ((phase_ == Phase::recording || phase_ == Phase::finalizing) && onServerFinished)
-        onServerFinished();
+    if (phase_ == Phase::recording || phase_ == Phase::finalizing)
+        notices().serverFinished();
     acceptFinalText();
 }
 
@@ -87,8 +87,8 @@ void DictationSession::acceptFinalText() {
         lastAudioTempURL_.reset();
     }
     closeRawDump();
-    if (wasRecording && onCaptureClosed)
-        onCaptureClosed();
+    if (wasRecording)
+        liveText().captureClosed();
 
     QString tail;
     if (translationActive_)
@@ -113,17 +113,17 @@ void DictationSession::acceptFinalText() {
     bool process = false;
     if (heardSpeech) {
         if (rescueSkipCleanup_) {
-            const bool wants = willProcess && willProcess(finalText);
+            const bool wants = results().wantsProcessing(finalText);
             process = !finalText.isEmpty() && wants && rescueRouteIsAssistant_;
         } else {
-            process = !finalText.isEmpty() && willProcess && willProcess(finalText);
+            process = !finalText.isEmpty() && results().wantsProcessing(finalText);
         }
     }
-    if (process && onProcess) {
+    if (process) {
         changePhase(Phase::refining);
         auto cancelled = std::make_shared<bool>(false);
         processTask_ = cancelled;
-        onProcess(finalText, [w = weak(), cancelled](DictationProcessOutcome outcome) {
+        results().process(finalText, [w = weak(), cancelled](DictationProcessOutcome outcome) {
             MainQueue::instance().post([w, cancelled, outcome] {
                 if (auto self = w.lock())
                     self->processOutcome(outcome, cancelled);
@@ -133,8 +133,7 @@ void DictationSession::acceptFinalText() {
     }
     if (finalText.isEmpty())
         reportEmptyResult();
-    if (onResult)
-        onResult(finalText);
+    results().result(finalText);
     changePhase(Phase::idle);
 }
 
@@ -146,11 +145,9 @@ void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
         processTask_.reset();
     if (const auto* insert = std::get_if<ProcessOutcome::Insert>(&outcome)) {
         publishResult(insert->text);
-        if (onResult)
-            onResult(insert->text);
+        results().result(insert->text);
     } else if (const auto* answer = std::get_if<ProcessOutcome::Answer>(&outcome)) {
-        if (onAnswer)
-            onAnswer(answer->text);
+        results().answer(answer->text);
     } else {
         if (auto rec = recorder())
             rec->discard();
@@ -169,8 +166,8 @@ void DictationSession::processOutcome(const DictationProcessOutcome& outcome,
 }
 
 void DictationSession::reportEmptyResult() {
-    if (epochAssistantSuffixStart) {
-        const QString rest = committed_.mid(std::min(*epochAssistantSuffixStart, committed_.size()));
+    if (epochAssistantSuffixStart_) {
+        const QString rest = committed_.mid(std::min(*epochAssistantSuffixStart_, committed_.size()));
         if (rest.trimmed().isEmpty()) {
             emitTerminalTelemetry(Outcome::userAbort, std::nullopt, TelemetryEvent::DictationKind::assistant,
                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt,
@@ -196,8 +193,7 @@ void DictationSession::epochEndFlush() {
         pieces.clear();
         if (joined.isEmpty())
             return;
-        const bool taken =
-            onEpochCommit && onEpochCommit(joined, std::nullopt, true) != EpochTakeover::Failed;
+        const bool taken = liveText().epochCommit(joined, std::nullopt, true) != EpochTakeover::Failed;
         if (taken)
             firstResultSeen_ = true;
         ++epochCleanupPieces_;
@@ -211,7 +207,7 @@ void DictationSession::epochEndFlush() {
         }
         const auto& barrier = std::get<LiveEpochLedger::BarrierStep>(step);
         flush();
-        if (onEpochFallbackBarrier && onEpochFallbackBarrier(barrier.cmdSeq, barrier.l1, barrier.raw)) {
+        if (liveText().epochFallbackBarrier(barrier.cmdSeq, barrier.l1, barrier.raw)) {
             firstResultSeen_ = true;
         } else {
             epochLedger_->setState(barrier.cmdSeq, LiveEpochLedger::SegmentState::Keep);

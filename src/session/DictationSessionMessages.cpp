@@ -90,8 +90,7 @@ void DictationSession::appendCommitted(const QString& text) {
 void DictationSession::markResponded() {
     if (!streamResponded_) {
         streamResponded_ = true;
-        if (onSpeechResponding)
-            onSpeechResponding();
+        notices().speechResponding();
     }
 }
 
@@ -209,8 +208,7 @@ void DictationSession::handleTextMessage(const StreamMessage& message) {
         if (progress > speechProgressMark_) {
             speechProgressMark_ = progress;
             speechProgressTimes_.push_back(uptimeSeconds());
-            if (onSpeechProgress)
-                onSpeechProgress();
+            liveText().speechProgress();
         }
     }
     if (message.epoch.value_or(false)) {
@@ -235,10 +233,10 @@ void DictationSession::handleTextMessage(const StreamMessage& message) {
         salvageSuppressedTargetCount_ = 0;
         const bool literal = message.cmdSeq && literalCmdSeqs_.erase(*message.cmdSeq) > 0;
         const QString trimmed = trimBlanks(*message.finalText);
-        if (directMode_ && !trimmed.isEmpty() && onFinalSegment) {
+        if (directMode_ && !trimmed.isEmpty() && liveText().takesFinalSegments()) {
             firstResultSeen_ = true;
             deliveringSegmentRaw_ = segmentRaw;
-            onFinalSegment(trimmed, message.segIdx, literal);
+            liveText().finalSegment(trimmed, message.segIdx, literal);
             deliveringSegmentRaw_.reset();
         }
     }
@@ -278,7 +276,7 @@ void DictationSession::handleEpochProbe(const StreamMessage& message) {
     partial_.clear();
     raiseStage(Stage::firstAudio, Stage::firstResult);
     markResponded();
-    const bool barrier = onEpochManifest && onEpochManifest(*message.l1, raw, *message.cmdSeq);
+    const bool barrier = liveText().epochManifest(*message.l1, raw, *message.cmdSeq);
     if (!epochLedger_)
         return;
     epochLedger_->setState(*message.cmdSeq, barrier ? LiveEpochLedger::SegmentState::Barrier
@@ -310,12 +308,8 @@ bool DictationSession::epochCommit(const StreamMessage& message) {
         epochLedger_->markConfirmed(*message.cmdSeqs);
         return true;
     }
-    if (!onEpochCommit) {
-        abortEpochMode();
-        return false;
-    }
     const bool fallback = message.epochFallback.value_or(false);
-    if (onEpochCommit(text, message.segIdx, fallback) == EpochTakeover::Failed) {
+    if (liveText().epochCommit(text, message.segIdx, fallback) == EpochTakeover::Failed) {
         abortEpochMode();
         return false;
     }
@@ -359,7 +353,7 @@ void DictationSession::handleCommandProbe(const StreamMessage& message) {
         return;
     const QString raw = message.raw.value_or(QString());
     probeRawBySeq_[*message.cmdSeq] = raw;
-    if (!message.l1 || !onCommandProbe)
+    if (!message.l1 || !liveText().takesCommandProbes())
         return;
     auto hold = std::make_shared<ProbeHold>();
     hold->cmdSeq = *message.cmdSeq;
@@ -368,7 +362,7 @@ void DictationSession::handleCommandProbe(const StreamMessage& message) {
     probeHold_ = hold;
     std::weak_ptr<ProbeHold> weakHold = hold;
     std::function<void()> cancelRoutine =
-        onCommandProbe(*message.l1, raw, *message.cmdSeq, [w = weak(), weakHold](bool consumed) {
+        liveText().commandProbe(*message.l1, raw, *message.cmdSeq, [w = weak(), weakHold](bool consumed) {
             auto self = w.lock();
             auto h = weakHold.lock();
             if (self && h)

@@ -83,7 +83,7 @@ void DictationSession::start(StartRequest request) {
     epochCleanupFallbacks_ = 0;
     epochRequested_ = config.epochMode.value_or(false);
     epochAbortRan_ = false;
-    epochAssistantSuffixStart.reset();
+    epochAssistantSuffixStart_.reset();
 
     keepEngineMarks_ = config.keepEngineMarks.value_or(false);
     if (config.punctuationMode == QLatin1String("removeAll"))
@@ -102,7 +102,7 @@ void DictationSession::start(StartRequest request) {
     resultIsRescued_ = false;
     rescueSalvageText_.clear();
     rescueRouteIsAssistant_ = false;
-    assistantQuestion = false;
+    assistantQuestion_ = false;
 
     setStreamDetached(false);
     {
@@ -124,8 +124,7 @@ void DictationSession::start(StartRequest request) {
     setNoticeMessage(std::nullopt);
 
     currentDictationID_ = QUuid::createUuid();
-    if (notifyDictationReset)
-        notifyDictationReset(currentDictationID_);
+    notices().dictationReset(currentDictationID_);
 
     isMeasuredDictation_ = request.measured;
     terminalEmitted_ = false;
@@ -173,7 +172,7 @@ void DictationSession::start(StartRequest request) {
     completedRescueResult_.reset();
     setRecorder(nullptr);
 
-    if (request.record && audioStore && audioStore->newCaptureURL && deps_.recordingQueue &&
+    if (request.record && audioStore_ && audioStore_->newCaptureURL && deps_.recordingQueue &&
         deps_.audioFiles) {
         auto recorder = std::make_shared<DictationRecorder>(deps_.recordingQueue, deps_.audioFiles);
         recorder->setOnFailure([w = weak(), id = currentDictationID_] {
@@ -182,16 +181,16 @@ void DictationSession::start(StartRequest request) {
                     self->handleRecordingFailed(id);
             });
         });
-        const QString url = audioStore->newCaptureURL(request.userId);
+        const QString url = audioStore_->newCaptureURL(request.userId);
         recorder->open(url);
         lastAudioTempURL_ = url;
         setRecorder(std::move(recorder));
     }
 
     closeRawDump();
-    if (rawDumpEnabled && audioStore && audioStore->makeRawDump) {
-        auto dump = audioStore->makeRawDump(sourceDictationId_.isEmpty() ? std::nullopt
-                                                                         : std::optional(sourceDictationId_));
+    if (rawDumpEnabled_ && audioStore_ && audioStore_->makeRawDump) {
+        auto dump = audioStore_->makeRawDump(
+            sourceDictationId_.isEmpty() ? std::nullopt : std::optional(sourceDictationId_));
         std::lock_guard lock(sharedLock_);
         shared_.rawDump = std::move(dump);
     }

@@ -268,8 +268,7 @@ void DictationSession::finishTail(std::int64_t epoch) {
     if (auto rec = recorder())
         rec->close();
     closeRawDump();
-    if (onCaptureClosed)
-        onCaptureClosed();
+    liveText().captureClosed();
     if (tailStartedUptime_) {
         const SpeechDetectorState detector = engine_ ? engine_->speechDetector() : SpeechDetectorState{};
         const Duration nowUp = uptime();

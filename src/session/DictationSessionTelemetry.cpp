@@ -105,8 +105,7 @@ bool DictationSession::takeTerminalLatch() {
     if (terminalEmitted_)
         return false;
     terminalEmitted_ = true;
-    if (notifyDictationEnd)
-        notifyDictationEnd(currentDictationID_);
+    notices().dictationEnded(currentDictationID_);
     return isMeasuredDictation_;
 }
 
@@ -248,7 +247,7 @@ void DictationSession::emitTerminalTelemetry(Outcome outcome, std::optional<Reas
 }
 
 void DictationSession::recordCancel(TelemetryEvent::AbortSource source) {
-    const TelemetryEvent::DictationKind kind = phase_ == Phase::assisting || assistantQuestion
+    const TelemetryEvent::DictationKind kind = phase_ == Phase::assisting || assistantQuestion_
                                                    ? TelemetryEvent::DictationKind::assistant
                                                    : TelemetryEvent::DictationKind::dictation;
     if (!takeTerminalLatch())

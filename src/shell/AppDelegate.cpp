@@ -159,20 +159,20 @@ void AppDelegate::handleAuthCleared(const QVariantMap& userInfo) {
         if (!diagnostics().wipeTelemetryBuffer())
             diagnostics().record(TelemetryEvent(TelemetryEvent::WipeIncomplete{}), {});
     }
-    if (!windowVisible)
+    if (!windowVisible_)
         showMainWindow();
 }
 
 void AppDelegate::handleShowMainWindowRequest() {
-    if (!launchGateActive)
+    if (!launchGateActive_)
         showMainWindow();
 }
 
 void AppDelegate::showMainWindow() {
-    if (launchGateActive)
+    if (launchGateActive_)
         return;
-    windowVisible = true;
-    statusMenuTransient = false;
+    windowVisible_ = true;
+    statusMenuTransient_ = false;
     if (menuController_)
         menuController_->cancelPendingReopen();
     applyActivationPolicy(false);
@@ -199,7 +199,7 @@ bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const std::optional
     log(QStringLiteral("reopen"),
         {{QStringLiteral("sender"), sender.value_or(QStringLiteral("nil"))},
          {QStringLiteral("sichtbar"), hasVisibleWindows ? QStringLiteral("1") : QStringLiteral("0")}});
-    if (!hasVisibleWindows && !launchGateActive)
+    if (!hasVisibleWindows && !launchGateActive_)
         showMainWindow();
     return true;
 }
@@ -254,7 +254,7 @@ void AppDelegate::applyActivationPolicy(bool isRetry) {
         return;
     const bool icon = menuBarIconVisibleSetting();
     const bool hide = deps_.defaults && deps_.defaults->boolValue(kHideDockIcon).value_or(false);
-    const bool wantsAccessory = icon && (statusMenuTransient || (hide && !windowVisible));
+    const bool wantsAccessory = icon && (statusMenuTransient_ || (hide && !windowVisible_));
     const ActivationPolicy wanted = wantsAccessory ? ActivationPolicy::accessory : ActivationPolicy::regular;
 
     const ActivationPolicy before = activation->policy();
@@ -292,7 +292,7 @@ bool AppDelegate::keepsRunningWithoutWindows() const {
 bool AppDelegate::shouldTerminateAfterLastWindowClosed() const {
     if (keepsRunningWithoutWindows())
         return false;
-    return !launchGateActive;
+    return !launchGateActive_;
 }
 
 void AppDelegate::willTerminate() {

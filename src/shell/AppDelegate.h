@@ -63,10 +63,16 @@ public:
     // Replaces the program's peer; it outlives the delegate.
     void setProgram(DelegateProgram& program) { deps_.program = &program; }
 
-    // ---- Set by the root view and the bootstrap ----
-    bool launchGateActive = false;
-    bool windowVisible = false;
-    bool statusMenuTransient = false;
+    // ---- Set by the root view, the status menu and the bootstrap ----
+    // The updater's launch gate holds the main window back.
+    bool launchGateActive() const { return launchGateActive_; }
+    void setLaunchGateActive(bool active) { launchGateActive_ = active; }
+    // The main window is on screen.
+    bool windowVisible() const { return windowVisible_; }
+    void setWindowVisible(bool visible) { windowVisible_ = visible; }
+    // The status menu is open and the program shows in the task bar only for it.
+    bool statusMenuTransient() const { return statusMenuTransient_; }
+    void setStatusMenuTransient(bool transient) { statusMenuTransient_ = transient; }
 
     bool launchFinished() const { return launchFinished_; }
     // Work that must run after the finish-launching steps; runs at once when they already ran.
@@ -110,6 +116,9 @@ private:
     void log(const QString& event, const DiagFields& fields = {});
 
     Dependencies deps_;
+    bool launchGateActive_ = false;
+    bool windowVisible_ = false;
+    bool statusMenuTransient_ = false;
     bool launchFinished_ = false;
     std::vector<std::function<void()>> launchWaiters_;
     std::optional<std::uint64_t> authClearObserver_;

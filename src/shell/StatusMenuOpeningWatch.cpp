@@ -84,8 +84,8 @@ void MenuBarController::handleMenuClosed() {
         neuOeffnenAnstehend = false;
         zweiterVersuch = true;
         const int attempt = ++versuchsNummer;
-        if (appDelegate && !appDelegate->statusMenuTransient) {
-            appDelegate->statusMenuTransient = true;
+        if (appDelegate && !appDelegate->statusMenuTransient()) {
+            appDelegate->setStatusMenuTransient(true);
             appDelegate->applyActivationPolicy(false);
         }
         Scheduler::current().after(MainQueue::instance(), kReopenDelay,
@@ -100,8 +100,8 @@ void MenuBarController::handleMenuClosed() {
 }
 
 void MenuBarController::endTransient() {
-    if (appDelegate && appDelegate->statusMenuTransient) {
-        appDelegate->statusMenuTransient = false;
+    if (appDelegate && appDelegate->statusMenuTransient()) {
+        appDelegate->setStatusMenuTransient(false);
         appDelegate->applyActivationPolicy(false);
     }
 }
@@ -111,7 +111,7 @@ void MenuBarController::attemptReopen(int attempt) {
         return;
     Activation* activation = appDelegate ? appDelegate->activation() : nullptr;
     const ActivationPolicy policy = activation ? activation->policy() : ActivationPolicy::unknown;
-    if (zweiterVersuch && appDelegate && appDelegate->statusMenuTransient) {
+    if (zweiterVersuch && appDelegate && appDelegate->statusMenuTransient()) {
         if (policy == ActivationPolicy::accessory) {
             Scheduler::current().after(MainQueue::instance(), kReopenCheckDelay,
                                        [self = QPointer<MenuBarController>(this), attempt] {

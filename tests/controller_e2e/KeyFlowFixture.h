@@ -21,11 +21,11 @@ protected:
     void SetUp() override {
         FlowFixture::SetUp();
         // Recordings go where the history finds their dictation, tagged with the user.
-        session->audioStore =
+        session->setRecordingStore(
             DictationSession::RecordingStore{[h = history.get()](std::optional<std::int64_t> user) {
                                                  return h->audioStore().makeCaptureURL(user);
                                              },
-                                             {}};
+                                             {}});
         test::rescueFlow(c).setCleanupSender([this](const CleanupRequest& r, Completion<QString> done) {
             return client.cleanupTranscript(r, std::move(done));
         });

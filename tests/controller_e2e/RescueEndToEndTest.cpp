@@ -6,6 +6,7 @@
 
 #include "KeyFlowFixture.h"
 #include "support/ControllerState.h"
+#include "support/SessionFakes.h"
 
 #include "diagnostics/TelemetryCodes.h"
 #include "rescue/RescueTranscribeService.h"
@@ -31,13 +32,13 @@ class RescueFlow : public test::KeyFlowFixture {
 protected:
     void SetUp() override {
         KeyFlowFixture::SetUp();
-        session->onRescue = [this](std::shared_ptr<DictationRecorder> recorder,
-                                   DictationSession::RescuedCallback foreground,
-                                   DictationSession::RescueEndedCallback deferred) {
-            ++rescues;
-            return test::rescueFlow(c).prepareRescue(std::move(recorder), std::move(foreground),
-                                                     std::move(deferred));
-        };
+        test::fakeOver<test::FakeSessionRescue>(*session).on.prepare =
+            [this](std::shared_ptr<DictationRecorder> recorder, DictationSession::RescuedCallback foreground,
+                   DictationSession::RescueEndedCallback deferred) {
+                ++rescues;
+                return test::rescueFlow(c).prepareRescue(std::move(recorder), std::move(foreground),
+                                                         std::move(deferred));
+            };
         test::links(c).rescueService = &rescue;
     }
     void TearDown() override {

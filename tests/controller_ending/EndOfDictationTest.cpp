@@ -85,7 +85,8 @@ using EndOfDictation = detail_EndOfDictationTest::Fixture;
 TEST_F(EndOfDictation, RacingEndingsLeaveOneRowInTheTelemetryBuffer) {
     startConnected();
     std::vector<std::optional<QUuid>> ended;
-    session->notifyDictationEnd = [&](const std::optional<QUuid>& id) { ended.push_back(id); };
+    test::fakeOver<test::FakeSessionNotices>(*session).on.dictationEnded =
+        [&](const std::optional<QUuid>& id) { ended.push_back(id); };
     c.delivery().emitDeliveryEnd(TextInserter::Outcome::recoveryRequiredSecureTarget,
                                  TelemetryEvent::DictationKind::dictation);
     c.delivery().emitLiveDeliveryEnd({DictationController::LiveDeliveryEnd::EndReason::focusLost});

@@ -81,13 +81,13 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
     driver->installLiveCallbacks(*session);
 
     current.agentCapture = true;
-    session->onFinalSegment(u"Hallo"_s, 1, false);
-    session->onSpeechProgress();
+    session->liveText().finalSegment(u"Hallo"_s, 1, false);
+    session->liveText().speechProgress();
     current.agentCapture = false;
     current.outputMode = DictationOutputMode::panelLive;
-    session->onFinalSegment(u"Wie spät?"_s, 2, false);
-    session->onMicLive();
-    session->onCaptureClosed();
+    session->liveText().finalSegment(u"Wie spät?"_s, 2, false);
+    session->liveText().microphoneLive();
+    session->liveText().captureClosed();
     EXPECT_EQ(host.agentText, QStringList{u"Hallo"_s});
     EXPECT_EQ(host.activity, 1);
     EXPECT_EQ(question, QStringList{u"Wie spät?"_s});
@@ -96,14 +96,15 @@ TEST_F(LiveDictationDriverAlone, SessionReportsGoWhereTheRunSendsThemUntilTheDri
     EXPECT_EQ(host.closedReports, 1);
 
     driver.reset();
-    session->onFinalSegment(u"danach"_s, 3, false);
-    session->onMicLive();
+    session->liveText().finalSegment(u"danach"_s, 3, false);
+    session->liveText().microphoneLive();
     EXPECT_EQ(question.size(), 1);
     EXPECT_EQ(host.micReports, 1);
-    EXPECT_EQ(session->onEpochCommit(u"x"_s, 4, false), EpochTakeover::Failed);
-    EXPECT_FALSE(session->onEpochManifest(u"rückgängig"_s, u"rückgängig"_s, 5));
+    EXPECT_EQ(session->liveText().epochCommit(u"x"_s, 4, false), EpochTakeover::Failed);
+    EXPECT_FALSE(session->liveText().epochManifest(u"rückgängig"_s, u"rückgängig"_s, 5));
     std::optional<bool> probed;
-    EXPECT_FALSE(session->onCommandProbe(u"rückgängig"_s, QString(), 6, [&](bool b) { probed = b; }));
+    EXPECT_FALSE(
+        session->liveText().commandProbe(u"rückgängig"_s, QString(), 6, [&](bool b) { probed = b; }));
     EXPECT_EQ(probed, false);
 }
 

@@ -194,11 +194,11 @@ TEST(LiveCallbacksAfterTheController, ReportFailureAndNoBarrier) {
     auto controller = std::make_unique<DictationController>();
     controller->liveDriver().installLiveCallbacks(*session);
     controller.reset();
-    EXPECT_EQ(session->onEpochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);
-    EXPECT_FALSE(session->onEpochManifest(u"lösche das"_s, u"lösche das"_s, 4));
-    EXPECT_FALSE(session->onEpochFallbackBarrier(4, u"lösche das"_s, u"lösche das"_s));
-    session->onMicLive();
-    session->onCaptureClosed();
+    EXPECT_EQ(session->liveText().epochCommit(u"hallo"_s, 3, false), EpochTakeover::Failed);
+    EXPECT_FALSE(session->liveText().epochManifest(u"lösche das"_s, u"lösche das"_s, 4));
+    EXPECT_FALSE(session->liveText().epochFallbackBarrier(4, u"lösche das"_s, u"lösche das"_s));
+    session->liveText().microphoneLive();
+    session->liveText().captureClosed();
 }
 
 } // namespace zv

@@ -21,8 +21,8 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
     DictationController c;
     test::links(c).session = session;
     test::current(c).agentCapture = true;
-    session->aufnahmeFehlerLeise = true;
-    session->beiAufnahmeAusfall = [] {};
+    session->setAufnahmeFehlerLeise(true);
+    session->setBeiAufnahmeAusfall([] {});
     test::stateOf(c.agentCapture()).promptLiftedMute = true;
     int activity = 0;
     const auto reveal = c.agentCapture().reveal();
@@ -36,8 +36,8 @@ TEST(ControllerObservers, AgentCaptureRevealActsOnlyForTheCurrentCaptureWhileRec
 
     c.agentCapture().reset();
     EXPECT_EQ(test::stateOf(c.agentCapture()).generation, first + 1);
-    EXPECT_FALSE(session->aufnahmeFehlerLeise);
-    EXPECT_FALSE(session->beiAufnahmeAusfall);
+    EXPECT_FALSE(session->aufnahmeFehlerLeise());
+    EXPECT_FALSE(session->hasBeiAufnahmeAusfall());
     EXPECT_FALSE(test::stateOf(c.agentCapture()).promptLiftedMute);
     reveal(first, [&] { ++activity; });
     EXPECT_EQ(activity, 1) << "a reveal of the previous capture does nothing";

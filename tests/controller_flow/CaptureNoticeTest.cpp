@@ -148,7 +148,7 @@ TEST_F(CaptureRestart, TheRestartActionRefusesWhileADictationRecords) {
     EXPECT_EQ(answer, false);
     // The session asks the same way.
     answer.reset();
-    session->onRestartRequested([&](bool ok) { answer = ok; });
+    session->notices().restart([&](bool ok) { answer = ok; });
     EXPECT_EQ(answer, false);
     EXPECT_EQ(relaunches, 0);
 }

@@ -288,7 +288,7 @@ TEST_F(Cleanup, AssistantRequestsGoToTheAssistantAndCloseNothingElse) {
 
     // An upgrade whose question after the assistant suffix is blank ends empty, unasked.
     test::current(c).assistantUpgrade = true;
-    session->epochAssistantSuffixStart = 0;
+    session->setEpochAssistantSuffixStart(0);
     c.results().processResult(QStringLiteral("egal"), keep);
     EXPECT_EQ(outcome, DictationProcessOutcome(ProcessOutcome::Empty{}));
     EXPECT_EQ(asked.size(), 2u);

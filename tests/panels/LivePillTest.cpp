@@ -129,7 +129,7 @@ TEST_F(LivePillFixture, ThePhaseDecidesWhatThePillShows) {
     EXPECT_FALSE(model.hasLightOverride());
 
     SessionProbe::setTranslation(*session, QStringLiteral("EN"));
-    session->anchorLabel = QStringLiteral("Betreff");
+    session->setAnchorLabel(QStringLiteral("Betreff"));
     model.refresh();
     EXPECT_TRUE(model.showsTranslationChip());
     EXPECT_EQ(model.translationCode(), QStringLiteral("EN"));

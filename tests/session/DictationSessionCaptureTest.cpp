@@ -37,7 +37,7 @@ TEST_F(DictationSessionCaptureTest, ABlockedMicrophoneRaisesTheBlockingNoticeEve
     makeSession([](DictationSession::Dependencies& d) {
         d.captureBlocker = [] { return std::optional(CaptureFailure::permissionDenied); };
     });
-    session->aufnahmeFehlerLeise = true;
+    session->setAufnahmeFehlerLeise(true);
     auto r = request();
     r.inputDevice = microphone.uid;
     ASSERT_NO_FATAL_FAILURE(startRecording(r));

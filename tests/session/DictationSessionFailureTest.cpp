@@ -10,9 +10,9 @@ class DictationSessionFailureTest : public test::SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        session->onRescue = [this](std::shared_ptr<DictationRecorder> recorder,
-                                   DictationSession::RescuedCallback r,
-                                   DictationSession::RescueEndedCallback e) {
+        rescuePeer().on.prepare = [this](std::shared_ptr<DictationRecorder> recorder,
+                                         DictationSession::RescuedCallback r,
+                                         DictationSession::RescueEndedCallback e) {
             rescueRecorder = std::move(recorder);
             rescued = std::move(r);
             ended = std::move(e);
@@ -184,10 +184,10 @@ TEST_F(DictationSessionFailureTest, EpochModeCommitsThroughTheLedgerAndAbortsWhe
     DictationConfig config;
     config.epochMode = true;
     std::vector<QString> commits;
-    session->onEpochManifest = [](const QString& l1, const QString&, qint64) {
+    livePeer().on.epochManifest = [](const QString& l1, const QString&, qint64) {
         return l1 == QStringLiteral("neue Zeile");
     };
-    session->onEpochCommit = [&](const QString& text, std::optional<qint64>, bool) {
+    livePeer().on.epochCommit = [&](const QString& text, std::optional<qint64>, bool) {
         commits.push_back(text);
         return EpochTakeover::Inserted;
     };

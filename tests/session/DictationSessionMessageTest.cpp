@@ -60,11 +60,11 @@ TEST_F(DictationSessionMessageTest, AConsumedProbeSuppressesItsSegmentAndAnUnans
     std::vector<std::tuple<QString, std::optional<qint64>, bool>> segments;
     std::function<void(bool)> pendingDecision;
     int cancelled = 0;
-    session->onFinalSegment = [&](const QString& t, std::optional<qint64> seg, bool literal) {
+    livePeer().on.finalSegment = [&](const QString& t, std::optional<qint64> seg, bool literal) {
         segments.emplace_back(t, seg, literal);
     };
-    session->onCommandProbe = [&](const QString& l1, const QString&, qint64,
-                                  std::function<void(bool)> decide) {
+    livePeer().on.commandProbe = [&](const QString& l1, const QString&, qint64,
+                                     std::function<void(bool)> decide) {
         pendingDecision = std::move(decide);
         return l1 == QStringLiteral("neue Zeile") ? std::function<void()>([&] { ++cancelled; })
                                                   : std::function<void()>([] {});

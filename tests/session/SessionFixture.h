@@ -13,6 +13,7 @@
 #include "stream/StreamingClient.h"
 #include "support/ManualScheduler.h"
 #include "support/ServiceFixture.h"
+#include "support/SessionFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +63,26 @@ protected:
         if (tweak)
             tweak(deps);
         session = DictationSession::create(std::move(deps));
-        session->audioStore = DictationSession::RecordingStore{
+        session->setRecordingStore(DictationSession::RecordingStore{
             [folder = folder](std::optional<std::int64_t> user) {
                 return newCaptureURL(folder, QStringLiteral("zv-cap-"), user);
             },
-            {}};
-        session->notify = [this](const NotificationEvent& e) { notices.push_back(e); };
-        session->onResult = [this](const QString& text) { results.push_back(text); };
-        session->onAuthExpired = [this] { ++authExpired; };
+            {}});
+        FakeSessionNotices& n = fakeOver<FakeSessionNotices>(*session);
+        n.on.post = [this](const NotificationEvent& e) { notices.push_back(e); };
+        fakeOver<FakeSessionResults>(*session).on.result = [this](const QString& text) {
+            results.push_back(text);
+        };
+        auto account = std::make_shared<FakeSessionAccount>();
+        account->on.authExpired = [this] { ++authExpired; };
+        session->setAccount(account);
+        fakeOver<FakeSessionRescue>(*session);
+        fakeOver<FakeSessionLiveText>(*session);
     }
+
+    // The session's peers, for a test's hooks.
+    FakeSessionRescue& rescuePeer() { return static_cast<FakeSessionRescue&>(*session->rescuePeer()); }
+    FakeSessionLiveText& livePeer() { return static_cast<FakeSessionLiveText&>(*session->liveTextPeer()); }
 
     void TearDown() override {
         if (session->phase() != DictationSession::Phase::idle)

@@ -146,8 +146,8 @@ TEST_F(AppDelegateTest, ActivationPolicyFollowsIconDockSettingMenuAndWindow) {
         else
             defaults->remove(QStringLiteral("settings.menuBarIconVisible"));
         defaults->setBool(QStringLiteral("settings.hideDockIcon"), c.hide);
-        delegate->statusMenuTransient = c.transient;
-        delegate->windowVisible = c.visible;
+        delegate->setStatusMenuTransient(c.transient);
+        delegate->setWindowVisible(c.visible);
         delegate->applyActivationPolicy(false);
         EXPECT_EQ(activation.current, c.wanted);
     }
@@ -222,7 +222,7 @@ TEST_F(AppDelegateTest, EndOfSessionShowsTheWindowAndWipesOnlyForADeletedAccount
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(logWipes, 0);
 
-    delegate->windowVisible = false;
+    delegate->setWindowVisible(false);
     wipeSucceeds = false;
     NotificationCenter::defaultCenter().post(AppNotifications::kAuthDidClear,
                                              {{QStringLiteral("reason"), QStringLiteral("accountDeleted")}});
@@ -245,15 +245,15 @@ TEST_F(AppDelegateTest, ReopenFromANotificationProcessIsSuppressedOthersShowTheW
     EXPECT_EQ(countOf(QStringLiteral("reopen_suppressed")), 1);
     EXPECT_EQ(opened, 0);
 
-    delegate->launchGateActive = true;
+    delegate->setLaunchGateActive(true);
     EXPECT_TRUE(delegate->shouldHandleReopen(false, std::nullopt));
     EXPECT_EQ(opened, 0) << "the update launch gate keeps the window closed";
     EXPECT_EQ(lines.back().fields.at(QStringLiteral("sender")), QStringLiteral("nil"));
 
-    delegate->launchGateActive = false;
+    delegate->setLaunchGateActive(false);
     EXPECT_TRUE(delegate->shouldHandleReopen(false, QStringLiteral("plasmashell")));
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(delegate->windowVisible);
+    EXPECT_TRUE(delegate->windowVisible());
     EXPECT_GE(activation.activations, 1);
     EXPECT_TRUE(delegate->shouldHandleReopen(true, QStringLiteral("plasmashell")));
     EXPECT_EQ(lines.back().fields.at(QStringLiteral("sichtbar")), QStringLiteral("1"));
@@ -287,7 +287,7 @@ TEST_F(AppDelegateTest, TerminationQuestions) {
         SCOPED_TRACE(testing::Message() << c.signedIn << c.onboarded << c.gate);
         token = c.signedIn ? std::optional(QStringLiteral("t")) : std::nullopt;
         defaults->setBool(QStringLiteral("hasCompletedOnboarding"), c.onboarded);
-        delegate->launchGateActive = c.gate;
+        delegate->setLaunchGateActive(c.gate);
         EXPECT_EQ(delegate->shouldTerminateAfterLastWindowClosed(), c.terminates);
     }
 }

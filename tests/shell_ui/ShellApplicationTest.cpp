@@ -98,8 +98,8 @@ TEST(ShellApplication, BootstrapRunsOnceInItsOrderAfterTheLaunchSteps) {
     // The session's expiry drops the session through the session store; the controller's
     // configuration, which comes after, leaves that to the wiring.
     detail_ShellApplicationTest::signIn(*app);
-    ASSERT_TRUE(app->dictationSession()->onAuthExpired);
-    app->dictationSession()->onAuthExpired();
+    ASSERT_TRUE(app->dictationSession()->accountPeer());
+    app->dictationSession()->account().authExpired();
     EXPECT_FALSE(app->session().isSignedIn());
     EXPECT_TRUE(app->lifecycle().contains(QStringLiteral("start shell")));
     app->stop();
@@ -402,14 +402,14 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     scheduler().settle();
     ASSERT_TRUE(app->updater().hasUpdater()) << "started by the bootstrap";
     EXPECT_EQ(machinery->checks, 1) << "the launch gate's check";
-    EXPECT_TRUE(app->appDelegate().launchGateActive);
+    EXPECT_TRUE(app->appDelegate().launchGateActive());
     EXPECT_TRUE(!app->mainWindow() || !app->mainWindow()->isVisible()) << "hidden while the gate holds";
     // A later start's request to show the window waits too.
     app->appDelegate().handleShowMainWindowRequest();
     EXPECT_TRUE(!app->mainWindow() || !app->mainWindow()->isVisible());
 
     scheduler().advance(UpdaterController::kLaunchGateWait);
-    EXPECT_FALSE(app->appDelegate().launchGateActive);
+    EXPECT_FALSE(app->appDelegate().launchGateActive());
     ASSERT_TRUE(app->mainWindow());
     EXPECT_TRUE(app->mainWindow()->isVisible());
     // Its menu bar shows the pruned main menu: the application, Edit and Window menus.

@@ -188,7 +188,7 @@ TEST_F(StatusMenuTest, HiddenMenuIsClosedAndReopenedAsAccessoryThenPolicyRestore
     EXPECT_FALSE(item.menuOpen);
     ASSERT_EQ(events(), QStringList{QStringLiteral("statusmenu_hidden_reopen")});
     EXPECT_EQ(lines.front().second.at(QStringLiteral("n")), QStringLiteral("2"));
-    EXPECT_TRUE(delegate->statusMenuTransient);
+    EXPECT_TRUE(delegate->statusMenuTransient());
     EXPECT_EQ(activation.current, ActivationPolicy::accessory);
     EXPECT_EQ(item.clicks, 0);
 
@@ -199,7 +199,7 @@ TEST_F(StatusMenuTest, HiddenMenuIsClosedAndReopenedAsAccessoryThenPolicyRestore
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_TRUE(item.menuOpen);
     item.close();
-    EXPECT_FALSE(delegate->statusMenuTransient);
+    EXPECT_FALSE(delegate->statusMenuTransient());
     EXPECT_EQ(activation.current, ActivationPolicy::regular);
     EXPECT_EQ(events().size(), 1);
 }
@@ -229,7 +229,7 @@ TEST_F(StatusMenuTest, ReopenThatCannotHappenIsGivenUp) {
             EXPECT_EQ(lines.back().second.at(QStringLiteral("ist")), QStringLiteral("regular"));
         }
         EXPECT_FALSE(menu.zweiterVersuch);
-        EXPECT_FALSE(delegate->statusMenuTransient);
+        EXPECT_FALSE(delegate->statusMenuTransient());
         EXPECT_FALSE(item.menuOpen);
     }
 }
@@ -254,13 +254,13 @@ TEST_F(StatusMenuTest, ShowingTheMainWindowCancelsAPendingReopen) {
     item.popUpWindows = {false};
     item.open();
     scheduler().advance(std::chrono::milliseconds(150));
-    ASSERT_TRUE(delegate->statusMenuTransient);
+    ASSERT_TRUE(delegate->statusMenuTransient());
     delegate->showMainWindow();
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(item.clicks, 0);
     EXPECT_FALSE(menu.zweiterVersuch);
-    EXPECT_FALSE(delegate->statusMenuTransient);
+    EXPECT_FALSE(delegate->statusMenuTransient());
 }
 
 } // namespace zv::test

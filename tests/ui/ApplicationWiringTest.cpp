@@ -132,8 +132,8 @@ TEST(ApplicationWiring, DictationPhaseReachesTheDevicesAndCapturesComeFromTheRec
     session.setPhase(DictationSession::Phase::idle);
     EXPECT_EQ(app->dictationPhase()->phase(), DictationPhaseFeed::Phase::idle);
 
-    ASSERT_TRUE(session.audioStore && session.audioStore->newCaptureURL);
-    const QString url = session.audioStore->newCaptureURL(7);
+    ASSERT_TRUE(session.recordingStore() && session.recordingStore()->newCaptureURL);
+    const QString url = session.recordingStore()->newCaptureURL(7);
     EXPECT_FALSE(url.isEmpty());
     EXPECT_TRUE(app->history().audioStore().dictationID(url).has_value()) << url.toStdString();
 

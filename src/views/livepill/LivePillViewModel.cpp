@@ -64,7 +64,7 @@ bool LivePillViewModel::hasLightOverride() const {
 
 bool LivePillViewModel::showsTranslationChip() const {
     return session_ && ((session_->translationActive() && session_->translationTargetLanguage()) ||
-                        session_->translationPaused);
+                        session_->translationPaused());
 }
 
 QString LivePillViewModel::translationCode() const {
@@ -75,11 +75,11 @@ QString LivePillViewModel::translationCode() const {
 
 bool LivePillViewModel::translationPaused() const {
     return session_ && !(session_->translationActive() && session_->translationTargetLanguage()) &&
-           session_->translationPaused;
+           session_->translationPaused();
 }
 
 QString LivePillViewModel::anchorLabel() const {
-    return session_ && session_->anchorLabel ? *session_->anchorLabel : QString();
+    return session_ && session_->anchorLabel() ? *session_->anchorLabel() : QString();
 }
 
 qreal LivePillViewModel::pillOpacity() const {

@@ -211,7 +211,7 @@ QColor RecorderViewModel::lightOverride() const {
 
 bool RecorderViewModel::showsTranslationChip() const {
     return session_ && ((session_->translationActive() && session_->translationTargetLanguage()) ||
-                        session_->translationPaused);
+                        session_->translationPaused());
 }
 
 QString RecorderViewModel::translationCode() const {
@@ -222,7 +222,7 @@ QString RecorderViewModel::translationCode() const {
 
 bool RecorderViewModel::translationPaused() const {
     return session_ && !(session_->translationActive() && session_->translationTargetLanguage()) &&
-           session_->translationPaused;
+           session_->translationPaused();
 }
 
 qreal RecorderViewModel::zoneCap() const {

@@ -166,7 +166,7 @@ TEST_F(DictationPanels, ALiveDictationShowsThePillNearTheBottomAndLetsClicksThro
     current(c).outputMode = DictationOutputMode::direct;
     SessionProbe::setDictation(*session, QUuid::createUuid());
     SessionProbe::setTranslation(*session, QStringLiteral("EN"));
-    session->anchorLabel = QStringLiteral("Nachricht an Team");
+    session->setAnchorLabel(QStringLiteral("Nachricht an Team"));
     session->setPhase(Phase::connecting);
     session->setPhase(Phase::recording);
     LivePillPresenter& pill = *app->livePillPresenter();

@@ -1,0 +1,123 @@
+#pragma once
+// The dictation session's peers, one small interface each. The owner installs them on the session
+// (each as a shared object the session keeps); a peer not installed is its base class, the
+// "unavailable" object, which answers as each comment says. An implementation that forwards to an
+// object which may go away holds it weakly and answers as the unavailable object once it is gone.
+// Every member is called on the main thread.
+
+#include "diagnostics/TelemetryEvent.h"
+#include "models/Notification.h"
+#include "session/DictationSessionTypes.h"
+#include "session/RescueDelivery.h"
+#include "stream/LiveEpochLedger.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class DictationRecorder;
+
+// The notices a dictation raises, the actions they offer, and the service's signs of life.
+// Absent: a notice's title goes to the session's error line, no notice offers an action, and the
+// signs of life go nowhere.
+class SessionNotices {
+public:
+    virtual ~SessionNotices() = default;
+    // Shows a notice; false when nobody shows notices.
+    virtual bool post(const NotificationEvent& event) { return false; }
+    // A new dictation starts (its id, if any) and a dictation ended: their notices may go.
+    virtual void dictationReset(const std::optional<QUuid>& id) {}
+    virtual void dictationEnded(const std::optional<QUuid>& id) {}
+    // The "Erneut versuchen" action: whether it is offered, and starting a new dictation (true
+    // when one started).
+    virtual bool canRetry() const { return false; }
+    virtual bool retry() { return false; }
+    // The "Neu starten" action: whether it is offered, and the program's restart once no
+    // dictation runs (`done` gets whether it happens).
+    virtual bool canRestart() const { return false; }
+    virtual void restart(std::function<void(bool)> done) { done(false); }
+    // The "Live-Übersetzung öffnen" action: whether it is offered, and opening the settings.
+    virtual bool canOpenTranslationSettings() const { return false; }
+    virtual void openTranslationSettings() {}
+    // The speech service answered (connection notices may go), and it finished a dictation.
+    virtual void speechResponding() {}
+    virtual void serverFinished() {}
+};
+
+// Where a dictation's final text goes. Absent: nothing is processed, and the result, the
+// assistant's answer and the offer of a kept recording go nowhere.
+class SessionResults {
+public:
+    virtual ~SessionResults() = default;
+    // Whether the text goes through processing (cleaning, a command, the assistant) first.
+    virtual bool wantsProcessing(const QString& text) { return false; }
+    // Processes the text; `done` gets the outcome (called only after wantsProcessing said yes).
+    virtual void process(const QString& text, std::function<void(DictationProcessOutcome)> done) {
+        done(ProcessOutcome::Insert{text});
+    }
+    virtual void result(const QString& text) {}
+    virtual void answer(const QString& text) {}
+    // What to do with the text of a recording kept after a failure; empty for nothing.
+    virtual std::function<void(const QString&)> keptRecordingOffer() { return {}; }
+};
+
+// The rescue of a dictation whose stream was lost. Absent: there is no rescue, and a detached
+// stream goes unreported.
+class SessionRescue {
+public:
+    using Rescued =
+        std::function<void(std::optional<RescueResult>, std::optional<TelemetryEvent::RescueFailure>)>;
+    using Ended = std::function<RescueEndEmitter()>;
+
+    virtual ~SessionRescue() = default;
+    virtual bool available() const { return false; }
+    // Starts the rescue of the recorder's audio; none when it cannot start.
+    virtual std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder,
+                                                    Rescued rescued, Ended ended) {
+        return nullptr;
+    }
+    // The stream went on without the server's confirmation.
+    virtual void streamDetached() {}
+};
+
+// What a dictation reports while it records. Absent: live segments and command probes are not
+// taken, no barrier or epoch segment is taken over, and the live microphone and the closed
+// capture go unreported.
+class SessionLiveText {
+public:
+    virtual ~SessionLiveText() = default;
+    // Whether final segments are taken one by one (direct dictation).
+    virtual bool takesFinalSegments() const { return false; }
+    virtual void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) {}
+    virtual void speechProgress() {}
+    // Whether spoken commands are decided while they are held.
+    virtual bool takesCommandProbes() const { return false; }
+    // Decides a probed command; returns a cancel routine for a pending decision, or an empty one.
+    virtual std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                               std::function<void(bool consumed)> completion) {
+        return {};
+    }
+    // True when the manifest's command becomes a barrier that holds live text.
+    virtual bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) { return false; }
+    virtual EpochTakeover epochCommit(const QString& text, std::optional<qint64> segIdx, bool fallback) {
+        return EpochTakeover::Failed;
+    }
+    // True when the fallback's barrier was taken over as a command.
+    virtual bool epochFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) { return false; }
+    virtual void microphoneLive() {}
+    virtual void captureClosed() {}
+};
+
+// The signed-in account. Absent: an expired sign-in goes unreported.
+class SessionAccount {
+public:
+    virtual ~SessionAccount() = default;
+    virtual void authExpired() {}
+};
+
+} // namespace zv

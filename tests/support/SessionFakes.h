@@ -1,0 +1,195 @@
+#pragma once
+// Fakes of the dictation session's peers: each has a hook per member; an unset hook answers as the
+// peer it was built over (the one the session had, to replace a single member of it) or, without
+// one, as the unavailable peer. A presence query ("canRetry", "available", …) is true when its hook
+// is set. `fakeOver` puts a fake in place of the session's current peer and returns it.
+
+#include "session/DictationSession.h"
+#include "session/DictationSessionPeers.h"
+
+#include <functional>
+#include <memory>
+
+namespace zv::test {
+
+namespace detail_SessionFakes {
+
+template <typename Peer> Peer& innerOr(const std::shared_ptr<Peer>& inner) {
+    static Peer unavailable;
+    return inner ? *inner : unavailable;
+}
+
+} // namespace detail_SessionFakes
+
+struct FakeSessionNotices : SessionNotices {
+    struct Hooks {
+        std::function<void(const NotificationEvent&)> post;
+        std::function<void(const std::optional<QUuid>&)> dictationReset;
+        std::function<void(const std::optional<QUuid>&)> dictationEnded;
+        std::function<bool()> retry;
+        std::function<void(std::function<void(bool)>)> restart;
+        std::function<void()> openTranslationSettings;
+        std::function<void()> speechResponding;
+        std::function<void()> serverFinished;
+    };
+    Hooks on;
+    std::shared_ptr<SessionNotices> inner;
+
+    SessionNotices& base() const { return detail_SessionFakes::innerOr(inner); }
+    bool post(const NotificationEvent& event) override {
+        if (!on.post)
+            return base().post(event);
+        on.post(event);
+        return true;
+    }
+    void dictationReset(const std::optional<QUuid>& id) override {
+        on.dictationReset ? on.dictationReset(id) : base().dictationReset(id);
+    }
+    void dictationEnded(const std::optional<QUuid>& id) override {
+        on.dictationEnded ? on.dictationEnded(id) : base().dictationEnded(id);
+    }
+    bool canRetry() const override { return on.retry || base().canRetry(); }
+    bool retry() override { return on.retry ? on.retry() : base().retry(); }
+    bool canRestart() const override { return on.restart || base().canRestart(); }
+    void restart(std::function<void(bool)> done) override {
+        on.restart ? on.restart(std::move(done)) : base().restart(std::move(done));
+    }
+    bool canOpenTranslationSettings() const override {
+        return on.openTranslationSettings || base().canOpenTranslationSettings();
+    }
+    void openTranslationSettings() override {
+        on.openTranslationSettings ? on.openTranslationSettings() : base().openTranslationSettings();
+    }
+    void speechResponding() override {
+        on.speechResponding ? on.speechResponding() : base().speechResponding();
+    }
+    void serverFinished() override { on.serverFinished ? on.serverFinished() : base().serverFinished(); }
+};
+
+struct FakeSessionResults : SessionResults {
+    struct Hooks {
+        std::function<bool(const QString&)> wantsProcessing;
+        std::function<void(const QString&, std::function<void(DictationProcessOutcome)>)> process;
+        std::function<void(const QString&)> result;
+        std::function<void(const QString&)> answer;
+        std::function<std::function<void(const QString&)>()> keptRecordingOffer;
+    };
+    Hooks on;
+    std::shared_ptr<SessionResults> inner;
+
+    SessionResults& base() const { return detail_SessionFakes::innerOr(inner); }
+    bool wantsProcessing(const QString& text) override {
+        return on.wantsProcessing ? on.wantsProcessing(text) : base().wantsProcessing(text);
+    }
+    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
+        on.process ? on.process(text, std::move(done)) : base().process(text, std::move(done));
+    }
+    void result(const QString& text) override { on.result ? on.result(text) : base().result(text); }
+    void answer(const QString& text) override { on.answer ? on.answer(text) : base().answer(text); }
+    std::function<void(const QString&)> keptRecordingOffer() override {
+        return on.keptRecordingOffer ? on.keptRecordingOffer() : base().keptRecordingOffer();
+    }
+};
+
+struct FakeSessionRescue : SessionRescue {
+    struct Hooks {
+        std::function<std::shared_ptr<RescueDelivery>(std::shared_ptr<DictationRecorder>, Rescued, Ended)>
+            prepare;
+        std::function<void()> streamDetached;
+    };
+    Hooks on;
+    std::shared_ptr<SessionRescue> inner;
+
+    SessionRescue& base() const { return detail_SessionFakes::innerOr(inner); }
+    bool available() const override { return on.prepare || base().available(); }
+    std::shared_ptr<RescueDelivery> prepare(std::shared_ptr<DictationRecorder> recorder, Rescued rescued,
+                                            Ended ended) override {
+        return on.prepare ? on.prepare(std::move(recorder), std::move(rescued), std::move(ended))
+                          : base().prepare(std::move(recorder), std::move(rescued), std::move(ended));
+    }
+    void streamDetached() override { on.streamDetached ? on.streamDetached() : base().streamDetached(); }
+};
+
+struct FakeSessionLiveText : SessionLiveText {
+    struct Hooks {
+        std::function<void(const QString&, std::optional<qint64>, bool)> finalSegment;
+        std::function<void()> speechProgress;
+        std::function<std::function<void()>(const QString&, const QString&, qint64,
+                                            std::function<void(bool)>)>
+            commandProbe;
+        std::function<bool(const QString&, const QString&, qint64)> epochManifest;
+        std::function<EpochTakeover(const QString&, std::optional<qint64>, bool)> epochCommit;
+        std::function<bool(qint64, const QString&, const QString&)> epochFallbackBarrier;
+        std::function<void()> microphoneLive;
+        std::function<void()> captureClosed;
+    };
+    Hooks on;
+    std::shared_ptr<SessionLiveText> inner;
+
+    SessionLiveText& base() const { return detail_SessionFakes::innerOr(inner); }
+    bool takesFinalSegments() const override { return on.finalSegment || base().takesFinalSegments(); }
+    void finalSegment(const QString& text, std::optional<qint64> segIdx, bool literal) override {
+        on.finalSegment ? on.finalSegment(text, segIdx, literal) : base().finalSegment(text, segIdx, literal);
+    }
+    void speechProgress() override { on.speechProgress ? on.speechProgress() : base().speechProgress(); }
+    bool takesCommandProbes() const override { return on.commandProbe || base().takesCommandProbes(); }
+    std::function<void()> commandProbe(const QString& l1, const QString& raw, qint64 cmdSeq,
+                                       std::function<void(bool)> completion) override {
+        return on.commandProbe ? on.commandProbe(l1, raw, cmdSeq, std::move(completion))
+                               : base().commandProbe(l1, raw, cmdSeq, std::move(completion));
+    }
+    bool epochManifest(const QString& l1, const QString& raw, qint64 cmdSeq) override {
+        return on.epochManifest ? on.epochManifest(l1, raw, cmdSeq) : base().epochManifest(l1, raw, cmdSeq);
+    }
+    EpochTakeover epochCommit(const QString& text, std::optional<qint64> segIdx, bool fallback) override {
+        return on.epochCommit ? on.epochCommit(text, segIdx, fallback)
+                              : base().epochCommit(text, segIdx, fallback);
+    }
+    bool epochFallbackBarrier(qint64 cmdSeq, const QString& l1, const QString& raw) override {
+        return on.epochFallbackBarrier ? on.epochFallbackBarrier(cmdSeq, l1, raw)
+                                       : base().epochFallbackBarrier(cmdSeq, l1, raw);
+    }
+    void microphoneLive() override { on.microphoneLive ? on.microphoneLive() : base().microphoneLive(); }
+    void captureClosed() override { on.captureClosed ? on.captureClosed() : base().captureClosed(); }
+};
+
+struct FakeSessionAccount : SessionAccount {
+    struct Hooks {
+        std::function<void()> authExpired;
+    };
+    Hooks on;
+    void authExpired() override {
+        if (on.authExpired)
+            on.authExpired();
+    }
+};
+
+// Puts a fake over the session's current peer of its kind (unset hooks answer as that peer did)
+// and returns it for its hooks.
+inline FakeSessionNotices& installOver(DictationSession& session, std::shared_ptr<FakeSessionNotices> fake) {
+    fake->inner = session.noticesPeer();
+    session.setNotices(fake);
+    return *fake;
+}
+inline FakeSessionResults& installOver(DictationSession& session, std::shared_ptr<FakeSessionResults> fake) {
+    fake->inner = session.resultsPeer();
+    session.setResults(fake);
+    return *fake;
+}
+inline FakeSessionRescue& installOver(DictationSession& session, std::shared_ptr<FakeSessionRescue> fake) {
+    fake->inner = session.rescuePeer();
+    session.setRescue(fake);
+    return *fake;
+}
+inline FakeSessionLiveText& installOver(DictationSession& session,
+                                        std::shared_ptr<FakeSessionLiveText> fake) {
+    fake->inner = session.liveTextPeer();
+    session.setLiveText(fake);
+    return *fake;
+}
+
+template <typename Fake> Fake& fakeOver(DictationSession& session) {
+    return installOver(session, std::make_shared<Fake>());
+}
+
+} // namespace zv::test
