@@ -6,6 +6,7 @@
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace zv {
 
@@ -55,12 +57,40 @@ QTextLine layOut(QTextLayout& layout) {
     return line;
 }
 
+// Rows of shortcuts repeat the same few cap texts: each is measured and laid out once per font
+// (main thread only).
+QString textKey(const QString& text, const QFont& font) {
+    return font.key() + QLatin1Char('\n') + text;
+}
+
 TextBox measure(const QString& text, const QFont& font) {
+    static QHash<QString, TextBox> measured;
+    const QString key = textKey(text, font);
+    if (const auto found = measured.constFind(key); found != measured.cend())
+        return *found;
     QTextLayout layout(text, font);
     const QTextLine line = layOut(layout);
-    if (!line.isValid())
-        return {};
-    return {line.naturalTextWidth(), std::ceil(line.height())};
+    const TextBox box =
+        line.isValid() ? TextBox{line.naturalTextWidth(), std::ceil(line.height())} : TextBox{};
+    if (measured.size() > 512)
+        measured.clear();
+    measured.insert(key, box);
+    return box;
+}
+
+// The text laid out once per font, to draw wherever it goes.
+const QTextLayout& laidOut(const QString& text, const QFont& font) {
+    // Never destroyed: a layout destroyed after the application object would free its fonts twice.
+    static auto& layouts = *new QHash<QString, std::shared_ptr<QTextLayout>>;
+    const QString key = textKey(text, font);
+    if (layouts.size() > 512 && !layouts.contains(key))
+        layouts.clear();
+    std::shared_ptr<QTextLayout>& layout = layouts[key];
+    if (!layout) {
+        layout = std::make_shared<QTextLayout>(text, font);
+        layOut(*layout);
+    }
+    return *layout;
 }
 
 // The caps' surfaces and texts, drawn over the row and the room its shadows need around it. The
@@ -80,9 +110,7 @@ public:
         painter->setPen(ink);
         for (const ZVKeycapRow::Cap& cap : caps) {
             painter->drawImage(cap.rect.topLeft(), materialSurface(plan, cap.rect.size(), capRadius, dpr));
-            QTextLayout layout(cap.text, font);
-            layOut(layout);
-            layout.draw(painter, cap.textOrigin + QPointF(margin, margin));
+            laidOut(cap.text, font).draw(painter, cap.textOrigin + QPointF(margin, margin));
         }
     }
 };
@@ -109,6 +137,10 @@ void ZVKeycapRow::setImageGround(bool on) {
     imageGround_ = on;
     Q_EMIT imageGroundChanged();
     relayout();
+}
+
+QString ZVKeycapRow::accessibleLabel() const {
+    return shortcutAccessibilityLabel(ZVKeyCaps::shortcutFrom(shortcut_));
 }
 
 bool ZVKeycapRow::neutral() const {

@@ -25,6 +25,8 @@ class ZVKeycapRow : public QQuickItem {
     Q_PROPERTY(QVariantMap shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
     Q_PROPERTY(bool imageGround READ imageGround WRITE setImageGround NOTIFY imageGroundChanged)
     Q_PROPERTY(int count READ count NOTIFY layoutChanged)
+    // What assistive technology reads for the shortcut ("⌘ rechts").
+    Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY shortcutChanged)
 
 public:
     explicit ZVKeycapRow(QQuickItem* parent = nullptr);
@@ -35,6 +37,7 @@ public:
     bool imageGround() const { return imageGround_; }
     void setImageGround(bool on);
     int count() const { return int(caps_.size()); }
+    QString accessibleLabel() const;
 
     struct Cap {
         QString text;

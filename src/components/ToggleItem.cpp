@@ -3,10 +3,14 @@
 #include "components/Palette.h"
 
 #include <QEasingCurve>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -77,16 +81,49 @@ QColor ZVSwitch::trackColor(bool dark, qreal travel) {
     return detail_ToggleItem::mix(off, colors.zvControlAccent, std::clamp(travel, 0.0, 1.0));
 }
 
-void ZVSwitch::paint(QPainter* painter) {
+namespace detail_ToggleItem {
+
+void drawSwitch(QPainter* painter, bool dark, qreal travel, qreal position) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(trackColor(dark(), travel_));
-    painter->drawRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2, kHeight / 2);
+    painter->setBrush(ZVSwitch::trackColor(dark, travel));
+    painter->drawRoundedRect(QRectF(0, 0, ZVSwitch::kWidth, ZVSwitch::kHeight), ZVSwitch::kHeight / 2,
+                             ZVSwitch::kHeight / 2);
 
-    const qreal x = 2 + position() * (kWidth - kKnob - 4);
+    const qreal x = 2 + position * (ZVSwitch::kWidth - ZVSwitch::kKnob - 4);
     painter->setBrush(Qt::white);
     painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.12f), 0.5));
-    painter->drawEllipse(QRectF(x + 0.25, 2.25, kKnob - 0.5, kKnob - 0.5));
+    painter->drawEllipse(QRectF(x + 0.25, 2.25, ZVSwitch::kKnob - 0.5, ZVSwitch::kKnob - 0.5));
+}
+
+// A switch at rest, on or off, drawn once per scheme and pixel ratio and shared by every switch
+// (main thread only): pages hold many.
+const QImage& restingSwitch(bool dark, bool on, qreal dpr) {
+    static QHash<QString, QImage> drawn;
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(dark)).arg(int(on)).arg(dpr);
+    auto found = drawn.find(key);
+    if (found == drawn.end()) {
+        QImage image(QSize(int(std::ceil(ZVSwitch::kWidth * dpr)), int(std::ceil(ZVSwitch::kHeight * dpr))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawSwitch(&painter, dark, on ? 1 : 0, on ? 1 : 0);
+        painter.end();
+        found = drawn.insert(key, image);
+    }
+    return *found;
+}
+
+} // namespace detail_ToggleItem
+
+void ZVSwitch::paint(QPainter* painter) {
+    if (travel_ == 0 || travel_ == 1) {
+        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        painter->drawImage(QPointF(0, 0), detail_ToggleItem::restingSwitch(dark(), travel_ == 1, dpr));
+        return;
+    }
+    detail_ToggleItem::drawSwitch(painter, dark(), travel_, position());
 }
 
 } // namespace zv

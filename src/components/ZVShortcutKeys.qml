@@ -7,5 +7,5 @@ ZVKeycapRow {
     id: row
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: ZVKeyCaps.accessibilityLabel(row.shortcut)
+    Accessible.name: row.accessibleLabel
 }

@@ -1,0 +1,51 @@
+#pragma once
+// What the controls that build their insides in C++ share (ZVSettingsRow, ZVNotice, ZVToken):
+// pages hold many of them, and a control of nested QML items with bindings between them costs
+// several times what its few visible parts cost. Their parts are made here, with their
+// properties set before they complete, and placed by the control.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QQuickItem;
+
+namespace zv {
+
+class ZVTextStyle;
+
+// A new child of `parent` of the QML type `type` from `module` ("QtQuick", "Text"), made from a
+// document compiled once per engine, with `properties` set before it completes. Null when
+// `parent` was not made by an engine.
+QQuickItem* makeQmlChild(QQuickItem* parent, const QString& module, const QString& type,
+                         const QVariantMap& properties = {});
+
+// A plain-text Text item in `style` (its font, line height and colour in the given scheme), as
+// ZVText sets it.
+QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
+                           const QVariantMap& properties = {});
+// Sets the colour of `style` in the given scheme on a Text item again.
+void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark);
+
+// A C++ item made as the engine makes its own: begun, parented, then completed (a component
+// looks its environment up on completion).
+template <class T> T* makeCompletedChild(QQuickItem* parent, void (*setUp)(T*) = nullptr);
+
+// Where a vertical-centre anchor puts an item of height `inner` in one of height `outer`: an odd
+// whole height counts half a point more.
+double anchoredCentre(double outer, double inner);
+
+} // namespace zv
+
+#include <QQuickItem>
+
+template <class T> T* zv::makeCompletedChild(QQuickItem* parent, void (*setUp)(T*)) {
+    auto* item = new T;
+    static_cast<QQmlParserStatus*>(item)->classBegin();
+    item->setParent(parent);
+    item->setParentItem(parent);
+    if (setUp)
+        setUp(item);
+    static_cast<QQmlParserStatus*>(item)->componentComplete();
+    return item;
+}

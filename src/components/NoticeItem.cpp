@@ -1,0 +1,296 @@
+#include "components/NoticeItem.h"
+
+#include "components/ButtonStyle.h"
+#include "components/ComposedItem.h"
+#include "components/Env.h"
+#include "components/IconView.h"
+#include "components/MaterialItem.h"
+#include "components/Palette.h"
+#include "components/TextStyle.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace detail_NoticeItem {
+
+constexpr qreal dismissSize = 26;
+constexpr qreal iconSize = 16;
+constexpr qreal messageX = 42;
+
+ZVTextStyle messageStyle() {
+    return ZVTextStyle::body().withSize(14);
+}
+
+QString toneIcon(int tone) {
+    switch (tone) {
+    case ZVNotice::Warning:
+        return QStringLiteral("zv-warn");
+    case ZVNotice::Success:
+        return QStringLiteral("zv-check");
+    default:
+        return QStringLiteral("zv-info");
+    }
+}
+
+const QString components = QStringLiteral("ZelvanVoice.Components");
+
+} // namespace detail_NoticeItem
+
+ZVNotice::ZVNotice(QQuickItem* parent) : QQuickItem(parent) {
+    setImplicitSize(kMaxWidth, 24 + 14 * 1.193);
+}
+
+ZVNotice::~ZVNotice() = default;
+
+void ZVNotice::setTone(int tone) {
+    if (tone_ == tone)
+        return;
+    tone_ = tone;
+    if (icon_)
+        icon_->setIcon(detail_NoticeItem::toneIcon(tone_));
+    Q_EMIT toneChanged();
+}
+
+void ZVNotice::setText(const QString& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    if (plainText_)
+        plainText_->setProperty("text", text_);
+    Q_EMIT textChanged();
+}
+
+void ZVNotice::setMarkdown(const QString& markdown) {
+    if (markdown_ == markdown)
+        return;
+    markdown_ = markdown;
+    if (linkText_)
+        linkText_->setProperty("markdown", markdown_);
+    Q_EMIT markdownChanged();
+    makeParts();
+    relayout();
+}
+
+void ZVNotice::setActionLabel(const QString& label) {
+    if (actionLabel_ == label)
+        return;
+    const bool showed = showsAction();
+    actionLabel_ = label;
+    if (actionButton_)
+        actionButton_->setProperty("text", actionLabel_);
+    Q_EMIT actionLabelChanged();
+    if (showed != showsAction())
+        Q_EMIT showsActionChanged();
+    makeParts();
+    relayout();
+}
+
+void ZVNotice::setActionBusy(bool busy) {
+    if (actionBusy_ == busy)
+        return;
+    actionBusy_ = busy;
+    if (actionButton_) {
+        actionButton_->setProperty("busy", actionBusy_);
+        actionButton_->setEnabled(!actionBusy_);
+    }
+    Q_EMIT actionBusyChanged();
+}
+
+void ZVNotice::setHasAction(bool on) {
+    if (hasAction_ == on)
+        return;
+    const bool showed = showsAction();
+    hasAction_ = on;
+    Q_EMIT hasActionChanged();
+    if (showed != showsAction())
+        Q_EMIT showsActionChanged();
+    makeParts();
+    relayout();
+}
+
+void ZVNotice::setDismissible(bool on) {
+    if (dismissible_ == on)
+        return;
+    dismissible_ = on;
+    Q_EMIT dismissibleChanged();
+    makeParts();
+    relayout();
+}
+
+void ZVNotice::componentComplete() {
+    QQuickItem::componentComplete();
+    env_ = ZVEnv::of(this);
+    if (env_)
+        connect(env_, &ZVEnv::changed, this, &ZVNotice::restyle);
+    followParentWidth();
+    makeParts();
+    relayout();
+}
+
+// The parts a notice shows are made the first time it shows them, and kept.
+void ZVNotice::makeParts() {
+    using namespace detail_NoticeItem;
+    if (!isComponentComplete())
+        return;
+    const bool dark = env_ && env_->dark();
+    if (!material_) {
+        material_ = makeCompletedChild<ZVMaterial>(this, [](ZVMaterial* material) {
+            material->setStyle(ZVMaterial::Control);
+            material->setRadius(12);
+        });
+        connect(material_, &ZVMaterial::marginChanged, this, &ZVNotice::relayout);
+        icon_ = makeCompletedChild<ZVIconView>(this);
+        icon_->setObjectName(QStringLiteral("toneIcon"));
+        icon_->setSize(iconSize);
+        icon_->setIcon(toneIcon(tone_));
+        icon_->setColor(paletteColors(dark ? ColorScheme::dark : ColorScheme::light).zvTextSecondary);
+    }
+    // The message's room is known before its text is laid out: the width the notice will take.
+    const qreal room = std::max<qreal>(0, std::min(width() > 0 ? width() : implicitWidth(), kMaxWidth) - 56 -
+                                              (dismissible_ ? 8 + dismissSize + 12 : 0));
+    if (!linkMessage() && !plainText_) {
+        plainText_ = makeStyledText(this, messageStyle(), dark,
+                                    {{QStringLiteral("text"), text_},
+                                     {QStringLiteral("wrapMode"), 4 /* Text.Wrap */},
+                                     {QStringLiteral("width"), room}});
+        if (plainText_)
+            connect(plainText_, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
+    }
+    // A rich-text layout per notice is costly: made only for a message with links.
+    if (linkMessage() && !linkText_) {
+        linkText_ = makeQmlChild(this, components, QStringLiteral("ZVLinkText"),
+                                 {{QStringLiteral("linkWeight"), int(ZVTextStyle::Medium)},
+                                  {QStringLiteral("textStyle"), QVariant::fromValue(messageStyle())},
+                                  {QStringLiteral("markdown"), markdown_},
+                                  {QStringLiteral("width"), room}});
+        if (linkText_) {
+            connect(linkText_, SIGNAL(action(QString)), this, SIGNAL(link(QString)));
+            connect(linkText_, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
+        }
+    }
+    if (showsAction() && !actionButton_) {
+        actionButton_ = makeQmlChild(this, components, QStringLiteral("ZVButton"),
+                                     {{QStringLiteral("objectName"), QStringLiteral("noticeAction")},
+                                      {QStringLiteral("variant"), int(ZVButtonStyle::Neutral)},
+                                      {QStringLiteral("size"), int(ZVButtonStyle::Sm)},
+                                      {QStringLiteral("text"), actionLabel_},
+                                      {QStringLiteral("busy"), actionBusy_},
+                                      {QStringLiteral("enabled"), !actionBusy_}});
+        if (actionButton_) {
+            connect(actionButton_, SIGNAL(clicked()), this, SIGNAL(actionClicked()));
+            connect(actionButton_, &QQuickItem::widthChanged, this, &ZVNotice::relayout);
+            connect(actionButton_, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
+        }
+    }
+    if (dismissible_ && !dismissButton_) {
+        dismissButton_ = makeQmlChild(
+            this, components, QStringLiteral("ZVIconButton"),
+            {{QStringLiteral("objectName"), QStringLiteral("noticeDismiss")},
+             {QStringLiteral("iconName"), QStringLiteral("zv-x")},
+             {QStringLiteral("tooltip"), QCoreApplication::translate("ZVNotice", "Hinweis ausblenden")},
+             {QStringLiteral("size"), dismissSize}});
+        if (dismissButton_)
+            connect(dismissButton_, SIGNAL(activated()), this, SIGNAL(dismissClicked()));
+    }
+}
+
+void ZVNotice::restyle() {
+    const bool dark = env_ && env_->dark();
+    recolorStyledText(plainText_, detail_NoticeItem::messageStyle(), dark);
+    if (icon_)
+        icon_->setColor(paletteColors(dark ? ColorScheme::dark : ColorScheme::light).zvTextSecondary);
+}
+
+// Without a width of its own the notice takes its parent's, up to 840.
+void ZVNotice::followParentWidth() {
+    QQuickItem* parent = parentItem();
+    if (widthSource_ != parent) {
+        if (widthSource_)
+            disconnect(widthSource_, &QQuickItem::widthChanged, this, &ZVNotice::followParentWidth);
+        widthSource_ = parent;
+        if (parent)
+            connect(parent, &QQuickItem::widthChanged, this, &ZVNotice::followParentWidth);
+    }
+    setImplicitWidth(parent ? std::min(kMaxWidth, parent->width()) : kMaxWidth);
+}
+
+void ZVNotice::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged && isComponentComplete())
+        followParentWidth();
+}
+
+void ZVNotice::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        relayout();
+}
+
+void ZVNotice::relayout() {
+    if (!isComponentComplete() || !material_)
+        return;
+    if (laying_) {
+        again_ = true;
+        return;
+    }
+    laying_ = true;
+    for (int pass = 0; pass < 4; ++pass) {
+        again_ = false;
+        layOutOnce();
+        if (!again_)
+            break;
+    }
+    laying_ = false;
+}
+
+void ZVNotice::layOutOnce() {
+    using namespace detail_NoticeItem;
+    const bool action = showsAction() && actionButton_;
+    const bool dismiss = dismissible_ && dismissButton_;
+    const qreal trailingInset = dismissible_ ? 8 : 14;
+    // The buttons at the trailing end, 12 apart, and the room they take.
+    const qreal buttonsWidth =
+        (action ? actionButton_->width() : 0) + (dismiss ? dismissSize : 0) + (action && dismiss ? 12 : 0);
+    const qreal buttonsHeight = std::max(action ? actionButton_->height() : 0, dismiss ? dismissSize : 0);
+    // The message's room: what is left beside the icon and the buttons.
+    const qreal messageWidth = std::max<qreal>(0, width() - 14 - 16 - 12 - trailingInset -
+                                                      (buttonsWidth > 0 ? buttonsWidth + 12 : 0));
+    QQuickItem* message = linkMessage() ? linkText_.data() : plainText_.data();
+    if (plainText_)
+        plainText_->setVisible(!linkMessage());
+    if (linkText_)
+        linkText_->setVisible(linkMessage());
+    if (message)
+        message->setWidth(messageWidth);
+    // The icon's frame is one first line of the message high.
+    const qreal iconFrameHeight = linkMessage() ? 21 : 14 * 1.193;
+    const qreal messageHeight = std::max(iconFrameHeight, message ? message->height() : 0);
+    setImplicitHeight(std::max(messageHeight, buttonsHeight) + 24);
+
+    const qreal h = height();
+    const qreal margin = material_->margin();
+    material_->setPosition(QPointF(-margin, -margin));
+    material_->setSize(QSizeF(width() + 2 * margin, h + 2 * margin));
+    // Icon and message, aligned at their tops, centred in the notice as a block.
+    const qreal messageY = (h - messageHeight) / 2;
+    icon_->setPosition(QPointF(14, messageY + anchoredCentre(iconFrameHeight, iconSize)));
+    icon_->setSize(iconSize);
+    if (message)
+        message->setPosition(QPointF(messageX, messageY));
+    if (actionButton_) {
+        actionButton_->setVisible(showsAction());
+        const qreal right = dismiss ? width() - trailingInset - dismissSize - 12 : width() - trailingInset;
+        actionButton_->setPosition(
+            QPointF(right - actionButton_->width(), anchoredCentre(h, actionButton_->height())));
+    }
+    if (dismissButton_) {
+        dismissButton_->setVisible(dismissible_);
+        dismissButton_->setPosition(
+            QPointF(width() - trailingInset - dismissSize, anchoredCentre(h, dismissSize)));
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,101 @@
+#pragma once
+// ZVSettingsRow: the standard settings row — title (with the default marker after it), an
+// optional subtitle under it, and the control at the trailing end. The control is what the row
+// holds (`ZVSettingsRow { title: …; ZVToggle {} }`). With a control column width the controls of
+// consecutive rows line up and the row aligns at the top; otherwise the control keeps its own
+// width and the row centres vertically. Laid out by the item itself: settings pages hold many.
+
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QQuickItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+class SettingMarks;
+class ZVEnv;
+
+class ZVSettingsRow : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY subtitleChanged)
+    // The default marker after the title: the settings it follows, the setting, and an optional
+    // deviation that decides alone. Without settings to follow no marker is made.
+    Q_PROPERTY(zv::SettingMarks* marks READ marks WRITE setMarks NOTIFY marksChanged)
+    Q_PROPERTY(QString setting READ setting WRITE setSetting NOTIFY settingChanged)
+    Q_PROPERTY(QVariant deviates READ deviates WRITE setDeviates NOTIFY deviatesChanged)
+    // < 0: the control keeps its own width and the row centres vertically.
+    Q_PROPERTY(qreal controlColumnWidth READ controlColumnWidth WRITE setControlColumnWidth NOTIFY
+                   controlColumnWidthChanged)
+    Q_PROPERTY(bool columned READ columned NOTIFY controlColumnWidthChanged)
+    Q_PROPERTY(QQmlListProperty<QObject> control READ control)
+    Q_CLASSINFO("DefaultProperty", "control")
+
+public:
+    explicit ZVSettingsRow(QQuickItem* parent = nullptr);
+    ~ZVSettingsRow() override;
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QString subtitle() const { return subtitle_; }
+    void setSubtitle(const QString& subtitle);
+    SettingMarks* marks() const { return marks_; }
+    void setMarks(SettingMarks* marks);
+    QString setting() const { return setting_; }
+    void setSetting(const QString& setting);
+    QVariant deviates() const { return deviates_; }
+    void setDeviates(const QVariant& deviates);
+    qreal controlColumnWidth() const { return controlColumnWidth_; }
+    void setControlColumnWidth(qreal width);
+    bool columned() const { return controlColumnWidth_ >= 0; }
+    QQmlListProperty<QObject> control();
+
+    // The parts, for tests: the title's and subtitle's Text items (null until made) and the
+    // item that holds the control.
+    QQuickItem* titleItem() const { return titleText_; }
+    QQuickItem* subtitleItem() const { return subtitleText_; }
+    QQuickItem* controlSlot() const { return slot_; }
+
+Q_SIGNALS:
+    void titleChanged();
+    void subtitleChanged();
+    void marksChanged();
+    void settingChanged();
+    void deviatesChanged();
+    void controlColumnWidthChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    static void appendControl(QQmlListProperty<QObject>* list, QObject* object);
+    static qsizetype controlCount(QQmlListProperty<QObject>* list);
+    static QObject* controlAt(QQmlListProperty<QObject>* list, qsizetype index);
+
+    void makeParts();
+    void makeMarker();
+    void restyle();
+    void watch(QQuickItem* item);
+    void relayout();
+    void layOutOnce();
+
+    QString title_;
+    QString subtitle_;
+    QPointer<SettingMarks> marks_;
+    QString setting_;
+    QVariant deviates_;
+    qreal controlColumnWidth_ = -1;
+    QList<QObject*> controls_;
+    QQuickItem* slot_ = nullptr;
+    QQuickItem* titleText_ = nullptr;
+    QQuickItem* subtitleText_ = nullptr;
+    QPointer<QQuickItem> marker_;
+    QPointer<ZVEnv> env_;
+    bool laying_ = false;
+    bool again_ = false;
+};
+
+} // namespace zv

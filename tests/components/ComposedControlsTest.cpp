@@ -1,0 +1,226 @@
+// The settings row, the chip and the notice, which build and place their parts themselves: their
+// texts set as the design system's text items are, where their parts stand, what their buttons
+// report, and how they follow the scheme.
+
+#include "app/Application.h"
+#include "components/NoticeItem.h"
+#include "components/Palette.h"
+#include "components/SettingsRowItem.h"
+#include "components/TokenItem.h"
+#include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
+
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace zv::test {
+
+namespace detail_ComposedControlsTest {
+
+struct Scene {
+    std::unique_ptr<Application> app;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+
+    template <class T = QQuickItem> T* item(const char* name) const {
+        return root->findChild<T*>(QString::fromLatin1(name));
+    }
+    void click(QQuickItem* it) const {
+        sendClick(window, it->mapToScene(QPointF(it->width() / 2, it->height() / 2)));
+        scheduler().settle();
+    }
+};
+
+Scene scene(const QString& body) {
+    Scene s;
+    s.app = std::make_unique<Application>(
+        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QQmlComponent component(&s.app->qmlEngine());
+    component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
+                                     "Window { id: window; width: 1000; height: 700\n%1\n}\n")
+                          .arg(body)
+                          .toUtf8(),
+                      QUrl(QStringLiteral("qrc:/test/ComposedControls.qml")));
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady())
+        return s;
+    s.root.reset(component.create());
+    s.window = qobject_cast<QQuickWindow*>(s.root.get());
+    s.window->show();
+    s.window->requestActivate();
+    scheduler().settle();
+    QCoreApplication::processEvents();
+    return s;
+}
+
+// The text a control made against the design system's text item of the same style and text.
+void expectSameText(const QQuickItem* made, const QQuickItem* reference, const char* what) {
+    ASSERT_TRUE(made) << what;
+    ASSERT_TRUE(reference) << what;
+    EXPECT_EQ(made->property("text").toString(), reference->property("text").toString()) << what;
+    EXPECT_EQ(made->property("font").value<QFont>(), reference->property("font").value<QFont>()) << what;
+    EXPECT_EQ(made->property("color").value<QColor>(), reference->property("color").value<QColor>()) << what;
+    EXPECT_EQ(made->property("lineHeight").toDouble(), reference->property("lineHeight").toDouble()) << what;
+    EXPECT_EQ(made->property("lineHeightMode").toInt(), reference->property("lineHeightMode").toInt())
+        << what;
+    EXPECT_EQ(made->property("textFormat").toInt(), int(Qt::PlainText)) << what;
+    EXPECT_DOUBLE_EQ(made->implicitWidth(), reference->implicitWidth()) << what;
+    EXPECT_DOUBLE_EQ(made->implicitHeight(), reference->implicitHeight()) << what;
+}
+
+} // namespace detail_ComposedControlsTest
+
+namespace composed = detail_ComposedControlsTest;
+
+TEST(ComposedControls, TheirTextsAreSetAsTheDesignSystemsTextItemsInEitherScheme) {
+    for (const bool dark : {false, true}) {
+        auto s = composed::scene(QStringLiteral(R"(
+    property bool dark: %1
+    Column {
+        ZVEnv.requestedScheme: window.dark ? ZVEnv.Dark : ZVEnv.Light
+        ZVSettingsRow { objectName: "row"; width: 600; title: "Töne abspielen"; subtitle: "Ein kurzer Ton." }
+        ZVToken { objectName: "chip"; label: "Englisch"; canRemove: true }
+        ZVNotice { objectName: "notice"; width: 500; text: "Gespeichert." }
+        ZVText { objectName: "title"; textStyle: ZVTextStyles.bodyRegular; text: "Töne abspielen" }
+        ZVText { objectName: "subtitle"; textStyle: ZVTextStyles.note; text: "Ein kurzer Ton." }
+        ZVText { objectName: "label"; textStyle: ZVTextStyles.label; text: "Englisch" }
+        ZVText { objectName: "message"; textStyle: ZVTextStyles.body.withSize(14); text: "Gespeichert." }
+    }
+)")
+                                     .arg(dark ? QStringLiteral("true") : QStringLiteral("false")));
+        ASSERT_TRUE(s.root);
+        const std::string scheme = dark ? "dark" : "light";
+        composed::expectSameText(s.item<ZVSettingsRow>("row")->titleItem(), s.item("title"),
+                                 ("title " + scheme).c_str());
+        composed::expectSameText(s.item<ZVSettingsRow>("row")->subtitleItem(), s.item("subtitle"),
+                                 ("subtitle " + scheme).c_str());
+        composed::expectSameText(s.item<ZVToken>("chip")->labelItem(), s.item("label"),
+                                 ("label " + scheme).c_str());
+        composed::expectSameText(s.item<ZVNotice>("notice")->messageItem(), s.item("message"),
+                                 ("message " + scheme).c_str());
+        // A change of scheme recolours them.
+        s.root->setProperty("dark", !dark);
+        scheduler().settle();
+        composed::expectSameText(s.item<ZVSettingsRow>("row")->titleItem(), s.item("title"),
+                                 ("recoloured " + scheme).c_str());
+        EXPECT_EQ(s.item<ZVNotice>("notice")
+                      ->findChild<QQuickItem*>(QStringLiteral("toneIcon"))
+                      ->property("color")
+                      .value<QColor>(),
+                  paletteColors(dark ? ColorScheme::light : ColorScheme::dark).zvTextSecondary);
+    }
+}
+
+TEST(ComposedControls, ARowPlacesTitleSubtitleAndControl) {
+    auto s = composed::scene(QStringLiteral(R"(
+    Column {
+        ZVSettingsRow { objectName: "plain"; width: 600; title: "Töne"; ZVToggle { objectName: "toggle" } }
+        ZVSettingsRow {
+            objectName: "sub"; width: 600; title: "Töne"
+            subtitle: "Ein kurzer Ton am Anfang und am Ende jedes Diktats, damit du hörst, dass es läuft und wann es endet."
+            ZVToggle {}
+        }
+        ZVSettingsRow {
+            objectName: "column"; width: 600; title: "Erscheinungsbild"; controlColumnWidth: 220
+            Rectangle { objectName: "wide"; width: 150; height: 30 }
+        }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* plain = s.item<ZVSettingsRow>("plain");
+    QQuickItem* toggle = s.item("toggle");
+    EXPECT_EQ(plain->height(), 48);
+    // The control at the trailing end, 12 in, centred; the title 12 in, centred.
+    EXPECT_EQ(toggle->mapToItem(plain, QPointF(toggle->width(), 0)).x(), 600 - 12);
+    EXPECT_DOUBLE_EQ(toggle->mapToItem(plain, QPointF(0, 0)).y(), (48 - toggle->height()) / 2);
+    EXPECT_EQ(plain->titleItem()->x(), 12);
+    EXPECT_FALSE(plain->subtitleItem()) << "no subtitle, no text for it";
+
+    // A long subtitle wraps in the room left of the control and the row grows with it.
+    auto* sub = s.item<ZVSettingsRow>("sub");
+    QQuickItem* subtitle = sub->subtitleItem();
+    ASSERT_TRUE(subtitle);
+    EXPECT_DOUBLE_EQ(subtitle->width(), 600 - 24 - 38 - 64);
+    EXPECT_GE(subtitle->property("lineCount").toInt(), 2);
+    EXPECT_DOUBLE_EQ(subtitle->y(), sub->titleItem()->y() + sub->titleItem()->implicitHeight() + 4);
+    EXPECT_DOUBLE_EQ(sub->height(), sub->titleItem()->implicitHeight() + 4 + subtitle->height() + 8);
+
+    // With a column the control's slot is that wide and the row aligns at the top: a one-line
+    // title sits centred in the top 39.
+    auto* column = s.item<ZVSettingsRow>("column");
+    EXPECT_EQ(column->controlSlot()->width(), 220);
+    EXPECT_EQ(column->controlSlot()->x(), 600 - 12 - 220);
+    EXPECT_EQ(column->height(), 48);
+    EXPECT_NEAR(column->titleItem()->y() + column->titleItem()->height() / 2, (48 - 39) / 2.0 + 39.0 / 2,
+                0.5);
+}
+
+TEST(ComposedControls, ChipsAndNoticesReportTheirButtons) {
+    auto s = composed::scene(QStringLiteral(R"(
+    property var calls: []
+    property bool busy: false
+    property bool removable: true
+    Column {
+        spacing: 10
+        ZVToken { objectName: "chip"; label: "Englisch"; canRemove: window.removable; onRemoveClicked: window.calls = window.calls.concat(["remove"]) }
+        ZVToken { objectName: "add"; label: "Sprache"; isAddChip: true; canRemove: true; onAddClicked: window.calls = window.calls.concat(["add"]) }
+        ZVNotice {
+            objectName: "notice"; width: 600; text: "Die Verbindung wurde wiederhergestellt."
+            actionLabel: "Erneut senden"; hasAction: true; dismissible: true; actionBusy: window.busy
+            onActionClicked: window.calls = window.calls.concat(["action"])
+            onDismissClicked: window.calls = window.calls.concat(["dismiss"])
+        }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* chip = s.item<ZVToken>("chip");
+    QQuickItem* remove = chip->findChild<QQuickItem*>(QStringLiteral("removeChip"));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->property("tooltip").toString(), QStringLiteral("Entfernen"));
+    const double label = chip->labelItem()->implicitWidth();
+    EXPECT_DOUBLE_EQ(chip->implicitWidth(), 10 + label + 6 + 18 + 6);
+    EXPECT_DOUBLE_EQ(remove->x(), 10 + label + 6);
+    EXPECT_EQ(chip->height(), 30);
+    s.click(remove);
+
+    auto* add = s.item<ZVToken>("add");
+    EXPECT_FALSE(add->removable()) << "an add chip never removes";
+    EXPECT_FALSE(add->findChild<QQuickItem*>(QStringLiteral("removeChip")));
+    QQuickItem* addButton = add->findChild<QQuickItem*>(QStringLiteral("addChip"));
+    ASSERT_TRUE(addButton);
+    EXPECT_DOUBLE_EQ(add->implicitWidth(), addButton->implicitWidth());
+    s.click(addButton);
+
+    auto* notice = s.item<ZVNotice>("notice");
+    QQuickItem* action = notice->findChild<QQuickItem*>(QStringLiteral("noticeAction"));
+    QQuickItem* dismiss = notice->findChild<QQuickItem*>(QStringLiteral("noticeDismiss"));
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(dismiss);
+    // Dismiss 8 in from the trailing edge, the action 12 before it, the message beside the icon
+    // in the room that is left.
+    EXPECT_EQ(dismiss->x() + dismiss->width(), 600 - 8);
+    EXPECT_DOUBLE_EQ(action->x() + action->width(), dismiss->x() - 12);
+    EXPECT_EQ(notice->messageItem()->x(), 42);
+    EXPECT_DOUBLE_EQ(notice->messageItem()->width(),
+                     600 - 14 - 16 - 12 - 8 - (action->width() + 12 + 26 + 12));
+    s.click(action);
+    s.click(dismiss);
+    s.root->setProperty("busy", true);
+    EXPECT_FALSE(action->isEnabled()) << "busy, the action waits";
+    s.click(action);
+
+    // Without removal the chip narrows and hides its button.
+    s.root->setProperty("removable", false);
+    EXPECT_FALSE(remove->isVisible());
+    EXPECT_DOUBLE_EQ(chip->implicitWidth(), 10 + label + 10);
+    EXPECT_EQ(s.root->property("calls").toStringList(),
+              (QStringList{QStringLiteral("remove"), QStringLiteral("add"), QStringLiteral("action"),
+                           QStringLiteral("dismiss")}));
+}
+
+} // namespace zv::test
