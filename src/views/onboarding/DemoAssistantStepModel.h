@@ -29,7 +29,7 @@ QString successSentence();
 QString hintText(Hint hint, const QString& trigger);
 } // namespace AssistantPracticeTexts
 
-class DemoAssistantStepModel : public PracticeStepModel {
+class DemoAssistantStepModel : public zv::PracticeStepModel {
     Q_OBJECT
     QML_ELEMENT
     // The shown hint; "" while none is shown.

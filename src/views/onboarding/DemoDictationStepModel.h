@@ -11,7 +11,7 @@
 
 namespace zv {
 
-class DemoDictationStepModel : public PracticeStepModel {
+class DemoDictationStepModel : public zv::PracticeStepModel {
     Q_OBJECT
     QML_ELEMENT
     // The main dictation key, drawn as caps.
