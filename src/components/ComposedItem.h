@@ -31,6 +31,31 @@ void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark);
 // looks its environment up on completion).
 template <class T> T* makeCompletedChild(QQuickItem* parent, void (*setUp)(T*) = nullptr);
 
+// Lays a control out until its sizes settle: setting an implicit size may resize the control,
+// which asks for another layout from inside the one running; that one then runs again (at most
+// four passes in all).
+class SettlingLayout {
+public:
+    template <class LayOutOnce> void run(LayOutOnce layOutOnce) {
+        if (laying_) {
+            again_ = true;
+            return;
+        }
+        laying_ = true;
+        for (int pass = 0; pass < 4; ++pass) {
+            again_ = false;
+            layOutOnce();
+            if (!again_)
+                break;
+        }
+        laying_ = false;
+    }
+
+private:
+    bool laying_ = false;
+    bool again_ = false;
+};
+
 // Where a vertical-centre anchor puts an item of height `inner` in one of height `outer`: an odd
 // whole height counts half a point more.
 double anchoredCentre(double outer, double inner);

@@ -232,18 +232,7 @@ void ZVNotice::geometryChange(const QRectF& newGeometry, const QRectF& oldGeomet
 void ZVNotice::relayout() {
     if (!isComponentComplete() || !material_)
         return;
-    if (laying_) {
-        again_ = true;
-        return;
-    }
-    laying_ = true;
-    for (int pass = 0; pass < 4; ++pass) {
-        again_ = false;
-        layOutOnce();
-        if (!again_)
-            break;
-    }
-    laying_ = false;
+    settling_.run([this] { layOutOnce(); });
 }
 
 void ZVNotice::layOutOnce() {

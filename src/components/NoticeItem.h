@@ -5,6 +5,8 @@
 // `text`, or `markdown` with links (in-app links reach `link`). Laid out by the item itself, its
 // buttons and a link message made only when it shows them: pages hold many notices.
 
+#include "components/ComposedItem.h"
+
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -100,8 +102,7 @@ private:
     QPointer<QQuickItem> dismissButton_;
     QPointer<QQuickItem> widthSource_;
     QPointer<ZVEnv> env_;
-    bool laying_ = false;
-    bool again_ = false;
+    SettlingLayout settling_;
 };
 
 } // namespace zv

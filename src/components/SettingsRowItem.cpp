@@ -200,19 +200,8 @@ void ZVSettingsRow::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 void ZVSettingsRow::relayout() {
     if (!isComponentComplete() || !titleText_)
         return;
-    if (laying_) {
-        again_ = true;
-        return;
-    }
-    laying_ = true;
     // Setting the implicit size may resize the row, which moves its parts again.
-    for (int pass = 0; pass < 4; ++pass) {
-        again_ = false;
-        layOutOnce();
-        if (!again_)
-            break;
-    }
-    laying_ = false;
+    settling_.run([this] { layOutOnce(); });
 }
 
 void ZVSettingsRow::layOutOnce() {

@@ -5,6 +5,8 @@
 // consecutive rows line up and the row aligns at the top; otherwise the control keeps its own
 // width and the row centres vertically. Laid out by the item itself: settings pages hold many.
 
+#include "components/ComposedItem.h"
+
 #include <QPointer>
 #include <QQmlListProperty>
 #include <QQuickItem>
@@ -94,8 +96,7 @@ private:
     QQuickItem* subtitleText_ = nullptr;
     QPointer<QQuickItem> marker_;
     QPointer<ZVEnv> env_;
-    bool laying_ = false;
-    bool again_ = false;
+    SettlingLayout settling_;
 };
 
 } // namespace zv
