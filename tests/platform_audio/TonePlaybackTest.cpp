@@ -13,14 +13,19 @@ namespace zv::detail_TonePlaybackTest {
 using namespace std::chrono_literals;
 using test::scheduler;
 
-// Root mean square of the newest `samples` 16-bit samples in `pcm`.
-double rms(const QByteArray& pcm, qsizetype samples) {
-    const qsizetype n = std::min<qsizetype>(samples, pcm.size() / 2);
-    const auto* s = reinterpret_cast<const qint16*>(pcm.constData()) + pcm.size() / 2 - n;
+// Root mean square of the `samples` 16-bit samples in `pcm` that end at sample `end`.
+double rms(const QByteArray& pcm, qsizetype samples, qsizetype end) {
+    const qsizetype n = std::min<qsizetype>(samples, end);
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData()) + end - n;
     double sum = 0;
     for (qsizetype i = 0; i < n; ++i)
         sum += double(s[i]) * s[i];
     return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+// Root mean square of the newest `samples` 16-bit samples in `pcm`.
+double rms(const QByteArray& pcm, qsizetype samples) {
+    return rms(pcm, samples, pcm.size() / 2);
 }
 
 TEST(TonePlayback, ToneReachesTheOutput) {
@@ -46,9 +51,13 @@ TEST(TonePlayback, ToneReachesTheOutput) {
     EXPECT_NEAR(double(std::chrono::duration_cast<std::chrono::milliseconds>(tone->duration()).count()), 290,
                 5);
     tone->play();
+    // Every 50 ms window that arrived is looked at: on a busy machine the recording can come in
+    // large pieces, with the tone in the middle of one.
     double loudest = 0;
+    qsizetype looked = pcm.size() / 2;
     scheduler().pumpUntil([&] {
-        loudest = std::max(loudest, rms(pcm, 2400));
+        for (; looked + 2400 <= pcm.size() / 2; looked += 2400)
+            loudest = std::max(loudest, rms(pcm, 2400, looked + 2400));
         return loudest > 1000;
     });
     EXPECT_GT(loudest, 1000) << "silence before the tone: " << quiet;
