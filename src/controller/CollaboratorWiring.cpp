@@ -1,6 +1,5 @@
 #include "controller/CollaboratorWiring.h"
 
-#include "controller/CaptureProblems.h"
 #include "controller/DictationAdmission.h"
 #include "controller/DictationResults.h"
 #include "controller/DictationStop.h"
@@ -26,8 +25,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-
-#include <limits>
 
 namespace zv {
 
@@ -181,80 +178,6 @@ void CollaboratorWiring::wireMonitor() {
     };
 }
 
-// The session's notices go to the controller's notice peer; its actions start a dictation again,
-// restart the program or open the translation settings.
-class CollaboratorWiring::NoticesPeer : public SessionNotices {
-public:
-    explicit NoticesPeer(CollaboratorWiring* wiring) : self_(wiring) {}
-    bool post(const NotificationEvent& event) override {
-        if (self_)
-            self_->seams().notices->post(event);
-        return true;
-    }
-    void dictationReset(const std::optional<QUuid>& id) override {
-        if (self_)
-            self_->seams().notices->dictationReset(id);
-    }
-    void dictationEnded(const std::optional<QUuid>& id) override {
-        if (self_)
-            self_->seams().notices->dictationEnded(id);
-    }
-    bool canRetry() const override { return true; }
-    bool retry() override { return self_ && self_->seams().flow->retryDictation(); }
-    bool canRestart() const override { return true; }
-    void restart(std::function<void(bool)> done) override {
-        if (!self_)
-            return done ? done(false) : void();
-        self_->targets_.captureProblems.relaunchWhenIdle(std::move(done));
-    }
-    bool canOpenTranslationSettings() const override { return true; }
-    void openTranslationSettings() override {
-        if (self_)
-            self_->seams().navigation->showTranslation();
-    }
-    void speechResponding() override {
-        if (self_)
-            self_->seams().notices->clearConnectionNotices(std::numeric_limits<quint64>::max());
-    }
-    void serverFinished() override {
-        if (self_)
-            self_->targets_.recovery.markServiceProven();
-    }
-
-private:
-    QPointer<CollaboratorWiring> self_;
-};
-
-// The session's final text goes through the results.
-class CollaboratorWiring::ResultsPeer : public SessionResults {
-public:
-    explicit ResultsPeer(CollaboratorWiring* wiring) : self_(wiring) {}
-    bool wantsProcessing(const QString& text) override {
-        ZV_REQUIRE_MAIN();
-        return self_ && self_->targets_.results.decideProcessing(text);
-    }
-    void process(const QString& text, std::function<void(DictationProcessOutcome)> done) override {
-        ZV_REQUIRE_MAIN();
-        if (self_)
-            self_->targets_.results.processResult(text, std::move(done));
-    }
-    void result(const QString& text) override {
-        if (self_)
-            self_->targets_.results.handleSessionResult(text);
-    }
-    void answer(const QString& text) override {
-        ZV_REQUIRE_MAIN();
-        if (self_)
-            self_->targets_.results.handleSessionAnswer(text);
-    }
-    std::function<void(const QString&)> keptRecordingOffer() override {
-        return self_ ? self_->targets_.results.keptRecordingOffer() : nullptr;
-    }
-
-private:
-    QPointer<CollaboratorWiring> self_;
-};
-
 // A lost stream goes to the rescue flow; a detached one to the controller.
 class CollaboratorWiring::RescuePeer : public SessionRescue {
 public:
@@ -282,8 +205,8 @@ void CollaboratorWiring::wireSession(const std::shared_ptr<DictationSession>& di
     QPointer<CollaboratorWiring> self(this);
     DictationSession& s = *dictation;
     // The account peer belongs to the application's one-time wiring, which ends the session.
-    s.setNotices(std::make_shared<NoticesPeer>(this));
-    s.setResults(std::make_shared<ResultsPeer>(this));
+    // Notices and results go through the results part, which owns those two peers.
+    targets_.results.installResultCallbacks(s);
     s.setRescue(std::make_shared<RescuePeer>(this));
     targets_.live.installLiveCallbacks(s);
 

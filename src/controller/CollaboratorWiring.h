@@ -20,7 +20,6 @@
 
 namespace zv {
 
-class CaptureProblems;
 class DictationAdmission;
 class DictationResults;
 class DictationStop;
@@ -66,7 +65,6 @@ struct WiringTargets {
     RescueFlow& rescue;
     RecoveryOffers& recovery;
     LiveDictationDriver& live;
-    CaptureProblems& captureProblems;
 };
 
 class CollaboratorWiring : public ControllerPart {
@@ -86,8 +84,6 @@ private:
     void wireBroadcasts();
 
     // The session's peers; each holds the wiring weakly.
-    class NoticesPeer;
-    class ResultsPeer;
     class RescuePeer;
 
     WiringTargets targets_;

@@ -345,12 +345,11 @@ public:
 };
 
 // Steps of a dictation's flow that another part of the application takes over. Absent, each
-// answers as the controller does on its own: no retry, no translation restart of its own, no
-// rescue given way, no tail running, the history store takes the record directly.
+// answers as the controller does on its own: no translation restart of its own, no rescue given
+// way, no tail running, the history store takes the record directly.
 class DictationFlowSeam {
 public:
     virtual ~DictationFlowSeam() = default;
-    virtual bool retryDictation() { return false; }
     // False when absent: the restart ends on the key monitor.
     virtual bool startTranslationDictation() { return false; }
     // False when absent: the restart is forgotten.

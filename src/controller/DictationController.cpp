@@ -56,8 +56,7 @@ DictationController::DictationController() : hosts_(std::make_unique<Hosts>(*thi
     state_.wiring = std::make_unique<CollaboratorWiring>(
         context_, current_,
         WiringTargets{*state_.admission, *state_.stop, *state_.watches, *state_.triggers, *state_.anchoring,
-                      *state_.results, *state_.rescue, *state_.recovery, *state_.live,
-                      *state_.captureProblems},
+                      *state_.results, *state_.rescue, *state_.recovery, *state_.live},
         h.wiringNeeds);
 }
 

@@ -70,7 +70,7 @@ public:
     bool canRestart() const override { return true; }
     void restart(std::function<void(bool)> done) override {
         if (!self_)
-            return done(false);
+            return done ? done(false) : void();
         self_->dictation_.relaunchWhenIdle(std::move(done));
     }
     bool canOpenTranslationSettings() const override { return true; }

@@ -204,4 +204,15 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
     }
 }
 
+// A failed start's notice offers "Erneut versuchen": once the controller is configured, the
+// session's retry starts a new dictation through the admission.
+TEST_F(AdmissionTest, TheSessionsRetryStartsANewDictationOnceConfigured) {
+    c.configure(session, settings.get(), sessions.get(), nullptr, nullptr);
+    scheduler().settle();
+    ASSERT_TRUE(session->notices().canRetry());
+    EXPECT_TRUE(session->notices().retry());
+    EXPECT_NE(session->phase(), Phase::idle);
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+}
+
 } // namespace zv::test

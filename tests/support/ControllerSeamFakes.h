@@ -905,7 +905,6 @@ struct FakeRestoreService : RestoreServiceSeam {
 
 struct FakeDictationFlow : DictationFlowSeam {
     struct Hooks {
-        std::function<bool()> retryDictation;
         std::function<void()> startTranslationDictation;
         std::function<void()> endTranslationRestart;
         std::function<void()> runTranslationRestart;
@@ -916,9 +915,6 @@ struct FakeDictationFlow : DictationFlowSeam {
     // The hooks; each one unset answers as the unavailable peer.
     Hooks on;
 
-    bool retryDictation() override {
-        return on.retryDictation ? on.retryDictation() : DictationFlowSeam::retryDictation();
-    }
     bool startTranslationDictation() override {
         if (!on.startTranslationDictation)
             return false;
