@@ -25,6 +25,34 @@ QString segment(int i) {
     return words[i % std::size(words)];
 }
 
+// The field takes the text from the pasteboard the moment the paste is posted.
+class InstantPaste : public DeliveryPaste {
+public:
+    InstantPaste(std::shared_ptr<sim::SimPasteboard> board, std::shared_ptr<sim::SimDesktop> desktop,
+                 sim::SimDesktop::Id field)
+        : board_(std::move(board)), desktop_(std::move(desktop)), field_(field) {}
+
+    bool available() const override { return true; }
+    live::PasteStart paste(const QString& text, bool, bool, std::function<bool()> stillValid,
+                           std::function<void()> onFetched,
+                           std::function<std::optional<QString>()>) override {
+        if (!stillValid())
+            return live::PasteStart::refused(live::EndReason::focusLost);
+        board_->setString(text);
+        const QString value =
+            desktop_->value(field_) + QString::fromUtf8(board_->fetch().value_or(QByteArray()));
+        desktop_->setValue(field_, value);
+        desktop_->setSelection(field_, value.size(), 0);
+        onFetched();
+        return live::PasteStart::postedNow();
+    }
+
+private:
+    std::shared_ptr<sim::SimPasteboard> board_;
+    std::shared_ptr<sim::SimDesktop> desktop_;
+    sim::SimDesktop::Id field_;
+};
+
 void oneLongDictation(benchmark::State& state) {
     constexpr int kSegments = 500;
     // One diagnostic line per paste would measure the terminal, not the delivery.
@@ -42,20 +70,7 @@ void oneLongDictation(benchmark::State& state) {
         c->targetBinding = captureInsertionTarget(fx, std::nullopt);
         c->targetPasteElement = c->targetBinding->pasteElement;
         c->sessionMainLanguage = QStringLiteral("de");
-        // The field takes the text from the pasteboard the moment the paste is posted.
-        c->livePaste = [board, desktop,
-                        field](const QString& text, bool, bool, std::function<bool()> stillValid,
-                               std::function<void()> onFetched, std::function<std::optional<QString>()>) {
-            if (!stillValid())
-                return live::PasteStart::refused(live::EndReason::focusLost);
-            board->setString(text);
-            const QString value =
-                desktop->value(field) + QString::fromUtf8(board->fetch().value_or(QByteArray()));
-            desktop->setValue(field, value);
-            desktop->setSelection(field, value.size(), 0);
-            onFetched();
-            return live::PasteStart::postedNow();
-        };
+        c->setPaste(std::make_shared<InstantPaste>(board, desktop, field));
         std::vector<double> perSegment;
         perSegment.reserve(kSegments);
         for (int i = 0; i < kSegments; ++i) {

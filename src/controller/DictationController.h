@@ -16,7 +16,7 @@
 //                        LiveSetUpSteps
 //   DictationTriggers    menu, device and secondary keys; assistant/translation chords -> StartSteps
 //   FieldAnchoring       anchored field, web anchors, field steps -> RefusalSteps, LiveDeliverySteps
-//   LiveDeliverySetUp    coordinator callbacks, start-field return, block pastes -> LiveDictationDriver,
+//   LiveDeliverySetUp    coordinator peers, start-field return, block pastes -> LiveDictationDriver,
 //                        DictationDelivery
 //   LiveDictationDriver  live reports and commands, coordinators by serial -> AnchoringSteps, RefusalSteps
 //   DictationStop        hold-key release, discard key, stop context -> LiveDictationDriver, StartSteps

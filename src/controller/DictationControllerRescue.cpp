@@ -29,9 +29,13 @@ void DictationController::noteRescueStartTarget() {
     RescueStartTarget target;
     target.dictationID = s ? s->currentDictationID() : std::nullopt;
     target.app = directCoordinator->targetBinding->app;
-    target.pageGuard = directCoordinator->pageGuard;
-    if (std::function<bool()> anchorGuard = directCoordinator->anchorGuard)
-        target.anchorGuard = [anchorGuard]() -> std::optional<bool> { return anchorGuard(); };
+    // The guards go with the rescue and keep the coordinator's guards peer alive.
+    if (const std::shared_ptr<DeliveryGuards> guards = directCoordinator->guardsPeer()) {
+        if (guards->watchesPage())
+            target.pageGuard = [guards] { return guards->samePage(); };
+        if (guards->anchored())
+            target.anchorGuard = [guards]() -> std::optional<bool> { return guards->anchorHolds(); };
+    }
     delivery().noteRescueStartTarget(std::move(target));
 }
 

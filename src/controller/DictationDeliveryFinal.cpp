@@ -150,11 +150,11 @@ bool DictationDelivery::deliverFinalText(std::shared_ptr<DirectDictationCoordina
             return;
         }
         // The coordinator stays alive through this closure until its last step has ended.
-        coordinator->onDeliveryComplete = [self, coordinator, report, focusLostMark, measurement, rescued,
-                                           partialCard, context, panelWanted](live::DeliveryOutcome outcome) {
+        coordinator->whenComplete([self, coordinator, report, focusLostMark, measurement, rescued,
+                                   partialCard, context, panelWanted](live::DeliveryOutcome outcome) {
             finishDirectDelivery(outcome, report, focusLostMark, coordinator, measurement, self, rescued,
                                  partialCard, context, panelWanted);
-        };
+        });
     };
     const auto commandSuccess = [this] {
         if (const auto session = this->links().session.lock())
@@ -268,7 +268,7 @@ void DictationDelivery::routeStandardResult(const QString& text, bool rescued,
     bool handedToCoordinator = false;
     if (rescued) {
         startTarget = currentRescueStartTarget(std::exchange(state_.rescueStartTarget, std::nullopt));
-        if (host_.directCoordinator() && host_.directCoordinator()->webWrite) {
+        if (host_.directCoordinator() && host_.directCoordinator()->webField().available()) {
             const bool rich = current().run.richMarkupText && *current().run.richMarkupText == text;
             current().run.richMarkupText.reset();
             host_.directCoordinator()->submitFinalText(rich ? InlineMarkupConverter::plainText(text) : text);

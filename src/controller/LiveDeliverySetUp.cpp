@@ -1,5 +1,5 @@
 // Live delivery set-up: the stream's live fields, and the coordinator that writes a dictation into
-// its field while the user speaks, with every callback it needs.
+// its field while the user speaks, with every peer it needs.
 
 #include "controller/LiveDeliverySetUp.h"
 
@@ -10,13 +10,11 @@
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
-#include "delivery/LiveAcceptanceProbe.h"
 #include "diagnostics/ZVDiag.h"
 #include "editing/EditCommandExecutor.h"
 #include "fields/FieldTextAccessor.h"
 #include "models/ContentModule.h"
 #include "stores/SettingsStore.h"
-#include "text/TriggerMatcher.h"
 
 #include <QPointer>
 
@@ -99,82 +97,15 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
     if (const auto s = links().session.lock(); s && !s->sourceDictationId().isEmpty())
         c->telemetryID = s->sourceDictationId();
 
-    // Command and insert callbacks.
-    QPointer<LiveDeliverySetUp> self(this);
-    const std::weak_ptr<DirectDictationCoordinator> weakCoordinator = c;
-    auto resolve = live_.liveCommandResolver();
-    if (commandsActive) {
-        c->commandMatcher = [resolve](const QString& text) -> std::optional<EditCommandRequest> {
-            auto request = resolve(text);
-            if (request && request->action == EditCommandAction::addToDictionary)
-                return request;
-            return std::nullopt;
-        };
-        c->inlineCommandHandler = [self, resolve, weakCoordinator](const QString& text) {
-            const auto request = resolve(text);
-            if (!self || !request || request->action == EditCommandAction::addToDictionary)
-                return live::InlineResult::notCommand;
-            return self->live_.runLiveEditCommand(*request, weakCoordinator);
-        };
-    }
-    c->probeCommandExecutor = [self, weakCoordinator](const EditCommandRequest& request) {
-        if (!self || request.action == EditCommandAction::addToDictionary)
-            return live::InlineResult::notCommand;
-        return self->live_.runLiveEditCommand(request, weakCoordinator);
-    };
-    c->assistantTriggerMatcher = [self](const QString& text) {
-        if (!self || !self->links().settings)
-            return false;
-        return TriggerMatcher::match(text, self->links().settings->quickTriggers(),
-                                     self->links().settings->dialogTriggers(),
-                                     {TriggerMatcher::Position::prefix})
-            .has_value();
-    };
-    c->recordInsert = [self](const QString& text) {
-        if (self && self->links().editExecutor)
-            self->links().editExecutor->recordOwnInsert(text);
-    };
-    c->amendInsert = [self](const QString& text) {
-        if (self && self->links().editExecutor)
-            self->links().editExecutor->amendLastInsert(text);
-    };
+    // Commands, the insert record and the web writes.
+    c->setCommands(makeCommands(c, commandsActive));
     const bool webOrder = order && order->transport == AnchorTransport::web;
-    std::weak_ptr<FieldAnchor> weakAnchor = order ? order->anchor : nullptr;
-    c->lastInsertSnapshot = [self, webOrder, weakAnchor]() -> std::optional<live::LastInsert> {
-        if (!self || !self->links().editExecutor)
-            return std::nullopt;
-        EditCommandExecutor& executor = *self->links().editExecutor;
-        if (webOrder) {
-            const auto anchor = weakAnchor.lock();
-            if (!anchor || !anchor->axCurrent || self->steps_.anchoring->fieldAnchor() != anchor) {
-                executor.clearInsertStack();
-                return std::nullopt;
-            }
-            const auto last = executor.lastOwnInsert();
-            const auto& write = executor.lastAnchorWrite;
-            if (!last || !write || write->pid != anchor->app().pid || write->element != anchor->field())
-                return std::nullopt;
-            return live::LastInsert{last->text, last->element, last->frontmostPID};
-        }
-        if (executor.userActivitySinceLastInsert() || executor.insertStack().empty())
-            return std::nullopt;
-        const auto& top = executor.insertStack().back();
-        return live::LastInsert{top.text, top.element, top.frontmostPID};
-    };
-
+    c->setInserts(makeInserts(webOrder, order ? order->anchor : nullptr));
     // The web write: through the order's writer, refused at once when the field is unreachable.
-    if (order && order->writer) {
-        std::shared_ptr<WebFieldWriter> writer = order->writer;
-        c->webWrite = [writer](const QString& text, const std::optional<WebContext>& context, bool,
-                               std::function<void(WebWriteResult)> completion) {
-            writer->write(text, context, std::move(completion));
-        };
-    } else if (order && order->transport == AnchorTransport::unavailable) {
-        c->webWrite = [](const QString&, const std::optional<WebContext>&, bool,
-                         std::function<void(WebWriteResult)> completion) {
-            completion(WebWriteResult{WebWriteResult::NotSent{QStringLiteral("unreachable")}});
-        };
-    }
+    if (order && order->writer)
+        c->setWebField(makeWebWriter(order->writer));
+    else if (order && order->transport == AnchorTransport::unavailable)
+        c->setWebField(makeWebWriter(nullptr));
     return c;
 }
 
@@ -186,28 +117,9 @@ void LiveDeliverySetUp::installLearning(DirectDictationCoordinator& coordinator,
     const std::optional<QString> user = context().signedInUserID();
     if (!user)
         return;
-    QPointer<LiveDeliverySetUp> self(this);
-    const int epoch = current().insertCallbackEpoch;
-    const std::int64_t pid = coordinator.targetBinding->app.pid;
-    const QString id = *dictationID;
-    const QString language = current().run.editLangMain;
-    coordinator.learningEnabled = [self] {
-        return self && self->links().settings && self->links().settings->autoDictionaryLearning();
-    };
-    coordinator.learningInsert = [self, epoch, user, pid, id, language](const QString& text) {
-        if (!self || self->current().insertCallbackEpoch != epoch || !self->links().settings ||
-            !self->links().settings->autoDictionaryLearning())
-            return;
-        if (self->context().signedInUserID() != user)
-            return;
-        self->seams().dictionary->beginLearning(text, pid, id, language);
-    };
-    coordinator.learningOwnMutation = [self, id] {
-        if (!self)
-            return;
-        if (self->seams().dictionary->learningObservationID() == id)
-            self->seams().dictionary->closeLearning(QStringLiteral("own_mutation"));
-    };
+    coordinator.setLearning(makeLearning(current().insertCallbackEpoch, user,
+                                         coordinator.targetBinding->app.pid, *dictationID,
+                                         current().run.editLangMain));
 }
 
 void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& c,
@@ -223,10 +135,10 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     c->explicitTarget = anchor != nullptr;
     installLearning(*c, dictationID);
 
-    if (anchor)
-        c->anchorGuard = anchor->focusGuard();
-    if (!anchor && startBinding)
-        c->pageGuard = StartFieldReturn::pageGuard(fx(), *startBinding);
+    const std::function<bool()> anchorGuard = anchor ? anchor->focusGuard() : nullptr;
+    const std::function<std::optional<bool>()> pageGuard =
+        !anchor && startBinding ? StartFieldReturn::pageGuard(fx(), *startBinding) : nullptr;
+    c->setGuards(makeGuards(anchorGuard, pageGuard));
 
     // The return to the start field (or the anchored field).
     std::unique_ptr<StartFieldReturn> startReturn;
@@ -274,43 +186,8 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
     }
 
     // Pasting, its proofs and the notices for text that could not be delivered.
-    c->livePaste = [self, serial, epoch, dictationID](const QString& text, bool rich, bool,
-                                                      std::function<bool()> stillValid,
-                                                      std::function<void()> onFetched,
-                                                      std::function<std::optional<QString>()> onNotFetched) {
-        if (!self)
-            return live::PasteStart::refused(live::EndReason::targetUnclear);
-        if (stillValid && !stillValid())
-            return live::PasteStart::refused(live::EndReason::focusLost);
-        return self->pasteLiveBlock(serial, epoch, text, rich, std::move(onFetched), std::move(onNotFetched),
-                                    dictationID);
-    };
-    c->acceptanceProbe = [self, serial, epoch](const QString& text) -> std::optional<live::AcceptanceProbe> {
-        if (!self || self->current().insertCallbackEpoch != epoch)
-            return std::nullopt;
-        const auto coordinator = self->live_.liveCoordinator(serial);
-        if (!coordinator || !coordinator->targetBinding)
-            return std::nullopt;
-        return makeAcceptanceProbe(self->fx(), text, coordinator->targetBinding->app,
-                                   [self]() -> std::optional<std::int64_t> {
-                                       if (!self)
-                                           return std::int64_t(-1);
-                                       return std::int64_t(FieldAnchoring::inputEventCount(self->fx()));
-                                   });
-    };
-    c->followUpWriteSettled = [self] {
-        if (!self || !self->links().inserter)
-            return true;
-        return self->links().inserter->isPasteboardSettled();
-    };
-    c->lateRescue = [self, epoch, anchor, dictationID](const QString& text, bool unconfirmed) {
-        if (self)
-            self->reportLateRescue(epoch, text, unconfirmed, anchor != nullptr, anchor, dictationID);
-    };
-    const bool commandsActive = current().run.commandsActive;
-    c->inlineCandidate = [self, commandsActive](const QString& text) {
-        return self && self->live_.isInlineCandidate(text, commandsActive);
-    };
+    c->setPaste(makePaste(serial, epoch, dictationID));
+    c->setLateRescue(makeLateRescue(epoch, anchor != nullptr, anchor, dictationID));
 
     // Edit commands may change the field only while it is still the one being dictated into.
     if (links().editExecutor) {
@@ -323,11 +200,11 @@ void LiveDeliverySetUp::configureLiveDelivery(const std::shared_ptr<DirectDictat
             return targetPid && front && front->pid == *targetPid;
         };
         if (anchor) {
-            links().editExecutor->liveMutationGuard = [guard = c->anchorGuard, frontIsTarget] {
+            links().editExecutor->liveMutationGuard = [guard = anchorGuard, frontIsTarget] {
                 return guard && guard() && frontIsTarget();
             };
-        } else if (c->pageGuard) {
-            links().editExecutor->liveMutationGuard = [guard = c->pageGuard, frontIsTarget] {
+        } else if (pageGuard) {
+            links().editExecutor->liveMutationGuard = [guard = pageGuard, frontIsTarget] {
                 return guard().value_or(true) && frontIsTarget();
             };
         } else {
@@ -348,15 +225,8 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
     const std::shared_ptr<FieldAnchor> anchor = order.anchor;
     c->explicitTarget = true;
     installLearning(*c, dictationID);
-    c->anchorGuard = [] { return false; };
-    c->lateRescue = [self, epoch, anchor, dictationID](const QString& text, bool unconfirmed) {
-        if (self)
-            self->reportLateRescue(epoch, text, unconfirmed, true, anchor, dictationID);
-    };
-    const bool commandsActive = current().run.commandsActive;
-    c->inlineCandidate = [self, commandsActive](const QString& text) {
-        return self && self->live_.isInlineCandidate(text, commandsActive);
-    };
+    c->setGuards(makeGuards([] { return false; }, nullptr));
+    c->setLateRescue(makeLateRescue(epoch, true, anchor, dictationID));
 
     if (links().editExecutor) {
         links().editExecutor->liveMutationGuardIsAnchor = true;
@@ -379,39 +249,7 @@ void LiveDeliverySetUp::configureAnchoredWebDelivery(const std::shared_ptr<Direc
         return;
     std::shared_ptr<WebFieldWriter> writer = order.writer;
     steps_.anchoring->noteWebDelivery(serial, writer->target());
-    c->webReadContext = [writer](std::function<void(std::optional<WebContext>)> done) {
-        writer->readContext([done](WebFieldWriter::StartContext answer) {
-            done(answer.kind == WebFieldWriter::StartContext::Kind::ok ? std::optional(answer.context)
-                                                                       : std::nullopt);
-        });
-    };
-    c->webFittingPrefix = [writer](const QString& text,
-                                   const std::optional<WebContext>& context) -> std::optional<QString> {
-        if (!context)
-            return std::nullopt;
-        return writer->fittingPrefix(text, *context);
-    };
-    const WebFieldAnchor web = writer->target();
-    c->webRecordInsert = [self, anchor, web](const QString& text, WebWritePath path) {
-        if (self)
-            self->recordWebInsert(anchor, web, text, path, false);
-    };
-    c->webAmendInsert = [self, anchor, web](const QString& text, WebWritePath path) {
-        if (self)
-            self->recordWebInsert(anchor, web, text, path, true);
-    };
-    std::weak_ptr<FieldAnchor> weakAnchor = anchor;
-    c->webAnchorInvalidated = [self, epoch, weakAnchor] {
-        const auto a = weakAnchor.lock();
-        if (!self || !a || self->current().insertCallbackEpoch != epoch ||
-            self->steps_.anchoring->fieldAnchor() != a)
-            return;
-        self->steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
-    };
-    c->onWebDeliveryTerminal = [self, serial] {
-        if (self)
-            self->steps_.anchoring->webDeliveryEnded(serial);
-    };
+    c->setWebField(makeAnchoredWebField(writer, anchor, epoch, serial));
 }
 
 void LiveDeliverySetUp::recordWebInsert(const std::shared_ptr<FieldAnchor>& anchor, const WebFieldAnchor& web,

@@ -1,10 +1,11 @@
 #pragma once
 // The live delivery's set-up: the stream's live fields, and the coordinator that writes a
-// dictation into its field while the user speaks, with every callback it needs — the return to
-// the start field (or the anchored one) before a paste and the confirmation after it, the paste of
-// each block, the web writes into an anchored web field, the learning hooks, and the notices for
-// text that could not be delivered. Each callback holds the part weakly and the dictation epoch
-// it was made for; once the part is gone or another dictation began, it answers its empty value.
+// dictation into its field while the user speaks, with every peer it needs — its commands and
+// insert record, the return to the start field (or the anchored one) before a paste and the
+// confirmation after it, the paste of each block, the web writes into an anchored web field, the
+// learning, the field's guards, and the notices for text that could not be delivered. Each peer
+// (and each closure) holds the part weakly and the dictation epoch it was made for; once the part
+// is gone or another dictation began, it answers as the unavailable peer.
 // Owns the guard of the last web insert. Calls the live driver (the coordinators, the live
 // commands) and the delivery (the not-inserted notice); asks the anchoring and the delivery's
 // state (AnchoringSteps, DeliveryStateSteps).
@@ -12,6 +13,7 @@
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
 #include "controller/LiveSetUpSteps.h"
+#include "delivery/DirectDictationPeers.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "fields/AnchorFocusReturn.h"
 #include "fields/Interruption.h"
@@ -31,6 +33,7 @@ namespace zv {
 
 class DictationDelivery;
 class LiveDictationDriver;
+class WebFieldWriter;
 
 class LiveDeliverySetUp : public ControllerPart, public LiveSetUpSteps {
 public:
@@ -68,11 +71,37 @@ public:
     };
 
 private:
+    using CommandResolver = std::function<std::optional<EditCommandRequest>(const QString&)>;
+    // The coordinator's peers, one object of each per coordinator (LiveDeliverySetUpPeers.cpp).
+    class Commands;
+    class Inserts;
+    class AnchoredWebField;
+    class Paste;
+    class Learning;
+    class LateRescue;
+    std::shared_ptr<DeliveryCommands> makeCommands(std::weak_ptr<DirectDictationCoordinator> coordinator,
+                                                   bool active);
+    std::shared_ptr<DeliveryInserts> makeInserts(bool webOrder, std::weak_ptr<FieldAnchor> anchor);
+    // Writes through `writer`; none: every write is refused as unreachable.
+    static std::shared_ptr<DeliveryWebField> makeWebWriter(std::shared_ptr<WebFieldWriter> writer);
+    std::shared_ptr<DeliveryWebField> makeAnchoredWebField(std::shared_ptr<WebFieldWriter> writer,
+                                                           std::shared_ptr<FieldAnchor> anchor, int epoch,
+                                                           std::uint64_t serial);
+    std::shared_ptr<DeliveryPaste> makePaste(std::uint64_t serial, int epoch,
+                                             std::optional<QString> dictationID);
+    std::shared_ptr<DeliveryLearning> makeLearning(int epoch, std::optional<QString> user, std::int64_t pid,
+                                                   QString id, QString language);
+    static std::shared_ptr<DeliveryGuards> makeGuards(std::function<bool()> anchor,
+                                                      std::function<std::optional<bool>()> page);
+    std::shared_ptr<DeliveryLateRescue> makeLateRescue(int epoch, bool anchorInvolved,
+                                                       std::shared_ptr<FieldAnchor> anchor,
+                                                       std::optional<QString> dictationID);
+
     FieldTextAccessor& fx() const { return *fields(); }
     // Whether one of the app's own panels holds the keyboard; false once the part is gone.
     std::function<bool()> ownPanelIsKeyCheck() const;
-    // The learning hooks: installed only when learning is on for a signed-in, untranslated,
-    // non-agent dictation with an id and a target.
+    // The learning: installed only when learning is on for a signed-in, untranslated, non-agent
+    // dictation with an id and a target.
     void installLearning(DirectDictationCoordinator& coordinator, const std::optional<QString>& dictationID);
 
     // Focus return and paste confirmation.

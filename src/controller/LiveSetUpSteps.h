@@ -37,12 +37,12 @@ public:
     virtual std::shared_ptr<DirectDictationCoordinator>
     setUpDirectCoordinator(bool commandsRequested, const std::optional<AnchorOrder>& order,
                            std::optional<InsertionTarget> target) = 0;
-    // Its callbacks for a delivery by paste into the start field or the anchored one.
+    // Its peers for a delivery by paste into the start field or the anchored one.
     virtual void configureLiveDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
                                        const std::optional<QString>& dictationID,
                                        const std::optional<StartFieldBinding>& startBinding,
                                        const std::shared_ptr<FieldAnchor>& anchor) = 0;
-    // Its callbacks for a delivery through the browser extension into a web anchor.
+    // Its peers for a delivery through the browser extension into a web anchor.
     virtual void configureAnchoredWebDelivery(const std::shared_ptr<DirectDictationCoordinator>& coordinator,
                                               const std::optional<QString>& dictationID,
                                               const AnchorOrder& order) = 0;

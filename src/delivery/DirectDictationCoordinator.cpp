@@ -36,6 +36,10 @@ namespace detail_DirectDictationCoordinator {
 bool hasMarkup(const QString& text) {
     return text.contains(QLatin1Char('*')) || text.contains(QLatin1String("<u>"));
 }
+template <typename Peer> Peer& peerOr(const std::shared_ptr<Peer>& peer) {
+    static Peer unavailable;
+    return peer ? *peer : unavailable;
+}
 } // namespace detail_DirectDictationCoordinator
 
 std::shared_ptr<DirectDictationCoordinator>
@@ -49,6 +53,33 @@ DirectDictationCoordinator::DirectDictationCoordinator(FieldTextAccessor* fields
     : pasteStartedAt(Scheduler::current().uptime()), fields_(fields), keys_(std::move(keys)) {}
 
 DirectDictationCoordinator::~DirectDictationCoordinator() = default;
+
+DeliveryCommands& DirectDictationCoordinator::commands() const {
+    return detail_DirectDictationCoordinator::peerOr(commands_);
+}
+DeliveryInserts& DirectDictationCoordinator::inserts() const {
+    return detail_DirectDictationCoordinator::peerOr(inserts_);
+}
+DeliveryWebField& DirectDictationCoordinator::webField() const {
+    return detail_DirectDictationCoordinator::peerOr(webField_);
+}
+DeliveryPaste& DirectDictationCoordinator::paste() const {
+    return detail_DirectDictationCoordinator::peerOr(paste_);
+}
+DeliveryLearning& DirectDictationCoordinator::learning() const {
+    return detail_DirectDictationCoordinator::peerOr(learning_);
+}
+DeliveryGuards& DirectDictationCoordinator::guards() const {
+    return detail_DirectDictationCoordinator::peerOr(guards_);
+}
+DeliveryLateRescue& DirectDictationCoordinator::lateRescue() const {
+    return detail_DirectDictationCoordinator::peerOr(lateRescue_);
+}
+
+void DirectDictationCoordinator::endWebDelivery() {
+    if (!std::exchange(webDeliveryEnded_, true))
+        webField().deliveryEnded();
+}
 
 void DirectDictationCoordinator::schedule(double seconds,
                                           std::function<void(DirectDictationCoordinator&)> job) {
@@ -74,7 +105,7 @@ void DirectDictationCoordinator::drain() {
         if (webPending || pasteOutstanding || acceptancePending || waitingForPredecessor || commandRunning ||
             steps.empty())
             break;
-        if (!isWeb() && pasteAttempt > 0 && followUpWriteSettled && !followUpWriteSettled()) {
+        if (!isWeb() && pasteAttempt > 0 && !paste().settled()) {
             const Step& head = steps.front();
             const bool mayRun = std::holds_alternative<EndSpaceStep>(head) ||
                                 (std::holds_alternative<FinishStep>(head) && !held);
@@ -175,14 +206,14 @@ std::optional<DirectDictationCoordinator::EndReason> DirectDictationCoordinator:
             fx->snapshotRead<std::optional<bool>>(150ms, [fx] { return focusedFieldIsEditable(*fx); });
         return answer ? *answer : std::nullopt;
     };
-    if (anchorGuard) {
+    if (guards().anchored()) {
         auto away = isAppAwayFromFront(*fx, app);
         if (!away || *away)
             return EndReason::focusLost;
         if (secure())
-            return anchorGuard() ? EndReason::secureInput : EndReason::focusLost;
+            return guards().anchorHolds() ? EndReason::secureInput : EndReason::focusLost;
         const auto writable = editable();
-        if (!anchorGuard())
+        if (!guards().anchorHolds())
             return EndReason::focusLost;
         if (!writable)
             return EndReason::targetUnclear;
@@ -205,8 +236,8 @@ std::optional<DirectDictationCoordinator::EndReason> DirectDictationCoordinator:
         return EndReason::targetUnclear;
     if (!*writable)
         return EndReason::noTarget;
-    if (pageGuard) {
-        const auto same = pageGuard();
+    if (guards().watchesPage()) {
+        const auto same = guards().samePage();
         if (same && !*same) {
             pageChanged = true;
             return EndReason::focusLost;
@@ -253,13 +284,12 @@ void DirectDictationCoordinator::checkCompletion() {
         recoveryReported = true;
         sentBlocks.clear();
         setCollected({});
-        if (!text.isEmpty() && lateRescue)
-            lateRescue(text, someUnconfirmed);
+        if (!text.isEmpty())
+            lateRescue().handBack(text, someUnconfirmed);
     }
     deliveryCompleted = true;
-    if (auto terminal = std::exchange(onWebDeliveryTerminal, nullptr))
-        terminal();
-    if (auto complete = std::exchange(onDeliveryComplete, nullptr))
+    endWebDelivery();
+    if (auto complete = takeCompletion())
         complete(DeliveryOutcome::completed);
 }
 
@@ -401,7 +431,7 @@ void DirectDictationCoordinator::cancel(bool offerRecovery) {
     const bool liveWorkLeft = !recoveryReported && !deliveryCompleted && !isIdle() && !onlyEndSpaceLeft;
     const QString rescue = offerRecovery && liveWorkLeft ? recoverableText() : QString();
     const bool someUnconfirmed = anyUnconfirmed();
-    auto complete = std::exchange(onDeliveryComplete, nullptr);
+    auto complete = takeCompletion();
     if (!rescue.isEmpty()) {
         endReason = EndReason::focusLost;
         deliveryInterrupted = true;
@@ -428,8 +458,8 @@ void DirectDictationCoordinator::cancel(bool offerRecovery) {
     sentBlocks.clear();
     deliveryCompleted = true;
     tasks_.cancel();
-    if (!rescue.isEmpty() && lateRescue)
-        lateRescue(rescue, someUnconfirmed);
+    if (!rescue.isEmpty())
+        lateRescue().handBack(rescue, someUnconfirmed);
     if (complete)
         complete(DeliveryOutcome::cancelled);
 }
@@ -447,11 +477,10 @@ void DirectDictationCoordinator::finishCancelledWeb() {
     webUnsentTail.clear();
     held.reset();
     deliveryCompleted = true;
-    if (auto terminal = std::exchange(onWebDeliveryTerminal, nullptr))
-        terminal();
-    auto complete = std::exchange(onDeliveryComplete, nullptr);
-    if (!rescue.isEmpty() && lateRescue)
-        lateRescue(rescue, someUnconfirmed);
+    endWebDelivery();
+    auto complete = takeCompletion();
+    if (!rescue.isEmpty())
+        lateRescue().handBack(rescue, someUnconfirmed);
     if (complete)
         complete(DeliveryOutcome::cancelled);
 }
@@ -547,8 +576,8 @@ void DirectDictationCoordinator::lowerProof(Proof proof) {
 }
 
 void DirectDictationCoordinator::handLearning(const std::optional<QString>& text) {
-    if (text && learningEnabled && learningEnabled() && learningInsert)
-        learningInsert(*text);
+    if (text && learning().enabled())
+        learning().learn(*text);
 }
 
 // ---- string rules ----

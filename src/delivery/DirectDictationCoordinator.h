@@ -10,8 +10,10 @@
 // later text is collected instead of typed.
 //
 // Two paths are chosen once, at creation: the native path (pastes into an accessibility text
-// field) and the web path (writes through the owner's `webWrite`, present only for web fields).
+// field) and the web path (writes through the owner's web field peer, present only for web
+// fields). The owner's side of each seam is a peer (DirectDictationPeers.h).
 
+#include "delivery/DirectDictationPeers.h"
 #include "delivery/LiveDeliveryTypes.h"
 #include "diagnostics/TelemetryContext.h"
 #include "diagnostics/TelemetryEvent.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -93,13 +96,6 @@ public:
         std::optional<std::int64_t> segIdx;
     };
 
-    using PasteClosure = std::function<PasteStart(
-        const QString& text, bool rich, bool isEndSpace, std::function<bool()> stillValid,
-        std::function<void()> onFetched, std::function<std::optional<QString>()> onNotFetched)>;
-    using WebWriteClosure =
-        std::function<void(const QString& text, const std::optional<WebContext>& context, bool optional,
-                           std::function<void(WebWriteResult)> completion)>;
-
     // Field accesses go through `fields` (bounded reads); line breaks through `keys`.
     static std::shared_ptr<DirectDictationCoordinator> create(FieldTextAccessor* fields,
                                                               std::shared_ptr<KeySynth> keys);
@@ -107,15 +103,34 @@ public:
     DirectDictationCoordinator(const DirectDictationCoordinator&) = delete;
     DirectDictationCoordinator& operator=(const DirectDictationCoordinator&) = delete;
 
-    // ---- Collaborators fixed by the owner at creation ----
-    std::function<std::optional<EditCommandRequest>(const QString&)> commandMatcher;
-    std::function<InlineResult(const QString&)> inlineCommandHandler;
-    std::function<InlineResult(const EditCommandRequest&)> probeCommandExecutor;
-    std::function<bool(const QString&)> assistantTriggerMatcher;
-    std::function<void(const QString&)> recordInsert;
-    std::function<void(const QString&)> amendInsert;
-    std::function<std::optional<live::LastInsert>()> lastInsertSnapshot;
-    WebWriteClosure webWrite; // present only on the web path
+    // ---- The owner's peers, installed at creation (the web field decides the path) ----
+    void setCommands(std::shared_ptr<DeliveryCommands> peer) { commands_ = std::move(peer); }
+    void setInserts(std::shared_ptr<DeliveryInserts> peer) { inserts_ = std::move(peer); }
+    void setWebField(std::shared_ptr<DeliveryWebField> peer) { webField_ = std::move(peer); }
+    void setPaste(std::shared_ptr<DeliveryPaste> peer) { paste_ = std::move(peer); }
+    void setLearning(std::shared_ptr<DeliveryLearning> peer) { learning_ = std::move(peer); }
+    void setGuards(std::shared_ptr<DeliveryGuards> peer) { guards_ = std::move(peer); }
+    void setLateRescue(std::shared_ptr<DeliveryLateRescue> peer) { lateRescue_ = std::move(peer); }
+    // The installed peers; none when the unavailable object answers.
+    const std::shared_ptr<DeliveryCommands>& commandsPeer() const { return commands_; }
+    const std::shared_ptr<DeliveryInserts>& insertsPeer() const { return inserts_; }
+    const std::shared_ptr<DeliveryWebField>& webFieldPeer() const { return webField_; }
+    const std::shared_ptr<DeliveryPaste>& pastePeer() const { return paste_; }
+    const std::shared_ptr<DeliveryLearning>& learningPeer() const { return learning_; }
+    const std::shared_ptr<DeliveryGuards>& guardsPeer() const { return guards_; }
+    const std::shared_ptr<DeliveryLateRescue>& lateRescuePeer() const { return lateRescue_; }
+    // The peers, each the unavailable object when none is installed.
+    DeliveryCommands& commands() const;
+    DeliveryInserts& inserts() const;
+    DeliveryWebField& webField() const;
+    DeliveryPaste& paste() const;
+    DeliveryLearning& learning() const;
+    DeliveryGuards& guards() const;
+    DeliveryLateRescue& lateRescue() const;
+    // Runs `done` once, when the delivery has completed or was cancelled (never when that happened
+    // before), and lets go of it then.
+    void whenComplete(std::function<void(DeliveryOutcome)> done) { completion_ = std::move(done); }
+
     bool webSingleLine = false;
 
     // ---- Web write state ----
@@ -123,26 +138,10 @@ public:
     bool webContextNeedsRefresh = false;
     QString webUnsentTail;
     std::optional<WebWritePath> lastWebWritePath;
-    std::function<void(std::function<void(std::optional<WebContext>)>)> webReadContext;
-    std::function<std::optional<QString>(const QString&, const std::optional<WebContext>&)> webFittingPrefix;
-    std::function<void(const QString&, WebWritePath)> webRecordInsert;
-    std::function<void(const QString&, WebWritePath)> webAmendInsert;
-    std::function<void()> webAnchorInvalidated;
-    std::function<void()> onWebDeliveryTerminal;
     std::optional<WebResult> webResult;
     bool webUnclearSeen = false;
     bool webCancelOffersRecovery = false;
     std::shared_ptr<WebOperation> webPending;
-
-    // ---- Paste and acceptance configuration ----
-    std::function<std::optional<AcceptanceProbe>(const QString&)> acceptanceProbe;
-    std::function<bool()> followUpWriteSettled;
-    PasteClosure livePaste;
-
-    // ---- Learning hand-off ----
-    std::function<void(const QString&)> learningInsert;
-    std::function<bool()> learningEnabled;
-    std::function<void()> learningOwnMutation;
 
     // ---- Delivered text ----
     std::vector<SentBlock> sentBlocks;
@@ -185,8 +184,6 @@ public:
 
     // ---- Start-field return ----
     std::optional<StartFieldReturnAction> startFieldReturn;
-    std::function<std::optional<bool>()> pageGuard;
-    std::function<bool()> anchorGuard;
     bool explicitTarget = false;
     StartFieldPhase startFieldPhase = StartFieldPhase::idle;
     int startFieldGeneration = 0;
@@ -200,12 +197,7 @@ public:
     };
     std::optional<Evidence> startFieldEvidence;
 
-    // ---- Completion callbacks ----
-    std::function<void(const QString&, bool someUnconfirmed)> lateRescue;
-    std::function<void(DeliveryOutcome)> onDeliveryComplete;
-
     // ---- Commands ----
-    std::function<bool(const QString&)> inlineCandidate;
     std::int64_t decisionCounter = 0;
     bool waitingForPredecessor = false;
     int waitGeneration = 0;
@@ -309,7 +301,7 @@ public:
 private:
     DirectDictationCoordinator(FieldTextAccessor* fields, std::shared_ptr<KeySynth> keys);
 
-    bool isWeb() const { return bool(webWrite); }
+    bool isWeb() const { return webField().available(); }
     bool startFieldGateClosed() const;
     void armSettlePoll();
     void observeFieldDrift();
@@ -319,6 +311,10 @@ private:
     void handLearning(const std::optional<QString>& text);
     void completeQueuedDecisions(DecisionOutcome outcome);
     void finishCancelledWeb();
+    // Tells the web field once that the delivery into it has ended.
+    void endWebDelivery();
+    // The completion given to `whenComplete`, taken out to be run.
+    std::function<void(DeliveryOutcome)> takeCompletion() { return std::exchange(completion_, nullptr); }
     void settleWebResult();
     bool anyUnconfirmed() const;
     bool isWebPendingOptional() const { return webPending && webPending->optional; }
@@ -376,6 +372,15 @@ private:
 
     FieldTextAccessor* fields_;
     std::shared_ptr<KeySynth> keys_;
+    std::shared_ptr<DeliveryCommands> commands_;
+    std::shared_ptr<DeliveryInserts> inserts_;
+    std::shared_ptr<DeliveryWebField> webField_;
+    std::shared_ptr<DeliveryPaste> paste_;
+    std::shared_ptr<DeliveryLearning> learning_;
+    std::shared_ptr<DeliveryGuards> guards_;
+    std::shared_ptr<DeliveryLateRescue> lateRescue_;
+    std::function<void(DeliveryOutcome)> completion_;
+    bool webDeliveryEnded_ = false;
     TaskScope tasks_;
 };
 

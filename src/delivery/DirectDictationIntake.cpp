@@ -39,7 +39,7 @@ EpochTakeover DirectDictationCoordinator::submitSegment(const QString& text,
     if (endReason == EndReason::normal) {
         if (firstSegmentPending) {
             firstSegmentPending = false;
-            if (assistantTriggerMatcher && assistantTriggerMatcher(text)) {
+            if (commands().isAssistantTrigger(text)) {
                 assistantCollecting = true;
                 return EpochTakeover::AssistantCaptured;
             }
@@ -66,7 +66,7 @@ bool DirectDictationCoordinator::checkAssistantTrigger(const QString& text) {
     if (!firstSegmentPending || held || typedAnythingEver || executedInlineCommand || !collected.isEmpty())
         return false;
     firstSegmentPending = false;
-    if (assistantTriggerMatcher && assistantTriggerMatcher(text))
+    if (commands().isAssistantTrigger(text))
         assistantCollecting = true;
     return assistantCollecting;
 }
@@ -161,7 +161,7 @@ void DirectDictationCoordinator::deliverBlock(QString text, std::optional<std::i
         startedAtOwnChainEnd = false;
         casing = caret->lastNonSpaceBefore.value_or(QString());
     } else {
-        const auto snapshot = lastInsertSnapshot ? lastInsertSnapshot() : std::nullopt;
+        const auto snapshot = inserts().lastInsert();
         startedAtOwnChainEnd = false;
         if (snapshot && fields_) {
             FieldTextAccessor* fx = fields_;
@@ -237,10 +237,10 @@ void DirectDictationCoordinator::deliverBlock(QString text, std::optional<std::i
 
 void DirectDictationCoordinator::recordTypedBlock(const QString& text) {
     auto amend = [this](const QString& record) {
-        if (lastWebWritePath && webAmendInsert)
-            webAmendInsert(record, *lastWebWritePath);
-        else if (amendInsert)
-            amendInsert(record);
+        if (lastWebWritePath && webField().recordsInserts())
+            webField().amendInsert(record, *lastWebWritePath);
+        else
+            inserts().amend(record);
     };
     QString rest = text;
     const QString prefix = TextSeamRules::leadingAttachment(text).toString();
@@ -254,10 +254,10 @@ void DirectDictationCoordinator::recordTypedBlock(const QString& text) {
         }
         rest = text.mid(prefix.size());
     }
-    if (lastWebWritePath && webRecordInsert)
-        webRecordInsert(rest, *lastWebWritePath);
-    else if (recordInsert)
-        recordInsert(rest);
+    if (lastWebWritePath && webField().recordsInserts())
+        webField().recordInsert(rest, *lastWebWritePath);
+    else
+        inserts().record(rest);
     typedBlocks.append(rest);
     lastRecordText = rest;
 }

@@ -27,7 +27,7 @@ Duration seconds(double s) {
 bool DirectDictationCoordinator::pasteText(const QString& text, bool rich, bool isEndSpace) {
     if (isWeb())
         return false;
-    if (!livePaste) {
+    if (!paste().available()) {
         if (!isEndSpace)
             endReason = EndReason::targetUnclear;
         return false;
@@ -36,13 +36,13 @@ bool DirectDictationCoordinator::pasteText(const QString& text, bool rich, bool 
     pasteStartedAt = Scheduler::current().uptime();
     pasteQueueAtStart = int(steps.size());
     outstandingProbe.reset();
-    if (!isEndSpace && acceptanceProbe)
-        outstandingProbe = acceptanceProbe(rich ? InlineMarkupConverter::plainText(text) : text);
+    if (!isEndSpace)
+        outstandingProbe = paste().acceptanceProbe(rich ? InlineMarkupConverter::plainText(text) : text);
     pasteOutstanding = true;
     outstandingIsEndSpace = isEndSpace;
 
     std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
-    const PasteStart start = livePaste(
+    const PasteStart start = paste().paste(
         text, rich, isEndSpace,
         [weak, isEndSpace] {
             auto self = weak.lock();
@@ -109,8 +109,8 @@ void DirectDictationCoordinator::pasteFetched(int attempt) {
     if (outstandingIsEndSpace) {
         outstandingIsEndSpace = false;
         endSpaceSent = true;
-        if (auto record = std::exchange(pendingEndSpaceRecord, std::nullopt); record && amendInsert)
-            amendInsert(*record);
+        if (auto record = std::exchange(pendingEndSpaceRecord, std::nullopt))
+            inserts().amend(*record);
     } else if (outstandingProbe) {
         AcceptanceProbe probe = std::move(*outstandingProbe);
         outstandingProbe.reset();
@@ -128,8 +128,8 @@ void DirectDictationCoordinator::fetchDeadline(int attempt) {
         return;
     const bool someUnconfirmed = anyUnconfirmed();
     const auto rescue = pasteNotFetched(attempt);
-    if (rescue && !rescue->isEmpty() && lateRescue)
-        lateRescue(*rescue, someUnconfirmed);
+    if (rescue && !rescue->isEmpty())
+        lateRescue().handBack(*rescue, someUnconfirmed);
 }
 
 std::optional<QString> DirectDictationCoordinator::pasteNotFetched(int attempt) {
@@ -250,8 +250,8 @@ void DirectDictationCoordinator::pasteNotAccepted(std::int64_t ms) {
     setCollected({});
     completeQueuedDecisions(DecisionOutcome::notCommand);
     checkCompletion();
-    if (!rescue.isEmpty() && lateRescue)
-        lateRescue(rescue, someUnconfirmed);
+    if (!rescue.isEmpty())
+        lateRescue().handBack(rescue, someUnconfirmed);
 }
 
 // ---- read-back ----
@@ -273,10 +273,10 @@ DirectDictationCoordinator::prepareReadback(const QString& text) {
             };
         }
     }
-    std::optional<QString> learning;
-    if (learningInsert && learningEnabled && learningEnabled())
-        learning = text;
-    return {std::move(readback), learning};
+    std::optional<QString> learnable;
+    if (learning().enabled())
+        learnable = text;
+    return {std::move(readback), learnable};
 }
 
 void DirectDictationCoordinator::sweepReadbacks() {

@@ -102,18 +102,18 @@ void DirectDictationCoordinator::runSegmentStep(SegmentStep step) {
     };
     if (firstSegmentPending) {
         firstSegmentPending = false;
-        if (inlineCommandHandler) {
-            const InlineResult result = inlineCommandHandler(step.text);
+        if (commands().runsInline()) {
+            const InlineResult result = commands().runInline(step.text);
             if (awaitCommand(result, deliverUnlessCommand) || applyInlineResult(result))
                 return;
         }
-        if (commandMatcher) {
-            if (auto request = commandMatcher(step.text)) {
+        if (commands().holdsCommands()) {
+            if (auto request = commands().heldCommand(step.text)) {
                 held = HeldCommand{step.text, *request, step.segIdx};
                 return;
             }
         }
-        if (assistantTriggerMatcher && assistantTriggerMatcher(step.text)) {
+        if (commands().isAssistantTrigger(step.text)) {
             assistantCollecting = true;
             return;
         }
@@ -127,14 +127,14 @@ void DirectDictationCoordinator::runSegmentStep(SegmentStep step) {
         deliverBlock(command.text, command.segIdx, false);
         return;
     }
-    if (!step.waited && inlineCandidate && inlineCandidate(step.text)) {
+    if (!step.waited && commands().isInlineCandidate(step.text)) {
         SegmentStep again = step;
         again.waited = true;
         if (awaitPredecessor(again))
             return;
     }
-    if (inlineCommandHandler) {
-        const InlineResult result = inlineCommandHandler(step.text);
+    if (commands().runsInline()) {
+        const InlineResult result = commands().runInline(step.text);
         if (awaitCommand(result, deliverUnlessCommand) || applyInlineResult(result))
             return;
     }
@@ -216,9 +216,8 @@ void DirectDictationCoordinator::runDecisionStep(std::shared_ptr<Decision> decis
         completeDecision(decision, DecisionOutcome::consumed);
         return;
     case CommandResolution::Kind::execute: {
-        const InlineResult result = probeCommandExecutor && resolution.request
-                                        ? probeCommandExecutor(*resolution.request)
-                                        : InlineResult::notCommand;
+        const InlineResult result =
+            resolution.request ? commands().runProbed(*resolution.request) : InlineResult::notCommand;
         const auto settle = [decision](DirectDictationCoordinator& c, InlineResult result) {
             if (result != InlineResult::notCommand)
                 c.firstSegmentPending = false;
@@ -280,7 +279,7 @@ void DirectDictationCoordinator::runEndSpaceStep(bool appendSpace) {
         return;
     if (currentBlockerGated())
         return;
-    if (pasteAttempt >= 1 && followUpWriteSettled && !followUpWriteSettled()) {
+    if (pasteAttempt >= 1 && !paste().settled()) {
         ZVDiag::shared().log(DiagCategory::insert, QStringLiteral("live_end_space_skipped"));
         return;
     }
@@ -466,8 +465,7 @@ bool DirectDictationCoordinator::executeCommandNow(const EditCommandRequest& req
         endReason = *blocker;
         return false;
     }
-    const InlineResult result =
-        probeCommandExecutor ? probeCommandExecutor(request) : InlineResult::notCommand;
+    const InlineResult result = commands().runProbed(request);
     if (result == InlineResult::notCommand)
         return false;
     const auto apply = [](DirectDictationCoordinator& c, InlineResult outcome) {
@@ -505,8 +503,7 @@ bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
     case InlineResult::scratched:
         if (isWeb())
             webContextNeedsRefresh = true;
-        if (learningOwnMutation)
-            learningOwnMutation();
+        learning().ownMutation();
         if (!typedBlocks.isEmpty())
             scratchSentText(typedBlocks.takeLast());
         typedAnything = !typedBlocks.isEmpty();
@@ -521,8 +518,7 @@ bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
     case InlineResult::fieldChanged:
         if (isWeb())
             webContextNeedsRefresh = true;
-        if (learningOwnMutation)
-            learningOwnMutation();
+        learning().ownMutation();
         typedBlocks.clear();
         typedAnything = false;
         lastRecordText.reset();
@@ -534,8 +530,7 @@ bool DirectDictationCoordinator::applyInlineResult(InlineResult result) {
         executedInlineCommand = true;
         return true;
     case InlineResult::fieldUnclear:
-        if (learningOwnMutation)
-            learningOwnMutation();
+        learning().ownMutation();
         typedBlocks.clear();
         typedAnything = false;
         lastRecordText.reset();

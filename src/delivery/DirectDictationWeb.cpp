@@ -87,8 +87,8 @@ void DirectDictationCoordinator::confirmFinished(bool prefixOK, bool restOK, con
     static const QRegularExpression edges(QStringLiteral("^[ \\t]+|[ \\t]+$"));
     recovery.remove(edges);
     startFieldResult = recovery.isEmpty() ? StartFieldResult::delivered : StartFieldResult::unconfirmed;
-    if (!recovery.isEmpty() && lateRescue)
-        lateRescue(recovery, true);
+    if (!recovery.isEmpty())
+        lateRescue().handBack(recovery, true);
     checkCompletion();
 }
 
@@ -114,7 +114,7 @@ void DirectDictationCoordinator::startWebWrite(QString text, std::optional<std::
 void DirectDictationCoordinator::refreshWebContext(const std::shared_ptr<WebOperation>& op, bool retry) {
     if (op != webPending)
         return;
-    if (deliveryCancelled || !webReadContext) {
+    if (deliveryCancelled || !webField().readsContext()) {
         if (!deliveryCancelled && !op->optional)
             endReason = EndReason::focusLost;
         endWebOperation(op, !op->optional);
@@ -123,7 +123,7 @@ void DirectDictationCoordinator::refreshWebContext(const std::shared_ptr<WebOper
     const std::int64_t attempt = ++op->attempt;
     op->awaiting = true;
     std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
-    webReadContext([weak, op, attempt, retry](std::optional<WebContext> context) {
+    webField().readContext([weak, op, attempt, retry](std::optional<WebContext> context) {
         if (auto self = weak.lock())
             self->webContextArrived(std::move(context), op, attempt, retry);
     });
@@ -196,7 +196,7 @@ QString DirectDictationCoordinator::prepareWebText(const QString& source) {
 void DirectDictationCoordinator::performWebWrite(const std::shared_ptr<WebOperation>& op) {
     if (op != webPending)
         return;
-    if (deliveryCancelled || endReason != EndReason::normal || !webWrite) {
+    if (deliveryCancelled || endReason != EndReason::normal || !webField().available()) {
         endWebOperation(op, !op->optional);
         return;
     }
@@ -211,9 +211,7 @@ void DirectDictationCoordinator::performWebWrite(const std::shared_ptr<WebOperat
         op->prepared = true;
     }
     if (op->text.isEmpty()) {
-        std::optional<QString> piece = op->remainder;
-        if (webFittingPrefix)
-            piece = webFittingPrefix(op->remainder, webContext);
+        const std::optional<QString> piece = webField().fittingPrefix(op->remainder, webContext);
         if (!piece || piece->isEmpty()) {
             if (!op->optional)
                 endReason = EndReason::focusLost;
@@ -232,7 +230,7 @@ void DirectDictationCoordinator::performWebWrite(const std::shared_ptr<WebOperat
         typedAnythingEver = true;
     }
     std::weak_ptr<DirectDictationCoordinator> weak = weak_from_this();
-    webWrite(op->text, webContext, op->optional, [weak, op, attempt](WebWriteResult result) {
+    webField().write(op->text, webContext, op->optional, [weak, op, attempt](WebWriteResult result) {
         if (auto self = weak.lock())
             self->webWriteFinished(std::move(result), op, attempt);
     });
@@ -279,8 +277,7 @@ void DirectDictationCoordinator::webWriteFinished(WebWriteResult result,
         dropLedger();
         if (!op->optional && !deliveryCancelled) {
             endReason = EndReason::focusLost;
-            if (webAnchorInvalidated)
-                webAnchorInvalidated();
+            webField().anchorInvalidated();
         }
         endWebOperation(op, !op->optional);
         return;
@@ -300,10 +297,10 @@ void DirectDictationCoordinator::webWriteFinished(WebWriteResult result,
     webContext = WebContext{confirmed.before, webContext ? webContext->after : QString(), 0};
     lastWebWritePath = confirmed.path;
     auto amend = [this, &confirmed](const QString& record) {
-        if (webAmendInsert)
-            webAmendInsert(record, confirmed.path);
-        else if (amendInsert)
-            amendInsert(record);
+        if (webField().recordsInserts())
+            webField().amendInsert(record, confirmed.path);
+        else
+            inserts().amend(record);
     };
     if (!deliveryCancelled) {
         if (op->optional) {
@@ -320,8 +317,8 @@ void DirectDictationCoordinator::webWriteFinished(WebWriteResult result,
                 recordTypedBlock(op->text);
             }
             lowerProof(Proof::valueChanged);
-            if (learningEnabled && learningEnabled() && learningInsert)
-                learningInsert(op->text);
+            if (learning().enabled())
+                learning().learn(op->text);
         }
         recordWebDiag(*op);
     }
@@ -369,8 +366,7 @@ void DirectDictationCoordinator::recordWebDiag(const WebOperation& op) {
 void DirectDictationCoordinator::releaseWebForAssistant() {
     if (!assistantCollecting || webPending)
         return;
-    if (auto terminal = std::exchange(onWebDeliveryTerminal, nullptr))
-        terminal();
+    endWebDelivery();
 }
 
 } // namespace zv

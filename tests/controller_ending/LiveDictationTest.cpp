@@ -6,6 +6,7 @@
 #include "../delivery/LiveFixture.h"
 #include "../session/SessionFixture.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
@@ -53,7 +54,7 @@ protected:
 
     std::shared_ptr<DirectDictationCoordinator> makeCoordinator() {
         auto co = test::boundCoordinator(*fx, paste, desktop->element(field));
-        co->probeCommandExecutor = [this](const EditCommandRequest& r) {
+        test::fakeOf<test::FakeDeliveryCommands>(*co).on.runProbed = [this](const EditCommandRequest& r) {
             executed << toRaw(r.action);
             return live::InlineResult::fieldChanged;
         };

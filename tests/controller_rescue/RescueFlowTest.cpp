@@ -1,6 +1,7 @@
 #include "controller/DictationController.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
+#include "support/CoordinatorFakes.h"
 
 #include "audio/DictationRecorder.h"
 #include "delivery/DirectDictationCoordinator.h"
@@ -667,8 +668,9 @@ TEST_F(RescueFlowTest, AssistantAndLiveDictationsShapeWhatTheRescueMayDeliverLat
     binding.app = RunningApplication{4242, QStringLiteral("org.example.Mail")};
     coordinator->targetBinding = binding;
     bool anchorHolds = true;
-    coordinator->anchorGuard = [&] { return anchorHolds; };
-    coordinator->pageGuard = [] { return std::optional<bool>(); };
+    auto& guards = test::fakeOf<test::FakeDeliveryGuards>(*coordinator);
+    guards.on.anchorHolds = [&] { return anchorHolds; };
+    guards.on.samePage = [] { return std::optional<bool>(); };
     test::liveState(controller).coordinator = coordinator;
     test::current(controller).outputMode = DictationOutputMode::direct;
     server.queue("rescue/create", test::HttpReply::json(200, kCreated));

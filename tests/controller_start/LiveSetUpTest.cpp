@@ -179,13 +179,13 @@ TEST_F(LiveSetUp, EditOverrideSwitchesLiveCommandsOff) {
     test::current(c).editOverride->editCommandsRaw = u"off"_s;
     coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_FALSE(test::current(c).run.commandsActive);
-    EXPECT_FALSE(coordinator->commandMatcher);
-    EXPECT_FALSE(coordinator->inlineCommandHandler);
+    EXPECT_FALSE(coordinator->commands().holdsCommands());
+    EXPECT_FALSE(coordinator->commands().runsInline());
 
     test::current(c).editOverride->editCommandsRaw = u"on"_s;
     coordinator = c.liveSetUp().setUpDirectCoordinator(true, std::nullopt, std::nullopt);
     EXPECT_TRUE(test::current(c).run.commandsActive);
-    ASSERT_TRUE(coordinator->inlineCommandHandler);
+    ASSERT_TRUE(coordinator->commands().runsInline());
 }
 
 TEST_F(LiveSetUp, LiveCommandRefusals) {
@@ -312,11 +312,11 @@ protected:
 TEST_F(WebDelivery, AWebOrderHasNoPasteAndAClosedAnchorGuard) {
     const auto order = webOrder(u"T1"_s);
     coordinator = startWeb(order);
-    EXPECT_TRUE(coordinator->webWrite);
-    EXPECT_FALSE(coordinator->livePaste);
+    EXPECT_TRUE(coordinator->webField().available());
+    EXPECT_FALSE(coordinator->paste().available());
     EXPECT_FALSE(coordinator->startFieldReturn);
-    ASSERT_TRUE(coordinator->anchorGuard);
-    EXPECT_FALSE(coordinator->anchorGuard());
+    ASSERT_TRUE(coordinator->guards().anchored());
+    EXPECT_FALSE(coordinator->guards().anchorHolds());
     EXPECT_TRUE(coordinator->explicitTarget);
     EXPECT_EQ(test::anchoringState(c).webDeliveryTargets.at(c.liveDriver().coordinatorSerial()).token,
               u"T1"_s);
@@ -327,9 +327,9 @@ TEST_F(WebDelivery, AnUnreachableFieldRefusesEveryWriteAndHandsTheTextBack) {
     order.transport = AnchorTransport::unavailable;
     order.writer.reset();
     coordinator = startWeb(order);
-    ASSERT_TRUE(coordinator->webWrite);
+    ASSERT_TRUE(coordinator->webField().available());
     std::optional<WebWriteResult> result;
-    coordinator->webWrite(u"x"_s, std::nullopt, false, [&](WebWriteResult r) { result = r; });
+    coordinator->webField().write(u"x"_s, std::nullopt, false, [&](WebWriteResult r) { result = r; });
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, WebWriteResult{WebWriteResult::NotSent{u"unreachable"_s}});
     coordinator->submitStreamSegment(u"Verloren"_s, std::nullopt);
@@ -373,8 +373,8 @@ TEST_F(WebDelivery, ACoordinatorDestroyedWithoutItsEndLeavesNoTargetBehind) {
 TEST_F(WebDelivery, AWebWriteIsRecordedForUndo) {
     const auto order = webOrder(u"T5"_s);
     coordinator = startWeb(order);
-    ASSERT_TRUE(coordinator->webRecordInsert);
-    coordinator->webRecordInsert(u"Hallo"_s, WebWritePath::setRangeText);
+    ASSERT_TRUE(coordinator->webField().recordsInserts());
+    coordinator->webField().recordInsert(u"Hallo"_s, WebWritePath::setRangeText);
     ASSERT_TRUE(test::stateOf(c.liveSetUp()).webUndoGuard);
     EXPECT_EQ(test::stateOf(c.liveSetUp()).webUndoGuard->first, u"T5"_s);
     EXPECT_EQ(test::stateOf(c.liveSetUp()).webUndoGuard->second, WebWritePath::setRangeText);

@@ -40,7 +40,7 @@ TEST_F(LiveStartTest, AKeyPressSetsUpTheLiveDeliveryForTheFocusedField) {
     ASSERT_TRUE(test::liveState(c).coordinator) << "the start creates the dictation's coordinator";
     ASSERT_TRUE(test::liveState(c).coordinator->targetBinding);
     EXPECT_EQ(test::liveState(c).coordinator->targetBinding->app.pid, 100);
-    EXPECT_TRUE(test::liveState(c).coordinator->livePaste) << "its paste closure is wired at the start";
+    EXPECT_TRUE(test::liveState(c).coordinator->paste().available()) << "its paste is wired at the start";
     EXPECT_EQ(test::liveState(c).deliveringCoordinators.count(c.liveDriver().coordinatorSerial()), 1u);
 }
 

@@ -5,14 +5,15 @@
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "paste/TextInserter.h"
+#include "support/CoordinatorFakes.h"
 
 #include <memory>
 
 namespace zv::test {
 
-inline DirectDictationCoordinator::PasteClosure livePasteThrough(std::shared_ptr<TextInserter> inserter) {
-    return [inserter = std::move(inserter)](const QString& text, bool rich, bool, std::function<bool()> stillValid,
-                                            std::function<void()> onFetched,
+inline FakeDeliveryPaste::PasteHook livePasteThrough(std::shared_ptr<TextInserter> inserter) {
+    return [inserter = std::move(inserter)](const QString& text, bool rich, bool,
+                                            std::function<bool()> stillValid, std::function<void()> onFetched,
                                             std::function<std::optional<QString>()> onNotFetched) {
         if (!stillValid())
             return live::PasteStart::refused(live::EndReason::focusLost);

@@ -11,13 +11,13 @@ class LiveCancel : public LiveFixture {
 protected:
     // A paste path whose fetch the test reports by hand.
     void holdPastes() {
-        coordinator->livePaste = [this](const QString&, bool, bool isEndSpace, std::function<bool()>,
-                                        std::function<void()> onFetched,
-                                        std::function<std::optional<QString>()>) {
-            fetch = std::move(onFetched);
-            lastWasEndSpace = isEndSpace;
-            return live::PasteStart::postedNow();
-        };
+        fakeOf<FakeDeliveryPaste>(*coordinator).on.paste =
+            [this](const QString&, bool, bool isEndSpace, std::function<bool()>,
+                   std::function<void()> onFetched, std::function<std::optional<QString>()>) {
+                fetch = std::move(onFetched);
+                lastWasEndSpace = isEndSpace;
+                return live::PasteStart::postedNow();
+            };
     }
     std::function<void()> fetch;
     bool lastWasEndSpace = false;
@@ -66,7 +66,7 @@ TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing)
     coordinator = makeCoordinator();
     holdPastes();
     int observed = 0;
-    coordinator->acceptanceProbe = [&](const QString&) {
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.acceptanceProbe = [&](const QString&) {
         return std::optional(live::AcceptanceProbe{[&](Duration) {
             ++observed;
             return live::AcceptanceProbe::Observation::unchanged;
@@ -82,7 +82,7 @@ TEST_F(LiveCancel, LateChecksOfAnOpenAcceptanceWindowOrPredecessorWaitDoNothing)
     EXPECT_FALSE(logged(u"live_paste_not_accepted"_s));
 
     coordinator = makeCoordinator();
-    coordinator->followUpWriteSettled = [] { return true; };
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.settled = [] { return true; };
     target->insertDelay = std::chrono::seconds(5);
     std::vector<live::DecisionOutcome> decided;
     int resolved = 0;

@@ -14,8 +14,8 @@ protected:
         LiveFixture::SetUp();
         coordinator = makeCoordinator();
         // Commands are judged against the field, not against the clipboard's restore.
-        coordinator->followUpWriteSettled = [] { return true; };
-        coordinator->probeCommandExecutor = [this](const EditCommandRequest& r) {
+        fakeOf<FakeDeliveryPaste>(*coordinator).on.settled = [] { return true; };
+        fakeOf<FakeDeliveryCommands>(*coordinator).on.runProbed = [this](const EditCommandRequest& r) {
             executed << r.arguments.value(0);
             return r.arguments.value(0) == u"refuse"_s ? live::InlineResult::refused
                                                        : live::InlineResult::fieldChanged;
@@ -97,10 +97,9 @@ TEST_F(LiveCommands, ImmediateDecisionsAndRefusalsOutsideTheQueue) {
     EXPECT_FALSE(logged(u"cmd_predecessor"_s));
 
     // Outside the queue only while nothing is in flight.
-    coordinator->livePaste = [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
-                                std::function<std::optional<QString>()>) {
-        return live::PasteStart::postedNow();
-    };
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.paste =
+        [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
+           std::function<std::optional<QString>()>) { return live::PasteStart::postedNow(); };
     coordinator->submitSegment(u"eins"_s, 0, false);
     EXPECT_FALSE(coordinator->executeCommandNow(EditCommandRequest{EditCommandAction::undo, {u"x"_s}}));
     EXPECT_EQ(executed, QStringList{u"a"_s});
@@ -124,7 +123,7 @@ TEST_F(LiveCommands, CommandNowRunsWhenIdle) {
 
 TEST_F(LiveCommands, ACommandThatWaitsForTheFieldHoldsTheQueueUntilItsResult) {
     QStringList pending;
-    coordinator->probeCommandExecutor = [&](const EditCommandRequest& r) {
+    fakeOf<FakeDeliveryCommands>(*coordinator).on.runProbed = [&](const EditCommandRequest& r) {
         pending << r.arguments.value(0);
         return live::InlineResult::running;
     };

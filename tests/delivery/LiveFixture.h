@@ -2,7 +2,7 @@
 // Live delivery on the simulated desktop: a mail application (pid 100) with a text field that
 // takes the real text inserter's pastes from the simulated pasteboard when Command-V arrives,
 // and Return as a line break. The coordinator is configured as the controller does it, with
-// recorders for what it hands out.
+// fakes of its peers (CoordinatorFakes.h) that record what it hands out.
 
 #include "../paste/PasteFixture.h"
 #include "InserterLivePaste.h"
@@ -78,8 +78,9 @@ boundCoordinator(FieldTextAccessor& fx, PasteFixture& paste, const AXElement& st
     c->targetBinding = captureInsertionTarget(fx, std::nullopt);
     c->targetPasteElement = c->targetBinding ? c->targetBinding->pasteElement : std::nullopt;
     c->startOutputField = startField;
-    c->livePaste = livePasteThrough(paste.inserter);
-    c->followUpWriteSettled = [] { return true; };
+    auto& pastes = fakeOf<FakeDeliveryPaste>(*c);
+    pastes.on.paste = livePasteThrough(paste.inserter);
+    pastes.on.settled = [] { return true; };
     return c;
 }
 
@@ -109,14 +110,17 @@ protected:
     std::shared_ptr<C> makeCoordinator() {
         auto c = boundCoordinator(*fx, paste, desktop->element(field));
         c->sessionMainLanguage = QStringLiteral("de");
-        c->followUpWriteSettled = [inserter = paste.inserter] { return inserter->isPasteboardSettled(); };
-        c->recordInsert = [this](const QString& t) { records << QStringLiteral("record:") + t; };
-        c->amendInsert = [this](const QString& t) { records << QStringLiteral("amend:") + t; };
-        c->lateRescue = [this](const QString& t, bool unconfirmed) {
+        fakeOf<FakeDeliveryPaste>(*c).on.settled = [inserter = paste.inserter] {
+            return inserter->isPasteboardSettled();
+        };
+        auto& inserts = fakeOf<FakeDeliveryInserts>(*c);
+        inserts.on.record = [this](const QString& t) { records << QStringLiteral("record:") + t; };
+        inserts.on.amend = [this](const QString& t) { records << QStringLiteral("amend:") + t; };
+        fakeOf<FakeDeliveryLateRescue>(*c).on.handBack = [this](const QString& t, bool unconfirmed) {
             rescues << t;
             rescueUnconfirmed = unconfirmed;
         };
-        c->onDeliveryComplete = [this](live::DeliveryOutcome o) { outcomes.push_back(o); };
+        c->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
         return c;
     }
 

@@ -85,7 +85,7 @@ TEST_F(LiveNative, LineBreaksGoOutAsReturnBetweenPastes) {
 TEST_F(LiveNative, TextWaitsForThePasteboardToSettleAndLogsTheWait) {
     coordinator = makeCoordinator();
     bool settled = true;
-    coordinator->followUpWriteSettled = [&] { return settled; };
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.settled = [&] { return settled; };
     coordinator->submitSegment(u"eins"_s, std::nullopt, false);
     advance(0.2);
     ASSERT_EQ(value(), u"eins"_s);
@@ -145,7 +145,8 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
     std::vector<double> checks;
     const Duration start = scheduler().uptime();
     FieldTextAccessor* fields = fx.get();
-    coordinator->acceptanceProbe = [&, fields](const QString& text) -> std::optional<live::AcceptanceProbe> {
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.acceptanceProbe =
+        [&, fields](const QString& text) -> std::optional<live::AcceptanceProbe> {
         auto probe = makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
                                          [] { return std::optional<std::int64_t>(0); });
         if (!probe)
@@ -179,7 +180,7 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
     target->inserts = true;
     checks.clear();
     coordinator = makeCoordinator();
-    coordinator->acceptanceProbe = [fields, this](const QString& text) {
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.acceptanceProbe = [fields, this](const QString& text) {
         return makeAcceptanceProbe(*fields, text, *desktop->runningApplication(100),
                                    [] { return std::optional<std::int64_t>(0); });
     };
@@ -192,10 +193,9 @@ TEST_F(LiveNative, AcceptanceChecksRunOneAfterAnotherThenGiveUp) {
 TEST_F(LiveNative, UnfetchedPasteHitsTheDeadlineAndGoesToTheLateRescue) {
     coordinator = makeCoordinator();
     // A paste path that posts and never hears back.
-    coordinator->livePaste = [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
-                                std::function<std::optional<QString>()>) {
-        return live::PasteStart::postedNow();
-    };
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.paste =
+        [](const QString&, bool, bool, std::function<bool()>, std::function<void()>,
+           std::function<std::optional<QString>()>) { return live::PasteStart::postedNow(); };
     coordinator->submitSegment(u"eins"_s, std::nullopt, false);
     coordinator->submitSegment(u"zwei"_s, std::nullopt, false);
     const auto summary = coordinator->finish(false);
@@ -214,7 +214,7 @@ TEST_F(LiveNative, UnfetchedPasteHitsTheDeadlineAndGoesToTheLateRescue) {
 
 TEST_F(LiveNative, RefusedPasteEndsLiveDeliveryWithItsReason) {
     coordinator = makeCoordinator();
-    coordinator->livePaste = nullptr;
+    fakeOf<FakeDeliveryPaste>(*coordinator).on.paste = nullptr;
     EXPECT_EQ(coordinator->submitSegment(u"eins"_s, std::nullopt, false),
               EpochTakeover::CollectedForRecovery);
     EXPECT_EQ(coordinator->endReason, EndReason::targetUnclear);
@@ -223,7 +223,7 @@ TEST_F(LiveNative, RefusedPasteEndsLiveDeliveryWithItsReason) {
 
 TEST_F(LiveNative, ScratchedTextLeavesTheSentBlocksAndTheRecord) {
     coordinator = makeCoordinator();
-    coordinator->inlineCommandHandler = [this](const QString& text) {
+    fakeOf<FakeDeliveryCommands>(*coordinator).on.runInline = [this](const QString& text) {
         if (text != u"streichen"_s)
             return live::InlineResult::notCommand;
         desktop->setValue(field, u"Hallo"_s);
@@ -276,7 +276,8 @@ TEST(LiveScratch, TrimsTheEndsOfTheSentBlocksOrNothing) {
 TEST_F(LiveNative, LoneCommandIsHeldAndFollowedBySpeechItIsTyped) {
     coordinator = makeCoordinator();
     const EditCommandRequest request{EditCommandAction::undo, {}};
-    coordinator->commandMatcher = [request](const QString& text) -> std::optional<EditCommandRequest> {
+    fakeOf<FakeDeliveryCommands>(*coordinator).on.heldCommand =
+        [request](const QString& text) -> std::optional<EditCommandRequest> {
         if (text == u"rückgängig"_s)
             return request;
         return std::nullopt;
@@ -291,7 +292,9 @@ TEST_F(LiveNative, LoneCommandIsHeldAndFollowedBySpeechItIsTyped) {
 
     desktop->setValue(field, QString());
     coordinator = makeCoordinator();
-    coordinator->commandMatcher = [request](const QString&) { return std::optional(request); };
+    fakeOf<FakeDeliveryCommands>(*coordinator).on.heldCommand = [request](const QString&) {
+        return std::optional(request);
+    };
     coordinator->submitStreamSegment(u"rückgängig"_s, 0);
     coordinator->submitStreamSegment(u"bitte"_s, 1);
     runOut();
@@ -302,7 +305,9 @@ TEST_F(LiveNative, LoneCommandIsHeldAndFollowedBySpeechItIsTyped) {
 
 TEST_F(LiveNative, AssistantTriggerSwallowsTheDictation) {
     coordinator = makeCoordinator();
-    coordinator->assistantTriggerMatcher = [](const QString& t) { return t.startsWith(u"Assistent"_s); };
+    fakeOf<FakeDeliveryCommands>(*coordinator).on.isAssistantTrigger = [](const QString& t) {
+        return t.startsWith(u"Assistent"_s);
+    };
     EXPECT_EQ(coordinator->submitSegment(u"Assistent, hilf"_s, 0, false), EpochTakeover::AssistantCaptured);
     EXPECT_EQ(coordinator->submitSegment(u"mir"_s, 1, false), EpochTakeover::AssistantCaptured);
     runOut();
@@ -345,8 +350,10 @@ TEST_F(LiveNative, StartFieldIsRestoredDeliveredAndConfirmed) {
 
 TEST_F(LiveNative, StartFieldConfirmationHandsUnconfirmedTextToTheRescue) {
     coordinator = C::create(nullptr, nullptr);
-    coordinator->lateRescue = [this](const QString& t, bool) { rescues << t; };
-    coordinator->onDeliveryComplete = [this](live::DeliveryOutcome o) { outcomes.push_back(o); };
+    fakeOf<FakeDeliveryLateRescue>(*coordinator).on.handBack = [this](const QString& t, bool) {
+        rescues << t;
+    };
+    coordinator->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
     std::function<void(bool, bool)> confirmDone;
     QStringList asked;
     live::StartFieldReturnAction action;

@@ -2,6 +2,7 @@
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "foundation/MainQueue.h"
+#include "support/CoordinatorFakes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ struct ScriptedPage {
     int contextReads = 0;
 
     void attach(DirectDictationCoordinator& c) {
-        c.webWrite = [this](const QString& text, const std::optional<WebContext>&, bool,
-                            std::function<void(WebWriteResult)> done) {
+        auto& field = fakeOf<FakeDeliveryWebField>(c);
+        field.on.write = [this](const QString& text, const std::optional<WebContext>&, bool,
+                                std::function<void(WebWriteResult)> done) {
             writes << text;
             std::optional<WebWriteResult> answer;
             if (!script.empty()) {
@@ -37,7 +39,7 @@ struct ScriptedPage {
             }
             MainQueue::instance().post([done, answer] { done(*answer); });
         };
-        c.webReadContext = [this](std::function<void(std::optional<WebContext>)> done) {
+        field.on.readContext = [this](std::function<void(std::optional<WebContext>)> done) {
             ++contextReads;
             const WebContext context{value, after, 0};
             MainQueue::instance().post([done, context] { done(context); });
@@ -60,9 +62,13 @@ protected:
     void SetUp() override {
         coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
         page.attach(*coordinator);
-        coordinator->lateRescue = [this](const QString& t, bool) { rescues << t; };
-        coordinator->onDeliveryComplete = [this](live::DeliveryOutcome o) { outcomes.push_back(o); };
-        coordinator->webRecordInsert = [this](const QString& t, WebWritePath) { records << t; };
+        fakeOf<FakeDeliveryLateRescue>(*coordinator).on.handBack = [this](const QString& t, bool) {
+            rescues << t;
+        };
+        coordinator->whenComplete([this](live::DeliveryOutcome o) { outcomes.push_back(o); });
+        fakeOf<FakeDeliveryWebField>(*coordinator).on.recordInsert = [this](const QString& t, WebWritePath) {
+            records << t;
+        };
     }
     static void advance(double seconds) {
         scheduler().advance(std::chrono::round<Duration>(std::chrono::duration<double>(seconds)));
@@ -76,9 +82,8 @@ protected:
 };
 
 TEST_F(LiveWeb, LongBlockGoesInFittingPiecesIntoOneTypedBlock) {
-    coordinator->webFittingPrefix = [](const QString& text, const std::optional<WebContext>&) {
-        return std::optional(text.left(10));
-    };
+    fakeOf<FakeDeliveryWebField>(*coordinator).on.fittingPrefix =
+        [](const QString& text, const std::optional<WebContext>&) { return std::optional(text.left(10)); };
     coordinator->submitSegment(u"Hallo"_s, 0, false);
     scheduler().settle();
     const QString longBlock = u"abcdefghij klmnopqrstuvwx"_s; // 25 characters, 26 with the space
@@ -114,9 +119,8 @@ TEST_F(LiveWeb, BusyPageIsAskedAgainOnceAfterAContextReread) {
     EXPECT_EQ(coordinator->endReason, live::EndReason::normal);
 
     // Busy twice: delivery ends, the piece and the rest wait for the final delivery.
-    coordinator->webFittingPrefix = [](const QString& text, const std::optional<WebContext>&) {
-        return std::optional(text.left(4));
-    };
+    fakeOf<FakeDeliveryWebField>(*coordinator).on.fittingPrefix =
+        [](const QString& text, const std::optional<WebContext>&) { return std::optional(text.left(4)); };
     page.script = {notSent(u"busy"_s), notSent(u"busy"_s)};
     coordinator->submitSegment(u"Welt da"_s, 1, false);
     advance(0.5);
@@ -147,7 +151,7 @@ TEST_F(LiveWeb, SingleLineFieldJoinsLines) {
 
 TEST_F(LiveWeb, InvalidAndUnclearAnswersEndDelivery) {
     int invalidated = 0;
-    coordinator->webAnchorInvalidated = [&] { ++invalidated; };
+    fakeOf<FakeDeliveryWebField>(*coordinator).on.anchorInvalidated = [&] { ++invalidated; };
     page.script = {WebWriteResult{WebWriteResult::Invalid{u"gone"_s}}};
     coordinator->submitSegment(u"Hallo"_s, 0, false);
     scheduler().settle();
@@ -168,8 +172,9 @@ TEST_F(LiveWeb, InvalidAndUnclearAnswersEndDelivery) {
 
 TEST_F(LiveWeb, CancelDuringAWriteWaitsForItsAnswer) {
     std::function<void(WebWriteResult)> pending;
-    coordinator->webWrite = [&](const QString&, const std::optional<WebContext>&, bool,
-                                std::function<void(WebWriteResult)> done) { pending = std::move(done); };
+    fakeOf<FakeDeliveryWebField>(*coordinator).on.write =
+        [&](const QString&, const std::optional<WebContext>&, bool,
+            std::function<void(WebWriteResult)> done) { pending = std::move(done); };
     coordinator->submitSegment(u"Hallo"_s, 0, false);
     coordinator->submitSegment(u"Welt"_s, 1, false);
     ASSERT_TRUE(pending);

@@ -2,8 +2,8 @@
 // the real text inserter on the X clipboard, Control+V through XTest, the field read back over
 // the accessibility bus.
 
-#include "delivery/DirectDictationCoordinator.h"
 #include "../InserterLivePaste.h"
+#include "delivery/DirectDictationCoordinator.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/InsertionTarget.h"
 #include "paste/KeySynth.h"
@@ -71,10 +71,11 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
     ASSERT_TRUE(coordinator->targetBinding);
     coordinator->targetPasteElement = coordinator->targetBinding->pasteElement;
     coordinator->sessionMainLanguage = u"de"_s;
-    coordinator->livePaste = livePasteThrough(inserter);
-    coordinator->followUpWriteSettled = [inserter] { return inserter->isPasteboardSettled(); };
+    auto& pastes = fakeOf<FakeDeliveryPaste>(*coordinator);
+    pastes.on.paste = livePasteThrough(inserter);
+    pastes.on.settled = [inserter] { return inserter->isPasteboardSettled(); };
     std::vector<live::DeliveryOutcome> outcomes;
-    coordinator->onDeliveryComplete = [&](live::DeliveryOutcome o) { outcomes.push_back(o); };
+    coordinator->whenComplete([&](live::DeliveryOutcome o) { outcomes.push_back(o); });
 
     // The window fetches the promise in real time; virtual time moves the coordinator's own
     // waits (settle poll, deadlines) once the real side has come to rest.

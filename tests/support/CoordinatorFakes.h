@@ -1,0 +1,249 @@
+#pragma once
+// Fakes of the live delivery coordinator's peers: each has a hook per member; an unset hook
+// answers as the peer it was built over (the one the coordinator had, to replace a single member
+// of it) or, without one, as the unavailable peer. A presence query ("available", "anchored", …)
+// is true when the hook it stands for is set or the peer below says so. `fakeOf` returns the
+// coordinator's fake of a kind, putting one over its current peer the first time.
+
+#include "delivery/DirectDictationCoordinator.h"
+#include "delivery/DirectDictationPeers.h"
+
+#include <functional>
+#include <memory>
+
+namespace zv::test {
+
+namespace detail_CoordinatorFakes {
+
+template <typename Peer> Peer& innerOr(const std::shared_ptr<Peer>& inner) {
+    static Peer unavailable;
+    return inner ? *inner : unavailable;
+}
+
+} // namespace detail_CoordinatorFakes
+
+struct FakeDeliveryCommands : DeliveryCommands {
+    struct Hooks {
+        std::function<live::InlineResult(const QString&)> runInline;
+        std::function<std::optional<EditCommandRequest>(const QString&)> heldCommand;
+        std::function<live::InlineResult(const EditCommandRequest&)> runProbed;
+        std::function<bool(const QString&)> isAssistantTrigger;
+        std::function<bool(const QString&)> isInlineCandidate;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryCommands> inner;
+
+    DeliveryCommands& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    bool runsInline() const override { return on.runInline || base().runsInline(); }
+    bool holdsCommands() const override { return on.heldCommand || base().holdsCommands(); }
+    live::InlineResult runInline(const QString& text) override {
+        return on.runInline ? on.runInline(text) : base().runInline(text);
+    }
+    std::optional<EditCommandRequest> heldCommand(const QString& text) override {
+        return on.heldCommand ? on.heldCommand(text) : base().heldCommand(text);
+    }
+    live::InlineResult runProbed(const EditCommandRequest& request) override {
+        return on.runProbed ? on.runProbed(request) : base().runProbed(request);
+    }
+    bool isAssistantTrigger(const QString& text) override {
+        return on.isAssistantTrigger ? on.isAssistantTrigger(text) : base().isAssistantTrigger(text);
+    }
+    bool isInlineCandidate(const QString& text) override {
+        return on.isInlineCandidate ? on.isInlineCandidate(text) : base().isInlineCandidate(text);
+    }
+};
+
+struct FakeDeliveryInserts : DeliveryInserts {
+    struct Hooks {
+        std::function<void(const QString&)> record;
+        std::function<void(const QString&)> amend;
+        std::function<std::optional<live::LastInsert>()> lastInsert;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryInserts> inner;
+
+    DeliveryInserts& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    void record(const QString& text) override { on.record ? on.record(text) : base().record(text); }
+    void amend(const QString& text) override { on.amend ? on.amend(text) : base().amend(text); }
+    std::optional<live::LastInsert> lastInsert() override {
+        return on.lastInsert ? on.lastInsert() : base().lastInsert();
+    }
+};
+
+struct FakeDeliveryWebField : DeliveryWebField {
+    struct Hooks {
+        std::function<void(const QString&, const std::optional<WebContext>&, bool,
+                           std::function<void(WebWriteResult)>)>
+            write;
+        std::function<void(std::function<void(std::optional<WebContext>)>)> readContext;
+        std::function<std::optional<QString>(const QString&, const std::optional<WebContext>&)> fittingPrefix;
+        std::function<void(const QString&, WebWritePath)> recordInsert;
+        std::function<void(const QString&, WebWritePath)> amendInsert;
+        std::function<void()> anchorInvalidated;
+        std::function<void()> deliveryEnded;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryWebField> inner;
+
+    DeliveryWebField& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    bool available() const override { return on.write || base().available(); }
+    void write(const QString& text, const std::optional<WebContext>& context, bool optional,
+               std::function<void(WebWriteResult)> done) override {
+        on.write ? on.write(text, context, optional, std::move(done))
+                 : base().write(text, context, optional, std::move(done));
+    }
+    bool readsContext() const override { return on.readContext || base().readsContext(); }
+    void readContext(std::function<void(std::optional<WebContext>)> done) override {
+        on.readContext ? on.readContext(std::move(done)) : base().readContext(std::move(done));
+    }
+    std::optional<QString> fittingPrefix(const QString& text,
+                                         const std::optional<WebContext>& context) override {
+        return on.fittingPrefix ? on.fittingPrefix(text, context) : base().fittingPrefix(text, context);
+    }
+    bool recordsInserts() const override {
+        return on.recordInsert || on.amendInsert || base().recordsInserts();
+    }
+    void recordInsert(const QString& text, WebWritePath path) override {
+        on.recordInsert ? on.recordInsert(text, path) : base().recordInsert(text, path);
+    }
+    void amendInsert(const QString& text, WebWritePath path) override {
+        on.amendInsert ? on.amendInsert(text, path) : base().amendInsert(text, path);
+    }
+    void anchorInvalidated() override {
+        on.anchorInvalidated ? on.anchorInvalidated() : base().anchorInvalidated();
+    }
+    void deliveryEnded() override { on.deliveryEnded ? on.deliveryEnded() : base().deliveryEnded(); }
+};
+
+struct FakeDeliveryPaste : DeliveryPaste {
+    using PasteHook = std::function<live::PasteStart(
+        const QString& text, bool rich, bool isEndSpace, std::function<bool()> stillValid,
+        std::function<void()> onFetched, std::function<std::optional<QString>()> onNotFetched)>;
+    struct Hooks {
+        PasteHook paste;
+        std::function<std::optional<live::AcceptanceProbe>(const QString&)> acceptanceProbe;
+        std::function<bool()> settled;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryPaste> inner;
+
+    DeliveryPaste& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    bool available() const override { return on.paste || base().available(); }
+    live::PasteStart paste(const QString& text, bool rich, bool isEndSpace, std::function<bool()> stillValid,
+                           std::function<void()> onFetched,
+                           std::function<std::optional<QString>()> onNotFetched) override {
+        return on.paste ? on.paste(text, rich, isEndSpace, std::move(stillValid), std::move(onFetched),
+                                   std::move(onNotFetched))
+                        : base().paste(text, rich, isEndSpace, std::move(stillValid), std::move(onFetched),
+                                       std::move(onNotFetched));
+    }
+    std::optional<live::AcceptanceProbe> acceptanceProbe(const QString& text) override {
+        return on.acceptanceProbe ? on.acceptanceProbe(text) : base().acceptanceProbe(text);
+    }
+    bool settled() override { return on.settled ? on.settled() : base().settled(); }
+};
+
+struct FakeDeliveryLearning : DeliveryLearning {
+    struct Hooks {
+        std::function<bool()> enabled;
+        std::function<void(const QString&)> learn;
+        std::function<void()> ownMutation;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryLearning> inner;
+
+    DeliveryLearning& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    bool enabled() override { return on.enabled ? on.enabled() : base().enabled(); }
+    void learn(const QString& text) override { on.learn ? on.learn(text) : base().learn(text); }
+    void ownMutation() override { on.ownMutation ? on.ownMutation() : base().ownMutation(); }
+};
+
+struct FakeDeliveryGuards : DeliveryGuards {
+    struct Hooks {
+        std::function<bool()> anchorHolds;
+        std::function<std::optional<bool>()> samePage;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryGuards> inner;
+
+    DeliveryGuards& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    bool anchored() const override { return on.anchorHolds || base().anchored(); }
+    bool anchorHolds() override { return on.anchorHolds ? on.anchorHolds() : base().anchorHolds(); }
+    bool watchesPage() const override { return on.samePage || base().watchesPage(); }
+    std::optional<bool> samePage() override { return on.samePage ? on.samePage() : base().samePage(); }
+};
+
+struct FakeDeliveryLateRescue : DeliveryLateRescue {
+    struct Hooks {
+        std::function<void(const QString&, bool)> handBack;
+    };
+    Hooks on;
+    std::shared_ptr<DeliveryLateRescue> inner;
+
+    DeliveryLateRescue& base() const { return detail_CoordinatorFakes::innerOr(inner); }
+    void handBack(const QString& text, bool someUnconfirmed) override {
+        on.handBack ? on.handBack(text, someUnconfirmed) : base().handBack(text, someUnconfirmed);
+    }
+};
+
+namespace detail_CoordinatorFakes {
+
+// The coordinator's current peer of a fake's kind, and the installation of the fake.
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryCommands*) {
+    return c.commandsPeer();
+}
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryInserts*) {
+    return c.insertsPeer();
+}
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryWebField*) {
+    return c.webFieldPeer();
+}
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryPaste*) {
+    return c.pastePeer();
+}
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryLearning*) {
+    return c.learningPeer();
+}
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryGuards*) {
+    return c.guardsPeer();
+}
+inline auto peerFor(DirectDictationCoordinator& c, FakeDeliveryLateRescue*) {
+    return c.lateRescuePeer();
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryCommands> f) {
+    c.setCommands(f);
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryInserts> f) {
+    c.setInserts(f);
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryWebField> f) {
+    c.setWebField(f);
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryPaste> f) {
+    c.setPaste(f);
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryLearning> f) {
+    c.setLearning(f);
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryGuards> f) {
+    c.setGuards(f);
+}
+inline void install(DirectDictationCoordinator& c, std::shared_ptr<FakeDeliveryLateRescue> f) {
+    c.setLateRescue(f);
+}
+
+} // namespace detail_CoordinatorFakes
+
+// The coordinator's fake of this kind for its hooks: the one installed already, or a new one put
+// over the current peer (unset hooks answer as that peer did).
+template <typename Fake> Fake& fakeOf(DirectDictationCoordinator& coordinator) {
+    auto current = detail_CoordinatorFakes::peerFor(coordinator, static_cast<Fake*>(nullptr));
+    if (auto* fake = dynamic_cast<Fake*>(current.get()))
+        return *fake;
+    auto fake = std::make_shared<Fake>();
+    fake->inner = std::move(current);
+    detail_CoordinatorFakes::install(coordinator, fake);
+    return *fake;
+}
+
+} // namespace zv::test
