@@ -6,8 +6,9 @@
 // Map (part: what it owns -> whom it calls; each part's header says more):
 //   controller           context, current dictation, parts, published state; assistant stage,
 //                        insertion -> every part
-//   CollaboratorWiring   callbacks of key monitor, executor; the session's peers; store
-//                        subscriptions -> the parts each belongs to, WiringHost
+//   CollaboratorWiring   callbacks of key monitor, executor; the session's rescue peer; store
+//                        subscriptions -> the parts each belongs to (results: the session's
+//                        notice and result peers), WiringHost
 //   EnableSwitch         enable, disable and the enable rule -> watches, sounds, recovery, rescue,
 //                        delivery, live driver, agent capture, maximum duration, SwitchHost
 //   TerminationCleanup   the machine put right before the process ends -> TerminationHost
