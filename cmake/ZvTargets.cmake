@@ -41,3 +41,12 @@ endfunction()
 function(zv_use_pch target)
     target_precompile_headers(${target} REUSE_FROM zv_pch)
 endfunction()
+
+# zv_path_definitions(<source> <NAME=value>...): definitions that name a path of this checkout or
+# build go on the one source that reads them, compiled outside the unity batches. On a whole
+# target they would make each of its compiles differ from one clone to the next, and the compiler
+# cache could reuse none of them.
+function(zv_path_definitions source)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
+    set_property(SOURCE ${source} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

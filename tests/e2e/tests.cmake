@@ -8,7 +8,7 @@ target_compile_options(zv-dictation-window PRIVATE ${ZV_WARNINGS})
 pkg_check_modules(ZV_E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${target} PRIVATE PkgConfig::ZV_E2E_X11)
 add_dependencies(${target} ZelvanVoice zv-devservice zv-dictation-window)
-target_compile_definitions(${target} PRIVATE
+zv_path_definitions(${dir}/DictationRoadTest.cpp
     ZV_APP_PROGRAM="$<TARGET_FILE:ZelvanVoice>"
     ZV_DEVSERVICE_PROGRAM="$<TARGET_FILE:zv-devservice>"
     ZV_DICTATION_WINDOW="$<TARGET_FILE:zv-dictation-window>"
