@@ -164,6 +164,7 @@ bool ZVMaterial::contains(const QPointF& point) const {
 }
 
 void ZVMaterial::refresh() {
+    surfaceCurrent_ = false;
     const qreal margin = shadowExtent(plan().shadows);
     if (!qFuzzyCompare(margin + 1, margin_ + 1)) {
         margin_ = margin;
@@ -174,19 +175,24 @@ void ZVMaterial::refresh() {
 
 void ZVMaterial::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
+        surfaceCurrent_ = false;
         update();
+    }
 }
 
 void ZVMaterial::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange ||
-        (change == ItemVisibleHasChanged && value.boolValue))
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
+        surfaceCurrent_ = false;
         update();
+    } else if (change == ItemVisibleHasChanged && value.boolValue && !surfaceCurrent_) {
+        update();
+    }
 }
 
 QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    if (!isVisible())
+    if (!isVisible() || (old && surfaceCurrent_))
         return old;
     auto* node = static_cast<QSGImageNode*>(old);
     const QRectF shape = shapeRect();
@@ -211,6 +217,7 @@ QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // Pixel for pixel: the surface is the item's size rounded up to whole device pixels.
     node->setRect(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr));
     node->setSourceRect(QRectF(0, 0, surface.width(), surface.height()));
+    surfaceCurrent_ = true;
     return node;
 }
 
