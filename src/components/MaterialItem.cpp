@@ -164,7 +164,6 @@ bool ZVMaterial::contains(const QPointF& point) const {
 }
 
 void ZVMaterial::refresh() {
-    surfaceCurrent_ = false;
     const qreal margin = shadowExtent(plan().shadows);
     if (!qFuzzyCompare(margin + 1, margin_ + 1)) {
         margin_ = margin;
@@ -175,24 +174,19 @@ void ZVMaterial::refresh() {
 
 void ZVMaterial::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        surfaceCurrent_ = false;
+    if (newGeometry.size() != oldGeometry.size())
         update();
-    }
 }
 
 void ZVMaterial::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
-        surfaceCurrent_ = false;
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange ||
+        (change == ItemVisibleHasChanged && value.boolValue))
         update();
-    } else if (change == ItemVisibleHasChanged && value.boolValue && !surfaceCurrent_) {
-        update();
-    }
 }
 
 QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    if (!isVisible() || (old && surfaceCurrent_))
+    if (!isVisible())
         return old;
     auto* node = static_cast<QSGImageNode*>(old);
     const QRectF shape = shapeRect();
@@ -200,10 +194,15 @@ QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!shownIn || shape.width() <= 0 || shape.height() <= 0) {
         delete node;
         shownSurface_ = 0;
+        painted_.reset();
         return nullptr;
     }
     const qreal dpr = shownIn->effectiveDevicePixelRatio();
-    const QImage surface = materialSurface(plan(), shape.size(), shapeRadius(), dpr);
+    Painted now{plan(), shape.size(), shapeRadius(), dpr};
+    if (node && painted_ == now)
+        return node;
+    const QImage surface = materialSurface(now.plan, now.size, now.radius, dpr);
+    painted_ = std::move(now);
     if (!node) {
         node = shownIn->createImageNode();
         node->setOwnsTexture(true);
@@ -217,7 +216,6 @@ QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // Pixel for pixel: the surface is the item's size rounded up to whole device pixels.
     node->setRect(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr));
     node->setSourceRect(QRectF(0, 0, surface.width(), surface.height()));
-    surfaceCurrent_ = true;
     return node;
 }
 
