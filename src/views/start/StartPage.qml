@@ -193,18 +193,35 @@ Item {
                         text: qsTr("Verlauf")
                     }
 
-                    ZVSearchField {
-                        objectName: "historySearch"
+                    // The search, made when the history first has content; it stays.
+                    Loader {
+                        id: searchSlot
+
+                        readonly property bool wanted: startPage.model.hasContent
+
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: startPage.model.hasContent
-                        fixedWidth: 280
-                        fieldHeight: 36
-                        placeholder: qsTr("Diktate durchsuchen")
-                        text: startPage.model.searchText
-                        onTextChanged: {
-                            if (text !== startPage.model.searchText)
-                                startPage.model.searchText = text;
+                        active: false
+                        onWantedChanged: {
+                            if (searchSlot.wanted)
+                                searchSlot.active = true;
+                        }
+                        Component.onCompleted: {
+                            if (searchSlot.wanted)
+                                searchSlot.active = true;
+                        }
+
+                        sourceComponent: ZVSearchField {
+                            objectName: "historySearch"
+                            visible: startPage.model.hasContent
+                            fixedWidth: 280
+                            fieldHeight: 36
+                            placeholder: qsTr("Diktate durchsuchen")
+                            text: startPage.model.searchText
+                            onTextChanged: {
+                                if (text !== startPage.model.searchText)
+                                    startPage.model.searchText = text;
+                            }
                         }
                     }
                 }
