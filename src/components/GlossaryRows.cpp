@@ -2,6 +2,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -226,13 +227,37 @@ void GlossaryRows::releaseRowsOutOfView() {
 void GlossaryRows::updatePolish() {
     if (!delegate_ || !isComponentComplete())
         return;
-    releaseRowsOutOfView();
     const std::pair<int, int> range = rangeInView();
     const int before = int(shown_.size());
+    // The rows that left the view move on to the entries that came in, staying shown; only those
+    // left over are put away for the other groups.
+    std::vector<QQuickItem*> leaving;
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        if (it.key() < range.first || it.key() >= range.second) {
+            leaving.push_back(it.value());
+            it = shown_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const auto putLeftoversAway = qScopeGuard([&] {
+        for (QQuickItem* row : leaving)
+            putAway(row);
+        if (int(shown_.size()) != before)
+            Q_EMIT madeRowsChanged();
+    });
     SparePool* pool = SparePool::of(delegate_);
     for (int index = range.first; index < range.second; ++index) {
         if (shown_.contains(index))
             continue;
+        if (!leaving.empty()) {
+            QQuickItem* row = leaving.back();
+            leaving.pop_back();
+            row->setProperty("modelData", entries_.at(index));
+            place(row, index);
+            shown_.insert(index, row);
+            continue;
+        }
         QQuickItem* row = pool ? pool->take(this) : nullptr;
         if (row) {
             if (row->parentItem() != this) {
@@ -249,8 +274,6 @@ void GlossaryRows::updatePolish() {
         place(row, index);
         shown_.insert(index, row);
     }
-    if (int(shown_.size()) != before)
-        Q_EMIT madeRowsChanged();
 }
 
 } // namespace zv

@@ -194,10 +194,15 @@ QSGNode* ZVMaterial::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!shownIn || shape.width() <= 0 || shape.height() <= 0) {
         delete node;
         shownSurface_ = 0;
+        painted_.reset();
         return nullptr;
     }
     const qreal dpr = shownIn->effectiveDevicePixelRatio();
-    const QImage surface = materialSurface(plan(), shape.size(), shapeRadius(), dpr);
+    Painted now{plan(), shape.size(), shapeRadius(), dpr};
+    if (node && painted_ == now)
+        return node;
+    const QImage surface = materialSurface(now.plan, now.size, now.radius, dpr);
+    painted_ = std::move(now);
     if (!node) {
         node = shownIn->createImageNode();
         node->setOwnsTexture(true);

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
+
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace zv {
 
@@ -93,7 +95,8 @@ protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
     void componentComplete() override;
     // A hidden surface (hidden itself or under a hidden item) is painted once it shows: a window
-    // full of pages and cards not on screen draws only what it shows.
+    // full of pages and cards not on screen draws only what it shows. Shown again with the same
+    // plan, size and radius (a pooled row scrolling back in), it keeps the surface it has.
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -110,6 +113,15 @@ private:
     qreal margin_ = 0;
     QPointer<ZVEnv> env_;
     qint64 shownSurface_ = 0; // the cache key of the surface the node shows
+    // What decided the surface the node shows.
+    struct Painted {
+        MaterialPlan plan;
+        QSizeF size;
+        qreal radius = 0;
+        qreal devicePixelRatio = 0;
+        bool operator==(const Painted&) const = default;
+    };
+    std::optional<Painted> painted_;
 };
 
 } // namespace zv

@@ -133,7 +133,8 @@ void ZVNotice::componentComplete() {
 // The parts a notice shows are made the first time it shows them, and kept.
 void ZVNotice::makeParts() {
     using namespace detail_NoticeItem;
-    if (!isComponentComplete())
+    // A hidden notice (hidden itself or under a hidden item) makes its parts once it shows.
+    if (!isComponentComplete() || !isVisible())
         return;
     const bool dark = env_ && env_->dark();
     if (!material_) {
@@ -221,6 +222,10 @@ void ZVNotice::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged && isComponentComplete())
         followParentWidth();
+    if (change == ItemVisibleHasChanged && value.boolValue && isComponentComplete()) {
+        makeParts();
+        relayout();
+    }
 }
 
 void ZVNotice::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

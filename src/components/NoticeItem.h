@@ -3,7 +3,8 @@
 // busy spinner) and a dismiss button, on the control material. The owner shows it, passes the
 // busy state and removes it. It takes the width it is offered, up to 840. The message is plain
 // `text`, or `markdown` with links (in-app links reach `link`). Laid out by the item itself, its
-// buttons and a link message made only when it shows them: pages hold many notices.
+// buttons and a link message made only when it shows them, and its parts only once the notice
+// itself shows: pages hold many notices, most of them hidden.
 
 #include "components/ComposedItem.h"
 

@@ -99,6 +99,12 @@ ApplicationWindow {
         window.menuActions = built;
     }
 
+    // Fades the confirmation in from clear.
+    function fadeIn(modal: Item) {
+        confirmFadeAnimation.target = modal;
+        confirmFadeAnimation.restart();
+    }
+
     function clearMenu(menu: Menu) {
         while (menu.count > 0)
             menu.takeItem(0).destroy();
@@ -513,31 +519,54 @@ ApplicationWindow {
         }
     }
 
-    ZVConfirmModal {
-        id: confirmModal
+    // The confirmation, made when the first request shows; it stays for the next ones.
+    Loader {
+        id: confirmSlot
 
-        objectName: "confirmModal"
-        z: 1000
-        // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at once,
-        // so nothing behind it waits for a fading dialog to let go of the pointer.
-        onVisibleChanged: {
-            if (visible && !ZVEnv.reduceMotion)
-                confirmFadeAnimation.restart();
-        }
-        onRequestIdChanged: {
-            if (visible && requestId !== "" && !ZVEnv.reduceMotion)
-                confirmFadeAnimation.restart();
-        }
-        confirm: window.confirm
         // Not before the launch gate has passed; under the blocking card it stays, out of reach.
-        visible: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
-        escapeEnabled: !window.blocked.shown
+        readonly property bool shown: window.root.gatePassed && (window.confirm ? window.confirm.shown : false)
+
+        z: 1000
+        anchors.fill: parent
+        active: false
+        onShownChanged: {
+            if (confirmSlot.shown)
+                confirmSlot.active = true;
+        }
+        Component.onCompleted: {
+            if (confirmSlot.shown)
+                confirmSlot.active = true;
+        }
+
+        // qmllint disable unqualified
+        sourceComponent: ZVConfirmModal {
+            id: confirmModal
+
+            objectName: "confirmModal"
+            // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at
+            // once, so nothing behind it waits for a fading dialog to let go of the pointer.
+            Component.onCompleted: {
+                if (visible && !ZVEnv.reduceMotion)
+                    window.fadeIn(confirmModal);
+            }
+            onVisibleChanged: {
+                if (visible && !ZVEnv.reduceMotion)
+                    window.fadeIn(confirmModal);
+            }
+            onRequestIdChanged: {
+                if (visible && requestId !== "" && !ZVEnv.reduceMotion)
+                    window.fadeIn(confirmModal);
+            }
+            confirm: window.confirm
+            visible: confirmSlot.shown
+            escapeEnabled: !window.blocked.shown
+        }
+        // qmllint enable unqualified
     }
 
     NumberAnimation {
         id: confirmFadeAnimation
 
-        target: confirmModal
         property: "opacity"
         from: 0
         to: 1

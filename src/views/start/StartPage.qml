@@ -110,8 +110,9 @@ Item {
                         spacing: 28
                         lineSpacing: 8
 
+                        // The figures are made only while they show.
                         Repeater {
-                            model: [
+                            model: !startPage.model.statsShown ? [] : [
                                 {
                                     "icon": "zv-clock",
                                     "value": startPage.model.savedText,
@@ -192,18 +193,35 @@ Item {
                         text: qsTr("Verlauf")
                     }
 
-                    ZVSearchField {
-                        objectName: "historySearch"
+                    // The search, made when the history first has content; it stays.
+                    Loader {
+                        id: searchSlot
+
+                        readonly property bool wanted: startPage.model.hasContent
+
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: startPage.model.hasContent
-                        fixedWidth: 280
-                        fieldHeight: 36
-                        placeholder: qsTr("Diktate durchsuchen")
-                        text: startPage.model.searchText
-                        onTextChanged: {
-                            if (text !== startPage.model.searchText)
-                                startPage.model.searchText = text;
+                        active: false
+                        onWantedChanged: {
+                            if (searchSlot.wanted)
+                                searchSlot.active = true;
+                        }
+                        Component.onCompleted: {
+                            if (searchSlot.wanted)
+                                searchSlot.active = true;
+                        }
+
+                        sourceComponent: ZVSearchField {
+                            objectName: "historySearch"
+                            visible: startPage.model.hasContent
+                            fixedWidth: 280
+                            fieldHeight: 36
+                            placeholder: qsTr("Diktate durchsuchen")
+                            text: startPage.model.searchText
+                            onTextChanged: {
+                                if (text !== startPage.model.searchText)
+                                    startPage.model.searchText = text;
+                            }
                         }
                     }
                 }
@@ -509,37 +527,61 @@ Item {
         }
     }
 
-    ZVButton {
-        objectName: "bulkDelete"
+    // The bulk delete, made when the selection mode first starts; it stays for the next ones.
+    Loader {
+        id: bulkDeleteSlot
+
+        readonly property bool wanted: startPage.model.selectionMode
+
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 56
         anchors.bottomMargin: 32
-        // Comes and goes with the selection mode, fading and growing from 0.9.
-        opacity: startPage.model.selectionMode ? 1 : 0
-        scale: startPage.model.selectionMode ? 1 : 0.9
-        visible: opacity > 0
-        enabled: startPage.model.selectionMode
-        text: startPage.model.bulkDeleteLabel
-        leadingIcon: "zv-trash"
-        leadingIconSize: 15
-        labelSpacing: 8
-
-        Behavior on opacity {
-            NumberAnimation {
-                duration: 300
-                easing.type: Easing.OutQuad
-            }
+        active: false
+        onWantedChanged: {
+            if (bulkDeleteSlot.wanted)
+                bulkDeleteSlot.active = true;
+        }
+        Component.onCompleted: {
+            if (bulkDeleteSlot.wanted)
+                bulkDeleteSlot.active = true;
         }
 
-        Behavior on scale {
-            NumberAnimation {
-                duration: 300
-                easing.type: Easing.OutBack
-                easing.overshoot: 0.6
+        sourceComponent: ZVButton {
+            id: bulkDelete
+
+            objectName: "bulkDelete"
+            // Comes and goes with the selection mode, fading and growing from 0.9; made as it
+            // starts to show, so it comes from clear and small as before.
+            opacity: 0
+            scale: 0.9
+            visible: opacity > 0
+            enabled: startPage.model.selectionMode
+            text: startPage.model.bulkDeleteLabel
+            leadingIcon: "zv-trash"
+            leadingIconSize: 15
+            labelSpacing: 8
+            Component.onCompleted: {
+                bulkDelete.opacity = Qt.binding(() => startPage.model.selectionMode ? 1 : 0);
+                bulkDelete.scale = Qt.binding(() => startPage.model.selectionMode ? 1 : 0.9);
             }
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 300
+                    easing.type: Easing.OutQuad
+                }
+            }
+
+            Behavior on scale {
+                NumberAnimation {
+                    duration: 300
+                    easing.type: Easing.OutBack
+                    easing.overshoot: 0.6
+                }
+            }
+            onClicked: startPage.model.requestBulkDelete()
         }
-        onClicked: startPage.model.requestBulkDelete()
     }
 
     Shortcut {
