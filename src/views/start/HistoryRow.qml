@@ -147,27 +147,32 @@ Item {
             opacity: row.expanded ? 0 : 1
         }
 
-        Row {
+        // The refinement's progress or error under the text; built only while there is one.
+        Loader {
             id: statusLine
 
             x: bodyText.x
             y: bodyText.y + bodyText.height + (height > 0 ? 8 : 0)
             width: bodyText.width
-            spacing: 8
-            visible: row.isRetrying || row.retryError !== ""
-            height: visible ? implicitHeight : 0
+            active: row.isRetrying || row.retryError !== ""
+            visible: active
+            height: active ? implicitHeight : 0
 
-            ZVThinkingDot {
-                visible: row.isRetrying
-                anchors.verticalCenter: parent.verticalCenter
-            }
+            sourceComponent: Row {
+                spacing: 8
 
-            ZVText {
-                width: parent.width - (row.isRetrying ? 20 : 0)
-                textStyle: row.isRetrying ? ZVTextStyles.caption : ZVTextStyles.caption.withColor("zvDanger")
-                wrapMode: Text.Wrap
-                text: row.isRetrying ? qsTr("Wird verfeinert …") : row.retryError
-                textFormat: Text.PlainText
+                ZVThinkingDot {
+                    visible: row.isRetrying
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+
+                ZVText {
+                    width: statusLine.width - (row.isRetrying ? 20 : 0)
+                    textStyle: row.isRetrying ? ZVTextStyles.caption : ZVTextStyles.caption.withColor("zvDanger")
+                    wrapMode: Text.Wrap
+                    text: row.isRetrying ? qsTr("Wird verfeinert …") : row.retryError
+                    textFormat: Text.PlainText
+                }
             }
         }
 
