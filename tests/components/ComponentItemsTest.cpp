@@ -1,6 +1,7 @@
 // The shared controls as QML items: the environment handed down the tree, and the sizes the
 // controls take.
 
+#include "ControlScene.h"
 #include "app/Application.h"
 #include "components/AnnouncementCardModel.h"
 #include "components/ImageItems.h"
@@ -19,40 +20,9 @@ namespace zv::test {
 
 namespace detail_ComponentItemsTest {
 
-struct Scene {
-    std::unique_ptr<Application> app;
-    std::unique_ptr<QObject> root;
-    QQuickWindow* window = nullptr;
-
-    QQuickItem* item(const char* name) const {
-        return root->findChild<QQuickItem*>(QString::fromLatin1(name));
-    }
-    double number(const char* name, const char* property) const {
-        QObject* o = root->findChild<QObject*>(QString::fromLatin1(name));
-        return o ? o->property(property).toDouble() : -1;
-    }
-};
-
 // A window holding `body`, shown offscreen.
-Scene scene(const QString& body, const QVariantMap& properties = {}) {
-    Scene s;
-    s.app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
-    QQmlComponent component(&s.app->qmlEngine());
-    component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
-                                     "Window { width: 1200; height: 900\n%1\n}\n")
-                          .arg(body)
-                          .toUtf8(),
-                      QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady())
-        return s;
-    s.root.reset(component.createWithInitialProperties(properties));
-    s.window = qobject_cast<QQuickWindow*>(s.root.get());
-    s.window->show();
-    scheduler().settle();
-    QCoreApplication::processEvents();
-    return s;
+ControlScene scene(const QString& body, const QVariantMap& properties = {}) {
+    return controlScene(QStringLiteral("width: 1200; height: 900"), body, properties, false);
 }
 
 } // namespace detail_ComponentItemsTest

@@ -2,6 +2,7 @@
 // texts set as the design system's text items are, where their parts stand, what their buttons
 // report, and how they follow the scheme.
 
+#include "ControlScene.h"
 #include "app/Application.h"
 #include "components/NoticeItem.h"
 #include "components/Palette.h"
@@ -22,40 +23,8 @@ namespace zv::test {
 
 namespace detail_ComposedControlsTest {
 
-struct Scene {
-    std::unique_ptr<Application> app;
-    std::unique_ptr<QObject> root;
-    QQuickWindow* window = nullptr;
-
-    template <class T = QQuickItem> T* item(const char* name) const {
-        return root->findChild<T*>(QString::fromLatin1(name));
-    }
-    void click(QQuickItem* it) const {
-        sendClick(window, it->mapToScene(QPointF(it->width() / 2, it->height() / 2)));
-        scheduler().settle();
-    }
-};
-
-Scene scene(const QString& body) {
-    Scene s;
-    s.app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
-    QQmlComponent component(&s.app->qmlEngine());
-    component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
-                                     "Window { id: window; width: 1000; height: 700\n%1\n}\n")
-                          .arg(body)
-                          .toUtf8(),
-                      QUrl(QStringLiteral("qrc:/test/ComposedControls.qml")));
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady())
-        return s;
-    s.root.reset(component.create());
-    s.window = qobject_cast<QQuickWindow*>(s.root.get());
-    s.window->show();
-    s.window->requestActivate();
-    scheduler().settle();
-    QCoreApplication::processEvents();
-    return s;
+ControlScene scene(const QString& body) {
+    return controlScene(QStringLiteral("id: window; width: 1000; height: 700"), body);
 }
 
 // The text a control made against the design system's text item of the same style and text.

@@ -1,6 +1,7 @@
 // The floating panel base, the floating tooltip, the hover cursor and the window drag area as QML
 // items in offscreen windows, on virtual time; the pointer's screen position is given by the test.
 
+#include "ControlScene.h"
 #include "app/Application.h"
 #include "components/FloatingTooltip.h"
 #include "components/HoverCursor.h"
@@ -38,18 +39,10 @@ protected:
 
     // A window holding `body`, shown and active.
     QQuickWindow* scene(const QString& body) {
-        QQmlComponent component(&app->qmlEngine());
-        component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
-                                         "Window { x: 100; y: 80; width: 600; height: 400\n%1\n}\n")
-                              .arg(body)
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        if (!component.isReady())
+        auto* window = showControlWindow(app->qmlEngine(), root,
+                                         QStringLiteral("x: 100; y: 80; width: 600; height: 400"), body);
+        if (!window)
             return nullptr;
-        root.reset(component.create());
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
-        window->show();
         window->requestActivate();
         scheduler().settle();
         QCoreApplication::processEvents();

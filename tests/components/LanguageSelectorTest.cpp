@@ -1,6 +1,7 @@
 // The language selector and its picker: the search, the pool of languages still to add, choosing
 // the main language, and the views over the settings.
 
+#include "ControlScene.h"
 #include "app/Application.h"
 #include "components/LanguagePicker.h"
 #include "foundation/UserDefaults.h"
@@ -34,20 +35,12 @@ protected:
     LanguageSelectorModel& model() { return app->languageSelector(); }
 
     QQuickWindow* scene(const QString& body) {
-        QQmlComponent component(&app->qmlEngine());
-        component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
-                                         "Window { width: 700; height: 800\nproperty LanguageSelectorModel "
-                                         "languageModel\n%1\n}\n")
-                              .arg(body)
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        if (!component.isReady())
+        auto* window = showControlWindow(
+            app->qmlEngine(), root,
+            QStringLiteral("width: 700; height: 800\nproperty LanguageSelectorModel languageModel"), body,
+            {{QStringLiteral("languageModel"), QVariant::fromValue(static_cast<QObject*>(&model()))}});
+        if (!window)
             return nullptr;
-        root.reset(component.createWithInitialProperties(
-            {{QStringLiteral("languageModel"), QVariant::fromValue(static_cast<QObject*>(&model()))}}));
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
-        window->show();
         settle();
         return window;
     }

@@ -1,6 +1,7 @@
 // The settings-page scaffolding, the drop-down chooser, the flow layout and the default marker as
 // QML items in an offscreen window: their geometry and what they show and report.
 
+#include "ControlScene.h"
 #include "app/Application.h"
 #include "components/ConfirmModalModel.h"
 #include "components/GlossaryRows.h"
@@ -32,22 +33,16 @@ protected:
     }
 
     QQuickWindow* scene(const QString& body, int width = 1200) {
-        QQmlComponent component(&app->qmlEngine());
-        component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
-                                         "Window { id: sceneRoot; width: %1; height: 900\nproperty "
-                                         "SettingMarks marks\nproperty ConfirmModalModel confirm\n%2\n}\n")
-                              .arg(width)
-                              .arg(body)
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        if (!component.isReady())
-            return nullptr;
-        root.reset(component.createWithInitialProperties(
+        auto* window = showControlWindow(
+            app->qmlEngine(), root,
+            QStringLiteral("id: sceneRoot; width: %1; height: 900\nproperty SettingMarks marks\n"
+                           "property ConfirmModalModel confirm")
+                .arg(width),
+            body,
             {{QStringLiteral("marks"), QVariant::fromValue(static_cast<QObject*>(&app->settingMarks()))},
-             {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(&app->confirmModal()))}}));
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
-        window->show();
+             {QStringLiteral("confirm"), QVariant::fromValue(static_cast<QObject*>(&app->confirmModal()))}});
+        if (!window)
+            return nullptr;
         settleLayout();
         return window;
     }
@@ -422,7 +417,8 @@ TEST_F(PageControls, TheGlossaryHandsRowsThatScrolledOutToTheGroupThatScrollsIn)
 
     QQuickItem* glossary = item("glossary");
     QVariant block;
-    QMetaObject::invokeMethod(glossary, "block", Q_RETURN_ARG(QVariant, block), Q_ARG(QVariant, QStringLiteral("M")));
+    QMetaObject::invokeMethod(glossary, "block", Q_RETURN_ARG(QVariant, block),
+                              Q_ARG(QVariant, QStringLiteral("M")));
     auto* groupM = qvariant_cast<QQuickItem*>(block);
     ASSERT_TRUE(groupM);
     item("scroll")->setProperty("contentY", groupM->mapToItem(glossary, QPointF()).y() + 5 * 36);

@@ -2,6 +2,7 @@
 // report, how they look in each scheme and when disabled. Surfaces and icons, which show shared
 // pictures.
 
+#include "ControlScene.h"
 #include "app/Application.h"
 #include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
@@ -23,40 +24,8 @@ namespace zv::test {
 
 namespace detail_PaintedControlsTest {
 
-struct Scene {
-    std::unique_ptr<Application> app;
-    std::unique_ptr<QObject> root;
-    QQuickWindow* window = nullptr;
-
-    QQuickItem* item(const char* name) const {
-        return root->findChild<QQuickItem*>(QString::fromLatin1(name));
-    }
-    void click(QQuickItem* it) const {
-        sendClick(window, it->mapToScene(QPointF(it->width() / 2, it->height() / 2)));
-        scheduler().settle();
-    }
-};
-
-Scene scene(const QString& body) {
-    Scene s;
-    s.app = std::make_unique<Application>(
-        Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
-    QQmlComponent component(&s.app->qmlEngine());
-    component.setData(QStringLiteral("import QtQuick\nimport ZelvanVoice.Components\n"
-                                     "Window { width: 300; height: 200\n%1\n}\n")
-                          .arg(body)
-                          .toUtf8(),
-                      QUrl(QStringLiteral("qrc:/test/PaintedControls.qml")));
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady())
-        return s;
-    s.root.reset(component.create());
-    s.window = qobject_cast<QQuickWindow*>(s.root.get());
-    s.window->show();
-    s.window->requestActivate();
-    scheduler().settle();
-    QCoreApplication::processEvents();
-    return s;
+ControlScene scene(const QString& body) {
+    return controlScene(QStringLiteral("width: 300; height: 200"), body);
 }
 
 QColor withAlpha(QColor c, float alpha) {
