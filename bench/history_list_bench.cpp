@@ -60,7 +60,7 @@ constexpr int kRounds = 3;
 constexpr int kScrollSteps = 200;
 constexpr double kScrollStepPoints = 40; // about one wheel notch
 // Short enough that the empty page's header overflows it, so both sides scroll.
-constexpr int kWindowHeight = 520;
+constexpr int kWindowHeight = 420;
 
 // Sleeps in Qt's loop until the window has swapped its next frame.
 void awaitFrame(QQuickWindow* window) {
