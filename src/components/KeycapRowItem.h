@@ -61,6 +61,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    // The larger of the caps' two fonts: on a neutral surface, not on a picture.
+    bool largeCapFont() const;
     void relayout();
 
     QVariantMap shortcut_;
