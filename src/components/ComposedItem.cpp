@@ -40,9 +40,10 @@ QQmlComponent* componentFor(QQmlEngine* engine, const QString& module, const QSt
 namespace detail_ComposedItem {
 
 // `direct`: the document sets nothing itself, so the properties are written as they are, which
-// costs less than initial properties.
+// costs less than initial properties. `measured`: the implicit size is asked for before the item
+// completes (see makeStyledText).
 QQuickItem* makeChild(QQuickItem* parent, const QString& module, const QString& type,
-                      const QVariantMap& properties, bool direct) {
+                      const QVariantMap& properties, bool direct, bool measured = false) {
     QQmlContext* context = qmlContext(parent);
     QQmlEngine* engine = context ? context->engine() : nullptr;
     if (!engine)
@@ -63,6 +64,8 @@ QQuickItem* makeChild(QQuickItem* parent, const QString& module, const QString& 
     } else if (!properties.isEmpty()) {
         component->setInitialProperties(item, properties);
     }
+    if (measured)
+        item->implicitWidth();
     component->completeCreate();
     return item;
 }
@@ -75,7 +78,7 @@ QQuickItem* makeQmlChild(QQuickItem* parent, const QString& module, const QStrin
 }
 
 QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
-                           const QVariantMap& properties) {
+                           const QVariantMap& properties, bool measured) {
     QVariantMap all = properties;
     const bool fixed = style.lineSpacing() > 0;
     all.insert(QStringLiteral("textFormat"), int(Qt::PlainText));
@@ -86,7 +89,7 @@ QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool da
     all.insert(QStringLiteral("color"),
                ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(style.color()));
     return detail_ComposedItem::makeChild(parent, QStringLiteral("QtQuick"), QStringLiteral("Text"), all,
-                                          true);
+                                          true, measured);
 }
 
 void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark) {

@@ -21,9 +21,11 @@ QQuickItem* makeQmlChild(QQuickItem* parent, const QString& module, const QStrin
                          const QVariantMap& properties = {});
 
 // A plain-text Text item in `style` (its font, line height and colour in the given scheme), as
-// ZVText sets it.
+// ZVText sets it. `measured`: the owner reads the text's implicit size. A Text item finds it in a
+// layout of its own the first time it is asked, after the layout it made on completion; asked
+// before it completes, it finds it in that first layout.
 QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
-                           const QVariantMap& properties = {});
+                           const QVariantMap& properties = {}, bool measured = false);
 // Sets the colour of `style` in the given scheme on a Text item again.
 void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark);
 

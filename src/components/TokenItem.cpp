@@ -95,7 +95,7 @@ void ZVToken::makeParts() {
         });
         connect(material_, &ZVMaterial::marginChanged, this, &ZVToken::relayout);
         labelText_ = makeStyledText(this, ZVTextStyle::label(), env_ && env_->dark(),
-                                    {{QStringLiteral("text"), label_}});
+                                    {{QStringLiteral("text"), label_}}, true);
         if (labelText_) {
             connect(labelText_, &QQuickItem::implicitWidthChanged, this, &ZVToken::relayout);
             connect(labelText_, &QQuickItem::implicitHeightChanged, this, &ZVToken::relayout);
