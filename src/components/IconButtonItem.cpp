@@ -58,6 +58,7 @@ void ZVGlyphButton::setTooltip(const QString& tooltip) {
     tooltip_ = tooltip;
     if (tip_)
         tip_->setProperty("text", tooltip_);
+    accessibility_.setName(tooltip_);
     Q_EMIT tooltipChanged();
 }
 
@@ -154,6 +155,14 @@ QColor ZVGlyphButton::shownColor() const {
     return tint();
 }
 
+void ZVGlyphButton::componentComplete() {
+    ZVPaintedControl::componentComplete();
+    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.setName(tooltip_);
+    if (QObject* attached = accessibility_.object())
+        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+}
+
 void ZVGlyphButton::click() {
     Q_EMIT clicked();
     Q_EMIT activated();
@@ -213,8 +222,12 @@ void ZVGlyphButton::hoverChange() {
 }
 
 void ZVGlyphButton::makeTooltip() {
-    QQmlEngine* engine = qmlEngine(this);
-    QQmlContext* context = qmlContext(this);
+    // A button that a control made in C++ has no context of its own: the tooltip takes the
+    // control's.
+    QQmlContext* context = nullptr;
+    for (QQuickItem* at = this; at && !context; at = at->parentItem())
+        context = qmlContext(at);
+    QQmlEngine* engine = context ? context->engine() : nullptr;
     if (!engine || !context)
         return;
     QQmlComponent* component = detail_IconButtonItem::tooltipComponent(engine);

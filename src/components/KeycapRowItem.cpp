@@ -134,6 +134,8 @@ void ZVKeycapRow::setShortcut(const QVariantMap& shortcut) {
     if (shortcut_ == shortcut)
         return;
     shortcut_ = shortcut;
+    if (isComponentComplete())
+        accessibility_.setName(accessibleLabel());
     Q_EMIT shortcutChanged();
     relayout();
 }
@@ -170,6 +172,8 @@ void ZVKeycapRow::componentComplete() {
     QQuickItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
+    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.setName(accessibleLabel());
     relayout();
 }
 

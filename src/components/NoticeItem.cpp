@@ -3,6 +3,7 @@
 #include "components/ButtonStyle.h"
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/IconButtonItem.h"
 #include "components/IconView.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
@@ -196,14 +197,14 @@ void ZVNotice::makeParts() {
         }
     }
     if (dismissible_ && !dismissButton_) {
-        dismissButton_ = makeQmlChild(
-            this, components, QStringLiteral("ZVIconButton"),
-            {{QStringLiteral("objectName"), QStringLiteral("noticeDismiss")},
-             {QStringLiteral("iconName"), QStringLiteral("zv-x")},
-             {QStringLiteral("tooltip"), QCoreApplication::translate("ZVNotice", "Hinweis ausblenden")},
-             {QStringLiteral("size"), dismissSize}});
-        if (dismissButton_)
-            connect(dismissButton_, SIGNAL(activated()), this, SIGNAL(dismissClicked()));
+        auto* button = makeCompletedChild<ZVGlyphButton>(this, [](ZVGlyphButton* button) {
+            button->setObjectName(QStringLiteral("noticeDismiss"));
+            button->setIconName(QStringLiteral("zv-x"));
+            button->setSize(dismissSize);
+        });
+        button->setTooltip(QCoreApplication::translate("ZVNotice", "Hinweis ausblenden"));
+        connect(button, &ZVGlyphButton::activated, this, &ZVNotice::dismissClicked);
+        dismissButton_ = button;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
 #include "components/TextStyle.h"
 
@@ -102,17 +103,17 @@ void ZVToken::makeParts() {
         }
     }
     if (removable() && !removeButton_) {
-        removeButton_ =
-            makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVIconButton"),
-                         {{QStringLiteral("objectName"), QStringLiteral("removeChip")},
-                          {QStringLiteral("size"), detail_TokenItem::buttonSize},
-                          {QStringLiteral("glyphSize"), 12},
-                          {QStringLiteral("washed"), false},
-                          {QStringLiteral("strongOnHover"), true},
-                          {QStringLiteral("iconName"), QStringLiteral("zv-x")},
-                          {QStringLiteral("tooltip"), removalTooltip_}});
-        if (removeButton_)
-            connect(removeButton_, SIGNAL(activated()), this, SIGNAL(removeClicked()));
+        auto* button = makeCompletedChild<ZVGlyphButton>(this, [](ZVGlyphButton* button) {
+            button->setObjectName(QStringLiteral("removeChip"));
+            button->setSize(detail_TokenItem::buttonSize);
+            button->setGlyphSize(12);
+            button->setWashed(false);
+            button->setStrongOnHover(true);
+            button->setIconName(QStringLiteral("zv-x"));
+        });
+        button->setTooltip(removalTooltip_);
+        connect(button, &ZVGlyphButton::activated, this, &ZVToken::removeClicked);
+        removeButton_ = button;
     }
 }
 
