@@ -10,6 +10,7 @@
 #include <QQuickItem>
 
 #include <cmath>
+#include <vector>
 
 namespace zv {
 
@@ -77,17 +78,42 @@ QQuickItem* makeQmlChild(QQuickItem* parent, const QString& module, const QStrin
     return detail_ComposedItem::makeChild(parent, module, type, properties, false);
 }
 
+namespace detail_ComposedItem {
+
+// What a style sets on a Text item in a scheme, worked out once: controls use a few styles many
+// times (main thread only).
+const QVariantMap& styleProperties(const ZVTextStyle& style, bool dark) {
+    struct Styled {
+        ZVTextStyle style;
+        bool dark;
+        QVariantMap properties;
+    };
+    static std::vector<Styled> known;
+    for (const Styled& styled : known)
+        if (styled.dark == dark && styled.style == style)
+            return styled.properties;
+    if (known.size() > 64)
+        known.clear();
+    QVariantMap properties;
+    const bool fixed = style.lineSpacing() > 0;
+    properties.insert(QStringLiteral("textFormat"), int(Qt::PlainText));
+    properties.insert(QStringLiteral("font"), style.font());
+    // Text.FixedHeight and Text.ProportionalHeight.
+    properties.insert(QStringLiteral("lineHeightMode"), fixed ? 1 : 0);
+    properties.insert(QStringLiteral("lineHeight"), fixed ? style.textLineHeight() : 1.0);
+    properties.insert(
+        QStringLiteral("color"),
+        ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(style.color()));
+    known.push_back({style, dark, properties});
+    return known.back().properties;
+}
+
+} // namespace detail_ComposedItem
+
 QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
                            const QVariantMap& properties, bool measured) {
-    QVariantMap all = properties;
-    const bool fixed = style.lineSpacing() > 0;
-    all.insert(QStringLiteral("textFormat"), int(Qt::PlainText));
-    all.insert(QStringLiteral("font"), style.font());
-    // Text.FixedHeight and Text.ProportionalHeight.
-    all.insert(QStringLiteral("lineHeightMode"), fixed ? 1 : 0);
-    all.insert(QStringLiteral("lineHeight"), fixed ? style.textLineHeight() : 1.0);
-    all.insert(QStringLiteral("color"),
-               ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(style.color()));
+    QVariantMap all = detail_ComposedItem::styleProperties(style, dark);
+    all.insert(properties);
     return detail_ComposedItem::makeChild(parent, QStringLiteral("QtQuick"), QStringLiteral("Text"), all,
                                           true, measured);
 }

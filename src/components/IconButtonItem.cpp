@@ -35,11 +35,6 @@ QQmlComponent* tooltipComponent(QQmlEngine* engine) {
 
 ZVGlyphButton::ZVGlyphButton(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
     setImplicitSize(size_, size_);
-    flash_ = new ZVConfirmFlash(this);
-    connect(flash_, &ZVConfirmFlash::confirmedChanged, this, [this] {
-        Q_EMIT confirmedChanged();
-        update();
-    });
 }
 
 ZVGlyphButton::~ZVGlyphButton() = default;
@@ -133,13 +128,22 @@ void ZVGlyphButton::setConfirmIcon(const QString& icon) {
     if (confirmIcon_ == icon)
         return;
     confirmIcon_ = icon;
-    flash_->setArmed(!icon.isEmpty());
+    // Only a button with a confirmation icon confirms: the flash is made for the first one.
+    if (!flash_ && !icon.isEmpty()) {
+        flash_ = new ZVConfirmFlash(this);
+        connect(flash_, &ZVConfirmFlash::confirmedChanged, this, [this] {
+            Q_EMIT confirmedChanged();
+            update();
+        });
+    }
+    if (flash_)
+        flash_->setArmed(!icon.isEmpty());
     Q_EMIT confirmIconChanged();
     update();
 }
 
 bool ZVGlyphButton::confirmed() const {
-    return flash_->confirmed();
+    return flash_ && flash_->confirmed();
 }
 
 QString ZVGlyphButton::shownIcon() const {
@@ -166,7 +170,8 @@ void ZVGlyphButton::componentComplete() {
 void ZVGlyphButton::click() {
     Q_EMIT clicked();
     Q_EMIT activated();
-    flash_->trigger();
+    if (flash_)
+        flash_->trigger();
 }
 
 void ZVGlyphButton::paint(QPainter* painter) {

@@ -14,8 +14,6 @@ ZVPaintedControl::ZVPaintedControl(QQuickItem* parent, qreal disabledOpacity)
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
     setActiveFocusOnTab(true);
-    cursor_ = new HoverCursorState(this);
-    cursor_->setItem(this);
 }
 
 ZVPaintedControl::~ZVPaintedControl() = default;
@@ -34,7 +32,8 @@ void ZVPaintedControl::componentComplete() {
 }
 
 void ZVPaintedControl::environmentChanged() {
-    cursor_->setPaused(env_ && env_->hoverPause());
+    if (cursor_)
+        cursor_->setPaused(env_ && env_->hoverPause());
     envChange();
     update();
 }
@@ -43,7 +42,8 @@ void ZVPaintedControl::itemChange(ItemChange change, const ItemChangeData& value
     QQuickPaintedItem::itemChange(change, value);
     if (change == ItemEnabledHasChanged) {
         setOpacity(isEnabled() ? 1.0 : disabledOpacity_);
-        cursor_->setEnabled(isEnabled());
+        if (cursor_)
+            cursor_->setEnabled(isEnabled());
         if (!isEnabled())
             setPressed(false);
     }
@@ -62,6 +62,16 @@ void ZVPaintedControl::setHovered(bool hovered, QPointF position) {
         hoverChange();
         Q_EMIT hoveredChanged();
         update();
+    }
+    // The cursor's state is made when the pointer first comes over the control: pages hold many
+    // controls the pointer never visits.
+    if (!cursor_ && !hovered)
+        return;
+    if (!cursor_) {
+        cursor_ = new HoverCursorState(this);
+        cursor_->setItem(this);
+        cursor_->setEnabled(isEnabled());
+        cursor_->setPaused(env_ && env_->hoverPause());
     }
     cursor_->setPosition(position);
     cursor_->setHovered(hovered);
