@@ -106,7 +106,8 @@ ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickItem(parent) {
 
 void ZVMaterial::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    if (!env_)
+        env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVMaterial::refresh);
     refresh();
 }

@@ -147,7 +147,8 @@ void ZVNotice::makeParts() {
         return;
     const bool dark = env_ && env_->dark();
     if (!material_) {
-        material_ = makeCompletedChild<ZVMaterial>(this, [](ZVMaterial* material) {
+        material_ = makeCompletedChild<ZVMaterial>(this, [this](ZVMaterial* material) {
+            material->shareEnvironment(env_);
             material->setStyle(ZVMaterial::Control);
             material->setRadius(12);
         });
@@ -197,7 +198,8 @@ void ZVNotice::makeParts() {
         }
     }
     if (dismissible_ && !dismissButton_) {
-        auto* button = makeCompletedChild<ZVGlyphButton>(this, [](ZVGlyphButton* button) {
+        auto* button = makeCompletedChild<ZVGlyphButton>(this, [this](ZVGlyphButton* button) {
+            button->shareEnvironment(env_);
             button->setObjectName(QStringLiteral("noticeDismiss"));
             button->setIconName(QStringLiteral("zv-x"));
             button->setSize(dismissSize);

@@ -24,7 +24,8 @@ bool ZVPaintedControl::dark() const {
 
 void ZVPaintedControl::componentComplete() {
     QQuickPaintedItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    if (!env_)
+        env_ = ZVEnv::of(this);
     if (env_) {
         connect(env_, &ZVEnv::changed, this, &ZVPaintedControl::environmentChanged);
         environmentChanged();

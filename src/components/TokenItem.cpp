@@ -90,7 +90,8 @@ void ZVToken::makeParts() {
         }
     }
     if (!isAddChip_ && !labelText_) {
-        material_ = makeCompletedChild<ZVMaterial>(this, [](ZVMaterial* material) {
+        material_ = makeCompletedChild<ZVMaterial>(this, [this](ZVMaterial* material) {
+            material->shareEnvironment(env_);
             material->setStyle(ZVMaterial::Control);
             material->setRadius(8);
         });
@@ -103,7 +104,8 @@ void ZVToken::makeParts() {
         }
     }
     if (removable() && !removeButton_) {
-        auto* button = makeCompletedChild<ZVGlyphButton>(this, [](ZVGlyphButton* button) {
+        auto* button = makeCompletedChild<ZVGlyphButton>(this, [this](ZVGlyphButton* button) {
+            button->shareEnvironment(env_);
             button->setObjectName(QStringLiteral("removeChip"));
             button->setSize(detail_TokenItem::buttonSize);
             button->setGlyphSize(12);
