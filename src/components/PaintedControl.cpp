@@ -9,7 +9,7 @@
 namespace zv {
 
 ZVPaintedControl::ZVPaintedControl(QQuickItem* parent, qreal disabledOpacity)
-    : QQuickPaintedItem(parent), disabledOpacity_(disabledOpacity) {
+    : ZVWindowPaintedItem(parent), disabledOpacity_(disabledOpacity) {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
@@ -23,7 +23,7 @@ bool ZVPaintedControl::dark() const {
 }
 
 void ZVPaintedControl::componentComplete() {
-    QQuickPaintedItem::componentComplete();
+    ZVWindowPaintedItem::componentComplete();
     if (!env_)
         env_ = ZVEnv::of(this);
     if (env_) {
@@ -40,7 +40,7 @@ void ZVPaintedControl::environmentChanged() {
 }
 
 void ZVPaintedControl::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
+    ZVWindowPaintedItem::itemChange(change, value);
     if (change == ItemEnabledHasChanged) {
         setOpacity(isEnabled() ? 1.0 : disabledOpacity_);
         if (cursor_)
@@ -115,14 +115,14 @@ void ZVPaintedControl::hoverLeaveEvent(QHoverEvent* event) {
 
 void ZVPaintedControl::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyPressEvent(event);
+        return ZVWindowPaintedItem::keyPressEvent(event);
     event->accept();
     setPressed(true);
 }
 
 void ZVPaintedControl::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyReleaseEvent(event);
+        return ZVWindowPaintedItem::keyReleaseEvent(event);
     event->accept();
     if (!pressed_)
         return;
