@@ -34,7 +34,7 @@ void ControlAccessibility::setName(const QString& name) {
         attached_->setProperty("name", name);
 }
 
-void ControlAccessibility::setProperty(const char* name, bool value) {
+void ControlAccessibility::setState(const char* name, bool value) {
     if (attached_)
         attached_->setProperty(name, value);
 }

@@ -24,7 +24,8 @@ public:
     void attach(QQuickItem* item, QAccessible::Role role);
     // The control's own name, unless its user gave it one.
     void setName(const QString& name);
-    void setProperty(const char* name, bool value);
+    // A state flag of the control ("checkable", "checked").
+    void setState(const char* name, bool value);
     QObject* object() const { return attached_; }
 
 private:

@@ -233,7 +233,7 @@ void ZVGlyphButton::makeTooltip() {
     for (QQuickItem* at = this; at && !context; at = at->parentItem())
         context = qmlContext(at);
     QQmlEngine* engine = context ? context->engine() : nullptr;
-    if (!engine || !context)
+    if (!engine)
         return;
     QQmlComponent* component = detail_IconButtonItem::tooltipComponent(engine);
     if (!component->isReady())

@@ -34,7 +34,7 @@ void ZVSwitch::setChecked(bool checked) {
     if (checked_ == checked)
         return;
     checked_ = checked;
-    accessibility_.setProperty("checked", checked_);
+    accessibility_.setState("checked", checked_);
     Q_EMIT checkedChanged();
     const qreal target = checked ? 1 : 0;
     // Set up front (and before the item is complete) the switch takes its place at once.
@@ -64,8 +64,8 @@ void ZVSwitch::setChecked(bool checked) {
 void ZVSwitch::componentComplete() {
     ZVPaintedControl::componentComplete();
     accessibility_.attach(this, QAccessible::CheckBox);
-    accessibility_.setProperty("checkable", true);
-    accessibility_.setProperty("checked", checked_);
+    accessibility_.setState("checkable", true);
+    accessibility_.setState("checked", checked_);
     if (QObject* attached = accessibility_.object()) {
         connect(attached, SIGNAL(toggleAction()), this, SLOT(click()));
         connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
