@@ -153,8 +153,7 @@ void ZVSettingsRow::makeParts() {
         connect(titleText_, &QQuickItem::implicitWidthChanged, this, &ZVSettingsRow::relayout);
         connect(titleText_, &QQuickItem::implicitHeightChanged, this, &ZVSettingsRow::relayout);
     }
-    // The subtitle is made once there is one.
-    // It is laid out once at the width the row will give it.
+    // The subtitle is made once there is one, at the width the row will give it: laid out once.
     if (!subtitleText_ && !subtitle_.isEmpty()) {
         subtitleText_ = makeStyledText(
             this, ZVTextStyle::note(), dark,
