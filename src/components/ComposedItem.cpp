@@ -10,6 +10,7 @@
 #include <QQuickItem>
 
 #include <cmath>
+#include <vector>
 
 namespace zv {
 
@@ -40,9 +41,10 @@ QQmlComponent* componentFor(QQmlEngine* engine, const QString& module, const QSt
 namespace detail_ComposedItem {
 
 // `direct`: the document sets nothing itself, so the properties are written as they are, which
-// costs less than initial properties.
+// costs less than initial properties. `measured`: the implicit size is asked for before the item
+// completes (see makeStyledText).
 QQuickItem* makeChild(QQuickItem* parent, const QString& module, const QString& type,
-                      const QVariantMap& properties, bool direct) {
+                      const QVariantMap& properties, bool direct, bool measured = false) {
     QQmlContext* context = qmlContext(parent);
     QQmlEngine* engine = context ? context->engine() : nullptr;
     if (!engine)
@@ -63,6 +65,8 @@ QQuickItem* makeChild(QQuickItem* parent, const QString& module, const QString& 
     } else if (!properties.isEmpty()) {
         component->setInitialProperties(item, properties);
     }
+    if (measured)
+        item->implicitWidth();
     component->completeCreate();
     return item;
 }
@@ -74,19 +78,44 @@ QQuickItem* makeQmlChild(QQuickItem* parent, const QString& module, const QStrin
     return detail_ComposedItem::makeChild(parent, module, type, properties, false);
 }
 
-QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
-                           const QVariantMap& properties) {
-    QVariantMap all = properties;
+namespace detail_ComposedItem {
+
+// What a style sets on a Text item in a scheme, worked out once: controls use a few styles many
+// times (main thread only).
+const QVariantMap& styleProperties(const ZVTextStyle& style, bool dark) {
+    struct Styled {
+        ZVTextStyle style;
+        bool dark;
+        QVariantMap properties;
+    };
+    static std::vector<Styled> known;
+    for (const Styled& styled : known)
+        if (styled.dark == dark && styled.style == style)
+            return styled.properties;
+    if (known.size() > 64)
+        known.clear();
+    QVariantMap properties;
     const bool fixed = style.lineSpacing() > 0;
-    all.insert(QStringLiteral("textFormat"), int(Qt::PlainText));
-    all.insert(QStringLiteral("font"), style.font());
+    properties.insert(QStringLiteral("textFormat"), int(Qt::PlainText));
+    properties.insert(QStringLiteral("font"), style.font());
     // Text.FixedHeight and Text.ProportionalHeight.
-    all.insert(QStringLiteral("lineHeightMode"), fixed ? 1 : 0);
-    all.insert(QStringLiteral("lineHeight"), fixed ? style.textLineHeight() : 1.0);
-    all.insert(QStringLiteral("color"),
-               ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(style.color()));
+    properties.insert(QStringLiteral("lineHeightMode"), fixed ? 1 : 0);
+    properties.insert(QStringLiteral("lineHeight"), fixed ? style.textLineHeight() : 1.0);
+    properties.insert(
+        QStringLiteral("color"),
+        ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(style.color()));
+    known.push_back({style, dark, properties});
+    return known.back().properties;
+}
+
+} // namespace detail_ComposedItem
+
+QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
+                           const QVariantMap& properties, bool measured) {
+    QVariantMap all = detail_ComposedItem::styleProperties(style, dark);
+    all.insert(properties);
     return detail_ComposedItem::makeChild(parent, QStringLiteral("QtQuick"), QStringLiteral("Text"), all,
-                                          true);
+                                          true, measured);
 }
 
 void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark) {

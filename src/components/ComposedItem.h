@@ -21,15 +21,20 @@ QQuickItem* makeQmlChild(QQuickItem* parent, const QString& module, const QStrin
                          const QVariantMap& properties = {});
 
 // A plain-text Text item in `style` (its font, line height and colour in the given scheme), as
-// ZVText sets it.
+// ZVText sets it. `measured`: the owner reads the text's implicit size. A Text item finds it in a
+// layout of its own the first time it is asked, after the layout it made on completion; asked
+// before it completes, it finds it in that first layout.
 QQuickItem* makeStyledText(QQuickItem* parent, const ZVTextStyle& style, bool dark,
-                           const QVariantMap& properties = {});
+                           const QVariantMap& properties = {}, bool measured = false);
 // Sets the colour of `style` in the given scheme on a Text item again.
 void recolorStyledText(QQuickItem* text, const ZVTextStyle& style, bool dark);
 
-// A C++ item made as the engine makes its own: begun, parented, then completed (a component
-// looks its environment up on completion).
-template <class T> T* makeCompletedChild(QQuickItem* parent, void (*setUp)(T*) = nullptr);
+// A C++ item made as the engine makes its own: begun, parented, set up, then completed (a
+// component looks its environment up on completion).
+template <class T, class SetUp> T* makeCompletedChild(QQuickItem* parent, SetUp setUp);
+template <class T> T* makeCompletedChild(QQuickItem* parent) {
+    return makeCompletedChild<T>(parent, [](T*) {});
+}
 
 // Lays a control out until its sizes settle: setting an implicit size may resize the control,
 // which asks for another layout from inside the one running; that one then runs again (at most
@@ -64,13 +69,12 @@ double anchoredCentre(double outer, double inner);
 
 #include <QQuickItem>
 
-template <class T> T* zv::makeCompletedChild(QQuickItem* parent, void (*setUp)(T*)) {
+template <class T, class SetUp> T* zv::makeCompletedChild(QQuickItem* parent, SetUp setUp) {
     auto* item = new T;
     static_cast<QQmlParserStatus*>(item)->classBegin();
     item->setParent(parent);
     item->setParentItem(parent);
-    if (setUp)
-        setUp(item);
+    setUp(item);
     static_cast<QQmlParserStatus*>(item)->componentComplete();
     return item;
 }

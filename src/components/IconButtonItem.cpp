@@ -35,11 +35,6 @@ QQmlComponent* tooltipComponent(QQmlEngine* engine) {
 
 ZVGlyphButton::ZVGlyphButton(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
     setImplicitSize(size_, size_);
-    flash_ = new ZVConfirmFlash(this);
-    connect(flash_, &ZVConfirmFlash::confirmedChanged, this, [this] {
-        Q_EMIT confirmedChanged();
-        update();
-    });
 }
 
 ZVGlyphButton::~ZVGlyphButton() = default;
@@ -58,6 +53,7 @@ void ZVGlyphButton::setTooltip(const QString& tooltip) {
     tooltip_ = tooltip;
     if (tip_)
         tip_->setProperty("text", tooltip_);
+    accessibility_.setName(tooltip_);
     Q_EMIT tooltipChanged();
 }
 
@@ -132,13 +128,22 @@ void ZVGlyphButton::setConfirmIcon(const QString& icon) {
     if (confirmIcon_ == icon)
         return;
     confirmIcon_ = icon;
-    flash_->setArmed(!icon.isEmpty());
+    // Only a button with a confirmation icon confirms: the flash is made for the first one.
+    if (!flash_ && !icon.isEmpty()) {
+        flash_ = new ZVConfirmFlash(this);
+        connect(flash_, &ZVConfirmFlash::confirmedChanged, this, [this] {
+            Q_EMIT confirmedChanged();
+            update();
+        });
+    }
+    if (flash_)
+        flash_->setArmed(!icon.isEmpty());
     Q_EMIT confirmIconChanged();
     update();
 }
 
 bool ZVGlyphButton::confirmed() const {
-    return flash_->confirmed();
+    return flash_ && flash_->confirmed();
 }
 
 QString ZVGlyphButton::shownIcon() const {
@@ -154,10 +159,19 @@ QColor ZVGlyphButton::shownColor() const {
     return tint();
 }
 
+void ZVGlyphButton::componentComplete() {
+    ZVPaintedControl::componentComplete();
+    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.setName(tooltip_);
+    if (QObject* attached = accessibility_.object())
+        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+}
+
 void ZVGlyphButton::click() {
     Q_EMIT clicked();
     Q_EMIT activated();
-    flash_->trigger();
+    if (flash_)
+        flash_->trigger();
 }
 
 void ZVGlyphButton::paint(QPainter* painter) {
@@ -213,9 +227,13 @@ void ZVGlyphButton::hoverChange() {
 }
 
 void ZVGlyphButton::makeTooltip() {
-    QQmlEngine* engine = qmlEngine(this);
-    QQmlContext* context = qmlContext(this);
-    if (!engine || !context)
+    // A button that a control made in C++ has no context of its own: the tooltip takes the
+    // control's.
+    QQmlContext* context = nullptr;
+    for (QQuickItem* at = this; at && !context; at = at->parentItem())
+        context = qmlContext(at);
+    QQmlEngine* engine = context ? context->engine() : nullptr;
+    if (!engine)
         return;
     QQmlComponent* component = detail_IconButtonItem::tooltipComponent(engine);
     if (!component->isReady())

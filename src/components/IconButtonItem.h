@@ -3,8 +3,10 @@
 // notices hold many). A faint ink wash fades in over it while hovered; a tooltip bubble shows after
 // the pointer rested 0.175 s (made the first time the pointer comes over it); with a confirmation
 // icon a click shows that icon in the accent colour until 1.4 s after the last click. Disabled
-// it dims to 0.55. The pointing hand shows over it. ZVIconButton.qml is the control built on it.
+// it dims to 0.55. The pointing hand shows over it. Assistive technology reads it as a button named
+// by its tooltip, whose press action clicks it. ZVIconButton in QML.
 
+#include "components/ControlAccessibility.h"
 #include "components/PaintedControl.h"
 
 #include <QColor>
@@ -22,7 +24,7 @@ class ZVConfirmFlash;
 // The base named in full: the QML type registry reads the name as written.
 class ZVGlyphButton : public zv::ZVPaintedControl {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ZVIconButton)
     Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)
     Q_PROPERTY(QString tooltip READ tooltip WRITE setTooltip NOTIFY tooltipChanged)
     // The side of the button; the icon is 17 at 30 and above, 15 below unless `glyphSize` says.
@@ -64,14 +66,15 @@ public:
     void setConfirmIcon(const QString& icon);
     bool confirmed() const;
 
-    // A click from code: reports it as a click by the pointer does.
-    Q_INVOKABLE void click();
-
     // The icon shown and its colour, as painted now.
     QString shownIcon() const;
     QColor shownColor() const;
 
     void paint(QPainter* painter) override;
+
+public Q_SLOTS:
+    // A click from code: reports it as a click by the pointer does.
+    void click();
 
 Q_SIGNALS:
     void iconNameChanged();
@@ -87,6 +90,7 @@ Q_SIGNALS:
 
 protected:
     void activate() override { click(); }
+    void componentComplete() override;
     void hoverChange() override;
     void envChange() override;
 
@@ -105,6 +109,7 @@ private:
     QVariantAnimation* washFade_ = nullptr;
     ZVConfirmFlash* flash_ = nullptr;
     QPointer<QQuickItem> tip_;
+    ControlAccessibility accessibility_;
 };
 
 } // namespace zv

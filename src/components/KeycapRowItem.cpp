@@ -6,6 +6,7 @@
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QQuickPaintedItem>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace zv {
 
@@ -37,14 +37,17 @@ MaterialPlan capPlan(bool imageGround, bool neutral, const ZVEnv* env) {
     return materialPlan(neutral ? MaterialStyle::control : MaterialStyle::selected, Shadow::keycap, context);
 }
 
-// A line of plain text as a Text item lays it out: its natural width and height, rounded up.
-struct TextBox {
+// A line of plain text as a Text item lays it out: its natural width and height, rounded up, and
+// the glyphs to draw it with.
+struct LaidOutText {
     qreal width = 0;
     qreal height = 0;
+    QList<QGlyphRun> glyphs;
 };
 
 // One unwrapped line, with design metrics as Text items lay out.
-QTextLine layOut(QTextLayout& layout) {
+LaidOutText layOut(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -54,43 +57,37 @@ QTextLine layOut(QTextLayout& layout) {
     if (line.isValid())
         line.setLineWidth(1e6);
     layout.endLayout();
-    return line;
+    if (!line.isValid())
+        return {};
+    return {line.naturalTextWidth(), std::ceil(line.height()), layout.glyphRuns()};
 }
 
-// Rows of shortcuts repeat the same few cap texts: each is measured and laid out once per font
-// (main thread only).
-QString textKey(const QString& text, const QFont& font) {
-    return font.key() + QLatin1Char('\n') + text;
-}
-
-TextBox measure(const QString& text, const QFont& font) {
-    static QHash<QString, TextBox> measured;
-    const QString key = textKey(text, font);
-    if (const auto found = measured.constFind(key); found != measured.cend())
-        return *found;
-    QTextLayout layout(text, font);
-    const QTextLine line = layOut(layout);
-    const TextBox box =
-        line.isValid() ? TextBox{line.naturalTextWidth(), std::ceil(line.height())} : TextBox{};
-    if (measured.size() > 512)
-        measured.clear();
-    measured.insert(key, box);
-    return box;
-}
-
-// The text laid out once per font, to draw wherever it goes.
-const QTextLayout& laidOut(const QString& text, const QFont& font) {
-    // Never destroyed: a layout destroyed after the application object would free its fonts twice.
-    static auto& layouts = *new QHash<QString, std::shared_ptr<QTextLayout>>;
-    const QString key = textKey(text, font);
-    if (layouts.size() > 512 && !layouts.contains(key))
-        layouts.clear();
-    std::shared_ptr<QTextLayout>& layout = layouts[key];
-    if (!layout) {
-        layout = std::make_shared<QTextLayout>(text, font);
-        layOut(*layout);
+// Rows of shortcuts repeat the same few cap texts in one of two fonts: each is laid out once per
+// font and drawn from its glyphs wherever it goes (main thread only).
+const LaidOutText& laidOut(const QString& text, const QFont& font, bool large) {
+    // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
+    static auto* const texts = new QHash<QString, LaidOutText>[2];
+    QHash<QString, LaidOutText>& ofFont = texts[large ? 1 : 0];
+    auto found = ofFont.find(text);
+    if (found == ofFont.end()) {
+        if (ofFont.size() > 512)
+            ofFont.clear();
+        found = ofFont.insert(text, layOut(text, font));
     }
-    return *layout;
+    return *found;
+}
+
+// The two fonts of the caps' texts (12.5 on a neutral surface, 11.5 elsewhere), made once.
+QFont makeCapFont(qreal size) {
+    QFont font = ZVTextStyle::keycap().withSize(size).font();
+    // Text items set fonts in half points.
+    font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
+    return font;
+}
+
+const QFont& capFont(bool large) {
+    static const QFont fonts[2] = {makeCapFont(11.5), makeCapFont(12.5)};
+    return fonts[large ? 1 : 0];
 }
 
 // The caps' surfaces and texts, drawn over the row and the room its shadows need around it. The
@@ -101,16 +98,26 @@ public:
 
     std::vector<ZVKeycapRow::Cap> caps;
     MaterialPlan plan;
-    QFont font;
+    bool largeFont = false;
     QColor ink;
     qreal margin = 0;
 
     void paint(QPainter* painter) override {
         const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
         painter->setPen(ink);
+        const QFont& font = capFont(largeFont);
+        // Consecutive caps of one size share one surface.
+        QImage surface;
+        QSizeF surfaceSize;
         for (const ZVKeycapRow::Cap& cap : caps) {
-            painter->drawImage(cap.rect.topLeft(), materialSurface(plan, cap.rect.size(), capRadius, dpr));
-            laidOut(cap.text, font).draw(painter, cap.textOrigin + QPointF(margin, margin));
+            if (surface.isNull() || cap.rect.size() != surfaceSize) {
+                surfaceSize = cap.rect.size();
+                surface = materialSurface(plan, surfaceSize, capRadius, dpr);
+            }
+            painter->drawImage(cap.rect.topLeft(), surface);
+            const QPointF origin = cap.textOrigin + QPointF(margin, margin);
+            for (const QGlyphRun& glyphs : laidOut(cap.text, font, largeFont).glyphs)
+                painter->drawGlyphRun(origin, glyphs);
         }
     }
 };
@@ -127,6 +134,8 @@ void ZVKeycapRow::setShortcut(const QVariantMap& shortcut) {
     if (shortcut_ == shortcut)
         return;
     shortcut_ = shortcut;
+    if (isComponentComplete())
+        accessibility_.setName(accessibleLabel());
     Q_EMIT shortcutChanged();
     relayout();
 }
@@ -151,17 +160,20 @@ bool ZVKeycapRow::dark() const {
     return env_ && env_->dark();
 }
 
+bool ZVKeycapRow::largeCapFont() const {
+    return neutral() && !imageGround_;
+}
+
 QFont ZVKeycapRow::capFont() const {
-    QFont font = ZVTextStyle::keycap().withSize(neutral() && !imageGround_ ? 12.5 : 11.5).font();
-    // Text items set fonts in half points.
-    font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
-    return font;
+    return detail_KeycapRowItem::capFont(largeCapFont());
 }
 
 void ZVKeycapRow::componentComplete() {
     QQuickItem::componentComplete();
     env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVKeycapRow::relayout);
+    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.setName(accessibleLabel());
     relayout();
 }
 
@@ -175,13 +187,14 @@ void ZVKeycapRow::relayout() {
     using namespace detail_KeycapRowItem;
     if (!isComponentComplete())
         return;
-    const QFont font = capFont();
+    const bool large = largeCapFont();
+    const QFont& font = detail_KeycapRowItem::capFont(large);
     std::vector<Cap> caps;
     qreal x = 0;
     for (const Keycap& keycap : keycapKinds(ZVKeyCaps::shortcutFrom(shortcut_))) {
         Cap cap;
         cap.text = compactKeycapText(keycap, imageGround_);
-        const TextBox box = measure(cap.text, font);
+        const LaidOutText& box = laidOut(cap.text, font, large);
         const qreal width =
             std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : capHeight, box.width + 14);
         // A row centres its caps vertically; a cap centres its text on whole pixels.
@@ -198,7 +211,7 @@ void ZVKeycapRow::relayout() {
     auto* painting = static_cast<Painting*>(painting_);
     painting->caps = std::move(caps);
     painting->plan = capPlan(imageGround_, neutral(), env_);
-    painting->font = font;
+    painting->largeFont = large;
     painting->ink = imageGround_
                         ? QColor(Qt::white)
                         : paletteColors(dark() ? ColorScheme::dark : ColorScheme::light).zvTextPrimary;

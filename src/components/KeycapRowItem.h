@@ -2,8 +2,10 @@
 // ZVKeycapRow: a shortcut as a row of compact key caps (22 high, 4 apart), laid out and painted
 // by one item: rows of shortcuts are common and each cap as items of its own is costly. Each cap
 // looks like a compact ZVKeycap: its material (selected; the control material on a neutral
-// surface; inset glass on a picture) and its text, centred.
+// surface; inset glass on a picture) and its text, centred. Assistive technology reads the row as
+// one static text, the shortcut's spoken label. ZVShortcutKeys in QML.
 
+#include "components/ControlAccessibility.h"
 #include "components/KeyCaps.h"
 
 #include <QFont>
@@ -20,7 +22,7 @@ class ZVEnv;
 
 class ZVKeycapRow : public QQuickItem {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ZVShortcutKeys)
     // {keyCode (absent or < 0: none), modifiers, isFnKey, display}
     Q_PROPERTY(QVariantMap shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
     Q_PROPERTY(bool imageGround READ imageGround WRITE setImageGround NOTIFY imageGroundChanged)
@@ -61,6 +63,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    // The larger of the caps' two fonts: on a neutral surface, not on a picture.
+    bool largeCapFont() const;
     void relayout();
 
     QVariantMap shortcut_;
@@ -68,6 +72,7 @@ private:
     std::vector<Cap> caps_;
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
+    ControlAccessibility accessibility_;
 };
 
 } // namespace zv

@@ -1,12 +1,13 @@
 #include "components/MaterialItem.h"
 
 #include <QCache>
-#include <QDataStream>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
+
+#include <type_traits>
 
 namespace zv {
 
@@ -26,21 +27,43 @@ SurfaceCache& surfaceCache() {
     return cache;
 }
 
+// The key's bytes: each value as it lies in memory, which is all a key within one process needs
+// (a stream that orders bytes portably costs more than the rendering it saves on small surfaces).
+class KeyBytes {
+public:
+    explicit KeyBytes(QByteArray& key) : key_(key) { key_.reserve(256); }
+    template <class T> KeyBytes& operator<<(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        key_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    KeyBytes& operator<<(const QColor& color) { return *this << quint64(color.rgba64()); }
+    KeyBytes& operator<<(const QPointF& p) { return *this << p.x() << p.y(); }
+    KeyBytes& operator<<(const QRectF& r) { return *this << r.x() << r.y() << r.width() << r.height(); }
+    KeyBytes& operator<<(const QSize& s) { return *this << s.width() << s.height(); }
+    KeyBytes& operator<<(const QTransform& t) {
+        return *this << t.m11() << t.m12() << t.m13() << t.m21() << t.m22() << t.m23() << t.m31() << t.m32()
+                     << t.m33();
+    }
+
+private:
+    QByteArray& key_;
+};
+
 QByteArray surfaceKey(const QTransform& t, QPainter::RenderHints hints, QImage::Format format,
                       const QSize& pixels, const QRectF& shape, qreal radius, const MaterialPlan& plan) {
     QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
+    KeyBytes out(key);
     out << int(format) << pixels << t << shape << radius << int(hints);
     for (const MaterialLayer& l : plan.layers) {
-        out << int(l.kind) << l.width << l.inset << quint64(l.color.rgba64()) << l.start << l.end << l.blur
-            << l.backdrop;
+        out << int(l.kind) << l.width << l.inset << l.color << l.start << l.end << l.blur << l.backdrop;
         for (const GradientStop& s : l.stops)
-            out << s.position << quint64(s.color.rgba64());
+            out << s.position << s.color;
         out << quint8(0xff);
     }
     out << quint8(0xfe);
     for (const ShadowLayer& s : plan.shadows)
-        out << quint64(s.color.rgba64()) << s.radius << s.offset;
+        out << s.color << s.radius << s.offset;
     return key;
 }
 
@@ -83,7 +106,8 @@ ZVMaterial::ZVMaterial(QQuickItem* parent) : QQuickItem(parent) {
 
 void ZVMaterial::componentComplete() {
     QQuickItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    if (!env_)
+        env_ = ZVEnv::of(this);
     connect(env_, &ZVEnv::changed, this, &ZVMaterial::refresh);
     refresh();
 }

@@ -81,6 +81,10 @@ public:
     qreal margin() const { return margin_; }
     bool quietGlass() const { return plan().quietGlass; }
 
+    // Before it completes: the environment of the control it is a part of, instead of one of its
+    // own, for a surface that a control makes in C++ (it has no settings of its own).
+    void shareEnvironment(ZVEnv* env) { env_ = env; }
+
     MaterialPlan plan() const;
     // The shape, in this item's coordinates.
     QRectF shapeRect() const;

@@ -3,6 +3,7 @@
 #include "components/ButtonStyle.h"
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/IconButtonItem.h"
 #include "components/IconView.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
@@ -36,6 +37,14 @@ QString toneIcon(int tone) {
 }
 
 const QString components = QStringLiteral("ZelvanVoice.Components");
+
+// The message's room in a notice `width` wide: what is left beside the icon and the buttons at the
+// trailing end (`buttonsWidth`, 0 without buttons).
+qreal messageWidth(qreal width, bool dismissible, qreal buttonsWidth) {
+    const qreal trailingInset = dismissible ? 8 : 14;
+    return std::max<qreal>(0,
+                           width - 14 - 16 - 12 - trailingInset - (buttonsWidth > 0 ? buttonsWidth + 12 : 0));
+}
 
 } // namespace detail_NoticeItem
 
@@ -138,7 +147,8 @@ void ZVNotice::makeParts() {
         return;
     const bool dark = env_ && env_->dark();
     if (!material_) {
-        material_ = makeCompletedChild<ZVMaterial>(this, [](ZVMaterial* material) {
+        material_ = makeCompletedChild<ZVMaterial>(this, [this](ZVMaterial* material) {
+            material->shareEnvironment(env_);
             material->setStyle(ZVMaterial::Control);
             material->setRadius(12);
         });
@@ -149,9 +159,10 @@ void ZVNotice::makeParts() {
         icon_->setIcon(toneIcon(tone_));
         icon_->setColor(paletteColors(dark ? ColorScheme::dark : ColorScheme::light).zvTextSecondary);
     }
-    // The message's room is known before its text is laid out: the width the notice will take.
-    const qreal room = std::max<qreal>(0, std::min(width() > 0 ? width() : implicitWidth(), kMaxWidth) - 56 -
-                                              (dismissible_ ? 8 + dismissSize + 12 : 0));
+    // The message's room is known before its text is laid out: the width the notice will take,
+    // beside the dismiss button it will show (an action button's width is known once it is made).
+    const qreal room =
+        messageWidth(width() > 0 ? width() : implicitWidth(), dismissible_, dismissible_ ? dismissSize : 0);
     if (!linkMessage() && !plainText_) {
         plainText_ = makeStyledText(this, messageStyle(), dark,
                                     {{QStringLiteral("text"), text_},
@@ -187,14 +198,15 @@ void ZVNotice::makeParts() {
         }
     }
     if (dismissible_ && !dismissButton_) {
-        dismissButton_ = makeQmlChild(
-            this, components, QStringLiteral("ZVIconButton"),
-            {{QStringLiteral("objectName"), QStringLiteral("noticeDismiss")},
-             {QStringLiteral("iconName"), QStringLiteral("zv-x")},
-             {QStringLiteral("tooltip"), QCoreApplication::translate("ZVNotice", "Hinweis ausblenden")},
-             {QStringLiteral("size"), dismissSize}});
-        if (dismissButton_)
-            connect(dismissButton_, SIGNAL(activated()), this, SIGNAL(dismissClicked()));
+        auto* button = makeCompletedChild<ZVGlyphButton>(this, [this](ZVGlyphButton* button) {
+            button->shareEnvironment(env_);
+            button->setObjectName(QStringLiteral("noticeDismiss"));
+            button->setIconName(QStringLiteral("zv-x"));
+            button->setSize(dismissSize);
+        });
+        button->setTooltip(QCoreApplication::translate("ZVNotice", "Hinweis ausblenden"));
+        connect(button, &ZVGlyphButton::activated, this, &ZVNotice::dismissClicked);
+        dismissButton_ = button;
     }
 }
 
@@ -249,16 +261,13 @@ void ZVNotice::layOutOnce() {
     const qreal buttonsWidth =
         (action ? actionButton_->width() : 0) + (dismiss ? dismissSize : 0) + (action && dismiss ? 12 : 0);
     const qreal buttonsHeight = std::max(action ? actionButton_->height() : 0, dismiss ? dismissSize : 0);
-    // The message's room: what is left beside the icon and the buttons.
-    const qreal messageWidth = std::max<qreal>(0, width() - 14 - 16 - 12 - trailingInset -
-                                                      (buttonsWidth > 0 ? buttonsWidth + 12 : 0));
     QQuickItem* message = linkMessage() ? linkText_.data() : plainText_.data();
     if (plainText_)
         plainText_->setVisible(!linkMessage());
     if (linkText_)
         linkText_->setVisible(linkMessage());
     if (message)
-        message->setWidth(messageWidth);
+        message->setWidth(messageWidth(width(), dismissible_, buttonsWidth));
     // The icon's frame is one first line of the message high.
     const qreal iconFrameHeight = linkMessage() ? 21 : 14 * 1.193;
     const qreal messageHeight = std::max(iconFrameHeight, message ? message->height() : 0);

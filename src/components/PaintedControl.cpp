@@ -9,13 +9,11 @@
 namespace zv {
 
 ZVPaintedControl::ZVPaintedControl(QQuickItem* parent, qreal disabledOpacity)
-    : QQuickPaintedItem(parent), disabledOpacity_(disabledOpacity) {
+    : ZVWindowPaintedItem(parent), disabledOpacity_(disabledOpacity) {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
     setActiveFocusOnTab(true);
-    cursor_ = new HoverCursorState(this);
-    cursor_->setItem(this);
 }
 
 ZVPaintedControl::~ZVPaintedControl() = default;
@@ -25,8 +23,9 @@ bool ZVPaintedControl::dark() const {
 }
 
 void ZVPaintedControl::componentComplete() {
-    QQuickPaintedItem::componentComplete();
-    env_ = ZVEnv::of(this);
+    ZVWindowPaintedItem::componentComplete();
+    if (!env_)
+        env_ = ZVEnv::of(this);
     if (env_) {
         connect(env_, &ZVEnv::changed, this, &ZVPaintedControl::environmentChanged);
         environmentChanged();
@@ -34,16 +33,18 @@ void ZVPaintedControl::componentComplete() {
 }
 
 void ZVPaintedControl::environmentChanged() {
-    cursor_->setPaused(env_ && env_->hoverPause());
+    if (cursor_)
+        cursor_->setPaused(env_ && env_->hoverPause());
     envChange();
     update();
 }
 
 void ZVPaintedControl::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
+    ZVWindowPaintedItem::itemChange(change, value);
     if (change == ItemEnabledHasChanged) {
         setOpacity(isEnabled() ? 1.0 : disabledOpacity_);
-        cursor_->setEnabled(isEnabled());
+        if (cursor_)
+            cursor_->setEnabled(isEnabled());
         if (!isEnabled())
             setPressed(false);
     }
@@ -62,6 +63,16 @@ void ZVPaintedControl::setHovered(bool hovered, QPointF position) {
         hoverChange();
         Q_EMIT hoveredChanged();
         update();
+    }
+    // The cursor's state is made when the pointer first comes over the control: pages hold many
+    // controls the pointer never visits.
+    if (!cursor_ && !hovered)
+        return;
+    if (!cursor_) {
+        cursor_ = new HoverCursorState(this);
+        cursor_->setItem(this);
+        cursor_->setEnabled(isEnabled());
+        cursor_->setPaused(env_ && env_->hoverPause());
     }
     cursor_->setPosition(position);
     cursor_->setHovered(hovered);
@@ -104,14 +115,14 @@ void ZVPaintedControl::hoverLeaveEvent(QHoverEvent* event) {
 
 void ZVPaintedControl::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyPressEvent(event);
+        return ZVWindowPaintedItem::keyPressEvent(event);
     event->accept();
     setPressed(true);
 }
 
 void ZVPaintedControl::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space || event->isAutoRepeat())
-        return QQuickPaintedItem::keyReleaseEvent(event);
+        return ZVWindowPaintedItem::keyReleaseEvent(event);
     event->accept();
     if (!pressed_)
         return;

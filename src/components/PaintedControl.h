@@ -5,8 +5,9 @@
 // it is enabled and hover reactions are not paused; disabled it dims to its own opacity. The
 // environment is looked up once the item is complete; a change of it repaints.
 
+#include "components/WindowPaintedItem.h"
+
 #include <QPointer>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -14,7 +15,8 @@ namespace zv {
 class HoverCursorState;
 class ZVEnv;
 
-class ZVPaintedControl : public QQuickPaintedItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVPaintedControl : public zv::ZVWindowPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
@@ -25,6 +27,10 @@ public:
 
     bool hovered() const { return hovered_; }
     bool pressed() const { return pressed_; }
+
+    // Before it completes: the environment of the control it is a part of, instead of one of its
+    // own, for a control that another control makes in C++ (it has no settings of its own).
+    void shareEnvironment(ZVEnv* env) { env_ = env; }
 
 Q_SIGNALS:
     void hoveredChanged();

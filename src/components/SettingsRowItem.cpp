@@ -29,6 +29,12 @@ QRectF childrenBounds(const QQuickItem* item) {
     return QRectF(left, top, right - left, bottom - top);
 }
 
+// Title, a flexible space of at least 16 with 24 on each side, control: the subtitle wraps in the
+// room left of the control, at most 600.
+qreal subtitleWidth(qreal rowWidth, qreal slotWidth) {
+    return std::min<qreal>(600, std::max<qreal>(0, rowWidth - 24 - slotWidth - 64));
+}
+
 } // namespace detail_SettingsRowItem
 
 ZVSettingsRow::ZVSettingsRow(QQuickItem* parent) : QQuickItem(parent) {
@@ -141,19 +147,19 @@ void ZVSettingsRow::makeParts() {
     const bool dark = env_ && env_->dark();
     if (!titleText_) {
         titleText_ =
-            makeStyledText(this, ZVTextStyle::bodyRegular(), dark, {{QStringLiteral("text"), title_}});
+            makeStyledText(this, ZVTextStyle::bodyRegular(), dark, {{QStringLiteral("text"), title_}}, true);
         if (!titleText_)
             return;
         connect(titleText_, &QQuickItem::implicitWidthChanged, this, &ZVSettingsRow::relayout);
         connect(titleText_, &QQuickItem::implicitHeightChanged, this, &ZVSettingsRow::relayout);
     }
-    // The subtitle is made once there is one.
+    // The subtitle is made once there is one, at the width the row will give it: laid out once.
     if (!subtitleText_ && !subtitle_.isEmpty()) {
-        const qreal width = std::min<qreal>(600, std::max<qreal>(0, this->width() - 24 - 64));
-        subtitleText_ = makeStyledText(this, ZVTextStyle::note(), dark,
-                                       {{QStringLiteral("text"), subtitle_},
-                                        {QStringLiteral("wrapMode"), 4 /* Text.Wrap */},
-                                        {QStringLiteral("width"), width}});
+        subtitleText_ = makeStyledText(
+            this, ZVTextStyle::note(), dark,
+            {{QStringLiteral("text"), subtitle_},
+             {QStringLiteral("wrapMode"), 4 /* Text.Wrap */},
+             {QStringLiteral("width"), detail_SettingsRowItem::subtitleWidth(width(), slotWidth())}});
         if (!subtitleText_)
             return;
         connect(subtitleText_, &QQuickItem::implicitWidthChanged, this, &ZVSettingsRow::relayout);
@@ -204,6 +210,10 @@ void ZVSettingsRow::relayout() {
     settling_.run([this] { layOutOnce(); });
 }
 
+qreal ZVSettingsRow::slotWidth() const {
+    return columned() ? controlColumnWidth_ : detail_SettingsRowItem::childrenBounds(slot_).width();
+}
+
 void ZVSettingsRow::layOutOnce() {
     using namespace detail_SettingsRowItem;
     const QRectF controls = childrenBounds(slot_);
@@ -218,19 +228,17 @@ void ZVSettingsRow::layOutOnce() {
     const qreal lineWidth = titleWidth + (marked ? 8 + markerWidth : 0);
     const qreal lineHeight = std::max(titleHeight, markerHeight);
 
-    // Title, a flexible space of at least 16 with 24 on each side, control.
-    const qreal room = std::max<qreal>(0, width() - 24 - slotWidth - 64);
     const bool subtitled = subtitleText_ && !subtitle_.isEmpty();
     if (subtitled)
-        subtitleText_->setWidth(std::min<qreal>(600, room));
-    const qreal subtitleWidth = subtitled ? subtitleText_->width() : 0;
+        subtitleText_->setWidth(subtitleWidth(width(), slotWidth));
+    const qreal subtitleShown = subtitled ? subtitleText_->width() : 0;
     const qreal subtitleHeight = subtitled ? subtitleText_->height() : 0;
 
     // Title over subtitle, 4 apart; with a column, a one-line title sits centred in the top 39.
     const qreal columnHeight = lineHeight + (subtitled ? 4 + subtitleHeight : 0);
     const qreal blockHeight = std::max<qreal>(columned() ? 39 : 0, columnHeight);
     const qreal contentHeight = std::max(blockHeight, slotHeight);
-    setImplicitSize(std::max(lineWidth, subtitleWidth) + slotWidth + 24 + 64,
+    setImplicitSize(std::max(lineWidth, subtitleShown) + slotWidth + 24 + 64,
                     std::max<qreal>(48, contentHeight + 8));
 
     const qreal h = height();

@@ -77,6 +77,7 @@ private:
     static qsizetype controlCount(QQmlListProperty<QObject>* list);
     static QObject* controlAt(QQmlListProperty<QObject>* list, qsizetype index);
 
+    qreal slotWidth() const;
     void makeParts();
     void makeMarker();
     void restyle();

@@ -34,6 +34,7 @@ void ZVSwitch::setChecked(bool checked) {
     if (checked_ == checked)
         return;
     checked_ = checked;
+    accessibility_.setState("checked", checked_);
     Q_EMIT checkedChanged();
     const qreal target = checked ? 1 : 0;
     // Set up front (and before the item is complete) the switch takes its place at once.
@@ -58,6 +59,17 @@ void ZVSwitch::setChecked(bool checked) {
     slide_->setStartValue(travel_);
     slide_->setEndValue(target);
     slide_->start();
+}
+
+void ZVSwitch::componentComplete() {
+    ZVPaintedControl::componentComplete();
+    accessibility_.attach(this, QAccessible::CheckBox);
+    accessibility_.setState("checkable", true);
+    accessibility_.setState("checked", checked_);
+    if (QObject* attached = accessibility_.object()) {
+        connect(attached, SIGNAL(toggleAction()), this, SLOT(click()));
+        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    }
 }
 
 qreal ZVSwitch::position() const {

@@ -1,10 +1,12 @@
 #pragma once
-// ZVSwitch: the on/off switch under ZVToggle.qml, 38 × 22, without a label. The track takes the accent colour
+// ZVSwitch, ZVToggle in QML: the on/off switch, 38 × 22, without a label. The track takes the accent colour
 // when on, a faint ink wash when off; the white knob slides across, both over 0.15 s. A click (or the space
 // key with focus) flips `checked` and reports `toggled` and `clicked`; bind `checked` to the caller's value.
-// Disabled it shows at half opacity. The pointing hand shows over it while it is enabled. Painted by the item
-// itself: settings pages hold many of them.
+// Disabled it shows at half opacity. The pointing hand shows over it while it is enabled. Assistive
+// technology reads it as a check box, whose toggle and press actions click it. Painted by the item itself:
+// settings pages hold many of them.
 
+#include "components/ControlAccessibility.h"
 #include "components/PaintedControl.h"
 
 #include <QColor>
@@ -17,7 +19,7 @@ namespace zv {
 // The base named in full: the QML type registry reads the name as written.
 class ZVSwitch : public zv::ZVPaintedControl {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ZVToggle)
     Q_PROPERTY(bool checked READ checked WRITE setChecked NOTIFY checkedChanged)
     // The knob's travel from off (0) to on (1), eased; the track's colour follows it.
     Q_PROPERTY(qreal position READ position NOTIFY positionChanged)
@@ -37,13 +39,15 @@ public:
 
     // Flips `checked` without reporting it.
     Q_INVOKABLE void toggle();
-    // Flips `checked` and reports it, as a click by the pointer does.
-    Q_INVOKABLE void click();
 
     // The track's colour at `travel` (0 off, 1 on) in the given scheme's palette.
     static QColor trackColor(bool dark, qreal travel);
 
     void paint(QPainter* painter) override;
+
+public Q_SLOTS:
+    // Flips `checked` and reports it, as a click by the pointer does.
+    void click();
 
 Q_SIGNALS:
     void checkedChanged();
@@ -54,12 +58,14 @@ Q_SIGNALS:
 
 protected:
     void activate() override { click(); }
+    void componentComplete() override;
 
 private:
     bool checked_ = false;
     // Linear time of the running slide, 0 = off, 1 = on; eased for the knob.
     qreal travel_ = 0;
     QVariantAnimation* slide_ = nullptr;
+    ControlAccessibility accessibility_;
 };
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
 #include "components/TextStyle.h"
 
@@ -89,30 +90,32 @@ void ZVToken::makeParts() {
         }
     }
     if (!isAddChip_ && !labelText_) {
-        material_ = makeCompletedChild<ZVMaterial>(this, [](ZVMaterial* material) {
+        material_ = makeCompletedChild<ZVMaterial>(this, [this](ZVMaterial* material) {
+            material->shareEnvironment(env_);
             material->setStyle(ZVMaterial::Control);
             material->setRadius(8);
         });
         connect(material_, &ZVMaterial::marginChanged, this, &ZVToken::relayout);
         labelText_ = makeStyledText(this, ZVTextStyle::label(), env_ && env_->dark(),
-                                    {{QStringLiteral("text"), label_}});
+                                    {{QStringLiteral("text"), label_}}, true);
         if (labelText_) {
             connect(labelText_, &QQuickItem::implicitWidthChanged, this, &ZVToken::relayout);
             connect(labelText_, &QQuickItem::implicitHeightChanged, this, &ZVToken::relayout);
         }
     }
     if (removable() && !removeButton_) {
-        removeButton_ =
-            makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVIconButton"),
-                         {{QStringLiteral("objectName"), QStringLiteral("removeChip")},
-                          {QStringLiteral("size"), detail_TokenItem::buttonSize},
-                          {QStringLiteral("glyphSize"), 12},
-                          {QStringLiteral("washed"), false},
-                          {QStringLiteral("strongOnHover"), true},
-                          {QStringLiteral("iconName"), QStringLiteral("zv-x")},
-                          {QStringLiteral("tooltip"), removalTooltip_}});
-        if (removeButton_)
-            connect(removeButton_, SIGNAL(activated()), this, SIGNAL(removeClicked()));
+        auto* button = makeCompletedChild<ZVGlyphButton>(this, [this](ZVGlyphButton* button) {
+            button->shareEnvironment(env_);
+            button->setObjectName(QStringLiteral("removeChip"));
+            button->setSize(detail_TokenItem::buttonSize);
+            button->setGlyphSize(12);
+            button->setWashed(false);
+            button->setStrongOnHover(true);
+            button->setIconName(QStringLiteral("zv-x"));
+        });
+        button->setTooltip(removalTooltip_);
+        connect(button, &ZVGlyphButton::activated, this, &ZVToken::removeClicked);
+        removeButton_ = button;
     }
 }
 

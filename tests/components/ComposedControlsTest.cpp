@@ -4,6 +4,8 @@
 
 #include "ControlScene.h"
 #include "app/Application.h"
+#include "components/IconButtonItem.h"
+#include "components/MaterialItem.h"
 #include "components/NoticeItem.h"
 #include "components/Palette.h"
 #include "components/SettingsRowItem.h"
@@ -82,6 +84,17 @@ TEST(ComposedControls, TheirTextsAreSetAsTheDesignSystemsTextItemsInEitherScheme
                       ->property("color")
                       .value<QColor>(),
                   paletteColors(dark ? ColorScheme::light : ColorScheme::dark).zvTextSecondary);
+        // So do their surfaces and buttons, which share the control's environment.
+        const ColorScheme flipped = dark ? ColorScheme::light : ColorScheme::dark;
+        for (const char* control : {"chip", "notice"}) {
+            auto* material = s.item(control)->findChild<ZVMaterial*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_TRUE(material) << control;
+            EXPECT_EQ(material->plan(), materialPlan(MaterialStyle::control, std::nullopt,
+                                                     {ZVEnv::Warm, ZVEnv::Window, flipped, false}))
+                << control;
+        }
+        EXPECT_EQ(s.item<ZVToken>("chip")->findChild<ZVGlyphButton*>()->shownColor(),
+                  paletteColors(flipped).zvTextSecondary);
     }
 }
 

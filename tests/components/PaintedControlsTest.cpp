@@ -1,6 +1,6 @@
 // The switch and the icon button, which draw and handle themselves: clicks and keys, what they
-// report, how they look in each scheme and when disabled. Surfaces and icons, which show shared
-// pictures.
+// report, what assistive technology reads of them, how they look in each scheme and when disabled. Surfaces
+// and icons, which show shared pictures.
 
 #include "ControlScene.h"
 #include "app/Application.h"
@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -139,6 +140,41 @@ TEST(PaintedControls, AnIconButtonReportsItsClickAndConfirmsUntilTheFlashEnds) {
     EXPECT_DOUBLE_EQ(off->opacity(), 0.55);
     s.click(off);
     EXPECT_EQ(s.root->property("clicks").toInt(), 1);
+}
+
+// What assistive technology reads of the controls drawn by one item each, and its actions.
+TEST(PaintedControls, AssistiveTechnologyReadsTheirRolesNamesAndStates) {
+    auto s = scene(QStringLiteral(R"(
+    property int clicks: 0
+    ZVToggle { objectName: "toggle"; checked: true }
+    ZVToggle { objectName: "named"; y: 30; Accessible.name: "Töne abspielen" }
+    ZVIconButton { objectName: "copy"; y: 60; iconName: "zv-copy"; tooltip: "Kopieren"; onActivated: clicks++ }
+    ZVShortcutKeys { objectName: "keys"; y: 100; shortcut: ({ keyCode: 40, modifiers: 0x100000, isFnKey: false, display: "⌘K" }) }
+)"));
+    ASSERT_TRUE(s.root);
+    const auto a11y = [&](const char* name) { return QAccessible::queryAccessibleInterface(s.item(name)); };
+    ASSERT_TRUE(a11y("toggle") && a11y("named") && a11y("copy") && a11y("keys"));
+
+    EXPECT_EQ(a11y("toggle")->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(a11y("toggle")->state().checkable);
+    EXPECT_TRUE(a11y("toggle")->state().checked);
+    auto* toggle = qobject_cast<ZVSwitch*>(s.item("toggle"));
+    a11y("toggle")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(toggle->checked()) << "the toggle action clicks it";
+    EXPECT_FALSE(a11y("toggle")->state().checked);
+    EXPECT_EQ(a11y("named")->text(QAccessible::Name), QStringLiteral("Töne abspielen"))
+        << "a name its user gave it stays";
+
+    EXPECT_EQ(a11y("copy")->role(), QAccessible::Button);
+    EXPECT_EQ(a11y("copy")->text(QAccessible::Name), QStringLiteral("Kopieren"));
+    s.item("copy")->setProperty("tooltip", QStringLiteral("Kopiert"));
+    EXPECT_EQ(a11y("copy")->text(QAccessible::Name), QStringLiteral("Kopiert"));
+    a11y("copy")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(s.root->property("clicks").toInt(), 1);
+
+    EXPECT_EQ(a11y("keys")->role(), QAccessible::StaticText);
+    EXPECT_EQ(a11y("keys")->text(QAccessible::Name), s.item("keys")->property("accessibleLabel").toString());
+    EXPECT_FALSE(a11y("keys")->text(QAccessible::Name).isEmpty());
 }
 
 TEST(PaintedControls, SurfacesAndIconsShowTheSharedPicturesWhereTheyStand) {
