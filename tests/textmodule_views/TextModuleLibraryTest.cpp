@@ -87,8 +87,10 @@ struct Library : ::testing::Test {
         page.setModel(model.get());
     }
 
-    // The library file can no longer be written: its folder is a plain file now.
+    // The library file can no longer be written: its folder is a plain file now. A write still
+    // under way would put its temporary file back into the folder while it goes, so it ends first.
     void breakFolder() {
+        scheduler().settle();
         ASSERT_TRUE(QDir(folder).removeRecursively());
         QFile blocker(folder);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
