@@ -139,12 +139,16 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     detail_X11EventTapTest::KeyWindow window;
     window.resize(200, 100);
     window.show();
-    // The window manager may still be starting: ask again until the window has the focus.
-    ASSERT_TRUE(scheduler().pumpUntil([&] {
-        if (window.isExposed() && !window.isActive())
-            window.requestActivate();
-        return window.isActive();
-    }));
+    // The window manager may still be starting: ask again until the window has the focus. On a
+    // busy machine (many private desktops starting at once) that can take well over the usual
+    // bound, as the child processes below may.
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] {
+            if (window.isExposed() && !window.isActive())
+                window.requestActivate();
+            return window.isActive();
+        },
+        std::chrono::seconds(60)));
 
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
