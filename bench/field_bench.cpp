@@ -16,6 +16,11 @@
 #include <optional>
 #include <vector>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const fieldWindow;
+} // namespace zv::paths
+
 namespace zv::detail_field_bench {
 
 std::optional<AXElement> focusedFieldOf(AtspiAccessibility& ax, std::int64_t pid) {
@@ -39,7 +44,7 @@ void BM_FieldValueAndSelection(benchmark::State& state) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     window.setProcessEnvironment(env);
-    window.start(QStringLiteral(ZV_FIELD_WINDOW),
+    window.start(QString::fromUtf8(paths::fieldWindow),
                  {QStringLiteral("Bench"), QStringLiteral("Dear Anna, thanks")});
     if (!window.waitForStarted() || !window.waitForReadyRead(10000)) {
         state.SkipWithError("zv-field-window did not start");

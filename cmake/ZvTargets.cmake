@@ -42,11 +42,28 @@ function(zv_use_pch target)
     target_precompile_headers(${target} REUSE_FROM zv_pch)
 endfunction()
 
-# zv_path_definitions(<source> <NAME=value>...): definitions that name a path of this checkout or
-# build go on the one source that reads them, compiled outside the unity batches. On a whole
-# target they would make each of its compiles differ from one clone to the next, and the compiler
-# cache could reuse none of them.
-function(zv_path_definitions source)
-    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARGN})
-    set_property(SOURCE ${source} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+# zv_path_constants(<target> <name> <value> [<name> <value>...]): paths of this checkout or build
+# that a test program or benchmark needs (a helper program, a folder of the sources), as
+# `const char* const zv::paths::<name>` constants in one small generated source of the target;
+# the source that reads one declares it. They differ from one clone to the next: on the command
+# line of the target's own sources they would make those compiles differ too, and the compiler
+# cache could reuse none of them in a new clone. Values may hold generator expressions.
+function(zv_path_constants target)
+    set(body "// Paths of this checkout and build, written by CMake.\nnamespace zv::paths {\n")
+    set(pairs ${ARGN})
+    list(LENGTH pairs count)
+    math(EXPR odd "${count} % 2")
+    if(count EQUAL 0 OR odd)
+        message(FATAL_ERROR "zv_path_constants(${target}): expects name and value pairs")
+    endif()
+    while(pairs)
+        list(POP_FRONT pairs name value)
+        string(APPEND body "extern const char* const ${name};\nconst char* const ${name} = \"${value}\";\n")
+    endwhile()
+    string(APPEND body "} // namespace zv::paths\n")
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp")
+    file(GENERATE OUTPUT "${out}" CONTENT "${body}")
+    target_sources(${target} PRIVATE "${out}")
+    set_source_files_properties("${out}" TARGET_DIRECTORY ${target} PROPERTIES GENERATED ON
+                                SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const sourceDir;
+} // namespace zv::paths
+
 namespace zv::test {
 
 namespace detail_QmlTextLintTest {
@@ -45,7 +50,7 @@ TEST(QmlTextLint, EveryTextSaysHowItIsRead) {
     QStringList all;
     int files = 0;
     for (const char* folder : {"/src/components", "/src/views"}) {
-        QDirIterator it(QStringLiteral(ZV_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.qml")},
+        QDirIterator it(QString::fromUtf8(paths::sourceDir) + QLatin1String(folder), {QStringLiteral("*.qml")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());

@@ -2,7 +2,7 @@
 set(ZV_TEST_LABEL ui)
 target_link_libraries(${target} PRIVATE zv_app)
 # The QML text lint reads the sources.
-zv_path_definitions(${dir}/QmlTextLintTest.cpp ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+zv_path_constants(${target} sourceDir "${PROJECT_SOURCE_DIR}")
 
 # The gallery of every shared control in a real window on the private desktop (Xvfb, openbox,
 # a private session bus), clicked and typed at with QTest: an executable of its own, so the tests

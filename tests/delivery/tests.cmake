@@ -13,7 +13,7 @@ if(NOT TARGET test_delivery_desktop)
         set_target_properties(zv-field-window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
     endif()
     add_dependencies(test_delivery_desktop zv-field-window)
-    zv_path_definitions(${dir}/desktop/LiveDesktopTest.cpp ZV_FIELD_WINDOW="$<TARGET_FILE:zv-field-window>")
+    zv_path_constants(test_delivery_desktop fieldWindow "$<TARGET_FILE:zv-field-window>")
     set_target_properties(test_delivery_desktop PROPERTIES CROSSCOMPILING_EMULATOR
                                                            ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
     zv_register_tests(test_delivery_desktop LABEL service)

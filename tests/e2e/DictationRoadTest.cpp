@@ -38,6 +38,14 @@
 #include <cstdio>
 #include <functional>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const appProgram;
+extern const char* const devserviceProgram;
+extern const char* const dictationWindow;
+extern const char* const registerHandler;
+} // namespace zv::paths
+
 namespace zv::test {
 
 using namespace std::chrono_literals;
@@ -224,7 +232,7 @@ void startApp(bool restoreRecoveryList = false) {
     QProcessEnvironment env = road->env;
     if (restoreRecoveryList)
         env.insert(u"ZV_RESTORE_RECOVERY_LIST"_s, u"1"_s);
-    road->app = std::make_unique<Child>(QString::fromUtf8(ZV_APP_PROGRAM), QStringList{}, env,
+    road->app = std::make_unique<Child>(QString::fromUtf8(paths::appProgram), QStringList{}, env,
                                         QProcess::ForwardedChannels);
 }
 
@@ -613,7 +621,7 @@ protected:
         road->words = speech(road->root, u"Hallo aus dem Entwicklungsdienst"_s);
 
         road->service = std::make_unique<Child>(
-            QString::fromUtf8(ZV_DEVSERVICE_PROGRAM),
+            QString::fromUtf8(paths::devserviceProgram),
             QStringList{u"--port"_s, u"0"_s, u"--port-file"_s, road->root + u"/port"_s}, env);
         QFile portFile(road->root + u"/port"_s);
         scheduler().pumpUntil([&] { return portFile.exists() && portFile.size() > 0; }, kLimit);
@@ -621,7 +629,7 @@ protected:
             road->serviceURL = u"http://127.0.0.1:"_s + QString::fromLatin1(portFile.readAll().trimmed());
         road->env.insert(u"ZV_SERVICE_URL"_s, road->serviceURL);
 
-        road->window = std::make_unique<Child>(QString::fromUtf8(ZV_DICTATION_WINDOW), QStringList{}, env);
+        road->window = std::make_unique<Child>(QString::fromUtf8(paths::dictationWindow), QStringList{}, env);
         scheduler().pumpUntil([] { return road->window->process().canReadLine(); }, kLimit);
         road->window->process().readAll();
     }
@@ -708,7 +716,7 @@ TEST_F(DictationRoad, SignsInAndOnboardsThroughTheWindows) {
         << stored->readAll().toStdString();
 
     // The desktop knows the built program as the handler of the link's scheme, as `make run` sets it.
-    Child registration(u"bash"_s, {QString::fromUtf8(ZV_REGISTER_HANDLER), QString::fromUtf8(ZV_APP_PROGRAM)},
+    Child registration(u"bash"_s, {QString::fromUtf8(paths::registerHandler), QString::fromUtf8(paths::appProgram)},
                        road->env);
     ASSERT_TRUE(registration.finished());
     ASSERT_EQ(registration.process().exitCode(), 0);
@@ -834,7 +842,7 @@ TEST_F(DictationRoad, ClosedMainWindowComesBack) {
         << "\"ZelvanVoice öffnen\" did not bring the main window back";
 
     ASSERT_TRUE(closeIt()) << "the main window did not close";
-    Child second(QString::fromUtf8(ZV_APP_PROGRAM), {}, road->env, QProcess::ForwardedChannels);
+    Child second(QString::fromUtf8(paths::appProgram), {}, road->env, QProcess::ForwardedChannels);
     ASSERT_TRUE(second.finished()) << "the second start did not give way to the running app";
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_TRUE(scheduler().pumpUntil([&] { return road->hands->windowShown(window); }, kLimit))

@@ -8,11 +8,11 @@ target_compile_options(zv-dictation-window PRIVATE ${ZV_WARNINGS})
 pkg_check_modules(ZV_E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${target} PRIVATE PkgConfig::ZV_E2E_X11)
 add_dependencies(${target} ZelvanVoice zv-devservice zv-dictation-window)
-zv_path_definitions(${dir}/DictationRoadTest.cpp
-    ZV_APP_PROGRAM="$<TARGET_FILE:ZelvanVoice>"
-    ZV_DEVSERVICE_PROGRAM="$<TARGET_FILE:zv-devservice>"
-    ZV_DICTATION_WINDOW="$<TARGET_FILE:zv-dictation-window>"
-    ZV_REGISTER_HANDLER="${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
+zv_path_constants(${target}
+    appProgram "$<TARGET_FILE:ZelvanVoice>"
+    devserviceProgram "$<TARGET_FILE:zv-devservice>"
+    dictationWindow "$<TARGET_FILE:zv-dictation-window>"
+    registerHandler "${PROJECT_SOURCE_DIR}/scripts/register-url-handler.sh")
 add_test(NAME e2e.DictationRoad COMMAND ${dir}/with-e2e-desktop.sh $<TARGET_FILE:${target}>)
 # It drives real programs against the wall clock on its own desktop: it runs alone, not beside
 # the rest of the suite.

@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const fuzzCorpus;
+} // namespace zv::paths
+
 namespace zv::fuzz {
 
 namespace detail_CorpusReplayTest {
 QString corpusDir(const char* target) {
-    return QStringLiteral(ZV_FUZZ_CORPUS_DIR "/") + QLatin1String(target);
+    return QString::fromUtf8(paths::fuzzCorpus) + u'/' + QLatin1String(target);
 }
 } // namespace detail_CorpusReplayTest
 

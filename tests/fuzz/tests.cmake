@@ -1,7 +1,7 @@
 # Decoder harnesses: ctest replays the corpus in tests/fuzz/corpus/<target>/ with the normal
 # compiler. The companion's builders and the Safari handler's relay come from their libraries.
 target_link_libraries(${target} PRIVATE zv_agentcli zv_safarirelay)
-zv_path_definitions(${dir}/CorpusReplayTest.cpp ZV_FUZZ_CORPUS_DIR="${dir}/corpus")
+zv_path_constants(${target} fuzzCorpus "${dir}/corpus")
 
 # For developers: one coverage-guided fuzzer per harness. Needs a clang whose C++23 support
 # builds the project (16 or later: Debian 12's clang 14 lacks std::expected), e.g.

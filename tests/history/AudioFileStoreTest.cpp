@@ -19,6 +19,11 @@
 
 #include <vector>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const captureWriter;
+} // namespace zv::paths
+
 namespace zv {
 
 namespace detail_AudioFileStoreTest {
@@ -244,7 +249,7 @@ TEST(AudioFileStore, ACaptureOfAKilledRecordingReadsBackAndIsOffered) {
     const QString capture = f.store->makeCaptureURL(std::nullopt);
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.start(QStringLiteral(ZV_CAPTURE_WRITER), {capture, QStringLiteral("2.5")});
+    writer.start(QString::fromUtf8(paths::captureWriter), {capture, QStringLiteral("2.5")});
     ASSERT_TRUE(test::scheduler().pumpUntil(
         [&] { return writer.canReadLine() || writer.state() == QProcess::NotRunning; }, 60s));
     bool numeric = false;

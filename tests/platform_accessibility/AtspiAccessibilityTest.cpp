@@ -40,6 +40,11 @@
 
 #include <gtest/gtest.h>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const fieldWindow;
+} // namespace zv::paths
+
 namespace zv::test {
 
 namespace detail_AtspiAccessibilityTest {
@@ -48,7 +53,7 @@ namespace detail_AtspiAccessibilityTest {
 class FieldWindow {
 public:
     explicit FieldWindow(const QString& title, const QString& text = QStringLiteral("Hello")) {
-        process_.setProgram(QStringLiteral(ZV_FIELD_WINDOW));
+        process_.setProgram(QString::fromUtf8(paths::fieldWindow));
         process_.setArguments({title, text});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -9,7 +9,7 @@ if(NOT TARGET zv-field-window)
     set_target_properties(zv-field-window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endif()
 add_dependencies(${target} zv-field-window)
-zv_path_definitions(${dir}/AtspiAccessibilityTest.cpp ZV_FIELD_WINDOW="$<TARGET_FILE:zv-field-window>")
+zv_path_constants(${target} fieldWindow "$<TARGET_FILE:zv-field-window>")
 set(ZV_TEST_LABEL service)
 # The user's keys through XTest, for the test of a correction typed into the window.
 pkg_check_modules(ZV_ATSPI_X11 REQUIRED IMPORTED_TARGET x11 xtst)

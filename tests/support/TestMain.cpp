@@ -20,6 +20,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const buildDir;
+} // namespace zv::paths
+
 namespace zv::test {
 
 namespace detail_TestMain {
@@ -90,7 +95,7 @@ QString makeShortSocketDir() {
 }
 
 QString binaryDir() {
-    return QStringLiteral(ZV_BINARY_DIR);
+    return QString::fromUtf8(paths::buildDir);
 }
 
 bool desktopAvailable() {

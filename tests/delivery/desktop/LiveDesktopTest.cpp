@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+// Written by the build (the target's generated paths source).
+namespace zv::paths {
+extern const char* const fieldWindow;
+} // namespace zv::paths
+
 namespace zv::test {
 
 using namespace Qt::StringLiterals;
@@ -36,7 +41,7 @@ TEST(LiveDesktop, SegmentsArePastedLiveIntoARealFieldAndReadBack) {
     FieldTextAccessor fx(ax, workspace, input);
 
     QProcess window;
-    window.setProgram(QStringLiteral(ZV_FIELD_WINDOW));
+    window.setProgram(QString::fromUtf8(paths::fieldWindow));
     window.setArguments({u"Brief"_s, u"Liebe Anna,"_s});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
