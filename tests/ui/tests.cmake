@@ -5,6 +5,8 @@ target_link_libraries(${target} PRIVATE zv_app)
 add_dependencies(${target} zelvan-agent)
 # Its windows are drawn by the software scene graph, whose leak at exit is matched in full stacks.
 list(APPEND ZV_TEST_PROPERTIES ${ZV_FULL_LEAK_STACKS})
+# Its windows take minutes together under the sanitizers.
+set(ZV_TEST_SHARDS 4)
 
 # qmllint over both QML modules, failing on any warning.
 find_program(ZV_QMLLINT qmllint HINTS /usr/lib/qt6/bin NO_CACHE)

@@ -138,7 +138,8 @@ def main():
 
     def run(program, names):
         started = time.monotonic()
-        result = ctest(names, "--fixture-exclude-setup", ".*")
+        # A program split into shards runs them side by side.
+        result = ctest(names, "--fixture-exclude-setup", ".*", f"-j{min(len(names), jobs)}")
         os.remove(os.path.join(build, program))
         status = "passed" if result.returncode == 0 else "FAILED"
         print(f"run-low-disk: {program}: {len(names)} test(s) {status} "
@@ -147,9 +148,12 @@ def main():
             print(result.stdout, result.stderr, sep="\n", flush=True)
             failed.append(program)
 
+    # The programs split into shards are the long ones: they start first, so that the short
+    # ones fill the other cores meanwhile rather than leave a long one to end the run alone.
+    order = sorted(groups.items(), key=lambda item: -len(item[1]))
     with ThreadPoolExecutor(max_workers=jobs) as pool:
         running = []
-        for program, names in groups.items():
+        for program, names in order:
             while len([f for f in running if not f.done()]) >= jobs:
                 time.sleep(0.2)
             # Links run one at a time, so the build folder has one writer; tests run beside them.
