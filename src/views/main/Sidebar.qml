@@ -10,7 +10,7 @@ Rectangle {
     required property MainWindowModel model
 
     // A destination's row follows the router and selects its destination.
-    function wire(row: NavRow) {
+    function wire(row: ZVNavRow) {
         row.isActive = Qt.binding(() => sidebar.model.page === row.destination);
         row.clicked.connect(() => sidebar.model.select(row.destination));
     }
@@ -77,9 +77,9 @@ Rectangle {
 
                 Repeater {
                     model: sidebar.model.mainRows
-                    onItemAdded: (index, item) => sidebar.wire(item as NavRow)
+                    onItemAdded: (index, item) => sidebar.wire(item as ZVNavRow)
 
-                    NavRow {
+                    ZVNavRow {
                         required property var modelData
 
                         objectName: "nav-" + modelData.destination
@@ -127,9 +127,9 @@ Rectangle {
             Repeater {
                 model: sidebar.model.footerRows
 
-                onItemAdded: (index, item) => sidebar.wire(item as NavRow)
+                onItemAdded: (index, item) => sidebar.wire(item as ZVNavRow)
 
-                NavRow {
+                ZVNavRow {
                     required property var modelData
 
                     objectName: "nav-" + modelData.destination
@@ -140,7 +140,7 @@ Rectangle {
                 }
             }
 
-            NavRow {
+            ZVNavRow {
                 objectName: "nav-settings"
                 width: lower.width
                 iconName: "zv-gear"
