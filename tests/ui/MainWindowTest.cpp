@@ -337,10 +337,9 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->property("selected").toInt(), 0);
 
-    // The update row shows only while an update is ready.
+    // The update row shows only while an update is ready (and is made only then).
     QQuickItem* update = findItem(window, QStringLiteral("updateHintRow"));
-    ASSERT_NE(update, nullptr);
-    EXPECT_FALSE(update->isVisible());
+    EXPECT_TRUE(!update || !update->isVisible());
 }
 
 // A sidebar row: one button that takes no focus, selected at once when it starts active (no fade
