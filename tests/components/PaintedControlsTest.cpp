@@ -220,4 +220,22 @@ TEST(PaintedControls, SurfacesAndIconsShowTheSharedPicturesWhereTheyStand) {
             ASSERT_EQ(frame.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
+// A picture with a shade: darker at its leading edge, as it is from 56 % of its width on; the
+// same picture without one stays as it is (each is drawn and kept for its own shade).
+TEST(PaintedControls, APictureIsShadedTowardsItsLeadingSideOnly) {
+    auto s = scene(QStringLiteral(R"(
+    ZVImage { objectName: "plain"; width: 200; height: 40; source: ":/zv/artwork/HomeHeroBanner.svg" }
+    ZVImage { objectName: "shaded"; y: 60; width: 200; height: 40; source: ":/zv/artwork/HomeHeroBanner.svg"
+              shade: Qt.rgba(0, 0, 0, 0.5) }
+)"));
+    ASSERT_TRUE(s.root);
+    const QImage frame = s.window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(frame.isNull());
+    const QColor plainEdge = frame.pixelColor(1, 20);
+    const QColor shadedEdge = frame.pixelColor(1, 60 + 20);
+    EXPECT_LT(shadedEdge.lightness(), plainEdge.lightness() - 30);
+    for (const int x : {120, 199})
+        EXPECT_EQ(frame.pixelColor(x, 60 + 20), frame.pixelColor(x, 20)) << x;
+}
+
 } // namespace zv::test
