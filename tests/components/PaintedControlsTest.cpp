@@ -4,6 +4,7 @@
 
 #include "ControlScene.h"
 #include "app/Application.h"
+#include "components/GlassPillItem.h"
 #include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
@@ -236,6 +237,43 @@ TEST(PaintedControls, APictureIsShadedTowardsItsLeadingSideOnly) {
     EXPECT_LT(shadedEdge.lightness(), plainEdge.lightness() - 30);
     for (const int x : {120, 199})
         EXPECT_EQ(frame.pixelColor(x, 60 + 20), frame.pixelColor(x, 20)) << x;
+}
+
+// A glass pill is as wide as its parts: a part without width takes no room and no spacing, a
+// long caption is cut at its cap. Open, it is lit; a click or the press action reports a click.
+TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
+    auto s = scene(QStringLiteral(R"(
+    property int clicks: 0
+    ZVGlassPill { objectName: "bare"; x: 100; y: 120; iconName: "zv-mic" }
+    ZVGlassPill { objectName: "captioned"; x: 100; y: 40; iconName: "zv-mic"; caption: "Mikrofon"; chevron: false }
+    ZVGlassPill { objectName: "long"; x: 100; y: 80; caption: "Ein sehr langer Gerätename, der nicht passt"; captionCap: 60
+                  onClicked: clicks++ }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* bare = s.item<ZVGlassPill>("bare");
+    auto* captioned = s.item<ZVGlassPill>("captioned");
+    auto* cut = s.item<ZVGlassPill>("long");
+    ASSERT_TRUE(bare && captioned && cut);
+    EXPECT_EQ(bare->implicitHeight(), 34);
+    EXPECT_EQ(bare->implicitWidth(), 10 + 15 + 8 + 11 + 11) << "icon and chevron, no caption";
+    const qreal captionWidth = captioned->captionItem()->implicitWidth();
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_EQ(captioned->implicitWidth(), 10 + 15 + 8 + captionWidth + 11);
+    EXPECT_EQ(cut->captionItem()->width(), 60);
+    EXPECT_EQ(cut->captionItem()->property("truncated").toBool(), true);
+    EXPECT_EQ(cut->implicitWidth(), 10 + 60 + 8 + 11 + 11);
+
+    EXPECT_FALSE(bare->lit());
+    bare->setOpen(true);
+    EXPECT_TRUE(bare->lit());
+
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(cut);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::Button);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Ein sehr langer Gerätename, der nicht passt"));
+    s.click(cut);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(s.root->property("clicks").toInt(), 2);
 }
 
 } // namespace zv::test

@@ -55,7 +55,7 @@ ZVHomeHeroCard {
             }
         }
 
-        HeroPill {
+        ZVGlassPill {
             id: microphoneButton
 
             objectName: "heroMicrophone"
@@ -88,7 +88,7 @@ ZVHomeHeroCard {
             }
         }
 
-        HeroPill {
+        ZVGlassPill {
             objectName: "heroDevice"
             visible: hero.model.deviceConnected
             enabled: false
@@ -96,7 +96,7 @@ ZVHomeHeroCard {
             caption: hero.model.deviceLabel
         }
 
-        HeroPill {
+        ZVGlassPill {
             id: languageButton
 
             objectName: "heroLanguage"
