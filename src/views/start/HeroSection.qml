@@ -325,14 +325,18 @@ ZVHomeHeroCard {
                                 imageGround: true
                             }
 
-                            // Without a key: one compact cap that asks for one.
-                            ZVKeycap {
-                                objectName: "heroShortcutRecordCap"
+                            // Without a key: one compact cap that asks for one, made only then.
+                            Loader {
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: !pill.hasCaps
-                                compact: true
-                                imageGround: true
-                                text: qsTr("Aufnehmen")
+                                active: !pill.hasCaps
+                                visible: active
+
+                                sourceComponent: ZVKeycap {
+                                    objectName: "heroShortcutRecordCap"
+                                    compact: true
+                                    imageGround: true
+                                    text: qsTr("Aufnehmen")
+                                }
                             }
 
                             ZVText {
