@@ -4,6 +4,7 @@
 #include "components/Env.h"
 
 #include <QHash>
+#include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +14,7 @@
 
 namespace zv {
 
-ZVImage::ZVImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ZVImage::ZVImage(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
     setAntialiasing(true);
     connect(this, &ZVImage::changed, this, [this] { update(); });
 }
@@ -45,6 +46,12 @@ void ZVImage::setRadius(qreal radius) {
     radius_ = radius;
     Q_EMIT changed();
 }
+void ZVImage::setShade(const QColor& shade) {
+    if (shade_ == shade)
+        return;
+    shade_ = shade;
+    Q_EMIT changed();
+}
 void ZVImage::setHorizontalAlignment(int alignment) {
     if (alignment_ == alignment)
         return;
@@ -66,8 +73,22 @@ QRectF ZVImage::fillRect(const QSizeF& imageSize, const QRectF& bounds, int alig
 
 namespace detail_ImageItems {
 
-// Draws `source` (an SVG or a bitmap resource) filling `bounds`, clipped to its rounded corners.
-void paintArtwork(QPainter* painter, const QString& source, const QRectF& bounds, qreal radius, int alignment) {
+// The shade over the leading side of `bounds`, in the clip already set.
+void paintShade(QPainter* painter, const QRectF& bounds, const QColor& shade) {
+    if (shade.alpha() == 0)
+        return;
+    QLinearGradient gradient(bounds.topLeft(), bounds.topRight());
+    QColor clear = shade;
+    clear.setAlpha(0);
+    gradient.setColorAt(0, shade);
+    gradient.setColorAt(0.56, clear);
+    painter->fillRect(bounds, gradient);
+}
+
+// Draws `source` (an SVG or a bitmap resource) filling `bounds`, clipped to its rounded corners,
+// with the shade over it.
+void paintArtwork(QPainter* painter, const QString& source, const QRectF& bounds, qreal radius, int alignment,
+                  const QColor& shade) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
@@ -77,11 +98,10 @@ void paintArtwork(QPainter* painter, const QString& source, const QRectF& bounds
         QSvgRenderer svg(source);
         if (svg.isValid())
             svg.render(painter, ZVImage::fillRect(svg.viewBoxF().size(), bounds, alignment));
-        return;
-    }
-    const QImage artwork(source);
-    if (!artwork.isNull())
+    } else if (const QImage artwork(source); !artwork.isNull()) {
         painter->drawImage(ZVImage::fillRect(artwork.size(), bounds, alignment), artwork);
+    }
+    paintShade(painter, bounds, shade);
 }
 
 struct ArtworkKey {
@@ -89,11 +109,12 @@ struct ArtworkKey {
     QSize pixels;
     qreal radius = 0;
     int alignment = 0;
+    QRgb shade = 0;
     bool operator==(const ArtworkKey&) const = default;
 };
 
 size_t qHash(const ArtworkKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.source, k.pixels.width(), k.pixels.height(), k.radius, k.alignment);
+    return qHashMulti(seed, k.source, k.pixels.width(), k.pixels.height(), k.radius, k.alignment, k.shade);
 }
 
 // Artwork drawn once per source, size and shape: every new window with the same picture takes
@@ -104,12 +125,13 @@ struct ArtworkCache {
     QHash<ArtworkKey, QImage> images;
 };
 
-QImage artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment) {
+QImage artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal radius, int alignment,
+                    const QColor& shade) {
     const QSize pixels = (size * dpr).toSize();
     if (pixels.isEmpty())
         return {};
     static ArtworkCache cache;
-    const ArtworkKey key{source, pixels, radius, alignment};
+    const ArtworkKey key{source, pixels, radius, alignment, shade.rgba()};
     {
         QMutexLocker lock(&cache.mutex);
         if (auto it = cache.images.constFind(key); it != cache.images.constEnd())
@@ -120,7 +142,7 @@ QImage artworkImage(const QString& source, const QSizeF& size, qreal dpr, qreal 
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        paintArtwork(&p, source, QRectF(QPointF(0, 0), size), radius, alignment);
+        paintArtwork(&p, source, QRectF(QPointF(0, 0), size), radius, alignment, shade);
     }
     QMutexLocker lock(&cache.mutex);
     if (cache.images.size() >= 16)
@@ -139,7 +161,8 @@ void ZVImage::paint(QPainter* painter) {
         if (source_.isEmpty())
             return;
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QImage artwork = detail_ImageItems::artworkImage(source_, bounds.size(), dpr, radius_, alignment_);
+        const QImage artwork =
+            detail_ImageItems::artworkImage(source_, bounds.size(), dpr, radius_, alignment_, shade_);
         if (!artwork.isNull())
             painter->drawImage(bounds, artwork);
         return;
@@ -150,6 +173,7 @@ void ZVImage::paint(QPainter* painter) {
     clip.addRoundedRect(bounds, radius_, radius_);
     painter->setClipPath(clip);
     painter->drawImage(fillRect(image_.size(), bounds, alignment_), image_);
+    detail_ImageItems::paintShade(painter, bounds, shade_);
 }
 
 ZVWindowField::ZVWindowField(QQuickItem* parent) : QQuickPaintedItem(parent) {

@@ -1,8 +1,12 @@
 #pragma once
 // Painted pictures: ZVImage draws an image (a fetched QImage or an artwork resource) scaled to
-// fill its bounds, aligned, clipped to a rounded rectangle; ZVWindowField draws the warm field of
-// soft coloured light behind a window's pages (or its plain colour).
+// fill its bounds, aligned, clipped to a rounded rectangle, optionally shaded towards its leading
+// side, straight into the window where it can (see ZVWindowPaintedItem); ZVWindowField draws the warm field
+// of soft coloured light behind a window's pages (or its plain colour).
 
+#include "components/WindowPaintedItem.h"
+
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -13,7 +17,8 @@ namespace zv {
 class ZVEnv;
 class AnnouncementCardModel;
 
-class ZVImage : public QQuickPaintedItem {
+// The base named in full: the QML type registry reads the name as written.
+class ZVImage : public zv::ZVWindowPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // The fetched picture of an announcement's page, when set.
@@ -23,6 +28,9 @@ class ZVImage : public QQuickPaintedItem {
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
     // Where the overflow is cut: Qt.AlignRight keeps the trailing side, else the centre.
     Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY changed)
+    // A shade over the leading side: this colour at the leading edge, clear from 56 % of the width
+    // on (transparent: none).
+    Q_PROPERTY(QColor shade READ shade WRITE setShade NOTIFY changed)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed)
 
 public:
@@ -37,6 +45,8 @@ public:
     void setRadius(qreal radius);
     int horizontalAlignment() const { return alignment_; }
     void setHorizontalAlignment(int alignment);
+    QColor shade() const { return shade_; }
+    void setShade(const QColor& shade);
     bool hasImage() const { return !image_.isNull() || !source_.isEmpty(); }
 
     // The rectangle an image of `imageSize` fills `bounds` with (scaled to fill, aspect kept).
@@ -53,6 +63,7 @@ private:
     QString source_;
     qreal radius_ = 0;
     int alignment_ = Qt::AlignHCenter;
+    QColor shade_ = Qt::transparent;
 };
 
 class ZVWindowField : public QQuickPaintedItem {

@@ -22,6 +22,11 @@ bool ZVPaintedControl::dark() const {
     return env_ && env_->dark();
 }
 
+void ZVPaintedControl::setTakesFocus(bool on) {
+    takesFocus_ = on;
+    setActiveFocusOnTab(on);
+}
+
 void ZVPaintedControl::componentComplete() {
     ZVWindowPaintedItem::componentComplete();
     if (!env_)
@@ -80,7 +85,8 @@ void ZVPaintedControl::setHovered(bool hovered, QPointF position) {
 
 void ZVPaintedControl::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    forceActiveFocus(Qt::MouseFocusReason);
+    if (takesFocus_)
+        forceActiveFocus(Qt::MouseFocusReason);
     setPressed(true);
 }
 

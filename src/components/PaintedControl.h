@@ -42,6 +42,8 @@ protected:
     // The environment, once the item is complete; null before.
     ZVEnv* env() const { return env_; }
     bool dark() const;
+    // A control that takes no focus: not from the tab key, not from a press (on by default).
+    void setTakesFocus(bool on);
 
     // A click by the pointer or the key.
     virtual void activate() = 0;
@@ -70,6 +72,7 @@ private:
     const qreal disabledOpacity_;
     bool hovered_ = false;
     bool pressed_ = false;
+    bool takesFocus_ = true;
     HoverCursorState* cursor_ = nullptr;
     QPointer<ZVEnv> env_;
 };

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QScreen;
+
 namespace zv {
 
 // One display. `safeAreaTop` is the height of a camera housing (0 without one); the two auxiliary
@@ -83,7 +85,7 @@ public:
     double primaryHeight() const override;
 
 private:
-    void watch(class QScreen* screen);
+    void watch(QScreen* screen);
 };
 
 } // namespace zv

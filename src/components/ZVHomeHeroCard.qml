@@ -10,36 +10,14 @@ Item {
 
     implicitHeight: Math.max(238, contentSlot.childrenRect.height + 22 + 24)
 
-    Item {
+    // The picture with a navy shade at its leading side, drawn as one.
+    ZVImage {
         anchors.fill: parent
         Accessible.ignored: true
-
-        ZVImage {
-            anchors.fill: parent
-            source: ":/zv/artwork/HomeHeroBanner.svg"
-            horizontalAlignment: Qt.AlignRight
-            radius: 22
-        }
-
-        Rectangle {
-            anchors.fill: parent
-            radius: 22
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-
-                GradientStop {
-                    position: 0
-                    color: Qt.rgba(ZVEnv.palette.zvHeroNavy.r, ZVEnv.palette.zvHeroNavy.g,
-                                   ZVEnv.palette.zvHeroNavy.b, 0.22)
-                }
-
-                GradientStop {
-                    position: 0.56
-                    color: Qt.rgba(ZVEnv.palette.zvHeroNavy.r, ZVEnv.palette.zvHeroNavy.g,
-                                   ZVEnv.palette.zvHeroNavy.b, 0)
-                }
-            }
-        }
+        source: ":/zv/artwork/HomeHeroBanner.svg"
+        horizontalAlignment: Qt.AlignRight
+        radius: 22
+        shade: Qt.rgba(ZVEnv.palette.zvHeroNavy.r, ZVEnv.palette.zvHeroNavy.g, ZVEnv.palette.zvHeroNavy.b, 0.22)
     }
 
     Item {

@@ -236,7 +236,10 @@ ApplicationWindow {
         enabled: !window.messages.shown
         Accessible.ignored: window.messages.shown
         x: 232
-        width: Math.max(0, parent.width - 232)
+        // From the window's width, which the content item takes: the content item gets its size
+        // only when the window lays itself out, after its children are made, and the shown page
+        // would be made at no width and laid out again.
+        width: Math.max(0, window.width - 232)
         height: parent.height
 
         ZVNotice {
@@ -314,8 +317,11 @@ ApplicationWindow {
                     pageLoader.source = "";
                     return;
                 }
+                // Made at the size the loader gives it, so it is laid out once.
                 const properties = Object.assign({
                     "objectName": "page-" + pageLoader.page,
+                    "width": pageLoader.width,
+                    "height": pageLoader.height,
                     "topPadding": window.model.pageTopInset
                 }, entry[1]);
                 if (pageLoader.paddedPages.includes(pageLoader.page))

@@ -4,6 +4,7 @@
 
 #include "ControlScene.h"
 #include "app/Application.h"
+#include "components/GlassPillItem.h"
 #include "components/IconButtonItem.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
@@ -218,6 +219,61 @@ TEST(PaintedControls, SurfacesAndIconsShowTheSharedPicturesWhereTheyStand) {
     for (int x = 40; x < 56; ++x)
         for (int y = 80; y < 96; ++y)
             ASSERT_EQ(frame.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+}
+
+// A picture with a shade: darker at its leading edge, as it is from 56 % of its width on; the
+// same picture without one stays as it is (each is drawn and kept for its own shade).
+TEST(PaintedControls, APictureIsShadedTowardsItsLeadingSideOnly) {
+    auto s = scene(QStringLiteral(R"(
+    ZVImage { objectName: "plain"; width: 200; height: 40; source: ":/zv/artwork/HomeHeroBanner.svg" }
+    ZVImage { objectName: "shaded"; y: 60; width: 200; height: 40; source: ":/zv/artwork/HomeHeroBanner.svg"
+              shade: Qt.rgba(0, 0, 0, 0.5) }
+)"));
+    ASSERT_TRUE(s.root);
+    const QImage frame = s.window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(frame.isNull());
+    const QColor plainEdge = frame.pixelColor(1, 20);
+    const QColor shadedEdge = frame.pixelColor(1, 60 + 20);
+    EXPECT_LT(shadedEdge.lightness(), plainEdge.lightness() - 30);
+    for (const int x : {120, 199})
+        EXPECT_EQ(frame.pixelColor(x, 60 + 20), frame.pixelColor(x, 20)) << x;
+}
+
+// A glass pill is as wide as its parts: a part without width takes no room and no spacing, a
+// long caption is cut at its cap. Open, it is lit; a click or the press action reports a click.
+TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
+    auto s = scene(QStringLiteral(R"(
+    property int clicks: 0
+    ZVGlassPill { objectName: "bare"; x: 100; y: 120; iconName: "zv-mic" }
+    ZVGlassPill { objectName: "captioned"; x: 100; y: 40; iconName: "zv-mic"; caption: "Mikrofon"; chevron: false }
+    ZVGlassPill { objectName: "long"; x: 100; y: 80; caption: "Ein sehr langer Gerätename, der nicht passt"; captionCap: 60
+                  onClicked: clicks++ }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* bare = s.item<ZVGlassPill>("bare");
+    auto* captioned = s.item<ZVGlassPill>("captioned");
+    auto* cut = s.item<ZVGlassPill>("long");
+    ASSERT_TRUE(bare && captioned && cut);
+    EXPECT_EQ(bare->implicitHeight(), 34);
+    EXPECT_EQ(bare->implicitWidth(), 10 + 15 + 8 + 11 + 11) << "icon and chevron, no caption";
+    const qreal captionWidth = captioned->captionItem()->implicitWidth();
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_EQ(captioned->implicitWidth(), 10 + 15 + 8 + captionWidth + 11);
+    EXPECT_EQ(cut->captionItem()->width(), 60);
+    EXPECT_EQ(cut->captionItem()->property("truncated").toBool(), true);
+    EXPECT_EQ(cut->implicitWidth(), 10 + 60 + 8 + 11 + 11);
+
+    EXPECT_FALSE(bare->lit());
+    bare->setOpen(true);
+    EXPECT_TRUE(bare->lit());
+
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(cut);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::Button);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Ein sehr langer Gerätename, der nicht passt"));
+    s.click(cut);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(s.root->property("clicks").toInt(), 2);
 }
 
 } // namespace zv::test

@@ -12,6 +12,7 @@
 #include "stores/SessionStore.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
 #include "views/AccountPageModel.h"
 #include "views/CommandReferenceModel.h"
 #include "views/DictionaryPageModel.h"
@@ -19,7 +20,10 @@
 #include "views/MainWindowModel.h"
 #include "views/StylePageModels.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -333,10 +337,65 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->property("selected").toInt(), 0);
 
-    // The update row shows only while an update is ready.
+    // The update row shows only while an update is ready (and is made only then).
     QQuickItem* update = findItem(window, QStringLiteral("updateHintRow"));
-    ASSERT_NE(update, nullptr);
-    EXPECT_FALSE(update->isVisible());
+    EXPECT_TRUE(!update || !update->isVisible());
+}
+
+// A sidebar row: one button that takes no focus, selected at once when it starts active (no fade
+// in the window's first frame), its surface painted while active, read by its title.
+TEST(MainWindowView, ASidebarRowIsOneButtonReadByItsTitle) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    QQmlComponent component(&app.qmlEngine());
+    component.setData(R"(import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 300; height: 100; color: "#808080"
+    property int clicks: 0
+    ZVNavRow { objectName: "active"; width: 232; title: "Start"; iconName: "zv-gear"; isActive: true }
+    ZVNavRow { objectName: "idle"; y: 50; width: 232; title: "Hilfe"; iconName: "zv-help"; isExternal: true
+               onClicked: clicks++ }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/test/NavRows.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto* active = root->findChild<QQuickItem*>(QStringLiteral("active"));
+    auto* idle = root->findChild<QQuickItem*>(QStringLiteral("idle"));
+    ASSERT_TRUE(active && idle);
+    EXPECT_EQ(active->implicitHeight(), 36);
+    EXPECT_DOUBLE_EQ(active->property("selection").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(idle->property("selection").toDouble(), 0.0);
+
+    // The selected surface shows behind the active row's empty trailing part, not behind the idle one.
+    const QImage frame = window->grabWindow();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_NE(frame.pixelColor(150, 18), frame.pixelColor(150, 50 + 18));
+    EXPECT_EQ(frame.pixelColor(150, 50 + 18), QColor(0x80, 0x80, 0x80));
+
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(active);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->role(), QAccessible::Button);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Start"));
+    EXPECT_TRUE(a11y->state().selected);
+    active->setProperty("isActive", false);
+    EXPECT_FALSE(a11y->state().selected);
+    active->setProperty("title", QStringLiteral("Übersicht"));
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Übersicht"));
+
+    // A click anywhere on the row reports it; the focus stays where it was.
+    QQuickItem* focused = window->activeFocusItem();
+    sendClick(window, idle->mapToScene(QPointF(idle->width() - 4, idle->height() / 2)));
+    scheduler().settle();
+    EXPECT_EQ(root->property("clicks").toInt(), 1);
+    EXPECT_EQ(window->activeFocusItem(), focused);
+    QAccessible::queryAccessibleInterface(idle)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(root->property("clicks").toInt(), 2);
 }
 
 } // namespace zv::test

@@ -10,7 +10,7 @@ Rectangle {
     required property MainWindowModel model
 
     // A destination's row follows the router and selects its destination.
-    function wire(row: NavRow) {
+    function wire(row: ZVNavRow) {
         row.isActive = Qt.binding(() => sidebar.model.page === row.destination);
         row.clicked.connect(() => sidebar.model.select(row.destination));
     }
@@ -77,9 +77,9 @@ Rectangle {
 
                 Repeater {
                     model: sidebar.model.mainRows
-                    onItemAdded: (index, item) => sidebar.wire(item as NavRow)
+                    onItemAdded: (index, item) => sidebar.wire(item as ZVNavRow)
 
-                    NavRow {
+                    ZVNavRow {
                         required property var modelData
 
                         objectName: "nav-" + modelData.destination
@@ -102,34 +102,57 @@ Rectangle {
             Item {
                 visible: sidebar.model.updateReady
                 width: parent.width
-                height: visible ? updateRow.implicitHeight + 24 : 0
+                height: visible ? updateSlot.implicitHeight + 24 : 0
 
-                UpdateHintRow {
-                    id: updateRow
+                // The row is made when an update is first ready; it stays.
+                Loader {
+                    id: updateSlot
 
-                    objectName: "updateHintRow"
+                    readonly property bool wanted: sidebar.model.updateReady
+
                     x: -10
                     width: parent.width + 20
-                    versionLine: sidebar.model.updateVersionLine
-                    // Fades in when it appears; it leaves at once with its slot.
-                    opacity: sidebar.model.updateReady ? 1 : 0
-                    onClicked: sidebar.model.installReadyUpdate()
+                    active: false
+                    onWantedChanged: {
+                        if (updateSlot.wanted)
+                            updateSlot.active = true;
+                    }
+                    Component.onCompleted: {
+                        if (updateSlot.wanted)
+                            updateSlot.active = true;
+                    }
 
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: 130
-                            easing.type: Easing.OutQuad
+                    // The linter of this Qt version does not see the file's ids inside an inline
+                    // component; they resolve at run time.
+                    // qmllint disable unqualified
+                    sourceComponent: UpdateHintRow {
+                        id: updateRow
+
+                        objectName: "updateHintRow"
+                        versionLine: sidebar.model.updateVersionLine
+                        // Fades in when it appears; it leaves at once with its slot. Made as it
+                        // first appears, it starts from clear.
+                        opacity: 0
+                        onClicked: sidebar.model.installReadyUpdate()
+                        Component.onCompleted: updateRow.opacity = Qt.binding(() => sidebar.model.updateReady ? 1 : 0)
+
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: 130
+                                easing.type: Easing.OutQuad
+                            }
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
 
             Repeater {
                 model: sidebar.model.footerRows
 
-                onItemAdded: (index, item) => sidebar.wire(item as NavRow)
+                onItemAdded: (index, item) => sidebar.wire(item as ZVNavRow)
 
-                NavRow {
+                ZVNavRow {
                     required property var modelData
 
                     objectName: "nav-" + modelData.destination
@@ -140,7 +163,7 @@ Rectangle {
                 }
             }
 
-            NavRow {
+            ZVNavRow {
                 objectName: "nav-settings"
                 width: lower.width
                 iconName: "zv-gear"

@@ -52,7 +52,7 @@ Item {
             width: parent.width - 20
             spacing: 2
 
-            NavRow {
+            ZVNavRow {
                 objectName: "settings-back"
                 width: upper.width
                 iconName: "zv-chevron-left"
@@ -68,7 +68,7 @@ Item {
             Repeater {
                 model: overlay.model.categoryRows
 
-                NavRow {
+                ZVNavRow {
                     required property var modelData
 
                     objectName: "settings-" + modelData.id
@@ -91,7 +91,7 @@ Item {
 
                 model: overlay.model.moduleRows
 
-                NavRow {
+                ZVNavRow {
                     required property var modelData
 
                     objectName: "settings-" + modelData.id
@@ -113,7 +113,7 @@ Item {
             width: parent.width - 20
             spacing: 2
 
-            NavRow {
+            ZVNavRow {
                 objectName: "settings-feedback"
                 width: footer.width
                 iconName: "zv-mail"
@@ -121,7 +121,7 @@ Item {
                 onClicked: overlay.model.sendFeedback()
             }
 
-            NavRow {
+            ZVNavRow {
                 objectName: "settings-help"
                 width: footer.width
                 iconName: "zv-help"

@@ -55,7 +55,7 @@ ZVHomeHeroCard {
             }
         }
 
-        HeroPill {
+        ZVGlassPill {
             id: microphoneButton
 
             objectName: "heroMicrophone"
@@ -88,7 +88,7 @@ ZVHomeHeroCard {
             }
         }
 
-        HeroPill {
+        ZVGlassPill {
             objectName: "heroDevice"
             visible: hero.model.deviceConnected
             enabled: false
@@ -96,7 +96,7 @@ ZVHomeHeroCard {
             caption: hero.model.deviceLabel
         }
 
-        HeroPill {
+        ZVGlassPill {
             id: languageButton
 
             objectName: "heroLanguage"
@@ -325,14 +325,18 @@ ZVHomeHeroCard {
                                 imageGround: true
                             }
 
-                            // Without a key: one compact cap that asks for one.
-                            ZVKeycap {
-                                objectName: "heroShortcutRecordCap"
+                            // Without a key: one compact cap that asks for one, made only then.
+                            Loader {
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: !pill.hasCaps
-                                compact: true
-                                imageGround: true
-                                text: qsTr("Aufnehmen")
+                                active: !pill.hasCaps
+                                visible: active
+
+                                sourceComponent: ZVKeycap {
+                                    objectName: "heroShortcutRecordCap"
+                                    compact: true
+                                    imageGround: true
+                                    text: qsTr("Aufnehmen")
+                                }
                             }
 
                             ZVText {

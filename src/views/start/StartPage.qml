@@ -395,16 +395,20 @@ Item {
                 strongColor: ZVEnv.palette.zvTextPrimary
             }
 
-            ZVButton {
-                objectName: "loadMore"
-                visible: startPage.model.canLoadMore && !startPage.model.isEmpty
+            // Made while there is more to load.
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 28
-                size: ZVButtonStyle.Sm
-                busy: startPage.model.loadingMore
-                enabled: !startPage.model.loadingMore
-                text: qsTr("Mehr laden")
-                onClicked: startPage.model.loadMore()
+                active: startPage.model.canLoadMore && !startPage.model.isEmpty
+
+                sourceComponent: ZVButton {
+                    objectName: "loadMore"
+                    size: ZVButtonStyle.Sm
+                    busy: startPage.model.loadingMore
+                    enabled: !startPage.model.loadingMore
+                    text: qsTr("Mehr laden")
+                    onClicked: startPage.model.loadMore()
+                }
             }
         }
     }

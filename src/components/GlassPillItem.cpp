@@ -1,0 +1,198 @@
+#include "components/GlassPillItem.h"
+
+#include "components/IconView.h"
+#include "components/MaterialItem.h"
+#include "components/Materials.h"
+#include "components/TextStyle.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+
+#include <cmath>
+
+namespace zv {
+
+namespace detail_GlassPillItem {
+
+constexpr qreal inset = 10;
+constexpr qreal spacing = 8;
+constexpr qreal iconSize = 15;
+constexpr qreal chevronSize = 11;
+constexpr qreal chevronOpacity = 0.8;
+
+void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal side, qreal dpr) {
+    const std::optional<ZVIcon> icon = fromRaw<ZVIcon>(name);
+    if (!icon)
+        return;
+    QImage image = renderIcon(*icon, int(std::lround(side * dpr)), Qt::white);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(dpr);
+    painter->drawImage(origin, image);
+}
+
+} // namespace detail_GlassPillItem
+
+ZVGlassPill::ZVGlassPill(QQuickItem* parent) : ZVPaintedControl(parent, 1.0) {
+    setImplicitSize(2 * detail_GlassPillItem::inset + 1, kHeight);
+}
+
+ZVGlassPill::~ZVGlassPill() = default;
+
+void ZVGlassPill::setIconName(const QString& name) {
+    if (iconName_ == name)
+        return;
+    iconName_ = name;
+    Q_EMIT iconNameChanged();
+    relayout();
+    update();
+}
+
+void ZVGlassPill::setCaption(const QString& caption) {
+    if (caption_ == caption)
+        return;
+    caption_ = caption;
+    if (captionText_)
+        captionText_->setProperty("text", caption_);
+    accessibility_.setName(caption_);
+    Q_EMIT captionChanged();
+    relayout();
+}
+
+void ZVGlassPill::setCaptionCap(qreal cap) {
+    if (qFuzzyCompare(captionCap_, cap))
+        return;
+    captionCap_ = cap;
+    Q_EMIT captionCapChanged();
+    relayout();
+}
+
+void ZVGlassPill::setOpen(bool open) {
+    if (open_ == open)
+        return;
+    open_ = open;
+    Q_EMIT openChanged();
+    updateLit();
+}
+
+void ZVGlassPill::setChevron(bool on) {
+    if (chevron_ == on)
+        return;
+    chevron_ = on;
+    Q_EMIT chevronChanged();
+    relayout();
+    update();
+}
+
+void ZVGlassPill::componentComplete() {
+    ZVPaintedControl::componentComplete();
+    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.setName(caption_);
+    if (QObject* attached = accessibility_.object())
+        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    captionText_ = makeStyledText(this, ZVTextStyle::label(), dark(),
+                                  {{QStringLiteral("text"), caption_},
+                                   {QStringLiteral("color"), QColor(Qt::white)},
+                                   {QStringLiteral("elide"), int(Qt::ElideRight)},
+                                   {QStringLiteral("maximumLineCount"), 1}},
+                                  true);
+    if (captionText_) {
+        connect(captionText_, &QQuickItem::implicitWidthChanged, this, &ZVGlassPill::relayout);
+        connect(captionText_, &QQuickItem::implicitHeightChanged, this, &ZVGlassPill::relayout);
+    }
+    relayout();
+}
+
+void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    ZVPaintedControl::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.height() != oldGeometry.height())
+        relayout();
+}
+
+// Icon, caption and chevron in a row 8 apart, 10 in from the leading end, each centred
+// vertically; the pill is the row and 21 more wide.
+void ZVGlassPill::relayout() {
+    using namespace detail_GlassPillItem;
+    if (!captionText_)
+        return;
+    layout_.run([this] {
+        // As a row places them: a part without width takes no place and no spacing.
+        qreal x = inset;
+        bool first = true;
+        const auto place = [&](qreal partWidth) {
+            if (partWidth <= 0)
+                return x;
+            if (!first)
+                x += spacing;
+            first = false;
+            const qreal at = x;
+            x += partWidth;
+            return at;
+        };
+        if (!iconName_.isEmpty())
+            place(iconSize);
+        const qreal captionWidth = std::min(captionText_->implicitWidth(), captionCap_);
+        captionText_->setWidth(captionWidth);
+        captionText_->setVisible(captionWidth > 0);
+        captionText_->setPosition(
+            QPointF(place(captionWidth), anchoredCentre(height(), captionText_->implicitHeight())));
+        if (chevron_)
+            chevronX_ = place(chevronSize);
+        setImplicitWidth(x - inset + 21);
+        update();
+    });
+}
+
+void ZVGlassPill::hoverChange() {
+    updateLit();
+}
+
+void ZVGlassPill::envChange() {
+    update();
+}
+
+void ZVGlassPill::updateLit() {
+    const bool lit = open_ || hovered();
+    if (lit_ == lit)
+        return;
+    lit_ = lit;
+    Q_EMIT litChanged();
+    update();
+}
+
+void ZVGlassPill::click() {
+    Q_EMIT clicked();
+}
+
+void ZVGlassPill::paint(QPainter* painter) {
+    using namespace detail_GlassPillItem;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    // The glass filling the pill, its shadows inside the pill's bounds.
+    MaterialContext context;
+    if (ZVEnv* environment = env()) {
+        context.theme = environment->surfaceTheme();
+        context.layer = environment->glassLayer();
+        context.scheme = environment->scheme();
+        context.reduceTransparency = environment->reduceTransparency();
+    }
+    const MaterialPlan plan = materialPlan(lit_ ? MaterialStyle::imageGlassHover : MaterialStyle::imageGlass,
+                                           std::nullopt, context);
+    const qreal margin = shadowExtent(plan.shadows);
+    const QSizeF shape(width() - 2 * margin, height() - 2 * margin);
+    if (shape.width() > 0 && shape.height() > 0) {
+        const QImage surface = materialSurface(plan, shape, kRadius, dpr);
+        painter->drawImage(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr), surface);
+    }
+    if (!iconName_.isEmpty())
+        paintIcon(painter, iconName_, QPointF(inset, std::round(anchoredCentre(height(), iconSize))),
+                  iconSize, dpr);
+    if (chevron_) {
+        painter->save();
+        painter->setOpacity(chevronOpacity);
+        paintIcon(painter, QStringLiteral("zv-chevron-down"),
+                  QPointF(chevronX_, std::round(anchoredCentre(height(), chevronSize))), chevronSize, dpr);
+        painter->restore();
+    }
+}
+
+} // namespace zv

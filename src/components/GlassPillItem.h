@@ -1,0 +1,91 @@
+#pragma once
+// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon, a white caption
+// cut at `captionCap` with an ellipsis, and a chevron, on the picture's glass, lit while hovered
+// or while `open` (its popover shows). 34 high, 10 inside each end. Disabled it shows as it is and
+// takes no pointer. Assistive technology reads it as a button named by its caption. Drawn by the
+// item itself, its caption a Text item: a pill of nested QML items costs several times what its few
+// visible parts cost, and the hero shows several.
+
+#include "components/ComposedItem.h"
+#include "components/ControlAccessibility.h"
+#include "components/Env.h"
+#include "components/PaintedControl.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+// The base named in full: the QML type registry reads the name as written.
+class ZVGlassPill : public zv::ZVPaintedControl {
+    Q_OBJECT
+    QML_ELEMENT
+    // None when empty.
+    Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)
+    Q_PROPERTY(QString caption READ caption WRITE setCaption NOTIFY captionChanged)
+    Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
+    Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
+    Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
+    // Whether the lit glass shows (hovered or open).
+    Q_PROPERTY(bool lit READ lit NOTIFY litChanged)
+
+public:
+    static constexpr qreal kHeight = 34;
+    static constexpr qreal kRadius = 10;
+
+    explicit ZVGlassPill(QQuickItem* parent = nullptr);
+    ~ZVGlassPill() override;
+
+    QString iconName() const { return iconName_; }
+    void setIconName(const QString& name);
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    qreal captionCap() const { return captionCap_; }
+    void setCaptionCap(qreal cap);
+    bool open() const { return open_; }
+    void setOpen(bool open);
+    bool chevron() const { return chevron_; }
+    void setChevron(bool on);
+    bool lit() const { return lit_; }
+
+    // The caption's Text item (null before the pill completes), for tests.
+    QQuickItem* captionItem() const { return captionText_; }
+
+    void paint(QPainter* painter) override;
+
+public Q_SLOTS:
+    // A click from code: reports it as a click by the pointer does.
+    void click();
+
+Q_SIGNALS:
+    void iconNameChanged();
+    void captionChanged();
+    void captionCapChanged();
+    void openChanged();
+    void chevronChanged();
+    void litChanged();
+    void clicked();
+
+protected:
+    void activate() override { click(); }
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void hoverChange() override;
+    void envChange() override;
+
+private:
+    void relayout();
+    void updateLit();
+
+    QString iconName_;
+    QString caption_;
+    qreal captionCap_ = 240;
+    bool open_ = false;
+    bool chevron_ = true;
+    bool lit_ = false;
+    qreal chevronX_ = 0;
+    QQuickItem* captionText_ = nullptr;
+    SettlingLayout layout_;
+    ControlAccessibility accessibility_;
+};
+
+} // namespace zv

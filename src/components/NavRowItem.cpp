@@ -1,0 +1,201 @@
+#include "components/NavRowItem.h"
+
+#include "components/ComposedItem.h"
+#include "components/Env.h"
+#include "components/IconView.h"
+#include "components/MaterialItem.h"
+#include "components/Materials.h"
+#include "components/Palette.h"
+#include "components/TextStyle.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace zv {
+
+namespace detail_NavRowItem {
+
+constexpr qreal iconX = 12;
+constexpr qreal iconSize = 18;
+constexpr qreal titleX = iconX + iconSize + 11;
+constexpr qreal externalSize = 12;
+constexpr qreal externalInset = 12;
+
+// Draws `name` fitted into a square of `side` at `origin`, as an icon item of that size does.
+void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal side, const QColor& color,
+               qreal dpr) {
+    const std::optional<ZVIcon> icon = fromRaw<ZVIcon>(name);
+    if (!icon)
+        return;
+    QImage image = renderIcon(*icon, int(std::lround(side * dpr)), color);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(dpr);
+    painter->drawImage(origin, image);
+}
+
+} // namespace detail_NavRowItem
+
+ZVNavRow::ZVNavRow(QQuickItem* parent) : ZVPaintedControl(parent, 0.55) {
+    setTakesFocus(false);
+    setImplicitHeight(kHeight);
+}
+
+ZVNavRow::~ZVNavRow() = default;
+
+void ZVNavRow::setDestination(const QString& destination) {
+    if (destination_ == destination)
+        return;
+    destination_ = destination;
+    Q_EMIT destinationChanged();
+}
+
+void ZVNavRow::setIconName(const QString& name) {
+    if (iconName_ == name)
+        return;
+    iconName_ = name;
+    Q_EMIT iconNameChanged();
+    update();
+}
+
+void ZVNavRow::setTitle(const QString& title) {
+    if (title_ == title)
+        return;
+    title_ = title;
+    if (titleText_) {
+        titleText_->setProperty("text", title_);
+        placeTitle();
+    }
+    accessibility_.setName(title_);
+    Q_EMIT titleChanged();
+}
+
+void ZVNavRow::setIsActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    accessibility_.setState("selected", active_);
+    Q_EMIT isActiveChanged();
+    followSelection();
+    update();
+}
+
+void ZVNavRow::setIsExternal(bool external) {
+    if (external_ == external)
+        return;
+    external_ = external;
+    Q_EMIT isExternalChanged();
+    update();
+}
+
+void ZVNavRow::componentComplete() {
+    ZVPaintedControl::componentComplete();
+    accessibility_.attach(this, QAccessible::Button);
+    accessibility_.setName(title_);
+    accessibility_.setState("selected", active_);
+    if (QObject* attached = accessibility_.object())
+        connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
+    titleText_ =
+        makeStyledText(this, ZVTextStyle::navLabel(), dark(), {{QStringLiteral("text"), title_}}, true);
+    if (titleText_)
+        connect(titleText_, &QQuickItem::implicitHeightChanged, this, &ZVNavRow::placeTitle);
+    placeTitle();
+    followSelection();
+}
+
+void ZVNavRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    ZVPaintedControl::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.height() != oldGeometry.height())
+        placeTitle();
+}
+
+void ZVNavRow::placeTitle() {
+    if (titleText_)
+        titleText_->setPosition(
+            QPointF(detail_NavRowItem::titleX, anchoredCentre(height(), titleText_->implicitHeight())));
+}
+
+void ZVNavRow::envChange() {
+    recolorStyledText(titleText_, ZVTextStyle::navLabel(), dark());
+}
+
+void ZVNavRow::hoverChange() {
+    followSelection();
+}
+
+void ZVNavRow::click() {
+    Q_EMIT clicked();
+}
+
+void ZVNavRow::followSelection() {
+    const qreal target = active_ || hovered() ? 1.0 : 0.0;
+    // Until the row has been shown there is nothing to fade from.
+    const bool shown = isComponentComplete() && window() && window()->isVisible();
+    if (!shown) {
+        if (fade_)
+            fade_->stop();
+        setSelection(target);
+        return;
+    }
+    if (!fade_) {
+        if (qFuzzyCompare(selection_, target))
+            return;
+        fade_ = new QVariantAnimation(this);
+        fade_->setDuration(kFadeMs);
+        fade_->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(fade_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setSelection(value.toReal()); });
+    }
+    fade_->stop();
+    fade_->setStartValue(selection_);
+    fade_->setEndValue(target);
+    fade_->start();
+}
+
+void ZVNavRow::setSelection(qreal selection) {
+    if (qFuzzyCompare(selection_ + 1, selection + 1))
+        return;
+    selection_ = selection;
+    Q_EMIT selectionChanged();
+    update();
+}
+
+void ZVNavRow::paint(QPainter* painter) {
+    using namespace detail_NavRowItem;
+    const ColorScheme scheme = dark() ? ColorScheme::dark : ColorScheme::light;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (selection_ > 0) {
+        // The selected material filling the row, its shadows inside the row's bounds.
+        MaterialContext context;
+        if (ZVEnv* environment = env()) {
+            context.theme = environment->surfaceTheme();
+            context.layer = environment->glassLayer();
+            context.scheme = scheme;
+            context.reduceTransparency = environment->reduceTransparency();
+        }
+        const MaterialPlan plan = materialPlan(MaterialStyle::selected, std::nullopt, context);
+        const qreal margin = shadowExtent(plan.shadows);
+        const QSizeF shape(width() - 2 * margin, height() - 2 * margin);
+        if (shape.width() > 0 && shape.height() > 0) {
+            const QImage surface = materialSurface(plan, shape, kRadius, dpr);
+            painter->save();
+            painter->setOpacity(selection_);
+            painter->drawImage(QRectF(0, 0, surface.width() / dpr, surface.height() / dpr), surface);
+            painter->restore();
+        }
+    }
+    const PaletteColors& colors = paletteColors(scheme);
+    paintIcon(painter, iconName_, QPointF(iconX, std::round(anchoredCentre(height(), iconSize))), iconSize,
+              active_ ? colors.zvTextPrimary : colors.zvTextSecondary, dpr);
+    if (external_)
+        paintIcon(painter, QStringLiteral("zv-arrow-up-right"),
+                  QPointF(width() - externalInset - externalSize,
+                          std::round(anchoredCentre(height(), externalSize))),
+                  externalSize, colors.zvTextSecondary, dpr);
+}
+
+} // namespace zv

@@ -1,0 +1,96 @@
+#pragma once
+// ZVNavRow: a row of the sidebar (and of the settings layer's column) — an 18-point icon, the title
+// and, for a way out of the app, the external mark at the trailing end. The selected surface
+// shows while the row is active or hovered, fading over 0.12 s; a change before the row is first
+// shown takes effect at once. The whole row is the click target and takes no focus. Assistive
+// technology reads it as a button named by its title, selected while active. Drawn by the item
+// itself, its title a Text item: windows show many rows, and a control of nested QML items costs
+// several times what its few visible parts cost.
+
+#include "components/ControlAccessibility.h"
+#include "components/Env.h"
+#include "components/PaintedControl.h"
+
+#include <QtQml/qqmlregistration.h>
+
+class QVariantAnimation;
+
+namespace zv {
+
+// The base named in full: the QML type registry reads the name as written.
+class ZVNavRow : public zv::ZVPaintedControl {
+    Q_OBJECT
+    QML_ELEMENT
+    // The destination the row stands for (empty for the settings entry).
+    Q_PROPERTY(QString destination READ destination WRITE setDestination NOTIFY destinationChanged)
+    Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(bool isActive READ isActive WRITE setIsActive NOTIFY isActiveChanged)
+    Q_PROPERTY(bool isExternal READ isExternal WRITE setIsExternal NOTIFY isExternalChanged)
+    Q_PROPERTY(bool isHovering READ hovered NOTIFY hoveredChanged)
+    // How far the selected surface shows, 0..1 (eased).
+    Q_PROPERTY(qreal selection READ selection NOTIFY selectionChanged)
+
+public:
+    static constexpr qreal kHeight = 36;
+    static constexpr qreal kRadius = 9;
+    static constexpr int kFadeMs = 120;
+
+    explicit ZVNavRow(QQuickItem* parent = nullptr);
+    ~ZVNavRow() override;
+
+    QString destination() const { return destination_; }
+    void setDestination(const QString& destination);
+    QString iconName() const { return iconName_; }
+    void setIconName(const QString& name);
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    bool isActive() const { return active_; }
+    void setIsActive(bool active);
+    bool isExternal() const { return external_; }
+    void setIsExternal(bool external);
+    qreal selection() const { return selection_; }
+
+    // The title's Text item (null before the row completes), for tests.
+    QQuickItem* titleItem() const { return titleText_; }
+
+    void paint(QPainter* painter) override;
+
+public Q_SLOTS:
+    // A click from code: reports it as a click by the pointer does.
+    void click();
+
+Q_SIGNALS:
+    void destinationChanged();
+    void iconNameChanged();
+    void titleChanged();
+    void isActiveChanged();
+    void isExternalChanged();
+    void selectionChanged();
+    void clicked();
+
+protected:
+    void activate() override { click(); }
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void hoverChange() override;
+    void envChange() override;
+
+private:
+    // Fades the selected surface towards what the row's state asks for.
+    void followSelection();
+    void setSelection(qreal selection);
+    void placeTitle();
+
+    QString destination_;
+    QString iconName_;
+    QString title_;
+    bool active_ = false;
+    bool external_ = false;
+    qreal selection_ = 0;
+    QVariantAnimation* fade_ = nullptr;
+    QQuickItem* titleText_ = nullptr;
+    ControlAccessibility accessibility_;
+};
+
+} // namespace zv
