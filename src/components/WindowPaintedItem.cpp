@@ -28,9 +28,9 @@ public:
         // The clip first: it is in the window's coordinates.
         if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
             painter->setClipRegion(*clip, Qt::IntersectClip);
-        // Where the item's picture would be drawn: moved to whole pixels.
+        // Where the item's picture would be drawn: moved to whole pixels unless the item says.
         QTransform transform = matrix()->toTransform();
-        if (transform.type() <= QTransform::TxTranslate)
+        if (item_->wholePixelPlacement() && transform.type() <= QTransform::TxTranslate)
             transform = QTransform::fromTranslate(std::round(transform.dx()), std::round(transform.dy()));
         painter->setTransform(transform);
         // As QQuickPaintedItem paints into its picture: clipped to the item, with its hints.

@@ -22,11 +22,17 @@ public:
     explicit ZVWindowPaintedItem(QQuickItem* parent = nullptr);
     ~ZVWindowPaintedItem() override;
 
+    // Whether the direct painting starts on whole pixels (the default, as Qt's picture is placed).
+    // An item that draws text in place of Text items paints from its exact place, as they do.
+    bool wholePixelPlacement() const { return wholePixels_; }
+
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void setWholePixelPlacement(bool on) { wholePixels_ = on; }
 
 private:
     bool direct_ = false; // whether the node is the direct painting's
+    bool wholePixels_ = true;
 };
 
 } // namespace zv

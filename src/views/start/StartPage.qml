@@ -296,83 +296,36 @@ Item {
             }
         }
 
-        // Rows are pooled and handed new data as the list scrolls; a row only builds its hover
-        // actions while the pointer is over it.
+        // Rows are pooled and handed new data as the list scrolls; a row draws a dictation itself
+        // and only builds its hover actions while the pointer is over it.
         reuseItems: true
-        delegate: Item {
+        delegate: HistoryRow {
             id: entry
 
-            required property string kind
-            required property string entryID
-            required property QtObject rowModel
-            required property string timeText
-            required property string lengthText
-            required property string text
-            required property string retryError
-            required property bool canExpand
-            required property bool showsFullText
-            required property string statusMarkdown
-            required property bool statusSpinner
-            required property bool statusFullHeight
-            required property string error
-            required property bool working
-            required property bool hasAudio
-            required property bool recordsAudio
+            required kind
+            required entryID
+            required rowModel
+            required timeText
+            required lengthText
+            required text
+            required retryError
+            required canExpand
+            required showsFullText
+            required statusMarkdown
+            required statusSpinner
+            required statusFullHeight
+            required error
+            required working
+            required hasAudio
+            required recordsAudio
 
             width: startPage.columnWidth
-            height: loader.implicitHeight
-
-            Loader {
-                id: loader
-
-                width: parent.width
-                sourceComponent: entry.kind === "dictation" ? dictationRow : recoveryRow
-            }
-
-            Component {
-                id: dictationRow
-
-                HistoryRow {
-                    objectName: "row-" + entry.entryID
-                    page: startPage.model
-                    capHeight: startPage.bodyCapHeight
-                    rowModel: entry.rowModel
-                    entryID: entry.entryID
-                    timeText: entry.timeText
-                    lengthText: entry.lengthText
-                    retryError: entry.retryError
-                    canExpand: entry.canExpand
-                    showsFullText: entry.showsFullText
-                    hasAudio: entry.hasAudio
-                    recordsAudio: entry.recordsAudio
-                    selectionMode: startPage.model.selectionMode
-                    onMenuAnchor: button => {
-                        startPage.menuButton = button;
-                        startPage.menuButtonRow = entry.entryID;
-                        startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
-                    }
-                }
-            }
-
-            Component {
-                id: recoveryRow
-
-                RecoveryRow {
-                    objectName: "row-" + entry.entryID
-                    page: startPage.model
-                    capHeight: startPage.bodyCapHeight
-                    entryID: entry.entryID
-                    timeText: entry.timeText
-                    lengthText: entry.lengthText
-                    text: entry.text
-                    showsFullText: entry.showsFullText
-                    statusMarkdown: entry.statusMarkdown
-                    statusSpinner: entry.statusSpinner
-                    statusFullHeight: entry.statusFullHeight
-                    error: entry.error
-                    working: entry.working
-                    hasAudio: entry.hasAudio
-                }
+            page: startPage.model
+            selectionMode: startPage.model.selectionMode
+            onMenuAnchor: button => {
+                startPage.menuButton = button;
+                startPage.menuButtonRow = entry.entryID;
+                startPage.menuCorner = button.mapToItem(list.contentItem, button.width, button.height);
             }
         }
 

@@ -1,0 +1,711 @@
+#include "components/HistoryRowItem.h"
+
+#include "components/ComposedItem.h"
+#include "components/Env.h"
+#include "components/IconButtonItem.h"
+#include "components/IconView.h"
+#include "components/PaintedControl.h"
+#include "components/Palette.h"
+#include "components/TextStyle.h"
+#include "history/HistoryRowModel.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QTextLayout>
+#include <QVariantAnimation>
+#include <QtQml/qqml.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace detail_HistoryRowItem {
+
+// The texts are the page's own strings of the row.
+QString tr(const char* text) {
+    return QCoreApplication::translate("HistoryRow", text);
+}
+
+// A style's font as a Text item sets it: in half points.
+QFont textItemFont(const ZVTextStyle& style) {
+    QFont font = style.font();
+    font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
+    return font;
+}
+
+struct Fonts {
+    QFont time = textItemFont(ZVTextStyle::label());
+    QFont length = textItemFont(ZVTextStyle::caption());
+    QFont body = textItemFont(ZVTextStyle::body());
+    // The body's fixed line height and the cap height the marks line up with (of the style's own
+    // font, as the page measures it).
+    qreal bodyLineHeight = ZVTextStyle::body().lineSpacing() > 0 ? ZVTextStyle::body().textLineHeight() : 0;
+    qreal capHeight = QFontMetricsF(ZVTextStyle::body().font()).capHeight();
+    qreal ellipsisWidth = 0;
+};
+
+QTextOption singleLine() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    return option;
+}
+
+const Fonts& fonts() {
+    static const Fonts* const made = [] {
+        auto* f = new Fonts;
+        QTextLayout ellipsis(QString(QChar(0x2026)), f->body);
+        ellipsis.setTextOption(singleLine());
+        ellipsis.beginLayout();
+        QTextLine line = ellipsis.createLine();
+        line.setLineWidth(1e6);
+        ellipsis.endLayout();
+        f->ellipsisWidth = line.naturalTextWidth();
+        return f;
+    }();
+    return *made;
+}
+
+struct OneLine {
+    QList<QGlyphRun> glyphs;
+    qreal width = 0;
+    qreal height = 0;
+    qreal ascent = 0;
+};
+
+OneLine layOutLine(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(singleLine());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    if (!line.isValid())
+        return {};
+    return {layout.glyphRuns(), line.naturalTextWidth(), std::ceil(line.height()), line.ascent()};
+}
+
+// Times and lengths repeat across the rows: each is laid out once per font (main thread only).
+const OneLine& laidOut(const QString& text, bool time) {
+    // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
+    static auto* const texts = new QHash<QString, OneLine>[2];
+    QHash<QString, OneLine>& ofFont = texts[time ? 1 : 0];
+    auto found = ofFont.find(text);
+    if (found == ofFont.end()) {
+        if (ofFont.size() > 4096)
+            ofFont.clear();
+        found = ofFont.insert(text, layOutLine(text, time ? fonts().time : fonts().length));
+    }
+    return *found;
+}
+
+// The list view's attached object of `item` (what `ListView.onReused` connects to in QML), made
+// when it has none yet; null while Qt Quick's types are not registered.
+QObject* listViewAttached(QQuickItem* item) {
+    static QQmlAttachedPropertiesFunc make = nullptr;
+    if (!make) {
+        const QMetaObject* type = QMetaType::fromName("QQuickListView*").metaObject();
+        if (!type)
+            return nullptr;
+        make = qmlAttachedPropertiesFunction(item, type);
+        if (!make)
+            return nullptr;
+    }
+    return qmlAttachedPropertiesObject(item, make, true);
+}
+
+// The mark: a round on/off mark, a filled accent circle with a white check or a faint ring, that
+// a click, the space key or assistive technology toggles.
+class Mark : public ZVPaintedControl {
+public:
+    explicit Mark(ZVHistoryRow* row) : ZVPaintedControl(row, 0.55), row_(row) {}
+
+    bool on = false;
+
+    void paint(QPainter* painter) override {
+        const PaletteColors& colors = paletteColors(dark() ? ColorScheme::dark : ColorScheme::light);
+        const qreal side = std::min(width(), height());
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colors.zvSelectionAccent);
+            painter->drawEllipse(QRectF(0, 0, side, side));
+            const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+            const qreal check = side * 15 / 22;
+            static const std::optional<ZVIcon> icon = fromRaw<ZVIcon>(QStringLiteral("zv-check"));
+            if (!icon)
+                return;
+            QImage image = renderIcon(*icon, int(std::lround(check * dpr)), Qt::white);
+            if (image.isNull())
+                return;
+            image.setDevicePixelRatio(dpr);
+            const qreal at = std::round((side - check) / 2);
+            painter->drawImage(QPointF(at, at), image);
+            return;
+        }
+        QColor ring = colors.zvInkWash;
+        ring.setAlphaF(0.22f);
+        const qreal ringWidth = side * 1.5 / 22;
+        painter->setPen(QPen(ring, ringWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(QRectF(ringWidth / 2, ringWidth / 2, side - ringWidth, side - ringWidth));
+    }
+
+protected:
+    void activate() override { Q_EMIT row_->markClicked(); }
+
+private:
+    ZVHistoryRow* row_;
+};
+
+} // namespace detail_HistoryRowItem
+
+ZVHistoryRow::ZVHistoryRow(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
+    setAntialiasing(true);
+    setWholePixelPlacement(false);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+ZVHistoryRow::~ZVHistoryRow() {
+    // The row lets go of the hover of the entry it showed.
+    if (model_ && hovered_)
+        model_->setHovered(false);
+}
+
+QObject* ZVHistoryRow::rowModel() const {
+    return model_.data();
+}
+
+HistoryRowModel* ZVHistoryRow::model() const {
+    return model_.data();
+}
+
+QQuickItem* ZVHistoryRow::markItem() const {
+    return mark_;
+}
+
+bool ZVHistoryRow::dark() const {
+    return env_ && env_->dark();
+}
+
+void ZVHistoryRow::setEntryID(const QString& id) {
+    if (entryID_ == id)
+        return;
+    entryID_ = id;
+    if (mark_) {
+        mark_->setObjectName(QStringLiteral("mark-") + id);
+        textItem_->setObjectName(QStringLiteral("text-") + id);
+    }
+    if (actions_) {
+        actions_->setObjectName(QStringLiteral("actions-") + id);
+        const QList<QQuickItem*> buttons = actions_->childItems();
+        const char* names[] = {"copy-", "delete-", "more-"};
+        for (qsizetype i = 0; i < buttons.size() && i < 3; ++i)
+            buttons[i]->setObjectName(QLatin1String(names[i]) + id);
+    }
+    Q_EMIT entryIDChanged();
+}
+
+void ZVHistoryRow::setRowModel(QObject* object) {
+    auto* model = qobject_cast<HistoryRowModel*>(object);
+    if (model_ == model)
+        return;
+    // A row handed another entry lets go of the hover of the one it showed.
+    if (model_ && model_->isHovered())
+        model_->setHovered(false);
+    for (QMetaObject::Connection& c : modelConnections_)
+        disconnect(c);
+    model_ = model;
+    if (model) {
+        modelConnections_[0] =
+            connect(model, &HistoryRowModel::isHoveredChanged, this, &ZVHistoryRow::followShown);
+        modelConnections_[1] =
+            connect(model, &HistoryRowModel::isMenuOpenChanged, this, &ZVHistoryRow::followShown);
+        modelConnections_[2] = connect(model, &HistoryRowModel::isSelectedChanged, this, [this] {
+            if (mark_ && model_) {
+                mark_->on = model_->isSelected();
+                mark_->update();
+            }
+        });
+        modelConnections_[3] =
+            connect(model, &HistoryRowModel::isExpandedChanged, this, &ZVHistoryRow::modelStateChanged);
+        modelConnections_[4] =
+            connect(model, &HistoryRowModel::isRetryingChanged, this, &ZVHistoryRow::stateChanged);
+        modelConnections_[5] = connect(model, &HistoryRowModel::recordChanged, this, &ZVHistoryRow::relayout);
+    }
+    // The pointer may still be over the row: the new entry is hovered then.
+    if (model && hovered_ && !model->isHovered())
+        model->setHovered(true);
+    setAcceptHoverEvents(model != nullptr);
+    Q_EMIT rowModelChanged();
+    Q_EMIT stateChanged();
+    if (mark_) {
+        mark_->on = model && model->isSelected();
+        mark_->update();
+    }
+    // Another entry starts from its own state instead of fading from the last one's.
+    const bool lit = model && (model->isHovered() || model->isMenuOpen());
+    if (plateFade_)
+        plateFade_->stop();
+    if (actionsFade_)
+        actionsFade_->stop();
+    plate_ = lit && !expanded() ? 1 : 0;
+    actionsOpacity_ = lit ? 1 : 0;
+    if (lit && !actions_)
+        makeActions();
+    else if (!lit && actions_)
+        actionsFaded();
+    if (actions_)
+        actions_->setOpacity(actionsOpacity_);
+    relayout();
+}
+
+void ZVHistoryRow::setTimeText(const QString& text) {
+    if (timeText_ == text)
+        return;
+    timeText_ = text;
+    Q_EMIT timeTextChanged();
+    relayout();
+}
+
+void ZVHistoryRow::setLengthText(const QString& text) {
+    if (lengthText_ == text)
+        return;
+    lengthText_ = text;
+    Q_EMIT lengthTextChanged();
+    relayout();
+}
+
+void ZVHistoryRow::setCanExpand(bool on) {
+    if (canExpand_ == on)
+        return;
+    canExpand_ = on;
+    Q_EMIT canExpandChanged();
+    modelStateChanged();
+}
+
+void ZVHistoryRow::setShowsFullText(bool on) {
+    if (showsFullText_ == on)
+        return;
+    showsFullText_ = on;
+    Q_EMIT showsFullTextChanged();
+    relayout();
+}
+
+void ZVHistoryRow::setSelectionMode(bool on) {
+    if (selectionMode_ == on)
+        return;
+    selectionMode_ = on;
+    Q_EMIT selectionModeChanged();
+}
+
+void ZVHistoryRow::setStatusHeight(qreal height) {
+    if (qFuzzyCompare(statusHeight_, height))
+        return;
+    statusHeight_ = height;
+    Q_EMIT statusHeightChanged();
+    relayout();
+}
+
+void ZVHistoryRow::setExtraHeight(qreal height) {
+    if (qFuzzyCompare(extraHeight_, height))
+        return;
+    extraHeight_ = height;
+    Q_EMIT extraHeightChanged();
+    relayout();
+}
+
+bool ZVHistoryRow::expanded() const {
+    return canExpand_ && model_ && model_->isExpanded();
+}
+
+bool ZVHistoryRow::retrying() const {
+    return model_ && model_->isRetrying();
+}
+
+void ZVHistoryRow::modelStateChanged() {
+    Q_EMIT stateChanged();
+    followShown();
+    relayout();
+}
+
+void ZVHistoryRow::componentComplete() {
+    ZVWindowPaintedItem::componentComplete();
+    env_ = ZVEnv::of(this);
+    if (env_)
+        connect(env_, &ZVEnv::changed, this, [this] { update(); });
+    auto makePart = [this](ControlAccessibility& accessible, QAccessible::Role role) {
+        auto* part = new QQuickItem(this);
+        accessible.attach(part, role);
+        return part;
+    };
+    timeItem_ = makePart(timeAccessible_, QAccessible::StaticText);
+    lengthItem_ = makePart(lengthAccessible_, QAccessible::StaticText);
+    textItem_ = makePart(textAccessible_, QAccessible::StaticText);
+    textItem_->setObjectName(QStringLiteral("text-") + entryID_);
+
+    mark_ = new detail_HistoryRowItem::Mark(this);
+    static_cast<QQmlParserStatus*>(mark_)->classBegin();
+    mark_->setObjectName(QStringLiteral("mark-") + entryID_);
+    mark_->shareEnvironment(env_);
+    static_cast<QQmlParserStatus*>(mark_)->componentComplete();
+    mark_->on = model_ && model_->isSelected();
+    markAccessible_.attach(mark_, QAccessible::Button);
+    markAccessible_.setName(detail_HistoryRowItem::tr("Markieren"));
+    if (QObject* attached = markAccessible_.object())
+        connect(attached, SIGNAL(pressAction()), this, SLOT(markPressAction()));
+    if (QObject* attached = detail_HistoryRowItem::listViewAttached(this)) {
+        connect(attached, SIGNAL(pooled()), this, SLOT(listPooled()));
+        connect(attached, SIGNAL(reused()), this, SLOT(listReused()));
+    }
+    relayout();
+}
+
+void ZVHistoryRow::markPressAction() {
+    Q_EMIT markClicked();
+}
+
+void ZVHistoryRow::listPooled() {
+    pooled_ = true;
+}
+
+void ZVHistoryRow::listReused() {
+    pooled_ = false;
+    relayout();
+}
+
+void ZVHistoryRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    ZVWindowPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        relayout();
+    else if (newGeometry.height() != oldGeometry.height())
+        update();
+}
+
+void ZVHistoryRow::layOutBody(const QString& source, qreal width, int maxLines) {
+    using namespace detail_HistoryRowItem;
+    if (source == bodyKey_ && width == bodyWidthKey_ && maxLines == bodyLinesKey_)
+        return;
+    bodyKey_ = source;
+    bodyWidthKey_ = width;
+    bodyLinesKey_ = maxLines;
+    body_.clear();
+    shownLines_.clear();
+    const Fonts& f = fonts();
+    // As a Text item shows plain text: line breaks are line separators.
+    QString text = source;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, f.body);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    if (text.isRightToLeft())
+        option.setAlignment(Qt::AlignRight);
+    layout.setTextOption(option);
+    const qreal lineWidth = std::max<qreal>(0, width);
+    QList<QTextLine> lines;
+    qreal y = 0;
+    layout.beginLayout();
+    while (int(lines.size()) < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, y));
+        y += f.bodyLineHeight > 0 ? f.bodyLineHeight : line.height();
+        lines.push_back(line);
+    }
+    layout.endLayout();
+    if (lines.isEmpty()) {
+        const QFontMetricsF metrics(f.body);
+        bodyHeight_ = f.bodyLineHeight > 0 ? f.bodyLineHeight : metrics.height();
+        baseline_ = metrics.ascent();
+        return;
+    }
+    bodyHeight_ = y;
+    baseline_ = lines.front().ascent();
+    const QTextLine& last = lines.back();
+    const bool goesOn = last.textStart() + last.textLength() < text.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QTextLine& line = lines[i];
+        if (i + 1 < lines.size() || !goesOn) {
+            body_.append(line.glyphRuns());
+            shownLines_.push_back(text.mid(line.textStart(), line.textLength()));
+            continue;
+        }
+        // The last line shows as much of the rest as fits before an ellipsis, grapheme by
+        // grapheme as a Text item elides.
+        const QString rest = text.mid(last.textStart());
+        QTextLayout restLayout(rest, f.body);
+        restLayout.setTextOption(singleLine());
+        restLayout.beginLayout();
+        QTextLine restLine = restLayout.createLine();
+        restLine.setLineWidth(1e6);
+        restLayout.endLayout();
+        // A line break ends the last line: the ellipsis takes its place where it fits.
+        const qreal available = lineWidth - f.ellipsisWidth;
+        const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+        const qsizetype end = lineBreak >= 0 ? lineBreak : rest.size();
+        QString elided;
+        if (lineBreak >= 0 && restLine.cursorToX(int(lineBreak)) <= available) {
+            elided = rest.left(lineBreak) + QChar(0x2026);
+        } else if (available >= 0) {
+            int pos = 0;
+            int next = 0;
+            do {
+                pos = next;
+                next = restLayout.nextCursorPosition(pos);
+            } while (next < end && restLine.cursorToX(next) < available);
+            elided = rest.left(pos) + QChar(0x2026);
+        }
+        QTextLayout elideLayout(elided, f.body);
+        elideLayout.setTextOption(singleLine());
+        elideLayout.beginLayout();
+        QTextLine elideLine = elideLayout.createLine();
+        if (elideLine.isValid()) {
+            elideLine.setLineWidth(1e6);
+            elideLine.setPosition(QPointF(0, line.y()));
+        }
+        elideLayout.endLayout();
+        body_.append(elideLayout.glyphRuns());
+        shownLines_.push_back(elided);
+    }
+}
+
+void ZVHistoryRow::relayout() {
+    using namespace detail_HistoryRowItem;
+    if (!isComponentComplete() || pooled_)
+        return;
+    HistoryRowModel* row = model();
+    for (QQuickItem* part : {static_cast<QQuickItem*>(mark_), timeItem_, lengthItem_, textItem_})
+        part->setVisible(row != nullptr);
+    if (!row) {
+        setImplicitHeight(extraHeight_);
+        updateAccessibleNames();
+        update();
+        return;
+    }
+    const Fonts& f = fonts();
+    const OneLine& time = laidOut(timeText_, true);
+    const OneLine& length = laidOut(lengthText_, false);
+    time_ = {time.glyphs, time.width, time.ascent};
+    length_ = {length.glyphs, length.width, length.ascent};
+
+    // In the content's coordinates (the row less its padding), as the page's design places them.
+    const qreal contentWidth = width() - 2 * kPadding;
+    const qreal timeX = kMarkSize + kGap;
+    const qreal timeWidth = std::max<qreal>(48, time.width);
+    const qreal lengthX = timeX + timeWidth + kGap;
+    const qreal lengthWidth = std::max<qreal>(46, length.width);
+    const qreal bodyX = lengthX + lengthWidth + kGap;
+    const qreal bodyWidth = std::min(kTextMaxWidth, contentWidth - bodyX - kGap - kActionsWidth);
+    layOutBody(expanded() ? QStringLiteral(" ") : row->displayText(), bodyWidth, showsFullText_ ? 15 : 2);
+
+    const qreal contentHeight = bodyHeight_ + (statusHeight_ > 0 ? 8 + statusHeight_ : 0);
+    const qreal baseline = kPadding + baseline_;
+    const qreal markY = baseline - f.capHeight / 2 - kMarkSize / 2;
+    timeOrigin_ = QPointF(kPadding + timeX, baseline - time.ascent);
+    lengthOrigin_ = QPointF(kPadding + lengthX, baseline - length.ascent);
+    bodyOrigin_ = QPointF(kPadding + bodyX, kPadding);
+    mark_->setPosition(QPointF(kPadding, markY));
+    mark_->setSize(QSizeF(kMarkSize, kMarkSize));
+    timeItem_->setPosition(timeOrigin_);
+    timeItem_->setSize(QSizeF(timeWidth, time.height));
+    lengthItem_->setPosition(lengthOrigin_);
+    lengthItem_->setSize(QSizeF(lengthWidth, length.height));
+    const QRectF textRect(kPadding + bodyX, kPadding, bodyWidth, bodyHeight_);
+    textItem_->setPosition(textRect.topLeft());
+    textItem_->setSize(textRect.size());
+    clickArea_ = QRectF(kPadding + timeX, kPadding, bodyX + bodyWidth - timeX, contentHeight);
+    if (actions_)
+        actions_->setPosition(
+            QPointF(kPadding + contentWidth - kActionsWidth, baseline - f.capHeight / 2 - 15));
+    const qreal bottom = kPadding + contentHeight;
+    const bool moved = textRect != textRect_ || bottom != contentBottom_;
+    textRect_ = textRect;
+    contentBottom_ = bottom;
+    setImplicitHeight(contentHeight + 2 * kPadding + extraHeight_);
+    updateAccessibleNames();
+    update();
+    if (moved)
+        Q_EMIT layoutChanged();
+}
+
+void ZVHistoryRow::updateAccessibleNames() {
+    HistoryRowModel* row = model();
+    timeAccessible_.setName(row ? timeText_ : QString());
+    lengthAccessible_.setName(row ? lengthText_ : QString());
+    textAccessible_.setName(row ? row->displayText() : QString());
+}
+
+void ZVHistoryRow::paint(QPainter* painter) {
+    if (!model())
+        return;
+    const PaletteColors& colors = paletteColors(dark() ? ColorScheme::dark : ColorScheme::light);
+    if (plate_ > 0) {
+        painter->save();
+        painter->setOpacity(plate_);
+        painter->setPen(QPen(colors.zvGlassRing, 1));
+        painter->setBrush(colors.zvGlassHover);
+        painter->drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 11.5, 11.5);
+        painter->restore();
+    }
+    painter->setPen(colors.zvTextPrimary);
+    for (const QGlyphRun& glyphs : time_.glyphs)
+        painter->drawGlyphRun(timeOrigin_, glyphs);
+    if (!expanded())
+        for (const QGlyphRun& glyphs : body_)
+            painter->drawGlyphRun(bodyOrigin_, glyphs);
+    painter->setPen(colors.zvTextSecondary);
+    for (const QGlyphRun& glyphs : length_.glyphs)
+        painter->drawGlyphRun(lengthOrigin_, glyphs);
+}
+
+void ZVHistoryRow::setHovered(bool hovered) {
+    if (hovered_ == hovered)
+        return;
+    hovered_ = hovered;
+    if (model_ && model_->isHovered() != hovered)
+        model_->setHovered(hovered);
+}
+
+void ZVHistoryRow::hoverEnterEvent(QHoverEvent* event) {
+    setHovered(true);
+    updateClickCursor(event->position());
+}
+
+void ZVHistoryRow::hoverMoveEvent(QHoverEvent* event) {
+    setHovered(true);
+    updateClickCursor(event->position());
+}
+
+void ZVHistoryRow::hoverLeaveEvent(QHoverEvent*) {
+    setHovered(false);
+    updateClickCursor(QPointF(-1, -1));
+}
+
+bool ZVHistoryRow::inClickArea(QPointF position) const {
+    return model_ && clickArea_.contains(position);
+}
+
+void ZVHistoryRow::updateClickCursor(QPointF position) {
+    const bool wanted = clickable() && inClickArea(position);
+    if (wanted == clickCursor_)
+        return;
+    clickCursor_ = wanted;
+    if (wanted)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void ZVHistoryRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !clickable() || !inClickArea(event->position())) {
+        event->ignore();
+        return;
+    }
+    pressedInText_ = true;
+}
+
+void ZVHistoryRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressedInText_ && inClickArea(event->position()) && clickable();
+    pressedInText_ = false;
+    if (click)
+        Q_EMIT textClicked();
+}
+
+void ZVHistoryRow::mouseUngrabEvent() {
+    pressedInText_ = false;
+}
+
+void ZVHistoryRow::fadeTo(QVariantAnimation*& animation, qreal& value, qreal target,
+                          void (ZVHistoryRow::*done)()) {
+    if (!animation) {
+        animation = new QVariantAnimation(this);
+        animation->setDuration(kFadeMs);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [this, &value, animation](const QVariant& v) {
+                    value = v.toReal();
+                    if (animation == actionsFade_ && actions_)
+                        actions_->setOpacity(value);
+                    update();
+                });
+        if (done)
+            connect(animation, &QVariantAnimation::finished, this, done);
+    }
+    if (animation->state() == QAbstractAnimation::Running &&
+        qFuzzyCompare(animation->endValue().toReal(), target))
+        return;
+    // Run even when already there (a fade undone before it moved): what follows its end, the
+    // actions going, waits the fade's time as well.
+    animation->stop();
+    animation->setStartValue(value);
+    animation->setEndValue(target);
+    animation->start();
+}
+
+void ZVHistoryRow::followShown() {
+    HistoryRowModel* row = model();
+    const bool shown = row && (row->isHovered() || row->isMenuOpen());
+    fadeTo(plateFade_, plate_, shown && !expanded() ? 1 : 0, nullptr);
+    if (shown && !actions_)
+        makeActions();
+    fadeTo(actionsFade_, actionsOpacity_, shown ? 1 : 0, &ZVHistoryRow::actionsFaded);
+}
+
+void ZVHistoryRow::actionsFaded() {
+    if (actionsOpacity_ > 0 || !actions_)
+        return;
+    // The actions exist only while they can be seen.
+    actions_->setVisible(false);
+    actions_->deleteLater();
+    actions_ = nullptr;
+}
+
+void ZVHistoryRow::makeActions() {
+    using namespace detail_HistoryRowItem;
+    actions_ = new QQuickItem(this);
+    actions_->setObjectName(QStringLiteral("actions-") + entryID_);
+    actions_->setSize(QSizeF(kActionsWidth, 30));
+    actions_->setOpacity(actionsOpacity_);
+    struct Action {
+        const char* name;
+        const char* icon;
+        const char* tooltip;
+        const char* confirm;
+    };
+    static const Action all[] = {
+        {"copy-", "zv-copy", QT_TRANSLATE_NOOP("HistoryRow", "Transkript kopieren"), "zv-check"},
+        {"delete-", "zv-trash", QT_TRANSLATE_NOOP("HistoryRow", "Transkript löschen"), nullptr},
+        {"more-", "zv-more", QT_TRANSLATE_NOOP("HistoryRow", "Mehr Optionen"), nullptr}};
+    for (int i = 0; i < 3; ++i) {
+        const Action& action = all[i];
+        auto* button = makeCompletedChild<ZVGlyphButton>(actions_, [&](ZVGlyphButton* b) {
+            b->shareEnvironment(env_);
+            b->setObjectName(QLatin1String(action.name) + entryID_);
+            b->setIconName(QLatin1String(action.icon));
+            b->setTooltip(tr(action.tooltip));
+            if (action.confirm)
+                b->setConfirmIcon(QLatin1String(action.confirm));
+            b->setX(i * 34);
+        });
+        if (i == 0)
+            connect(button, &ZVGlyphButton::activated, this, &ZVHistoryRow::copyClicked);
+        else if (i == 1)
+            connect(button, &ZVGlyphButton::activated, this, &ZVHistoryRow::deleteClicked);
+        else
+            connect(button, &ZVGlyphButton::activated, this, [this, button] { Q_EMIT moreClicked(button); });
+    }
+    relayout();
+}
+
+} // namespace zv
