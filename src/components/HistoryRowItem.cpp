@@ -107,6 +107,65 @@ const OneLine& laidOut(const QString& text, bool time) {
     return *found;
 }
 
+// A transcript laid out for a width and a number of lines: what a row draws and reports of it.
+struct Body {
+    QList<QGlyphRun> glyphs;
+    QStringList lines;
+    qreal height = 0;
+    qreal baseline = 0;
+};
+
+struct BodyKey {
+    QString text;
+    qreal width = 0;
+    int maxLines = 0;
+    bool operator==(const BodyKey&) const = default;
+};
+
+size_t qHash(const BodyKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.width, key.maxLines);
+}
+
+// Transcripts laid out lately, shared by the rows (main thread only): a row scrolled back into
+// view, or handed an entry another row showed, draws it without shaping it again. Two
+// generations bound it: an entry used again moves to the newer one, and when the newer one is
+// full the older one is dropped, so it keeps at most 2 × kBodyGeneration layouts and among them
+// every one used since the last turn.
+constexpr qsizetype kBodyGeneration = 256;
+
+class BodyCache {
+public:
+    const Body* find(const BodyKey& key) {
+        if (auto found = newer_.constFind(key); found != newer_.constEnd())
+            return &*found;
+        auto older = older_.find(key);
+        if (older == older_.end())
+            return nullptr;
+        Body body = std::move(*older);
+        older_.erase(older);
+        return &insert(key, std::move(body));
+    }
+
+    const Body& insert(const BodyKey& key, Body body) {
+        if (newer_.size() >= kBodyGeneration) {
+            older_ = std::move(newer_);
+            newer_ = {};
+        }
+        return *newer_.insert(key, std::move(body));
+    }
+
+private:
+    QHash<BodyKey, Body> newer_, older_;
+};
+
+Body shapeBody(const QString& source, qreal width, int maxLines);
+
+BodyCache& bodyCache() {
+    // Never destroyed, as the single lines above.
+    static auto* const cache = new BodyCache;
+    return *cache;
+}
+
 // The list view's attached object of `item` (what `ListView.onReused` connects to in QML), made
 // when it has none yet; null while Qt Quick's types are not registered.
 QObject* listViewAttached(QQuickItem* item) {
@@ -397,8 +456,20 @@ void ZVHistoryRow::layOutBody(const QString& source, qreal width, int maxLines) 
     bodyKey_ = source;
     bodyWidthKey_ = width;
     bodyLinesKey_ = maxLines;
-    body_.clear();
-    shownLines_.clear();
+    BodyKey key{source, width, maxLines};
+    const Body* body = bodyCache().find(key);
+    if (!body)
+        body = &bodyCache().insert(key, shapeBody(source, width, maxLines));
+    body_ = body->glyphs;
+    shownLines_ = body->lines;
+    bodyHeight_ = body->height;
+    baseline_ = body->baseline;
+}
+
+namespace detail_HistoryRowItem {
+
+Body shapeBody(const QString& source, qreal width, int maxLines) {
+    Body body;
     const Fonts& f = fonts();
     // As a Text item shows plain text: line breaks are line separators.
     QString text = source;
@@ -426,19 +497,19 @@ void ZVHistoryRow::layOutBody(const QString& source, qreal width, int maxLines) 
     layout.endLayout();
     if (lines.isEmpty()) {
         const QFontMetricsF metrics(f.body);
-        bodyHeight_ = f.bodyLineHeight > 0 ? f.bodyLineHeight : metrics.height();
-        baseline_ = metrics.ascent();
-        return;
+        body.height = f.bodyLineHeight > 0 ? f.bodyLineHeight : metrics.height();
+        body.baseline = metrics.ascent();
+        return body;
     }
-    bodyHeight_ = y;
-    baseline_ = lines.front().ascent();
+    body.height = y;
+    body.baseline = lines.front().ascent();
     const QTextLine& last = lines.back();
     const bool goesOn = last.textStart() + last.textLength() < text.size();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QTextLine& line = lines[i];
         if (i + 1 < lines.size() || !goesOn) {
-            body_.append(line.glyphRuns());
-            shownLines_.push_back(text.mid(line.textStart(), line.textLength()));
+            body.glyphs.append(line.glyphRuns());
+            body.lines.push_back(text.mid(line.textStart(), line.textLength()));
             continue;
         }
         // The last line shows as much of the rest as fits before an ellipsis, grapheme by
@@ -475,10 +546,13 @@ void ZVHistoryRow::layOutBody(const QString& source, qreal width, int maxLines) 
             elideLine.setPosition(QPointF(0, line.y()));
         }
         elideLayout.endLayout();
-        body_.append(elideLayout.glyphRuns());
-        shownLines_.push_back(elided);
+        body.glyphs.append(elideLayout.glyphRuns());
+        body.lines.push_back(elided);
     }
+    return body;
 }
+
+} // namespace detail_HistoryRowItem
 
 void ZVHistoryRow::relayout() {
     using namespace detail_HistoryRowItem;

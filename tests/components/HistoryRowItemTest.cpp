@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,33 @@ TEST(HistoryRowItem, WrapsAndElidesItsTextAsATextItemDoesAndDrawsItTheSame) {
     }
 }
 
+// Rows share what they laid out: a text shown again, at a width or line count it had before,
+// must still wrap, elide and draw as a Text item of that width and count does.
+TEST(HistoryRowItem, ShowsATextLaidOutBeforeAsAtFirst) {
+    auto model = rowModel(kLong);
+    auto s = rowScene(*model, true);
+    ASSERT_TRUE(s.root);
+    auto* row = s.item<ZVHistoryRow>("row");
+    QQuickItem* reference = s.item("reference");
+    ASSERT_TRUE(row && reference);
+    struct Step {
+        qreal width;
+        bool fullText;
+    };
+    for (const Step step : {Step{760, true}, Step{560, true}, Step{560, false}, Step{760, true}, Step{560, false},
+                            Step{560, true}}) {
+        SCOPED_TRACE(testing::Message() << step.width << (step.fullText ? " full" : " two lines"));
+        s.root->setProperty("fullText", step.fullText);
+        row->setWidth(step.width);
+        EXPECT_EQ(row->shownLines().size(), reference->property("lineCount").toInt());
+        EXPECT_EQ(row->shownLines().last().endsWith(QChar(0x2026)), reference->property("truncated").toBool());
+        EXPECT_DOUBLE_EQ(row->textRect().height(), reference->height());
+        const QImage image = s.window->grabWindow();
+        const QRectF drawn = row->textRect();
+        EXPECT_EQ(region(image, drawn), region(image, drawn.translated(0, 200)));
+    }
+}
+
 TEST(HistoryRowItem, FollowsItsModelAndReportsMarkTextAndActions) {
     auto model = rowModel(QStringLiteral("Die Präsentation ist fertig."));
     auto s = rowScene(*model, true);
@@ -131,6 +159,16 @@ TEST(HistoryRowItem, FollowsItsModelAndReportsMarkTextAndActions) {
     ASSERT_TRUE(mark);
     s.click(mark);
     EXPECT_EQ(marks.size(), 1);
+    // A double click is two clicks, as the window system sends it: press, release, press, double
+    // click, release.
+    const QPointF markCenter = mark->mapToScene(QPointF(mark->width() / 2, mark->height() / 2));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, markCenter, markCenter, s.window->mapToGlobal(markCenter), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.window, &event);
+    }
+    EXPECT_EQ(marks.size(), 3);
     QQuickItem* text = s.item("text-A1");
     ASSERT_TRUE(text);
     s.click(text);
