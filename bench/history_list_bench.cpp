@@ -11,7 +11,9 @@
 // frame leaves behind (delegates still being built) lands in the next step instead of going
 // uncounted. The first frame is timed the same way from showing the window. The sides take turns over several
 // rounds after a warm-up round, so neither pays alone for what a process does once (types loaded, fonts,
-// glyph caches).
+// glyph caches). Rows keep the transcripts they laid out lately for the rest of the process, so each
+// round scrolls through a stretch of the long list that no earlier round showed: every step meets rows
+// the process has not drawn before, as a first scroll through the history does.
 
 #include "BenchStats.h"
 
@@ -59,6 +61,9 @@ constexpr int kRows = 5000;
 constexpr int kRounds = 3;
 constexpr int kScrollSteps = 200;
 constexpr double kScrollStepPoints = 40; // about one wheel notch
+// Where each round's scrolling starts in the long list: far enough apart that no two rounds show
+// the same rows (a round covers kScrollSteps × kScrollStepPoints, the list prepares a little more).
+constexpr double kStretchPoints = kScrollSteps * kScrollStepPoints + 2000;
 // Short enough that the empty page's header overflows it, so both sides scroll.
 constexpr int kWindowHeight = 420;
 
@@ -115,7 +120,7 @@ struct Side {
 
 // Starts the application on the side's history, loads every page of it, shows the main window
 // (the start page) and scrolls the list in steps, each drawn before the next.
-void runSide(Side& side, bool counted) {
+void runSide(Side& side, bool counted, int stretch) {
     useFolder(side.folder);
     Application app(options());
     HistoryStore& history = app.history();
@@ -145,8 +150,23 @@ void runSide(Side& side, bool counted) {
     if (!list)
         qFatal("history_list_bench: no history list");
 
-    // Down from the top in wheel-notch steps; at the end of the range back up again, so every
-    // step moves the content by the same amount.
+    // The round's own stretch of the list (the empty page is too short for any but the first);
+    // the jump there and the rows it makes are not counted.
+    {
+        const double low = list->property("originY").toDouble() - list->property("topMargin").toDouble();
+        const double high = list->property("contentHeight").toDouble() +
+                            list->property("originY").toDouble() + list->property("bottomMargin").toDouble() -
+                            list->height();
+        const double start = low + stretch * kStretchPoints;
+        if (stretch > 0 && start + kStretchPoints < high) {
+            list->setProperty("contentY", start);
+            awaitFrame(window);
+            awaitFrame(window);
+        }
+    }
+
+    // Down in wheel-notch steps; at the end of the range back up again, so every step moves the
+    // content by the same amount.
     double direction = 1;
     for (int step = 0; step < kScrollSteps; ++step) {
         const double top = -list->property("originY").toDouble() + list->property("topMargin").toDouble();
@@ -184,13 +204,13 @@ void HistoryScrollManyAgainstEmpty(benchmark::State& state) {
     fillHistory(many.folder, many.rows);
     fillHistory(empty.folder, 0);
     for (auto _ : state) {
-        runSide(empty, false);
-        runSide(many, false);
+        runSide(empty, false, 0);
+        runSide(many, false, 0);
         for (int round = 0; round < kRounds; ++round) {
             Side& first = round % 2 ? many : empty;
             Side& second = round % 2 ? empty : many;
-            runSide(first, true);
-            runSide(second, true);
+            runSide(first, true, round + 1);
+            runSide(second, true, round + 1);
         }
     }
     const double manyP50 = percentile(many.frames, 0.5), emptyP50 = percentile(empty.frames, 0.5);
