@@ -76,6 +76,7 @@ ApplicationWindow {
             // A menu keeps its place in the bar, and with it its index.
             if (m >= appMenuBar.count) {
                 const menu = menuComponent.createObject(appMenuBar);
+                menu.aboutToShow.connect(() => window.furnishMenu(menu));
                 menu.aboutToShow.connect(() => window.populateMenu(menu, m));
                 appMenuBar.addMenu(menu);
             }
@@ -103,6 +104,18 @@ ApplicationWindow {
     function fadeIn(modal: Item) {
         confirmFadeAnimation.target = modal;
         confirmFadeAnimation.restart();
+    }
+
+    // Gives a menu the style's list and panel when it first opens.
+    function furnishMenu(menu: Menu) {
+        if (menu.background)
+            return;
+        menu.background = menuBackgroundComponent.createObject(null, {
+            "menu": menu
+        });
+        menu.contentItem = menuListComponent.createObject(null, {
+            "menu": menu
+        });
     }
 
     function clearMenu(menu: Menu) {
@@ -187,7 +200,45 @@ ApplicationWindow {
     Component {
         id: menuComponent
 
+        // The style's list and panel, made when the menu first opens: a menu the bar only
+        // names costs no list view in the window's first frame.
         Menu {
+            contentItem: null
+            background: null
+        }
+    }
+
+    Component {
+        id: menuListComponent
+
+        ListView {
+            id: menuList
+
+            required property Menu menu
+
+            implicitHeight: menuList.contentHeight
+            model: menuList.menu.contentModel
+            interactive: Window.window ? menuList.contentHeight + menuList.menu.topPadding + menuList.menu.bottomPadding > Window.window.height : false
+            clip: true
+            currentIndex: menuList.menu.currentIndex
+
+            ScrollIndicator.vertical: ScrollIndicator {
+            }
+        }
+    }
+
+    Component {
+        id: menuBackgroundComponent
+
+        Rectangle {
+            id: menuPanel
+
+            required property Menu menu
+
+            implicitWidth: 200
+            implicitHeight: 40
+            color: menuPanel.menu.palette.window
+            border.color: menuPanel.menu.palette.dark
         }
     }
 
