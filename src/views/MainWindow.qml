@@ -53,25 +53,15 @@ ApplicationWindow {
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
-    // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
-    // from the start and belong to the window, so their shortcuts work while the window has the
-    // focus; a menu's items are made only when it first opens, which keeps them out of the
-    // window's first frame.
-    property var menuActions: []
-
+    // The bar names each menu; a menu gets the style's list and panel and its items when it
+    // first opens, which keeps them out of the window's first frame. The items' key equivalents
+    // are the window's own shortcuts, there from the start.
     function rebuildMenuBar() {
         const menus = window.mainMenu.menus;
         for (let m = 0; m < appMenuBar.count; ++m)
             window.clearMenu(appMenuBar.menuAt(m));
-        for (const actions of window.menuActions) {
-            for (const action of actions) {
-                if (action)
-                    action.destroy();
-            }
-        }
         while (appMenuBar.count > menus.length)
             appMenuBar.takeMenu(appMenuBar.count - 1).destroy();
-        const built = [];
         for (let m = 0; m < menus.length; ++m) {
             // A menu keeps its place in the bar, and with it its index.
             if (m >= appMenuBar.count) {
@@ -81,23 +71,8 @@ ApplicationWindow {
                 appMenuBar.addMenu(menu);
             }
             appMenuBar.menuAt(m).title = menus[m].title;
-            const items = menus[m].items;
-            const actions = [];
-            for (let i = 0; i < items.length; ++i) {
-                if (items[i].separator) {
-                    actions.push(null);
-                    continue;
-                }
-                const action = actionComponent.createObject(window, {
-                    "text": items[i].title,
-                    "shortcut": items[i].shortcut
-                });
-                action.triggered.connect(() => window.mainMenu.trigger(m, i, window));
-                actions.push(action);
-            }
-            built.push(actions);
         }
-        window.menuActions = built;
+        window.mainMenu.installShortcuts(window);
     }
 
     // Fades the confirmation in from clear.
@@ -119,19 +94,31 @@ ApplicationWindow {
     }
 
     function clearMenu(menu: Menu) {
-        while (menu.count > 0)
+        while (menu.count > 0) {
+            const action = menu.actionAt(0);
             menu.takeItem(0).destroy();
+            if (action)
+                action.destroy();
+        }
     }
 
-    // Fills the menu at `index` with the items of its entries when it opens after a change.
+    // Fills the menu at `index` with the items of its entries when it opens after a change. An
+    // item's key equivalent is the window's shortcut, not the item's.
     function populateMenu(menu: Menu, index: int) {
-        if (menu.count > 0 || index < 0 || index >= window.menuActions.length)
+        const menus = window.mainMenu.menus;
+        if (menu.count > 0 || index < 0 || index >= menus.length)
             return;
-        for (const action of window.menuActions[index]) {
-            if (action)
-                menu.addAction(action);
-            else
+        const items = menus[index].items;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].separator) {
                 menu.addItem(separatorComponent.createObject(appMenuBar));
+                continue;
+            }
+            const action = actionComponent.createObject(menu, {
+                "text": items[i].title
+            });
+            action.triggered.connect(() => window.mainMenu.trigger(index, i, window));
+            menu.addAction(action);
         }
     }
 

@@ -38,6 +38,8 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QShortcut>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -436,16 +438,25 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
         EXPECT_FALSE(menuOf(e)->property("contentItem").value<QObject*>()->inherits("QQuickListView"));
     }
     QStringList shortcuts;
-    for (QObject* child : app->mainWindow()->children())
-        if (child->inherits("QQuickAction"))
-            shortcuts << child->property("shortcut").toString();
+    for (const QShortcut* shortcut : app->mainWindow()->findChildren<QShortcut*>())
+        shortcuts << shortcut->key().toString();
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+M"))) << shortcuts.join(u' ').toStdString();
+    EXPECT_EQ(shortcuts.count(QStringLiteral("Ctrl+M")), 1);
 
     // A click opens the Window menu with what pruning left of it; the keys move to the menu
     // before it and close it, and the next click opens it again.
     QQuickWindow* window = app->mainWindow();
     window->requestActivate();
     QCoreApplication::processEvents();
+    auto minimisedByKeys = [&] {
+        QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier);
+        const bool minimised = window->windowStates() & Qt::WindowMinimized;
+        window->showNormal();
+        window->requestActivate();
+        QCoreApplication::processEvents();
+        return minimised;
+    };
+    EXPECT_TRUE(minimisedByKeys());
     auto centre = [](QQuickItem* e) { return e->mapToScene(QPointF(e->width() / 2, e->height() / 2)); };
     auto shown = [&](int i) { return menuOf(entries[i])->property("visible").toBool(); };
     sendClick(window, centre(entries[2]));
@@ -470,6 +481,8 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     EXPECT_TRUE(shown(2));
     EXPECT_EQ(windowMenu->property("count").toInt(), 6);
     QMetaObject::invokeMethod(windowMenu, "close");
+    // The Window menu's key equivalent minimises the window before and after the menu was open.
+    EXPECT_TRUE(minimisedByKeys());
 
     // The machinery's quit for an install goes through the delegate's termination question.
     ASSERT_TRUE(machinery->config && machinery->config->requestTermination);
