@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QShortcut>
 #include <QVariantMap>
 
 namespace zv {
@@ -134,6 +135,25 @@ bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window) {
         return true;
     }
     return detail_MainMenuModel::performStandard(chosen->action, window);
+}
+
+void MainMenuModel::installShortcuts(QQuickWindow* window) {
+    if (!window)
+        return;
+    const QString name = QStringLiteral("mainMenuShortcut");
+    qDeleteAll(window->findChildren<QShortcut*>(name, Qt::FindDirectChildrenOnly));
+    for (qsizetype m = 0; m < menus_.size(); ++m) {
+        const QVariantList items = menus_.at(m).toMap().value(QStringLiteral("items")).toList();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString keys = items.at(i).toMap().value(QStringLiteral("shortcut")).toString();
+            if (keys.isEmpty())
+                continue;
+            auto* shortcut = new QShortcut(QKeySequence(keys), window);
+            shortcut->setObjectName(name);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, window, m, i] { trigger(int(m), int(i), window); });
+        }
+    }
 }
 
 } // namespace zv

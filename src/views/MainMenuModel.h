@@ -27,6 +27,10 @@ public:
     // Runs the item at that place of `menus`; `window` is the window the menu belongs to, where the
     // standard edit and window actions apply. False when there is no such item or it does nothing.
     Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window);
+    // Gives `window` a shortcut for each item of `menus` with a key equivalent, which runs the item
+    // there while the window has the focus; replaces the window's earlier ones. They belong to the
+    // window, so they work before any menu has been opened and go with the window.
+    Q_INVOKABLE void installShortcuts(QQuickWindow* window);
 
     // The key sequence text of a key equivalent: Command is the Ctrl key here, Option Alt and
     // Control Meta.

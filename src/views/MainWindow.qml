@@ -53,50 +53,26 @@ ApplicationWindow {
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
-    // Per menu of the bar, the actions of its entries (null for a separator). The actions exist
-    // from the start and belong to the window, so their shortcuts work while the window has the
-    // focus; a menu's items are made only when it first opens, which keeps them out of the
-    // window's first frame.
-    property var menuActions: []
-
+    // The bar names each menu; a menu gets the style's list and panel and its items when it
+    // first opens, which keeps them out of the window's first frame. The items' key equivalents
+    // are the window's own shortcuts, there from the start.
     function rebuildMenuBar() {
         const menus = window.mainMenu.menus;
         for (let m = 0; m < appMenuBar.count; ++m)
             window.clearMenu(appMenuBar.menuAt(m));
-        for (const actions of window.menuActions) {
-            for (const action of actions) {
-                if (action)
-                    action.destroy();
-            }
-        }
         while (appMenuBar.count > menus.length)
             appMenuBar.takeMenu(appMenuBar.count - 1).destroy();
-        const built = [];
         for (let m = 0; m < menus.length; ++m) {
             // A menu keeps its place in the bar, and with it its index.
             if (m >= appMenuBar.count) {
                 const menu = menuComponent.createObject(appMenuBar);
+                menu.aboutToShow.connect(() => window.furnishMenu(menu));
                 menu.aboutToShow.connect(() => window.populateMenu(menu, m));
                 appMenuBar.addMenu(menu);
             }
             appMenuBar.menuAt(m).title = menus[m].title;
-            const items = menus[m].items;
-            const actions = [];
-            for (let i = 0; i < items.length; ++i) {
-                if (items[i].separator) {
-                    actions.push(null);
-                    continue;
-                }
-                const action = actionComponent.createObject(window, {
-                    "text": items[i].title,
-                    "shortcut": items[i].shortcut
-                });
-                action.triggered.connect(() => window.mainMenu.trigger(m, i, window));
-                actions.push(action);
-            }
-            built.push(actions);
         }
-        window.menuActions = built;
+        window.mainMenu.installShortcuts(window);
     }
 
     // Fades the confirmation in from clear.
@@ -105,20 +81,44 @@ ApplicationWindow {
         confirmFadeAnimation.restart();
     }
 
-    function clearMenu(menu: Menu) {
-        while (menu.count > 0)
-            menu.takeItem(0).destroy();
+    // Gives a menu the style's list and panel when it first opens.
+    function furnishMenu(menu: Menu) {
+        if (menu.background)
+            return;
+        menu.background = menuBackgroundComponent.createObject(null, {
+            "menu": menu
+        });
+        menu.contentItem = menuListComponent.createObject(null, {
+            "menu": menu
+        });
     }
 
-    // Fills the menu at `index` with the items of its entries when it opens after a change.
-    function populateMenu(menu: Menu, index: int) {
-        if (menu.count > 0 || index < 0 || index >= window.menuActions.length)
-            return;
-        for (const action of window.menuActions[index]) {
+    function clearMenu(menu: Menu) {
+        while (menu.count > 0) {
+            const action = menu.actionAt(0);
+            menu.takeItem(0).destroy();
             if (action)
-                menu.addAction(action);
-            else
+                action.destroy();
+        }
+    }
+
+    // Fills the menu at `index` with the items of its entries when it opens after a change. An
+    // item's key equivalent is the window's shortcut, not the item's.
+    function populateMenu(menu: Menu, index: int) {
+        const menus = window.mainMenu.menus;
+        if (menu.count > 0 || index < 0 || index >= menus.length)
+            return;
+        const items = menus[index].items;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].separator) {
                 menu.addItem(separatorComponent.createObject(appMenuBar));
+                continue;
+            }
+            const action = actionComponent.createObject(menu, {
+                "text": items[i].title
+            });
+            action.triggered.connect(() => window.mainMenu.trigger(index, i, window));
+            menu.addAction(action);
         }
     }
 
@@ -187,7 +187,45 @@ ApplicationWindow {
     Component {
         id: menuComponent
 
+        // The style's list and panel, made when the menu first opens: a menu the bar only
+        // names costs no list view in the window's first frame.
         Menu {
+            contentItem: null
+            background: null
+        }
+    }
+
+    Component {
+        id: menuListComponent
+
+        ListView {
+            id: menuList
+
+            required property Menu menu
+
+            implicitHeight: menuList.contentHeight
+            model: menuList.menu.contentModel
+            interactive: Window.window ? menuList.contentHeight + menuList.menu.topPadding + menuList.menu.bottomPadding > Window.window.height : false
+            clip: true
+            currentIndex: menuList.menu.currentIndex
+
+            ScrollIndicator.vertical: ScrollIndicator {
+            }
+        }
+    }
+
+    Component {
+        id: menuBackgroundComponent
+
+        Rectangle {
+            id: menuPanel
+
+            required property Menu menu
+
+            implicitWidth: 200
+            implicitHeight: 40
+            color: menuPanel.menu.palette.window
+            border.color: menuPanel.menu.palette.dark
         }
     }
 

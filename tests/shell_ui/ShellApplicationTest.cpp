@@ -33,9 +33,13 @@
 #include "support/ControllerState.h"
 #include "support/DelegateFakes.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QShortcut>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -416,21 +420,69 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     const auto* menuBar = app->mainWindow()->findChild<QObject*>(QStringLiteral("MainMenuBar"));
     ASSERT_TRUE(menuBar);
     EXPECT_EQ(menuBar->property("count").toInt(), 3);
-    // A menu's items are made when it opens; its actions, with their shortcuts, exist before.
-    QObject* windowMenu = nullptr;
-    for (QObject* child : menuBar->findChildren<QObject*>())
-        if (child->inherits("QQuickMenu") && child->property("title").toString() == QStringLiteral("Fenster"))
-            windowMenu = child;
+    // A menu's list and items are made when it first opens; its actions, with their shortcuts,
+    // exist before.
+    std::vector<QQuickItem*> entries;
+    for (QQuickItem* child : menuBar->findChildren<QQuickItem*>())
+        if (child->inherits("QQuickMenuBarItem"))
+            entries.push_back(child);
+    ASSERT_EQ(entries.size(), 3u);
+    std::sort(entries.begin(), entries.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+    auto menuOf = [](QQuickItem* e) { return e->property("menu").value<QObject*>(); };
+    QObject* windowMenu = menuOf(entries[2]);
     ASSERT_TRUE(windowMenu);
-    EXPECT_EQ(windowMenu->property("count").toInt(), 0);
+    EXPECT_EQ(entries[2]->property("text").toString(), QStringLiteral("Fenster"));
+    for (QQuickItem* e : entries) {
+        ASSERT_TRUE(menuOf(e));
+        EXPECT_EQ(menuOf(e)->property("count").toInt(), 0);
+        EXPECT_FALSE(menuOf(e)->property("contentItem").value<QObject*>()->inherits("QQuickListView"));
+    }
     QStringList shortcuts;
-    for (QObject* child : app->mainWindow()->children())
-        if (child->inherits("QQuickAction"))
-            shortcuts << child->property("shortcut").toString();
+    for (const QShortcut* shortcut : app->mainWindow()->findChildren<QShortcut*>())
+        shortcuts << shortcut->key().toString();
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+M"))) << shortcuts.join(u' ').toStdString();
-    ASSERT_TRUE(QMetaObject::invokeMethod(windowMenu, "open"));
+    EXPECT_EQ(shortcuts.count(QStringLiteral("Ctrl+M")), 1);
+
+    // A click opens the Window menu with what pruning left of it; the keys move to the menu
+    // before it and close it, and the next click opens it again.
+    QQuickWindow* window = app->mainWindow();
+    window->requestActivate();
+    QCoreApplication::processEvents();
+    auto minimisedByKeys = [&] {
+        QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier);
+        const bool minimised = window->windowStates() & Qt::WindowMinimized;
+        window->showNormal();
+        window->requestActivate();
+        QCoreApplication::processEvents();
+        return minimised;
+    };
+    EXPECT_TRUE(minimisedByKeys());
+    auto centre = [](QQuickItem* e) { return e->mapToScene(QPointF(e->width() / 2, e->height() / 2)); };
+    auto shown = [&](int i) { return menuOf(entries[i])->property("visible").toBool(); };
+    sendClick(window, centre(entries[2]));
+    ASSERT_TRUE(shown(2));
     EXPECT_EQ(windowMenu->property("count").toInt(), 6) << "what pruning left of the Window menu";
+    auto* list = windowMenu->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(list && list->inherits("QQuickListView"));
+    ASSERT_FALSE(window->grabWindow().isNull()) << "a frame lays the open menu out";
+    EXPECT_GT(list->height(), 6 * 20.0);
+    EXPECT_GE(windowMenu->property("width").toDouble(), 200.0);
+    sendKey(window, Qt::Key_Left);
+    EXPECT_FALSE(shown(2));
+    EXPECT_TRUE(shown(1));
+    EXPECT_GT(menuOf(entries[1])->property("count").toInt(), 0);
+    sendKey(window, Qt::Key_Escape);
+    EXPECT_FALSE(shown(1));
+    sendClick(window, centre(entries[1]));
+    EXPECT_TRUE(shown(1));
+    sendClick(window, centre(entries[1]));
+    EXPECT_FALSE(shown(1));
+    sendClick(window, centre(entries[2]));
+    EXPECT_TRUE(shown(2));
+    EXPECT_EQ(windowMenu->property("count").toInt(), 6);
     QMetaObject::invokeMethod(windowMenu, "close");
+    // The Window menu's key equivalent minimises the window before and after the menu was open.
+    EXPECT_TRUE(minimisedByKeys());
 
     // The machinery's quit for an install goes through the delegate's termination question.
     ASSERT_TRUE(machinery->config && machinery->config->requestTermination);
