@@ -234,6 +234,10 @@ ZVHistoryRow::ZVHistoryRow(QQuickItem* parent) : ZVWindowPaintedItem(parent) {
 }
 
 ZVHistoryRow::~ZVHistoryRow() {
+    // Its environment changes once more while the base item leaves its parent: by then the row is
+    // no longer a painted item to update.
+    if (env_)
+        disconnect(env_, nullptr, this, nullptr);
     // The row lets go of the hover of the entry it showed.
     if (model_ && hovered_)
         model_->setHovered(false);
