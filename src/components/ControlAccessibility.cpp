@@ -6,19 +6,23 @@
 
 namespace zv {
 
-QObject* attachedAccessible(QQuickItem* item) {
-    // Qt Quick registers its attached type with the QML types of QtQuick, which every engine that
-    // made one of these items has loaded.
-    static QQmlAttachedPropertiesFunc make = nullptr;
-    if (!make) {
-        const QMetaObject* type = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
+QObject* qtQuickAttached(QQuickItem* item, const char* pointerType, QObject* (*&maker)(QObject*)) {
+    // Qt Quick registers its attaching types with the QML types of QtQuick, which every engine that
+    // made one of our items has loaded.
+    if (!maker) {
+        const QMetaObject* type = QMetaType::fromName(pointerType).metaObject();
         if (!type)
             return nullptr;
-        make = qmlAttachedPropertiesFunction(item, type);
-        if (!make)
+        maker = qmlAttachedPropertiesFunction(item, type);
+        if (!maker)
             return nullptr;
     }
-    return qmlAttachedPropertiesObject(item, make, true);
+    return qmlAttachedPropertiesObject(item, maker, true);
+}
+
+QObject* attachedAccessible(QQuickItem* item) {
+    static QObject* (*maker)(QObject*) = nullptr;
+    return qtQuickAttached(item, "QQuickAccessibleAttached*", maker);
 }
 
 void ControlAccessibility::attach(QQuickItem* item, QAccessible::Role role) {

@@ -12,6 +12,11 @@ class QQuickItem;
 
 namespace zv {
 
+// The attached object of `item` of one of Qt Quick's attaching types, named as its pointer type
+// (`"QQuickListView*"`), made when the item has none yet; null while Qt Quick's types are not
+// registered. `maker` keeps the type's attaching function from one call to the next.
+QObject* qtQuickAttached(QQuickItem* item, const char* pointerType, QObject* (*&maker)(QObject*));
+
 // Qt Quick's attached Accessible object of `item` (what `Accessible.role: …` writes to in QML),
 // made when the item has none yet. Null while Qt Quick's types are not registered.
 QObject* attachedAccessible(QQuickItem* item);

@@ -169,16 +169,8 @@ BodyCache& bodyCache() {
 // The list view's attached object of `item` (what `ListView.onReused` connects to in QML), made
 // when it has none yet; null while Qt Quick's types are not registered.
 QObject* listViewAttached(QQuickItem* item) {
-    static QQmlAttachedPropertiesFunc make = nullptr;
-    if (!make) {
-        const QMetaObject* type = QMetaType::fromName("QQuickListView*").metaObject();
-        if (!type)
-            return nullptr;
-        make = qmlAttachedPropertiesFunction(item, type);
-        if (!make)
-            return nullptr;
-    }
-    return qmlAttachedPropertiesObject(item, make, true);
+    static QObject* (*maker)(QObject*) = nullptr;
+    return qtQuickAttached(item, "QQuickListView*", maker);
 }
 
 // The mark: a round on/off mark, a filled accent circle with a white check or a faint ring, that
