@@ -56,6 +56,10 @@ Item {
         model: startPage.model
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
+        // No row is the list's current one: a list gives its current row the keyboard, which
+        // would take it from the search field whenever rows come back after a search.
+        currentIndex: -1
+        keyNavigationEnabled: false
         ScrollBar.vertical: ScrollBar {
         }
 

@@ -113,21 +113,36 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     scheduler().advance(HistoryStore::kSearchDebounce + 10ms);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 1; }));
     grab(window, QStringLiteral("search-light"));
+    // A search that finds nothing, then cleared: the rows come back and the field keeps the
+    // keyboard, so what is typed next is the next search.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(search));
     QTest::keyClick(window, Qt::Key_End);
-    for (int i = 0; i < 6; ++i)
+    QTest::keyClick(window, 'q');
+    scheduler().advance(HistoryStore::kSearchDebounce + 10ms);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 0; })) << page.rowCount();
+    for (int i = 0; i < 7; ++i)
         QTest::keyClick(window, Qt::Key_Backspace);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return page.searchText().isEmpty(); }))
         << page.searchText().toStdString();
     scheduler().advance(HistoryStore::kSearchDebounce + 10ms);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 5; })) << page.rowCount();
+    QTest::keyClick(window, 'T');
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.searchText() == QStringLiteral("T"); }))
+        << page.searchText().toStdString();
+    QTest::keyClick(window, Qt::Key_Backspace);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.searchText().isEmpty(); }));
+    scheduler().advance(HistoryStore::kSearchDebounce + 10ms);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return page.rowCount() == 5; })) << page.rowCount();
     window->contentItem()->forceActiveFocus();
 
-    // Marks with the pointer; Escape clears them.
+    // Marks with the pointer; Escape clears them. A grab lays the list out first, so the rows
+    // that came back stand where they are drawn when the pointer goes to them.
     for (int i : {0, 2}) {
         QQuickItem* mark = nullptr;
-        ASSERT_TRUE(
-            scheduler().pumpUntil([&] { return (mark = item(window, QStringLiteral("mark-") + ids[i])); }));
+        ASSERT_TRUE(scheduler().pumpUntil([&] {
+            window->grabWindow();
+            return (mark = item(window, QStringLiteral("mark-") + ids[i]));
+        }));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(mark));
     }
     ASSERT_TRUE(scheduler().pumpUntil([&] { return history.selectedIDs().size() == 2; }));
