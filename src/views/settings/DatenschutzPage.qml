@@ -44,6 +44,13 @@ SettingsPage {
             text: qsTr("Für Spezialdiktate (z. B. Medizin oder Recht) gilt eine eigene Aufbewahrung – einstellbar im jeweiligen Modul.")
         }
 
+        // As much room below the notice as above it: the next row's title would touch its frame.
+        Item {
+            visible: page.model.showsOwnRetentionNotice
+            width: 1
+            height: 8
+        }
+
         ZVSettingsRow {
             objectName: "row-fieldContext"
             width: parent ? parent.width : 0
