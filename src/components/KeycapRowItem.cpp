@@ -4,6 +4,7 @@
 #include "components/MaterialItem.h"
 #include "components/Materials.h"
 #include "components/Palette.h"
+#include "components/TextLine.h"
 #include "components/TextStyle.h"
 
 #include <QGlyphRun>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -37,56 +37,25 @@ MaterialPlan capPlan(bool imageGround, bool neutral, const ZVEnv* env) {
     return materialPlan(neutral ? MaterialStyle::control : MaterialStyle::selected, Shadow::keycap, context);
 }
 
-// A line of plain text as a Text item lays it out: its natural width and height, rounded up, and
-// the glyphs to draw it with.
-struct LaidOutText {
-    qreal width = 0;
-    qreal height = 0;
-    QList<QGlyphRun> glyphs;
-};
-
-// One unwrapped line, with design metrics as Text items lay out.
-LaidOutText layOut(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e6);
-    layout.endLayout();
-    if (!line.isValid())
-        return {};
-    return {line.naturalTextWidth(), std::ceil(line.height()), layout.glyphRuns()};
-}
-
 // Rows of shortcuts repeat the same few cap texts in one of two fonts: each is laid out once per
 // font and drawn from its glyphs wherever it goes (main thread only).
-const LaidOutText& laidOut(const QString& text, const QFont& font, bool large) {
+const TextLine& laidOut(const QString& text, const QFont& font, bool large) {
     // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
-    static auto* const texts = new QHash<QString, LaidOutText>[2];
-    QHash<QString, LaidOutText>& ofFont = texts[large ? 1 : 0];
+    static auto* const texts = new QHash<QString, TextLine>[2];
+    QHash<QString, TextLine>& ofFont = texts[large ? 1 : 0];
     auto found = ofFont.find(text);
     if (found == ofFont.end()) {
         if (ofFont.size() > 512)
             ofFont.clear();
-        found = ofFont.insert(text, layOut(text, font));
+        found = ofFont.insert(text, layOutLine(text, font));
     }
     return *found;
 }
 
 // The two fonts of the caps' texts (12.5 on a neutral surface, 11.5 elsewhere), made once.
-QFont makeCapFont(qreal size) {
-    QFont font = ZVTextStyle::keycap().withSize(size).font();
-    // Text items set fonts in half points.
-    font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
-    return font;
-}
-
 const QFont& capFont(bool large) {
-    static const QFont fonts[2] = {makeCapFont(11.5), makeCapFont(12.5)};
+    static const QFont fonts[2] = {textItemFont(ZVTextStyle::keycap().withSize(11.5)),
+                                     textItemFont(ZVTextStyle::keycap().withSize(12.5))};
     return fonts[large ? 1 : 0];
 }
 
@@ -194,7 +163,7 @@ void ZVKeycapRow::relayout() {
     for (const Keycap& keycap : keycapKinds(ZVKeyCaps::shortcutFrom(shortcut_))) {
         Cap cap;
         cap.text = compactKeycapText(keycap, imageGround_);
-        const LaidOutText& box = laidOut(cap.text, font, large);
+        const TextLine& box = laidOut(cap.text, font, large);
         const qreal width =
             std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : capHeight, box.width + 14);
         // A row centres its caps vertically; a cap centres its text on whole pixels.
