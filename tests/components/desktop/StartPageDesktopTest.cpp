@@ -3,6 +3,7 @@
 // and an export through the save panel. Grabs go to the build folder.
 
 #include "app/Application.h"
+#include "components/KeycapRowItem.h"
 #include "components/MarkdownLabelItem.h"
 #include "components/Palette.h"
 #include "foundation/Scheduler.h"
@@ -298,17 +299,14 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     ASSERT_TRUE(scheduler().pumpUntil([&] { return (headline = item(window, QStringLiteral("heroHeadline"))); }));
     QQuickItem* keys = item(window, QStringLiteral("heroHeadlineKeys"));
     ASSERT_NE(keys, nullptr);
+    auto* capsRow = qobject_cast<ZVKeycapRow*>(item(window, QStringLiteral("heroHeadlineCaps")));
+    ASSERT_NE(capsRow, nullptr);
     auto caps = [&] {
         QStringList texts;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-            if (at->objectName() == QStringLiteral("heroHeadlineCap") && at->isVisible()) {
-                EXPECT_EQ(at->height(), 40.0) << "large caps";
-                texts << at->property("text").toString();
-            }
-            for (QQuickItem* child : at->childItems())
-                walk(child);
-        };
-        walk(keys);
+        for (const ZVKeycapRow::Cap& cap : capsRow->caps()) {
+            EXPECT_EQ(cap.rect.height(), 40.0) << "large caps";
+            texts << cap.text;
+        }
         return texts;
     };
     auto accessibleName = [&] {
