@@ -5,13 +5,14 @@
 // lays its document out once more for its natural width, and the texts that show in a window's
 // first frame are worth the saving.
 //
-// The whole text is set in `textStyle`, each line `lineHeight` high (0: the font's own), the
-// baseline at four fifths of it as a rich-text Text places it. Strong runs take `strongWeight`
+// The whole text is set in `textStyle`, each line `lineHeight` high (0: the font's own) and set at
+// the bottom of its height, as a rich-text Text places it. Strong runs take `strongWeight`
 // and `strongColor` where given; links take `linkWeight` and `linkColor` where given, and are
 // underlined. A click on a link (press and release on the same link) goes to the one link
 // handler: an in-app action reaches `action`, https and mailto links open outside, nothing else
 // does anything. The pointing hand shows over links. Assistive technology reads the text as one
-// static text, without its markup.
+// static text, without its markup. Without a width of its own it wraps only at line breaks and
+// takes the widest line as its implicit width.
 
 #include "components/ControlAccessibility.h"
 #include "components/TextStyle.h"
