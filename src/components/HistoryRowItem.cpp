@@ -6,6 +6,7 @@
 #include "components/IconView.h"
 #include "components/PaintedControl.h"
 #include "components/Palette.h"
+#include "components/TextLine.h"
 #include "components/TextStyle.h"
 #include "history/HistoryRowModel.h"
 
@@ -31,13 +32,6 @@ namespace detail_HistoryRowItem {
 // The texts are the page's own strings of the row.
 QString tr(const char* text) {
     return QCoreApplication::translate("HistoryRow", text);
-}
-
-// A style's font as a Text item sets it: in half points.
-QFont textItemFont(const ZVTextStyle& style) {
-    QFont font = style.font();
-    font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
-    return font;
 }
 
 struct Fonts {
@@ -73,25 +67,7 @@ const Fonts& fonts() {
     return *made;
 }
 
-struct OneLine {
-    QList<QGlyphRun> glyphs;
-    qreal width = 0;
-    qreal height = 0;
-    qreal ascent = 0;
-};
-
-OneLine layOutLine(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layout.setTextOption(singleLine());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e6);
-    layout.endLayout();
-    if (!line.isValid())
-        return {};
-    return {layout.glyphRuns(), line.naturalTextWidth(), std::ceil(line.height()), line.ascent()};
-}
+using OneLine = TextLine;
 
 // Times and lengths repeat across the rows: each is laid out once per font (main thread only).
 const OneLine& laidOut(const QString& text, bool time) {

@@ -1,9 +1,11 @@
 #include "components/KeycapRowItem.h"
 
 #include "components/Env.h"
+#include "components/IconView.h"
 #include "components/MaterialItem.h"
 #include "components/Materials.h"
 #include "components/Palette.h"
+#include "components/TextLine.h"
 #include "components/TextStyle.h"
 
 #include <QGlyphRun>
@@ -11,7 +13,6 @@
 #include <QPainter>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,12 @@ namespace zv {
 
 namespace detail_KeycapRowItem {
 
-constexpr qreal capHeight = 22;
+constexpr qreal compactHeight = 22;
 constexpr qreal capRadius = 6;
-constexpr qreal spacing = 4;
 
-MaterialPlan capPlan(bool imageGround, bool neutral, const ZVEnv* env) {
+constexpr qreal kGlobeSize = 11;
+
+MaterialPlan capPlan(bool imageGround, bool neutral, bool compact, bool lit, const ZVEnv* env) {
     MaterialContext context;
     if (env) {
         context.theme = env->surfaceTheme();
@@ -32,92 +34,75 @@ MaterialPlan capPlan(bool imageGround, bool neutral, const ZVEnv* env) {
         context.scheme = env->scheme();
         context.reduceTransparency = env->reduceTransparency();
     }
+    if (!compact)
+        return materialPlan(imageGround ? (lit ? MaterialStyle::imageGlassHover : MaterialStyle::imageGlass)
+                                        : MaterialStyle::keycap,
+                            std::nullopt, context);
     if (imageGround)
         return materialPlan(MaterialStyle::imageGlassInset, std::nullopt, context);
     return materialPlan(neutral ? MaterialStyle::control : MaterialStyle::selected, Shadow::keycap, context);
 }
 
-// A line of plain text as a Text item lays it out: its natural width and height, rounded up, and
-// the glyphs to draw it with.
-struct LaidOutText {
-    qreal width = 0;
-    qreal height = 0;
-    QList<QGlyphRun> glyphs;
-};
+// The fonts of the caps' texts: a compact cap's (11.5; 12.5 on a neutral surface), a large cap's
+// and a large shift cap's arrow, made once.
+enum CapFont { compactFont, neutralCompactFont, largeFont, shiftFont, capFontCount };
 
-// One unwrapped line, with design metrics as Text items lay out.
-LaidOutText layOut(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e6);
-    layout.endLayout();
-    if (!line.isValid())
-        return {};
-    return {line.naturalTextWidth(), std::ceil(line.height()), layout.glyphRuns()};
+const QFont& capFont(int which) {
+    static const QFont fonts[capFontCount] = {textItemFont(ZVTextStyle::keycap().withSize(11.5)),
+                                              textItemFont(ZVTextStyle::keycap().withSize(12.5)),
+                                              textItemFont(ZVTextStyle::keycap()),
+                                              textItemFont(ZVTextStyle::keycap().withSize(16))};
+    return fonts[which];
 }
 
-// Rows of shortcuts repeat the same few cap texts in one of two fonts: each is laid out once per
-// font and drawn from its glyphs wherever it goes (main thread only).
-const LaidOutText& laidOut(const QString& text, const QFont& font, bool large) {
+// Rows of shortcuts repeat the same few cap texts in a few fonts: each is laid out once per font
+// and drawn from its glyphs wherever it goes (main thread only).
+const TextLine& laidOut(const QString& text, int font) {
     // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
-    static auto* const texts = new QHash<QString, LaidOutText>[2];
-    QHash<QString, LaidOutText>& ofFont = texts[large ? 1 : 0];
+    static auto* const texts = new QHash<QString, TextLine>[capFontCount];
+    QHash<QString, TextLine>& ofFont = texts[font];
     auto found = ofFont.find(text);
     if (found == ofFont.end()) {
         if (ofFont.size() > 512)
             ofFont.clear();
-        found = ofFont.insert(text, layOut(text, font));
+        found = ofFont.insert(text, layOutLine(text, capFont(font)));
     }
     return *found;
 }
 
-// The two fonts of the caps' texts (12.5 on a neutral surface, 11.5 elsewhere), made once.
-QFont makeCapFont(qreal size) {
-    QFont font = ZVTextStyle::keycap().withSize(size).font();
-    // Text items set fonts in half points.
-    font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
-    return font;
-}
-
-const QFont& capFont(bool large) {
-    static const QFont fonts[2] = {makeCapFont(11.5), makeCapFont(12.5)};
-    return fonts[large ? 1 : 0];
-}
-
-// The caps' surfaces and texts, drawn over the row and the room its shadows need around it. The
-// row hands it what to draw whenever that changes.
+// The caps' surfaces, texts and globes, drawn over the row and the room its shadows need around
+// it. The row hands it what to draw whenever that changes.
 class Painting : public QQuickPaintedItem {
 public:
     explicit Painting(QQuickItem* row) : QQuickPaintedItem(row) { setAntialiasing(true); }
 
     std::vector<ZVKeycapRow::Cap> caps;
     MaterialPlan plan;
-    bool largeFont = false;
+    qreal radius = capRadius;
     QColor ink;
+    QColor globeInk;
     qreal margin = 0;
 
     void paint(QPainter* painter) override {
         const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
         painter->setPen(ink);
-        const QFont& font = capFont(largeFont);
         // Consecutive caps of one size share one surface.
         QImage surface;
         QSizeF surfaceSize;
+        const QPointF shift(margin, margin);
         for (const ZVKeycapRow::Cap& cap : caps) {
             if (surface.isNull() || cap.rect.size() != surfaceSize) {
                 surfaceSize = cap.rect.size();
-                surface = materialSurface(plan, surfaceSize, capRadius, dpr);
+                surface = materialSurface(plan, surfaceSize, radius, dpr);
             }
             painter->drawImage(cap.rect.topLeft(), surface);
-            const QPointF origin = cap.textOrigin + QPointF(margin, margin);
-            for (const QGlyphRun& glyphs : laidOut(cap.text, font, largeFont).glyphs)
-                painter->drawGlyphRun(origin, glyphs);
+            for (const QGlyphRun& glyphs : laidOut(cap.text, cap.font).glyphs)
+                painter->drawGlyphRun(cap.textOrigin + shift, glyphs);
+            if (!cap.globe.isEmpty()) {
+                static const std::optional<ZVIcon> icon = fromRaw<ZVIcon>(QStringLiteral("zv-globe"));
+                const QImage globe = renderIcon(*icon, int(std::lround(cap.globe.width() * dpr)), globeInk);
+                painter->drawImage(cap.globe.translated(shift), globe);
+            }
         }
     }
 };
@@ -149,7 +134,8 @@ void ZVKeycapRow::setImageGround(bool on) {
 }
 
 QString ZVKeycapRow::accessibleLabel() const {
-    return shortcutAccessibilityLabel(ZVKeyCaps::shortcutFrom(shortcut_));
+    const QString label = shortcutAccessibilityLabel(ZVKeyCaps::shortcutFrom(shortcut_));
+    return label.isEmpty() ? placeholder_ : label;
 }
 
 bool ZVKeycapRow::neutral() const {
@@ -165,7 +151,50 @@ bool ZVKeycapRow::largeCapFont() const {
 }
 
 QFont ZVKeycapRow::capFont() const {
-    return detail_KeycapRowItem::capFont(largeCapFont());
+    using namespace detail_KeycapRowItem;
+    return detail_KeycapRowItem::capFont(largeCapFont() ? neutralCompactFont : compactFont);
+}
+
+void ZVKeycapRow::setPlaceholder(const QString& text) {
+    if (placeholder_ == text)
+        return;
+    placeholder_ = text;
+    if (isComponentComplete())
+        accessibility_.setName(accessibleLabel());
+    Q_EMIT placeholderChanged();
+    relayout();
+}
+
+void ZVKeycapRow::setCompact(bool on) {
+    if (compact_ == on)
+        return;
+    compact_ = on;
+    Q_EMIT compactChanged();
+    relayout();
+}
+
+void ZVKeycapRow::setCapHeight(qreal height) {
+    if (capHeight_ == height)
+        return;
+    capHeight_ = height;
+    Q_EMIT compactChanged();
+    relayout();
+}
+
+void ZVKeycapRow::setSpacing(qreal spacing) {
+    if (spacing_ == spacing)
+        return;
+    spacing_ = spacing;
+    Q_EMIT spacingChanged();
+    relayout();
+}
+
+void ZVKeycapRow::setLit(bool on) {
+    if (lit_ == on)
+        return;
+    lit_ = on;
+    Q_EMIT litChanged();
+    relayout();
 }
 
 void ZVKeycapRow::componentComplete() {
@@ -187,34 +216,56 @@ void ZVKeycapRow::relayout() {
     using namespace detail_KeycapRowItem;
     if (!isComponentComplete())
         return;
-    const bool large = largeCapFont();
-    const QFont& font = detail_KeycapRowItem::capFont(large);
+    std::vector<Keycap> keycaps = keycapKinds(ZVKeyCaps::shortcutFrom(shortcut_));
+    if (keycaps.empty() && !placeholder_.isEmpty())
+        keycaps.push_back(Keycap{KeycapKind::label, placeholder_});
+    const qreal h = compact_ ? compactHeight : capHeight_;
+    // A row centres its caps vertically; a cap centres its text on whole pixels.
+    const qreal y = std::round((std::max(height(), h) - h) / 2);
     std::vector<Cap> caps;
     qreal x = 0;
-    for (const Keycap& keycap : keycapKinds(ZVKeyCaps::shortcutFrom(shortcut_))) {
+    for (const Keycap& keycap : keycaps) {
         Cap cap;
-        cap.text = compactKeycapText(keycap, imageGround_);
-        const LaidOutText& box = laidOut(cap.text, font, large);
-        const qreal width =
-            std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : capHeight, box.width + 14);
-        // A row centres its caps vertically; a cap centres its text on whole pixels.
-        const qreal y = std::round((std::max(height(), capHeight) - capHeight) / 2);
-        cap.rect = QRectF(x, y, width, capHeight);
-        cap.textOrigin =
-            QPointF(x + std::round((width - box.width) / 2), y + std::round((capHeight - box.height) / 2));
+        qreal width = 0;
+        if (compact_) {
+            cap.text = compactKeycapText(keycap, imageGround_);
+            cap.font = largeCapFont() ? neutralCompactFont : compactFont;
+            const TextLine& box = laidOut(cap.text, cap.font);
+            width = std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : compactHeight, box.width + 14);
+            cap.textOrigin = QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
+        } else {
+            // As a large cap lays out: its label centred, or fn in the top trailing corner over
+            // the globe in the bottom leading one; a space bar is blank.
+            const LargeKeycapMetrics metrics = largeKeycapMetrics(keycap.kind, h);
+            cap.font = keycap.kind == KeycapKind::shift ? shiftFont : largeFont;
+            cap.text = keycap.kind == KeycapKind::shift ? QStringLiteral("⇧")
+                       : keycap.kind == KeycapKind::fn  ? QStringLiteral("fn")
+                       : keycap.kind == KeycapKind::label ? keycap.text
+                                                          : QString();
+            const TextLine& box = laidOut(cap.text, cap.font);
+            width = std::max(metrics.minWidth, metrics.width > 0 ? metrics.width : box.width + 24);
+            if (keycap.kind == KeycapKind::fn) {
+                cap.textOrigin = QPointF(x + width - 0.18 * h - box.width, y + 0.12 * h);
+                cap.globe = QRectF(x + 0.14 * h, y + h - 0.12 * h - kGlobeSize, kGlobeSize, kGlobeSize);
+            } else {
+                cap.textOrigin =
+                    QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
+            }
+        }
+        cap.rect = QRectF(x, y, width, h);
         caps.push_back(cap);
-        x += width + spacing;
+        x += width + spacing_;
     }
     caps_ = caps;
-    setImplicitSize(caps_.empty() ? 0 : x - spacing, caps_.empty() ? 0 : capHeight);
+    setImplicitSize(caps_.empty() ? 0 : x - spacing_, caps_.empty() ? 0 : h);
 
     auto* painting = static_cast<Painting*>(painting_);
     painting->caps = std::move(caps);
-    painting->plan = capPlan(imageGround_, neutral(), env_);
-    painting->largeFont = large;
-    painting->ink = imageGround_
-                        ? QColor(Qt::white)
-                        : paletteColors(dark() ? ColorScheme::dark : ColorScheme::light).zvTextPrimary;
+    painting->plan = capPlan(imageGround_, neutral(), compact_, lit_, env_);
+    painting->radius = compact_ ? capRadius : largeKeycapMetrics(KeycapKind::label, h).radius;
+    const PaletteColors& colors = paletteColors(dark() ? ColorScheme::dark : ColorScheme::light);
+    painting->ink = imageGround_ ? QColor(Qt::white) : colors.zvTextPrimary;
+    painting->globeInk = imageGround_ ? QColor(Qt::white) : colors.zvTextSecondary;
     painting->margin = shadowExtent(painting->plan.shadows);
     painting->setPosition(QPointF(-painting->margin, -painting->margin));
     painting->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * painting->margin,

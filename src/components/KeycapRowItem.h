@@ -1,9 +1,11 @@
 #pragma once
-// ZVKeycapRow: a shortcut as a row of compact key caps (22 high, 4 apart), laid out and painted
-// by one item: rows of shortcuts are common and each cap as items of its own is costly. Each cap
-// looks like a compact ZVKeycap: its material (selected; the control material on a neutral
-// surface; inset glass on a picture) and its text, centred. Assistive technology reads the row as
-// one static text, the shortcut's spoken label. ZVShortcutKeys in QML.
+// ZVKeycapRow: a shortcut as a row of key caps (`spacing` apart), laid out and painted by one item:
+// rows of shortcuts are common and each cap as items of its own is costly. Compact, each cap looks
+// like a compact ZVKeycap (22 high): its material (selected; the control material on a neutral
+// surface; inset glass on a picture) and its text, centred. Not compact, each looks like a large
+// ZVKeycap `capHeight` high: the key cap material, or on a picture glass that is lit while `lit`.
+// Without keys it shows one cap with the `placeholder` text, if there is one. Assistive technology
+// reads the row as one static text, the shortcut's spoken label. ZVShortcutKeys in QML.
 
 #include "components/ControlAccessibility.h"
 #include "components/KeyCaps.h"
@@ -26,6 +28,11 @@ class ZVKeycapRow : public QQuickItem {
     // {keyCode (absent or < 0: none), modifiers, isFnKey, display}
     Q_PROPERTY(QVariantMap shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
     Q_PROPERTY(bool imageGround READ imageGround WRITE setImageGround NOTIFY imageGroundChanged)
+    Q_PROPERTY(QString placeholder READ placeholder WRITE setPlaceholder NOTIFY placeholderChanged)
+    Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
+    Q_PROPERTY(qreal capHeight READ capHeight WRITE setCapHeight NOTIFY compactChanged)
+    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+    Q_PROPERTY(bool lit READ lit WRITE setLit NOTIFY litChanged)
     Q_PROPERTY(int count READ count NOTIFY layoutChanged)
     // What assistive technology reads for the shortcut ("⌘ rechts").
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY shortcutChanged)
@@ -38,6 +45,16 @@ public:
     void setShortcut(const QVariantMap& shortcut);
     bool imageGround() const { return imageGround_; }
     void setImageGround(bool on);
+    QString placeholder() const { return placeholder_; }
+    void setPlaceholder(const QString& text);
+    bool compact() const { return compact_; }
+    void setCompact(bool on);
+    qreal capHeight() const { return capHeight_; }
+    void setCapHeight(qreal height);
+    qreal spacing() const { return spacing_; }
+    void setSpacing(qreal spacing);
+    bool lit() const { return lit_; }
+    void setLit(bool on);
     int count() const { return int(caps_.size()); }
     QString accessibleLabel() const;
 
@@ -45,6 +62,8 @@ public:
         QString text;
         QRectF rect;        // in the row
         QPointF textOrigin; // the text's top left, in the row
+        int font = 0;
+        QRectF globe; // a large fn cap's globe, in the row; empty for none
     };
     const std::vector<Cap>& caps() const { return caps_; }
     // The font of the caps' texts and the material they sit on, for the current surface.
@@ -55,6 +74,10 @@ public:
 Q_SIGNALS:
     void shortcutChanged();
     void imageGroundChanged();
+    void placeholderChanged();
+    void compactChanged();
+    void spacingChanged();
+    void litChanged();
     void layoutChanged();
 
 protected:
@@ -69,6 +92,11 @@ private:
 
     QVariantMap shortcut_;
     bool imageGround_ = false;
+    QString placeholder_;
+    bool compact_ = true;
+    qreal capHeight_ = 50;
+    qreal spacing_ = 4;
+    bool lit_ = false;
     std::vector<Cap> caps_;
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;

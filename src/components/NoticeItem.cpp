@@ -5,6 +5,7 @@
 #include "components/Env.h"
 #include "components/IconButtonItem.h"
 #include "components/IconView.h"
+#include "components/MarkdownLabelItem.h"
 #include "components/MaterialItem.h"
 #include "components/Palette.h"
 #include "components/TextStyle.h"
@@ -171,17 +172,18 @@ void ZVNotice::makeParts() {
         if (plainText_)
             connect(plainText_, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
     }
-    // A rich-text layout per notice is costly: made only for a message with links.
+    // A link message is a label of its own: it lays its text out once per width.
     if (linkMessage() && !linkText_) {
-        linkText_ = makeQmlChild(this, components, QStringLiteral("ZVLinkText"),
-                                 {{QStringLiteral("linkWeight"), int(ZVTextStyle::Medium)},
-                                  {QStringLiteral("textStyle"), QVariant::fromValue(messageStyle())},
-                                  {QStringLiteral("markdown"), markdown_},
-                                  {QStringLiteral("width"), room}});
-        if (linkText_) {
-            connect(linkText_, SIGNAL(action(QString)), this, SIGNAL(link(QString)));
-            connect(linkText_, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
-        }
+        auto* label = makeCompletedChild<ZVMarkdownLabel>(this, [&](ZVMarkdownLabel* label) {
+            label->setTextStyle(messageStyle());
+            label->setLineHeight(messageStyle().fixedLineHeight());
+            label->setLinkWeight(ZVTextStyle::Medium);
+            label->setMarkdown(markdown_);
+            label->setWidth(room);
+        });
+        connect(label, &ZVMarkdownLabel::action, this, &ZVNotice::link);
+        connect(label, &QQuickItem::heightChanged, this, &ZVNotice::relayout);
+        linkText_ = label;
     }
     if (showsAction() && !actionButton_) {
         actionButton_ = makeQmlChild(this, components, QStringLiteral("ZVButton"),

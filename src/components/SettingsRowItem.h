@@ -6,6 +6,7 @@
 // width and the row centres vertically. Laid out by the item itself: settings pages hold many.
 
 #include "components/ComposedItem.h"
+#include "components/SettingMarks.h"
 
 #include <QPointer>
 #include <QQmlListProperty>
@@ -15,7 +16,6 @@
 
 namespace zv {
 
-class SettingMarks;
 class ZVEnv;
 
 class ZVSettingsRow : public QQuickItem {

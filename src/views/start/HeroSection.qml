@@ -175,8 +175,6 @@ ZVHomeHeroCard {
                     id: headlineKeys
 
                     property bool editing: false
-                    readonly property var caps: ZVKeyCaps.caps(hero.shortcuts ? hero.shortcuts.dictation.shortcut
-                                                                              : ({}), true)
 
                     objectName: "heroHeadlineKeys"
                     x: halte.implicitWidth + headline.gap
@@ -184,43 +182,27 @@ ZVHomeHeroCard {
                     implicitWidth: keys.implicitWidth
                     implicitHeight: 40
                     focusPolicy: Qt.NoFocus
-                    Accessible.name: headlineKeys.caps.length === 0 ? qsTr("Aufnehmen")
-                                                                    : ZVKeyCaps.accessibilityLabel(
-                                                                          hero.shortcuts.dictation.shortcut)
+                    Accessible.name: keys.accessibleLabel
                     Accessible.description: qsTr("Kürzel ändern")
                     onClicked: headlineKeys.editing = true
 
                     ZVHoverCursor {
                     }
 
-                    Row {
+                    // Large glass caps, lit while the pointer is over them or the editor is open.
+                    ZVShortcutKeys {
                         id: keys
 
+                        objectName: "heroHeadlineCaps"
                         anchors.verticalCenter: parent.verticalCenter
+                        shortcut: hero.shortcuts ? hero.shortcuts.dictation.shortcut : ({})
+                        placeholder: qsTr("Aufnehmen")
+                        compact: false
+                        capHeight: 40
                         spacing: 7
+                        imageGround: true
+                        lit: headlineKeys.hovered || headlineKeys.editing
                         Accessible.ignored: true
-
-                        Repeater {
-                            model: headlineKeys.caps.length > 0 ? headlineKeys.caps : [{
-                                        "kind": ZVKeyCaps.Label,
-                                        "text": qsTr("Aufnehmen")
-                                    }]
-
-                            ZVKeycap {
-                                id: cap
-
-                                required property var modelData
-
-                                objectName: "heroHeadlineCap"
-                                kind: cap.modelData.kind
-                                text: cap.modelData.text
-                                compact: false
-                                capHeight: 40
-                                imageGround: true
-                                hovered: headlineKeys.hovered || headlineKeys.editing
-                                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                            }
-                        }
                     }
 
                     ZVIconHoverTooltip {
@@ -293,7 +275,6 @@ ZVHomeHeroCard {
                         required property var modelData
                         readonly property MainShortcutFieldModel field: hero.shortcuts ? hero.shortcuts[pill.modelData.slot] : null
                         readonly property var shortcut: pill.field ? pill.field.shortcut : ({})
-                        readonly property bool hasCaps: ZVKeyCaps.caps(pill.shortcut).length > 0
                         property bool editing: false
 
                         objectName: "heroShortcut-" + pill.modelData.slot
@@ -318,25 +299,12 @@ ZVHomeHeroCard {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
 
+                            // Without a key: one cap that asks for one.
                             ZVShortcutKeys {
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: pill.hasCaps
                                 shortcut: pill.shortcut
+                                placeholder: qsTr("Aufnehmen")
                                 imageGround: true
-                            }
-
-                            // Without a key: one compact cap that asks for one, made only then.
-                            Loader {
-                                anchors.verticalCenter: parent.verticalCenter
-                                active: !pill.hasCaps
-                                visible: active
-
-                                sourceComponent: ZVKeycap {
-                                    objectName: "heroShortcutRecordCap"
-                                    compact: true
-                                    imageGround: true
-                                    text: qsTr("Aufnehmen")
-                                }
                             }
 
                             ZVText {

@@ -338,7 +338,7 @@ Item {
             height: startPage.model.isEmpty ? emptyText.height + 8 : startPage.model.canLoadMore ? 30 + 28 : 0
 
             // The key name stands out in semibold in the primary colour.
-            ZVStyledMarkdown {
+            ZVMarkdownLabel {
                 id: emptyText
 
                 objectName: "historyEmpty"
@@ -348,6 +348,7 @@ Item {
                 textStyle: ZVTextStyles.body.withColor("zvTextSecondary")
                 lineHeight: emptyText.textStyle.fixedLineHeight
                 markdown: startPage.model.emptyMarkdown
+                weight: ZVTextStyles.Light
                 strongWeight: ZVTextStyles.Semibold
                 strongColor: ZVEnv.palette.zvTextPrimary
             }

@@ -3,6 +3,9 @@
 // and an export through the save panel. Grabs go to the build folder.
 
 #include "app/Application.h"
+#include "components/KeycapRowItem.h"
+#include "components/MarkdownLabelItem.h"
+#include "components/Palette.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "history/HistoryStore.h"
@@ -21,10 +24,13 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QRawFont>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zv::test {
 
@@ -308,17 +314,14 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     ASSERT_TRUE(scheduler().pumpUntil([&] { return (headline = item(window, QStringLiteral("heroHeadline"))); }));
     QQuickItem* keys = item(window, QStringLiteral("heroHeadlineKeys"));
     ASSERT_NE(keys, nullptr);
+    auto* capsRow = qobject_cast<ZVKeycapRow*>(item(window, QStringLiteral("heroHeadlineCaps")));
+    ASSERT_NE(capsRow, nullptr);
     auto caps = [&] {
         QStringList texts;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-            if (at->objectName() == QStringLiteral("heroHeadlineCap") && at->isVisible()) {
-                EXPECT_EQ(at->height(), 40.0) << "large caps";
-                texts << at->property("text").toString();
-            }
-            for (QQuickItem* child : at->childItems())
-                walk(child);
-        };
-        walk(keys);
+        for (const ZVKeycapRow::Cap& cap : capsRow->caps()) {
+            EXPECT_EQ(cap.rect.height(), 40.0) << "large caps";
+            texts << cap.text;
+        }
         return texts;
     };
     auto accessibleName = [&] {
@@ -348,9 +351,13 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, true, QStringLiteral("Fn")});
     QQuickItem* empty = nullptr;
     ASSERT_TRUE(scheduler().pumpUntil([&] { return (empty = item(window, QStringLiteral("historyEmpty"))); }));
-    const QString rich = empty->property("text").toString();
-    EXPECT_TRUE(rich.contains(QStringLiteral("font-weight:600;color:")) && rich.contains(QStringLiteral(">fn<")))
-        << rich.toStdString();
+    auto* label = qobject_cast<ZVMarkdownLabel*>(empty);
+    ASSERT_NE(label, nullptr);
+    const auto key = std::find_if(label->pieces().begin(), label->pieces().end(),
+                                  [](const ZVMarkdownLabel::Piece& piece) { return piece.text == u"fn"; });
+    ASSERT_NE(key, label->pieces().end()) << label->plainText().toStdString();
+    EXPECT_EQ(key->color, paletteColors(ColorScheme::light).zvTextPrimary);
+    EXPECT_EQ(key->glyphs.front().rawFont().weight(), QFont::DemiBold);
     app.stop();
 }
 

@@ -1,0 +1,340 @@
+#include "components/MarkdownLabelItem.h"
+
+#include "components/Env.h"
+#include "components/InlineMarkdown.h"
+#include "components/Links.h"
+#include "components/Palette.h"
+#include "components/TextLine.h"
+#include "components/WindowPaintedItem.h"
+
+#include <QFontMetricsF>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace detail_MarkdownLabelItem {
+
+// The text as the builders' rich text shows it: line breaks are line separators and every second
+// space of a run is non-breaking.
+QString shownText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool lastWasSpace = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ')) {
+            out += lastWasSpace ? QChar(QChar::Nbsp) : c;
+            lastWasSpace = !lastWasSpace;
+            continue;
+        }
+        out += c == QLatin1Char('\n') ? QChar(QChar::LineSeparator) : c;
+        lastWasSpace = false;
+    }
+    return out;
+}
+
+// A rich-text Text item steps its lines by the fixed line height, in 26.6 fixed point, and sets
+// each line at the bottom of its step.
+qreal fixed(qreal value) {
+    return std::round(value * 64) / 64;
+}
+
+qreal lineShift(const QTextLine& line, qreal lineHeight) {
+    return fixed(line.height()) - fixed(lineHeight);
+}
+
+// A Text item draws beyond its box (descenders, underlines on the last line, italics): the
+// label draws its pieces from a painting that reaches `kMargin` past the label on every side.
+constexpr qreal kMargin = 4;
+
+class Painting : public ZVWindowPaintedItem {
+public:
+    explicit Painting(ZVMarkdownLabel* label) : ZVWindowPaintedItem(label), label_(label) {
+        setAntialiasing(true);
+        setWholePixelPlacement(false);
+    }
+    void paint(QPainter* painter) override { label_->paintPieces(painter, QPointF(kMargin, kMargin)); }
+
+private:
+    ZVMarkdownLabel* label_;
+};
+
+} // namespace detail_MarkdownLabelItem
+
+ZVMarkdownLabel::ZVMarkdownLabel(QQuickItem* parent) : QQuickItem(parent) {
+    painting_ = new detail_MarkdownLabelItem::Painting(this);
+}
+
+ZVMarkdownLabel::~ZVMarkdownLabel() {
+    if (env_)
+        disconnect(env_, nullptr, this, nullptr);
+}
+
+void ZVMarkdownLabel::setMarkdown(const QString& markdown) {
+    if (markdown_ == markdown)
+        return;
+    markdown_ = markdown;
+    plainText_ = markdownPlainText(markdown_);
+    if (isComponentComplete())
+        accessibility_.setName(plainText_);
+    Q_EMIT markdownChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setTextStyle(const ZVTextStyle& style) {
+    if (style_ == style)
+        return;
+    style_ = style;
+    Q_EMIT textStyleChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setLineHeight(qreal height) {
+    if (lineHeight_ == height)
+        return;
+    lineHeight_ = height;
+    Q_EMIT lineHeightChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setWeight(int weight) {
+    if (weight_ == weight)
+        return;
+    weight_ = weight;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setStrongWeight(int weight) {
+    if (strongWeight_ == weight)
+        return;
+    strongWeight_ = weight;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setStrongColor(const QColor& color) {
+    if (strongColor_ == color)
+        return;
+    strongColor_ = color;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setLinkWeight(int weight) {
+    if (linkWeight_ == weight)
+        return;
+    linkWeight_ = weight;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::setLinkColor(const QColor& color) {
+    if (linkColor_ == color)
+        return;
+    linkColor_ = color;
+    Q_EMIT styleChanged();
+    relayout();
+}
+
+void ZVMarkdownLabel::componentComplete() {
+    QQuickItem::componentComplete();
+    env_ = ZVEnv::of(this);
+    if (env_)
+        connect(env_, &ZVEnv::changed, this, &ZVMarkdownLabel::relayout);
+    accessibility_.attach(this, QAccessible::StaticText);
+    accessibility_.setName(plainText_);
+    relayout();
+}
+
+void ZVMarkdownLabel::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        relayout();
+    else if (newGeometry.height() != oldGeometry.height())
+        placePainting();
+}
+
+// Laid out once per width: without a width of its own, on one line per line break, which then
+// gives its implicit width.
+void ZVMarkdownLabel::relayout() {
+    using namespace detail_MarkdownLabelItem;
+    if (!isComponentComplete())
+        return;
+    const bool ownWidth = widthValid();
+    const qreal lineWidth = ownWidth ? std::max<qreal>(0, width()) : 1e6;
+
+    const std::vector<MarkdownRun> runs = parseInlineMarkdown(markdown_);
+    const QFont font = textItemFont(style_);
+    const QColor ink = paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light)
+                           .byName(style_.color());
+    const QColor strongInk = strongColor_.alpha() > 0 ? strongColor_ : ink;
+    const QColor linkInk = linkColor_.alpha() > 0 ? linkColor_ : ink;
+
+    // Each run in its format, as the builders' markup sets it.
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    struct Span {
+        qsizetype from, to;
+        QColor color;
+        bool underline;
+        QString link;
+    };
+    std::vector<Span> spans;
+    hasLinks_ = false;
+    for (const MarkdownRun& run : runs) {
+        const QString shown = shownText(run.text);
+        QTextCharFormat format;
+        const bool link = !run.link.isEmpty();
+        int runWeight = run.strong && strongWeight_ >= 0 ? strongWeight_ : weight_;
+        if (link && linkWeight_ >= 0)
+            runWeight = linkWeight_;
+        if (runWeight >= 0)
+            format.setFontWeight(runWeight);
+        if (run.emphasis)
+            format.setFontItalic(true);
+        if (run.code) {
+            format.setFontFixedPitch(true);
+            format.setFontFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("courier")});
+        }
+        formats.push_back({int(text.size()), int(shown.size()), format});
+        spans.push_back({text.size(), text.size() + shown.size(), link ? linkInk : run.strong ? strongInk : ink,
+                         link, run.link});
+        hasLinks_ = hasLinks_ || link;
+        text += shown;
+    }
+
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    QList<QTextLine> lines;
+    qreal y = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        const qreal step = lineHeight_ > 0 ? lineHeight_ : line.height();
+        line.setPosition(QPointF(0, y - (lineHeight_ > 0 ? lineShift(line, lineHeight_) : 0)));
+        y += lineHeight_ > 0 ? fixed(step) : step;
+        widest = std::max(widest, line.naturalTextWidth());
+        lines.push_back(line);
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        y = lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(font).height();
+
+    std::vector<Piece> pieces;
+    for (const QTextLine& line : lines) {
+        const qsizetype lineFrom = line.textStart();
+        const qsizetype lineTo = lineFrom + line.textLength();
+        for (const Span& span : spans) {
+            const qsizetype from = std::max(lineFrom, span.from);
+            const qsizetype to = std::min(lineTo, span.to);
+            if (from >= to)
+                continue;
+            Piece piece;
+            piece.text = text.mid(from, to - from);
+            piece.glyphs = line.glyphRuns(int(from), int(to - from));
+            piece.color = span.color;
+            piece.link = span.link;
+            for (const QGlyphRun& glyphs : piece.glyphs)
+                piece.box |= glyphs.boundingRect();
+            if (span.underline && !piece.box.isEmpty()) {
+                const QRawFont raw = piece.glyphs.front().rawFont();
+                const qreal top = std::round(line.y() + line.ascent() + raw.underlinePosition());
+                piece.underline = QRectF(piece.box.left(), top, piece.box.width(), raw.lineThickness());
+            }
+            pieces.push_back(std::move(piece));
+        }
+    }
+    pieces_ = std::move(pieces);
+    lineCount_ = int(lines.size());
+    setImplicitSize(std::ceil(widest), std::ceil(y));
+    setAcceptedMouseButtons(hasLinks_ ? Qt::LeftButton : Qt::NoButton);
+    setAcceptHoverEvents(hasLinks_);
+    if (!hasLinks_)
+        setHoveredLink({});
+    placePainting();
+    painting_->update();
+    Q_EMIT layoutChanged();
+}
+
+void ZVMarkdownLabel::placePainting() {
+    using detail_MarkdownLabelItem::kMargin;
+    painting_->setPosition(QPointF(-kMargin, -kMargin));
+    painting_->setSize(QSizeF(std::max(width(), implicitWidth()) + 2 * kMargin,
+                              std::max(height(), implicitHeight()) + 2 * kMargin));
+}
+
+void ZVMarkdownLabel::paintPieces(QPainter* painter, QPointF origin) const {
+    painter->translate(origin);
+    for (const Piece& piece : pieces_) {
+        painter->setPen(piece.color);
+        for (const QGlyphRun& glyphs : piece.glyphs)
+            painter->drawGlyphRun(QPointF(0, 0), glyphs);
+        // As a Text item fills its decorations: on every pixel they touch.
+        if (!piece.underline.isEmpty())
+            painter->fillRect(piece.underline.toAlignedRect(), piece.color);
+    }
+}
+
+QString ZVMarkdownLabel::linkAt(QPointF position) const {
+    for (const Piece& piece : pieces_)
+        if (!piece.link.isEmpty() && piece.box.contains(position))
+            return piece.link;
+    return {};
+}
+
+void ZVMarkdownLabel::setHoveredLink(const QString& link) {
+    if (hoveredLink_ == link)
+        return;
+    hoveredLink_ = link;
+    if (link.isEmpty())
+        unsetCursor();
+    else
+        setCursor(Qt::PointingHandCursor);
+    Q_EMIT hoveredLinkChanged();
+}
+
+void ZVMarkdownLabel::hoverEnterEvent(QHoverEvent* event) {
+    setHoveredLink(linkAt(event->position()));
+}
+
+void ZVMarkdownLabel::hoverMoveEvent(QHoverEvent* event) {
+    setHoveredLink(linkAt(event->position()));
+}
+
+void ZVMarkdownLabel::hoverLeaveEvent(QHoverEvent*) {
+    setHoveredLink({});
+}
+
+// A press off the links goes to what lies below, as with a Text item.
+void ZVMarkdownLabel::mousePressEvent(QMouseEvent* event) {
+    pressedLink_ = linkAt(event->position());
+    if (pressedLink_.isEmpty())
+        event->ignore();
+}
+
+void ZVMarkdownLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const QString pressed = std::exchange(pressedLink_, QString());
+    if (pressed.isEmpty() || linkAt(event->position()) != pressed)
+        return;
+    const QString name = ZVLinks().activate(pressed);
+    if (!name.isEmpty())
+        Q_EMIT action(name);
+}
+
+void ZVMarkdownLabel::mouseUngrabEvent() {
+    pressedLink_.clear();
+}
+
+} // namespace zv
