@@ -10,7 +10,10 @@ Rectangle {
     color: field.base
     Accessible.ignored: true
 
+    // The software renderer blends in whole steps of 1/256, in which a grain this faint rounds
+    // away to nothing: there it would cost a blend over the whole window and show no pixel.
     Image {
+        visible: field.GraphicsInfo.api !== GraphicsInfo.Software
         anchors.fill: parent
         source: "qrc:/zv/artwork/zvWindowGrain.png"
         fillMode: Image.Tile

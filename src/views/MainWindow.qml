@@ -345,6 +345,10 @@ ApplicationWindow {
 
             // The page the loader shows; a page is built again only when another one was chosen.
             property string loadedPage
+            // The first page is built once the window's items are made: the selection is set while
+            // their bindings are still being set up, and a page built then would be made at no size
+            // and laid out again.
+            property bool windowMade: false
 
             function load() {
                 if (pageLoader.loadedPage === pageLoader.page)
@@ -375,8 +379,14 @@ ApplicationWindow {
             y: accessibilityNotice.visible ? accessibilityNotice.y + accessibilityNotice.height : 0
             width: pageColumn.width
             height: pageColumn.height - y
-            onPageChanged: pageLoader.load()
-            Component.onCompleted: pageLoader.load()
+            onPageChanged: {
+                if (pageLoader.windowMade)
+                    pageLoader.load();
+            }
+            Component.onCompleted: {
+                pageLoader.windowMade = true;
+                pageLoader.load();
+            }
             onLoaded: pageLoader.item.topPadding = Qt.binding(() => window.model.pageTopInset)
         }
     }
