@@ -15,8 +15,8 @@ std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config) 
 }
 
 GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config)
-    : config_(std::move(config)), master_(std::make_unique<ShortcutTable>()),
-      tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})) {}
+    : config_(std::move(config)), tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})),
+      master_(std::make_unique<ShortcutTable>()) {}
 
 GlobalHotkeyMonitor::~GlobalHotkeyMonitor() {
     std::shared_ptr<EventLoopQueue> thread;

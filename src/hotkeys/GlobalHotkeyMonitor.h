@@ -244,13 +244,15 @@ private:
     static double absoluteNow();
 
     Config config_;
-
-    mutable std::mutex lock_;
     // Shortcut writers change the master copy under writeLock_ and publish an immutable copy to
     // the key path, which reads it without any lock (see SnapshotMailbox).
+    std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
+
+    // What writers lock and write sits on cache lines apart from what every key reads (above, and
+    // the generation below), so a settings change does not take those lines from the key path.
+    alignas(64) mutable std::mutex lock_;
     std::mutex writeLock_;
     std::unique_ptr<ShortcutTable> master_;
-    std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
     std::atomic<bool> grabsQueued_{false};
 
     std::shared_ptr<EventLoopQueue> tapThread_;
@@ -258,7 +260,7 @@ private:
     std::shared_ptr<EventLoopQueue> runLoop_;
     std::shared_ptr<TapRun> tapRun_;
     std::int64_t tapGeneration_ = 0;
-    std::atomic<std::int64_t> currentGeneration_{0};
+    alignas(64) std::atomic<std::int64_t> currentGeneration_{0};
     // The state the main thread shares with the tap thread's decisions, apart from the shortcuts,
     // so that a settings write never delays a key.
     mutable std::mutex stateLock_;

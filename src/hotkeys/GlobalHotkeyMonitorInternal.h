@@ -99,10 +99,12 @@ struct ReturnHold {
 } // namespace detail_GlobalHotkeyMonitor
 
 // The shortcuts as the key path reads them: plain values in a few cache lines, so that a key that
-// arrives just after a settings change reads little that another core has just written.
+// arrives just after a settings change reads little that another core has just written. The first
+// line names the key code of every key shortcut, so a key no shortcut uses is told from that line
+// alone, and a matched one reads the line of its own shortcut besides.
 struct alignas(64) GlobalHotkeyMonitor::Snapshot {
     // One shortcut, sixteen bytes.
-    struct Key {
+    struct alignas(16) Key {
         std::uint64_t modifiers = 0;
         std::uint16_t keyCode = 0;
         std::uint16_t solo = 0; // the right-hand modifier pressed alone, by key code; 0 for none
@@ -120,8 +122,15 @@ struct alignas(64) GlobalHotkeyMonitor::Snapshot {
         bool isPureFn() const { return (modifiers & ~detail_GlobalHotkeyMonitor::kFn) == 0; }
     };
 
-    std::array<Key, 9> keys;
+    // Bit k: keys[k] is an active key shortcut (set, with a key code), on the key keyCodes[k].
+    std::uint16_t keySlots = 0;
+    std::array<std::uint16_t, 9> keyCodes{};
     TriggerMode mode = TriggerMode::hybrid;
+    std::array<Key, 9> keys;
+
+    bool isActiveKey(std::size_t k, std::uint16_t code) const {
+        return (keySlots >> k & 1) != 0 && keyCodes[k] == code;
+    }
 };
 
 // The shortcuts as the settings set them; writers change it under their lock and publish it.
@@ -148,6 +157,10 @@ struct GlobalHotkeyMonitor::ShortcutTable {
             key.isFnKey = shortcut->isFnKey;
             if (const auto solo = shortcut->soloKey())
                 key.solo = std::uint16_t(*solo);
+            if (key.active && key.isKey()) {
+                out.keySlots |= std::uint16_t(1u << k);
+                out.keyCodes[k] = key.keyCode;
+            }
         }
         return out;
     }

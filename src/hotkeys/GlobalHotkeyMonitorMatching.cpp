@@ -67,9 +67,9 @@ bool GlobalHotkeyMonitor::matchKeyEvent(const TapEvent& event, const Snapshot& s
     static constexpr std::array order{kQuick, kAssistant, kTranslation, kAgent,    kAnchor,
                                       kNext,  kPrevious,  kPrimary,     kSecondary};
     for (const Kind k : order) {
-        const Snapshot::Key& shortcut = s.keys[k];
-        if (!shortcut.active || !shortcut.isKey() || event.keyCode != shortcut.keyCode)
+        if (!s.isActiveKey(k, event.keyCode))
             continue;
+        const Snapshot::Key& shortcut = s.keys[k];
         if (!down) {
             if (t_.latched[k]) {
                 t_.latched[k] = false;

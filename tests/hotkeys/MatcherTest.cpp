@@ -2,6 +2,8 @@
 
 #include "hotkeys/HotkeyFixture.h"
 
+#include <functional>
+
 namespace zv::test {
 
 using Matcher = HotkeyFixture;
@@ -130,6 +132,44 @@ TEST_F(Matcher, FieldAndAgentKeysFireOnPressOnly) {
     EXPECT_EQ(take(), S({"agent", "field 2"}));
     // The key shortcut's key and the Fn key of the Fn chord are held back.
     EXPECT_EQ(tap->keyGrabs(), (std::vector<std::uint16_t>{63, 123}));
+}
+
+// Whether any shortcut wants a key is read from the first line of the shortcuts' copy: the key of
+// every slot is found there (key code 0 as well), and once a shortcut moves or goes, its old key
+// passes again.
+TEST_F(Matcher, EverySlotsKeyMatchesAndAKeyNoLongerUsedPasses) {
+    install(TriggerMode::hold, std::nullopt);
+    using Set = std::function<void(std::optional<DictationShortcut>)>;
+    using Field = GlobalHotkeyMonitor::FieldKey;
+    const std::pair<const char*, Set> slots[] = {
+        {"primary", [&](auto s) { monitor->setShortcuts(s, std::nullopt, TriggerMode::hold); }},
+        {"secondary", [&](auto s) { monitor->setShortcuts(std::nullopt, s, TriggerMode::hold); }},
+        {"quick", [&](auto s) { monitor->setQuickShortcut(s); }},
+        {"assistant", [&](auto s) { monitor->setAssistantShortcut(s); }},
+        {"translation", [&](auto s) { monitor->setTranslationShortcut(s); }},
+        {"agent", [&](auto s) { monitor->setAgentShortcut(s); }},
+        {"anchor", [&](auto s) { monitor->setFieldShortcut(Field::anchor, s); }},
+        {"next", [&](auto s) { monitor->setFieldShortcut(Field::next, s); }},
+        {"previous", [&](auto s) { monitor->setFieldShortcut(Field::previous, s); }},
+    };
+    auto tapKey = [&](std::uint16_t code) {
+        down(code, key::control);
+        up(code, key::control);
+        return delivered().size();
+    };
+    for (const auto& [name, set] : slots) {
+        for (const std::uint16_t code : {key::a, key::f5}) {
+            set(keyShortcut(code, key::control));
+            scheduler().settle();
+            EXPECT_EQ(tapKey(code), 0u) << name << " on " << code << " is swallowed";
+            EXPECT_EQ(tapKey(code == key::a ? key::f5 : key::a), 2u) << name << " left " << code;
+        }
+        set(std::nullopt);
+        scheduler().settle();
+        EXPECT_EQ(tapKey(key::f5), 2u) << name << " removed";
+        EXPECT_EQ(tapKey(key::a), 2u) << name << " removed";
+        take();
+    }
 }
 
 } // namespace zv::test

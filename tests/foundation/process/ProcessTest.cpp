@@ -237,7 +237,7 @@ TEST(SnapshotMailbox, TheReaderSeesNewestWholeValuesWithoutAllocatingOrFreeing) 
         EXPECT_GT(reads, 0u);
         EXPECT_EQ(allocated, 0u);
         EXPECT_EQ(freed, 0u);
-        EXPECT_LE(Counted::living, 3); // the reader's value, and at most one waiting and one handed back
+        EXPECT_EQ(Counted::living, 2); // the reader's value, and the one waiting or handed back
     }
     EXPECT_EQ(Counted::living, 0);
 }
