@@ -820,6 +820,7 @@ bool Application::showMainWindow() {
     if (!engine_)
         return false;
     if (!mainWindow_) {
+        preloadQmlLibraries();
         const QString file = QStringLiteral("MainWindow.qml");
         // Waits for the load started with the application, when it is still running.
         mainWindow_ = makeWindow(file, viewProperties(file));
