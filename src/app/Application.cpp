@@ -190,13 +190,13 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
-    // The interface font and the main window's QML load on threads of their own while the
-    // stores are built; the first window waits for them. The engine only loads here: the
-    // views bind to the stores, so no window is made before them.
+    // The main window's QML loads on the engine's thread while the stores are built, and the
+    // interface font on a thread of its own once they are (nothing here sets text, and the two
+    // would share the processor with the stores); the first window waits for both. The engine
+    // only loads here: the views bind to the stores, so no window is made before them.
     engine_ = std::make_unique<QQmlEngine>();
     setUpQmlEngine(*engine_);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        preloadInterfaceFonts();
         mainWindowLoad_ = std::make_unique<QQmlComponent>(
             engine_.get(), viewUrl(QStringLiteral("MainWindow.qml")), QQmlComponent::Asynchronous);
     }
@@ -456,6 +456,8 @@ void Application::start() {
     startForms();
     startDictationPanels();
     startAgentPanel();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        preloadInterfaceFonts();
 }
 
 void Application::startAudio(const ApplicationPaths& paths) {
@@ -820,6 +822,7 @@ bool Application::showMainWindow() {
     if (!engine_)
         return false;
     if (!mainWindow_) {
+        preloadQmlLibraries();
         const QString file = QStringLiteral("MainWindow.qml");
         // Waits for the load started with the application, when it is still running.
         mainWindow_ = makeWindow(file, viewProperties(file));

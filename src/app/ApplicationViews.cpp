@@ -19,7 +19,6 @@
 #include "components/MainShortcutFieldModel.h"
 #include "components/ScreenGeometry.h"
 #include "components/SettingMarks.h"
-#include "components/TextStyle.h"
 #include "components/WindowKeyTap.h"
 #include "controller/DictationController.h"
 #include "diagnostics/DiagnosticsExport.h"
@@ -63,7 +62,6 @@
 namespace zv {
 
 void Application::startViews() {
-    interfaceFontFamily(); // Inter from the resources, before the first window lays out text
     appearance_ = std::make_unique<Appearance>(defaults_, platform_.appearance);
     appearance_->start();
     ZVLinks::setOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });

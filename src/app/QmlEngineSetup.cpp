@@ -1,7 +1,14 @@
 #include "app/QmlEngineSetup.h"
 
+#include "foundation/DispatchQueue.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPluginLoader>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickStyle>
@@ -59,7 +66,54 @@ public:
     QNetworkAccessManager* create(QObject* parent) override { return new RefusingAccessManager(parent); }
 };
 
+QStringList modulePlugins(const QString& folder) {
+    QFile qmldir(folder + QStringLiteral("/qmldir"));
+    if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList files;
+    while (!qmldir.atEnd()) {
+        QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+        if (words.size() >= 3 && words.first() == "optional")
+            words.removeFirst();
+        if (words.size() < 2 || words.first() != "plugin")
+            continue;
+        const QString file =
+            folder + QStringLiteral("/lib") + QString::fromUtf8(words[1]) + QStringLiteral(".so");
+        if (QFile::exists(file))
+            files << file;
+    }
+    return files;
+}
+
+void loadLibraries() {
+    const QString root = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+    for (const char* module :
+         {"QtQml/WorkerScript", "QtQuick/Templates", "QtQuick/Controls", "QtQuick/Controls/impl",
+          "QtQuick/Controls/Basic", "QtQuick/Controls/Basic/impl", "QtQuick/Layouts"})
+        for (const QString& file : modulePlugins(root + QLatin1Char('/') + QLatin1String(module))) {
+            // The library stays mapped when the loader goes (it unloads only when asked to), so
+            // the engine's own load of the file finds it done.
+            QPluginLoader loader(file);
+            loader.load();
+        }
+    // The image-format plugins: their keys, and their libraries, which asking each of them about
+    // data without a name loads.
+    (void)QImageReader::supportedImageFormats();
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    (void)QImageReader::imageFormat(&nothing);
+}
+
 } // namespace detail_QmlEngineSetup
+
+void preloadQmlLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The job holds its queue, which ends once the job has run.
+        auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.qml-preload"));
+        queue->post([queue] { detail_QmlEngineSetup::loadLibraries(); });
+    });
+}
 
 void setUpQmlEngine(QQmlEngine& engine) {
     static std::once_flag styleOnce;

@@ -4,6 +4,7 @@
 // access from QML refused (text from outside must never make QML fetch anything).
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QQmlEngine;
@@ -11,6 +12,18 @@ class QQmlEngine;
 namespace zv {
 
 void setUpQmlEngine(QQmlEngine& engine);
+
+// Loads the libraries of Qt's QML modules the views import (Controls with its style, Templates,
+// Layouts, WorkerScript) and the image-format plugins on a queue of its own, once per process, so
+// that the engine's loader thread and the first window find them mapped and relocated. Only
+// loads: the engine still imports and registers the modules itself.
+void preloadQmlLibraries();
+
+namespace detail_QmlEngineSetup {
+// The plugin libraries a module folder's qmldir names ("plugin x", "optional plugin x") that exist
+// there as "libx.so".
+QStringList modulePlugins(const QString& folder);
+} // namespace detail_QmlEngineSetup
 
 // The qrc URL of a file of the views module, e.g. viewUrl("MainWindow.qml").
 QUrl viewUrl(const QString& relativePath);

@@ -1,12 +1,15 @@
 // What the program reads and installs at start: service endpoint, system facts, signal bridge.
 
 #include "app/AppInfoReader.h"
+#include "app/QmlEngineSetup.h"
 #include "app/ServiceConfig.h"
 #include "app/SignalBridge.h"
 #include "platform/systeminfo/sim/SimSystemInfo.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,37 @@ TEST(ServiceConfig, RefusedValueIsLoggedWithoutCredentials) {
     ServiceConfig::fromSetting(QStringLiteral("http://user:secret@example.com"));
     EXPECT_TRUE(logs().contains(QStringLiteral("App"), QStringLiteral("example.com")));
     EXPECT_FALSE(logs().containsAnywhere(QStringLiteral("secret")));
+}
+
+TEST(QmlEngineSetup, PreloadsThePluginsAModuleFolderNames) {
+    using detail_QmlEngineSetup::modulePlugins;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    EXPECT_TRUE(modulePlugins(folder).isEmpty()); // no qmldir
+    write(QStringLiteral("qmldir"), "module Some.Module\n"
+                                    "linktarget Qt6::firstplugin\n"
+                                    "optional plugin first\n"
+                                    "classname FirstPlugin\n"
+                                    "  plugin   second  \n"
+                                    "plugin absent\n"
+                                    "# plugin commented\n"
+                                    "typeinfo plugins.qmltypes\n"
+                                    "depends QtQuick auto\n"
+                                    "Button 6.0 Button.qml");
+    for (const char* lib : {"libfirst.so", "libsecond.so", "libcommented.so"})
+        write(QString::fromLatin1(lib), {});
+    EXPECT_EQ(modulePlugins(folder), QStringList({folder + QStringLiteral("/libfirst.so"),
+                                                  folder + QStringLiteral("/libsecond.so")}));
+    // The installed Controls module names its plugin the same way.
+    const QString controls =
+        QLibraryInfo::path(QLibraryInfo::QmlImportsPath) + QStringLiteral("/QtQuick/Controls");
+    EXPECT_EQ(modulePlugins(controls).size(), 1);
 }
 
 TEST(AppInfoReader, TakesVersionFromTheBuildAndTheRestFromTheSystem) {
