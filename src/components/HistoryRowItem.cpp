@@ -447,6 +447,9 @@ Body shapeBody(const QString& source, qreal width, int maxLines) {
     QString text = source;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, f.body);
+    // The glyphs shaped to break the lines are the ones drawn: kept past endLayout(), which would
+    // otherwise drop them and have glyphRuns() shape the text a second time.
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
@@ -510,6 +513,7 @@ Body shapeBody(const QString& source, qreal width, int maxLines) {
             elided = rest.left(pos) + QChar(0x2026);
         }
         QTextLayout elideLayout(elided, f.body);
+        elideLayout.setCacheEnabled(true);
         elideLayout.setTextOption(singleLine());
         elideLayout.beginLayout();
         QTextLine elideLine = elideLayout.createLine();

@@ -237,6 +237,9 @@ TEST(HistoryGrouping, DaysNewestFirstWithDictationsBeforeRecordingsAtEqualTimes)
     };
     EXPECT_EQ(ids(groups[0]), (QStringList{QStringLiteral("A"), QStringLiteral("T"), QStringLiteral("R"),
                                            QStringLiteral("B")}));
+    // Each entry keeps its own local clock time through the sorting.
+    EXPECT_EQ(groups[0].times, (std::vector<QTime>{QTime(9, 0), QTime(9, 0), QTime(9, 0), QTime(0, 0)}));
+    EXPECT_EQ(groups[1].times, std::vector<QTime>{QTime(23, 59, 59)});
     EXPECT_EQ(groups[0].dayName, QStringLiteral("Heute"));
     EXPECT_EQ(groups[0].meta, QStringLiteral("18. März"));
     EXPECT_EQ(ids(groups[1]), QStringList{QStringLiteral("C")});

@@ -47,6 +47,11 @@ QString formatDay(const QDate& day, const char* skeleton) {
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
+QDateTime localDateTime(WallTime time) {
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+}
+
 } // namespace detail_HistoryGrouping
 
 QString HistoryEntry::id() const {
@@ -58,8 +63,7 @@ WallTime HistoryEntry::date() const {
 }
 
 QDate localDay(WallTime time) {
-    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
+    return detail_HistoryGrouping::localDateTime(time).date();
 }
 
 std::pair<QString, QString> dayHeader(const QDate& day, const QDate& today) {
@@ -79,18 +83,21 @@ std::vector<HistoryDayGroup> buildDayGroups(const std::vector<std::shared_ptr<Hi
         size_t position;
         HistoryEntry entry;
         WallTime date;
+        QTime time;
     };
     std::map<QDate, std::vector<Positioned>, std::greater<>> byDay;
     size_t position = 0;
     for (const auto& row : rows) {
         HistoryEntry entry{row};
         const WallTime date = entry.date();
-        byDay[localDay(date)].push_back({position++, std::move(entry), date});
+        const QDateTime local = detail_HistoryGrouping::localDateTime(date);
+        byDay[local.date()].push_back({position++, std::move(entry), date, local.time()});
     }
     for (const auto& item : items) {
         HistoryEntry entry{item};
         const WallTime date = entry.date();
-        byDay[localDay(date)].push_back({position++, std::move(entry), date});
+        const QDateTime local = detail_HistoryGrouping::localDateTime(date);
+        byDay[local.date()].push_back({position++, std::move(entry), date, local.time()});
     }
     const QDate today = localDay(now);
     std::vector<HistoryDayGroup> groups;
@@ -105,8 +112,11 @@ std::vector<HistoryDayGroup> buildDayGroups(const std::vector<std::shared_ptr<Hi
         group.day = day;
         std::tie(group.dayName, group.meta) = dayHeader(day, today);
         group.items.reserve(list.size());
-        for (Positioned& p : list)
+        group.times.reserve(list.size());
+        for (Positioned& p : list) {
             group.items.push_back(std::move(p.entry));
+            group.times.push_back(p.time);
+        }
         groups.push_back(std::move(group));
     }
     return groups;

@@ -7,6 +7,7 @@
 #include "history/HistoryRowModel.h"
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,8 @@ struct HistoryDayGroup {
     QString dayName;
     QString meta;
     std::vector<HistoryEntry> items;
+    // Each item's local clock time, from the same conversion that found its day.
+    std::vector<QTime> times;
 };
 
 // The local calendar day of a moment.

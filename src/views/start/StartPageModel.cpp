@@ -29,9 +29,8 @@ QString tr(const char* source) {
     return QCoreApplication::translate("StartPageModel", source);
 }
 
-QString shortTime(WallTime time) {
-    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).time(), QLocale::ShortFormat);
+QString shortTime(QTime time) {
+    return QLocale().toString(time, QLocale::ShortFormat);
 }
 
 bool refinementChangedText(const DictationRecord& record) {
@@ -125,7 +124,7 @@ QVariant StartPageModel::data(const QModelIndex& index, int role) const {
         return flat.day;
     case TimeRole:
         if (!flat.time)
-            flat.time = shortTime(flat.entry.date());
+            flat.time = shortTime(flat.localTime);
         return *flat.time;
     case ShowsFullTextRole:
         return tester ? s_.settings->historyFullText() : true;
@@ -270,8 +269,8 @@ void StartPageModel::rebuild() {
     for (const HistoryDayGroup& group : groups_) {
         const QString key = group.day.toString(Qt::ISODate);
         dayTitles_.insert(key, {group.dayName, group.meta});
-        for (const HistoryEntry& entry : group.items)
-            flat.push_back({entry, key});
+        for (size_t i = 0; i < group.items.size(); ++i)
+            flat.push_back({group.items[i], key, group.times[i], std::nullopt});
     }
     applyEntries(std::move(flat));
     ui_.keepOnly(rows);

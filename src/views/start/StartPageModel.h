@@ -198,8 +198,9 @@ private:
     struct Flat {
         HistoryEntry entry;
         QString day;
-        // The clock time, made when a row first shows it: the local-time conversion is costly
-        // and a scrolling list asks for it on every reused row.
+        // The local clock time, found with the day; its text is made when a row first shows it,
+        // as a scrolling list asks for it on every reused row.
+        QTime localTime;
         mutable std::optional<QString> time;
     };
 
