@@ -216,7 +216,9 @@ void ManualScheduler::sleepSystem(Duration d) {
 
 void ManualScheduler::settle() {
     auto& main = MainQueue::instance();
-    const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Only a guard against a queue that never ends: on a machine busy with many test programs
+    // at once, work that takes milliseconds alone can take many seconds.
+    const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::mutex idleMutex;
     std::condition_variable idleCondition;
     int quietRounds = 0;
@@ -240,7 +242,7 @@ void ManualScheduler::settle() {
         }
         quietRounds = 0;
         if (std::chrono::steady_clock::now() > realDeadline) {
-            ADD_FAILURE() << "settle(): queues still busy after 10 s: "
+            ADD_FAILURE() << "settle(): queues still busy after 60 s: "
                           << busy.join(QStringLiteral(", ")).toStdString();
             return;
         }
