@@ -1,6 +1,6 @@
-// The settings row, the chip and the notice, which build and place their parts themselves: their
-// texts set as the design system's text items are, where their parts stand, what their buttons
-// report, and how they follow the scheme.
+// The settings row, the chip, the notice and the dictionary's word row, which build and place
+// their parts themselves: their texts set as the design system's text items are, where their
+// parts stand, what their buttons report, and how they follow the scheme.
 
 #include "ControlScene.h"
 #include "app/Application.h"
@@ -10,10 +10,13 @@
 #include "components/Palette.h"
 #include "components/SettingsRowItem.h"
 #include "components/TokenItem.h"
+#include "components/WordRowItem.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
 
+#include <QAccessible>
 #include <QFont>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -203,6 +206,92 @@ TEST(ComposedControls, ChipsAndNoticesReportTheirButtons) {
     EXPECT_EQ(s.root->property("calls").toStringList(),
               (QStringList{QStringLiteral("remove"), QStringLiteral("add"), QStringLiteral("action"),
                            QStringLiteral("dismiss")}));
+}
+
+// The dictionary's word row against the composition of design-system items it draws as: its word
+// and note where those would stand, the remove button only while the pointer is over it.
+TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButton) {
+    auto s = composed::scene(QStringLiteral(R"(
+    property var calls: []
+    Column {
+        ZVWordRow { objectName: "plain"; width: 400; word: "Haus"; onAction: window.calls = window.calls.concat(["Haus"]) }
+        ZVWordRow { objectName: "heard"; width: 200; word: "Müller"; learned: true; heardAs: "Mueller und noch viel mehr"
+                    onAction: window.calls = window.calls.concat(["Müller"]) }
+        Item {
+            width: 200; height: 36
+            Row {
+                x: 12; anchors.verticalCenter: parent.verticalCenter; spacing: 10
+                ZVText { id: refWord; objectName: "refWord"; anchors.verticalCenter: parent.verticalCenter
+                         textStyle: ZVTextStyles.bodyMedium; text: "Müller"; maximumLineCount: 1 }
+                Row {
+                    objectName: "refNote"; anchors.verticalCenter: parent.verticalCenter; spacing: 6
+                    ZVIconView { objectName: "refIcon"; anchors.verticalCenter: parent.verticalCenter; icon: "zv-learn"; size: 13
+                                 color: ZVEnv.palette.zvTextSecondary }
+                    ZVText { objectName: "refHeard"; anchors.verticalCenter: parent.verticalCenter
+                             width: Math.min(implicitWidth, Math.max(0, 200 - 12 - 36 - refWord.implicitWidth - 10 - 19))
+                             textStyle: ZVTextStyles.note; text: "gehört als Mueller und noch viel mehr"; elide: Text.ElideRight
+                             maximumLineCount: 1 }
+                }
+            }
+        }
+    }
+)"));
+    ASSERT_TRUE(s.root);
+    auto* plain = s.item<ZVWordRow>("plain");
+    auto* heard = s.item<ZVWordRow>("heard");
+    const auto part = [](QQuickItem* in, const char* name) { return in->findChild<QQuickItem*>(QLatin1String(name)); };
+    const auto at = [](QQuickItem* item) { return item->mapToItem(item->window()->contentItem(), QPointF()); };
+    const QPointF rowOffset(0, 36); // the reference stands one row below the heard row
+
+    QQuickItem* word = part(heard, "word");
+    composed::expectSameText(word, s.item("refWord"), "word");
+    EXPECT_EQ(at(word), at(s.item("refWord")) - rowOffset);
+    QQuickItem* heardAs = part(heard, "heardAs");
+    ASSERT_TRUE(heardAs);
+    EXPECT_EQ(heardAs->property("text"), s.item("refHeard")->property("text"));
+    EXPECT_DOUBLE_EQ(heardAs->width(), s.item("refHeard")->width()) << "elided to the room left";
+    EXPECT_EQ(at(heardAs), at(s.item("refHeard")) - rowOffset);
+    EXPECT_EQ(at(part(heard, "heardAsNote")), at(s.item("refNote")) - rowOffset);
+    EXPECT_DOUBLE_EQ(heard->implicitWidth(), 12 + word->implicitWidth() + 10 + s.item("refNote")->implicitWidth() + 36);
+    EXPECT_FALSE(part(plain, "heardAsNote") && part(plain, "heardAsNote")->isVisible());
+    EXPECT_DOUBLE_EQ(plain->implicitWidth(), 12 + part(plain, "word")->implicitWidth() + 36);
+
+    // Assistive technology reads a list item named by its word; its press action removes it.
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(heard);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->role(), QAccessible::ListItem);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Müller"));
+    access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    // Hovered, the row shows its remove button, named for what it does to the word.
+    const auto moveTo = [&](QPointF local) {
+        QMouseEvent move(QEvent::MouseMove, local, local, s.window->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(s.window, &move);
+        scheduler().settle();
+    };
+    moveTo(QPointF(900, 600));
+    EXPECT_FALSE(part(plain, "removeWord"));
+    // Away from the pointer, it draws as the composition does, pixel for pixel.
+    const QImage frame = s.window->grabWindow();
+    const qreal dpr = frame.devicePixelRatio();
+    const auto band = [&](int y) {
+        return frame.copy(QRect(QPoint(0, int(y * dpr)), QSize(int(200 * dpr), int(36 * dpr))));
+    };
+    EXPECT_EQ(band(36), band(72)) << "the heard row against the composition below it";
+    moveTo(plain->mapToScene(QPointF(50, 18)));
+    EXPECT_TRUE(plain->hovered());
+    QQuickItem* remove = part(plain, "removeWord");
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->property("tooltip").toString(), QStringLiteral("Entfernen"));
+    EXPECT_EQ(remove->mapToItem(plain, QPointF()), QPointF(400 - 4 - 26, 5));
+    s.click(remove);
+    moveTo(heard->mapToScene(QPointF(50, 18)));
+    EXPECT_FALSE(plain->hovered());
+    EXPECT_FALSE(part(plain, "removeWord")) << "the button goes with the pointer";
+    ASSERT_TRUE(part(heard, "removeWord"));
+    EXPECT_EQ(part(heard, "removeWord")->property("tooltip").toString(), QStringLiteral("Vergessen"));
+    EXPECT_EQ(s.root->property("calls").toStringList(), (QStringList{QStringLiteral("Müller"), QStringLiteral("Haus")}));
 }
 
 } // namespace zv::test

@@ -1,0 +1,236 @@
+#include "components/WordRowItem.h"
+
+#include "components/ComposedItem.h"
+#include "components/Env.h"
+#include "components/IconView.h"
+#include "components/Palette.h"
+#include "components/TextStyle.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace detail_WordRowItem {
+
+constexpr qreal textX = 12;
+constexpr qreal trailing = 36;
+constexpr qreal noteGap = 10;
+constexpr qreal iconSize = 13;
+constexpr qreal iconGap = 6;
+constexpr qreal removeSize = 26;
+constexpr qreal removeInset = 4;
+constexpr int elideRight = 1; // Text.ElideRight
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ZVWordRow", text);
+}
+
+QColor secondary(bool dark) {
+    return ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->zvTextSecondary();
+}
+
+} // namespace detail_WordRowItem
+
+ZVWordRow::ZVWordRow(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, false);
+    setAcceptHoverEvents(true);
+    setImplicitHeight(kHeight);
+    setHeight(kHeight);
+}
+
+ZVWordRow::~ZVWordRow() = default;
+
+void ZVWordRow::setWord(const QString& word) {
+    if (word_ == word)
+        return;
+    word_ = word;
+    if (wordText_)
+        wordText_->setProperty("text", word_);
+    accessibility_.setName(word_);
+    Q_EMIT wordChanged();
+    relayout();
+}
+
+void ZVWordRow::setLearned(bool learned) {
+    if (learned_ == learned)
+        return;
+    learned_ = learned;
+    if (remove_)
+        remove_->setProperty("tooltip", removeLabel());
+    Q_EMIT learnedChanged();
+    makeNote();
+    relayout();
+}
+
+void ZVWordRow::setHeardAs(const QString& heardAs) {
+    if (heardAs_ == heardAs)
+        return;
+    heardAs_ = heardAs;
+    Q_EMIT heardAsChanged();
+    makeNote();
+    relayout();
+}
+
+QString ZVWordRow::removeLabel() const {
+    return learned_ ? detail_WordRowItem::tr("Vergessen") : detail_WordRowItem::tr("Entfernen");
+}
+
+void ZVWordRow::componentComplete() {
+    QQuickItem::componentComplete();
+    env_ = ZVEnv::of(this);
+    if (env_)
+        connect(env_, &ZVEnv::changed, this, &ZVWordRow::restyle);
+    accessibility_.attach(this, QAccessible::ListItem);
+    accessibility_.setName(word_);
+    if (QObject* attached = accessibility_.object())
+        connect(attached, SIGNAL(pressAction()), this, SIGNAL(action()));
+    const bool dark = env_ && env_->dark();
+    plate_ = makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVHoverPlate"),
+                          {{QStringLiteral("radius"), 10}});
+    wordText_ = makeStyledText(this, ZVTextStyle::bodyMedium(), dark,
+                               {{QStringLiteral("objectName"), QStringLiteral("word")},
+                                {QStringLiteral("text"), word_},
+                                {QStringLiteral("maximumLineCount"), 1}},
+                               true);
+    if (wordText_) {
+        connect(wordText_, &QQuickItem::implicitWidthChanged, this, &ZVWordRow::relayout);
+        connect(wordText_, &QQuickItem::implicitHeightChanged, this, &ZVWordRow::relayout);
+    }
+    makeNote();
+    followHover();
+    relayout();
+}
+
+void ZVWordRow::makeNote() {
+    using namespace detail_WordRowItem;
+    if (!isComponentComplete() || note_ || !noted())
+        return;
+    const bool dark = env_ && env_->dark();
+    note_ = new QQuickItem(this);
+    note_->setObjectName(QStringLiteral("heardAsNote"));
+    noteIcon_ = makeCompletedChild<ZVIconView>(note_, [dark](ZVIconView* icon) {
+        icon->setIcon(QStringLiteral("zv-learn"));
+        icon->setSize(iconSize);
+        icon->setColor(secondary(dark));
+    });
+    // Made as the row's child, for the row's context, then moved into the note.
+    heardAsText_ = makeStyledText(this, ZVTextStyle::note(), dark,
+                                  {{QStringLiteral("objectName"), QStringLiteral("heardAs")},
+                                   {QStringLiteral("text"), tr("gehört als %1").arg(heardAs_)},
+                                   {QStringLiteral("elide"), elideRight},
+                                   {QStringLiteral("maximumLineCount"), 1}},
+                                  true);
+    if (!heardAsText_) {
+        delete note_;
+        note_ = nullptr;
+        noteIcon_ = nullptr;
+        return;
+    }
+    heardAsText_->setParentItem(note_);
+    {
+        connect(heardAsText_, &QQuickItem::implicitWidthChanged, this, &ZVWordRow::relayout);
+        connect(heardAsText_, &QQuickItem::implicitHeightChanged, this, &ZVWordRow::relayout);
+    }
+}
+
+void ZVWordRow::restyle() {
+    const bool dark = env_ && env_->dark();
+    recolorStyledText(wordText_, ZVTextStyle::bodyMedium(), dark);
+    recolorStyledText(heardAsText_, ZVTextStyle::note(), dark);
+    if (noteIcon_)
+        noteIcon_->setColor(detail_WordRowItem::secondary(dark));
+}
+
+void ZVWordRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        relayout();
+}
+
+void ZVWordRow::hoverEnterEvent(QHoverEvent* event) {
+    QQuickItem::hoverEnterEvent(event);
+    setHovered(true);
+}
+
+void ZVWordRow::hoverLeaveEvent(QHoverEvent* event) {
+    QQuickItem::hoverLeaveEvent(event);
+    setHovered(false);
+}
+
+void ZVWordRow::setHovered(bool hovered) {
+    if (hovered_ == hovered)
+        return;
+    hovered_ = hovered;
+    Q_EMIT hoveredChanged();
+    followHover();
+}
+
+// The plate shows and the remove button exists while the pointer is over the row.
+void ZVWordRow::followHover() {
+    using namespace detail_WordRowItem;
+    if (!isComponentComplete())
+        return;
+    if (plate_)
+        plate_->setProperty("shown", hovered_);
+    if (!hovered_) {
+        delete remove_.data();
+        return;
+    }
+    if (remove_)
+        return;
+    remove_ = makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVIconButton"),
+                           {{QStringLiteral("objectName"), QStringLiteral("removeWord")},
+                            {QStringLiteral("iconName"), QStringLiteral("zv-x")},
+                            {QStringLiteral("tooltip"), removeLabel()},
+                            {QStringLiteral("size"), removeSize}});
+    if (remove_) {
+        connect(remove_, SIGNAL(activated()), this, SIGNAL(action()));
+        remove_->setSize(QSizeF(removeSize, removeSize));
+    }
+    relayout();
+}
+
+void ZVWordRow::relayout() {
+    using namespace detail_WordRowItem;
+    if (!isComponentComplete() || !wordText_)
+        return;
+    const qreal w = width();
+    const qreal h = height();
+    const qreal wordWidth = wordText_->implicitWidth();
+    const qreal wordHeight = wordText_->implicitHeight();
+    qreal lineHeight = wordHeight;
+    qreal noteWidth = 0;
+    const bool noted = this->noted() && note_;
+    if (note_)
+        note_->setVisible(noted);
+    if (noted) {
+        const bool heard = !heardAs_.isEmpty();
+        heardAsText_->setProperty("text", tr("gehört als %1").arg(heardAs_));
+        heardAsText_->setVisible(heard);
+        const qreal heardWidth = std::min(heardAsText_->implicitWidth(),
+                                          std::max<qreal>(0, w - textX - trailing - wordWidth - noteGap - 19));
+        heardAsText_->setWidth(heardWidth);
+        const qreal heardHeight = heard ? heardAsText_->implicitHeight() : 0;
+        const qreal noteHeight = std::max(iconSize, heardHeight);
+        noteWidth = iconSize + (heard ? iconGap + heardWidth : 0);
+        noteIcon_->setPosition(QPointF(0, anchoredCentre(noteHeight, iconSize)));
+        heardAsText_->setPosition(QPointF(iconSize + iconGap, anchoredCentre(noteHeight, heardAsText_->implicitHeight())));
+        note_->setSize(QSizeF(noteWidth, noteHeight));
+        lineHeight = std::max(lineHeight, noteHeight);
+    }
+    const qreal lineY = anchoredCentre(h, lineHeight);
+    wordText_->setPosition(QPointF(textX, lineY + anchoredCentre(lineHeight, wordHeight)));
+    if (noted)
+        note_->setPosition(QPointF(textX + wordWidth + noteGap, lineY + anchoredCentre(lineHeight, note_->height())));
+    setImplicitWidth(textX + wordWidth + (noted ? noteGap + noteWidth : 0) + trailing);
+    if (plate_) {
+        plate_->setPosition(QPointF(0, 0));
+        plate_->setSize(QSizeF(w, h));
+    }
+    if (remove_)
+        remove_->setPosition(QPointF(w - removeInset - removeSize, anchoredCentre(h, removeSize)));
+}
+
+} // namespace zv

@@ -1,0 +1,82 @@
+#pragma once
+// ZVWordRow: a word of the dictionary in the glossary — the word, for a learned word or one with a
+// heard form the learn icon and "gehört als …", and on hover a remove button ("Vergessen" for a
+// learned word, "Entfernen" for one the user added) that reports `action`. 36 high, the hover
+// glass behind it. Assistive technology reads it as a list item named by its word, whose press
+// action removes it. Laid out by the item itself: the glossary hands its rows new words as they
+// scroll, and a row of nested QML items with bindings between them costs several times what its
+// text costs.
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include "components/ControlAccessibility.h"
+
+namespace zv {
+
+class ZVEnv;
+class ZVIconView;
+
+class ZVWordRow : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString word READ word WRITE setWord NOTIFY wordChanged)
+    Q_PROPERTY(bool learned READ learned WRITE setLearned NOTIFY learnedChanged)
+    // The form the recogniser heard, when known.
+    Q_PROPERTY(QString heardAs READ heardAs WRITE setHeardAs NOTIFY heardAsChanged)
+    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    Q_PROPERTY(QString removeLabel READ removeLabel NOTIFY learnedChanged)
+
+public:
+    static constexpr qreal kHeight = 36;
+
+    explicit ZVWordRow(QQuickItem* parent = nullptr);
+    ~ZVWordRow() override;
+
+    QString word() const { return word_; }
+    void setWord(const QString& word);
+    bool learned() const { return learned_; }
+    void setLearned(bool learned);
+    QString heardAs() const { return heardAs_; }
+    void setHeardAs(const QString& heardAs);
+    bool hovered() const { return hovered_; }
+    QString removeLabel() const;
+
+Q_SIGNALS:
+    void wordChanged();
+    void learnedChanged();
+    void heardAsChanged();
+    void hoveredChanged();
+    void action();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+
+private:
+    bool noted() const { return learned_ || !heardAs_.isEmpty(); }
+    void setHovered(bool hovered);
+    // Makes the note's parts once a word has one, and the remove button while hovered.
+    void makeNote();
+    void followHover();
+    void restyle();
+    void relayout();
+
+    QString word_;
+    bool learned_ = false;
+    QString heardAs_;
+    bool hovered_ = false;
+    QPointer<ZVEnv> env_;
+    QQuickItem* plate_ = nullptr;
+    QQuickItem* wordText_ = nullptr;
+    QQuickItem* note_ = nullptr;
+    ZVIconView* noteIcon_ = nullptr;
+    QQuickItem* heardAsText_ = nullptr;
+    QPointer<QQuickItem> remove_;
+    ControlAccessibility accessibility_;
+};
+
+} // namespace zv
