@@ -3,7 +3,7 @@
 // cut at `captionCap` with an ellipsis, and a chevron, on the picture's glass, lit while hovered
 // or while `open` (its popover shows). 34 high, 10 inside each end. Disabled it shows as it is and
 // takes no pointer. Assistive technology reads it as a button named by its caption. Drawn by the
-// item itself, its caption a Text item: a pill of nested QML items costs several times what its few
+// item itself, its caption as glyphs: a pill of nested QML items costs several times what its few
 // visible parts cost, and the hero shows several.
 
 #include "components/ComposedItem.h"
@@ -11,6 +11,8 @@
 #include "components/Env.h"
 #include "components/PaintedControl.h"
 
+#include <QGlyphRun>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -47,8 +49,9 @@ public:
     void setChevron(bool on);
     bool lit() const { return lit_; }
 
-    // The caption's Text item (null before the pill completes), for tests.
-    QQuickItem* captionItem() const { return captionText_; }
+    // The caption's room in the pill, and whether it is cut short with an ellipsis.
+    qreal captionWidth() const { return captionWidth_; }
+    bool captionElided() const { return captionElided_; }
 
     void paint(QPainter* painter) override;
 
@@ -83,7 +86,12 @@ private:
     bool chevron_ = true;
     bool lit_ = false;
     qreal chevronX_ = 0;
-    QQuickItem* captionText_ = nullptr;
+    // The caption as drawn: its glyphs, from its line's top-left corner at `captionAt_`.
+    QList<QGlyphRun> captionGlyphs_;
+    QPointF captionAt_;
+    qreal captionWidth_ = 0;
+    qreal captionHeight_ = 0;
+    bool captionElided_ = false;
     SettlingLayout layout_;
     ControlAccessibility accessibility_;
 };
