@@ -87,6 +87,14 @@ void ZVGlassPill::setCaption(const QString& caption) {
     relayout();
 }
 
+void ZVGlassPill::setLeadingWidth(qreal width) {
+    if (qFuzzyCompare(leadingWidth_, width))
+        return;
+    leadingWidth_ = width;
+    Q_EMIT leadingWidthChanged();
+    relayout();
+}
+
 void ZVGlassPill::setCaptionCap(qreal cap) {
     if (qFuzzyCompare(captionCap_, cap))
         return;
@@ -127,8 +135,8 @@ void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
         relayout();
 }
 
-// Icon, caption and chevron in a row 8 apart, 10 in from the leading end, each centred
-// vertically; the pill is the row and 21 more wide.
+// Icon (or the leading item's room), caption and chevron in a row 8 apart, 10 in from the
+// leading end, each centred vertically; the pill is the row and 21 more wide.
 void ZVGlassPill::relayout() {
     using namespace detail_GlassPillItem;
     if (!isComponentComplete())
@@ -149,6 +157,8 @@ void ZVGlassPill::relayout() {
         };
         if (!iconName_.isEmpty())
             place(iconSize);
+        else
+            place(leadingWidth_);
         // The caption in white on one line, cut with an ellipsis beyond its cap.
         const QFont font = textItemFont(ZVTextStyle::label());
         TextLine caption = layOutLine(caption_, font);

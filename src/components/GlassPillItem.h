@@ -1,6 +1,7 @@
 #pragma once
-// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon, a white caption
-// cut at `captionCap` with an ellipsis, and a chevron, on the picture's glass, lit while hovered
+// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon (or an item put in
+// the pill, such as a shortcut's keys), a white caption cut at `captionCap` with an ellipsis, and a
+// chevron, on the picture's glass, lit while hovered
 // or while `open` (its popover shows). 34 high, 10 inside each end. Disabled it shows as it is and
 // takes no pointer. Assistive technology reads it as a button named by its caption. Drawn by the
 // item itself, its caption as glyphs: a pill of nested QML items costs several times what its few
@@ -24,6 +25,9 @@ class ZVGlassPill : public zv::ZVPaintedControl {
     // None when empty.
     Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)
     Q_PROPERTY(QString caption READ caption WRITE setCaption NOTIFY captionChanged)
+    // Room at the leading end for an item put in the pill (the keys of a shortcut), in place of
+    // the icon; 0 for none.
+    Q_PROPERTY(qreal leadingWidth READ leadingWidth WRITE setLeadingWidth NOTIFY leadingWidthChanged)
     Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
@@ -41,6 +45,8 @@ public:
     void setIconName(const QString& name);
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    qreal leadingWidth() const { return leadingWidth_; }
+    void setLeadingWidth(qreal width);
     qreal captionCap() const { return captionCap_; }
     void setCaptionCap(qreal cap);
     bool open() const { return open_; }
@@ -62,6 +68,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void iconNameChanged();
     void captionChanged();
+    void leadingWidthChanged();
     void captionCapChanged();
     void openChanged();
     void chevronChanged();
@@ -81,6 +88,7 @@ private:
 
     QString iconName_;
     QString caption_;
+    qreal leadingWidth_ = 0;
     qreal captionCap_ = 240;
     bool open_ = false;
     bool chevron_ = true;
