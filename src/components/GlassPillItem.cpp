@@ -3,10 +3,12 @@
 #include "components/IconView.h"
 #include "components/MaterialItem.h"
 #include "components/Materials.h"
+#include "components/TextLine.h"
 #include "components/TextStyle.h"
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -31,6 +33,34 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
     painter->drawImage(origin, image);
 }
 
+QTextOption singleLine() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    return option;
+}
+
+// `text` cut to `width` with an ellipsis, as a Text item elides at its right end: as many
+// graphemes as fit before the ellipsis.
+QString elidedRight(const QString& text, const QFont& font, qreal width) {
+    const qreal available = width - layOutLine(QString(QChar(0x2026)), font).width;
+    if (available < 0)
+        return QString(QChar(0x2026));
+    QTextLayout layout(text, font);
+    layout.setTextOption(singleLine());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    int pos = 0;
+    int next = 0;
+    do {
+        pos = next;
+        next = layout.nextCursorPosition(pos);
+    } while (next < text.size() && line.cursorToX(next) < available);
+    return text.left(pos) + QChar(0x2026);
+}
+
 } // namespace detail_GlassPillItem
 
 ZVGlassPill::ZVGlassPill(QQuickItem* parent) : ZVPaintedControl(parent, 1.0) {
@@ -52,10 +82,16 @@ void ZVGlassPill::setCaption(const QString& caption) {
     if (caption_ == caption)
         return;
     caption_ = caption;
-    if (captionText_)
-        captionText_->setProperty("text", caption_);
     accessibility_.setName(caption_);
     Q_EMIT captionChanged();
+    relayout();
+}
+
+void ZVGlassPill::setLeadingWidth(qreal width) {
+    if (qFuzzyCompare(leadingWidth_, width))
+        return;
+    leadingWidth_ = width;
+    Q_EMIT leadingWidthChanged();
     relayout();
 }
 
@@ -90,16 +126,6 @@ void ZVGlassPill::componentComplete() {
     accessibility_.setName(caption_);
     if (QObject* attached = accessibility_.object())
         connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
-    captionText_ = makeStyledText(this, ZVTextStyle::label(), dark(),
-                                  {{QStringLiteral("text"), caption_},
-                                   {QStringLiteral("color"), QColor(Qt::white)},
-                                   {QStringLiteral("elide"), int(Qt::ElideRight)},
-                                   {QStringLiteral("maximumLineCount"), 1}},
-                                  true);
-    if (captionText_) {
-        connect(captionText_, &QQuickItem::implicitWidthChanged, this, &ZVGlassPill::relayout);
-        connect(captionText_, &QQuickItem::implicitHeightChanged, this, &ZVGlassPill::relayout);
-    }
     relayout();
 }
 
@@ -109,11 +135,11 @@ void ZVGlassPill::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
         relayout();
 }
 
-// Icon, caption and chevron in a row 8 apart, 10 in from the leading end, each centred
-// vertically; the pill is the row and 21 more wide.
+// Icon (or the leading item's room), caption and chevron in a row 8 apart, 10 in from the
+// leading end, each centred vertically; the pill is the row and 21 more wide.
 void ZVGlassPill::relayout() {
     using namespace detail_GlassPillItem;
-    if (!captionText_)
+    if (!isComponentComplete())
         return;
     layout_.run([this] {
         // As a row places them: a part without width takes no place and no spacing.
@@ -131,11 +157,18 @@ void ZVGlassPill::relayout() {
         };
         if (!iconName_.isEmpty())
             place(iconSize);
-        const qreal captionWidth = std::min(captionText_->implicitWidth(), captionCap_);
-        captionText_->setWidth(captionWidth);
-        captionText_->setVisible(captionWidth > 0);
-        captionText_->setPosition(
-            QPointF(place(captionWidth), anchoredCentre(height(), captionText_->implicitHeight())));
+        else
+            place(leadingWidth_);
+        // The caption in white on one line, cut with an ellipsis beyond its cap.
+        const QFont font = textItemFont(ZVTextStyle::label());
+        TextLine caption = layOutLine(caption_, font);
+        captionWidth_ = std::min(caption.width, captionCap_);
+        captionElided_ = caption.width > captionCap_;
+        if (captionElided_)
+            caption.glyphs = layOutLine(elidedRight(caption_, font, captionCap_), font).glyphs;
+        captionGlyphs_ = std::move(caption.glyphs);
+        captionHeight_ = caption.height;
+        captionAt_ = QPointF(place(captionWidth_), anchoredCentre(height(), captionHeight_));
         if (chevron_)
             chevronX_ = place(chevronSize);
         setImplicitWidth(x - inset + 21);
@@ -186,6 +219,11 @@ void ZVGlassPill::paint(QPainter* painter) {
     if (!iconName_.isEmpty())
         paintIcon(painter, iconName_, QPointF(inset, std::round(anchoredCentre(height(), iconSize))),
                   iconSize, dpr);
+    if (captionWidth_ > 0) {
+        painter->setPen(Qt::white);
+        for (const QGlyphRun& glyphs : captionGlyphs_)
+            painter->drawGlyphRun(captionAt_, glyphs);
+    }
     if (chevron_) {
         painter->save();
         painter->setOpacity(chevronOpacity);

@@ -1,9 +1,10 @@
 #pragma once
-// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon, a white caption
-// cut at `captionCap` with an ellipsis, and a chevron, on the picture's glass, lit while hovered
+// ZVGlassPill: a glass pill on a picture (the start page's hero) — a white icon (or an item put in
+// the pill, such as a shortcut's keys), a white caption cut at `captionCap` with an ellipsis, and a
+// chevron, on the picture's glass, lit while hovered
 // or while `open` (its popover shows). 34 high, 10 inside each end. Disabled it shows as it is and
 // takes no pointer. Assistive technology reads it as a button named by its caption. Drawn by the
-// item itself, its caption a Text item: a pill of nested QML items costs several times what its few
+// item itself, its caption as glyphs: a pill of nested QML items costs several times what its few
 // visible parts cost, and the hero shows several.
 
 #include "components/ComposedItem.h"
@@ -11,6 +12,8 @@
 #include "components/Env.h"
 #include "components/PaintedControl.h"
 
+#include <QGlyphRun>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -22,6 +25,9 @@ class ZVGlassPill : public zv::ZVPaintedControl {
     // None when empty.
     Q_PROPERTY(QString iconName READ iconName WRITE setIconName NOTIFY iconNameChanged)
     Q_PROPERTY(QString caption READ caption WRITE setCaption NOTIFY captionChanged)
+    // Room at the leading end for an item put in the pill (the keys of a shortcut), in place of
+    // the icon; 0 for none.
+    Q_PROPERTY(qreal leadingWidth READ leadingWidth WRITE setLeadingWidth NOTIFY leadingWidthChanged)
     Q_PROPERTY(qreal captionCap READ captionCap WRITE setCaptionCap NOTIFY captionCapChanged)
     Q_PROPERTY(bool open READ open WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY chevronChanged)
@@ -39,6 +45,8 @@ public:
     void setIconName(const QString& name);
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    qreal leadingWidth() const { return leadingWidth_; }
+    void setLeadingWidth(qreal width);
     qreal captionCap() const { return captionCap_; }
     void setCaptionCap(qreal cap);
     bool open() const { return open_; }
@@ -47,8 +55,9 @@ public:
     void setChevron(bool on);
     bool lit() const { return lit_; }
 
-    // The caption's Text item (null before the pill completes), for tests.
-    QQuickItem* captionItem() const { return captionText_; }
+    // The caption's room in the pill, and whether it is cut short with an ellipsis.
+    qreal captionWidth() const { return captionWidth_; }
+    bool captionElided() const { return captionElided_; }
 
     void paint(QPainter* painter) override;
 
@@ -59,6 +68,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void iconNameChanged();
     void captionChanged();
+    void leadingWidthChanged();
     void captionCapChanged();
     void openChanged();
     void chevronChanged();
@@ -78,12 +88,18 @@ private:
 
     QString iconName_;
     QString caption_;
+    qreal leadingWidth_ = 0;
     qreal captionCap_ = 240;
     bool open_ = false;
     bool chevron_ = true;
     bool lit_ = false;
     qreal chevronX_ = 0;
-    QQuickItem* captionText_ = nullptr;
+    // The caption as drawn: its glyphs, from its line's top-left corner at `captionAt_`.
+    QList<QGlyphRun> captionGlyphs_;
+    QPointF captionAt_;
+    qreal captionWidth_ = 0;
+    qreal captionHeight_ = 0;
+    bool captionElided_ = false;
     SettlingLayout layout_;
     ControlAccessibility accessibility_;
 };

@@ -276,8 +276,11 @@ ApplicationWindow {
         x: 232
         // From the window's width, which the content item takes: the content item gets its size
         // only when the window lays itself out, after its children are made, and the shown page
-        // would be made at no width and laid out again.
-        width: Math.max(0, window.width - 232)
+        // would be made at no width and laid out again. The loader makes the page at this width:
+        // the item's own width takes it only after the loader has made the page.
+        readonly property real columnWidth: Math.max(0, window.width - 232)
+
+        width: pageColumn.columnWidth
         height: parent.height
 
         ZVNotice {
@@ -362,7 +365,7 @@ ApplicationWindow {
                 // Made at the size the loader gives it, so it is laid out once.
                 const properties = Object.assign({
                     "objectName": "page-" + pageLoader.page,
-                    "width": pageLoader.width,
+                    "width": pageColumn.columnWidth,
                     "height": pageLoader.height,
                     "topPadding": window.model.pageTopInset
                 }, entry[1]);

@@ -256,11 +256,12 @@ TEST(PaintedControls, AGlassPillIsAsWideAsItsPartsAndLitWhileOpen) {
     ASSERT_TRUE(bare && captioned && cut);
     EXPECT_EQ(bare->implicitHeight(), 34);
     EXPECT_EQ(bare->implicitWidth(), 10 + 15 + 8 + 11 + 11) << "icon and chevron, no caption";
-    const qreal captionWidth = captioned->captionItem()->implicitWidth();
+    const qreal captionWidth = captioned->captionWidth();
     EXPECT_GT(captionWidth, 0);
     EXPECT_EQ(captioned->implicitWidth(), 10 + 15 + 8 + captionWidth + 11);
-    EXPECT_EQ(cut->captionItem()->width(), 60);
-    EXPECT_EQ(cut->captionItem()->property("truncated").toBool(), true);
+    EXPECT_FALSE(captioned->captionElided());
+    EXPECT_EQ(cut->captionWidth(), 60);
+    EXPECT_TRUE(cut->captionElided());
     EXPECT_EQ(cut->implicitWidth(), 10 + 60 + 8 + 11 + 11);
 
     EXPECT_FALSE(bare->lit());

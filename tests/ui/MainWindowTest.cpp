@@ -2,6 +2,7 @@
 // the application object's models and the real window offscreen.
 
 #include "app/Application.h"
+#include "app/QmlEngineSetup.h"
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "services/AutoDictionaryObserver.h"
@@ -340,6 +341,41 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
     // The update row shows only while an update is ready (and is made only then).
     QQuickItem* update = findItem(window, QStringLiteral("updateHintRow"));
     EXPECT_TRUE(!update || !update->isVisible());
+}
+
+// The shown page is made at the width it shows at, so its texts are laid out once: the page
+// column's width comes from the window, whose content item gets its size only later.
+TEST(MainWindowView, TheFirstPageIsMadeAtItsFinalWidth) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    QQmlComponent component(&app.qmlEngine(), viewUrl(QStringLiteral("MainWindow.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root(component.beginCreate(app.qmlEngine().rootContext()));
+    ASSERT_NE(root, nullptr);
+    component.setInitialProperties(root.get(), app.viewProperties(QStringLiteral("MainWindow.qml")));
+    auto* loader = root->findChild<QQuickItem*>(QStringLiteral("pageLoader"));
+    ASSERT_NE(loader, nullptr);
+    // Every width the page takes from its making on.
+    std::vector<qreal> widths;
+    QObject::connect(loader, &QQuickItem::childrenChanged, loader, [&] {
+        for (QQuickItem* page : loader->childItems()) {
+            widths.push_back(page->width());
+            QObject::connect(page, &QQuickItem::widthChanged, loader, [&widths, page] {
+                widths.push_back(page->width());
+            });
+        }
+    });
+    component.completeCreate();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    scheduler().settle();
+    QQuickItem* page = findItem(window, QStringLiteral("page-start"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width(), window->width() - 232);
+    ASSERT_FALSE(widths.empty());
+    for (const qreal width : widths)
+        EXPECT_EQ(width, page->width());
 }
 
 // A sidebar row: one button that takes no focus, selected at once when it starts active (no fade

@@ -269,7 +269,8 @@ ZVHomeHeroCard {
                         }
                     ]
 
-                    delegate: ZVPlainButton {
+                    // The glass, the keys and the name in one painted pill; the keys lie on it.
+                    delegate: ZVGlassPill {
                         id: pill
 
                         required property var modelData
@@ -278,42 +279,21 @@ ZVHomeHeroCard {
                         property bool editing: false
 
                         objectName: "heroShortcut-" + pill.modelData.slot
-                        implicitWidth: pillRow.implicitWidth + 21
-                        implicitHeight: 34
-                        Accessible.name: pill.modelData.name
+                        caption: pill.modelData.name
+                        chevron: false
+                        leadingWidth: pillKeys.implicitWidth
+                        open: pill.editing
                         Accessible.description: qsTr("Kürzel ändern")
 
-                        ZVHoverCursor {
-                        }
-
-                        ZVMaterial {
-                            anchors.fill: parent
-                            style: pill.editing || pill.hovered ? ZVMaterial.ImageGlassHover : ZVMaterial.ImageGlass
-                            radius: 10
-                        }
-
-                        Row {
-                            id: pillRow
+                        // Without a key: one cap that asks for one.
+                        ZVShortcutKeys {
+                            id: pillKeys
 
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 8
-
-                            // Without a key: one cap that asks for one.
-                            ZVShortcutKeys {
-                                anchors.verticalCenter: parent.verticalCenter
-                                shortcut: pill.shortcut
-                                placeholder: qsTr("Aufnehmen")
-                                imageGround: true
-                            }
-
-                            ZVText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                textStyle: ZVTextStyles.label
-                                color: "white"
-                                maximumLineCount: 1
-                                text: pill.modelData.name
-                            }
+                            shortcut: pill.shortcut
+                            placeholder: qsTr("Aufnehmen")
+                            imageGround: true
                         }
 
                         onClicked: pill.editing = true

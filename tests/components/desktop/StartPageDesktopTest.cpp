@@ -3,6 +3,7 @@
 // and an export through the save panel. Grabs go to the build folder.
 
 #include "app/Application.h"
+#include "components/GlassPillItem.h"
 #include "components/KeycapRowItem.h"
 #include "components/MarkdownLabelItem.h"
 #include "components/Palette.h"
@@ -335,6 +336,22 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     EXPECT_TRUE(headline->property("oneRow").toBool());
     const double oneRowHeight = headline->height();
     grab(window, QStringLiteral("hero-light"));
+
+    // A shortcut pill is one button read by its name; a click on its keys goes to the pill and
+    // opens its editor, and the pill is lit.
+    auto* assistant = qobject_cast<ZVGlassPill*>(item(window, QStringLiteral("heroShortcut-assistant")));
+    ASSERT_NE(assistant, nullptr);
+    QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(assistant);
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->role(), QAccessible::Button);
+    EXPECT_EQ(pill->text(QAccessible::Name), QStringLiteral("Assistent"));
+    EXPECT_EQ(pill->text(QAccessible::Description), QStringLiteral("Kürzel ändern"));
+    EXPECT_GT(assistant->leadingWidth(), 0);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, assistant->mapToScene(QPointF(14, 17)).toPoint());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return assistant->property("editing").toBool(); }));
+    EXPECT_TRUE(assistant->lit());
+    assistant->setProperty("editing", false);
+    scheduler().settle();
 
     // Narrow: "und sprich." moves below the keys instead of wrapping or shrinking.
     headline->setWidth(260);
