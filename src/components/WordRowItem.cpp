@@ -7,6 +7,7 @@
 #include "components/TextStyle.h"
 
 #include <QCoreApplication>
+#include <QHoverEvent>
 
 #include <algorithm>
 
@@ -154,9 +155,22 @@ void ZVWordRow::hoverEnterEvent(QHoverEvent* event) {
     setHovered(true);
 }
 
+// The row is left for its own remove button too (the button takes the hover), while the pointer
+// is still over the row; the row stays hovered until the pointer leaves its bounds, from
+// wherever it does.
 void ZVWordRow::hoverLeaveEvent(QHoverEvent* event) {
     QQuickItem::hoverLeaveEvent(event);
-    setHovered(false);
+    if (!contains(mapFromScene(event->scenePosition())))
+        setHovered(false);
+}
+
+bool ZVWordRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == remove_.data() && event->type() == QEvent::HoverLeave) {
+        const auto* hover = static_cast<QHoverEvent*>(event);
+        if (!contains(mapFromScene(hover->scenePosition())))
+            setHovered(false);
+    }
+    return QQuickItem::eventFilter(watched, event);
 }
 
 void ZVWordRow::setHovered(bool hovered) {
@@ -175,7 +189,12 @@ void ZVWordRow::followHover() {
     if (plate_)
         plate_->setProperty("shown", hovered_);
     if (!hovered_) {
-        delete remove_.data();
+        // Later, as the button may be in the middle of its own event.
+        if (remove_) {
+            remove_->setVisible(false);
+            remove_->deleteLater();
+            remove_.clear();
+        }
         return;
     }
     if (remove_)
@@ -187,6 +206,7 @@ void ZVWordRow::followHover() {
                             {QStringLiteral("size"), removeSize}});
     if (remove_) {
         connect(remove_, SIGNAL(activated()), this, SIGNAL(action()));
+        remove_->installEventFilter(this);
         remove_->setSize(QSizeF(removeSize, removeSize));
     }
     relayout();

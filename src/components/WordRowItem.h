@@ -55,6 +55,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void hoverEnterEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
+    // Sees the remove button's hover leave: the pointer may leave the row from the button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool noted() const { return learned_ || !heardAs_.isEmpty(); }

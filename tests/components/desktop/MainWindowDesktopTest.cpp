@@ -16,6 +16,7 @@
 #include "views/MainWindowModel.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -103,6 +104,23 @@ TEST(MainWindowDesktop, ClickingSidebarRowsSelectsTheirPages) {
             if (w.word == QLatin1String("Zelvan"))
                 return true;
         return false;
+    }));
+    // With the pointer on its row, the word's remove button takes it out of the dictionary.
+    QQuickItem* word = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return (word = item(window, QStringLiteral("word"))) != nullptr; }));
+    QTest::mouseMove(window, centreOf(word));
+    QPointer<QQuickItem> remove;
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (remove = item(window, QStringLiteral("removeWord"))) != nullptr; }));
+    QTest::mouseMove(window, centreOf(remove));
+    scheduler().settle();
+    ASSERT_TRUE(remove && remove->isVisible()) << "the button stays while the pointer is on it";
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(remove));
+    EXPECT_TRUE(scheduler().pumpUntil([&] {
+        for (const DictionaryWord& w : app.dictionary().words())
+            if (w.word == QLatin1String("Zelvan"))
+                return false;
+        return true;
     }));
     app.stop();
 }
