@@ -2,12 +2,12 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/HoverWithin.h"
 #include "components/IconView.h"
 #include "components/Palette.h"
 #include "components/TextStyle.h"
 
 #include <QCoreApplication>
-#include <QHoverEvent>
 
 #include <algorithm>
 
@@ -155,21 +155,16 @@ void ZVWordRow::hoverEnterEvent(QHoverEvent* event) {
     setHovered(true);
 }
 
-// The row is left for its own remove button too (the button takes the hover), while the pointer
-// is still over the row; the row stays hovered until the pointer leaves its bounds, from
-// wherever it does.
 void ZVWordRow::hoverLeaveEvent(QHoverEvent* event) {
     QQuickItem::hoverLeaveEvent(event);
-    if (!contains(mapFromScene(event->scenePosition())))
+    if (pointerLeftItem(*this, *event))
         setHovered(false);
 }
 
 bool ZVWordRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == remove_.data() && event->type() == QEvent::HoverLeave) {
-        const auto* hover = static_cast<QHoverEvent*>(event);
-        if (!contains(mapFromScene(hover->scenePosition())))
-            setHovered(false);
-    }
+    if (watched == remove_.data() && event->type() == QEvent::HoverLeave &&
+        pointerLeftItem(*this, *static_cast<QHoverEvent*>(event)))
+        setHovered(false);
     return QQuickItem::eventFilter(watched, event);
 }
 

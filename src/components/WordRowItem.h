@@ -55,7 +55,7 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void hoverEnterEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
-    // Sees the remove button's hover leave: the pointer may leave the row from the button.
+    // The row stays hovered while the pointer is over its remove button (see HoverWithin.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
