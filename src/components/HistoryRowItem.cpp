@@ -2,6 +2,7 @@
 
 #include "components/ComposedItem.h"
 #include "components/Env.h"
+#include "components/HoverWithin.h"
 #include "components/IconButtonItem.h"
 #include "components/IconView.h"
 #include "components/PaintedControl.h"
@@ -637,9 +638,17 @@ void ZVHistoryRow::hoverMoveEvent(QHoverEvent* event) {
     updateClickCursor(event->position());
 }
 
-void ZVHistoryRow::hoverLeaveEvent(QHoverEvent*) {
-    setHovered(false);
+void ZVHistoryRow::hoverLeaveEvent(QHoverEvent* event) {
     updateClickCursor(QPointF(-1, -1));
+    if (pointerLeftItem(*this, *event))
+        setHovered(false);
+}
+
+bool ZVHistoryRow::eventFilter(QObject* watched, QEvent* event) {
+    if (actions_ && watched->parent() == actions_ && event->type() == QEvent::HoverLeave &&
+        pointerLeftItem(*this, *static_cast<QHoverEvent*>(event)))
+        setHovered(false);
+    return QQuickItem::eventFilter(watched, event);
 }
 
 bool ZVHistoryRow::inClickArea(QPointF position) const {
@@ -748,6 +757,7 @@ void ZVHistoryRow::makeActions() {
                 b->setConfirmIcon(QLatin1String(action.confirm));
             b->setX(i * 34);
         });
+        button->installEventFilter(this);
         if (i == 0)
             connect(button, &ZVGlyphButton::activated, this, &ZVHistoryRow::copyClicked);
         else if (i == 1)

@@ -200,6 +200,11 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
         more = item(window, QStringLiteral("more-") + ids[0]);
         return more && more->opacity() > 0.99;
     }));
+    // On its button the pointer is still over the row: the row stays hovered, its actions stay.
+    QTest::mouseMove(window, centreOf(more));
+    scheduler().settle();
+    ASSERT_FALSE(history.recent().empty());
+    EXPECT_TRUE(history.recent().front()->isHovered());
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(more));
     QQuickItem* exportEntry = nullptr;
     ASSERT_TRUE(
