@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,9 +178,13 @@ TEST_F(SideRecordingTest, OpeningAndTheStartUpSweepPruneOnTheFileQueue) {
 
     const QString dir = *SideRecording::directory(paths);
     d::makeFile(dir + QStringLiteral("/raw-stale.wav"), 10, std::chrono::hours(24 * 8));
+    // The queue is held busy until the check, so the prune cannot have run there yet.
+    std::promise<void> release;
+    io->async([held = release.get_future().share()] { held.wait(); });
     SideRecording::sweep(io, paths);
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/raw-stale.wav")))
         << "pruning runs on the queue, not the caller";
+    release.set_value();
     test::scheduler().settle();
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/raw-stale.wav")));
 
