@@ -230,7 +230,7 @@ void FloatingTooltipAnchor::restart() {
         return;
     }
     pending_ = Scheduler::current().after(MainQueue::instance(), kDelay, [self = QPointer(this)] {
-        if (!self || !self->wantsShow())
+        if (!self || !self->wantsShow() || self->text_.isEmpty())
             return;
         if (FloatingTooltipWindow* shared = FloatingTooltipWindow::shared())
             shared->show(self->text_, self);

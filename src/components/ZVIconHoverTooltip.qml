@@ -20,7 +20,8 @@ Item {
     ZVHoverTip {
         id: timing
 
-        hovered: tip.external ? tip.hoveredBy : hover.hovered
+        // Without a text there is nothing to show, however long the pointer rests.
+        hovered: tip.text.length > 0 && (tip.external ? tip.hoveredBy : hover.hovered)
         paused: ZVEnv.hoverPause
         onShowTipChanged: {
             if (timing.showTip)

@@ -176,6 +176,41 @@ TEST_F(FloatingControls, TheTooltipShowsAfterTheRestAboveItsViewAndOnlyItsOwnerH
     EXPECT_EQ(shared->owner(), nullptr);
 }
 
+// A view whose tooltip text is empty (a control that has nothing to say in its present state)
+// shows no bubble at all, neither the one drawn in the window nor the floating one.
+TEST_F(FloatingControls, ATooltipWithoutTextShowsNothing) {
+    QQuickWindow* window = scene(QStringLiteral(R"(
+    Rectangle { x: 100; y: 200; width: 80; height: 30
+        ZVIconHoverTooltip { objectName: "inWindow"; external: true; text: "" } }
+    Rectangle { x: 300; y: 200; width: 80; height: 30
+        ZVFloatingTooltip { objectName: "floating"; text: "" } })"));
+    ASSERT_TRUE(window);
+    FloatingTooltipWindow* shared = app->floatingTooltip();
+    ASSERT_TRUE(shared);
+    QQuickItem* inWindow = item("inWindow");
+    auto* floating = item("floating")->findChild<FloatingTooltipAnchor*>();
+    ASSERT_TRUE(inWindow && floating);
+    const QPoint pointer = centreOf(floating);
+    shared->setPointerSource([pointer] { return pointer; });
+
+    const auto hoverBoth = [&](bool on) {
+        inWindow->setProperty("hoveredBy", on);
+        floating->setPointerInside(on);
+        scheduler().advance(FloatingTooltipAnchor::kDelay);
+    };
+    hoverBoth(true);
+    EXPECT_FALSE(inWindow->property("showing").toBool());
+    EXPECT_FALSE(shared->isShown());
+
+    // With a text, the same hover shows both.
+    hoverBoth(false);
+    inWindow->setProperty("text", QStringLiteral("Entfernen"));
+    item("floating")->setProperty("text", QStringLiteral("Kopieren"));
+    hoverBoth(true);
+    EXPECT_TRUE(inWindow->property("showing").toBool());
+    EXPECT_TRUE(shared->isShown());
+}
+
 TEST_F(FloatingControls, TheTooltipFollowsItsWindowAndAnOutsideHover) {
     QQuickWindow* window = scene(QStringLiteral(R"(
     Rectangle { x: 100; y: 200; width: 80; height: 30
