@@ -1,12 +1,14 @@
 import QtQuick
 import ZelvanVoice.Components
 
-// A short accent-coloured statement with an optional icon in front. It wraps when long.
+// A short accent-coloured statement with an optional icon in front. It is as wide as its text
+// and wraps when that would be wider than `maximumWidth` (no limit by default).
 Row {
     id: root
 
     property string text
     property string icon: ""
+    property real maximumWidth: Infinity
 
     spacing: 8
 
@@ -20,7 +22,9 @@ Row {
 
     ZVText {
         anchors.verticalCenter: parent.verticalCenter
-        width: root.width > 0 ? Math.min(implicitWidth, root.width - (root.icon !== "" ? 24 : 0)) : implicitWidth
+        // The limit never comes from the row's own width: that follows this text, and a longer
+        // text would wrap at the width of the one before.
+        width: Math.min(implicitWidth, root.maximumWidth - (root.icon !== "" ? 24 : 0))
         textStyle: ZVTextStyles.caption.withWeight(ZVTextStyles.Medium).withColor("zvAccent")
         text: root.text
         wrapMode: Text.Wrap

@@ -294,4 +294,35 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     EXPECT_EQ(s.root->property("calls").toStringList(), (QStringList{QStringLiteral("Müller"), QStringLiteral("Haus")}));
 }
 
+// The accent label is as wide as its text: a longer text given later takes its own width instead
+// of wrapping at the width of the one before, and only a text wider than the limit wraps.
+TEST(ComposedControls, TheAccentLabelIsAsWideAsItsTextAndWrapsOnlyAtItsLimit) {
+    ControlScene s = composed::scene(QStringLiteral(R"(
+    Item { width: 300; height: 100
+        ZVAccentLabel { objectName: "free"; anchors.centerIn: parent; text: "Kurz." }
+        ZVAccentLabel { objectName: "limited"; y: 50; maximumWidth: 200; icon: "zv-voice"; text: "Kurz." } })"));
+    ASSERT_TRUE(s.window);
+    struct Case {
+        const char* label;
+        QString text;
+        bool wraps;
+    } cases[] = {
+        {"free", QStringLiteral("Drücke einmal deine Tastenkombination."), false},
+        {"limited", QStringLiteral("Drücke einmal deine Tastenkombination."), true},
+        {"limited", QStringLiteral("Kurz."), false},
+    };
+    for (const Case& c : cases) {
+        s.item(c.label)->setProperty("text", c.text);
+        QCoreApplication::processEvents();
+        QQuickItem* text = nullptr;
+        for (QQuickItem* child : s.item(c.label)->childItems())
+            if (child->property("lineCount").isValid())
+                text = child;
+        ASSERT_TRUE(text) << c.label;
+        const int lines = text->property("lineCount").toInt();
+        EXPECT_EQ(lines > 1, c.wraps) << c.label << ": " << c.text.toStdString() << " in " << lines << " lines";
+        EXPECT_LE(s.item(c.label)->width(), std::string(c.label) == "limited" ? 200.0 : 1000.0) << c.label;
+    }
+}
+
 } // namespace zv::test

@@ -139,6 +139,7 @@ OnboardingLessonScaffold {
                     ZVAccentLabel {
                         objectName: "PowerKeyPrompt"
                         anchors.centerIn: parent
+                        maximumWidth: keyCard.width
                         text: stepModel.prompt
                         opacity: stepModel.keyDetected ? 0 : 1
                         visible: opacity > 0
