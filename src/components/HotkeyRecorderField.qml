@@ -22,8 +22,17 @@ Item {
     readonly property int fieldHeight: field.recorder ? field.recorder.heightFor(field.neutral) : 32
     readonly property int cornerRadius: field.recorder ? field.recorder.radiusFor(field.neutral) : 9
 
-    implicitWidth: field.recorder ? field.recorder.widthFor(field.actionLabel.length > 0, field.compact, field.recording)
-                                  : 180
+    // The environment is read here: inside the state below, `ZVEnv` would attach to the state's
+    // change object, which has no palette.
+    readonly property color rejectionColor: ZVEnv.palette.zvDanger
+    readonly property real restWidth: field.recorder ? field.recorder.widthFor(field.actionLabel.length > 0,
+                                                                               field.compact, field.recording)
+                                                     : 180
+    // While recording a one-line status, the field is at least its usual width and grows with the
+    // status (a refusal names the keys).
+    implicitWidth: field.recording && field.actionLabel.length === 0
+                   ? Math.max(field.restWidth, Math.ceil(statusText.implicitWidth) + 24)
+                   : field.restWidth
     implicitHeight: field.recording ? Math.max(field.fieldHeight, statusText.implicitHeight
                                                                   + (field.actionLabel.length > 0 ? 16 : 0))
                                     : field.fieldHeight
@@ -71,7 +80,7 @@ Item {
                 when: field.recorder !== null && field.recorder.statusIsRejection
 
                 PropertyChanges {
-                    statusText.color: ZVEnv.palette.zvDanger
+                    statusText.color: field.rejectionColor
                 }
             }
             transitions: [

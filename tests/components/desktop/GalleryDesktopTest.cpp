@@ -193,6 +193,19 @@ TEST_F(Gallery, TheAssistantFieldRefusesTheMenuKeyAsTakenAndStoresAChord) {
         find(item(QStringLiteral("assistantShortcutField")), QStringLiteral("recorderStatus"));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Bereits anders belegt: Fn"));
+    // The refusal turns red (its colour is read where the palette is), and the field grows to
+    // hold it on one line instead of letting it run past its edge.
+    EXPECT_EQ(status->property("state").toString(), QStringLiteral("rejected"));
+    EXPECT_FALSE(logs().containsAnywhere(QStringLiteral("TypeError")));
+    ASSERT_TRUE(keys.key("a", true));
+    ASSERT_TRUE(keys.key("a", false));
+    ASSERT_TRUE(until([&] { return recorder->statusText() == QStringLiteral("Dieser Shortcut ist nicht erlaubt: A"); }))
+        << recorder->statusText().toStdString();
+    QQuickItem* field = item(QStringLiteral("assistantShortcutField"));
+    const double statusWidth = status->property("implicitWidth").toDouble();
+    EXPECT_GT(statusWidth + 24, 180) << "a refusal longer than the field at rest";
+    EXPECT_GE(field->width() + 0.5, statusWidth + 24);
+    EXPECT_LE(statusWidth, status->width() + 0.5);
     EXPECT_EQ(settings.assistantShortcut(), before);
     EXPECT_EQ(stored(), storedBefore);
     scheduler().advance(HotkeyCaptureController::kRejectionShown);
