@@ -2,6 +2,7 @@
 // warning, and the stage previews' breathing level on virtual time.
 
 #include "app/Application.h"
+#include "components/MaterialItem.h"
 #include "foundation/UserDefaults.h"
 #include "stores/AppRouter.h"
 #include "stores/SettingsStore.h"
@@ -193,6 +194,16 @@ TEST(DictationModePage, TheWindowShowsBothCardsAndAPickSelects) {
     ASSERT_NE(standard, nullptr);
     ASSERT_NE(live, nullptr);
     EXPECT_DOUBLE_EQ(standard->height(), live->height());
+    // The card's pane draws its shape inset by its shadow's reach; it stands out by that much, so
+    // the shape is the card and the shadow falls around it, not inside under the foot.
+    for (QQuickItem* card : {standard, live}) {
+        const QList<ZVMaterial*> materials = card->findChildren<ZVMaterial*>();
+        const auto pane = std::find_if(materials.begin(), materials.end(),
+                                       [](const ZVMaterial* m) { return m->style() == ZVMaterial::Pane; });
+        ASSERT_NE(pane, materials.end());
+        ASSERT_GT((*pane)->margin(), 0);
+        EXPECT_EQ((*pane)->mapRectToItem(card, (*pane)->shapeRect()), QRectF(0, 0, card->width(), card->height()));
+    }
     EXPECT_TRUE(standard->property("selected").toBool());
     EXPECT_TRUE(app.modeStagePreviews().animating());
     QQuickItem* notes = findItem(page, QStringLiteral("translationNotes"));

@@ -36,8 +36,13 @@ Item {
     Item {
         anchors.fill: parent
 
+        // The pane's shadow falls outside the card: the material draws its shape inset by the
+        // shadow's reach, so it stands out by that much on every side.
         ZVMaterial {
+            id: pane
+
             anchors.fill: parent
+            anchors.margins: -pane.margin
             style: ZVMaterial.Pane
             radius: card.radius
         }
