@@ -28,15 +28,18 @@ protected:
         KeyFlowFixture::TearDown();
     }
     // The service's answer to the finalize: the whole utterance as final tokens, then the end mark.
-    void answerFinalize(const QString& text) {
+    // With `committed`, the text also comes as the segment's final text.
+    void answerFinalize(const QString& text, bool committed = false) {
         const QJsonArray tokens{
             QJsonObject{{QStringLiteral("text"), text}, {QStringLiteral("is_final"), true}},
             QJsonObject{{QStringLiteral("text"), QStringLiteral("<fin>")},
                         {QStringLiteral("is_final"), true}}};
+        QJsonObject answer{{QStringLiteral("tokens"), tokens}};
+        if (committed)
+            answer.insert(QStringLiteral("final_text"), text);
         service().onStreamText(QStringLiteral("\"finalize\""),
                                {{dev::WsMessage::text(QString::fromUtf8(
-                                    QJsonDocument(QJsonObject{{QStringLiteral("tokens"), tokens}})
-                                        .toJson(QJsonDocument::Compact)))},
+                                    QJsonDocument(answer).toJson(QJsonDocument::Compact)))},
                                 std::nullopt});
     }
 
@@ -65,6 +68,20 @@ TEST_F(KeyPressFlow, SpokenTextIsCleanedUpTypedIntoTheFocusedFieldKeptAndReporte
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1);
     EXPECT_TRUE(posted.empty());
+}
+
+// Live output: the finalize's answer commits the utterance as one segment, which is typed into
+// the focused field as it comes, without a clean-up.
+TEST_F(KeyPressFlow, InLiveOutputTheCommittedSegmentIsTypedIntoTheField) {
+    c.liveDriver().installLiveCallbacks(*session); // as the application wires its session
+    settings->setDirectOutput(true);
+    desktop->setValue(field, QStringLiteral("Liebe Grüße: "));
+    desktop->setSelection(field, 13, 0);
+    answerFinalize(QStringLiteral("bis morgen dann"), true);
+
+    ASSERT_NO_FATAL_FAILURE(dictateByKey(2s));
+    drive([&] { return desktop->value(field).contains(QStringLiteral("bis morgen dann")); });
+    EXPECT_EQ(desktop->value(field).trimmed(), QStringLiteral("Liebe Grüße: bis morgen dann"));
 }
 
 } // namespace zv

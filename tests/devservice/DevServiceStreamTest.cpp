@@ -200,6 +200,9 @@ TEST_F(DevServiceStream, TheProgramsStreamAnswersEveryFinalizeWithItsFinalText) 
               QString::fromUtf8(kDevDictationText));
     EXPECT_TRUE(tokens[0].toObject().value(QStringLiteral("is_final")).toBool());
     EXPECT_EQ(tokens[1].toObject().value(QStringLiteral("text")).toString(), QStringLiteral("<fin>"));
+    EXPECT_EQ(QJsonDocument::fromJson(client.received[0].data).object().value(QStringLiteral("final_text")).toString(),
+              QString::fromUtf8(kDevDictationText))
+        << "the segment is committed, which live output types";
 }
 
 } // namespace zv::dev

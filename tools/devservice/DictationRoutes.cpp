@@ -89,9 +89,15 @@ void installDictationRoutes(DevService& service) {
         QJsonObject{{QStringLiteral("text"), QString::fromUtf8(kDevDictationText)},
                     {QStringLiteral("is_final"), true}},
         QJsonObject{{QStringLiteral("text"), QStringLiteral("<fin>")}, {QStringLiteral("is_final"), true}}};
+    // The utterance also comes as the segment's final text, as the speech service commits it: live
+    // output types committed segments, and a stream that only ever sent tokens would leave the
+    // field empty there.
     service.onStreamText(
         QStringLiteral("\"finalize\""),
-        {{WsMessage::text(QString::fromUtf8(compact({{QStringLiteral("tokens"), tokens}})))}, std::nullopt});
+        {{WsMessage::text(QString::fromUtf8(
+             compact({{QStringLiteral("tokens"), tokens},
+                      {QStringLiteral("final_text"), QString::fromUtf8(kDevDictationText)}})))},
+         std::nullopt});
 }
 
 } // namespace zv::dev
