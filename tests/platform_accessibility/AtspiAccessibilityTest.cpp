@@ -38,6 +38,10 @@
 
 #include <atomic>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
 #include <gtest/gtest.h>
 
 // Written by the build (the target's generated paths source).
@@ -155,6 +159,29 @@ protected:
 
     std::shared_ptr<Accessibility> ax = std::make_shared<PatientAccessibility>();
 };
+
+// Programs expose their fields only while the session's accessibility is on: the first use of the
+// bus switches it on.
+TEST_F(AtspiTest, TheFirstUseSwitchesTheSessionsAccessibilityOn) {
+    ZV_REQUIRE_DESKTOP();
+    const auto status = [](const QString& method, QList<QVariant> args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                        QStringLiteral("org.freedesktop.DBus.Properties"), method);
+        args.prepend(QStringLiteral("org.a11y.Status"));
+        m.setArguments(args);
+        return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
+    };
+    const auto enabled = [&] {
+        const QDBusMessage r = status(QStringLiteral("Get"), {QStringLiteral("IsEnabled")});
+        return r.arguments().isEmpty() ? std::optional<bool>()
+                                       : std::optional(r.arguments().first().value<QDBusVariant>().variant().toBool());
+    };
+    status(QStringLiteral("Set"), {QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(false))});
+    ASSERT_EQ(enabled(), std::optional(false));
+    AtspiAccessibility fresh;
+    EXPECT_TRUE(fresh.isProcessTrusted());
+    EXPECT_EQ(enabled(), std::optional(true));
+}
 
 TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     ZV_REQUIRE_DESKTOP();

@@ -146,11 +146,34 @@ struct AtspiAccessibility::Impl {
                 const QString address = reply.arguments().first().toString();
                 QDBusConnection c =
                     QDBusConnection::connectToBus(address, QStringLiteral("zv-accessibility"));
-                if (c.isConnected())
+                if (c.isConnected()) {
                     bus = c;
+                    switchOnSessionAccessibility();
+                }
             }
         }
         return bus;
+    }
+
+    // Programs put their interface on the accessibility bus only while the session's accessibility
+    // is switched on (a toolkit looks when it starts). The dictation reads and writes the focused
+    // field there, so it switches it on as an assistive program does; programs started from then
+    // on can be reached.
+    static void switchOnSessionAccessibility() {
+        const auto status = [](const QString& method) {
+            return QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"), method);
+        };
+        QDBusMessage get = status(QStringLiteral("Get"));
+        get.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
+        const QDBusMessage enabled = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+        if (enabled.type() != QDBusMessage::ReplyMessage || enabled.arguments().isEmpty() ||
+            enabled.arguments().first().value<QDBusVariant>().variant().toBool())
+            return;
+        QDBusMessage set = status(QStringLiteral("Set"));
+        set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                          QVariant::fromValue(QDBusVariant(true))});
+        QDBusConnection::sessionBus().call(set, QDBus::Block, 2000);
     }
 
     struct Reply {
