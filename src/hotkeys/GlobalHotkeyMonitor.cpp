@@ -16,7 +16,7 @@ std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config) 
 
 GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config)
     : config_(std::move(config)), tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})),
-      master_(std::make_unique<ShortcutTable>()) {}
+      master_(std::make_shared<ShortcutMaster>()) {}
 
 GlobalHotkeyMonitor::~GlobalHotkeyMonitor() {
     std::shared_ptr<EventLoopQueue> thread;
@@ -68,17 +68,20 @@ const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcuts() {
 }
 
 void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(ShortcutTable&)>& change) {
+    ShortcutMaster& master = *master_;
     {
-        std::lock_guard writer(writeLock_);
-        change(*master_);
-        tapTable_->publish(master_->snapshot());
+        std::lock_guard writer(master.lock);
+        change(master.table);
+        tapTable_->publish(master.table.snapshot());
     }
-    // The keys to hold back follow the shortcuts; one queued update covers a burst of changes.
-    if (!grabsQueued_.exchange(true) && !performOnTapThread([this](TapRun& run) {
-            grabsQueued_ = false;
-            applyGrabs(run);
+    // The keys to hold back follow the shortcuts; one queued update covers a burst of changes. The
+    // update holds the master rather than the monitor: every key's callback moves the monitor's
+    // shared_ptr counts, and a writer touching them would take their line from the key path.
+    if (!master.grabsQueued.exchange(true) && !postToTap([master = master_](TapRun& run) {
+            master->grabsQueued = false;
+            applyGrabs(*master, run);
         }))
-        grabsQueued_ = false;
+        master.grabsQueued = false;
 }
 
 void GlobalHotkeyMonitor::setShortcuts(std::optional<DictationShortcut> primary,
@@ -129,6 +132,13 @@ std::int64_t GlobalHotkeyMonitor::currentToken() const {
 }
 
 bool GlobalHotkeyMonitor::performOnTapThread(std::function<void(TapRun&)> job) {
+    return postToTap([weak = weak_from_this(), job = std::move(job)](TapRun& run) {
+        if (auto self = weak.lock())
+            job(run);
+    });
+}
+
+bool GlobalHotkeyMonitor::postToTap(std::function<void(TapRun&)> job) {
     std::shared_ptr<EventLoopQueue> queue;
     std::shared_ptr<TapRun> run;
     {
@@ -139,11 +149,7 @@ bool GlobalHotkeyMonitor::performOnTapThread(std::function<void(TapRun&)> job) {
     // After an uninstall both are gone: the job is dropped instead of reaching a stopped loop.
     if (!queue || !run)
         return false;
-    std::weak_ptr<GlobalHotkeyMonitor> weak = weak_from_this();
-    queue->post([weak, run, job = std::move(job)] {
-        if (auto self = weak.lock())
-            job(*run);
-    });
+    queue->post([run, job = std::move(job)] { job(*run); });
     return true;
 }
 

@@ -103,7 +103,8 @@ public:
     void setTranslationShortcut(std::optional<DictationShortcut> shortcut);
     void setFieldShortcut(FieldKey key, std::optional<DictationShortcut> shortcut);
 
-    // Runs `job` on the tap thread with its run; dropped (false) when no tap runs.
+    // Runs `job` on the tap thread with its run, while the monitor lives; dropped (false) when no
+    // tap runs.
     bool performOnTapThread(std::function<void(TapRun&)> job);
     // Main thread: forgets trigger state (and held Return keys) on the tap thread.
     void scheduleTriggerReset(const QString& reason);
@@ -146,7 +147,8 @@ private:
         kKinds
     };
     enum class PressKind : std::uint8_t { assistant, translation };
-    struct ShortcutTable; // the shortcuts as set, from which each Snapshot is made
+    struct ShortcutTable;  // the shortcuts as set, from which each Snapshot is made
+    struct ShortcutMaster; // that table with its writers' lock, shared with queued grab updates
 
     struct SoloPress {
         int id = 0;
@@ -192,6 +194,8 @@ private:
     void telemetry(const TelemetryEvent& event);
 
     void publishShortcuts(const std::function<void(ShortcutTable&)>& change);
+    // performOnTapThread for a job that needs no monitor: it runs even after the monitor is gone.
+    bool postToTap(std::function<void(TapRun&)> job);
     // The key path's copy of the shortcuts: the newest one published, valid until the next call.
     const Snapshot& tapShortcuts();
     bool isCurrent(const TapRun& run) const;
@@ -201,7 +205,7 @@ private:
     void endTap(const std::shared_ptr<TapRun>& run);
     TapVerdict handleTapEvent(TapRun& run, const TapEvent& event);
     bool isOwnEvent(TapRun& run, const TapEvent& event);
-    void applyGrabs(TapRun& run);
+    static void applyGrabs(ShortcutMaster& master, TapRun& run);
     void resetTriggers();
 
     // Trigger state machine and chords (GlobalHotkeyMonitorChords.cpp).
@@ -244,16 +248,14 @@ private:
     static double absoluteNow();
 
     Config config_;
-    // Shortcut writers change the master copy under writeLock_ and publish an immutable copy to
+    // Shortcut writers change the master copy under its lock and publish an immutable copy to
     // the key path, which reads it without any lock (see SnapshotMailbox).
     std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
 
     // What writers lock and write sits on cache lines apart from what every key reads (above, and
     // the generation below), so a settings change does not take those lines from the key path.
     alignas(64) mutable std::mutex lock_;
-    std::mutex writeLock_;
-    std::unique_ptr<ShortcutTable> master_;
-    std::atomic<bool> grabsQueued_{false};
+    std::shared_ptr<ShortcutMaster> master_;
 
     std::shared_ptr<EventLoopQueue> tapThread_;
     EventTapSession* eventTap_ = nullptr;

@@ -166,9 +166,18 @@ struct GlobalHotkeyMonitor::ShortcutTable {
     }
 };
 
+struct GlobalHotkeyMonitor::ShortcutMaster {
+    std::mutex lock;
+    ShortcutTable table;
+    // A grab update is queued for the tap thread and will see the table as it is by then.
+    std::atomic<bool> grabsQueued{false};
+};
+
 // One run of the tap on its thread: its session, the Return keys it holds back and the keys it
-// posted again. It owns the session, so it outlives every callback of it.
-struct GlobalHotkeyMonitor::TapRun : std::enable_shared_from_this<TapRun> {
+// posted again. It owns the session, so it outlives every callback of it. Every key reads it, so
+// it starts a cache line of its own: its shared_ptr counts, which threads posting jobs for the run
+// keep moving, sit just before it in the same allocation.
+struct alignas(64) GlobalHotkeyMonitor::TapRun : std::enable_shared_from_this<TapRun> {
     std::int64_t generation = 0;
     std::weak_ptr<EventLoopQueue> queue;
     std::unique_ptr<EventTapSession> session;

@@ -117,8 +117,8 @@ void GlobalHotkeyMonitor::runTap(std::int64_t generation, const std::shared_ptr<
         tapRun_ = run;
     }
     resetTriggers();
-    grabsQueued_ = false;
-    applyGrabs(*run);
+    master_->grabsQueued = false;
+    applyGrabs(*master_, *run);
     run->session->setEnabled(true);
     if (config_.sinks.tapState)
         config_.sinks.tapState(run->session->isEnabled());
@@ -144,14 +144,14 @@ void GlobalHotkeyMonitor::endTap(const std::shared_ptr<TapRun>& run) {
         resetTriggers();
 }
 
-void GlobalHotkeyMonitor::applyGrabs(TapRun& run) {
+void GlobalHotkeyMonitor::applyGrabs(ShortcutMaster& master, TapRun& run) {
     if (!run.session)
         return;
     using namespace detail_GlobalHotkeyMonitor;
     std::vector<KeyGrab> grabs;
     {
-        std::lock_guard writer(writeLock_);
-        for (const auto& shortcut : master_->shortcuts) {
+        std::lock_guard writer(master.lock);
+        for (const auto& shortcut : master.table.shortcuts) {
             if (!shortcut)
                 continue;
             // Each key with only the modifiers its shortcut uses, so other programs keep theirs.

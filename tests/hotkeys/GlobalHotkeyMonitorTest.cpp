@@ -117,6 +117,32 @@ TEST_F(TapLifecycle, AfterUninstallPostsToTheOldTapAreDropped) {
     EXPECT_TRUE(take().isEmpty());
 }
 
+// Work still queued for the tap when the monitor goes: a grab update needs no monitor and runs
+// harmlessly, a job for the monitor is dropped, and the tap ends.
+TEST_F(TapLifecycle, WorkQueuedWhenTheMonitorGoesEndsWithTheTap) {
+    install();
+    std::atomic<bool> busy{false};
+    std::atomic<bool> release{false};
+    monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) {
+        busy = true;
+        busy.notify_one();
+        release.wait(false);
+    });
+    busy.wait(false);
+    monitor->setQuickShortcut(keyShortcut(key::f5)); // queues a grab update behind the busy job
+    bool ran = false;
+    monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) { ran = true; });
+    monitor.reset(); // the busy job holds the last reference: the monitor ends on the tap thread
+    release = true;
+    release.notify_one();
+    scheduler().settle();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(tap->hasLiveSession());
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    monitor = GlobalHotkeyMonitor::create(config); // for the fixture's tear-down
+}
+
 using TapStages = HotkeyFixture;
 
 TEST_F(TapStages, OwnInjectedEventsPassWithoutEffectForeignMarkedOnesCountAsTyping) {

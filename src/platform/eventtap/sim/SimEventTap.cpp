@@ -53,7 +53,9 @@ public:
     EventTap::Callback callback_;
     std::atomic<bool> enabled_{false};
     bool everEnabled_ = false;
-    std::vector<KeyGrab> grabs_;
+    // Grab updates write from the tap thread while a benchmark delivers keys on another thread:
+    // off the line of the callback that every key reads.
+    alignas(64) std::vector<KeyGrab> grabs_;
     bool returnGrab_ = false;
 };
 
