@@ -66,10 +66,8 @@ void ZVNavRow::setTitle(const QString& title) {
     if (title_ == title)
         return;
     title_ = title;
-    if (titleText_) {
-        titleText_->setProperty("text", title_);
-        placeTitle();
-    }
+    if (isComponentComplete())
+        layOutTitle();
     accessibility_.setName(title_);
     Q_EMIT titleChanged();
 }
@@ -99,28 +97,23 @@ void ZVNavRow::componentComplete() {
     accessibility_.setState("selected", active_);
     if (QObject* attached = accessibility_.object())
         connect(attached, SIGNAL(pressAction()), this, SLOT(click()));
-    titleText_ =
-        makeStyledText(this, ZVTextStyle::navLabel(), dark(), {{QStringLiteral("text"), title_}}, true);
-    if (titleText_)
-        connect(titleText_, &QQuickItem::implicitHeightChanged, this, &ZVNavRow::placeTitle);
-    placeTitle();
+    layOutTitle();
     followSelection();
 }
 
 void ZVNavRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     ZVPaintedControl::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.height() != oldGeometry.height())
-        placeTitle();
+        update();
 }
 
-void ZVNavRow::placeTitle() {
-    if (titleText_)
-        titleText_->setPosition(
-            QPointF(detail_NavRowItem::titleX, anchoredCentre(height(), titleText_->implicitHeight())));
+void ZVNavRow::layOutTitle() {
+    titleLine_ = layOutLine(title_, textItemFont(ZVTextStyle::navLabel()));
+    update();
 }
 
 void ZVNavRow::envChange() {
-    recolorStyledText(titleText_, ZVTextStyle::navLabel(), dark());
+    update();
 }
 
 void ZVNavRow::hoverChange() {
@@ -196,6 +189,14 @@ void ZVNavRow::paint(QPainter* painter) {
                   QPointF(width() - externalInset - externalSize,
                           std::round(anchoredCentre(height(), externalSize))),
                   externalSize, colors.zvTextSecondary, dpr);
+    // The title where a Text item of the label's style would stand: at the title's inset, its
+    // line centred on the row.
+    if (!titleLine_.glyphs.isEmpty()) {
+        painter->setPen(ZVPalette::forScheme(scheme)->color(ZVTextStyle::navLabel().color()));
+        const QPointF origin(titleX, anchoredCentre(height(), titleLine_.height));
+        for (const QGlyphRun& glyphs : titleLine_.glyphs)
+            painter->drawGlyphRun(origin, glyphs);
+    }
 }
 
 } // namespace zv

@@ -4,12 +4,13 @@
 // shows while the row is active or hovered, fading over 0.12 s; a change before the row is first
 // shown takes effect at once. The whole row is the click target and takes no focus. Assistive
 // technology reads it as a button named by its title, selected while active. Drawn by the item
-// itself, its title a Text item: windows show many rows, and a control of nested QML items costs
-// several times what its few visible parts cost.
+// itself, its title's glyphs included, laid out as a Text item lays them out: windows show many
+// rows, and a control of nested QML items costs several times what its few visible parts cost.
 
 #include "components/ControlAccessibility.h"
 #include "components/Env.h"
 #include "components/PaintedControl.h"
+#include "components/TextLine.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -51,9 +52,6 @@ public:
     void setIsExternal(bool external);
     qreal selection() const { return selection_; }
 
-    // The title's Text item (null before the row completes), for tests.
-    QQuickItem* titleItem() const { return titleText_; }
-
     void paint(QPainter* painter) override;
 
 public Q_SLOTS:
@@ -80,7 +78,7 @@ private:
     // Fades the selected surface towards what the row's state asks for.
     void followSelection();
     void setSelection(qreal selection);
-    void placeTitle();
+    void layOutTitle();
 
     QString destination_;
     QString iconName_;
@@ -89,7 +87,7 @@ private:
     bool external_ = false;
     qreal selection_ = 0;
     QVariantAnimation* fade_ = nullptr;
-    QQuickItem* titleText_ = nullptr;
+    TextLine titleLine_;
     ControlAccessibility accessibility_;
 };
 

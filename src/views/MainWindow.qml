@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 
@@ -82,7 +83,7 @@ ApplicationWindow {
     }
 
     // Gives a menu the style's list and panel when it first opens.
-    function furnishMenu(menu: Menu) {
+    function furnishMenu(menu: T.Menu) {
         if (menu.background)
             return;
         menu.background = menuBackgroundComponent.createObject(null, {
@@ -93,7 +94,7 @@ ApplicationWindow {
         });
     }
 
-    function clearMenu(menu: Menu) {
+    function clearMenu(menu: T.Menu) {
         while (menu.count > 0) {
             const action = menu.actionAt(0);
             menu.takeItem(0).destroy();
@@ -104,7 +105,7 @@ ApplicationWindow {
 
     // Fills the menu at `index` with the items of its entries when it opens after a change. An
     // item's key equivalent is the window's shortcut, not the item's.
-    function populateMenu(menu: Menu, index: int) {
+    function populateMenu(menu: T.Menu, index: int) {
         const menus = window.mainMenu.menus;
         if (menu.count > 0 || index < 0 || index >= menus.length)
             return;
@@ -188,10 +189,20 @@ ApplicationWindow {
         id: menuComponent
 
         // The style's list and panel, made when the menu first opens: a menu the bar only
-        // names costs no list view in the window's first frame.
-        Menu {
-            contentItem: null
-            background: null
+        // names costs no list view in the window's first frame. The template's menu, sized as
+        // the style sizes it: the style's own menu would make its list and panel as it completes,
+        // only for them to be replaced.
+        T.Menu {
+            id: barMenu
+
+            implicitWidth: Math.max(barMenu.implicitBackgroundWidth + barMenu.leftInset + barMenu.rightInset,
+                                    barMenu.contentWidth + barMenu.leftPadding + barMenu.rightPadding)
+            implicitHeight: Math.max(barMenu.implicitBackgroundHeight + barMenu.topInset + barMenu.bottomInset,
+                                     barMenu.contentHeight + barMenu.topPadding + barMenu.bottomPadding)
+            margins: 0
+            overlap: 1
+            delegate: MenuItem {
+            }
         }
     }
 
@@ -201,7 +212,7 @@ ApplicationWindow {
         ListView {
             id: menuList
 
-            required property Menu menu
+            required property T.Menu menu
 
             implicitHeight: menuList.contentHeight
             model: menuList.menu.contentModel
@@ -220,7 +231,7 @@ ApplicationWindow {
         Rectangle {
             id: menuPanel
 
-            required property Menu menu
+            required property T.Menu menu
 
             implicitWidth: 200
             implicitHeight: 40

@@ -379,7 +379,8 @@ TEST(MainWindowView, TheFirstPageIsMadeAtItsFinalWidth) {
 }
 
 // A sidebar row: one button that takes no focus, selected at once when it starts active (no fade
-// in the window's first frame), its surface painted while active, read by its title.
+// in the window's first frame), its surface painted while active, its title drawn as a Text item
+// draws it, read by its title.
 TEST(MainWindowView, ASidebarRowIsOneButtonReadByItsTitle) {
     using namespace detail_MainWindowTest;
     Application app(simOptions());
@@ -387,11 +388,16 @@ TEST(MainWindowView, ASidebarRowIsOneButtonReadByItsTitle) {
     component.setData(R"(import QtQuick
 import ZelvanVoice.Components
 Window {
-    width: 300; height: 100; color: "#808080"
+    width: 300; height: 140; color: "#808080"
     property int clicks: 0
     ZVNavRow { objectName: "active"; width: 232; title: "Start"; iconName: "zv-gear"; isActive: true }
     ZVNavRow { objectName: "idle"; y: 50; width: 232; title: "Hilfe"; iconName: "zv-help"; isExternal: true
                onClicked: clicks++ }
+    // The active row again, its title a Text item of the label's style where the row puts it.
+    ZVNavRow { y: 100; width: 232; iconName: "zv-gear"; isActive: true
+        Text { x: 41; anchors.verticalCenter: parent.verticalCenter; text: "Start"
+               font: ZVTextStyles.navLabel.font; color: ZVEnv.palette.zvTextPrimary }
+    }
 }
 )",
                       QUrl(QStringLiteral("qrc:/test/NavRows.qml")));
@@ -412,6 +418,8 @@ Window {
     ASSERT_FALSE(frame.isNull());
     EXPECT_NE(frame.pixelColor(150, 18), frame.pixelColor(150, 50 + 18));
     EXPECT_EQ(frame.pixelColor(150, 50 + 18), QColor(0x80, 0x80, 0x80));
+    // The row draws its title as the Text item does.
+    EXPECT_EQ(frame.copy(0, 0, 232, 36), frame.copy(0, 100, 232, 36));
 
     QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(active);
     ASSERT_NE(a11y, nullptr);

@@ -9,12 +9,6 @@ Rectangle {
 
     required property MainWindowModel model
 
-    // A destination's row follows the router and selects its destination.
-    function wire(row: ZVNavRow) {
-        row.isActive = Qt.binding(() => sidebar.model.page === row.destination);
-        row.clicked.connect(() => sidebar.model.select(row.destination));
-    }
-
     implicitWidth: 232
     color: ZVEnv.palette.zvSidebarColumn
 
@@ -77,17 +71,25 @@ Rectangle {
 
                 Repeater {
                     model: sidebar.model.mainRows
-                    onItemAdded: (index, item) => sidebar.wire(item as ZVNavRow)
 
+                    // A destination's row follows the router and selects its destination. The
+                    // linter of this Qt version does not see the file's ids inside a delegate;
+                    // they resolve at run time.
+                    // qmllint disable unqualified
                     ZVNavRow {
+                        id: mainRow
+
                         required property var modelData
 
-                        objectName: "nav-" + modelData.destination
-                        width: parent ? parent.width : 0
-                        destination: modelData.destination
-                        iconName: modelData.icon
-                        title: modelData.title
+                        objectName: "nav-" + mainRow.modelData.destination
+                        width: mainColumn.width
+                        destination: mainRow.modelData.destination
+                        iconName: mainRow.modelData.icon
+                        title: mainRow.modelData.title
+                        isActive: sidebar.model.page === mainRow.destination
+                        onClicked: sidebar.model.select(mainRow.destination)
                     }
+                    // qmllint enable unqualified
                 }
             }
         }
@@ -150,17 +152,21 @@ Rectangle {
             Repeater {
                 model: sidebar.model.footerRows
 
-                onItemAdded: (index, item) => sidebar.wire(item as ZVNavRow)
-
+                // qmllint disable unqualified
                 ZVNavRow {
+                    id: footerRow
+
                     required property var modelData
 
-                    objectName: "nav-" + modelData.destination
-                    width: parent ? parent.width : 0
-                    destination: modelData.destination
-                    iconName: modelData.icon
-                    title: modelData.title
+                    objectName: "nav-" + footerRow.modelData.destination
+                    width: lower.width
+                    destination: footerRow.modelData.destination
+                    iconName: footerRow.modelData.icon
+                    title: footerRow.modelData.title
+                    isActive: sidebar.model.page === footerRow.destination
+                    onClicked: sidebar.model.select(footerRow.destination)
                 }
+                // qmllint enable unqualified
             }
 
             ZVNavRow {
