@@ -14,6 +14,9 @@ QFont textItemFont(const ZVTextStyle& style) {
 
 TextLine layOutLine(const QString& text, const QFont& font) {
     QTextLayout layout(text, font);
+    // The glyphs shaped to lay the line out are the ones returned: kept past endLayout(), which
+    // would otherwise drop them and have glyphRuns() shape the text a second time.
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
