@@ -211,6 +211,9 @@ void ZVMarkdownLabel::relayout() {
     }
 
     QTextLayout layout(text, font);
+    // The glyphs shaped to break the lines are the ones drawn: kept past endLayout(), which would
+    // otherwise drop them and have each piece's glyphRuns() shape its line a second time.
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);

@@ -15,6 +15,31 @@ ZVHomeHeroCard {
     property bool microphoneOpen: false
     property bool languageOpen: false
 
+    // The tip of a shortcut that can be changed, made when the pointer first comes over the
+    // shortcut: the hero shows three and most never show their tip.
+    component ShortcutTip: Loader {
+        id: tipSlot
+
+        property bool pointerOver: false
+        property Item raises: null
+
+        anchors.fill: parent
+        active: false
+        onPointerOverChanged: {
+            if (tipSlot.pointerOver)
+                tipSlot.active = true;
+        }
+
+        sourceComponent: Component {
+            ZVIconHoverTooltip {
+                text: qsTr("Kürzel ändern")
+                external: true
+                hoveredBy: tipSlot.pointerOver
+                raises: tipSlot.raises
+            }
+        }
+    }
+
     ZVFlowLayout {
         id: topRow
 
@@ -205,8 +230,9 @@ ZVHomeHeroCard {
                         Accessible.ignored: true
                     }
 
-                    ZVIconHoverTooltip {
-                        text: qsTr("Kürzel ändern")
+                    ShortcutTip {
+                        pointerOver: headlineKeys.hovered
+                        raises: headlineKeys
                     }
 
                     ZVPopoverSlot {
@@ -298,8 +324,9 @@ ZVHomeHeroCard {
 
                         onClicked: pill.editing = true
 
-                        ZVIconHoverTooltip {
-                            text: qsTr("Kürzel ändern")
+                        ShortcutTip {
+                            pointerOver: pill.hovered
+                            raises: pill
                         }
 
                         ZVPopoverSlot {

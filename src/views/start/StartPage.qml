@@ -60,7 +60,16 @@ Item {
         // would take it from the search field whenever rows come back after a search.
         currentIndex: -1
         keyNavigationEnabled: false
-        ScrollBar.vertical: ScrollBar {
+        // The scroll bar is made once the list is longer than the page: a list that fits would
+        // never show it.
+        readonly property bool scrolls: list.height > 0
+                                        && list.contentHeight + list.topMargin + list.bottomMargin > list.height
+        onScrollsChanged: list.furnishScrollBar()
+        Component.onCompleted: list.furnishScrollBar()
+
+        function furnishScrollBar() {
+            if (list.scrolls && !list.ScrollBar.vertical)
+                list.ScrollBar.vertical = scrollBarComponent.createObject(list);
         }
 
         // The first day's heading brings 22 points of its own above it; the header gives them
@@ -368,6 +377,13 @@ Item {
                     onClicked: startPage.model.loadMore()
                 }
             }
+        }
+    }
+
+    Component {
+        id: scrollBarComponent
+
+        ScrollBar {
         }
     }
 

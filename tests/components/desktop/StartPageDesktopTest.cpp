@@ -109,6 +109,10 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     ASSERT_TRUE(
         scheduler().pumpUntil([&] { return item(window, QStringLiteral("mark-") + ids[0]) != nullptr; }));
     grab(window, QStringLiteral("full-light"));
+    // Longer than the page, the list has its scroll bar.
+    const QList<QQuickItem*> listChildren = item(window, QStringLiteral("historyList"))->childItems();
+    EXPECT_TRUE(std::any_of(listChildren.begin(), listChildren.end(),
+                            [](QQuickItem* child) { return child->inherits("QQuickScrollBar"); }));
 
     // A typed search narrows the list to the match.
     QQuickItem* search = item(window, QStringLiteral("historySearch"));
