@@ -111,7 +111,11 @@ void preloadQmlLibraries() {
     std::call_once(once, [] {
         // The job holds its queue, which ends once the job has run.
         auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.qml-preload"));
-        queue->post([queue] { detail_QmlEngineSetup::loadLibraries(); });
+        queue->post([queue] {
+            // It only gets ahead of the loader thread: it gives way to it for the processor.
+            DispatchQueue::lowerCurrentThreadPriority();
+            detail_QmlEngineSetup::loadLibraries();
+        });
     });
 }
 

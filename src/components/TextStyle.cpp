@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QResource>
 #include <QScreen>
 
 #include <algorithm>
@@ -42,8 +43,10 @@ QString loadInterfaceFonts() {
     const char* faces[] = {"Light",  "Regular",     "Medium",       "SemiBold",      "Bold",
                            "Italic", "LightItalic", "MediumItalic", "SemiBoldItalic"};
     for (const char* face : faces) {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face)));
+        // The faces are stored uncompressed: the database reads them where the program maps
+        // them, with no copy of a few megabytes made and paged in first.
+        const QResource resource(QStringLiteral(":/zv/fonts/Inter-%1.otf").arg(QLatin1String(face)));
+        const int id = QFontDatabase::addApplicationFontFromData(resource.uncompressedData());
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
             family = families.first();
@@ -73,7 +76,11 @@ void preloadInterfaceFonts() {
     auto loaded = std::make_shared<std::promise<QString>>();
     fonts.family = loaded->get_future().share();
     fonts.queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.fonts"));
-    fonts.queue->post([loaded] { loaded->set_value(detail_TextStyle::loadInterfaceFonts()); });
+    fonts.queue->post([loaded] {
+        // Work ahead of need: the window's QML, which loads meanwhile, goes first.
+        DispatchQueue::lowerCurrentThreadPriority();
+        loaded->set_value(detail_TextStyle::loadInterfaceFonts());
+    });
 }
 
 QString interfaceFontFamily() {
