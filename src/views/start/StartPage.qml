@@ -60,6 +60,15 @@ Item {
         // would take it from the search field whenever rows come back after a search.
         currentIndex: -1
         keyNavigationEnabled: false
+        // Whether the list stood at its beginning when it last moved. The header settles its height
+        // afterwards (the rows come and the first day's heading takes back its space, a notice
+        // comes or goes), which would leave a list at its top part-way down its header.
+        property bool atTop: true
+        onContentYChanged: list.atTop = list.contentY <= list.originY - list.topMargin + 0.5
+        onOriginYChanged: {
+            if (list.atTop)
+                list.contentY = list.originY - list.topMargin;
+        }
         // The scroll bar is made once the list is longer than the page: a list that fits would
         // never show it.
         readonly property bool scrolls: list.height > 0

@@ -108,6 +108,12 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     ASSERT_EQ(ids.size(), 5);
     ASSERT_TRUE(
         scheduler().pumpUntil([&] { return item(window, QStringLiteral("mark-") + ids[0]) != nullptr; }));
+    // The page opens at its top: the header settles its height after the rows came (the first
+    // day's heading takes back its space), and the list stays at its beginning meanwhile.
+    QQuickItem* list = item(window, QStringLiteral("historyList"));
+    EXPECT_TRUE(list->property("atYBeginning").toBool())
+        << "contentY " << list->property("contentY").toDouble() << ", originY " << list->property("originY").toDouble()
+        << ", topMargin " << list->property("topMargin").toDouble();
     grab(window, QStringLiteral("full-light"));
     // Longer than the page, the list has its scroll bar.
     const QList<QQuickItem*> listChildren = item(window, QStringLiteral("historyList"))->childItems();
