@@ -1,5 +1,6 @@
 #include "components/ControlAccessibility.h"
 
+#include <QMetaProperty>
 #include <QMetaType>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
@@ -34,8 +35,13 @@ void ControlAccessibility::attach(QQuickItem* item, QAccessible::Role role) {
 }
 
 void ControlAccessibility::setName(const QString& name) {
-    if (attached_ && ownName_)
-        attached_->setProperty("name", name);
+    if (!attached_ || !ownName_ || name_ == name)
+        return;
+    // Every control's attached object is of the one type: its name is looked up once.
+    static const QMetaProperty property =
+        attached_->metaObject()->property(attached_->metaObject()->indexOfProperty("name"));
+    property.write(attached_, name);
+    name_ = name;
 }
 
 void ControlAccessibility::setState(const char* name, bool value) {

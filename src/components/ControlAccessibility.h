@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QString>
 
+#include <optional>
+
 class QObject;
 class QQuickItem;
 
@@ -36,6 +38,9 @@ public:
 private:
     QObject* attached_ = nullptr;
     bool ownName_ = false;
+    // The name set last: a control that sets the same name again (a list's row handed an entry
+    // with the same time) writes nothing.
+    std::optional<QString> name_;
 };
 
 } // namespace zv

@@ -9,6 +9,8 @@
 #include "components/Palette.h"
 #include "components/TextLine.h"
 #include "components/TextStyle.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/SpscHandoff.h"
 #include "history/HistoryRowModel.h"
 
 #include <QCoreApplication>
@@ -19,12 +21,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QVariantAnimation>
 #include <QtQml/qqml.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -71,17 +78,53 @@ const Fonts& fonts() {
 using OneLine = TextLine;
 
 // Times and lengths repeat across the rows: each is laid out once per font (main thread only).
-const OneLine& laidOut(const QString& text, bool time) {
+QHash<QString, OneLine>& lines(bool time) {
     // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
     static auto* const texts = new QHash<QString, OneLine>[2];
-    QHash<QString, OneLine>& ofFont = texts[time ? 1 : 0];
-    auto found = ofFont.find(text);
-    if (found == ofFont.end()) {
-        if (ofFont.size() > 4096)
-            ofFont.clear();
-        found = ofFont.insert(text, layOutLine(text, time ? fonts().time : fonts().length));
+    return texts[time ? 1 : 0];
+}
+
+void keepLine(QHash<QString, OneLine>& ofFont, const QString& text, OneLine line) {
+    if (ofFont.size() > 4096)
+        ofFont.clear();
+    ofFont.insert(text, std::move(line));
+}
+
+const OneLine& laidOut(const QString& text, bool time) {
+    QHash<QString, OneLine>& ofFont = lines(time);
+    auto found = ofFont.constFind(text);
+    if (found == ofFont.constEnd()) {
+        keepLine(ofFont, text, layOutLine(text, time ? fonts().time : fonts().length));
+        found = ofFont.constFind(text);
     }
     return *found;
+}
+
+// Where a row's columns go, in its content's coordinates (the row less its padding), as the
+// page's design places them: the time and the length at least as wide as the design's, the text
+// up to its widest, clear of the actions.
+struct Columns {
+    qreal contentWidth = 0;
+    qreal timeX = 0, timeWidth = 0;
+    qreal lengthX = 0, lengthWidth = 0;
+    qreal bodyX = 0, bodyWidth = 0;
+};
+
+Columns columns(qreal rowWidth, qreal timeTextWidth, qreal lengthTextWidth) {
+    using Row = ZVHistoryRow;
+    Columns c;
+    c.contentWidth = rowWidth - 2 * Row::kPadding;
+    c.timeX = Row::kMarkSize + Row::kGap;
+    c.timeWidth = std::max<qreal>(48, timeTextWidth);
+    c.lengthX = c.timeX + c.timeWidth + Row::kGap;
+    c.lengthWidth = std::max<qreal>(46, lengthTextWidth);
+    c.bodyX = c.lengthX + c.lengthWidth + Row::kGap;
+    c.bodyWidth = std::min(Row::kTextMaxWidth, c.contentWidth - c.bodyX - Row::kGap - Row::kActionsWidth);
+    return c;
+}
+
+int maxLines(bool fullText) {
+    return fullText ? 15 : 2;
 }
 
 // A transcript laid out for a width and a number of lines: what a row draws and reports of it.
@@ -90,6 +133,8 @@ struct Body {
     QStringList lines;
     qreal height = 0;
     qreal baseline = 0;
+    // Laid out ahead and not yet drawn by a row.
+    mutable bool ahead = false;
 };
 
 struct BodyKey {
@@ -123,6 +168,8 @@ public:
         return &insert(key, std::move(body));
     }
 
+    bool contains(const BodyKey& key) const { return newer_.contains(key) || older_.contains(key); }
+
     const Body& insert(const BodyKey& key, Body body) {
         if (newer_.size() >= kBodyGeneration) {
             older_ = std::move(newer_);
@@ -135,13 +182,165 @@ private:
     QHash<BodyKey, Body> newer_, older_;
 };
 
-Body shapeBody(const QString& source, qreal width, int maxLines);
+Body shapeBody(const Fonts& f, const QString& source, qreal width, int maxLines);
 
 BodyCache& bodyCache() {
     // Never destroyed, as the single lines above.
     static auto* const cache = new BodyCache;
     return *cache;
 }
+
+// The width rows were last laid out at: what rows about to show are laid out ahead for.
+qreal& lastRowWidth() {
+    static qreal width = 0;
+    return width;
+}
+
+// Lays out, on a queue of its own, the times, lengths and transcripts of rows about to show, and
+// hands them to the main thread's caches, which take them when a row next lays out.
+//
+// Qt keeps font engines per thread: the queue shapes with engines of its own and hands its glyphs
+// over drawn with the main thread's fonts of the same faces, so that none of its fonts leaves its
+// thread (they would outlive the thread's engines). That holds only for glyphs of the styles' own
+// faces: a text that needs a fallback face is left to the main thread, as is anything the queue
+// has not finished when a row wants it.
+class Ahead {
+public:
+    struct Entry {
+        QString text, time, length;
+        int maxLines = 0;
+    };
+
+    // Main thread; null until something was asked for.
+    static Ahead* shared(bool make) {
+        static Ahead* made = nullptr;
+        if (!made && make)
+            made = new Ahead; // never destroyed, as the caches it fills
+        return made;
+    }
+
+    void prepare(std::vector<Entry> entries, qreal rowWidth) {
+        queue_->post([worker = worker_, entries = std::move(entries), rowWidth] { worker->run(entries, rowWidth); });
+    }
+
+    // Main thread: what the queue finished goes into the caches, where nothing is yet.
+    void adopt() {
+        Ready* ready = nullptr;
+        while (worker_->ready.pop(ready)) {
+            const std::unique_ptr<Ready> owned(ready);
+            for (auto& [text, line] : owned->times)
+                if (!lines(true).contains(text))
+                    keepLine(lines(true), text, std::move(line));
+            for (auto& [text, line] : owned->lengths)
+                if (!lines(false).contains(text))
+                    keepLine(lines(false), text, std::move(line));
+            for (auto& [key, body] : owned->bodies) {
+                if (bodyCache().contains(key))
+                    continue;
+                body.ahead = true;
+                bodyCache().insert(key, std::move(body));
+            }
+        }
+    }
+
+    int used = 0;
+
+private:
+    struct Ready {
+        std::vector<std::pair<QString, OneLine>> times, lengths;
+        std::vector<std::pair<BodyKey, Body>> bodies;
+    };
+
+    // The queue's side; `ready` is the one thing both threads touch.
+    struct Worker {
+        Fonts fonts;
+        // The main thread's fonts of the styles' faces, and the queue's own.
+        QRawFont mainTime, mainLength, mainBody;
+        QRawFont time, length, body;
+        bool madeOwn = false;
+        // What the queue laid out lately, so overlapping requests are not laid out twice; the
+        // widths of times and lengths place the transcript.
+        QHash<QString, qreal> timeWidths, lengthWidths;
+        QSet<BodyKey> bodies;
+        SpscHandoff<Ready*> ready{64};
+
+        void run(const std::vector<Entry>& entries, qreal rowWidth) {
+            if (!madeOwn) {
+                time = QRawFont::fromFont(fonts.time);
+                length = QRawFont::fromFont(fonts.length);
+                body = QRawFont::fromFont(fonts.body);
+                madeOwn = true;
+            }
+            auto out = std::make_unique<Ready>();
+            for (const Entry& entry : entries) {
+                const qreal timeWidth = line(entry.time, fonts.time, time, mainTime, timeWidths, out->times);
+                const qreal lengthWidth =
+                    line(entry.length, fonts.length, length, mainLength, lengthWidths, out->lengths);
+                BodyKey key{entry.text, columns(rowWidth, timeWidth, lengthWidth).bodyWidth, entry.maxLines};
+                if (bodies.contains(key))
+                    continue;
+                if (bodies.size() > 4096)
+                    bodies.clear();
+                bodies.insert(key);
+                Body laid = shapeBody(fonts, key.text, key.width, key.maxLines);
+                if (drawnWith(laid.glyphs, body, mainBody))
+                    out->bodies.emplace_back(std::move(key), std::move(laid));
+            }
+            if (out->times.empty() && out->lengths.empty() && out->bodies.empty())
+                return;
+            // Full: the main thread has not laid out a row for a while, and lays these out itself.
+            if (ready.push(out.get()))
+                out.release();
+        }
+
+        static qreal line(const QString& text, const QFont& font, const QRawFont& own, const QRawFont& main,
+                          QHash<QString, qreal>& widths, std::vector<std::pair<QString, OneLine>>& out) {
+            if (auto known = widths.constFind(text); known != widths.constEnd())
+                return *known;
+            OneLine laid = layOutLine(text, font);
+            const qreal width = laid.width;
+            if (widths.size() > 4096)
+                widths.clear();
+            widths.insert(text, width);
+            if (drawnWith(laid.glyphs, own, main))
+                out.emplace_back(text, std::move(laid));
+            return width;
+        }
+
+        // Gives glyphs of the queue's `own` font the main thread's `main` font of the same face;
+        // false when some are of another face.
+        static bool drawnWith(QList<QGlyphRun>& glyphs, const QRawFont& own, const QRawFont& main) {
+            for (const QGlyphRun& run : glyphs)
+                if (run.rawFont() != own)
+                    return false;
+            for (QGlyphRun& run : glyphs)
+                run.setRawFont(main);
+            return true;
+        }
+    };
+
+    Ahead() : worker_(std::make_shared<Worker>()) {
+        const Fonts& f = fonts();
+        // The queue's fonts are copies of their own, so that the main thread's font objects never
+        // cache the queue's engines.
+        auto own = [](const QFont& font) {
+            QFont copy = font;
+            copy.setPointSizeF(font.pointSizeF());
+            return copy;
+        };
+        worker_->fonts = f;
+        worker_->fonts.time = own(f.time);
+        worker_->fonts.length = own(f.length);
+        worker_->fonts.body = own(f.body);
+        worker_->mainTime = QRawFont::fromFont(f.time);
+        worker_->mainLength = QRawFont::fromFont(f.length);
+        worker_->mainBody = QRawFont::fromFont(f.body);
+        queue_ = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.history-rows"));
+    }
+
+    std::shared_ptr<Worker> worker_;
+    std::shared_ptr<DispatchQueue> queue_;
+};
 
 // The list view's attached object of `item` (what `ListView.onReused` connects to in QML), made
 // when it has none yet; null while Qt Quick's types are not registered.
@@ -228,10 +427,65 @@ bool ZVHistoryRow::dark() const {
     return env_ && env_->dark();
 }
 
+ZVHistoryRowData ZVHistoryRow::rowData() const {
+    ZVHistoryRowData data = data_;
+    data.rowModel = model_.data();
+    return data;
+}
+
+void ZVHistoryRow::setRowData(const ZVHistoryRowData& next) {
+    auto* model = qobject_cast<HistoryRowModel*>(next.rowModel);
+    const bool wasExpanded = expanded();
+    const bool wasRetrying = retrying();
+    const ZVHistoryRowData last = std::exchange(data_, next);
+    data_.rowModel = nullptr;
+    const bool modelChanged = takeModel(model);
+    if (last.entryID != data_.entryID)
+        nameParts();
+    // A row that stays with its entry fades to where a change of its expansion takes it.
+    if (!modelChanged && last.canExpand != data_.canExpand)
+        followShown();
+    relayout();
+    // Only what changed notifies: a pooled row handed another entry re-evaluates no binding on
+    // values the two entries share.
+    if (last.entryID != data_.entryID)
+        Q_EMIT entryIDChanged();
+    if (modelChanged)
+        Q_EMIT rowModelChanged();
+    if (last.timeText != data_.timeText)
+        Q_EMIT timeTextChanged();
+    if (last.lengthText != data_.lengthText)
+        Q_EMIT lengthTextChanged();
+    if (last.canExpand != data_.canExpand)
+        Q_EMIT canExpandChanged();
+    if (last.showsFullText != data_.showsFullText)
+        Q_EMIT showsFullTextChanged();
+    if (last.kind != data_.kind)
+        Q_EMIT kindChanged();
+    if (last.text != data_.text)
+        Q_EMIT textChanged();
+    if (last.retryError != data_.retryError)
+        Q_EMIT retryErrorChanged();
+    if (last.hasAudio != data_.hasAudio || last.recordsAudio != data_.recordsAudio)
+        Q_EMIT audioChanged();
+    if (last.statusMarkdown != data_.statusMarkdown || last.statusSpinner != data_.statusSpinner ||
+        last.statusFullHeight != data_.statusFullHeight || last.error != data_.error ||
+        last.working != data_.working)
+        Q_EMIT recoveryChanged();
+    if (expanded() != wasExpanded || retrying() != wasRetrying)
+        Q_EMIT stateChanged();
+}
+
 void ZVHistoryRow::setEntryID(const QString& id) {
-    if (entryID_ == id)
+    if (data_.entryID == id)
         return;
-    entryID_ = id;
+    data_.entryID = id;
+    nameParts();
+    Q_EMIT entryIDChanged();
+}
+
+void ZVHistoryRow::nameParts() {
+    const QString& id = data_.entryID;
     if (mark_) {
         mark_->setObjectName(QStringLiteral("mark-") + id);
         textItem_->setObjectName(QStringLiteral("text-") + id);
@@ -243,13 +497,22 @@ void ZVHistoryRow::setEntryID(const QString& id) {
         for (qsizetype i = 0; i < buttons.size() && i < 3; ++i)
             buttons[i]->setObjectName(QLatin1String(names[i]) + id);
     }
-    Q_EMIT entryIDChanged();
 }
 
 void ZVHistoryRow::setRowModel(QObject* object) {
-    auto* model = qobject_cast<HistoryRowModel*>(object);
-    if (model_ == model)
+    const bool wasExpanded = expanded();
+    const bool wasRetrying = retrying();
+    if (!takeModel(qobject_cast<HistoryRowModel*>(object)))
         return;
+    Q_EMIT rowModelChanged();
+    if (expanded() != wasExpanded || retrying() != wasRetrying)
+        Q_EMIT stateChanged();
+    relayout();
+}
+
+bool ZVHistoryRow::takeModel(HistoryRowModel* model) {
+    if (model_ == model)
+        return false;
     // A row handed another entry lets go of the hover of the one it showed.
     if (model_ && model_->isHovered())
         model_->setHovered(false);
@@ -277,8 +540,6 @@ void ZVHistoryRow::setRowModel(QObject* object) {
     if (model && hovered_ && !model->isHovered())
         model->setHovered(true);
     setAcceptHoverEvents(model != nullptr);
-    Q_EMIT rowModelChanged();
-    Q_EMIT stateChanged();
     if (mark_) {
         mark_->on = model && model->isSelected();
         mark_->update();
@@ -297,37 +558,37 @@ void ZVHistoryRow::setRowModel(QObject* object) {
         actionsFaded();
     if (actions_)
         actions_->setOpacity(actionsOpacity_);
-    relayout();
+    return true;
 }
 
 void ZVHistoryRow::setTimeText(const QString& text) {
-    if (timeText_ == text)
+    if (data_.timeText == text)
         return;
-    timeText_ = text;
+    data_.timeText = text;
     Q_EMIT timeTextChanged();
     relayout();
 }
 
 void ZVHistoryRow::setLengthText(const QString& text) {
-    if (lengthText_ == text)
+    if (data_.lengthText == text)
         return;
-    lengthText_ = text;
+    data_.lengthText = text;
     Q_EMIT lengthTextChanged();
     relayout();
 }
 
 void ZVHistoryRow::setCanExpand(bool on) {
-    if (canExpand_ == on)
+    if (data_.canExpand == on)
         return;
-    canExpand_ = on;
+    data_.canExpand = on;
     Q_EMIT canExpandChanged();
     modelStateChanged();
 }
 
 void ZVHistoryRow::setShowsFullText(bool on) {
-    if (showsFullText_ == on)
+    if (data_.showsFullText == on)
         return;
-    showsFullText_ = on;
+    data_.showsFullText = on;
     Q_EMIT showsFullTextChanged();
     relayout();
 }
@@ -356,7 +617,7 @@ void ZVHistoryRow::setExtraHeight(qreal height) {
 }
 
 bool ZVHistoryRow::expanded() const {
-    return canExpand_ && model_ && model_->isExpanded();
+    return data_.canExpand && model_ && model_->isExpanded();
 }
 
 bool ZVHistoryRow::retrying() const {
@@ -382,11 +643,11 @@ void ZVHistoryRow::componentComplete() {
     timeItem_ = makePart(timeAccessible_, QAccessible::StaticText);
     lengthItem_ = makePart(lengthAccessible_, QAccessible::StaticText);
     textItem_ = makePart(textAccessible_, QAccessible::StaticText);
-    textItem_->setObjectName(QStringLiteral("text-") + entryID_);
+    textItem_->setObjectName(QStringLiteral("text-") + data_.entryID);
 
     mark_ = new detail_HistoryRowItem::Mark(this);
     static_cast<QQmlParserStatus*>(mark_)->classBegin();
-    mark_->setObjectName(QStringLiteral("mark-") + entryID_);
+    mark_->setObjectName(QStringLiteral("mark-") + data_.entryID);
     mark_->shareEnvironment(env_);
     static_cast<QQmlParserStatus*>(mark_)->componentComplete();
     mark_->on = model_ && model_->isSelected();
@@ -432,7 +693,11 @@ void ZVHistoryRow::layOutBody(const QString& source, qreal width, int maxLines) 
     BodyKey key{source, width, maxLines};
     const Body* body = bodyCache().find(key);
     if (!body)
-        body = &bodyCache().insert(key, shapeBody(source, width, maxLines));
+        body = &bodyCache().insert(key, shapeBody(fonts(), source, width, maxLines));
+    if (body->ahead) {
+        body->ahead = false;
+        ++Ahead::shared(true)->used;
+    }
     body_ = body->glyphs;
     shownLines_ = body->lines;
     bodyHeight_ = body->height;
@@ -441,9 +706,8 @@ void ZVHistoryRow::layOutBody(const QString& source, qreal width, int maxLines) 
 
 namespace detail_HistoryRowItem {
 
-Body shapeBody(const QString& source, qreal width, int maxLines) {
+Body shapeBody(const Fonts& f, const QString& source, qreal width, int maxLines) {
     Body body;
-    const Fonts& f = fonts();
     // As a Text item shows plain text: line breaks are line separators.
     QString text = source;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -545,20 +809,23 @@ void ZVHistoryRow::relayout() {
         return;
     }
     const Fonts& f = fonts();
-    const OneLine& time = laidOut(timeText_, true);
-    const OneLine& length = laidOut(lengthText_, false);
+    if (Ahead* ahead = Ahead::shared(false))
+        ahead->adopt();
+    lastRowWidth() = width();
+    const OneLine& time = laidOut(data_.timeText, true);
+    const OneLine& length = laidOut(data_.lengthText, false);
     time_ = {time.glyphs, time.width, time.ascent};
     length_ = {length.glyphs, length.width, length.ascent};
 
-    // In the content's coordinates (the row less its padding), as the page's design places them.
-    const qreal contentWidth = width() - 2 * kPadding;
-    const qreal timeX = kMarkSize + kGap;
-    const qreal timeWidth = std::max<qreal>(48, time.width);
-    const qreal lengthX = timeX + timeWidth + kGap;
-    const qreal lengthWidth = std::max<qreal>(46, length.width);
-    const qreal bodyX = lengthX + lengthWidth + kGap;
-    const qreal bodyWidth = std::min(kTextMaxWidth, contentWidth - bodyX - kGap - kActionsWidth);
-    layOutBody(expanded() ? QStringLiteral(" ") : row->displayText(), bodyWidth, showsFullText_ ? 15 : 2);
+    const Columns c = columns(width(), time.width, length.width);
+    const qreal contentWidth = c.contentWidth;
+    const qreal timeX = c.timeX;
+    const qreal timeWidth = c.timeWidth;
+    const qreal lengthX = c.lengthX;
+    const qreal lengthWidth = c.lengthWidth;
+    const qreal bodyX = c.bodyX;
+    const qreal bodyWidth = c.bodyWidth;
+    layOutBody(expanded() ? QStringLiteral(" ") : row->displayText(), bodyWidth, maxLines(data_.showsFullText));
 
     const qreal contentHeight = bodyHeight_ + (statusHeight_ > 0 ? 8 + statusHeight_ : 0);
     const qreal baseline = kPadding + baseline_;
@@ -590,10 +857,34 @@ void ZVHistoryRow::relayout() {
         Q_EMIT layoutChanged();
 }
 
+bool ZVHistoryRow::prepare(const QList<ZVHistoryRowData>& entries) {
+    using namespace detail_HistoryRowItem;
+    const qreal rowWidth = lastRowWidth();
+    if (rowWidth <= 0)
+        return false;
+    std::vector<Ahead::Entry> wanted;
+    wanted.reserve(size_t(entries.size()));
+    for (const ZVHistoryRowData& entry : entries) {
+        const auto* row = qobject_cast<const HistoryRowModel*>(entry.rowModel);
+        // An expanded row shows no transcript.
+        if (!row || (entry.canExpand && row->isExpanded()))
+            continue;
+        wanted.push_back({entry.text, entry.timeText, entry.lengthText, maxLines(entry.showsFullText)});
+    }
+    if (!wanted.empty())
+        Ahead::shared(true)->prepare(std::move(wanted), rowWidth);
+    return true;
+}
+
+int ZVHistoryRow::preparedLayoutsUsed() {
+    const auto* ahead = detail_HistoryRowItem::Ahead::shared(false);
+    return ahead ? ahead->used : 0;
+}
+
 void ZVHistoryRow::updateAccessibleNames() {
     HistoryRowModel* row = model();
-    timeAccessible_.setName(row ? timeText_ : QString());
-    lengthAccessible_.setName(row ? lengthText_ : QString());
+    timeAccessible_.setName(row ? data_.timeText : QString());
+    lengthAccessible_.setName(row ? data_.lengthText : QString());
     textAccessible_.setName(row ? row->displayText() : QString());
 }
 
@@ -733,7 +1024,7 @@ void ZVHistoryRow::actionsFaded() {
 void ZVHistoryRow::makeActions() {
     using namespace detail_HistoryRowItem;
     actions_ = new QQuickItem(this);
-    actions_->setObjectName(QStringLiteral("actions-") + entryID_);
+    actions_->setObjectName(QStringLiteral("actions-") + data_.entryID);
     actions_->setSize(QSizeF(kActionsWidth, 30));
     actions_->setOpacity(actionsOpacity_);
     struct Action {
@@ -750,7 +1041,7 @@ void ZVHistoryRow::makeActions() {
         const Action& action = all[i];
         auto* button = makeCompletedChild<ZVGlyphButton>(actions_, [&](ZVGlyphButton* b) {
             b->shareEnvironment(env_);
-            b->setObjectName(QLatin1String(action.name) + entryID_);
+            b->setObjectName(QLatin1String(action.name) + data_.entryID);
             b->setIconName(QLatin1String(action.icon));
             b->setTooltip(tr(action.tooltip));
             if (action.confirm)

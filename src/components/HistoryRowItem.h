@@ -13,8 +13,14 @@
 //
 // Without a row model (a kept recording that the row's document shows instead) it draws nothing
 // and is as tall as `extraHeight`.
+//
+// A list hands a row all it shows of an entry in one value (`rowData`), and a list about to show
+// entries has their transcripts, times and lengths laid out ahead on a queue of its own
+// (`prepare`): a pooled row handed one of them then only draws it. A row whose entry is not ready
+// lays it out itself; the main thread never waits for the queue.
 
 #include "components/ControlAccessibility.h"
+#include "components/HistoryRowData.h"
 #include "components/WindowPaintedItem.h"
 
 #include <QColor>
@@ -38,6 +44,8 @@ class Mark;
 class ZVHistoryRow : public zv::ZVWindowPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // All of the below that an entry gives, at once.
+    Q_PROPERTY(zv::ZVHistoryRowData rowData READ rowData WRITE setRowData)
     Q_PROPERTY(QString entryID READ entryID WRITE setEntryID NOTIFY entryIDChanged)
     Q_PROPERTY(QObject* rowModel READ rowModel WRITE setRowModel NOTIFY rowModelChanged)
     Q_PROPERTY(QString timeText READ timeText WRITE setTimeText NOTIFY timeTextChanged)
@@ -49,6 +57,18 @@ class ZVHistoryRow : public zv::ZVWindowPaintedItem {
     // The height of the line the row's document places under the text (refinement status), 0 for
     // none; and what it adds under the row's own content (details), or shows instead of it.
     Q_PROPERTY(qreal statusHeight READ statusHeight WRITE setStatusHeight NOTIFY statusHeightChanged)
+    // What the row's document shows of the entry besides: "dictation" or "recovery", the text, a
+    // failed refinement's error, the recording, and a kept recording's status and state.
+    Q_PROPERTY(QString kind READ kind NOTIFY kindChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QString retryError READ retryError NOTIFY retryErrorChanged)
+    Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY audioChanged)
+    Q_PROPERTY(bool recordsAudio READ recordsAudio NOTIFY audioChanged)
+    Q_PROPERTY(QString statusMarkdown READ statusMarkdown NOTIFY recoveryChanged)
+    Q_PROPERTY(bool statusSpinner READ statusSpinner NOTIFY recoveryChanged)
+    Q_PROPERTY(bool statusFullHeight READ statusFullHeight NOTIFY recoveryChanged)
+    Q_PROPERTY(QString error READ error NOTIFY recoveryChanged)
+    Q_PROPERTY(bool working READ working NOTIFY recoveryChanged)
     Q_PROPERTY(qreal extraHeight READ extraHeight WRITE setExtraHeight NOTIFY extraHeightChanged)
     // From the row model: the expansion (where allowed) and a running refinement.
     Q_PROPERTY(bool expanded READ expanded NOTIFY stateChanged)
@@ -68,18 +88,30 @@ public:
     explicit ZVHistoryRow(QQuickItem* parent = nullptr);
     ~ZVHistoryRow() override;
 
-    QString entryID() const { return entryID_; }
+    ZVHistoryRowData rowData() const;
+    void setRowData(const ZVHistoryRowData& data);
+    QString entryID() const { return data_.entryID; }
     void setEntryID(const QString& id);
     QObject* rowModel() const;
     void setRowModel(QObject* model);
-    QString timeText() const { return timeText_; }
+    QString timeText() const { return data_.timeText; }
     void setTimeText(const QString& text);
-    QString lengthText() const { return lengthText_; }
+    QString lengthText() const { return data_.lengthText; }
     void setLengthText(const QString& text);
-    bool canExpand() const { return canExpand_; }
+    bool canExpand() const { return data_.canExpand; }
     void setCanExpand(bool on);
-    bool showsFullText() const { return showsFullText_; }
+    bool showsFullText() const { return data_.showsFullText; }
     void setShowsFullText(bool on);
+    QString kind() const { return data_.kind; }
+    QString text() const { return data_.text; }
+    QString retryError() const { return data_.retryError; }
+    bool hasAudio() const { return data_.hasAudio; }
+    bool recordsAudio() const { return data_.recordsAudio; }
+    QString statusMarkdown() const { return data_.statusMarkdown; }
+    bool statusSpinner() const { return data_.statusSpinner; }
+    bool statusFullHeight() const { return data_.statusFullHeight; }
+    QString error() const { return data_.error; }
+    bool working() const { return data_.working; }
     bool selectionMode() const { return selectionMode_; }
     void setSelectionMode(bool on);
     qreal statusHeight() const { return statusHeight_; }
@@ -99,6 +131,13 @@ public:
     // The plate's opacity now, 0 … 1.
     qreal plateOpacity() const { return plate_; }
 
+    // Lays out ahead what rows will draw of these entries (dictations that are not expanded), at
+    // the width rows were last laid out at, on a queue of its own; false while no row was laid
+    // out yet, so nothing says how wide rows are. Main thread.
+    static bool prepare(const QList<ZVHistoryRowData>& entries);
+    // For tests: how many layouts rows have taken from those made ahead.
+    static int preparedLayoutsUsed();
+
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
@@ -109,6 +148,11 @@ Q_SIGNALS:
     void canExpandChanged();
     void showsFullTextChanged();
     void selectionModeChanged();
+    void kindChanged();
+    void textChanged();
+    void retryErrorChanged();
+    void audioChanged();
+    void recoveryChanged();
     void statusHeightChanged();
     void extraHeightChanged();
     void stateChanged();
@@ -149,13 +193,17 @@ private:
     };
 
     HistoryRowModel* model() const;
+    // Follows another row model: its hover, selection and plate, without laying out; false when
+    // it is the one followed already.
+    bool takeModel(HistoryRowModel* model);
+    void nameParts();
     void setHovered(bool hovered);
     void modelStateChanged();
     void relayout();
     void layOutBody(const QString& text, qreal width, int maxLines);
     void updateClickCursor(QPointF position);
     bool inClickArea(QPointF position) const;
-    bool clickable() const { return selectionMode_ || canExpand_; }
+    bool clickable() const { return selectionMode_ || data_.canExpand; }
     void fadeTo(QVariantAnimation*& animation, qreal& value, qreal target, void (ZVHistoryRow::*done)());
     void followShown();
     void actionsFaded();
@@ -163,13 +211,9 @@ private:
     void updateAccessibleNames();
     bool dark() const;
 
-    QString entryID_;
+    ZVHistoryRowData data_; // its rowModel unused: the row follows model_
     QPointer<HistoryRowModel> model_;
     QMetaObject::Connection modelConnections_[6];
-    QString timeText_;
-    QString lengthText_;
-    bool canExpand_ = false;
-    bool showsFullText_ = true;
     bool selectionMode_ = false;
     qreal statusHeight_ = 0;
     qreal extraHeight_ = 0;

@@ -189,14 +189,23 @@ TEST(HistoryRowItem, FollowsItsModelAndReportsMarkTextAndActions) {
     QMetaObject::invokeMethod(copy, "click");
     EXPECT_EQ(copies.size(), 1);
 
-    // A new entry for the row: the last one lets go of the hover, the names follow.
+    // A new entry for the row, handed over as a list does: the last one lets go of the hover, the
+    // names follow, and only what differs from the last entry notifies.
     auto next = rowModel(QStringLiteral("Ruf mich morgen früh an."));
-    row->setEntryID(QStringLiteral("B2"));
-    row->setRowModel(next.get());
+    ZVHistoryRowData data = row->rowData();
+    data.entryID = QStringLiteral("B2");
+    data.rowModel = next.get();
+    data.lengthText = QStringLiteral("01:10");
+    QSignalSpy times(row, &ZVHistoryRow::timeTextChanged);
+    QSignalSpy lengths(row, &ZVHistoryRow::lengthTextChanged);
+    row->setRowData(data);
     EXPECT_FALSE(model->isHovered());
     EXPECT_NE(s.item("mark-B2"), nullptr);
     EXPECT_NE(s.item("more-B2"), nullptr);
     EXPECT_EQ(row->shownLines(), QStringList{QStringLiteral("Ruf mich morgen früh an.")});
+    EXPECT_EQ(row->rowData(), data);
+    EXPECT_EQ(times.size(), 0);
+    EXPECT_EQ(lengths.size(), 1);
 
     // Assistive technology: the mark is a button, the time, length and text are static texts.
     QAccessibleInterface* markA11y = QAccessible::queryAccessibleInterface(s.item("mark-B2"));
@@ -206,6 +215,49 @@ TEST(HistoryRowItem, FollowsItsModelAndReportsMarkTextAndActions) {
     EXPECT_EQ(markA11y->text(QAccessible::Name), QStringLiteral("Markieren"));
     EXPECT_EQ(textA11y->role(), QAccessible::StaticText);
     EXPECT_EQ(textA11y->text(QAccessible::Name), QStringLiteral("Ruf mich morgen früh an."));
+}
+
+// Rows about to show are laid out ahead on a queue of its own. A row handed such an entry takes
+// that layout and draws it as it would have laid it out itself.
+TEST(HistoryRowItem, DrawsAnEntryLaidOutAheadAsOneItLaysOutItself) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool fullText;
+    };
+    const Case cases[] = {
+        {"wrapped", kLong + QStringLiteral(" Danke!"), true},
+        {"two lines at most", kLong + QStringLiteral(" Bis bald."), false},
+    };
+    auto first = rowModel(QStringLiteral("Termin verschoben."));
+    auto s = rowScene(*first, true);
+    ASSERT_TRUE(s.root);
+    auto* row = s.item<ZVHistoryRow>("row");
+    QQuickItem* reference = s.item("reference");
+    ASSERT_TRUE(row && reference);
+    int minute = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = rowModel(c.text);
+        ZVHistoryRowData data = row->rowData();
+        data.entryID = QString::fromLatin1(c.name);
+        data.rowModel = model.get();
+        data.timeText = QStringLiteral("07:%1").arg(++minute);
+        data.text = c.text;
+        data.showsFullText = c.fullText;
+        ASSERT_TRUE(ZVHistoryRow::prepare({data}));
+        scheduler().settle();
+        const int used = ZVHistoryRow::preparedLayoutsUsed();
+        s.root->setProperty("fullText", c.fullText);
+        row->setRowData(data);
+        s.root->setProperty("entry", QVariant::fromValue(static_cast<QObject*>(model.get())));
+        EXPECT_EQ(ZVHistoryRow::preparedLayoutsUsed() - used, 1);
+        EXPECT_EQ(row->shownLines().size(), reference->property("lineCount").toInt());
+        EXPECT_DOUBLE_EQ(row->textRect().height(), reference->height());
+        const QImage image = s.window->grabWindow();
+        const QRectF drawn = row->textRect();
+        EXPECT_EQ(region(image, drawn), region(image, drawn.translated(0, 200)));
+    }
 }
 
 } // namespace zv::test

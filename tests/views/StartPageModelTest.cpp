@@ -279,6 +279,32 @@ TEST(StartPageModel, KeptRecordingsSitAmongTheDictationsAndOnlyTheirOwnLinksAct)
     EXPECT_EQ(
         markdownPlainText(f.page->data(f.page->index(0), StartPageModel::StatusMarkdownRole).toString()),
         QStringLiteral("Diktat unterbrochen – Aufnahme gesichert. Text erkennen"));
+    // A row takes all of its entry in one value, which says what the roles one by one say.
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const QModelIndex at = f.page->index(row);
+        const auto data = f.page->data(at, StartPageModel::RowDataRole).value<ZVHistoryRowData>();
+        const std::pair<StartPageModel::Role, QVariant> roles[] = {
+            {StartPageModel::KindRole, data.kind},
+            {StartPageModel::EntryIDRole, data.entryID},
+            {StartPageModel::RowModelRole, QVariant::fromValue(data.rowModel)},
+            {StartPageModel::TimeRole, data.timeText},
+            {StartPageModel::LengthRole, data.lengthText},
+            {StartPageModel::TextRole, data.text},
+            {StartPageModel::RetryErrorRole, data.retryError},
+            {StartPageModel::CanExpandRole, data.canExpand},
+            {StartPageModel::ShowsFullTextRole, data.showsFullText},
+            {StartPageModel::HasAudioRole, data.hasAudio},
+            {StartPageModel::RecordsAudioRole, data.recordsAudio},
+            {StartPageModel::StatusMarkdownRole, data.statusMarkdown},
+            {StartPageModel::StatusSpinnerRole, data.statusSpinner},
+            {StartPageModel::StatusFullHeightRole, data.statusFullHeight},
+            {StartPageModel::ErrorRole, data.error},
+            {StartPageModel::WorkingRole, data.working},
+        };
+        for (const auto& [role, value] : roles)
+            EXPECT_EQ(f.page->data(at, role), value) << f.page->roleNames().value(role).toStdString();
+    }
 
     QStringList restored;
     recovery.onRestore = [&](const QString& id) { restored << id; };

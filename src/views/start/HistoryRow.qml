@@ -12,19 +12,6 @@ ZVHistoryRow {
     id: row
 
     property StartPageModel page: null
-    // "dictation" or "recovery".
-    property string kind
-    property string retryError
-    property bool hasAudio: false
-    // Dictations of this kind keep a recording, so a missing one is worth a note.
-    property bool recordsAudio: false
-    // A kept recording's text, status line and state.
-    property string text
-    property string statusMarkdown
-    property bool statusSpinner: false
-    property bool statusFullHeight: true
-    property string error
-    property bool working: false
     // The "more" button was pressed: the list places the row's menu under it.
     signal menuAnchor(Item button)
 

@@ -324,22 +324,7 @@ Item {
         delegate: HistoryRow {
             id: entry
 
-            required kind
-            required entryID
-            required rowModel
-            required timeText
-            required lengthText
-            required text
-            required retryError
-            required canExpand
-            required showsFullText
-            required statusMarkdown
-            required statusSpinner
-            required statusFullHeight
-            required error
-            required working
-            required hasAudio
-            required recordsAudio
+            required rowData
 
             width: startPage.columnWidth
             page: startPage.model

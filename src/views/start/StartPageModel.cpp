@@ -1,5 +1,6 @@
 #include "views/start/StartPageModel.h"
 
+#include "components/HistoryRowItem.h"
 #include "components/InlineMarkdown.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
@@ -67,6 +68,7 @@ StartPageModel::StartPageModel(Services services)
     for (auto signal : {&SettingsStore::testerUIActiveChanged, &SettingsStore::testerHistoryDetailsChanged,
                         &SettingsStore::historyFullTextChanged})
         connect(s_.settings, signal, this, [this] {
+            preparedFrom_ = preparedTo_ = 0;
             if (!entries_.empty())
                 Q_EMIT dataChanged(index(0), index(rowCount() - 1));
             Q_EMIT statsChanged();
@@ -106,7 +108,8 @@ QHash<int, QByteArray> StartPageModel::roleNames() const {
             {StatusSpinnerRole, "statusSpinner"},
             {StatusFullHeightRole, "statusFullHeight"},
             {ErrorRole, "error"},
-            {WorkingRole, "working"}};
+            {WorkingRole, "working"},
+            {RowDataRole, "rowData"}};
 }
 
 QVariant StartPageModel::data(const QModelIndex& index, int role) const {
@@ -128,6 +131,9 @@ QVariant StartPageModel::data(const QModelIndex& index, int role) const {
         return *flat.time;
     case ShowsFullTextRole:
         return tester ? s_.settings->historyFullText() : true;
+    case RowDataRole:
+        prepareNear(index.row());
+        return QVariant::fromValue(rowData(flat));
     default:
         break;
     }
@@ -175,6 +181,65 @@ QVariant StartPageModel::data(const QModelIndex& index, int role) const {
     default:
         return emptyValue(role);
     }
+}
+
+ZVHistoryRowData StartPageModel::rowData(const Flat& flat) const {
+    using namespace detail_StartPageModel;
+    ZVHistoryRowData data;
+    const bool tester = s_.settings->testerUIActive();
+    data.entryID = flat.entry.id();
+    if (!flat.time)
+        flat.time = shortTime(flat.localTime);
+    data.timeText = *flat.time;
+    data.showsFullText = tester ? s_.settings->historyFullText() : true;
+    if (flat.entry.isDictation()) {
+        const HistoryRowModel& row = *flat.entry.row();
+        data.kind = QStringLiteral("dictation");
+        data.rowModel = flat.entry.row().get();
+        data.lengthText = dictationLengthText(row.record().durationMS);
+        data.text = row.displayText();
+        data.retryError = row.retryError().value_or(QString());
+        data.hasAudio = row.record().audioURL.has_value();
+        data.canExpand = tester && s_.settings->testerHistoryDetails();
+        data.recordsAudio = s_.settings->effectiveRetention(row.moduleSlug()) != HistoryRetention::immediate;
+        return data;
+    }
+    const DictationRecoveryStore::Item& item = flat.entry.item();
+    const auto status = recoveryStatus(item, recoveryOnline_, restoreAllowed_);
+    data.kind = QStringLiteral("recovery");
+    data.lengthText = recordingLengthText(item.candidate.estimatedSeconds);
+    data.text = item.text;
+    data.hasAudio = item.audioURL.has_value();
+    data.statusMarkdown = status.markdown;
+    data.statusSpinner = status.spinner;
+    data.statusFullHeight = status.fullHeight;
+    data.error = item.error.value_or(QString());
+    data.working = item.working;
+    return data;
+}
+
+void StartPageModel::prepareNear(int row) const {
+    // Far enough ahead that the queue is done before the list shows them, and asked for in
+    // batches as the list moves on, not one row at a time.
+    constexpr int kNear = 8;
+    const int count = rowCount();
+    const int from = std::max(0, row - kNear);
+    const int to = std::min(count, row + kNear + 1);
+    if (from >= preparedFrom_ && to <= preparedTo_)
+        return;
+    const int wantedFrom = std::max(0, row - 2 * kNear);
+    const int wantedTo = std::min(count, row + 2 * kNear + 1);
+    QList<ZVHistoryRowData> entries;
+    for (int i = wantedFrom; i < wantedTo; ++i) {
+        const Flat& flat = entries_[static_cast<size_t>(i)];
+        if ((i >= preparedFrom_ && i < preparedTo_) || !flat.entry.isDictation())
+            continue;
+        entries.push_back(rowData(flat));
+    }
+    if (!ZVHistoryRow::prepare(entries))
+        return;
+    preparedFrom_ = wantedFrom;
+    preparedTo_ = wantedTo;
 }
 
 QVariant StartPageModel::emptyValue(int role) {
@@ -282,6 +347,8 @@ void StartPageModel::rebuild() {
 }
 
 void StartPageModel::applyEntries(std::vector<Flat> next) {
+    // Indices move, and texts and settings may have changed.
+    preparedFrom_ = preparedTo_ = 0;
     auto sameIDs = [&] {
         if (next.size() != entries_.size())
             return false;

@@ -5,6 +5,7 @@
 // confirmation. It reads the history store and its recovery list and changes them only through
 // their operations. Main thread only.
 
+#include "components/HistoryRowData.h"
 #include "history/HistoryStore.h"
 #include "views/start/HistoryComparison.h"
 #include "views/start/HistoryGrouping.h"
@@ -87,6 +88,8 @@ public:
         StatusFullHeightRole,
         ErrorRole,
         WorkingRole,
+        // All of the row's values in one (ZVHistoryRowData).
+        RowDataRole,
     };
 
     struct Services {
@@ -205,6 +208,9 @@ private:
     };
 
     static QVariant emptyValue(int role);
+    ZVHistoryRowData rowData(const Flat& flat) const;
+    // The row at `row` is about to show: the rows near it are laid out ahead.
+    void prepareNear(int row) const;
     void rebuild();
     // The expanded row changed: its comparison and the lookup of its recording follow.
     void followExpandedRow();
@@ -235,6 +241,9 @@ private:
     bool restoreAllowed_ = false;
     bool pageVisible_ = false;
     std::optional<QString> pendingReveal_;
+    // The rows laid out ahead lately, [from, to); none after the list changed.
+    mutable int preparedFrom_ = 0;
+    mutable int preparedTo_ = 0;
 };
 
 } // namespace zv
