@@ -60,13 +60,17 @@ Item {
         // would take it from the search field whenever rows come back after a search.
         currentIndex: -1
         keyNavigationEnabled: false
-        // Whether the list stood at its beginning when it last moved. The header settles its height
-        // afterwards (the rows come and the first day's heading takes back its space, a notice
-        // comes or goes), which would leave a list at its top part-way down its header.
-        property bool atTop: true
-        onContentYChanged: list.atTop = list.contentY <= list.originY - list.topMargin + 0.5
+        // Where the list stood when it last moved, if that was its beginning. The header settles
+        // its height afterwards (the rows come and the first day's heading takes back its space, a
+        // notice comes or goes), which would leave a list at its top part-way down its header; a
+        // list that has moved on since (its position is no longer that one) is left where it is.
+        property real topContentY: NaN
+        function noteTop() {
+            list.topContentY = list.contentY <= list.originY - list.topMargin + 0.5 ? list.contentY : NaN;
+        }
+        onContentYChanged: list.noteTop()
         onOriginYChanged: {
-            if (list.atTop)
+            if (list.contentY === list.topContentY)
                 list.contentY = list.originY - list.topMargin;
         }
         // The scroll bar is made once the list is longer than the page: a list that fits would
@@ -74,7 +78,10 @@ Item {
         readonly property bool scrolls: list.height > 0
                                         && list.contentHeight + list.topMargin + list.bottomMargin > list.height
         onScrollsChanged: list.furnishScrollBar()
-        Component.onCompleted: list.furnishScrollBar()
+        Component.onCompleted: {
+            list.noteTop();
+            list.furnishScrollBar();
+        }
 
         function furnishScrollBar() {
             if (list.scrolls && !list.ScrollBar.vertical)
