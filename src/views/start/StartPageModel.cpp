@@ -113,73 +113,53 @@ QHash<int, QByteArray> StartPageModel::roleNames() const {
 }
 
 QVariant StartPageModel::data(const QModelIndex& index, int role) const {
-    using namespace detail_StartPageModel;
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Flat& flat = entries_[static_cast<size_t>(index.row())];
-    const bool tester = s_.settings->testerUIActive();
-    switch (role) {
-    case KindRole:
-        return flat.entry.isDictation() ? QStringLiteral("dictation") : QStringLiteral("recovery");
-    case EntryIDRole:
-        return flat.entry.id();
-    case DayRole:
+    if (role == DayRole)
         return flat.day;
-    case TimeRole:
-        if (!flat.time)
-            flat.time = shortTime(flat.localTime);
-        return *flat.time;
-    case ShowsFullTextRole:
-        return tester ? s_.settings->historyFullText() : true;
-    case RowDataRole:
+    if (role == RowDataRole) {
         prepareNear(index.row());
         return QVariant::fromValue(rowData(flat));
-    default:
-        break;
     }
-    if (flat.entry.isDictation()) {
-        const HistoryRowModel& row = *flat.entry.row();
-        switch (role) {
-        case LengthRole:
-            return dictationLengthText(row.record().durationMS);
-        case TextRole:
-            return row.displayText();
-        case RowModelRole:
-            return QVariant::fromValue(static_cast<QObject*>(flat.entry.row().get()));
-        case RetryErrorRole:
-            return row.retryError().value_or(QString());
-        case HasAudioRole:
-            return row.record().audioURL.has_value();
-        case CanExpandRole:
-            return tester && s_.settings->testerHistoryDetails();
-        case RecordsAudioRole:
-            return s_.settings->effectiveRetention(row.moduleSlug()) != HistoryRetention::immediate;
-        default:
-            break;
-        }
-    }
-    if (flat.entry.isDictation())
-        return emptyValue(role);
-    const DictationRecoveryStore::Item& item = flat.entry.item();
+    // The separate roles are the fields of the row's one value; a field the entry's kind has not
+    // keeps its empty value, so pooled rows of either kind can take any entry's values.
+    const ZVHistoryRowData row = rowData(flat);
     switch (role) {
+    case KindRole:
+        return row.kind;
+    case EntryIDRole:
+        return row.entryID;
+    case TimeRole:
+        return row.timeText;
+    case ShowsFullTextRole:
+        return row.showsFullText;
     case LengthRole:
-        return recordingLengthText(item.candidate.estimatedSeconds);
+        return row.lengthText;
     case TextRole:
-        return item.text;
+        return row.text;
+    case RowModelRole:
+        return QVariant::fromValue(row.rowModel);
+    case RetryErrorRole:
+        return row.retryError;
     case HasAudioRole:
-        return item.audioURL.has_value();
+        return row.hasAudio;
+    case CanExpandRole:
+        return row.canExpand;
+    case RecordsAudioRole:
+        return row.recordsAudio;
     case StatusMarkdownRole:
-        return recoveryStatus(item, recoveryOnline_, restoreAllowed_).markdown;
+        return row.statusMarkdown;
     case StatusSpinnerRole:
-        return recoveryStatus(item, recoveryOnline_, restoreAllowed_).spinner;
+        return row.statusSpinner;
     case StatusFullHeightRole:
-        return recoveryStatus(item, recoveryOnline_, restoreAllowed_).fullHeight;
+        return row.statusFullHeight;
     case ErrorRole:
-        return item.error.value_or(QString());
+        return row.error;
     case WorkingRole:
-        return item.working;
+        return row.working;
     default:
-        return emptyValue(role);
+        return {};
     }
 }
 
@@ -240,35 +220,6 @@ void StartPageModel::prepareNear(int row) const {
         return;
     preparedFrom_ = wantedFrom;
     preparedTo_ = wantedTo;
-}
-
-QVariant StartPageModel::emptyValue(int role) {
-    // Every row answers every role with a value of its type, so pooled rows of either kind can
-    // take any entry's values.
-    switch (role) {
-    case RowModelRole:
-        return QVariant::fromValue(static_cast<QObject*>(nullptr));
-    case HasAudioRole:
-    case CanExpandRole:
-    case ShowsFullTextRole:
-    case RecordsAudioRole:
-    case StatusSpinnerRole:
-    case StatusFullHeightRole:
-    case WorkingRole:
-        return false;
-    case KindRole:
-    case EntryIDRole:
-    case DayRole:
-    case TimeRole:
-    case LengthRole:
-    case TextRole:
-    case RetryErrorRole:
-    case StatusMarkdownRole:
-    case ErrorRole:
-        return QString();
-    default:
-        return {};
-    }
 }
 
 QStringList StartPageModel::entryIDs() const {

@@ -207,7 +207,6 @@ private:
         mutable std::optional<QString> time;
     };
 
-    static QVariant emptyValue(int role);
     ZVHistoryRowData rowData(const Flat& flat) const;
     // The row at `row` is about to show: the rows near it are laid out ahead.
     void prepareNear(int row) const;
