@@ -112,10 +112,6 @@ TEST(DispatchQueue, StartsItsThreadWithTheFirstJobAndEndsWithoutOne) {
     // Dropping a queue that never ran a job waits for nothing.
     unused.reset();
     used.reset();
-    // The thread has ended once the reset returns; the system lists it a moment longer, until it
-    // has reaped it.
-    for (int i = 0; i < 2000 && threadsNamed(QStringLiteral("zv-used")) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 0) << "its thread ended with it";
 }
 
