@@ -82,6 +82,12 @@ int threadsNamed(const QString& name) {
     return count;
 }
 
+// Raises its flag when the thread that holds it ends.
+struct ThreadEndMark {
+    std::atomic<bool>* flag;
+    ~ThreadEndMark() { flag->store(true); }
+};
+
 } // namespace detail_DispatchQueueTest
 
 TEST(DispatchQueue, LoweredPriorityIsTheCallingThreadsAlone) {
@@ -100,19 +106,29 @@ TEST(DispatchQueue, LoweredPriorityIsTheCallingThreadsAlone) {
 }
 
 TEST(DispatchQueue, StartsItsThreadWithTheFirstJobAndEndsWithoutOne) {
+    using detail_DispatchQueueTest::ThreadEndMark;
     using detail_DispatchQueueTest::threadsNamed;
     auto unused = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.zv-unused"));
     auto used = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.zv-used"));
     EXPECT_EQ(threadsNamed(QStringLiteral("zv-unused")), 0);
     EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 0);
     EXPECT_EQ(unused->state(), DispatchQueue::State::Idle);
-    EXPECT_EQ(used->sync([] { return 3; }), 3);
+    // Set when the queue's thread ends: its thread-local values go before a join returns. (The
+    // system lists a joined thread for a moment longer, until it has reaped it.)
+    std::atomic<bool> ended{false};
+    const auto three = used->sync([&] {
+        thread_local const ThreadEndMark mark{&ended};
+        (void)mark;
+        return 3;
+    });
+    EXPECT_EQ(three, 3);
     EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 1);
     EXPECT_EQ(threadsNamed(QStringLiteral("zv-unused")), 0);
+    EXPECT_FALSE(ended);
     // Dropping a queue that never ran a job waits for nothing.
     unused.reset();
     used.reset();
-    EXPECT_EQ(threadsNamed(QStringLiteral("zv-used")), 0) << "its thread ended with it";
+    EXPECT_TRUE(ended) << "its thread ended with it";
 }
 
 TEST(DispatchQueue, AsyncAfterRunsOnVirtualTime) {
