@@ -30,11 +30,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <atomic>
 
@@ -181,6 +183,65 @@ TEST_F(AtspiTest, TheFirstUseSwitchesTheSessionsAccessibilityOn) {
     AtspiAccessibility fresh;
     EXPECT_TRUE(fresh.isProcessTrusted());
     EXPECT_EQ(enabled(), std::optional(true));
+}
+
+namespace detail_AtspiAccessibilityTest {
+
+// An application's root on the accessibility bus that counts what it is asked and answers
+// nothing useful.
+class CountingApplication : public QDBusVirtualObject {
+public:
+    int asked = 0;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        ++asked;
+        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), {}));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+} // namespace detail_AtspiAccessibilityTest
+
+// The program's own interface is on the bus as well, served by its main thread, which waits while
+// a dictation's start reads the focus: the focus is found in the other program's window without a
+// question to an application of this process, listed before it.
+TEST_F(AtspiTest, TheFocusIsFoundWithoutAskingThisProgramsOwnApplication) {
+    using detail_AtspiAccessibilityTest::CountingApplication;
+    ZV_REQUIRE_DESKTOP();
+    ASSERT_TRUE(ax->isProcessTrusted());
+    const QDBusMessage address = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, 5000);
+    ASSERT_FALSE(address.arguments().isEmpty());
+    const QString name = QStringLiteral("zv-test-own-application");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
+    QDBusConnection own = QDBusConnection::connectToBus(address.arguments().first().toString(), name);
+    ASSERT_TRUE(own.isConnected());
+    const QString root = QStringLiteral("/org/a11y/atspi/accessible/root");
+    CountingApplication application;
+    ASSERT_TRUE(own.registerVirtualObject(root, &application));
+    QDBusArgument plug;
+    plug.beginStructure();
+    plug << own.baseService() << QDBusObjectPath(root);
+    plug.endStructure();
+    QDBusMessage embed =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), root,
+                                       QStringLiteral("org.a11y.atspi.Socket"), QStringLiteral("Embed"));
+    embed.setArguments({QVariant::fromValue(plug)});
+    QDBusPendingCall embedded = own.asyncCall(embed, 5000);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return embedded.isFinished(); }));
+    ASSERT_FALSE(embedded.isError()) << qPrintable(embedded.error().message());
+    application.asked = 0;
+
+    FieldWindow window(QStringLiteral("Own"));
+    EXPECT_TRUE(waitForFocus(window.pid())) << "the window's field never had the focus";
+    // A round trip on the same connection: whatever reached this process before it is handled.
+    QDBusPendingCall flushed = own.asyncCall(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return flushed.isFinished(); }));
+    EXPECT_EQ(application.asked, 0);
 }
 
 TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <set>
 
+#include <unistd.h>
+
 namespace zv::detail_AtspiAccessibility {
 
 inline const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
@@ -307,9 +309,15 @@ struct AtspiAccessibility::Impl {
                         &error);
     }
 
-    // The application whose window is active, and that window.
+    // The application whose window is active, and that window. This program's own interface is
+    // on the bus too, once the session's accessibility is on; it is served by the main thread,
+    // which waits on these reads while a dictation starts, so a question to it would only run out
+    // its time. Its windows are never a field to write to: it is left out.
     std::optional<std::pair<AXElement, AXElement>> activeWindow() {
+        const std::int64_t own = ::getpid();
         for (const AXElement& app : applications()) {
+            if (pidOf(app.service) == own)
+                continue;
             int error = 0;
             for (const AXElement& w : children(app, &error)) {
                 auto s = states(w);
