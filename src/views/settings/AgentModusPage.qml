@@ -51,12 +51,18 @@ SettingsPage {
                 title: modelData.title
 
                 Row {
+                    id: statusLine
+
                     width: 390
                     spacing: 10
                     clip: true
 
+                    // One line: a text longer than the line ends in an ellipsis rather than cut.
                     ZVText {
+                        id: statusText
+
                         objectName: "integrationStatus"
+                        width: Math.min(implicitWidth, statusLine.width)
                         textStyle: ZVTextStyles.body
                         text: integrationRow.modelData.status
                         maximumLineCount: 1
@@ -66,6 +72,7 @@ SettingsPage {
                     ZVText {
                         objectName: "integrationLastMessage"
                         visible: integrationRow.modelData.installed
+                        width: Math.max(0, Math.min(implicitWidth, statusLine.width - statusText.width - statusLine.spacing))
                         textStyle: ZVTextStyles.note
                         text: integrationRow.modelData.lastMessage
                         maximumLineCount: 1

@@ -141,6 +141,31 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
     }
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("system"));
 
+    // "Agent-Modus" switched on: without the tools here each integration reports why; a state
+    // longer than its line ends in an ellipsis within the line instead of being cut off.
+    click(item(window, QStringLiteral("settings-agentModus")));
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return layer.category() == QStringLiteral("agentModus"); }));
+    scheduler().settle();
+    click(item(window, QStringLiteral("toggle"), item(window, QStringLiteral("row-agentModusAktiv"))));
+    QQuickItem* claudeStatus = item(window, QStringLiteral("integrationStatus"),
+                                    item(window, QStringLiteral("row-integration-claude_code")));
+    ASSERT_NE(claudeStatus, nullptr);
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [&] { return claudeStatus->property("text").toString() != QStringLiteral("Nicht eingerichtet"); }));
+    scheduler().settle();
+    QCoreApplication::processEvents();
+    for (const char* key : {"claude_code", "codex", "grok"}) {
+        SCOPED_TRACE(key);
+        QQuickItem* status = item(window, QStringLiteral("integrationStatus"),
+                                  item(window, QStringLiteral("row-integration-") + QLatin1String(key)));
+        ASSERT_NE(status, nullptr);
+        EXPECT_LE(status->width(), status->parentItem()->width());
+        if (status->implicitWidth() > status->parentItem()->width())
+            EXPECT_TRUE(status->property("truncated").toBool());
+    }
+    click(item(window, QStringLiteral("toggle"), item(window, QStringLiteral("row-agentModusAktiv"))));
+    scheduler().settle();
+
     // "Start bei Anmeldung": the autostart entry is written and read back.
     click(item(window, QStringLiteral("settings-startSichtbarkeit")));
     ASSERT_TRUE(scheduler().pumpUntil(
