@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 
+#include "agent/AgentLoopManager.h"
 #include "agent/AgentVorleser.h"
 
 #include "app/ApplicationForms.h"
@@ -175,6 +176,10 @@ void Application::startSettingsViews() {
     AgentModusPageModel::Hooks agentHooks;
     agentHooks.locale = [settings = QPointer<SettingsStore>(settings_.get())] {
         return settings ? toRaw(settings->uiLanguage()) : QStringLiteral("de");
+    };
+    agentHooks.openPanel = [loop = QPointer<AgentLoopManager>(agentLoop_.get())] {
+        if (loop)
+            loop->panelOeffnen();
     };
     agentHooks.playVoiceSample = [reader = QPointer<AgentVorleser>(vorleser_.get())] {
         if (reader)

@@ -27,6 +27,9 @@
 #include "support/ChildProcess.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/settings/AgentModusPageModel.h"
+#include "views/settings/SettingsViewModels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -241,6 +244,11 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
                                       std::chrono::seconds(30)));
     const AgentInboxItem item = app->agentInbox().items().front();
     EXPECT_EQ(item.eventKind, AgentEventKind::turnCompleted);
+    // The settings page's "Panel öffnen" shows the panel.
+    ASSERT_NE(app->agentPanel(), nullptr);
+    EXPECT_FALSE(app->agentPanel()->panelSichtbar());
+    app->settingsViews().agent()->openPanel();
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return app->agentPanel()->panelSichtbar(); }));
     EXPECT_EQ(item.sessionId, QStringLiteral("sess-1"));
     EXPECT_EQ(item.schlussfrage, QStringLiteral("Soll ich die Änderung committen?"));
 
