@@ -86,6 +86,21 @@ until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a1
     sleep 0.1
 done
 
+# The window manager takes over the display a moment after it starts and sets the focus anew:
+# a window a test has shown and activated before then loses its focus. It has taken over once it
+# names its check window on the root window (bounded at 10 s).
+if command -v xprop >/dev/null; then
+    i=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        i=$((i + 1))
+        if [ $i -ge 100 ]; then
+            echo "with-desktop: the window manager did not start" >&2
+            cat "$root/openbox.log" >&2 2>/dev/null || true
+            exit 1
+        fi
+        sleep 0.1
+    done
+fi
 if [ "${ZV_DESKTOP_TRAY:-}" = 1 ] && command -v trayer >/dev/null; then
     export ZV_TEST_TRAY=1
 fi
