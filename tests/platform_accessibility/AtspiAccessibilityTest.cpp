@@ -244,6 +244,29 @@ TEST_F(AtspiTest, TheFocusIsFoundWithoutAskingThisProgramsOwnApplication) {
     EXPECT_EQ(application.asked, 0);
 }
 
+// The focus found last is asked first: once it has moved on, the next question finds where to.
+TEST_F(AtspiTest, TheFocusFoundFollowsAMoveToTheNextField) {
+    ZV_REQUIRE_DESKTOP();
+    XInput keys;
+    ASSERT_TRUE(keys.isOpen());
+    FieldWindow window(QStringLiteral("Moves"));
+    auto first = waitForFocus(window.pid());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ax->copyAttribute(*first, QStringLiteral("AXRole")).value,
+              AXValue(QStringLiteral("AXTextField")));
+    ASSERT_TRUE(keys.activate("Moves"));
+    ASSERT_TRUE(keys.key("Tab", true));
+    ASSERT_TRUE(keys.key("Tab", false));
+    std::optional<AXElement> moved;
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        moved = waitForFocus(window.pid());
+        return moved && !(*moved == *first);
+    }));
+    EXPECT_EQ(ax->copyAttribute(*moved, QStringLiteral("AXRole")).value,
+              AXValue(QStringLiteral("AXSecureTextField")));
+    EXPECT_EQ(ax->copyAttribute(*first, QStringLiteral("AXFocused")).value, AXValue(false));
+}
+
 TEST_F(AtspiTest, ReadsAndWritesATextFieldButNeverAPassword) {
     ZV_REQUIRE_DESKTOP();
     ASSERT_TRUE(ax->isProcessTrusted());

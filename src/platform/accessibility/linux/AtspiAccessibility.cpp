@@ -332,8 +332,30 @@ struct AtspiAccessibility::Impl {
         return active ? std::optional(active->first) : std::nullopt;
     }
 
-    // The focused element below `root`, searched breadth-first within a visit budget.
+    // The focused element below `root`, searched breadth-first within a visit budget. A program
+    // has one focused element: the one found last is asked first, and while it still says it
+    // has the focus the search costs one question instead of two for each element on the way.
+    std::mutex focusMutex;
+    std::optional<AXElement> lastFocus;
     std::optional<AXElement> focusedBelow(const AXElement& root) {
+        std::optional<AXElement> last;
+        {
+            std::lock_guard lock(focusMutex);
+            last = lastFocus;
+        }
+        if (last && last->service == root.service && !(*last == root)) {
+            const auto s = states(*last);
+            if (s && (*s & (1ull << detail_AtspiAccessibility::StateFocused)))
+                return last;
+        }
+        auto found = searchFocusBelow(root);
+        if (found) {
+            std::lock_guard lock(focusMutex);
+            lastFocus = found;
+        }
+        return found;
+    }
+    std::optional<AXElement> searchFocusBelow(const AXElement& root) {
         std::vector<AXElement> queue{root};
         int visited = 0;
         for (std::size_t i = 0; i < queue.size() && visited < 600; ++i, ++visited) {
