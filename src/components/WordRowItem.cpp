@@ -8,8 +8,11 @@
 #include "components/TextStyle.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -32,7 +35,65 @@ QColor secondary(bool dark) {
     return ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->zvTextSecondary();
 }
 
+QColor wordColor(bool dark) {
+    return ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(ZVTextStyle::bodyMedium().color());
+}
+
+// The word's style as a Text item of it lays the word out: its font, and its fixed line height
+// (none when the style has no line spacing of its own).
+const QFont& wordFont() {
+    static const QFont font = textItemFont(ZVTextStyle::bodyMedium());
+    return font;
+}
+qreal wordLineHeight() {
+    static const qreal height =
+        ZVTextStyle::bodyMedium().lineSpacing() > 0 ? ZVTextStyle::bodyMedium().textLineHeight() : 0;
+    return height;
+}
+
 } // namespace detail_WordRowItem
+
+ZVWordRowLine::ZVWordRowLine(QQuickItem* parent, const QFont& font, qreal fixedLineHeight)
+    : ZVWindowPaintedItem(parent), font_(font), fixedLineHeight_(fixedLineHeight) {
+    setObjectName(QStringLiteral("word"));
+    setAntialiasing(true);
+    // Drawn from its exact place, as a Text item draws.
+    setWholePixelPlacement(false);
+    setText(QString());
+}
+
+void ZVWordRowLine::setText(const QString& text) {
+    if (text == text_ && !line_.glyphs.isEmpty())
+        return;
+    text_ = text;
+    line_ = layOutLine(text_, font_);
+    // A Text item of a fixed line height is as high as that line; otherwise as its line, or as the
+    // font's line when it is empty.
+    const qreal height = fixedLineHeight_ > 0 ? fixedLineHeight_
+                         : text_.isEmpty()    ? std::ceil(QFontMetricsF(font_).height())
+                                              : line_.height;
+    setImplicitSize(line_.width, height);
+    setSize(QSizeF(line_.width + 2 * kMargin, height + 2 * kMargin));
+    update();
+    Q_EMIT textChanged();
+}
+
+void ZVWordRowLine::setColor(const QColor& color) {
+    if (color_ == color)
+        return;
+    color_ = color;
+    update();
+}
+
+void ZVWordRowLine::placeText(QPointF origin) {
+    setPosition(origin - QPointF(kMargin, kMargin));
+}
+
+void ZVWordRowLine::paint(QPainter* painter) {
+    painter->setPen(color_);
+    for (const QGlyphRun& glyphs : std::as_const(line_.glyphs))
+        painter->drawGlyphRun(QPointF(kMargin, kMargin), glyphs);
+}
 
 ZVWordRow::ZVWordRow(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, false);
@@ -48,7 +109,7 @@ void ZVWordRow::setWord(const QString& word) {
         return;
     word_ = word;
     if (wordText_)
-        wordText_->setProperty("text", word_);
+        wordText_->setText(word_);
     accessibility_.setName(word_);
     Q_EMIT wordChanged();
     relayout();
@@ -90,15 +151,9 @@ void ZVWordRow::componentComplete() {
     const bool dark = env_ && env_->dark();
     plate_ = makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVHoverPlate"),
                           {{QStringLiteral("radius"), 10}});
-    wordText_ = makeStyledText(this, ZVTextStyle::bodyMedium(), dark,
-                               {{QStringLiteral("objectName"), QStringLiteral("word")},
-                                {QStringLiteral("text"), word_},
-                                {QStringLiteral("maximumLineCount"), 1}},
-                               true);
-    if (wordText_) {
-        connect(wordText_, &QQuickItem::implicitWidthChanged, this, &ZVWordRow::relayout);
-        connect(wordText_, &QQuickItem::implicitHeightChanged, this, &ZVWordRow::relayout);
-    }
+    wordText_ = new ZVWordRowLine(this, detail_WordRowItem::wordFont(), detail_WordRowItem::wordLineHeight());
+    wordText_->setColor(detail_WordRowItem::wordColor(dark));
+    wordText_->setText(word_);
     makeNote();
     followHover();
     relayout();
@@ -138,7 +193,8 @@ void ZVWordRow::makeNote() {
 
 void ZVWordRow::restyle() {
     const bool dark = env_ && env_->dark();
-    recolorStyledText(wordText_, ZVTextStyle::bodyMedium(), dark);
+    if (wordText_)
+        wordText_->setColor(detail_WordRowItem::wordColor(dark));
     recolorStyledText(heardAsText_, ZVTextStyle::note(), dark);
     if (noteIcon_)
         noteIcon_->setColor(detail_WordRowItem::secondary(dark));
@@ -236,7 +292,7 @@ void ZVWordRow::relayout() {
         lineHeight = std::max(lineHeight, noteHeight);
     }
     const qreal lineY = anchoredCentre(h, lineHeight);
-    wordText_->setPosition(QPointF(textX, lineY + anchoredCentre(lineHeight, wordHeight)));
+    wordText_->placeText(QPointF(textX, lineY + anchoredCentre(lineHeight, wordHeight)));
     if (noted)
         note_->setPosition(QPointF(textX + wordWidth + noteGap, lineY + anchoredCentre(lineHeight, note_->height())));
     setImplicitWidth(textX + wordWidth + (noted ? noteGap + noteWidth : 0) + trailing);

@@ -5,18 +5,54 @@
 // glass behind it. Assistive technology reads it as a list item named by its word, whose press
 // action removes it. Laid out by the item itself: the glossary hands its rows new words as they
 // scroll, and a row of nested QML items with bindings between them costs several times what its
-// text costs.
+// text costs; its word is drawn from the glyphs it was shaped with instead of by a Text item.
 
+#include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include "components/ControlAccessibility.h"
+#include "components/TextLine.h"
+#include "components/WindowPaintedItem.h"
 
 namespace zv {
 
 class ZVEnv;
 class ZVIconView;
+
+// The word of a ZVWordRow ("word"): one line of plain text drawn as a Text item of the row's
+// style draws it. Its implicit size is that Text item's; the item itself reaches `kMargin` past
+// the text on every side, so glyphs that stand out of their advance are not cut.
+class ZVWordRowLine : public ZVWindowPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+
+public:
+    static constexpr qreal kMargin = 4;
+
+    ZVWordRowLine(QQuickItem* parent, const QFont& font, qreal fixedLineHeight);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void setColor(const QColor& color);
+    // Puts the text's top left corner at `origin` in the parent.
+    void placeText(QPointF origin);
+
+Q_SIGNALS:
+    void textChanged();
+
+protected:
+    void paint(QPainter* painter) override;
+
+private:
+    QFont font_;
+    qreal fixedLineHeight_;
+    QString text_;
+    QColor color_;
+    TextLine line_;
+};
 
 class ZVWordRow : public QQuickItem {
     Q_OBJECT
@@ -73,7 +109,7 @@ private:
     bool hovered_ = false;
     QPointer<ZVEnv> env_;
     QQuickItem* plate_ = nullptr;
-    QQuickItem* wordText_ = nullptr;
+    ZVWordRowLine* wordText_ = nullptr;
     QQuickItem* note_ = nullptr;
     ZVIconView* noteIcon_ = nullptr;
     QQuickItem* heardAsText_ = nullptr;

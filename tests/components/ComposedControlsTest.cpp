@@ -213,9 +213,11 @@ TEST(ComposedControls, ChipsAndNoticesReportTheirButtons) {
 TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButton) {
     auto s = composed::scene(QStringLiteral(R"(
     property var calls: []
+    property bool dark: false
     Column {
+        ZVEnv.requestedScheme: window.dark ? ZVEnv.Dark : ZVEnv.Light
         ZVWordRow { objectName: "plain"; width: 400; word: "Haus"; onAction: window.calls = window.calls.concat(["Haus"]) }
-        ZVWordRow { objectName: "heard"; width: 200; word: "Müller"; learned: true; heardAs: "Mueller und noch viel mehr"
+        ZVWordRow { objectName: "heard"; width: 200; word: "Maus"; learned: true; heardAs: "Mueller und noch viel mehr"
                     onAction: window.calls = window.calls.concat(["Müller"]) }
         Item {
             width: 200; height: 36
@@ -243,9 +245,18 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     const auto at = [](QQuickItem* item) { return item->mapToItem(item->window()->contentItem(), QPointF()); };
     const QPointF rowOffset(0, 36); // the reference stands one row below the heard row
 
+    // A row handed another word, as the glossary hands its rows the words that scroll in.
+    heard->setProperty("word", QStringLiteral("Müller"));
+    QCoreApplication::processEvents();
+
+    // The word is drawn where the Text item stands and measures as it does.
     QQuickItem* word = part(heard, "word");
-    composed::expectSameText(word, s.item("refWord"), "word");
-    EXPECT_EQ(at(word), at(s.item("refWord")) - rowOffset);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->property("text").toString(), QStringLiteral("Müller"));
+    EXPECT_DOUBLE_EQ(word->implicitWidth(), s.item("refWord")->implicitWidth());
+    EXPECT_DOUBLE_EQ(word->implicitHeight(), s.item("refWord")->implicitHeight());
+    const QPointF margin(ZVWordRowLine::kMargin, ZVWordRowLine::kMargin);
+    EXPECT_EQ(at(word) + margin, at(s.item("refWord")) - rowOffset);
     QQuickItem* heardAs = part(heard, "heardAs");
     ASSERT_TRUE(heardAs);
     EXPECT_EQ(heardAs->property("text"), s.item("refHeard")->property("text"));
@@ -272,13 +283,19 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     };
     moveTo(QPointF(900, 600));
     EXPECT_FALSE(part(plain, "removeWord"));
-    // Away from the pointer, it draws as the composition does, pixel for pixel.
-    const QImage frame = s.window->grabWindow();
-    const qreal dpr = frame.devicePixelRatio();
-    const auto band = [&](int y) {
-        return frame.copy(QRect(QPoint(0, int(y * dpr)), QSize(int(200 * dpr), int(36 * dpr))));
-    };
-    EXPECT_EQ(band(36), band(72)) << "the heard row against the composition below it";
+    // Away from the pointer, it draws as the composition does, pixel for pixel, in either scheme.
+    for (const bool dark : {false, true}) {
+        s.root->setProperty("dark", dark);
+        scheduler().settle();
+        const QImage frame = s.window->grabWindow();
+        const qreal dpr = frame.devicePixelRatio();
+        const auto band = [&](int y) {
+            return frame.copy(QRect(QPoint(0, int(y * dpr)), QSize(int(200 * dpr), int(36 * dpr))));
+        };
+        EXPECT_EQ(band(36), band(72)) << "the heard row against the composition below it, dark " << dark;
+    }
+    s.root->setProperty("dark", false);
+    scheduler().settle();
     moveTo(plain->mapToScene(QPointF(50, 18)));
     EXPECT_TRUE(plain->hovered());
     QQuickItem* remove = part(plain, "removeWord");
