@@ -44,6 +44,26 @@ double percentile(std::vector<std::int64_t>& samples, int p) {
     return samples.empty() ? 0.0 : double(samples[samples.size() * std::size_t(p) / 100]);
 }
 
+struct alignas(64) WriterControl {
+    std::atomic<bool> writing{false};
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> rewrites{0};
+};
+
+void rewriteShortcuts(WriterControl& control, GlobalHotkeyMonitor& monitor, const DictationShortcut dictation,
+                      const DictationShortcut quick) {
+    for (int i = 0;; ++i) {
+        control.writing.wait(false);
+        if (control.stop)
+            return;
+        control.rewrites.fetch_add(1, std::memory_order_relaxed);
+        monitor.setShortcuts(dictation, i % 2 ? std::optional(quick) : std::nullopt, TriggerMode::hold);
+        monitor.setQuickShortcut(i % 2 ? std::nullopt : std::optional(quick));
+        monitor.setAssistantShortcut(
+            DictationShortcut{std::uint16_t(49), std::uint64_t(0x40000) << (i % 2), false, QStringLiteral("a")});
+    }
+}
+
 void run(benchmark::State& state, Case which) {
     QLoggingCategory::setFilterRules(QStringLiteral("at.qelto.zelvan.zodi.*=false"));
     auto tap = std::make_shared<sim::SimEventTap>();
@@ -67,22 +87,12 @@ void run(benchmark::State& state, Case which) {
             std::this_thread::yield();
     }
 
-    // The writer sleeps while a round runs alone.
-    std::atomic<bool> writing{false};
-    std::atomic<bool> stop{false};
-    std::atomic<std::int64_t> rewrites{0};
-    std::thread writer([&] {
-        for (int i = 0;; ++i) {
-            writing.wait(false);
-            if (stop)
-                return;
-            rewrites.fetch_add(1, std::memory_order_relaxed);
-            monitor->setShortcuts(dictation, i % 2 ? std::optional(quick) : std::nullopt, TriggerMode::hold);
-            monitor->setQuickShortcut(i % 2 ? std::nullopt : std::optional(quick));
-            monitor->setAssistantShortcut(DictationShortcut{
-                std::uint16_t(49), std::uint64_t(0x40000) << (i % 2), false, QStringLiteral("a")});
-        }
-    });
+    // The writer sleeps while a round runs alone. What it shares with the reader sits on a line of
+    // its own, and it works from copies on its own stack: on the reader's stack, its counters
+    // would share a line with the samples' bookkeeping, whose every write would then wait for
+    // the line to come back from the writer's core.
+    auto control = std::make_unique<WriterControl>();
+    std::thread writer(rewriteShortcuts, std::ref(*control), std::ref(*monitor), dictation, quick);
 
     const std::uint16_t code = which == Case::unmatched ? 0 : which == Case::shortcut ? 96 : 36;
     const TapEvent down = keyEvent(TapEvent::Type::keyDown, code);
@@ -97,13 +107,13 @@ void run(benchmark::State& state, Case which) {
     for (auto _ : state) {
         for (int round = 0; round < 2 * kRounds; ++round) {
             const bool contend = round % 2 == 1;
-            writing = contend;
-            writing.notify_one();
+            control->writing = contend;
+            control->writing.notify_one();
             // A contended round starts once the writer is at work.
-            const std::int64_t before = rewrites.load();
-            while (contend && rewrites.load() < before + 2)
+            const std::int64_t before = control->rewrites.load();
+            while (contend && control->rewrites.load() < before + 2)
                 std::this_thread::yield();
-            const std::int64_t roundStart = rewrites.load();
+            const std::int64_t roundStart = control->rewrites.load();
             auto& samples = contend ? contended : alone;
             for (int n = 0; n < kEventsPerRound; ++n) {
                 const TapEvent& event = n % 2 ? up : down;
@@ -118,7 +128,7 @@ void run(benchmark::State& state, Case which) {
                 }
             }
             if (contend)
-                contendedRewrites += rewrites.load() - roundStart;
+                contendedRewrites += control->rewrites.load() - roundStart;
             std::vector<std::int64_t> last(samples.end() - kEventsPerRound, samples.end());
             const double p99 = percentile(last, 99);
             if (!contend)
@@ -127,9 +137,9 @@ void run(benchmark::State& state, Case which) {
                 roundRatios.push_back(p99 / lastAloneP99);
         }
     }
-    stop = true;
-    writing = true;
-    writing.notify_one();
+    control->stop = true;
+    control->writing = true;
+    control->writing.notify_one();
     writer.join();
     monitor->uninstall();
     while (MainQueue::instance().drain()) {

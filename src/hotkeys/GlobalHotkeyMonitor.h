@@ -182,7 +182,9 @@ private:
         bool translationChordBroken = false;
         std::array<std::optional<FnCombination::Press>, 2> fnPress;
         std::optional<SoloPress> soloPress;
-        std::map<std::uint16_t, double> heldKeys;
+        // The keys down and when each went down, kept in place rather than a node per key, so that
+        // typing neither allocates nor frees. A key whose key-up was lost stays until its next one.
+        std::vector<std::pair<std::uint16_t, double>> heldKeys;
         std::optional<std::int64_t> pendingSoloDiscard;
     };
 

@@ -27,12 +27,25 @@ void GlobalHotkeyMonitor::updateSoloPress(TapRun& run, const TapEvent& event, co
     using namespace detail_GlobalHotkeyMonitor;
     switch (event.type) {
     case TapEvent::Type::keyUp:
-        t_.heldKeys.erase(event.keyCode);
-        return;
-    case TapEvent::Type::keyDown:
-        t_.heldKeys[event.keyCode] = absoluteNow();
+    case TapEvent::Type::keyDown: {
+        auto& held = t_.heldKeys;
+        const auto key = std::find_if(held.begin(), held.end(),
+                                      [&](const auto& entry) { return entry.first == event.keyCode; });
+        if (event.type == TapEvent::Type::keyUp) {
+            if (key != held.end()) {
+                *key = held.back();
+                held.pop_back();
+            }
+            return;
+        }
+        const double now = absoluteNow();
+        if (key != held.end())
+            key->second = now;
+        else
+            held.emplace_back(event.keyCode, now);
         cancelSoloPress(true);
         return;
+    }
     case TapEvent::Type::flagsChanged:
         break;
     default:

@@ -79,6 +79,33 @@ TEST_F(SoloKeys, OtherModifiersHeldKeysAndButtonsPreventAPress) {
     EXPECT_EQ(take(), S({"press 1"}));
 }
 
+// Each key blocks until its own key-up, and a key that goes down again counts from then.
+TEST_F(SoloKeys, HeldKeysBlockUntilTheirOwnKeyUp) {
+    install(TriggerMode::toggle, keyShortcut(key::rightShift));
+    auto solo = [this] {
+        flags(key::rightShift, detail_SoloKeyTest::rightShiftDown);
+        flags(key::rightShift, 0);
+        return !take().isEmpty();
+    };
+    constexpr std::uint16_t s = 1;
+    down(key::a);
+    down(s);
+    down(key::d);
+    up(key::a);
+    EXPECT_FALSE(solo()) << "s and d are still down";
+    up(key::d);
+    EXPECT_FALSE(solo()) << "s is still down";
+    up(s);
+    EXPECT_TRUE(solo());
+    EXPECT_TRUE(solo()) << "the second tap stops";
+
+    down(key::a); // its key-up gets lost
+    wait(35);
+    down(key::a);
+    wait(5);
+    EXPECT_FALSE(solo()) << "a went down again 5 s ago";
+}
+
 TEST_F(SoloKeys, ClicksAndScrollsDuringThePressCancelIt) {
     install(TriggerMode::toggle, keyShortcut(key::rightControl));
     flags(key::rightControl, detail_SoloKeyTest::rightControlDown);
