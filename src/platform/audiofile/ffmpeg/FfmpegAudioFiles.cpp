@@ -1,4 +1,5 @@
 #include "platform/audiofile/ffmpeg/FfmpegAudioFiles.h"
+#include "platform/audiofile/ffmpeg/FfmpegLibrary.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -14,21 +15,26 @@
 #include <unistd.h>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
-
 namespace zv {
 
 namespace detail_FfmpegAudioFiles {
 
+// Called only once the library was found: the entry points below ask first.
+const ffmpeg::Library& ff() {
+    return *ffmpeg::library();
+}
+
+// The error of a program whose FFmpeg libraries could not be opened.
+std::optional<AudioFileError> unavailable() {
+    QString why;
+    if (ffmpeg::library(&why))
+        return std::nullopt;
+    return AudioFileError{AVERROR(ENOSYS), QStringLiteral("FFmpeg: %1").arg(why)};
+}
+
 AudioFileError avError(int code, const char* what) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff().av_strerror(code, text, sizeof text);
     return AudioFileError{code, QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(text))};
 }
 
@@ -68,38 +74,39 @@ public:
         sampleRate_ = settings.sampleRate;
         const bool aac = settings.type == AudioFileType::M4aAac;
         const QByteArray native = QFile::encodeName(path);
-        int rc = avformat_alloc_output_context2(&format_, nullptr, aac ? "ipod" : "wav", native.constData());
+        int rc =
+            ff().avformat_alloc_output_context2(&format_, nullptr, aac ? "ipod" : "wav", native.constData());
         if (rc < 0 || !format_)
             return std::unexpected(avError(rc < 0 ? rc : AVERROR(ENOMEM), "muxer"));
         // No encoder tag chunk: a WAVE keeps its plain 44-byte header.
         if (!aac)
             format_->flags |= AVFMT_FLAG_BITEXACT;
-        const AVCodec* codec = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
+        const AVCodec* codec = ff().avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
         if (!codec)
             return std::unexpected(avError(AVERROR_ENCODER_NOT_FOUND, "encoder"));
-        codec_ = avcodec_alloc_context3(codec);
+        codec_ = ff().avcodec_alloc_context3(codec);
         if (!codec_)
             return std::unexpected(avError(AVERROR(ENOMEM), "encoder"));
         codec_->sample_rate = sampleRate_;
-        av_channel_layout_default(&codec_->ch_layout, channels_);
+        ff().av_channel_layout_default(&codec_->ch_layout, channels_);
         codec_->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
         if (aac)
             codec_->bit_rate = settings.bitRate;
         codec_->time_base = AVRational{1, sampleRate_};
         if (format_->oformat->flags & AVFMT_GLOBALHEADER)
             codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if ((rc = avcodec_open2(codec_, codec, nullptr)) < 0)
+        if ((rc = ff().avcodec_open2(codec_, codec, nullptr)) < 0)
             return std::unexpected(avError(rc, "encoder"));
         frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 1024;
-        stream_ = avformat_new_stream(format_, nullptr);
+        stream_ = ff().avformat_new_stream(format_, nullptr);
         if (!stream_)
             return std::unexpected(avError(AVERROR(ENOMEM), "stream"));
         stream_->time_base = codec_->time_base;
-        if ((rc = avcodec_parameters_from_context(stream_->codecpar, codec_)) < 0)
+        if ((rc = ff().avcodec_parameters_from_context(stream_->codecpar, codec_)) < 0)
             return std::unexpected(avError(rc, "stream"));
         if (auto created = createPrivateFile(native); !created)
             return std::unexpected(created.error());
-        if ((rc = avio_open(&format_->pb, native.constData(), AVIO_FLAG_WRITE)) < 0)
+        if ((rc = ff().avio_open(&format_->pb, native.constData(), AVIO_FLAG_WRITE)) < 0)
             return std::unexpected(avError(rc, "open"));
         // The edit list that trims the encoder's priming counts in the movie's time scale; at the
         // sample rate the length reads back to the frame instead of to the millisecond.
@@ -111,18 +118,18 @@ public:
         // knows the priming to trim.
         AVDictionary* options = nullptr;
         if (aac) {
-            av_dict_set_int(&options, "movie_timescale", sampleRate_, 0);
-            av_dict_set(&options, "movflags", "+delay_moov+default_base_moof", 0);
-            av_dict_set_int(&options, "frag_duration", kFragmentMicroseconds, 0);
+            ff().av_dict_set_int(&options, "movie_timescale", sampleRate_, 0);
+            ff().av_dict_set(&options, "movflags", "+delay_moov+default_base_moof", 0);
+            ff().av_dict_set_int(&options, "frag_duration", kFragmentMicroseconds, 0);
             format_->flush_packets = 1;
         }
-        rc = avformat_write_header(format_, &options);
-        av_dict_free(&options);
+        rc = ff().avformat_write_header(format_, &options);
+        ff().av_dict_free(&options);
         if (rc < 0)
             return std::unexpected(avError(rc, "header"));
         headerWritten_ = true;
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
+        frame_ = ff().av_frame_alloc();
+        packet_ = ff().av_packet_alloc();
         if (!frame_ || !packet_)
             return std::unexpected(avError(AVERROR(ENOMEM), "frame"));
         pending_.reserve(static_cast<std::size_t>(frameSize_ * channels_));
@@ -153,12 +160,12 @@ public:
 
 private:
     std::expected<void, AudioFileError> encode(int frames) {
-        av_frame_unref(frame_);
+        ff().av_frame_unref(frame_);
         frame_->nb_samples = frames;
         frame_->format = codec_->sample_fmt;
         frame_->sample_rate = sampleRate_;
-        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
-        int rc = av_frame_get_buffer(frame_, 0);
+        ff().av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
+        int rc = ff().av_frame_get_buffer(frame_, 0);
         if (rc < 0)
             return std::unexpected(avError(rc, "frame"));
         if (codec_->sample_fmt == AV_SAMPLE_FMT_FLTP) {
@@ -174,21 +181,21 @@ private:
         }
         frame_->pts = nextPts_;
         nextPts_ += frames;
-        if ((rc = avcodec_send_frame(codec_, frame_)) < 0)
+        if ((rc = ff().avcodec_send_frame(codec_, frame_)) < 0)
             return std::unexpected(avError(rc, "encode"));
         return drainPackets();
     }
 
     std::expected<void, AudioFileError> drainPackets() {
         for (;;) {
-            int rc = avcodec_receive_packet(codec_, packet_);
+            int rc = ff().avcodec_receive_packet(codec_, packet_);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
                 return {};
             if (rc < 0)
                 return std::unexpected(avError(rc, "encode"));
-            av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+            ff().av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
             packet_->stream_index = stream_->index;
-            rc = av_interleaved_write_frame(format_, packet_);
+            rc = ff().av_interleaved_write_frame(format_, packet_);
             if (rc >= 0 && format_->pb && format_->pb->error < 0)
                 rc = format_->pb->error;
             if (rc < 0)
@@ -201,16 +208,16 @@ private:
             if (!pending_.empty())
                 (void)encode(static_cast<int>(pending_.size() / channels_));
             pending_.clear();
-            if (avcodec_send_frame(codec_, nullptr) >= 0)
+            if (ff().avcodec_send_frame(codec_, nullptr) >= 0)
                 (void)drainPackets();
-            av_write_trailer(format_);
+            ff().av_write_trailer(format_);
         }
         if (format_ && format_->pb)
-            avio_closep(&format_->pb);
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&codec_);
-        avformat_free_context(format_);
+            ff().avio_closep(&format_->pb);
+        ff().av_packet_free(&packet_);
+        ff().av_frame_free(&frame_);
+        ff().avcodec_free_context(&codec_);
+        ff().avformat_free_context(format_);
         format_ = nullptr;
     }
 
@@ -371,63 +378,66 @@ public:
         const auto fragmented = fragmentedFile(path_);
         AVDictionary* options = nullptr;
         if (fragmented)
-            av_dict_set_int(&options, "ignore_editlist", 1, 0);
-        int rc = avformat_open_input(&format_, native.constData(), nullptr, &options);
-        av_dict_free(&options);
+            ff().av_dict_set_int(&options, "ignore_editlist", 1, 0);
+        int rc = ff().avformat_open_input(&format_, native.constData(), nullptr, &options);
+        ff().av_dict_free(&options);
         if (rc < 0)
             return std::unexpected(avError(rc, "open"));
-        if ((rc = avformat_find_stream_info(format_, nullptr)) < 0)
+        if ((rc = ff().avformat_find_stream_info(format_, nullptr)) < 0)
             return std::unexpected(avError(rc, "probe"));
         const AVCodec* codec = nullptr;
-        streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        streamIndex_ = ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (streamIndex_ < 0 || !codec)
             return std::unexpected(
                 avError(streamIndex_ < 0 ? streamIndex_ : AVERROR_DECODER_NOT_FOUND, "stream"));
         AVStream* stream = format_->streams[streamIndex_];
-        codec_ = avcodec_alloc_context3(codec);
+        codec_ = ff().avcodec_alloc_context3(codec);
         if (!codec_)
             return std::unexpected(avError(AVERROR(ENOMEM), "decoder"));
-        if ((rc = avcodec_parameters_to_context(codec_, stream->codecpar)) < 0 ||
-            (rc = avcodec_open2(codec_, codec, nullptr)) < 0)
+        if ((rc = ff().avcodec_parameters_to_context(codec_, stream->codecpar)) < 0 ||
+            (rc = ff().avcodec_open2(codec_, codec, nullptr)) < 0)
             return std::unexpected(avError(rc, "decoder"));
         sampleRate_ = codec_->sample_rate;
         channels_ = codec_->ch_layout.nb_channels;
         if (sampleRate_ <= 0 || channels_ <= 0)
             return std::unexpected(avError(AVERROR_INVALIDDATA, "format"));
-        if ((rc = swr_alloc_set_opts2(&resampler_, &codec_->ch_layout, AV_SAMPLE_FMT_FLT, sampleRate_,
-                                      &codec_->ch_layout, codec_->sample_fmt, sampleRate_, 0, nullptr)) < 0 ||
-            (rc = swr_init(resampler_)) < 0)
+        if ((rc = ff().swr_alloc_set_opts2(&resampler_, &codec_->ch_layout, AV_SAMPLE_FMT_FLT, sampleRate_,
+                                           &codec_->ch_layout, codec_->sample_fmt, sampleRate_, 0, nullptr)) <
+                0 ||
+            (rc = ff().swr_init(resampler_)) < 0)
             return std::unexpected(avError(rc, "convert"));
-        priming_ = fragmented ? av_rescale_q(fragmented->mediaTime, AVRational{1, int(fragmented->timeScale)},
-                                             AVRational{1, sampleRate_})
-                              : 0;
+        priming_ = fragmented
+                       ? ff().av_rescale_q(fragmented->mediaTime, AVRational{1, int(fragmented->timeScale)},
+                                           AVRational{1, sampleRate_})
+                       : 0;
         primingLeft_ = priming_;
         if (knownLength >= 0)
             length_ = knownLength;
         else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             length_ = std::max<std::int64_t>(
-                av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_}) - priming_, 0);
+                ff().av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_}) - priming_,
+                0);
         else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
             length_ =
-                av_rescale_q(format_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, sampleRate_});
+                ff().av_rescale_q(format_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, sampleRate_});
         else
             length_ = -1;
-        packet_ = av_packet_alloc();
-        frame_ = av_frame_alloc();
+        packet_ = ff().av_packet_alloc();
+        frame_ = ff().av_frame_alloc();
         if (!packet_ || !frame_)
             return std::unexpected(avError(AVERROR(ENOMEM), "frame"));
         if (knownLength < 0 && length_ >= 0 && fragmented && fragmented->truncated) {
             // The index of the last fragment promises more than reached the file: the sound ends
             // where the first packet cut short begins.
             for (;;) {
-                rc = av_read_frame(format_, packet_);
+                rc = ff().av_read_frame(format_, packet_);
                 if (rc < 0)
                     break;
                 const bool cut = packet_->stream_index == streamIndex_ &&
                                  (packet_->flags & AV_PKT_FLAG_CORRUPT) && packet_->pts != AV_NOPTS_VALUE;
                 const std::int64_t start =
-                    cut ? av_rescale_q(packet_->pts, stream->time_base, AVRational{1, sampleRate_}) : 0;
-                av_packet_unref(packet_);
+                    cut ? ff().av_rescale_q(packet_->pts, stream->time_base, AVRational{1, sampleRate_}) : 0;
+                ff().av_packet_unref(packet_);
                 if (cut) {
                     length_ = std::clamp<std::int64_t>(start - priming_, 0, length_);
                     break;
@@ -510,11 +520,11 @@ private:
     }
 
     void close() {
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        swr_free(&resampler_);
-        avcodec_free_context(&codec_);
-        avformat_close_input(&format_);
+        ff().av_packet_free(&packet_);
+        ff().av_frame_free(&frame_);
+        ff().swr_free(&resampler_);
+        ff().avcodec_free_context(&codec_);
+        ff().avformat_close_input(&format_);
         buffered_.clear();
         bufferedOffset_ = 0;
         position_ = 0;
@@ -526,15 +536,15 @@ private:
         buffered_.clear();
         bufferedOffset_ = 0;
         for (;;) {
-            int rc = avcodec_receive_frame(codec_, frame_);
+            int rc = ff().avcodec_receive_frame(codec_, frame_);
             if (rc == 0) {
                 const int frames = frame_->nb_samples;
                 buffered_.resize(static_cast<std::size_t>(frames * channels_));
                 auto* out = reinterpret_cast<std::uint8_t*>(buffered_.data());
                 const int converted =
-                    swr_convert(resampler_, &out, frames,
-                                const_cast<const std::uint8_t**>(frame_->extended_data), frames);
-                av_frame_unref(frame_);
+                    ff().swr_convert(resampler_, &out, frames,
+                                     const_cast<const std::uint8_t**>(frame_->extended_data), frames);
+                ff().av_frame_unref(frame_);
                 if (converted < 0)
                     return std::unexpected(avError(converted, "convert"));
                 buffered_.resize(static_cast<std::size_t>(converted * channels_));
@@ -555,17 +565,17 @@ private:
                 ended_ = true;
                 return {};
             }
-            rc = av_read_frame(format_, packet_);
+            rc = ff().av_read_frame(format_, packet_);
             if (rc == AVERROR_EOF) {
                 flushing_ = true;
-                avcodec_send_packet(codec_, nullptr);
+                ff().avcodec_send_packet(codec_, nullptr);
                 continue;
             }
             if (rc < 0)
                 return std::unexpected(avError(rc, "read"));
             if (packet_->stream_index == streamIndex_)
-                rc = avcodec_send_packet(codec_, packet_);
-            av_packet_unref(packet_);
+                rc = ff().avcodec_send_packet(codec_, packet_);
+            ff().av_packet_unref(packet_);
             if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
                 return std::unexpected(avError(rc, "decode"));
         }
@@ -595,6 +605,8 @@ private:
 
 std::expected<std::unique_ptr<AudioFileWriter>, AudioFileError>
 FfmpegAudioFiles::createForWriting(const QString& path, const AudioFileSettings& settings) {
+    if (auto missing = detail_FfmpegAudioFiles::unavailable())
+        return std::unexpected(*missing);
     auto writer = std::make_unique<detail_FfmpegAudioFiles::Writer>();
     if (auto opened = writer->open(path, settings); !opened)
         return std::unexpected(opened.error());
@@ -603,6 +615,8 @@ FfmpegAudioFiles::createForWriting(const QString& path, const AudioFileSettings&
 
 std::expected<std::unique_ptr<AudioFileReader>, AudioFileError>
 FfmpegAudioFiles::openForReading(const QString& path) {
+    if (auto missing = detail_FfmpegAudioFiles::unavailable())
+        return std::unexpected(*missing);
     auto reader = std::make_unique<detail_FfmpegAudioFiles::Reader>(path);
     if (auto opened = reader->open(); !opened)
         return std::unexpected(opened.error());
