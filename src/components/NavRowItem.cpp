@@ -9,6 +9,8 @@
 #include "components/TextStyle.h"
 
 #include <QEasingCurve>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QVariantAnimation>
@@ -36,6 +38,33 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
         return;
     image.setDevicePixelRatio(dpr);
     painter->drawImage(origin, image);
+}
+
+// The sidebars' titles are the same few words in one font, and they are laid out again whenever
+// a sidebar is made afresh (the settings layer on every opening): each title is shaped once and
+// its glyphs kept (main thread only). Another font, or a change of the application's fonts, lays
+// them out anew.
+const TextLine& laidOutTitle(const QString& title) {
+    struct Titles {
+        QFont font;
+        QHash<QString, TextLine> lines;
+    };
+    // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
+    static auto* const titles = [] {
+        auto* kept = new Titles;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [kept] { kept->lines.clear(); });
+        return kept;
+    }();
+    const QFont font = textItemFont(ZVTextStyle::navLabel());
+    if (font != titles->font || titles->lines.size() > 256) {
+        titles->lines.clear();
+        titles->font = font;
+    }
+    auto found = titles->lines.constFind(title);
+    if (found == titles->lines.constEnd())
+        found = titles->lines.insert(title, layOutLine(title, font));
+    return *found;
 }
 
 } // namespace detail_NavRowItem
@@ -108,7 +137,7 @@ void ZVNavRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeomet
 }
 
 void ZVNavRow::layOutTitle() {
-    titleLine_ = layOutLine(title_, textItemFont(ZVTextStyle::navLabel()));
+    titleLine_ = detail_NavRowItem::laidOutTitle(title_);
     update();
 }
 

@@ -11,11 +11,14 @@ Rectangle {
     Accessible.ignored: true
 
     // The software renderer blends in whole steps of 1/256, in which a grain this faint rounds
-    // away to nothing: there it would cost a blend over the whole window and show no pixel.
+    // away to nothing: there it would cost a blend over the whole window and show no pixel, and
+    // its picture is not even read.
     Image {
+        id: grain
+
         visible: field.GraphicsInfo.api !== GraphicsInfo.Software
         anchors.fill: parent
-        source: "qrc:/zv/artwork/zvWindowGrain.png"
+        source: grain.visible ? "qrc:/zv/artwork/zvWindowGrain.png" : ""
         fillMode: Image.Tile
         smooth: false
         opacity: 0.0042627654

@@ -115,6 +115,15 @@ void MainMenuModel::rebuild() {
     if (menus == menus_)
         return;
     menus_ = std::move(menus);
+    keyEquivalents_.clear();
+    for (qsizetype m = 0; m < menus_.size(); ++m) {
+        const QVariantList items = menus_.at(m).toMap().value(QStringLiteral("items")).toList();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString keys = items.at(i).toMap().value(QStringLiteral("shortcut")).toString();
+            if (!keys.isEmpty())
+                keyEquivalents_.append({int(m), int(i), QKeySequence(keys)});
+        }
+    }
     Q_EMIT menusChanged();
 }
 
@@ -142,17 +151,12 @@ void MainMenuModel::installShortcuts(QQuickWindow* window) {
         return;
     const QString name = QStringLiteral("mainMenuShortcut");
     qDeleteAll(window->findChildren<QShortcut*>(name, Qt::FindDirectChildrenOnly));
-    for (qsizetype m = 0; m < menus_.size(); ++m) {
-        const QVariantList items = menus_.at(m).toMap().value(QStringLiteral("items")).toList();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const QString keys = items.at(i).toMap().value(QStringLiteral("shortcut")).toString();
-            if (keys.isEmpty())
-                continue;
-            auto* shortcut = new QShortcut(QKeySequence(keys), window);
-            shortcut->setObjectName(name);
-            connect(shortcut, &QShortcut::activated, this,
-                    [this, window, m, i] { trigger(int(m), int(i), window); });
-        }
+    for (const KeyEquivalent& equivalent : keyEquivalents_) {
+        auto* shortcut = new QShortcut(equivalent.keys, window);
+        shortcut->setObjectName(name);
+        const int m = equivalent.menu;
+        const int i = equivalent.item;
+        connect(shortcut, &QShortcut::activated, this, [this, window, m, i] { trigger(m, i, window); });
     }
 }
 

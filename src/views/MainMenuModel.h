@@ -3,6 +3,8 @@
 // model with their visible items, rebuilt once after the model reports changes (a pruner's pass
 // included), so the window shows exactly what is left after pruning.
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -43,8 +45,16 @@ private:
     void scheduleRebuild();
     void rebuild();
 
+    // An item's key equivalent, read once for every window that gets the shortcuts.
+    struct KeyEquivalent {
+        int menu = 0;
+        int item = 0;
+        QKeySequence keys;
+    };
+
     QPointer<MainMenuBar> bar_;
     QVariantList menus_;
+    QList<KeyEquivalent> keyEquivalents_;
     bool rebuildScheduled_ = false;
 };
 

@@ -8,7 +8,12 @@
 #include "support/TestEnvironment.h"
 #include "views/MainMenuModel.h"
 
+#include <QQuickWindow>
+#include <QShortcut>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace zv::test {
 
@@ -127,6 +132,45 @@ TEST_F(MainMenuTest, WindowModelShowsWhatPruningLeftAndRunsItsItems) {
     EXPECT_FALSE(model.trigger(2, 2, nullptr)) << "a separator does nothing";
     EXPECT_FALSE(model.trigger(3, 0, nullptr));
     EXPECT_FALSE(model.trigger(2, 1, nullptr)) << "no close routine given here";
+}
+
+// A window's shortcuts are the key equivalents of the menus as they stand when it gets them, each
+// running its own item; a window given them again after the menus changed has the new ones once.
+TEST_F(MainMenuTest, WindowShortcutsFollowTheMenusAndRunTheirItems) {
+    bool hidden = false;
+    AppMainMenuCommands commands;
+    commands.hideApplication = [&] { hidden = true; };
+    commands.installInto(bar);
+    MainMenuModel model(bar);
+    AppMainMenuPruner pruner(bar);
+    pruner.install();
+    scheduler().settle();
+
+    QQuickWindow window;
+    const auto shortcuts = [&] {
+        std::map<QString, QShortcut*> byKeys;
+        for (QShortcut* shortcut : window.findChildren<QShortcut*>())
+            byKeys[shortcut->key().toString()] = shortcut;
+        return byKeys;
+    };
+    const QString hideKeys = model.menus().at(2).toMap().value(QStringLiteral("items")).toList().at(5)
+                                 .toMap().value(QStringLiteral("shortcut")).toString();
+    ASSERT_FALSE(hideKeys.isEmpty());
+    model.installShortcuts(&window);
+    ASSERT_TRUE(shortcuts().count(hideKeys));
+    Q_EMIT shortcuts().at(hideKeys)->activated();
+    EXPECT_TRUE(hidden);
+
+    bar.addItem(*app, detail_MainMenuTest::item(QStringLiteral("Einstellungen"), QStringLiteral("showSettings:"),
+                                                QStringLiteral(","), Command));
+    scheduler().settle();
+    const qsizetype before = window.findChildren<QShortcut*>().size();
+    model.installShortcuts(&window);
+    EXPECT_EQ(window.findChildren<QShortcut*>().size(), before + 1);
+    EXPECT_TRUE(shortcuts().count(QStringLiteral("Ctrl+,")));
+    hidden = false;
+    Q_EMIT shortcuts().at(hideKeys)->activated();
+    EXPECT_TRUE(hidden);
 }
 
 TEST(MainMenuModel, ShortcutTexts) {
