@@ -74,50 +74,46 @@ fi
 export DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="$bus"
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
-i=0
-until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1; do
-    i=$((i + 1))
-    if [ $i -ge 100 ]; then
-        echo "with-desktop: the accessibility bus did not start" >&2
-        cat "$root/atspi.log" >&2 2>/dev/null || true
-        exit 1
-    fi
-    sleep 0.1
-done
-
-# The window manager takes over the display a moment after it starts and sets the focus anew:
-# a window a test has shown and activated before then loses its focus. It has taken over once it
-# names its check window on the root window (bounded at 10 s).
-if command -v xprop >/dev/null; then
+# Runs the command given after its first two arguments every 0.1 s until it succeeds, at most 10 s;
+# otherwise names what did not come up and shows the log file given.
+ready_within_10s() {
+    what=$1 log=$2
+    shift 2
     i=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    until "$@"; do
         i=$((i + 1))
         if [ $i -ge 100 ]; then
-            echo "with-desktop: the window manager did not start" >&2
-            cat "$root/openbox.log" >&2 2>/dev/null || true
-            exit 1
+            echo "with-desktop: $what did not come up" >&2
+            cat "$log" >&2 2>/dev/null || true
+            return 1
         fi
         sleep 0.1
     done
+}
+a11y_bus_answers() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+window_manager_took_over() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+keyring_owns_its_name() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"
+}
+ready_within_10s "the accessibility bus" "$root/atspi.log" a11y_bus_answers || exit 1
+
+# The window manager takes over the display a moment after it starts and sets the focus anew:
+# a window a test has shown and activated before then loses its focus. It has taken over once it
+# names its check window on the root window.
+if command -v xprop >/dev/null; then
+    ready_within_10s "the window manager" "$root/openbox.log" window_manager_took_over || exit 1
 fi
 if [ "${ZV_DESKTOP_TRAY:-}" = 1 ] && command -v trayer >/dev/null; then
     export ZV_TEST_TRAY=1
 fi
 if [ "${ZV_DESKTOP_KEYRING:-}" = 1 ] && command -v gnome-keyring-daemon >/dev/null; then
-    # Ready once it owns its name on the bus (bounded at 10 s).
-    i=0
-    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
-        i=$((i + 1))
-        if [ $i -ge 100 ]; then
-            echo "with-desktop: the keyring did not come up" >&2
-            cat "$root/keyring.log" >&2 2>/dev/null || true
-            break
-        fi
-        sleep 0.1
-    done
-    [ $i -lt 100 ] && export ZV_SECRET_SERVICE=1
+    # Ready once it owns its name on the bus.
+    ready_within_10s "the keyring" "$root/keyring.log" keyring_owns_its_name && export ZV_SECRET_SERVICE=1
 fi
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
