@@ -160,8 +160,9 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
                                   item(window, QStringLiteral("row-integration-") + QLatin1String(key)));
         ASSERT_NE(status, nullptr);
         EXPECT_LE(status->width(), status->parentItem()->width());
-        if (status->implicitWidth() > status->parentItem()->width())
+        if (status->implicitWidth() > status->parentItem()->width()) {
             EXPECT_TRUE(status->property("truncated").toBool());
+        }
     }
     click(item(window, QStringLiteral("toggle"), item(window, QStringLiteral("row-agentModusAktiv"))));
     scheduler().settle();
