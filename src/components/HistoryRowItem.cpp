@@ -77,27 +77,14 @@ const Fonts& fonts() {
 
 using OneLine = TextLine;
 
-// Times and lengths repeat across the rows: each is laid out once per font (main thread only).
-QHash<QString, OneLine>& lines(bool time) {
-    // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
-    static auto* const texts = new QHash<QString, OneLine>[2];
+// Times and lengths repeat across the rows: each is laid out once per font.
+LaidOutLines& lines(bool time) {
+    static auto* const texts = new LaidOutLines[2]{LaidOutLines(4096), LaidOutLines(4096)};
     return texts[time ? 1 : 0];
 }
 
-void keepLine(QHash<QString, OneLine>& ofFont, const QString& text, OneLine line) {
-    if (ofFont.size() > 4096)
-        ofFont.clear();
-    ofFont.insert(text, std::move(line));
-}
-
 const OneLine& laidOut(const QString& text, bool time) {
-    QHash<QString, OneLine>& ofFont = lines(time);
-    auto found = ofFont.constFind(text);
-    if (found == ofFont.constEnd()) {
-        keepLine(ofFont, text, layOutLine(text, time ? fonts().time : fonts().length));
-        found = ofFont.constFind(text);
-    }
-    return *found;
+    return lines(time).line(text, time ? fonts().time : fonts().length);
 }
 
 // Where a row's columns go, in its content's coordinates (the row less its padding), as the
@@ -230,10 +217,10 @@ public:
             const std::unique_ptr<Ready> owned(ready);
             for (auto& [text, line] : owned->times)
                 if (!lines(true).contains(text))
-                    keepLine(lines(true), text, std::move(line));
+                    lines(true).keep(text, std::move(line));
             for (auto& [text, line] : owned->lengths)
                 if (!lines(false).contains(text))
-                    keepLine(lines(false), text, std::move(line));
+                    lines(false).keep(text, std::move(line));
             for (auto& [key, body] : owned->bodies) {
                 if (bodyCache().contains(key))
                     continue;

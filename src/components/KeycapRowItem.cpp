@@ -9,13 +9,13 @@
 #include "components/TextStyle.h"
 
 #include <QGlyphRun>
-#include <QHash>
 #include <QPainter>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zv {
 
@@ -58,16 +58,8 @@ const QFont& capFont(int which) {
 // Rows of shortcuts repeat the same few cap texts in a few fonts: each is laid out once per font
 // and drawn from its glyphs wherever it goes (main thread only).
 const TextLine& laidOut(const QString& text, int font) {
-    // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
-    static auto* const texts = new QHash<QString, TextLine>[capFontCount];
-    QHash<QString, TextLine>& ofFont = texts[font];
-    auto found = ofFont.find(text);
-    if (found == ofFont.end()) {
-        if (ofFont.size() > 512)
-            ofFont.clear();
-        found = ofFont.insert(text, layOutLine(text, capFont(font)));
-    }
-    return *found;
+    static auto* const texts = new std::vector<LaidOutLines>(capFontCount, LaidOutLines(512));
+    return (*texts)[std::size_t(font)].line(text, capFont(font));
 }
 
 // The caps' surfaces, texts and globes, drawn over the row and the room its shadows need around

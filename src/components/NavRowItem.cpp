@@ -10,7 +10,6 @@
 
 #include <QEasingCurve>
 #include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QVariantAnimation>
@@ -47,9 +46,8 @@ void paintIcon(QPainter* painter, const QString& name, QPointF origin, qreal sid
 const TextLine& laidOutTitle(const QString& title) {
     struct Titles {
         QFont font;
-        QHash<QString, TextLine> lines;
+        LaidOutLines lines{256};
     };
-    // Never destroyed: glyphs destroyed after the application object would free their fonts twice.
     static auto* const titles = [] {
         auto* kept = new Titles;
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -57,14 +55,11 @@ const TextLine& laidOutTitle(const QString& title) {
         return kept;
     }();
     const QFont font = textItemFont(ZVTextStyle::navLabel());
-    if (font != titles->font || titles->lines.size() > 256) {
+    if (font != titles->font) {
         titles->lines.clear();
         titles->font = font;
     }
-    auto found = titles->lines.constFind(title);
-    if (found == titles->lines.constEnd())
-        found = titles->lines.insert(title, layOutLine(title, font));
-    return *found;
+    return titles->lines.line(title, font);
 }
 
 } // namespace detail_NavRowItem

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,5 +24,33 @@ struct TextLine {
     qreal ascent = 0;
 };
 TextLine layOutLine(const QString& text, const QFont& font);
+
+// Lines of one font for texts that many items show again (cap labels, times, titles): each is
+// laid out once and drawn from its glyphs wherever it goes. Main thread only. A table is kept for
+// the whole run and never destroyed (glyphs destroyed after the application object would free
+// their fonts twice); past `limit` texts it starts empty again.
+class LaidOutLines {
+public:
+    explicit LaidOutLines(qsizetype limit) : limit_(limit) {}
+
+    const TextLine& line(const QString& text, const QFont& font) {
+        auto found = lines_.constFind(text);
+        if (found == lines_.constEnd())
+            found = keep(text, layOutLine(text, font));
+        return *found;
+    }
+    bool contains(const QString& text) const { return lines_.contains(text); }
+    // Keeps a line laid out elsewhere (ahead of need, say).
+    QHash<QString, TextLine>::const_iterator keep(const QString& text, TextLine line) {
+        if (lines_.size() > limit_)
+            lines_.clear();
+        return lines_.insert(text, std::move(line));
+    }
+    void clear() { lines_.clear(); }
+
+private:
+    qsizetype limit_;
+    QHash<QString, TextLine> lines_;
+};
 
 } // namespace zv
