@@ -39,7 +39,12 @@ Item {
                 id: rowItem
 
                 required property int index
-                readonly property int kind: menuModel.kind(rowItem.index)
+                // The repeater can make the rows before the model has taken the new list: read
+                // again when it has.
+                readonly property int kind: {
+                    void menuModel.rows;
+                    return menuModel.kind(rowItem.index);
+                }
                 readonly property bool isOption: rowItem.kind === MenuPickerModel.Option
                 readonly property bool isHint: rowItem.kind === MenuPickerModel.Hint
 
@@ -56,7 +61,10 @@ Item {
                     y: 8
                     width: rowItem.width - 24
                     textStyle: ZVTextStyles.note
-                    text: rowItem.isHint ? menuModel.text(rowItem.index) : ""
+                    text: {
+                        void menuModel.rows;
+                        return rowItem.isHint ? menuModel.text(rowItem.index) : "";
+                    }
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                 }
@@ -65,6 +73,7 @@ Item {
                     id: option
 
                     readonly property bool selected: {
+                        void menuModel.rows;
                         void menuModel.selection;
                         return menuModel.isSelected(rowItem.index);
                     }
@@ -96,7 +105,10 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, parent.width - 12 - 16 - 20 - 12)
                             textStyle: ZVTextStyles.label
-                            text: rowItem.isOption ? menuModel.text(rowItem.index) : ""
+                            text: {
+                                void menuModel.rows;
+                                return rowItem.isOption ? menuModel.text(rowItem.index) : "";
+                            }
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                         }

@@ -138,6 +138,46 @@ TEST_F(PageControls, TheMenuPickerKeepsItsWidthAndReportsOnlyChanges) {
     EXPECT_TRUE(label->property("truncated").toBool());
 }
 
+// The device list arrives after the picker is made (it is read on a worker thread): the rows
+// that come later are options like the first, with their labels.
+TEST_F(PageControls, TheMenuPickerListsRowsThatArriveAfterItWasMade) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    ZVMenuPicker { objectName: "menu"; selection: ""
+        rows: [{ "option": "", "label": "Systemstandard" }] })")));
+    QQuickItem* menu = item("menu");
+    menu->setProperty("rows", QVariantList{
+        QVariantMap{{QStringLiteral("option"), QString()}, {QStringLiteral("label"), QStringLiteral("Systemstandard")}},
+        QVariantMap{{QStringLiteral("divider"), true}},
+        QVariantMap{{QStringLiteral("option"), QStringLiteral("mic")}, {QStringLiteral("label"), QStringLiteral("Headset")}}});
+    menu->setProperty("open", true);
+    settleLayout();
+    // The popover's list lives in the window's overlay, outside the picker's own items.
+    const auto find = [&](const QString& name) {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == name)
+                found = at;
+            for (QQuickItem* child : at->childItems())
+                if (!found)
+                    walk(child);
+        };
+        walk(menu->window()->contentItem());
+        return found;
+    };
+    QQuickItem* option = find(QStringLiteral("menuOption2"));
+    ASSERT_TRUE(option);
+    EXPECT_TRUE(option->isVisible());
+    EXPECT_GT(option->height(), 20);
+    QStringList texts;
+    for (QQuickItem* child : option->findChildren<QQuickItem*>())
+        if (child->property("text").isValid())
+            texts << child->property("text").toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Headset"))) << texts.join(u'|').toStdString();
+    QQuickItem* divider = find(QStringLiteral("menuOption1"));
+    ASSERT_TRUE(divider);
+    EXPECT_FALSE(divider->isVisible());
+}
+
 TEST_F(PageControls, TheFlowLayoutWrapsItsChildren) {
     ASSERT_TRUE(scene(QStringLiteral(R"(
     ZVFlowLayout { objectName: "flow"; width: 135; spacing: 8; lineSpacing: 6
