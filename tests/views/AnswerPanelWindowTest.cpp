@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -108,6 +109,35 @@ TEST_F(AnswerPanelWindowTest, OpensTopRightSizesToItsContentAndRemembersADrag) {
     settleWindow();
     ASSERT_TRUE(host().window());
     EXPECT_EQ(host().window()->position(), start + QPoint(-40, 30));
+}
+
+// The panel's own close button ends its window from inside the button's handler: the window goes
+// once the handler has returned, and the panel opens again afterwards.
+TEST_F(AnswerPanelWindowTest, ItsCloseButtonClosesThePanel) {
+    presenter().show();
+    settleWindow();
+    QQuickWindow* w = host().window();
+    ASSERT_TRUE(w);
+    QPointer<QQuickWindow> closed(w);
+    QQuickItem* button = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
+        if (at->objectName() == QStringLiteral("AnswerClose"))
+            button = at;
+        for (QQuickItem* child : at->childItems())
+            find(child);
+    };
+    find(w->contentItem());
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "activated"));
+    EXPECT_FALSE(host().window());
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closed.isNull();
+    }));
+    presenter().show();
+    settleWindow();
+    ASSERT_TRUE(host().window());
+    EXPECT_TRUE(host().window()->isVisible());
 }
 
 TEST_F(AnswerPanelWindowTest, QuestionFieldSendsAndPanelStatesAreGrabbed) {

@@ -42,6 +42,9 @@ AnswerPanelWindow::AnswerPanelWindow(AnswerPresenter& presenter, UserDefaults& d
 
 AnswerPanelWindow::~AnswerPanelWindow() {
     drop();
+    // Windows still waiting to go must not outlive the view they show.
+    for (const QPointer<QQuickWindow>& window : leaving_)
+        delete window.data();
     view_.reset();
 }
 
@@ -74,8 +77,12 @@ void AnswerPanelWindow::drop() {
     if (window_) {
         window_->disconnect(this);
         window_->hide();
+        // The panel is also closed from its own handlers (the close button, Escape): the window
+        // goes once the handler has returned, not while it runs.
+        std::erase_if(leaving_, [](const QPointer<QQuickWindow>& window) { return window.isNull(); });
+        leaving_.emplace_back(window_.get());
+        window_.release()->deleteLater();
     }
-    window_.reset();
     view_->resetViewState();
 }
 

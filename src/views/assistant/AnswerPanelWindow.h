@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QQuickWindow;
 
@@ -61,6 +62,8 @@ private:
     // The view's state of one window; cleared when the window goes.
     std::unique_ptr<AnswerViewModel> view_;
     std::unique_ptr<QQuickWindow> window_;
+    // Dropped windows until their deferred deletion.
+    std::vector<QPointer<QQuickWindow>> leaving_;
     double lastContentHeight_ = 200;
     bool didInitialLayout_ = false;
     bool programmaticMove_ = false;
