@@ -128,6 +128,13 @@ TEST(OnboardingWalk, ThePagesAreClickedThroughToCompletion) {
     w.click("DemoDictationLater");
     ASSERT_EQ(w.step(), QStringLiteral("demoAssistant"));
     w.grab(QStringLiteral("6-demoAssistant"));
+    // The card's sentence has room for two lines: the longer one of a success wraps, uncut.
+    QQuickItem* sentence = w.item("AssistantSentence");
+    ASSERT_TRUE(sentence);
+    sentence->setProperty("text", QStringLiteral("So kannst du deine Texte auch kürzen oder umformulieren."));
+    w.settle();
+    EXPECT_EQ(sentence->property("lineCount").toInt(), 2);
+    EXPECT_FALSE(sentence->property("truncated").toBool());
 
     // Five taps on the brand anchor: the feature overview.
     QQuickItem* anchor = w.item("BrandAnchorArea");

@@ -84,7 +84,8 @@ OnboardingPracticeCard {
         ZVText {
             objectName: "AssistantSentence"
             width: parent.width
-            height: 2 * OnboardingPracticeStyles.example.textLineHeight
+            // Each line the text lays out takes a whole number of pixels.
+            height: 2 * Math.ceil(OnboardingPracticeStyles.example.textLineHeight)
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
