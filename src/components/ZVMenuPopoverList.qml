@@ -12,7 +12,9 @@ Item {
 
     signal pick(int index)
 
-    implicitWidth: Math.max(200, column.implicitWidth + 16)
+    // As wide as the widest option shown in full on one line (label, its insets, the spacer and
+    // the check mark), at least 200 points; hints wrap within that width.
+    implicitWidth: Math.max(200, labelWidths.implicitWidth + 12 + 16 + 20 + 12 + 16)
     implicitHeight: column.implicitHeight + 16
 
     MenuPickerModel {
@@ -20,6 +22,25 @@ Item {
 
         rows: list.rows
         selection: list.selection
+    }
+
+    // Every option label on one line, never drawn: the list reserves the widest.
+    Column {
+        id: labelWidths
+
+        visible: false
+
+        Repeater {
+            model: menuModel.optionLabels
+
+            delegate: ZVText {
+                required property string modelData
+
+                textStyle: ZVTextStyles.label
+                text: modelData
+                textFormat: Text.PlainText
+            }
+        }
     }
 
     Column {

@@ -139,7 +139,8 @@ TEST_F(PageControls, TheMenuPickerKeepsItsWidthAndReportsOnlyChanges) {
 }
 
 // The device list arrives after the picker is made (it is read on a worker thread): the rows
-// that come later are options like the first, with their labels.
+// that come later are options like the first, with their labels; the list is as wide as its
+// widest label on one line.
 TEST_F(PageControls, TheMenuPickerListsRowsThatArriveAfterItWasMade) {
     ASSERT_TRUE(scene(QStringLiteral(R"(
     ZVMenuPicker { objectName: "menu"; selection: ""
@@ -176,6 +177,25 @@ TEST_F(PageControls, TheMenuPickerListsRowsThatArriveAfterItWasMade) {
     QQuickItem* divider = find(QStringLiteral("menuOption1"));
     ASSERT_TRUE(divider);
     EXPECT_FALSE(divider->isVisible());
+    QQuickItem* list = find(QStringLiteral("menuList"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->width(), 200) << "short labels: the least width";
+
+    // A label wider than the list's least width is shown in full, on one line.
+    const QString longLabel = QStringLiteral("Ein Mikrofon mit einem sehr langen Namen des Systems");
+    menu->setProperty("open", false);
+    menu->setProperty("rows", QVariantList{QVariantMap{{QStringLiteral("option"), QString()}, {QStringLiteral("label"), longLabel}}});
+    menu->setProperty("open", true);
+    settleLayout();
+    QQuickItem* longOption = find(QStringLiteral("menuOption0"));
+    ASSERT_TRUE(longOption);
+    QQuickItem* label = nullptr;
+    for (QQuickItem* child : longOption->findChildren<QQuickItem*>())
+        if (child->property("text").toString() == longLabel)
+            label = child;
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("lineCount").toInt(), 1);
+    EXPECT_GT(find(QStringLiteral("menuList"))->width(), label->width() + 60);
 }
 
 TEST_F(PageControls, TheFlowLayoutWrapsItsChildren) {
