@@ -77,9 +77,11 @@ const Fonts& fonts() {
 
 using OneLine = TextLine;
 
-// Times and lengths repeat across the rows: each is laid out once per font.
+// Times and lengths repeat across the rows: each is laid out once per font, with digits of equal
+// width so that the columns line up.
 LaidOutLines& lines(bool time) {
-    static auto* const texts = new LaidOutLines[2]{LaidOutLines(4096), LaidOutLines(4096)};
+    static auto* const texts =
+        new LaidOutLines[2]{LaidOutLines(4096, layOutFigures), LaidOutLines(4096, layOutFigures)};
     return texts[time ? 1 : 0];
 }
 
@@ -284,7 +286,7 @@ private:
                           QHash<QString, qreal>& widths, std::vector<std::pair<QString, OneLine>>& out) {
             if (auto known = widths.constFind(text); known != widths.constEnd())
                 return *known;
-            OneLine laid = layOutLine(text, font);
+            OneLine laid = layOutFigures(text, font);
             const qreal width = laid.width;
             if (widths.size() > 4096)
                 widths.clear();

@@ -1,6 +1,9 @@
 #include "components/TextLine.h"
 
+#include <QRawFont>
 #include <QTextLayout>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -29,6 +32,39 @@ TextLine layOutLine(const QString& text, const QFont& font) {
     if (!line.isValid())
         return {};
     return {layout.glyphRuns(), line.naturalTextWidth(), std::ceil(line.height()), line.ascent()};
+}
+
+TextLine layOutFigures(const QString& text, const QFont& font) {
+    TextLine line = layOutLine(text, font);
+    if (line.glyphs.isEmpty() || line.glyphs.front().positions().isEmpty())
+        return line;
+    // Laid out again from each glyph's own advance, a digit's being the widest digit's: no pair
+    // of them is kerned, as figures of equal width never are.
+    qreal x = line.glyphs.front().positions().front().x();
+    const qreal start = x;
+    for (QGlyphRun& run : line.glyphs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> digits = raw.glyphIndexesForString(QStringLiteral("0123456789"));
+        qreal widest = 0;
+        for (const QPointF& advance : raw.advancesForGlyphIndexes(digits, QRawFont::UseDesignMetrics))
+            widest = std::max(widest, advance.x());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size() && i < advances.size(); ++i) {
+            const qreal advance = advances[i].x();
+            if (digits.contains(glyphs[i])) {
+                positions[i].setX(x + (widest - advance) / 2);
+                x += widest;
+            } else {
+                positions[i].setX(x);
+                x += advance;
+            }
+        }
+        run.setPositions(positions);
+    }
+    line.width = x - start;
+    return line;
 }
 
 } // namespace zv

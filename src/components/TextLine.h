@@ -24,6 +24,9 @@ struct TextLine {
     qreal ascent = 0;
 };
 TextLine layOutLine(const QString& text, const QFont& font);
+// The same with digits of equal width (a clock time, a length): each digit takes the width of the
+// font's widest, centred in it, so times line up in a column whatever their digits.
+TextLine layOutFigures(const QString& text, const QFont& font);
 
 // Lines of one font for texts that many items show again (cap labels, times, titles): each is
 // laid out once and drawn from its glyphs wherever it goes. Main thread only. A table is kept for
@@ -31,12 +34,13 @@ TextLine layOutLine(const QString& text, const QFont& font);
 // their fonts twice); past `limit` texts it starts empty again.
 class LaidOutLines {
 public:
-    explicit LaidOutLines(qsizetype limit) : limit_(limit) {}
+    using LayOut = TextLine (*)(const QString&, const QFont&);
+    explicit LaidOutLines(qsizetype limit, LayOut layOut = layOutLine) : limit_(limit), layOut_(layOut) {}
 
     const TextLine& line(const QString& text, const QFont& font) {
         auto found = lines_.constFind(text);
         if (found == lines_.constEnd())
-            found = keep(text, layOutLine(text, font));
+            found = keep(text, layOut_(text, font));
         return *found;
     }
     bool contains(const QString& text) const { return lines_.contains(text); }
@@ -50,6 +54,7 @@ public:
 
 private:
     qsizetype limit_;
+    LayOut layOut_;
     QHash<QString, TextLine> lines_;
 };
 

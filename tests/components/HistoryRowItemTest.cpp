@@ -5,6 +5,7 @@
 
 #include "components/HistoryRowItem.h"
 #include "ControlScene.h"
+#include "components/TextLine.h"
 #include "components/TextStyle.h"
 #include "history/HistoryRowModel.h"
 #include "support/TestEnvironment.h"
@@ -118,6 +119,30 @@ TEST(HistoryRowItem, WrapsAndElidesItsTextAsATextItemDoesAndDrawsItTheSame) {
 
 // Rows share what they laid out: a text shown again, at a width or line count it had before,
 // must still wrap, elide and draw as a Text item of that width and count does.
+// Times and lengths are set with digits of equal width: the text starts at the same place in
+// every row, whatever the digits of its time (the interface font's own digits are not).
+TEST(HistoryRowItem, TheTextStartsInOneColumnWhateverTheDigitsOfTimeAndLength) {
+    auto model = rowModel(QStringLiteral("Die Präsentation ist fertig."));
+    auto s = rowScene(*model, false);
+    ASSERT_TRUE(s.root);
+    auto* row = s.item<ZVHistoryRow>("row");
+    ASSERT_TRUE(row);
+    const QFont font = textItemFont(ZVTextStyle::label());
+    ASSERT_NE(layOutLine(QStringLiteral("11:11:11"), font).width, layOutLine(QStringLiteral("20:08:00"), font).width);
+    EXPECT_EQ(layOutFigures(QStringLiteral("11:11:11"), font).width, layOutFigures(QStringLiteral("20:08:00"), font).width);
+
+    std::vector<qreal> starts;
+    for (const auto& [time, length] : {std::pair{"11:11:11", "11:11"}, std::pair{"20:08:00", "00:48"},
+                                       std::pair{"17:45:09", "10:01"}}) {
+        row->setProperty("timeText", QString::fromLatin1(time));
+        row->setProperty("lengthText", QString::fromLatin1(length));
+        s.window->grabWindow();
+        starts.push_back(row->property("textRect").toRectF().x());
+    }
+    EXPECT_EQ(starts[0], starts[1]);
+    EXPECT_EQ(starts[0], starts[2]);
+}
+
 TEST(HistoryRowItem, ShowsATextLaidOutBeforeAsAtFirst) {
     auto model = rowModel(kLong);
     auto s = rowScene(*model, true);
