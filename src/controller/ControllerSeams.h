@@ -345,12 +345,12 @@ public:
 };
 
 // Steps of a dictation's flow that another part of the application takes over. Absent, each
-// answers as the controller does on its own: no translation restart of its own, no rescue given
-// way, no tail running, the history store takes the record directly.
+// answers as the controller does on its own: it starts a translation restart itself, no rescue
+// given way, no tail running, the history store takes the record directly.
 class DictationFlowSeam {
 public:
     virtual ~DictationFlowSeam() = default;
-    // False when absent: the restart ends on the key monitor.
+    // False when absent: the controller starts the translation through its own admission.
     virtual bool startTranslationDictation() { return false; }
     // False when absent: the restart is forgotten.
     virtual bool endTranslationRestart() { return false; }

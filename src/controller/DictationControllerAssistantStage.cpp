@@ -91,8 +91,13 @@ void DictationController::applyTranslationRestart() {
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
     const bool signedIn = context_.signedInUserID().has_value();
     const bool panel = anyOwnInputPanelVisible(seams());
-    if (idle && signedIn && !panel && seams().flow->startTranslationDictation())
+    if (idle && signedIn && !panel) {
+        // The same press again, now as a translation, for the field it started on.
+        if (!seams().flow->startTranslationDictation())
+            admission().runStartChecks(false, {}, StartCheckMember::translationRestart,
+                                       admission().resolveContextKey());
         return;
+    }
     if (const auto monitor = links().hotkey.lock())
         monitor->noteExternalEnd(token);
     steps().chords->dropPendingTranslationChord();

@@ -204,6 +204,19 @@ TEST_F(AdmissionTest, UpgradeWindowsAndChordsAreConsumedByTheStart) {
     }
 }
 
+// A translation toggled while a young dictation ran cancels it; once it has ended the controller
+// starts the same press again as a translation, on its own.
+TEST_F(AdmissionTest, TheTranslationRestartStartsATranslationOnceTheDictationEnded) {
+    const double now = std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
+    test::current(c).translationRestart = TranslationRestart{now + 5, 4, std::nullopt};
+    ASSERT_EQ(session->phase(), Phase::idle);
+    c.applyTranslationRestart();
+    EXPECT_FALSE(test::current(c).translationRestart.has_value());
+    EXPECT_NE(session->phase(), Phase::idle);
+    EXPECT_TRUE(test::current(c).forcedTranslation);
+    ASSERT_NO_FATAL_FAILURE(untilStreaming());
+}
+
 // A failed start's notice offers "Erneut versuchen": once the controller is configured, the
 // session's retry starts a new dictation through the admission.
 TEST_F(AdmissionTest, TheSessionsRetryStartsANewDictationOnceConfigured) {
