@@ -6,6 +6,8 @@
 
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
+#include "foundation/UserDefaults.h"
+#include "models/ContentModule.h"
 #include "networking/AccountTypes.h"
 #include "stores/AppRouter.h"
 #include "stores/DictionaryStore.h"
@@ -132,6 +134,10 @@ std::vector<double> scrollFrames(int words) {
     for (int i = 0; i < words; ++i)
         terms.push_back(QString(QChar(u'a' + i % 26)) + QStringLiteral("wort%1").arg(i));
     const std::unique_ptr<RootViewModel> root = signedInRoot(app);
+    // The sample user has seen every module's welcome: its card would otherwise cover the page
+    // from a moment that differs from run to run, on one side or the other.
+    for (const ContentModule& module : ContentModule::all())
+        app.userDefaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
     app.dictionary().addWords(terms);
     app.router().setSelectedTab(MainDestination::woerterbuch);
     QQmlComponent component(&app.qmlEngine(), viewUrl(QStringLiteral("MainWindow.qml")));

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QJSValue>
 #include <QPainter>
 
 #include <algorithm>
@@ -73,7 +74,6 @@ void ZVWordRowLine::setText(const QString& text) {
                          : text_.isEmpty()    ? std::ceil(QFontMetricsF(font_).height())
                                               : line_.height;
     setImplicitSize(line_.width, height);
-    setSize(QSizeF(line_.width + 2 * kMargin, height + 2 * kMargin));
     update();
     Q_EMIT textChanged();
 }
@@ -85,14 +85,23 @@ void ZVWordRowLine::setColor(const QColor& color) {
     update();
 }
 
-void ZVWordRowLine::placeText(QPointF origin) {
-    setPosition(origin - QPointF(kMargin, kMargin));
+void ZVWordRowLine::placeText(QPointF origin, const QRectF& area) {
+    const QRectF text(origin - QPointF(kMargin, kMargin),
+                      QSizeF(implicitWidth() + 2 * kMargin, implicitHeight() + 2 * kMargin));
+    const QRectF covered = text.united(area);
+    setPosition(covered.topLeft());
+    setSize(covered.size());
+    const QPointF inItem = origin - covered.topLeft();
+    if (inItem != textOrigin_) {
+        textOrigin_ = inItem;
+        update();
+    }
 }
 
 void ZVWordRowLine::paint(QPainter* painter) {
     painter->setPen(color_);
     for (const QGlyphRun& glyphs : std::as_const(line_.glyphs))
-        painter->drawGlyphRun(QPointF(kMargin, kMargin), glyphs);
+        painter->drawGlyphRun(textOrigin_, glyphs);
 }
 
 ZVWordRow::ZVWordRow(QQuickItem* parent) : QQuickItem(parent) {
@@ -105,33 +114,51 @@ ZVWordRow::ZVWordRow(QQuickItem* parent) : QQuickItem(parent) {
 ZVWordRow::~ZVWordRow() = default;
 
 void ZVWordRow::setWord(const QString& word) {
-    if (word_ == word)
-        return;
-    word_ = word;
-    if (wordText_)
-        wordText_->setText(word_);
-    accessibility_.setName(word_);
-    Q_EMIT wordChanged();
-    relayout();
+    assign(word, learned_, heardAs_);
 }
 
 void ZVWordRow::setLearned(bool learned) {
-    if (learned_ == learned)
-        return;
-    learned_ = learned;
-    if (remove_)
-        remove_->setProperty("tooltip", removeLabel());
-    Q_EMIT learnedChanged();
-    makeNote();
-    relayout();
+    assign(word_, learned, heardAs_);
 }
 
 void ZVWordRow::setHeardAs(const QString& heardAs) {
-    if (heardAs_ == heardAs)
+    assign(word_, learned_, heardAs);
+}
+
+void ZVWordRow::setModelData(const QVariant& entry) {
+    const QVariantMap fields = entry.metaType() == QMetaType::fromType<QJSValue>()
+                                   ? entry.value<QJSValue>().toVariant().toMap()
+                                   : entry.toMap();
+    modelData_ = entry;
+    assign(fields.value(QStringLiteral("word")).toString(), fields.value(QStringLiteral("learned")).toBool(),
+           fields.value(QStringLiteral("heardAs")).toString());
+    Q_EMIT modelDataChanged();
+}
+
+void ZVWordRow::assign(const QString& word, bool learned, const QString& heardAs) {
+    const bool wordChanges = word_ != word;
+    const bool learnedChanges = learned_ != learned;
+    const bool heardAsChanges = heardAs_ != heardAs;
+    if (!wordChanges && !learnedChanges && !heardAsChanges)
         return;
+    word_ = word;
+    learned_ = learned;
     heardAs_ = heardAs;
-    Q_EMIT heardAsChanged();
-    makeNote();
+    if (wordChanges) {
+        if (wordText_)
+            wordText_->setText(word_);
+        accessibility_.setName(word_);
+    }
+    if (learnedChanges && remove_)
+        remove_->setProperty("tooltip", removeLabel());
+    if (learnedChanges || heardAsChanges)
+        makeNote();
+    if (wordChanges)
+        Q_EMIT wordChanged();
+    if (learnedChanges)
+        Q_EMIT learnedChanged();
+    if (heardAsChanges)
+        Q_EMIT heardAsChanged();
     relayout();
 }
 
@@ -151,6 +178,15 @@ void ZVWordRow::componentComplete() {
     const bool dark = env_ && env_->dark();
     plate_ = makeQmlChild(this, QStringLiteral("ZelvanVoice.Components"), QStringLiteral("ZVHoverPlate"),
                           {{QStringLiteral("radius"), 10}});
+    // The plate is in the scene only while it shows: as long as its opacity is nought it draws
+    // nothing, and its nodes would go with every row the glossary moves. It goes once it has faded.
+    if (plate_) {
+        plate_->setVisible(false);
+        connect(plate_, &QQuickItem::opacityChanged, this, [this] {
+            if (!hovered_ && plate_->opacity() <= 0)
+                plate_->setVisible(false);
+        });
+    }
     wordText_ = new ZVWordRowLine(this, detail_WordRowItem::wordFont(), detail_WordRowItem::wordLineHeight());
     wordText_->setColor(detail_WordRowItem::wordColor(dark));
     wordText_->setText(word_);
@@ -237,8 +273,13 @@ void ZVWordRow::followHover() {
     using namespace detail_WordRowItem;
     if (!isComponentComplete())
         return;
-    if (plate_)
+    if (plate_) {
+        if (hovered_)
+            plate_->setVisible(true);
         plate_->setProperty("shown", hovered_);
+        if (!hovered_ && plate_->opacity() <= 0)
+            plate_->setVisible(false);
+    }
     if (!hovered_) {
         // Later, as the button may be in the middle of its own event.
         if (remove_) {
@@ -292,7 +333,7 @@ void ZVWordRow::relayout() {
         lineHeight = std::max(lineHeight, noteHeight);
     }
     const qreal lineY = anchoredCentre(h, lineHeight);
-    wordText_->placeText(QPointF(textX, lineY + anchoredCentre(lineHeight, wordHeight)));
+    wordText_->placeText(QPointF(textX, lineY + anchoredCentre(lineHeight, wordHeight)), QRectF(0, 0, w, h));
     if (noted)
         note_->setPosition(QPointF(textX + wordWidth + noteGap, lineY + anchoredCentre(lineHeight, note_->height())));
     setImplicitWidth(textX + wordWidth + (noted ? noteGap + noteWidth : 0) + trailing);

@@ -23,8 +23,10 @@ class ZVEnv;
 class ZVIconView;
 
 // The word of a ZVWordRow ("word"): one line of plain text drawn as a Text item of the row's
-// style draws it. Its implicit size is that Text item's; the item itself reaches `kMargin` past
-// the text on every side, so glyphs that stand out of their advance are not cut.
+// style draws it. Its implicit size is that Text item's; the item itself covers the row and
+// reaches at least `kMargin` past the text on every side, so glyphs that stand out of their
+// advance are not cut. Rows edge to edge in a column then have the window redraw one band for
+// them as they move, instead of a piece of its own for each word.
 class ZVWordRowLine : public ZVWindowPaintedItem {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -37,8 +39,11 @@ public:
     QString text() const { return text_; }
     void setText(const QString& text);
     void setColor(const QColor& color);
-    // Puts the text's top left corner at `origin` in the parent.
-    void placeText(QPointF origin);
+    // Puts the text's top left corner at `origin` in the parent, the item over `area` (the row's
+    // rectangle in the parent) and the text.
+    void placeText(QPointF origin, const QRectF& area);
+    // Where the text's top left corner is in the item.
+    QPointF textOrigin() const { return textOrigin_; }
 
 Q_SIGNALS:
     void textChanged();
@@ -52,6 +57,7 @@ private:
     QString text_;
     QColor color_;
     TextLine line_;
+    QPointF textOrigin_{kMargin, kMargin};
 };
 
 class ZVWordRow : public QQuickItem {
@@ -63,6 +69,9 @@ class ZVWordRow : public QQuickItem {
     Q_PROPERTY(QString heardAs READ heardAs WRITE setHeardAs NOTIFY heardAsChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
     Q_PROPERTY(QString removeLabel READ removeLabel NOTIFY learnedChanged)
+    // The glossary's entry, {word, learned, heardAs}, as the glossary hands it to its rows: a
+    // row given another entry takes all three at once, without a binding of its own for each.
+    Q_PROPERTY(QVariant modelData READ modelData WRITE setModelData NOTIFY modelDataChanged)
 
 public:
     static constexpr qreal kHeight = 36;
@@ -78,12 +87,15 @@ public:
     void setHeardAs(const QString& heardAs);
     bool hovered() const { return hovered_; }
     QString removeLabel() const;
+    QVariant modelData() const { return modelData_; }
+    void setModelData(const QVariant& entry);
 
 Q_SIGNALS:
     void wordChanged();
     void learnedChanged();
     void heardAsChanged();
     void hoveredChanged();
+    void modelDataChanged();
     void action();
 
 protected:
@@ -102,7 +114,10 @@ private:
     void followHover();
     void restyle();
     void relayout();
+    // Takes a word, its mark and its heard form, laying the row out once for all that changed.
+    void assign(const QString& word, bool learned, const QString& heardAs);
 
+    QVariant modelData_;
     QString word_;
     bool learned_ = false;
     QString heardAs_;

@@ -255,8 +255,9 @@ TEST(ComposedControls, TheWordRowPlacesItsNoteAndRemovesItsWordFromTheHoverButto
     EXPECT_EQ(word->property("text").toString(), QStringLiteral("Müller"));
     EXPECT_DOUBLE_EQ(word->implicitWidth(), s.item("refWord")->implicitWidth());
     EXPECT_DOUBLE_EQ(word->implicitHeight(), s.item("refWord")->implicitHeight());
-    const QPointF margin(ZVWordRowLine::kMargin, ZVWordRowLine::kMargin);
-    EXPECT_EQ(at(word) + margin, at(s.item("refWord")) - rowOffset);
+    auto* line = qobject_cast<ZVWordRowLine*>(word);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(word->mapToItem(word->window()->contentItem(), line->textOrigin()), at(s.item("refWord")) - rowOffset);
     QQuickItem* heardAs = part(heard, "heardAs");
     ASSERT_TRUE(heardAs);
     EXPECT_EQ(heardAs->property("text"), s.item("refHeard")->property("text"));

@@ -175,13 +175,9 @@ Item {
                 columns: 2
                 rowHeight: 36
                 entries: page.pageState.entries
+                // The row takes its entry's word, mark and heard form from `modelData` itself.
                 row: ZVWordRow {
-                    required property var modelData
-
                     width: parent ? parent.width : 0
-                    word: modelData.word
-                    learned: modelData.learned
-                    heardAs: modelData.heardAs
                 }
                 onRowMade: row => page.wireRow(row as ZVWordRow)
             }
