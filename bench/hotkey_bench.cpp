@@ -14,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,6 +45,38 @@ double uptimeSeconds() {
 double percentile(std::vector<std::int64_t>& samples, int p) {
     std::sort(samples.begin(), samples.end());
     return samples.empty() ? 0.0 : double(samples[samples.size() * std::size_t(p) / 100]);
+}
+
+// The CPUs the program was started on: the reader takes the first, the writer and the monitor's
+// own tap thread share the second. That thread runs the grab update each burst of rewrites queues;
+// left to the scheduler, it sometimes landed on the reader's core and took turns with it, so a
+// contended round measured time slices rather than the callback, whose events in the app run on
+// that very thread, one after the other with its grab updates.
+struct Cores {
+    int reader = -1;
+    int writer = -1;
+};
+
+Cores startCores() {
+    static const Cores cores = [] {
+        Cores out;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            return out;
+        for (int cpu = 0; cpu < CPU_SETSIZE && out.writer < 0; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                (out.reader < 0 ? out.reader : out.writer) = cpu;
+        return out;
+    }();
+    return cores;
+}
+
+void pin(pthread_t thread, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(thread, sizeof set, &set);
 }
 
 struct alignas(64) WriterControl {
@@ -81,11 +116,17 @@ void run(benchmark::State& state, Case which) {
     if (which == Case::heldReturn) {
         monitor->noteFrontApplication(1);
         monitor->beginReturnHold(1, 1, uptimeSeconds() + 1e6);
-        std::atomic<bool> open{false};
-        monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) { open = true; });
-        while (!open)
-            std::this_thread::yield();
     }
+    // The tap thread runs this after the Return hold's opening, when there is one.
+    const Cores cores = startCores();
+    std::atomic<bool> tapReady{false};
+    monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun&) {
+        if (cores.writer >= 0)
+            pin(pthread_self(), cores.writer);
+        tapReady = true;
+    });
+    while (!tapReady)
+        std::this_thread::yield();
 
     // The writer sleeps while a round runs alone. What it shares with the reader sits on a line of
     // its own, and it works from copies on its own stack: on the reader's stack, its counters
@@ -93,6 +134,10 @@ void run(benchmark::State& state, Case which) {
     // the line to come back from the writer's core.
     auto control = std::make_unique<WriterControl>();
     std::thread writer(rewriteShortcuts, std::ref(*control), std::ref(*monitor), dictation, quick);
+    if (cores.writer >= 0) {
+        pin(pthread_self(), cores.reader);
+        pin(writer.native_handle(), cores.writer);
+    }
 
     const std::uint16_t code = which == Case::unmatched ? 0 : which == Case::shortcut ? 96 : 36;
     const TapEvent down = keyEvent(TapEvent::Type::keyDown, code);

@@ -13,8 +13,9 @@
 //   its own slot in for it (exchange). So a key after a change touches the word's line and the
 //   lines of the new value it reads, and nothing else another core has written; the reader asks
 //   for those lines ahead, so that their transfers overlap rather than follow each other.
-// The value the reader holds stays valid until its next read. At rest two values live: the
-// reader's and the newest one published (or the reader's previous one, until the next publish).
+// The value the reader holds stays valid until its next read, and held() gives it again. At rest
+// two values live: the reader's and the newest one published (or the reader's previous one, until
+// the next publish).
 //
 // One reader at a time: read() is called by one thread, or by several never at once. Writers
 // queue behind each other on a lock of their own that the reader never takes.
@@ -57,6 +58,12 @@ public:
         }
         return *slots_[front_].value;
     }
+
+    // The reader: the value its last read returned (the first one before any read), without
+    // looking for a newer one. It touches only lines no writer writes, so it costs no transfer
+    // however often writers publish; the reader may use it when it knows a newer value would
+    // decide the same.
+    const T& held() const { return *slots_[front_].value; }
 
 private:
     static constexpr std::uint32_t kSlot = 3;

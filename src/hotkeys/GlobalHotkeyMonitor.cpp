@@ -16,7 +16,7 @@ std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config) 
 
 GlobalHotkeyMonitor::GlobalHotkeyMonitor(Config config)
     : config_(std::move(config)), tapTable_(std::make_unique<SnapshotMailbox<Snapshot>>(Snapshot{})),
-      master_(std::make_shared<ShortcutMaster>()) {}
+      tapKeys_(std::make_unique<KeyIndex>()), master_(std::make_shared<ShortcutMaster>()) {}
 
 GlobalHotkeyMonitor::~GlobalHotkeyMonitor() {
     std::shared_ptr<EventLoopQueue> thread;
@@ -67,12 +67,48 @@ const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcuts() {
     return tapTable_->read();
 }
 
+// A key down or up whose code neither the held copy nor the index names is decided by the held
+// copy: every newer copy decides it the same, and reading the mailbox's word would cost the line
+// every publish takes from this core. What such a key does with the shortcuts, event by event:
+// - updateSoloPress keeps the keys held down and cancels a right-hand modifier's press; for key
+//   events it reads no shortcut.
+// - matchKeyEvent tries each active key shortcut on the key's code; both copies have none there,
+//   so it matches nothing under either, and the Fn combination check after it reads no shortcut.
+//   Before that, a first key down breaks a latched translation chord if the translation
+//   shortcut is a chord with modifiers: that reads the shortcut beyond its key, so while such a
+//   break can happen (translation latched, not yet broken) every key takes the newest copy.
+// - The Return hold reads no shortcut, but while it runs its keys take the newest copy all the
+//   same: those are the keys this path holds back from the user's application.
+// The state the held copy's earlier decisions left (latched shortcuts, presses, held keys) is
+// this thread's own and the same either way. A publish and a key on two threads have no order the
+// user could tell, and the key path never goes back to an older copy than it held; a change made
+// before the key was typed reaches the index first (see KeyIndex), so its new key goes to the
+// newest copy, and the key of a shortcut that went is in the held copy until the key path reads
+// a newer one.
+const GlobalHotkeyMonitor::Snapshot& GlobalHotkeyMonitor::tapShortcutsFor(const TapRun& run,
+                                                                          const TapEvent& event) {
+    const bool key = event.type == TapEvent::Type::keyDown || event.type == TapEvent::Type::keyUp;
+    if (key && !run.returnHold && !(t_.latched[kTranslation] && !t_.translationChordBroken)) {
+        const Snapshot& held = tapTable_->held();
+        if (!held.keyBits.has(event.keyCode) && !tapKeys_->has(event.keyCode))
+            return held;
+    }
+    return tapTable_->read();
+}
+
 void GlobalHotkeyMonitor::publishShortcuts(const std::function<void(ShortcutTable&)>& change) {
     ShortcutMaster& master = *master_;
     {
         std::lock_guard writer(master.lock);
         change(master.table);
-        tapTable_->publish(master.table.snapshot());
+        Snapshot next = master.table.snapshot();
+        const detail_GlobalHotkeyMonitor::KeyCodeBits keys = next.keyBits;
+        detail_GlobalHotkeyMonitor::KeyCodeBits widened = master.indexed;
+        for (std::size_t w = 0; w < keys.words.size(); ++w)
+            widened.words[w] |= keys.words[w];
+        tapKeys_->store(master.indexed, widened);
+        tapTable_->publish(std::move(next));
+        tapKeys_->store(master.indexed, keys);
     }
     // The keys to hold back follow the shortcuts; one queued update covers a burst of changes. The
     // update holds the master rather than the monitor: every key's callback moves the monitor's

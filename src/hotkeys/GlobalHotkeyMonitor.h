@@ -149,6 +149,7 @@ private:
     enum class PressKind : std::uint8_t { assistant, translation };
     struct ShortcutTable;  // the shortcuts as set, from which each Snapshot is made
     struct ShortcutMaster; // that table with its writers' lock, shared with queued grab updates
+    struct KeyIndex;       // the key codes the newest shortcuts use, beside their mailbox
 
     struct SoloPress {
         int id = 0;
@@ -200,6 +201,9 @@ private:
     bool postToTap(std::function<void(TapRun&)> job);
     // The key path's copy of the shortcuts: the newest one published, valid until the next call.
     const Snapshot& tapShortcuts();
+    // The copy `event` is decided by: the one the key path holds where any newer one decides the
+    // same, the newest otherwise.
+    const Snapshot& tapShortcutsFor(const TapRun& run, const TapEvent& event);
     bool isCurrent(const TapRun& run) const;
 
     // Tap thread (GlobalHotkeyMonitorTap.cpp).
@@ -253,6 +257,7 @@ private:
     // Shortcut writers change the master copy under its lock and publish an immutable copy to
     // the key path, which reads it without any lock (see SnapshotMailbox).
     std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;
+    std::unique_ptr<KeyIndex> tapKeys_;
 
     // What writers lock and write sits on cache lines apart from what every key reads (above, and
     // the generation below), so a settings change does not take those lines from the key path.

@@ -96,6 +96,19 @@ struct ReturnHold {
     double firstHeldAt = 0;
 };
 
+// Which key codes a key shortcut uses, as one bit each: 64 codes to a word, codes past the last
+// word folding back onto the first ones. A fold only makes a key look used when it is not, which
+// costs that key the fresh read of the shortcuts, never a wrong decision.
+struct KeyCodeBits {
+    static constexpr std::size_t kWords = 4;
+    std::array<std::uint64_t, kWords> words{};
+
+    static std::size_t word(std::uint16_t code) { return (code >> 6) % kWords; }
+    static std::uint64_t bit(std::uint16_t code) { return std::uint64_t(1) << (code & 63); }
+    void add(std::uint16_t code) { words[word(code)] |= bit(code); }
+    bool has(std::uint16_t code) const { return (words[word(code)] & bit(code)) != 0; }
+};
+
 } // namespace detail_GlobalHotkeyMonitor
 
 // The shortcuts as the key path reads them: plain values in a few cache lines, so that a key that
@@ -126,6 +139,8 @@ struct alignas(64) GlobalHotkeyMonitor::Snapshot {
     std::uint16_t keySlots = 0;
     std::array<std::uint16_t, 9> keyCodes{};
     TriggerMode mode = TriggerMode::hybrid;
+    // The same key codes as a set (see KeyIndex).
+    detail_GlobalHotkeyMonitor::KeyCodeBits keyBits;
     std::array<Key, 9> keys;
 
     bool isActiveKey(std::size_t k, std::uint16_t code) const {
@@ -160,15 +175,51 @@ struct GlobalHotkeyMonitor::ShortcutTable {
             if (key.active && key.isKey()) {
                 out.keySlots |= std::uint16_t(1u << k);
                 out.keyCodes[k] = key.keyCode;
+                out.keyBits.add(key.keyCode);
             }
         }
         return out;
     }
 };
 
+// The key codes the newest shortcuts use, kept beside the mailbox for keys that no shortcut wants:
+// a key outside it and outside the reader's own copy is decided by that copy without a look at the
+// mailbox's word, which every publish writes (see tapShortcutsFor). Each word sits on a cache line
+// of its own and a writer stores it only when its value changes, so while the settings change
+// other keys, the lines of the keys typed stay clean in the reader's cache.
+//
+// Writers, under their lock, widen the index by the new copy's keys before its publish and narrow
+// it to them after; the publish's exchange (acq_rel) keeps the first store before it and the second
+// after it. So the index covers every copy from the moment the mailbox can hand it out, and drops a
+// key only once the newest copy lacks it. The reader loads with acquire: when it finds a key gone,
+// the publish that dropped it happened before, so no later read of the mailbox gives the reader a
+// copy older than that one, and its keys are decided in one order of the shortcuts.
+struct GlobalHotkeyMonitor::KeyIndex {
+    using KeyCodeBits = detail_GlobalHotkeyMonitor::KeyCodeBits;
+    struct alignas(64) Word {
+        std::atomic<std::uint64_t> bits{0};
+    };
+    std::array<Word, KeyCodeBits::kWords> words;
+
+    bool has(std::uint16_t code) const {
+        return (words[KeyCodeBits::word(code)].bits.load(std::memory_order_acquire) &
+                KeyCodeBits::bit(code)) != 0;
+    }
+    // Writers, under their lock; `stored` is their copy of what the words hold.
+    void store(KeyCodeBits& stored, const KeyCodeBits& next) {
+        for (std::size_t w = 0; w < KeyCodeBits::kWords; ++w)
+            if (stored.words[w] != next.words[w]) {
+                words[w].bits.store(next.words[w], std::memory_order_release);
+                stored.words[w] = next.words[w];
+            }
+    }
+};
+
 struct GlobalHotkeyMonitor::ShortcutMaster {
     std::mutex lock;
     ShortcutTable table;
+    // What the key index holds; only writers read it.
+    detail_GlobalHotkeyMonitor::KeyCodeBits indexed;
     // A grab update is queued for the tap thread and will see the table as it is by then.
     std::atomic<bool> grabsQueued{false};
 };

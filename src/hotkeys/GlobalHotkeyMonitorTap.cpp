@@ -268,7 +268,7 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
     if (event.type == Type::flagsChanged && config_.sinks.physicalFlags)
         config_.sinks.physicalFlags(event.flags & detail_GlobalHotkeyMonitor::kPhysicalMask);
 
-    const Snapshot& s = tapShortcuts();
+    const Snapshot& s = tapShortcutsFor(run, event);
     updateSoloPress(run, event, s);
     bool swallow = false;
     if (event.type == Type::flagsChanged)

@@ -3,6 +3,7 @@
 #include "hotkeys/HotkeyFixture.h"
 
 #include <functional>
+#include <thread>
 
 namespace zv::test {
 
@@ -119,6 +120,49 @@ TEST_F(Matcher, TranslationFnChordBrokenOncePerChordByAKey) {
     EXPECT_EQ(take(), S({"translation", "broken", "translation", "broken"}));
 }
 
+// Keys typed while another thread keeps moving a shortcut between two keys: a key neither place
+// uses always passes, and once the changes stop, the last one is in force on the next key.
+TEST_F(Matcher, KeysTypedWhileAnotherThreadMovesAShortcut) {
+    install(TriggerMode::hold, std::nullopt);
+    std::atomic<bool> typing{true};
+    std::thread writer([&] {
+        for (int i = 0; typing; ++i)
+            monitor->setQuickShortcut(keyShortcut(i % 2 ? key::f5 : key::c));
+        monitor->setQuickShortcut(keyShortcut(key::f5));
+    });
+    constexpr std::size_t kKeys = 2000;
+    for (std::size_t n = 0; n < kKeys; ++n) {
+        TapEvent e;
+        e.type = n % 2 ? TapEvent::Type::keyUp : TapEvent::Type::keyDown;
+        e.keyCode = key::a;
+        tap->inject(e);
+    }
+    typing = false;
+    writer.join();
+    scheduler().settle();
+    EXPECT_EQ(delivered().size(), kKeys);
+    down(key::c);
+    up(key::c);
+    EXPECT_EQ(delivered().size(), 2u);
+    down(key::f5);
+    EXPECT_EQ(delivered().size(), 0u);
+    EXPECT_EQ(take(), S({"quick"}));
+}
+
+// Whether a key breaks a held translation chord depends on the translation shortcut in force when
+// the key comes, even for a key no shortcut uses.
+TEST_F(Matcher, TranslationChordBreakFollowsTheShortcutInForce) {
+    install(TriggerMode::hold, std::nullopt);
+    monitor->setTranslationShortcut(fnChord(key::shift));
+    scheduler().settle();
+    flags(56, key::shift | 0x2);
+    flags(63, key::fn | key::shift | 0x2);
+    monitor->setTranslationShortcut(keyShortcut(key::d, key::command));
+    scheduler().settle();
+    down(key::a, key::fn | key::shift);
+    EXPECT_EQ(take(), S({"translation"}));
+}
+
 TEST_F(Matcher, FieldAndAgentKeysFireOnPressOnly) {
     install(TriggerMode::hold, std::nullopt);
     monitor->setAgentShortcut(fnChord(key::option));
@@ -134,9 +178,10 @@ TEST_F(Matcher, FieldAndAgentKeysFireOnPressOnly) {
     EXPECT_EQ(tap->keyGrabs(), (std::vector<std::uint16_t>{63, 123}));
 }
 
-// Whether any shortcut wants a key is read from the first line of the shortcuts' copy: the key of
-// every slot is found there (key code 0 as well), and once a shortcut moves or goes, its old key
-// passes again.
+// Whether any shortcut wants a key is read from the first line of the shortcuts' copy, or for a
+// key no shortcut used from the key path's own copy and the index of keys in use: the key of every
+// slot is found on the first key event after the change (key code 0 as well, and a code past the
+// index's words), and once a shortcut moves or goes, its old key passes again.
 TEST_F(Matcher, EverySlotsKeyMatchesAndAKeyNoLongerUsedPasses) {
     install(TriggerMode::hold, std::nullopt);
     using Set = std::function<void(std::optional<DictationShortcut>)>;
@@ -157,16 +202,22 @@ TEST_F(Matcher, EverySlotsKeyMatchesAndAKeyNoLongerUsedPasses) {
         up(code, key::control);
         return delivered().size();
     };
+    constexpr std::uint16_t kFarCode = 300;
     for (const auto& [name, set] : slots) {
-        for (const std::uint16_t code : {key::a, key::f5}) {
+        std::optional<std::uint16_t> before;
+        for (const std::uint16_t code : {key::a, key::f5, kFarCode}) {
             set(keyShortcut(code, key::control));
             scheduler().settle();
             EXPECT_EQ(tapKey(code), 0u) << name << " on " << code << " is swallowed";
-            EXPECT_EQ(tapKey(code == key::a ? key::f5 : key::a), 2u) << name << " left " << code;
+            if (before) {
+                EXPECT_EQ(tapKey(*before), 2u) << name << " left " << *before;
+            }
+            before = code;
         }
+        // The key path still holds the copy with the shortcut when its key comes.
         set(std::nullopt);
         scheduler().settle();
-        EXPECT_EQ(tapKey(key::f5), 2u) << name << " removed";
+        EXPECT_EQ(tapKey(kFarCode), 2u) << name << " removed";
         EXPECT_EQ(tapKey(key::a), 2u) << name << " removed";
         take();
     }

@@ -189,11 +189,13 @@ struct Counted {
 } // namespace detail_ProcessTest
 
 // The key tap's reader of the shortcuts: it sees each writer's newest value, whole and in order,
-// and never allocates or frees; nothing published is leaked or freed twice.
+// and never allocates or frees; what it holds stays put until it reads again; nothing published is
+// leaked or freed twice.
 TEST(SnapshotMailbox, TheReaderSeesNewestWholeValuesWithoutAllocatingOrFreeing) {
     using detail_ProcessTest::Counted;
     {
         SnapshotMailbox<Counted> box(Counted(0));
+        EXPECT_EQ(box.held().first, 0);
         EXPECT_EQ(box.read().first, 0);
         box.publish(Counted(1));
         box.publish(Counted(2)); // 1 was never read: it goes at once
@@ -201,11 +203,16 @@ TEST(SnapshotMailbox, TheReaderSeesNewestWholeValuesWithoutAllocatingOrFreeing) 
         EXPECT_EQ(box.read().first, 2);
         box.publish(Counted(3)); // frees 0, handed back by the read of 2
         EXPECT_EQ(Counted::living, 2);
+        EXPECT_EQ(box.held().first, 2); // what the reader took, not the fresh 3
+        EXPECT_EQ(box.read().first, 3);
+        EXPECT_EQ(box.held().first, 3);
+        box.publish(Counted(4)); // frees 2
+        EXPECT_EQ(Counted::living, 2);
 
         constexpr std::int64_t kValues = 200'000;
         std::atomic<bool> done{false};
         std::thread writer([&] {
-            for (std::int64_t v = 4; v <= kValues; ++v)
+            for (std::int64_t v = 5; v <= kValues; ++v)
                 box.publish(Counted(v));
             done = true;
         });
