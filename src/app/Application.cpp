@@ -807,6 +807,9 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
 std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile,
                                                       const QVariantMap& properties) const {
     QQmlComponent component(engine_.get(), viewUrl(viewFile));
+    // The interface fonts are in before the window is: a font added while a window exists makes
+    // it drop the fonts it has matched and lay out all its text again before its next frame.
+    (void)interfaceFontFamily();
     // Qt 6.4 crashes when asked to create from a component that failed to load.
     QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto* window = qobject_cast<QQuickWindow*>(object);

@@ -51,6 +51,9 @@ QString loadInterfaceFonts() {
         if (!families.isEmpty())
             family = families.first();
     }
+    // Every added font drops the database's list of families; it is read again here, not by the
+    // first text that the window lays out.
+    (void)QFontDatabase::families();
     return family;
 }
 

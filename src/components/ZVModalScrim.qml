@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import ZelvanVoice.Components
 
 // A dialog inside its window: the window dimmed, the dialog on a centred card `cardWidth` wide

@@ -418,7 +418,9 @@ ApplicationWindow {
     // qmllint disable unqualified
 
     // The settings layer over the pages while the router names a category; a new request to open
-    // it builds it afresh.
+    // it builds it afresh. The overlays below load by their file, as the pages do: a type named
+    // here would have its file and everything it uses loaded before the window could be made,
+    // shown or not.
     Loader {
         id: settingsLayer
 
@@ -428,10 +430,10 @@ ApplicationWindow {
 
         anchors.fill: parent
         active: window.model.settingsOpen
-        sourceComponent: SettingsLayer {
-            views: window.settingsViews
-            modules: window.modules
-        }
+        Component.onCompleted: settingsLayer.setSource("settings/SettingsLayer.qml", {
+            "views": window.settingsViews,
+            "modules": window.modules
+        })
         onOpenCountChanged: {
             if (settingsLayer.active) {
                 settingsLayer.active = false;
@@ -460,9 +462,14 @@ ApplicationWindow {
                 }
             }
 
-            ModuleSetupCard {
+            Loader {
+                id: setupCard
+
                 anchors.centerIn: parent
-                card: window.moduleSetup.card
+                focus: true
+                Component.onCompleted: setupCard.setSource("module-setup/ModuleSetupCard.qml", {
+                    "card": Qt.binding(() => window.moduleSetup.card)
+                })
             }
         }
     }
@@ -487,10 +494,15 @@ ApplicationWindow {
                 }
             }
 
-            ZVAnnouncementCard {
-                objectName: "messageCard"
+            Loader {
+                id: messageCard
+
                 anchors.centerIn: parent
-                model: window.messages.card
+                focus: true
+                Component.onCompleted: messageCard.setSource("../Components/ZVAnnouncementCard.qml", {
+                    "objectName": "messageCard",
+                    "model": Qt.binding(() => window.messages.card)
+                })
             }
         }
     }
@@ -506,11 +518,19 @@ ApplicationWindow {
             cardWidth: 420
             onDismissed: window.account.closeSheet()
 
-            DeleteAccountSheet {
-                objectName: "deleteAccountSheet"
+            Loader {
+                id: deleteAccountSheet
+
                 width: 420 - 48
-                model: window.account
-                onCancel: window.account.closeSheet()
+                focus: true
+                Component.onCompleted: deleteAccountSheet.setSource("main/DeleteAccountSheet.qml", {
+                    "objectName": "deleteAccountSheet",
+                    "model": window.account
+                })
+                onLoaded: {
+                    const sheet = deleteAccountSheet.item;
+                    sheet.cancel.connect(() => window.account.closeSheet());
+                }
             }
         }
     }
@@ -528,38 +548,49 @@ ApplicationWindow {
             cardWidth: 808
             onDismissed: window.model.closeCommandReference()
 
-            CommandReferenceDialog {
-                objectName: "commandReferenceDialog"
+            Loader {
+                id: commandReferenceDialog
+
                 width: 808 - 48
-                maximumHeight: referenceScrim.height - 80 - 48
-                model: window.commands
-                onClose: window.model.closeCommandReference()
+                focus: true
+                Component.onCompleted: commandReferenceDialog.setSource("main/CommandReferenceDialog.qml", {
+                    "objectName": "commandReferenceDialog",
+                    "maximumHeight": Qt.binding(() => referenceScrim.height - 80 - 48),
+                    "model": window.commands
+                })
+                onLoaded: {
+                    const dialog = commandReferenceDialog.item;
+                    dialog.close.connect(() => window.model.closeCommandReference());
+                }
             }
         }
     }
 
     // The sign-in hand-over while nobody is signed in.
     Loader {
+        id: signInSlot
+
         objectName: "signInSlot"
         anchors.fill: parent
         active: window.root.content === RootViewModel.SignIn
         opacity: window.contentFade
-
-        sourceComponent: ActivationView {
-            model: window.activation
-        }
+        Component.onCompleted: signInSlot.setSource("ActivationView.qml", {
+            "model": window.activation
+        })
     }
 
     // The first-run flow until it has been completed.
     Loader {
+        id: onboardingSlot
+
         objectName: "onboardingSlot"
         anchors.fill: parent
         active: window.root.content === RootViewModel.Onboarding
         visible: active
         opacity: window.contentFade
-        sourceComponent: OnboardingContainer {
-            flow: window.onboardingFlow
-        }
+        Component.onCompleted: onboardingSlot.setSource("onboarding/OnboardingContainer.qml", {
+            "flow": window.onboardingFlow
+        })
     }
 
     // qmllint enable unqualified
@@ -602,34 +633,30 @@ ApplicationWindow {
                 confirmSlot.active = true;
         }
         Component.onCompleted: {
+            confirmSlot.setSource("../Components/ZVConfirmModal.qml", {
+                "objectName": "confirmModal",
+                "confirm": Qt.binding(() => window.confirm),
+                "visible": Qt.binding(() => confirmSlot.shown),
+                "escapeEnabled": Qt.binding(() => !window.blocked.shown)
+            });
             if (confirmSlot.shown)
                 confirmSlot.active = true;
         }
-
-        // qmllint disable unqualified
-        sourceComponent: ZVConfirmModal {
-            id: confirmModal
-
-            objectName: "confirmModal"
-            // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at
-            // once, so nothing behind it waits for a fading dialog to let go of the pointer.
-            Component.onCompleted: {
-                if (visible && !ZVEnv.reduceMotion)
-                    window.fadeIn(confirmModal);
-            }
-            onVisibleChanged: {
-                if (visible && !ZVEnv.reduceMotion)
-                    window.fadeIn(confirmModal);
-            }
-            onRequestIdChanged: {
-                if (visible && requestId !== "" && !ZVEnv.reduceMotion)
-                    window.fadeIn(confirmModal);
-            }
-            confirm: window.confirm
-            visible: confirmSlot.shown
-            escapeEnabled: !window.blocked.shown
+        // A request fades in over 0.15 s, a new one as a fresh dialog; an answered one goes at
+        // once, so nothing behind it waits for a fading dialog to let go of the pointer.
+        onLoaded: {
+            const modal = confirmSlot.item;
+            const fadeInShown = () => {
+                if (modal.visible && !ZVEnv.reduceMotion)
+                    window.fadeIn(modal);
+            };
+            fadeInShown();
+            modal.visibleChanged.connect(fadeInShown);
+            modal.requestIdChanged.connect(() => {
+                if (modal.requestId !== "")
+                    fadeInShown();
+            });
         }
-        // qmllint enable unqualified
     }
 
     NumberAnimation {
@@ -644,14 +671,15 @@ ApplicationWindow {
 
     // qmllint disable unqualified
     Loader {
+        id: blockedOverlaySlot
+
         objectName: "blockedOverlaySlot"
         z: 2000
         anchors.fill: parent
         active: window.root.gatePassed && window.blocked.shown
-
-        sourceComponent: AppBlockedOverlay {
-            model: window.blocked
-        }
+        Component.onCompleted: blockedOverlaySlot.setSource("AppBlockedOverlay.qml", {
+            "model": window.blocked
+        })
     }
     // qmllint enable unqualified
 }
