@@ -22,6 +22,9 @@ Item {
 
     // A row was made from `row`; a row that scrolls out may later show another entry.
     signal rowMade(Item row)
+    // The groups were placed anew (entries came or went, or a block changed its height): what
+    // `report` tells may have changed although the grid kept its height.
+    signal laidOut
 
     // Where the grid and its group blocks lie in `item`: {letters, top, spans: {letter: [minY, maxY]}}.
     function report(item) {
@@ -71,6 +74,7 @@ Item {
 
             objectName: "glossaryColumn1"
             width: glossaryModel.twoColumns ? (parent.width - 32) / 2 : parent.width
+            onPositioningComplete: grid.laidOut()
 
             Repeater {
                 model: glossaryModel.firstGroups
@@ -84,6 +88,7 @@ Item {
             objectName: "glossaryColumn2"
             visible: glossaryModel.twoColumns
             width: (parent.width - 32) / 2
+            onPositioningComplete: grid.laidOut()
 
             Repeater {
                 model: glossaryModel.secondGroups

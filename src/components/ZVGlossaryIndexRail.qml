@@ -56,6 +56,9 @@ Item {
         function onHeightChanged() {
             rail.refresh();
         }
+        function onLaidOut() {
+            rail.refresh();
+        }
 
         target: rail.glossary
     }

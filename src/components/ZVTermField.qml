@@ -14,6 +14,9 @@ T.TextField {
     topPadding: 0
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
+    // Only the field being typed in follows its cursor; any other shows its text from the start
+    // (a text handed in puts the cursor at its end).
+    autoScroll: field.activeFocus
     font: ZVTextStyles.body.font
     color: ZVEnv.palette.zvTextPrimary
     selectionColor: Qt.rgba(ZVEnv.palette.zvAccent.r, ZVEnv.palette.zvAccent.g,

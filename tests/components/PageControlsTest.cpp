@@ -394,6 +394,40 @@ TEST_F(PageControls, TheGlossaryBalancesItsColumnsAndItsRailFollowsTheScroll) {
         << "the \"#\" block, below \"U\" in the second column, at the top";
 }
 
+// Entries added or removed without changing the grid's height (it is never lower than the rail)
+// still reach the rail: the letters it offers and the one it marks.
+TEST_F(PageControls, TheGlossaryRailFollowsEntriesThatLeaveTheGridsHeightAlone) {
+    ASSERT_TRUE(scene(QStringLiteral(R"(
+    Flickable { id: scroll; objectName: "scroll"; width: 700; height: 600; contentHeight: glossaryView.height; clip: true
+        ZVGlossary { id: glossaryView; objectName: "glossary"; width: 700; columns: 2
+            visible: entries.length > 0; height: visible ? implicitHeight : 0
+            row: ZVWordRow { required property var modelData; width: parent ? parent.width : 0; word: modelData.word } } }
+    ZVGlossaryIndexRail { objectName: "rail"; width: 700; height: 600; flickable: scroll; glossary: glossaryView })")));
+    auto* rail = item("rail")->property("model").value<QObject*>();
+    ASSERT_TRUE(rail);
+    const struct {
+        QStringList words;
+        QStringList available;
+        QString current;
+    } steps[] = {
+        {{QStringLiteral("mango")}, {QStringLiteral("M")}, QStringLiteral("M")},
+        {{QStringLiteral("mango"), QStringLiteral("Apfel"), QStringLiteral("Zebra")},
+         {QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("Z")},
+         QStringLiteral("A")},
+        {{QStringLiteral("Zebra")}, {QStringLiteral("Z")}, QStringLiteral("Z")},
+    };
+    for (const auto& step : steps) {
+        QVariantList entries;
+        for (const QString& word : step.words)
+            entries << QVariantMap{{QStringLiteral("word"), word}};
+        item("glossary")->setProperty("entries", entries);
+        settleLayout();
+        EXPECT_TRUE(rail->property("shown").toBool()) << step.words.join(u',').toStdString();
+        EXPECT_EQ(rail->property("available").toStringList(), step.available) << step.words.join(u',').toStdString();
+        EXPECT_EQ(rail->property("current").toString(), step.current) << step.words.join(u',').toStdString();
+    }
+}
+
 } // namespace zv::test
 
 namespace zv::test {

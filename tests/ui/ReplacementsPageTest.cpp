@@ -285,3 +285,43 @@ TEST(ReplacementsPage, TheWindowListsRulesByLetterAndShowsTheEditorInPlace) {
 }
 
 } // namespace zv::test
+
+namespace zv::test {
+
+// The editor's second field, which the editor does not focus, shows its written side from the
+// start, as an unfocused field does; the focused field follows its cursor at the end.
+TEST(ReplacementsPage, TheEditorsUnfocusedFieldShowsTheStartOfALongText) {
+    using namespace detail_ReplacementsPageTest;
+    Application app(simOptions());
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    app.router().setSelectedTab(MainDestination::ersetzungen);
+    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("page-ersetzungen"));
+    ASSERT_NE(page, nullptr);
+    findItem(window->contentItem(), QStringLiteral("pageColumn"))->setVisible(true);
+    const QString longText = QStringLiteral("Mit freundlichen Grüßen aus dem Büro in der Hauptstraße");
+    DictionaryStore& store = app.dictionary();
+    ASSERT_EQ(store.addReplacement(QStringLiteral("mfg gruss lang"), longText), DictionaryStore::EntryOutcome::added);
+    auto* state = page->property("pageState").value<ReplacementsPageState*>();
+    ASSERT_NE(state, nullptr);
+    state->startEditing(idOf(store.replacements().at(0)));
+    QQuickItem* editor = findItem(page, QStringLiteral("ruleEditor"));
+    ASSERT_NE(editor, nullptr);
+    window->requestActivate();
+    window->grabWindow();
+    const auto firstGlyphX = [&](const char* name) {
+        QQuickItem* field = findItem(editor, QString::fromLatin1(name));
+        QRectF at;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, 0));
+        return at.x(); // from the start of the text's line, less what the field scrolled
+    };
+    QQuickItem* written = findItem(editor, QStringLiteral("editReplacement"));
+    ASSERT_NE(written, nullptr);
+    ASSERT_FALSE(written->hasActiveFocus());
+    EXPECT_EQ(firstGlyphX("editReplacement"), 0) << "the field scrolled its text's start out of sight";
+    written->forceActiveFocus();
+    window->grabWindow();
+    EXPECT_LT(firstGlyphX("editReplacement"), 0) << "a focused field keeps its cursor at the end in view";
+}
+
+} // namespace zv::test
