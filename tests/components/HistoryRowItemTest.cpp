@@ -117,8 +117,6 @@ TEST(HistoryRowItem, WrapsAndElidesItsTextAsATextItemDoesAndDrawsItTheSame) {
     }
 }
 
-// Rows share what they laid out: a text shown again, at a width or line count it had before,
-// must still wrap, elide and draw as a Text item of that width and count does.
 // Times and lengths are set with digits of equal width: the text starts at the same place in
 // every row, whatever the digits of its time (the interface font's own digits are not).
 TEST(HistoryRowItem, TheTextStartsInOneColumnWhateverTheDigitsOfTimeAndLength) {
@@ -143,6 +141,8 @@ TEST(HistoryRowItem, TheTextStartsInOneColumnWhateverTheDigitsOfTimeAndLength) {
     EXPECT_EQ(starts[0], starts[2]);
 }
 
+// Rows share what they laid out: a text shown again, at a width or line count it had before,
+// must still wrap, elide and draw as a Text item of that width and count does.
 TEST(HistoryRowItem, ShowsATextLaidOutBeforeAsAtFirst) {
     auto model = rowModel(kLong);
     auto s = rowScene(*model, true);

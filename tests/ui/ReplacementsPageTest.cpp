@@ -57,6 +57,19 @@ QQuickItem* findItem(QQuickItem* at, const QString& name) {
     return nullptr;
 }
 
+// The main window on the replacements page, its page column shown (nobody is signed in); none
+// when the window or the page is missing.
+QQuickItem* replacementsPage(Application& app) {
+    if (!app.showMainWindow())
+        return nullptr;
+    QQuickWindow* window = app.mainWindow();
+    app.router().setSelectedTab(MainDestination::ersetzungen);
+    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("page-ersetzungen"));
+    if (QQuickItem* column = findItem(window->contentItem(), QStringLiteral("pageColumn")))
+        column->setVisible(true);
+    return page;
+}
+
 } // namespace detail_ReplacementsPageTest
 
 TEST(ReplacementsPage, AddingStoresTrimmedRulesOrExplainsTheRefusal) {
@@ -242,13 +255,8 @@ TEST(ReplacementsPage, SuggestionsAreTakenOverOrDismissedAndAlwaysResolved) {
 TEST(ReplacementsPage, TheWindowListsRulesByLetterAndShowsTheEditorInPlace) {
     using namespace detail_ReplacementsPageTest;
     Application app(simOptions());
-    ASSERT_TRUE(app.showMainWindow());
-    QQuickWindow* window = app.mainWindow();
-    app.router().setSelectedTab(MainDestination::ersetzungen);
-    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("page-ersetzungen"));
+    QQuickItem* page = replacementsPage(app);
     ASSERT_NE(page, nullptr);
-    // Nobody is signed in: the page column is shown by hand.
-    findItem(window->contentItem(), QStringLiteral("pageColumn"))->setVisible(true);
     QQuickItem* empty = findItem(page, QStringLiteral("replacementsEmpty"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
@@ -284,21 +292,14 @@ TEST(ReplacementsPage, TheWindowListsRulesByLetterAndShowsTheEditorInPlace) {
     EXPECT_NE(findItem(page, QStringLiteral("rule-Zebra")), nullptr);
 }
 
-} // namespace zv::test
-
-namespace zv::test {
-
 // The editor's second field, which the editor does not focus, shows its written side from the
 // start, as an unfocused field does; the focused field follows its cursor at the end.
 TEST(ReplacementsPage, TheEditorsUnfocusedFieldShowsTheStartOfALongText) {
     using namespace detail_ReplacementsPageTest;
     Application app(simOptions());
-    ASSERT_TRUE(app.showMainWindow());
-    QQuickWindow* window = app.mainWindow();
-    app.router().setSelectedTab(MainDestination::ersetzungen);
-    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("page-ersetzungen"));
+    QQuickItem* page = replacementsPage(app);
     ASSERT_NE(page, nullptr);
-    findItem(window->contentItem(), QStringLiteral("pageColumn"))->setVisible(true);
+    QQuickWindow* window = app.mainWindow();
     const QString longText = QStringLiteral("Mit freundlichen Grüßen aus dem Büro in der Hauptstraße");
     DictionaryStore& store = app.dictionary();
     ASSERT_EQ(store.addReplacement(QStringLiteral("mfg gruss lang"), longText), DictionaryStore::EntryOutcome::added);
