@@ -43,6 +43,7 @@ struct DictationController::OwnSteps final : ProcessingSteps, RefusalSteps, Star
     bool isOwnInputPanelVisible() const override { return controller.isOwnInputPanelVisible(); }
     bool translationRestartPending() const override { return controller.translationRestartPending(); }
     bool isIdle() const override { return controller.isIdle(); }
+    void releaseHoldKey(bool fromHotkey) override { controller.handleHoldKeyRelease(fromHotkey); }
     void handleProcessingFailure(const APIError& error, const QString& rawText) override {
         controller.handleProcessingFailure(error, rawText);
     }

@@ -352,9 +352,6 @@ public:
     virtual ~DictationFlowSeam() = default;
     // False when absent: the controller starts the translation through its own admission.
     virtual bool startTranslationDictation() { return false; }
-    // False when absent: the restart is forgotten.
-    virtual bool endTranslationRestart() { return false; }
-    virtual void runTranslationRestart() {}
     virtual bool rescueDeferredForNewDictation() const { return false; }
     virtual bool sessionTailRunning() const { return false; }
     // Stores the record; `done` answers whether it was stored. False when absent.

@@ -124,6 +124,8 @@ public:
     // A translation restart waits for its new start.
     virtual bool translationRestartPending() const = 0;
     virtual bool isIdle() const = 0;
+    // The dictation key was let go (`fromHotkey` false: a device's button or no key at all).
+    virtual void releaseHoldKey(bool fromHotkey) = 0;
 };
 
 // The assistant and translation chords of the triggers, as the start and the refusals see them.
@@ -142,6 +144,9 @@ public:
     virtual void clearPendingChords() = 0;
     // A translation restart ended: its pending chord is dropped.
     virtual void dropPendingTranslationChord() = 0;
+    // A pending translation restart is given up: it and its chord are dropped, its task cancelled,
+    // and the key monitor hears that the press it was to go on with has ended.
+    virtual void endTranslationRestart() = 0;
     // A disable: every window and chord is forgotten.
     virtual void resetChords() = 0;
 };

@@ -283,6 +283,7 @@ public:
         return DictationDelivery::seamCharacterClass(character);
     }
 
+    // The pending translation restart is carried out on the main queue, once; its task cancels it.
     void scheduleTranslationRestart();
     // Runs `method` on the controller if it is still there; true when it was gone.
     static bool invokeOnWeakSelf(const QPointer<DictationController>& self,
@@ -538,7 +539,6 @@ private:
             FeedbackPromptPolicy feedbackPrompt;
             int userActivityCount = 0;
             int assistantResultTick = 0;
-            std::optional<Cancellable> translationRestartWork;
         };
         Lifecycle lifecycle;
     };

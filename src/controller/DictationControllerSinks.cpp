@@ -5,7 +5,6 @@
 
 #include "diagnostics/FeedbackPromptSignal.h"
 #include "diagnostics/TelemetryUploader.h"
-#include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "history/HistoryStore.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
@@ -53,14 +52,8 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
             current_.translationRestart.reset();
             if (auto monitor = links().hotkey.lock())
                 monitor->noteExternalEnd(current_.hotkeyToken);
-        } else if (phase == P::idle && !current_.translationRestart->task) {
-            Cancellable task;
-            current_.translationRestart->task = task;
-            QPointer<DictationController> self(this);
-            MainQueue::instance().post([self, task] {
-                if (self && !task.isCancelled())
-                    self->applyTranslationRestart();
-            });
+        } else if (phase == P::idle) {
+            scheduleTranslationRestart();
         }
     }
     if (phase == P::idle) {

@@ -19,14 +19,14 @@ bool DictationController::invokeOnWeakSelf(const QPointer<DictationController>& 
 }
 
 void DictationController::scheduleTranslationRestart() {
-    if (state_.lifecycle.translationRestartWork)
-        state_.lifecycle.translationRestartWork->cancel();
-    Cancellable work;
-    state_.lifecycle.translationRestartWork = work;
+    if (!current_.translationRestart || current_.translationRestart->task)
+        return;
+    Cancellable task;
+    current_.translationRestart->task = task;
     QPointer<DictationController> self(this);
-    MainQueue::instance().post([self, work] {
-        if (!work.isCancelled() && self)
-            self->seams().flow->runTranslationRestart();
+    MainQueue::instance().post([self, task] {
+        if (self && !task.isCancelled())
+            self->applyTranslationRestart();
     });
 }
 

@@ -50,7 +50,7 @@ void DictationStop::handleHoldKeyRelease(bool fromHotkey) {
     case Phase::idle:
     case Phase::cancelling:
         if (steps_.start->translationRestartPending())
-            seams().flow->endTranslationRestart();
+            steps_.chords->endTranslationRestart();
         return;
     case Phase::connecting:
         current().stoppedByHoldKey = marker;

@@ -4,6 +4,7 @@
 
 #include "controller/DictationTriggers.h"
 
+#include "base/ReferenceDate.h"
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
 
@@ -159,8 +160,7 @@ void DictationTriggers::handleAssistantTrigger() {
             if (current().translationRestart->task)
                 current().translationRestart->task->cancel();
             current().translationRestart.reset();
-            if (state_.pendingGriff && state_.pendingGriff->translation)
-                state_.pendingGriff.reset();
+            dropPendingTranslationChord();
         }
         state_.assistantUpgradeWindowUntil = detail_DictationTriggers::wallSeconds() + kUpgradeWindowSeconds;
         const std::int64_t griff = ++state_.griffCounter;
@@ -201,8 +201,7 @@ void DictationTriggers::handleTranslationTrigger() {
     if (!s || !start().signedIn())
         return refuse();
     if (start().translationRestartPending()) {
-        if (!seams().flow->endTranslationRestart())
-            current().translationRestart.reset();
+        endTranslationRestart();
         return refuse();
     }
     start().displaceAgentCapture();
@@ -240,10 +239,12 @@ void DictationTriggers::handleTranslationTrigger() {
         current().outputMode == DictationOutputMode::direct || (seams().assistant->isAnswerInputFocused()) ||
         (start().isOwnInputPanelVisible()))
         return refuse();
-    current().translationRestart =
-        TranslationRestart{detail_DictationTriggers::wallSeconds() + kTranslationRestartSeconds,
-                           current().hotkeyToken, std::nullopt};
+    // In absolute time, as the pending check reads it.
+    current().translationRestart = TranslationRestart{
+        secondsSinceReferenceDate(Scheduler::current().wallNow()) + kTranslationRestartSeconds,
+        current().hotkeyToken, std::nullopt};
     acceptNew();
+    state_.restartGriff = state_.pendingGriff->id;
     s->cancel(TelemetryEvent::AbortSource::translate, false);
     seams().panels->hideRecorder();
 }
@@ -257,8 +258,7 @@ void DictationTriggers::handleTranslationChordBroken() {
             current().translationRestart->task->cancel();
         const std::optional<std::int64_t> token = current().translationRestart->token;
         current().translationRestart.reset();
-        if (state_.pendingGriff && state_.pendingGriff->translation)
-            state_.pendingGriff.reset();
+        dropPendingTranslationChord();
         if (hadTask && !links().hotkey.expired())
             links().hotkey.lock()->noteExternalEnd(token);
         return;
@@ -280,6 +280,19 @@ void DictationTriggers::handleChordHeldRelease(const ChordHoldRelease::Release& 
     auto s = links().session.lock();
     if (!s)
         return;
+    if (release.griff && release.griff == state_.restartGriff) {
+        // The dictation key held since before the restart was let go: it ends the press as any
+        // release of a held dictation does, whether the restart is still waiting for the
+        // cancelled dictation to end, its translation still connects or already records. The key
+        // monitor, which kept the press for the chord, hears that it ended.
+        state_.restartGriff.reset();
+        if (state_.sessionGriff == release.griff)
+            state_.sessionGriff.reset();
+        start().releaseHoldKey(true);
+        if (!links().hotkey.expired())
+            links().hotkey.lock()->noteExternalEnd(current().hotkeyToken);
+        return;
+    }
     const bool assistant = current().forcedAssistant || current().assistantUpgrade;
     const bool gripMatch = release.griff && state_.sessionGriff && *release.griff == *state_.sessionGriff;
     const bool live = s->phase() == Phase::recording || start().captureUnderway(s);
@@ -325,6 +338,9 @@ ChordSteps::StartKind DictationTriggers::takeStartKind(bool forcedAssistant, boo
     else
         state_.sessionGriff.reset();
     state_.pendingGriff.reset();
+    // Only the restart's own translation goes on with its held press.
+    if (state_.restartGriff != state_.sessionGriff)
+        state_.restartGriff.reset();
     return kind;
 }
 
@@ -332,17 +348,31 @@ void DictationTriggers::clearPendingChords() {
     state_.assistantUpgradeWindowUntil = 0;
     state_.translationUpgradeWindowUntil = 0;
     state_.pendingGriff.reset();
+    state_.restartGriff.reset();
 }
 
 void DictationTriggers::dropPendingTranslationChord() {
     if (state_.pendingGriff && state_.pendingGriff->translation)
         state_.pendingGriff.reset();
+    state_.restartGriff.reset();
+}
+
+void DictationTriggers::endTranslationRestart() {
+    std::optional<TranslationRestart> restart = std::exchange(current().translationRestart, std::nullopt);
+    if (!restart)
+        return;
+    dropPendingTranslationChord();
+    if (restart->task)
+        restart->task->cancel();
+    if (const auto monitor = links().hotkey.lock())
+        monitor->noteExternalEnd(restart->token);
 }
 
 void DictationTriggers::resetChords() {
     state_.assistantUpgradeWindowUntil = 0;
     state_.sessionGriff.reset();
     state_.pendingGriff.reset();
+    state_.restartGriff.reset();
     state_.translationUpgradeWindowUntil = 0;
 }
 

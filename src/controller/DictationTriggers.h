@@ -5,7 +5,7 @@
 // becomes an assistant or translation dictation, the chord waiting for its start and the one the
 // running session belongs to. Asks the start (StartSteps) to begin, check, stop or upgrade a
 // dictation; answers what the start and the refusals ask of the chords (ChordSteps); calls the
-// key monitor, panel, assistant, agent-mode and flow seams.
+// key monitor, panel, assistant and agent-mode seams.
 
 #include "controller/ControllerPart.h"
 #include "controller/ControllerSteps.h"
@@ -43,6 +43,7 @@ public:
     StartKind takeStartKind(bool forcedAssistant, bool forcedTranslation, bool agentCapture) override;
     void clearPendingChords() override;
     void dropPendingTranslationChord() override;
+    void endTranslationRestart() override;
     void resetChords() override;
 
     // A chord the key monitor took and whose dictation has not started yet.
@@ -64,6 +65,9 @@ private:
         // The chord of the running session, and the one waiting for its start.
         std::optional<std::int64_t> sessionGriff;
         std::optional<PendingGriff> pendingGriff;
+        // The chord of a translation restart: its release is the release of the dictation key
+        // held since before the restart, first of the cancelled dictation, then of the translation.
+        std::optional<std::int64_t> restartGriff;
         std::int64_t griffCounter = 0;
     };
     State state_;

@@ -61,12 +61,7 @@ void EnableSwitch::disable() {
     current().assistantUpgrade = false;
     steps_.chords->resetChords();
     current().forcedTranslation = false;
-    if (auto restart = std::exchange(current().translationRestart, std::nullopt)) {
-        if (restart->task)
-            restart->task->cancel();
-        if (auto monitor = links().hotkey.lock())
-            monitor->noteExternalEnd(restart->token);
-    }
+    steps_.chords->endTranslationRestart();
     current().assistantStage = false;
     current().cursorStage = false;
     seams().assistant->cancelCursorRequestFetch();

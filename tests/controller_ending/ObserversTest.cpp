@@ -55,7 +55,9 @@ TEST(ControllerObservers, TimersOfAControllerThatIsGoneDoNothing) {
     test::links(*c).settings = &settings;
     fakes.audio.on.playEndToneSound = [&] { ++played; };
     c->sounds().captureClosed();
+    test::current(*c).translationRestart = TranslationRestart{0, 1, std::nullopt};
     c->scheduleTranslationRestart();
+    EXPECT_TRUE(test::current(*c).translationRestart->task) << "the restart's task is posted";
     const bool gone =
         DictationController::invokeOnWeakSelf(c.get(), &DictationController::scheduleTranslationRestart);
     EXPECT_FALSE(gone);

@@ -54,6 +54,7 @@ struct Neighbours final : ChordSteps, LifecycleSteps, LiveDriverHost {
     }
     void clearPendingChords() override { ++chordsCleared; }
     void dropPendingTranslationChord() override {}
+    void endTranslationRestart() override {}
     void resetChords() override {}
     bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return network; }

@@ -60,6 +60,7 @@ struct Neighbours final : ChordSteps, LifecycleSteps, RefusalSteps, LiveDriverHo
     }
     void clearPendingChords() override { ++chordsCleared; }
     void dropPendingTranslationChord() override {}
+    void endTranslationRestart() override {}
     void resetChords() override {}
     bool wantsEnabled() const override { return true; }
     std::optional<bool> networkAvailable() const override { return network; }

@@ -40,6 +40,7 @@ struct Start final : StartSteps {
     bool isOwnInputPanelVisible() const override { return false; }
     bool translationRestartPending() const override { return false; }
     bool isIdle() const override { return true; }
+    void releaseHoldKey(bool) override {}
 };
 
 class DictationTriggersAlone : public ::testing::Test {

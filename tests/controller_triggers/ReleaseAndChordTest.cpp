@@ -1,6 +1,7 @@
 // The discard key and the translation chord on a running dictation.
 
 #include "TriggerFixture.h"
+#include "base/ReferenceDate.h"
 #include "support/ControllerState.h"
 
 namespace zv::test {
@@ -74,8 +75,7 @@ TEST_F(ReleaseAndChordTest, TranslationChordRestartsOnlyAYoungDictation) {
         key(true);
         ASSERT_NO_FATAL_FAILURE(untilStreaming());
         test::current(c).run.recordingStartedAt = scheduler().clock().wall() - fromSeconds(k.age);
-        const double now =
-            std::chrono::duration<double>(scheduler().clock().wall().time_since_epoch()).count();
+        const double now = secondsSinceReferenceDate(scheduler().wallNow());
         c.triggers().handleTranslationTrigger();
         EXPECT_EQ(test::current(c).translationRestart.has_value(), k.restarts);
         EXPECT_EQ(session->phase() == Phase::recording, !k.restarts);

@@ -906,8 +906,6 @@ struct FakeRestoreService : RestoreServiceSeam {
 struct FakeDictationFlow : DictationFlowSeam {
     struct Hooks {
         std::function<void()> startTranslationDictation;
-        std::function<void()> endTranslationRestart;
-        std::function<void()> runTranslationRestart;
         std::function<bool()> rescueDeferredForNewDictation;
         std::function<bool()> sessionTailRunning;
         std::function<void(const HistoryHandover&, std::function<void(bool)>)> storeHistoryRecord;
@@ -920,17 +918,6 @@ struct FakeDictationFlow : DictationFlowSeam {
             return false;
         on.startTranslationDictation();
         return true;
-    }
-    bool endTranslationRestart() override {
-        if (!on.endTranslationRestart)
-            return false;
-        on.endTranslationRestart();
-        return true;
-    }
-    void runTranslationRestart() override {
-        if (on.runTranslationRestart)
-            return on.runTranslationRestart();
-        DictationFlowSeam::runTranslationRestart();
     }
     bool rescueDeferredForNewDictation() const override {
         return on.rescueDeferredForNewDictation ? on.rescueDeferredForNewDictation()
