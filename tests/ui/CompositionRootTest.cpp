@@ -244,11 +244,6 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
                                       std::chrono::seconds(30)));
     const AgentInboxItem item = app->agentInbox().items().front();
     EXPECT_EQ(item.eventKind, AgentEventKind::turnCompleted);
-    // The settings page's "Panel öffnen" shows the panel.
-    ASSERT_NE(app->agentPanel(), nullptr);
-    EXPECT_FALSE(app->agentPanel()->panelSichtbar());
-    app->settingsViews().agent()->openPanel();
-    EXPECT_TRUE(scheduler().pumpUntil([&] { return app->agentPanel()->panelSichtbar(); }));
     EXPECT_EQ(item.sessionId, QStringLiteral("sess-1"));
     EXPECT_EQ(item.schlussfrage, QStringLiteral("Soll ich die Änderung committen?"));
 
@@ -270,6 +265,14 @@ TEST(CompositionRoot, AgentStopHookYieldsAnItemWithItsClosingQuestion) {
     ASSERT_TRUE(output.is_object());
     EXPECT_EQ(output["hookSpecificOutput"]["hookEventName"], "SessionStart");
     EXPECT_TRUE(output["hookSpecificOutput"]["additionalContext"].is_string());
+
+    // The settings page's "Panel öffnen" shows the panel. (After the context hook: the hook waits
+    // only 300 ms of wall time for the app's answer, and the panel's first frames, slow under the
+    // sanitizers, would hold the main thread that answers.)
+    ASSERT_NE(app->agentPanel(), nullptr);
+    EXPECT_FALSE(app->agentPanel()->panelSichtbar());
+    app->settingsViews().agent()->openPanel();
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return app->agentPanel()->panelSichtbar(); }));
     app->stop();
     scheduler().settle();
     // The socket is gone with its listener.
