@@ -43,8 +43,22 @@ template <class F> void pumpUntil(F done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// A QML error reported while the window is made (a type or file that failed to load): such a
+// window lacks what failed, and its launch, shorter by that, does not count.
+QtMessageHandler previousHandler = nullptr;
+bool qmlErrorSeen = false;
+
+void noteQmlErrors(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (message.startsWith(QLatin1String("qrc:/")) || message.startsWith(QLatin1String("file:/"))))
+        qmlErrorSeen = true;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 // The child's side: one launch, its times on standard output as "<total ms> <first frame ms>".
 int launch(bool application, SteadyTime start, int argc, char** argv) {
+    previousHandler = qInstallMessageHandler(noteQmlErrors);
     QApplication qt(argc, argv);
     std::optional<double> frame;
     double total = 0;
@@ -82,6 +96,8 @@ int launch(bool application, SteadyTime start, int argc, char** argv) {
         app.stop();
     }
     DispatchQueue::shutdownAll();
+    if (qmlErrorSeen)
+        return 3;
     std::printf("%.3f %.3f\n", total, *frame);
     return 0;
 }
