@@ -58,6 +58,12 @@ void DictationStop::handleHoldKeyRelease(bool fromHotkey) {
         return;
     case Phase::recording:
         current().stoppedByHoldKey = marker;
+        // Released while the start tone still plays: nothing was heard yet, the start is abandoned
+        // as while connecting.
+        if (s->hasDeferredMute()) {
+            steps_.start->abortConnectingStart(s);
+            return;
+        }
         if (s->phase() == Phase::recording || DictationAdmission::captureUnderway(s))
             stop([s] { s->stop(); });
         return;

@@ -24,8 +24,8 @@ public:
     DictationStop(const ControllerContext& context, CurrentDictation& current, const ControllerSteps& steps,
                   LiveDictationDriver& live);
 
-    // The hold key went up (or the key tap ended a key dictation): a recording stops, a connecting
-    // start is aborted, a pending translation restart ends.
+    // The hold key went up (or the key tap ended a key dictation): a recording stops, a start still
+    // connecting or still under its start tone is aborted, a pending translation restart ends.
     void handleHoldKeyRelease(bool fromHotkey);
     // The discard key of the dictation that `token` started: cancels it unless text was typed.
     void handleDiscardKey(std::int64_t token);

@@ -189,6 +189,9 @@ public:
     void yieldRescueForNewDictation();
     void stop();
     bool isStopDuringStart() const;
+    // Other audio is still to be silenced at the end of the start tone: the capture overlapping
+    // the tone has its input muted until then.
+    bool hasDeferredMute() const { return deferredMuteWork_.has_value(); }
     std::optional<double> liveSecondsBeforeEarlyStop() const;
     void cancel(TelemetryEvent::AbortSource source, bool keepRecording);
     void cancelKeepingRecording(TelemetryEvent::AbortSource source,

@@ -52,6 +52,53 @@ TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
     EXPECT_EQ(recorderHides, 1);
 }
 
+// The capture overlaps the start tone with its input muted, and other audio is silenced only when
+// the tone has ended. Let go before that, the start is abandoned as while connecting (nothing was
+// heard, nothing is silenced late); let go after it, the dictation stops as usual.
+TEST_F(AdmissionTest, ReleaseDuringTheStartToneAbandonsTheStartAsWhileConnecting) {
+    settings->setDictationStartSound(true);
+    settings->setPauseOtherAudioWhileDictating(true);
+    int silenced = 0;
+    fakes.audio.on.playStartTone = [] { return std::optional(0.5); };
+    fakes.audio.on.otherAudioCanBeSilenced = [] { return true; };
+    fakes.audio.on.otherAudioMutesOutput = [] { return true; };
+    fakes.audio.on.captureOrderKnown = [](const std::optional<QString>&) { return true; };
+    fakes.audio.on.muteOtherOutput = [&] { ++silenced; };
+    struct Case {
+        const char* name;
+        bool afterTone;
+        Phase phase;
+    };
+    for (const Case& k :
+         {Case{"during the tone", false, Phase::idle}, Case{"after the tone", true, Phase::finalizing}}) {
+        SCOPED_TRACE(k.name);
+        silenced = 0;
+        recorderHides = 0;
+        const Duration pressedAt = scheduler().clock().uptime();
+        key(true);
+        for (int i = 0; i < 300 && session->phase() == Phase::connecting; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), Phase::recording);
+        ASSERT_LT(scheduler().clock().uptime() - pressedAt, std::chrono::milliseconds(500));
+        ASSERT_TRUE(session->hasDeferredMute());
+        if (k.afterTone) {
+            scheduler().advance(std::chrono::milliseconds(600));
+            ASSERT_FALSE(session->hasDeferredMute());
+            EXPECT_EQ(silenced, 1);
+        }
+        key(false);
+        EXPECT_TRUE(test::current(c).stoppedByHoldKey);
+        EXPECT_EQ(session->phase(), k.phase);
+        EXPECT_EQ(recorderHides, k.afterTone ? 0 : 1);
+        scheduler().advance(std::chrono::seconds(1));
+        EXPECT_EQ(silenced, k.afterTone ? 1 : 0) << "other audio is never silenced after the release";
+        if (session->phase() != Phase::idle)
+            session->cancel(TelemetryEvent::AbortSource::quit, false);
+        scheduler().settle();
+        ASSERT_EQ(session->phase(), Phase::idle);
+    }
+}
+
 // Every refusal answers the device with its code, and the key path lets the key monitor forget
 // its recording: the key's release then reaches nobody.
 TEST_F(AdmissionTest, RefusalsAnswerTheirCodeAndReleaseTheKeyMonitor) {

@@ -87,8 +87,10 @@ TEST_F(DictationSessionCaptureTest, CaptureWaitsForTheToneOrOverlapsItMuted) {
         EXPECT_EQ(sim->startsAttempted() > startsBefore, c.overlap)
             << "only an overlapping start begins at once";
         EXPECT_EQ(muted, 0);
+        EXPECT_EQ(session->hasDeferredMute(), c.overlap);
         advance(300ms);
         EXPECT_EQ(muted, 1);
+        EXPECT_FALSE(session->hasDeferredMute());
         for (int i = 0; i < 300 && session->phase() == Phase::connecting; ++i)
             advance(10ms);
         EXPECT_EQ(session->phase(), Phase::recording);
