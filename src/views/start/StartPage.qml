@@ -64,13 +64,16 @@ Item {
         // its height afterwards (the rows come and the first day's heading takes back its space, a
         // notice comes or goes), which would leave a list at its top part-way down its header; a
         // list that has moved on since (its position is no longer that one) is left where it is.
+        // The list rounds a position between its bounds to a whole pixel as it lays out again, and
+        // its top is rarely on one (the header's texts have fractional heights): it may have done
+        // so just before its origin moves, and a list within a pixel of that place has not moved.
         property real topContentY: NaN
         function noteTop() {
             list.topContentY = list.contentY <= list.originY - list.topMargin + 0.5 ? list.contentY : NaN;
         }
         onContentYChanged: list.noteTop()
         onOriginYChanged: {
-            if (list.contentY === list.topContentY)
+            if (Math.abs(list.contentY - list.topContentY) < 1)
                 list.contentY = list.originY - list.topMargin;
         }
         // The scroll bar is made once the list is longer than the page: a list that fits would

@@ -248,6 +248,55 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     app.stop();
 }
 
+// At launch the history is read after the window is made: its rows come to a page already at
+// its top, and the page stays there, the hero whole below the margin above it.
+TEST(StartPageDesktop, RowsThatArriveAfterThePageWasMadeLeaveItAtItsTop) {
+    using namespace detail_StartPageDesktopTest;
+    ZV_REQUIRE_DESKTOP();
+    ServiceFixture server;
+    Application app(signedInOptions(server));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return (list = item(window, QStringLiteral("historyList"))); }));
+    // The list's top is rarely on a whole pixel (the header's texts have fractional heights), and
+    // the list rounds its position to one as it lays out again: a top margin of a fraction shows it.
+    QQuickItem* page = item(window, QStringLiteral("page-start"));
+    ASSERT_NE(page, nullptr);
+    page->setProperty("topPadding", 36.4);
+    scheduler().pumpUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(list->property("atYBeginning").toBool());
+
+    // The rows come (the first day's heading takes back its space), then the lifetime figures
+    // once ten minutes were dictated (the header grows under the rows).
+    const WallTime now = Scheduler::current().clock().wall();
+    auto record = [&](int i, double seconds) {
+        HistoryStore::DictationInput in;
+        in.rawText = QStringLiteral("Diktat Nummer %1.").arg(i);
+        in.finalText = in.rawText;
+        in.durationSeconds = seconds;
+        in.createdAt = now - std::chrono::hours(7 * (12 - i));
+        app.history().recordDictation(in);
+    };
+    for (int i = 0; i < 11; ++i)
+        record(i, 3);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.startPageModel().rowCount() == 11; }));
+    scheduler().pumpUntil([] { return false; }, 100ms);
+    ASSERT_FALSE(app.startPageModel().statsShown());
+    record(11, 700);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return app.startPageModel().statsShown(); }));
+    scheduler().pumpUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(list->property("atYBeginning").toBool())
+        << "contentY " << list->property("contentY").toDouble() << ", originY " << list->property("originY").toDouble()
+        << ", topMargin " << list->property("topMargin").toDouble();
+    QQuickItem* hero = item(window, QStringLiteral("hero"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_NEAR(hero->mapToItem(list, QPointF(0, 0)).y(), 36.4, 0.5);
+    app.stop();
+}
+
 TEST(StartPageDesktop, TesterDetailsCompareTheStagesAndPlayAndSeekTheRecording) {
     using namespace detail_StartPageDesktopTest;
     ZV_REQUIRE_DESKTOP();
