@@ -8,15 +8,18 @@ namespace zv {
 
 namespace detail_SchwebePanel {
 
-// The deepest visible item under `point` (in `item`'s parent's coordinates), topmost first.
-QQuickItem* itemAt(QQuickItem* item, QPointF scenePoint) {
+// The item a press at `scenePoint` goes to: the deepest visible one under it, topmost first, that
+// takes the left button. Items that take no button (a border drawn over a field, a label) let the
+// press through to what lies below them, as the scene's own delivery does.
+QQuickItem* pressTarget(QQuickItem* item, QPointF scenePoint) {
     if (!item->isVisible() || !item->isEnabled())
         return nullptr;
     const QList<QQuickItem*> children = item->childItems();
     for (auto it = children.crbegin(); it != children.crend(); ++it)
-        if (QQuickItem* found = itemAt(*it, scenePoint))
+        if (QQuickItem* found = pressTarget(*it, scenePoint))
             return found;
-    return item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
+    const bool takesPress = isTextEntry(item) || (item->acceptedMouseButtons() & Qt::LeftButton);
+    return takesPress && item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
 }
 
 } // namespace detail_SchwebePanel
@@ -78,7 +81,7 @@ bool SchwebePanel::event(QEvent* event) {
 
 void SchwebePanel::mousePressEvent(QMouseEvent* event) {
     if (!neverKey_ && !acceptsFocus_ &&
-        isTextEntry(detail_SchwebePanel::itemAt(contentItem(), event->scenePosition()))) {
+        isTextEntry(detail_SchwebePanel::pressTarget(contentItem(), event->scenePosition()))) {
         setAcceptsFocus(true);
         requestActivate();
     }

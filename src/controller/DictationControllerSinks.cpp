@@ -86,6 +86,10 @@ void DictationController::handlePhaseChange(DictationSession::Phase phase) {
         delivery().finishIdle();
     else
         delivery().showIndicator(phase);
+    // An agent capture ends with its dictation: its text has been handed over by now, and the
+    // agent loop waits for the end before it acts on what it asked for.
+    if (phase == P::idle && current_.agentCapture)
+        agentCapture().end();
 }
 
 // ---- shortcuts ----

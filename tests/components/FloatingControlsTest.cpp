@@ -109,6 +109,30 @@ TEST_F(FloatingControls, APanelFloatsWithoutFocusUntilAFieldIsPressed) {
     EXPECT_TRUE(neverKey->flags() & Qt::WindowDoesNotAcceptFocus);
 }
 
+// What lies over a field decides as the press's delivery does: a drawn border lets the press
+// through to the field, a mouse area over it takes the press itself.
+TEST_F(FloatingControls, APressThroughADrawnCoverStillFocusesTheFieldBelow) {
+    QQuickWindow* window = scene(QStringLiteral(R"(
+    property SchwebePanel panel: SchwebePanel {
+        width: 300; height: 120
+        TextEdit { width: 200; height: 40; text: "Antwort" }
+        Rectangle { width: 200; height: 40; color: "transparent"; border.width: 1; opacity: 0 }
+        TextInput { y: 60; width: 200; height: 40 }
+        MouseArea { y: 60; width: 200; height: 40 }
+    })"));
+    ASSERT_TRUE(window);
+    auto* panel = qobject_cast<SchwebePanel*>(root->property("panel").value<QObject*>());
+    ASSERT_TRUE(panel);
+    panel->show();
+    scheduler().settle();
+
+    press(panel, QPointF(20, 80));
+    EXPECT_FALSE(panel->acceptsFocus());
+    press(panel, QPointF(20, 20));
+    EXPECT_TRUE(panel->acceptsFocus());
+    EXPECT_FALSE(panel->flags() & Qt::WindowDoesNotAcceptFocus);
+}
+
 TEST_F(FloatingControls, TheTooltipShowsAfterTheRestAboveItsViewAndOnlyItsOwnerHidesIt) {
     QQuickWindow* window = scene(QStringLiteral(R"(
     Rectangle { x: 100; y: 200; width: 80; height: 30

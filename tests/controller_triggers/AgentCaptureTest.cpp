@@ -101,6 +101,43 @@ TEST_F(AgentCaptureTest, StopEndsAPendingRequestAndStopsARecordingCapture) {
     EXPECT_EQ(ended, 2);
 }
 
+// The agent loop waits for onEnded before it acts on what it asked for (send, discard, stop), so
+// a capture that ends as a dictation ends, by a stop or by itself, has to report it.
+TEST_F(AgentCaptureTest, ACaptureEndsWithItsDictation) {
+    // Wired to the session as the application wires it.
+    test::current(c).enabled = true;
+    c.results().installResultCallbacks(*session);
+    QObject::connect(session.get(), &DictationSession::phaseChanged, &c,
+                     [this] { c.handlePhaseChange(session->phase()); });
+    struct Case {
+        const char* name;
+        std::function<void(AgentCaptureTest&)> end;
+    };
+    const std::vector<Case> cases{
+        {"stopped while recording", [](AgentCaptureTest& t) { t.c.agentCapture().stop(); }},
+        {"cancelled by the session",
+         [](AgentCaptureTest& t) { t.session->cancel(TelemetryEvent::AbortSource::agent, false); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ended = 0;
+        ASSERT_NO_FATAL_FAILURE(request());
+        ASSERT_NO_FATAL_FAILURE(untilStreaming());
+        k.end(*this);
+        // The tail runs on virtual time, the finalize's answer comes over the wire.
+        for (int i = 0; i < 400 && session->phase() != Phase::idle; ++i) {
+            scheduler().advance(std::chrono::milliseconds(50));
+            scheduler().pumpUntil([&] { return session->phase() == Phase::idle; },
+                                  std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(session->phase(), Phase::idle);
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(test::current(c).agentCapture);
+        // The next round's capture may start.
+        EXPECT_TRUE(c.agentCapture().canStart());
+    }
+}
+
 TEST_F(AgentCaptureTest, ResumeAfterPromptWaitsForAFrameAndDropsAnEndedCapture) {
     ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NO_FATAL_FAILURE(untilStreaming());

@@ -65,7 +65,7 @@ QString languageModelAnswer(const QByteArray& body) {
 
 } // namespace detail_DictationRoutes
 
-void installDictationRoutes(DevService& service) {
+void installDictationRoutes(DevService& service, const QString& text) {
     using namespace detail_DictationRoutes;
     service.setDefault(
         QStringLiteral("usage"), {},
@@ -86,7 +86,7 @@ void installDictationRoutes(DevService& service) {
                                          {QStringLiteral("text"), languageModelAnswer(request.body)}})};
     });
     const QJsonArray tokens{
-        QJsonObject{{QStringLiteral("text"), QString::fromUtf8(kDevDictationText)},
+        QJsonObject{{QStringLiteral("text"), text},
                     {QStringLiteral("is_final"), true}},
         QJsonObject{{QStringLiteral("text"), QStringLiteral("<fin>")}, {QStringLiteral("is_final"), true}}};
     // The utterance also comes as the segment's final text, as the speech service commits it: live
@@ -96,7 +96,7 @@ void installDictationRoutes(DevService& service) {
         QStringLiteral("\"finalize\""),
         {{WsMessage::text(QString::fromUtf8(
              compact({{QStringLiteral("tokens"), tokens},
-                      {QStringLiteral("final_text"), QString::fromUtf8(kDevDictationText)}})))},
+                      {QStringLiteral("final_text"), text}})))},
          std::nullopt});
 }
 

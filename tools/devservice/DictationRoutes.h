@@ -1,9 +1,12 @@
 #pragma once
 // Standing answers that let the app dictate against the development service program: the
 // account's usage with a name, an account without messages, every stream's finalize answered
-// with a fixed final text (the service recognises no speech), and a clean-up that returns the
+// with a fixed final text (the service recognises no speech; the program takes another one from
+// ZV_DEV_DICTATION_TEXT, to try spoken commands), and a clean-up that returns the
 // dictated words as a sentence.
 // Only the program installs them; tests script the answers they look at.
+
+#include <QString>
 
 namespace zv::dev {
 
@@ -11,6 +14,7 @@ class DevService;
 
 inline constexpr const char kDevDictationText[] = "hallo aus dem entwicklungsdienst";
 
-void installDictationRoutes(DevService& service);
+// `text` replaces the final text every stream's finalize is answered with.
+void installDictationRoutes(DevService& service, const QString& text = QString::fromUtf8(kDevDictationText));
 
 } // namespace zv::dev

@@ -1,5 +1,6 @@
 // zv-devservice: the development service as a program, for running the app against it.
 //   zv-devservice [--port N] [--port-file PATH]
+// ZV_DEV_DICTATION_TEXT, when set, is the text every dictation is heard as.
 // Stops cleanly on SIGINT and SIGTERM.
 
 #include "devservice/DevService.h"
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
 
     zv::dev::DevService service;
-    zv::dev::installDictationRoutes(service);
+    const QString heard = qEnvironmentVariable("ZV_DEV_DICTATION_TEXT");
+    if (heard.isEmpty())
+        zv::dev::installDictationRoutes(service);
+    else
+        zv::dev::installDictationRoutes(service, heard);
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "zv-devservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
