@@ -804,9 +804,11 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     return {};
 }
 
-std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile,
-                                                      const QVariantMap& properties) const {
+std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile, const QVariantMap& properties,
+                                                      const std::function<void()>& loaded) const {
     QQmlComponent component(engine_.get(), viewUrl(viewFile));
+    if (loaded)
+        loaded();
     // The interface fonts are in before the window is: a font added while a window exists makes
     // it drop the fonts it has matched and lay out all its text again before its next frame.
     (void)interfaceFontFamily();
@@ -827,8 +829,20 @@ bool Application::showMainWindow() {
     if (!mainWindow_) {
         preloadQmlLibraries();
         const QString file = QStringLiteral("MainWindow.qml");
+        // The start page, which the window shows unless the router already went elsewhere, is read
+        // on the engine's loader thread while this thread makes the window: the page loader's
+        // synchronous request for it, made as the window completes, then finds it read instead of
+        // waiting while the loader reads it. The page's modules come with the window's, so the
+        // loader has nothing to ask of this thread meanwhile.
+        std::unique_ptr<QQmlComponent> startPage;
+        auto readStartPage = [&] {
+            if (mainWindowModel_ && mainWindowModel_->page() == toRaw(MainDestination::start))
+                startPage = std::make_unique<QQmlComponent>(
+                    engine_.get(), viewUrl(QStringLiteral("start/StartPage.qml")), QQmlComponent::Asynchronous);
+        };
         // Waits for the load started with the application, when it is still running.
-        mainWindow_ = makeWindow(file, viewProperties(file));
+        mainWindow_ = makeWindow(file, viewProperties(file), readStartPage);
+        startPage.reset();
         mainWindowLoad_.reset();
         if (!mainWindow_)
             return false;

@@ -557,8 +557,9 @@ private:
     std::unique_ptr<QQuickWindow> gallery_;
 
     // Creates a window of the views module with the properties it declares; null (errors logged)
-    // when it cannot be made.
-    std::unique_ptr<QQuickWindow> makeWindow(const QString& viewFile, const QVariantMap& properties) const;
+    // when it cannot be made. `loaded` runs once the view's QML is in, before the window is made.
+    std::unique_ptr<QQuickWindow> makeWindow(const QString& viewFile, const QVariantMap& properties,
+                                             const std::function<void()>& loaded = {}) const;
 
     bool windowAwaitsLaunchGate_ = false;
     QStringList lifecycle_;
