@@ -130,6 +130,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThread>
 
 namespace zv {
 
@@ -840,6 +841,7 @@ bool Application::showMainWindow() {
                 startPage = std::make_unique<QQmlComponent>(
                     engine_.get(), viewUrl(QStringLiteral("start/StartPage.qml")), QQmlComponent::Asynchronous);
         };
+        loadFontsWhileMainWindowLoads();
         // Waits for the load started with the application, when it is still running.
         mainWindow_ = makeWindow(file, viewProperties(file), readStartPage);
         startPage.reset();
@@ -849,6 +851,27 @@ bool Application::showMainWindow() {
     }
     mainWindow_->show();
     return true;
+}
+
+// While the engine's loader thread still reads the main window's QML, this thread would only wait
+// for it: it loads the interface fonts' engines meanwhile, which the window's and the start
+// page's texts would otherwise load one by one as they are laid out. The loader asks this thread
+// to set up each module it imports for the engine (Qt posts those requests to it as user events,
+// which the synchronous wait for a component answers as they come): they are answered here
+// between fonts, and the loading ends once the window's QML is in. Only with a processor to
+// spare: on two, the fonts would take the loader's share, and the window would wait longer.
+void Application::loadFontsWhileMainWindowLoads() {
+    if (!mainWindowLoad_ || QThread::idealThreadCount() < 3)
+        return;
+    auto windowStillLoading = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+        return mainWindowLoad_->isLoading();
+    };
+    while (!interfaceFontsLoaded(std::chrono::microseconds(200))) {
+        if (!windowStillLoading())
+            return;
+    }
+    loadTextStyleFonts(windowStillLoading);
 }
 
 bool Application::showAboutPanel() {
