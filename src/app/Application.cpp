@@ -130,6 +130,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThread>
 
 namespace zv {
 
@@ -804,9 +805,11 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     return {};
 }
 
-std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile,
-                                                      const QVariantMap& properties) const {
+std::unique_ptr<QQuickWindow> Application::makeWindow(const QString& viewFile, const QVariantMap& properties,
+                                                      const std::function<void()>& loaded) const {
     QQmlComponent component(engine_.get(), viewUrl(viewFile));
+    if (loaded)
+        loaded();
     // The interface fonts are in before the window is: a font added while a window exists makes
     // it drop the fonts it has matched and lay out all its text again before its next frame.
     (void)interfaceFontFamily();
@@ -827,14 +830,48 @@ bool Application::showMainWindow() {
     if (!mainWindow_) {
         preloadQmlLibraries();
         const QString file = QStringLiteral("MainWindow.qml");
+        // The start page, which the window shows unless the router already went elsewhere, is read
+        // on the engine's loader thread while this thread makes the window: the page loader's
+        // synchronous request for it, made as the window completes, then finds it read instead of
+        // waiting while the loader reads it. The page's modules come with the window's, so the
+        // loader has nothing to ask of this thread meanwhile.
+        std::unique_ptr<QQmlComponent> startPage;
+        auto readStartPage = [&] {
+            if (mainWindowModel_ && mainWindowModel_->page() == toRaw(MainDestination::start))
+                startPage = std::make_unique<QQmlComponent>(
+                    engine_.get(), viewUrl(QStringLiteral("start/StartPage.qml")), QQmlComponent::Asynchronous);
+        };
+        loadFontsWhileMainWindowLoads();
         // Waits for the load started with the application, when it is still running.
-        mainWindow_ = makeWindow(file, viewProperties(file));
+        mainWindow_ = makeWindow(file, viewProperties(file), readStartPage);
+        startPage.reset();
         mainWindowLoad_.reset();
         if (!mainWindow_)
             return false;
     }
     mainWindow_->show();
     return true;
+}
+
+// While the engine's loader thread still reads the main window's QML, this thread would only wait
+// for it: it loads the interface fonts' engines meanwhile, which the window's and the start
+// page's texts would otherwise load one by one as they are laid out. The loader asks this thread
+// to set up each module it imports for the engine (Qt posts those requests to it as user events,
+// which the synchronous wait for a component answers as they come): they are answered here
+// between fonts, and the loading ends once the window's QML is in. Only with a processor to
+// spare: on two, the fonts would take the loader's share, and the window would wait longer.
+void Application::loadFontsWhileMainWindowLoads() {
+    if (!mainWindowLoad_ || QThread::idealThreadCount() < 3)
+        return;
+    auto windowStillLoading = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::User);
+        return mainWindowLoad_->isLoading();
+    };
+    while (!interfaceFontsLoaded(std::chrono::microseconds(200))) {
+        if (!windowStillLoading())
+            return;
+    }
+    loadTextStyleFonts(windowStillLoading);
 }
 
 bool Application::showAboutPanel() {

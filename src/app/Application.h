@@ -556,9 +556,12 @@ private:
     std::unique_ptr<QQuickWindow> aboutPanel_;
     std::unique_ptr<QQuickWindow> gallery_;
 
+    // Loads the text styles' fonts while the main window's QML still loads; see the definition.
+    void loadFontsWhileMainWindowLoads();
     // Creates a window of the views module with the properties it declares; null (errors logged)
-    // when it cannot be made.
-    std::unique_ptr<QQuickWindow> makeWindow(const QString& viewFile, const QVariantMap& properties) const;
+    // when it cannot be made. `loaded` runs once the view's QML is in, before the window is made.
+    std::unique_ptr<QQuickWindow> makeWindow(const QString& viewFile, const QVariantMap& properties,
+                                             const std::function<void()>& loaded = {}) const;
 
     bool windowAwaitsLaunchGate_ = false;
     QStringList lifecycle_;

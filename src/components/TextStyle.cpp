@@ -86,6 +86,38 @@ void preloadInterfaceFonts() {
     });
 }
 
+bool interfaceFontsLoaded(std::chrono::microseconds wait) {
+    auto& fonts = detail_TextStyle::interfaceFonts();
+    std::shared_future<QString> family;
+    {
+        const std::lock_guard lock(fonts.mutex);
+        family = fonts.family;
+    }
+    return !family.valid() || family.wait_for(wait) == std::future_status::ready;
+}
+
+void loadTextStyleFonts(const std::function<bool()>& goOn) {
+    // The most used first. A font engine is kept per thread, by size in pixels and weight: the
+    // styles that share both load once.
+    const ZVTextStyle styles[] = {
+        ZVTextStyle::body(),        ZVTextStyle::navLabel(),   ZVTextStyle::bodyStrong(),
+        ZVTextStyle::bodyMedium(),  ZVTextStyle::label(),      ZVTextStyle::caption(),
+        ZVTextStyle::note(),        ZVTextStyle::buttonLabel(), ZVTextStyle::subheading(),
+        ZVTextStyle::heading(),     ZVTextStyle::screenTitle(), ZVTextStyle::keycap(),
+        ZVTextStyle::overline(),    ZVTextStyle::badge(),      ZVTextStyle::title(),
+        ZVTextStyle::heroTitle()};
+    QList<QFont> fonts;
+    for (const ZVTextStyle& style : styles)
+        fonts << style.font();
+    // The controls' own texts.
+    fonts << QGuiApplication::font();
+    for (const QFont& font : fonts) {
+        if (!goOn())
+            return;
+        (void)QFontMetricsF(font).height();
+    }
+}
+
 QString interfaceFontFamily() {
     auto& fonts = detail_TextStyle::interfaceFonts();
     std::shared_future<QString> family;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace zv {
@@ -17,6 +19,12 @@ QString interfaceFontFamily();
 // Starts loading Inter on a queue of its own, so that it is ready when the first window lays
 // out text.
 void preloadInterfaceFonts();
+// Whether Inter is loaded, or is not being loaded ahead, waiting at most `wait` for the load.
+bool interfaceFontsLoaded(std::chrono::microseconds wait = {});
+// Matches and loads, on the calling thread, the fonts of the named styles and of the
+// application, which that thread's first texts set in them would otherwise do as they are laid
+// out. `goOn` is asked before each font; the loading ends once it says no.
+void loadTextStyleFonts(const std::function<bool()>& goOn);
 
 class ZVTextStyle {
     Q_GADGET

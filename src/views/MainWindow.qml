@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
+// The style's own parts, which the start page's busy indicator draws with: imported with the
+// window, they are ready when the page is read while the window is made.
+import QtQuick.Controls.Basic.impl as BasicImpl
 import ZelvanVoice.Components
 import ZelvanVoice.Views
 

@@ -106,6 +106,17 @@ TEST(TextStyle, FontsAreInterWithMappedWeights) {
     EXPECT_EQ(mono.weight(), QFont::Medium);
 }
 
+TEST(TextStyle, StyleFontsLoadOneByOneUntilToldToStop) {
+    int asked = 0;
+    loadTextStyleFonts([&] { return ++asked < 3; });
+    EXPECT_EQ(asked, 3) << "the third answer ends the loading";
+    int all = 0;
+    loadTextStyleFonts([&] { return ++all > 0; });
+    EXPECT_GT(all, 3);
+    EXPECT_EQ(QFontInfo(ZVTextStyle::heroTitle().font()).family(), QStringLiteral("Inter"));
+    EXPECT_TRUE(interfaceFontsLoaded());
+}
+
 TEST(IconSet, SixtyTwoNamedIconsEachDrawnInTheGivenColour) {
     ASSERT_EQ(RawCases<ZVIcon>::all.size(), 62u);
     EXPECT_EQ(toRaw(ZVIcon::returnKey), QStringLiteral("zv-return"));
