@@ -528,7 +528,7 @@ void DictationDelivery::discardDictationRecording(const QString& audioURL) {
     const auto s = links().session.lock();
     if (s)
         if (auto offer = results_.keptRecordingOffer();
-            offer && s->keepRecordingForOffer(false, std::move(offer)))
+            offer && s->recordingEvidence(false, std::move(offer)))
             return;
     discardRecording(audioURL);
 }
@@ -557,7 +557,7 @@ void DictationDelivery::saveToHistory(const QString& text, bool rescued, bool re
     bool recordingKept = false;
     if (!rescued && !retain && audioURL && s)
         if (auto offer = results_.keptRecordingOffer())
-            recordingKept = s->keepRecordingForOffer(false, std::move(offer));
+            recordingKept = s->recordingEvidence(false, std::move(offer));
 
     // 4.
     std::optional<HistoryStore::ShadowCompareRequest> comparison;

@@ -118,7 +118,7 @@ void DictationResults::handleSessionResult(const QString& text) {
         const std::optional<double> level = s ? s->speechLevelDb() : std::nullopt;
         const bool keep = s && s->captureTimings() && level && kind == CaptureNoticePolicy::Notice::noText &&
                           *level >= kSpeechLevelDb && !dictation_.liveTextModulesTaken();
-        if (working.isEmpty() && backed && keep && s->keepRecordingForOffer(false, keptRecordingOffer()))
+        if (working.isEmpty() && backed && s && s->recordingEvidence(keep, keptRecordingOffer()))
             return;
         discard();
         return;

@@ -197,6 +197,10 @@ public:
     void cancelKeepingRecording(TelemetryEvent::AbortSource source,
                                 std::function<void(const QString&)> onKept);
     bool keepRecordingForOffer(bool skipWhenResult, std::function<void(const QString&)> onKept);
+    // Hands the recording over for a recovery offer when the dictation needs one: it ended
+    // abnormally or its capture failed, or the caller asks to keep it (`keep`, an empty result
+    // with speech in it). A dictation that ended well keeps nothing: the caller removes the file.
+    bool recordingEvidence(bool keep, std::function<void(const QString&)> onKept);
     void salvageText(const QString& text);
     bool isStreamDetached() const { return detachedAt_.has_value(); }
     bool stopDetachedWhileConnecting();

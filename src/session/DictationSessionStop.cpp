@@ -149,6 +149,12 @@ bool DictationSession::keepRecordingForOffer(bool skipWhenResult,
     return true;
 }
 
+bool DictationSession::recordingEvidence(bool keep, std::function<void(const QString&)> onKept) {
+    if (!keep && !endedAbnormally_ && !captureFailure_)
+        return false;
+    return keepRecordingForOffer(false, std::move(onKept));
+}
+
 void DictationSession::salvageText(const QString& text) {
     if (phase_ != Phase::idle || text.isEmpty())
         return;

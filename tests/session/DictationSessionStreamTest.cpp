@@ -69,6 +69,29 @@ TEST_F(DictationSessionStreamTest, DictationFromStartToDeliveredTextOverTheWire)
     ASSERT_TRUE(session->lastAudioTempURL());
 }
 
+// Asked at the result whether it keeps the recording for a recovery offer: a dictation that ended
+// well keeps nothing (its owner removes the file) unless the owner asks to keep it.
+TEST_F(DictationSessionStreamTest, ADictationThatEndedWellKeepsItsRecordingOnlyWhenAsked) {
+    std::vector<bool> answers;
+    test::fakeOver<test::FakeSessionResults>(*session).on.result = [&](const QString& text) {
+        results.push_back(text);
+        answers.push_back(session->recordingEvidence(false, [](const QString&) {}));
+        answers.push_back(session->recordingEvidence(true, [](const QString&) {}));
+    };
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    advance(3s);
+    ASSERT_TRUE(pump([&] { return connection(0).audioMessages >= 10; }));
+    service().onStreamText(
+        QStringLiteral("\"finalize\""),
+        {{dev::WsMessage::text(QStringLiteral(
+             R"({"tokens":[{"text":"Hallo","is_final":true},{"text":"<fin>","is_final":true}]})"))},
+         std::nullopt});
+    session->stop();
+    ASSERT_NO_FATAL_FAILURE(runTail());
+    ASSERT_TRUE(pump([&] { return !results.empty(); }));
+    EXPECT_EQ(answers, (std::vector<bool>{false, true})) << "the first answer left the recording in place";
+}
+
 TEST_F(DictationSessionStreamTest, ASecondPressCutsTheTailShortAndFinalizesOnce) {
     ASSERT_NO_FATAL_FAILURE(startConnected());
     advance(500ms);
