@@ -3,10 +3,11 @@ import QtQuick.Controls
 import ZelvanVoice.Components
 
 // A popover pointing at the bounds of another item, for the shared controls. Given an arrow
-// edge, it always opens on that side: the arrow edge is the popover's edge that faces the item
-// (Qt.TopEdge opens below it), even where the window cuts it off. Without one the side is
-// chosen by the room the window offers, below the item first, and the popover is kept within
-// the window. It lives inside the window, never as a window of its own.
+// edge, it opens on that side (the arrow edge is the popover's edge that faces the item:
+// Qt.TopEdge opens below it) unless the window leaves it no room there and more on the other
+// side, where it then opens. Without one the side is chosen by the room the window offers,
+// below the item first, and the popover is kept within the window. It lives inside the window,
+// never as a window of its own, so the window's edges are the limits a screen's would be.
 Popup {
     id: popover
 
@@ -20,7 +21,12 @@ Popup {
 
     signal dismissed
     readonly property real arrowSize: 7
-    readonly property int effectiveEdge: arrowEdge !== 0 ? arrowEdge : edgeByRoom()
+    // Counts the openings: the side is chosen again as the popover opens, where the item then is.
+    property int openings: 0
+    readonly property int effectiveEdge: {
+        openings;
+        return edgeByRoom(arrowEdge !== 0 ? arrowEdge : Qt.TopEdge);
+    }
 
     function anchorInWindow() {
         if (!anchorItem || !anchorItem.Window.window)
@@ -28,17 +34,32 @@ Popup {
         return anchorItem.mapToItem(anchorItem.Window.window.contentItem, 0, 0, anchorItem.width,
                                     anchorItem.height);
     }
-    function edgeByRoom() {
+    // `preferred` when the window has room for the popover on that side or no more on the
+    // opposite one; the opposite edge otherwise.
+    function edgeByRoom(preferred) {
         const window = anchorItem ? anchorItem.Window.window : null;
         if (!window)
-            return Qt.TopEdge;
+            return preferred;
         const bounds = anchorInWindow();
-        const needed = implicitHeight + arrowSize;
-        const below = window.height - (bounds.y + bounds.height);
-        const above = bounds.y;
-        if (below >= needed || below >= above)
+        const horizontal = preferred === Qt.LeftEdge || preferred === Qt.RightEdge;
+        const needed = (horizontal ? implicitWidth : implicitHeight) + arrowSize;
+        // Room on the far side of the item (right, below) and on its near side (left, above).
+        const far = horizontal ? window.width - (bounds.x + bounds.width) : window.height - (bounds.y + bounds.height);
+        const near = horizontal ? bounds.x : bounds.y;
+        const opensFar = preferred === Qt.TopEdge || preferred === Qt.LeftEdge;
+        const room = opensFar ? far : near;
+        if (room >= needed || room >= (opensFar ? near : far))
+            return preferred;
+        switch (preferred) {
+        case Qt.TopEdge:
+            return Qt.BottomEdge;
+        case Qt.BottomEdge:
             return Qt.TopEdge;
-        return Qt.BottomEdge;
+        case Qt.LeftEdge:
+            return Qt.RightEdge;
+        default:
+            return Qt.LeftEdge;
+        }
     }
 
     parent: anchorItem
@@ -70,6 +91,7 @@ Popup {
         }
     }
 
+    onAboutToShow: openings++
     onPresentedChanged: presented ? open() : close()
     // Closed from within (a click outside, Escape): an owner that binds `presented` to a flag of
     // its own lowers that flag on `dismissed`, which keeps its binding; an unbound flag is lowered

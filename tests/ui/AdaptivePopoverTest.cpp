@@ -16,8 +16,9 @@ namespace zv::test {
 
 namespace detail_AdaptivePopoverTest {
 
-// A window with one item near its top and one near its bottom, each with a popover of 80 px
-// height; `edge` is the arrow edge given to both (0: none).
+// A window 400 × 300 with one item near its top, one in its middle and one that the test moves
+// to its bottom right corner (as a layout places an item after it was made), each with a
+// popover of 80 × 140 px; `edge` is the arrow edge given to all (0: none).
 QByteArray scene(int edge) {
     return QStringLiteral(R"(
 import QtQuick
@@ -25,13 +26,19 @@ import ZelvanVoice.Components
 Window {
     width: 400; height: 300
     property alias high: highPopover
+    property alias mid: midPopover
     property alias low: lowPopover
     Rectangle {
         x: 150; y: 20; width: 100; height: 30
         AdaptivePopover { id: highPopover; arrowEdge: %1; Item { implicitWidth: 120; implicitHeight: 60 } }
     }
     Rectangle {
-        x: 150; y: 250; width: 100; height: 30
+        x: 150; y: 135; width: 100; height: 30
+        AdaptivePopover { id: midPopover; arrowEdge: %1; Item { implicitWidth: 120; implicitHeight: 60 } }
+    }
+    Rectangle {
+        objectName: "lowItem"
+        width: 100; height: 30
         AdaptivePopover { id: lowPopover; arrowEdge: %1; Item { implicitWidth: 120; implicitHeight: 60 } }
     }
 }
@@ -59,11 +66,16 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
     struct Case {
         int edge;
         int highEdge;
+        int midEdge;
         int lowEdge;
     };
-    for (const Case& c : {Case{0, Qt::TopEdge, Qt::BottomEdge}, Case{Qt::TopEdge, Qt::TopEdge, Qt::TopEdge},
-                          Case{Qt::BottomEdge, Qt::BottomEdge, Qt::BottomEdge},
-                          Case{Qt::LeftEdge, Qt::LeftEdge, Qt::LeftEdge}}) {
+    // The middle item has room on every side, so it shows the given edge; the others open on the
+    // opposite side where the window would cut the popover off on the given one.
+    for (const Case& c : {Case{0, Qt::TopEdge, Qt::TopEdge, Qt::BottomEdge},
+                          Case{Qt::TopEdge, Qt::TopEdge, Qt::TopEdge, Qt::BottomEdge},
+                          Case{Qt::BottomEdge, Qt::TopEdge, Qt::BottomEdge, Qt::BottomEdge},
+                          Case{Qt::LeftEdge, Qt::LeftEdge, Qt::LeftEdge, Qt::RightEdge},
+                          Case{Qt::RightEdge, Qt::RightEdge, Qt::RightEdge, Qt::RightEdge}}) {
         SCOPED_TRACE(c.edge);
         QQmlComponent component(&app.qmlEngine());
         component.setData(detail_AdaptivePopoverTest::scene(c.edge), QUrl());
@@ -72,16 +84,22 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->show();
         QObject* high = root->property("high").value<QObject*>();
+        QObject* mid = root->property("mid").value<QObject*>();
         QObject* low = root->property("low").value<QObject*>();
-        high->setProperty("presented", true);
-        low->setProperty("presented", true);
+        QObject* lowItem = root->findChild<QObject*>(QStringLiteral("lowItem"));
+        lowItem->setProperty("x", 280);
+        lowItem->setProperty("y", 250);
+        for (QObject* popover : {high, mid, low})
+            popover->setProperty("presented", true);
         scheduler().settle();
 
         const auto h = placed(high);
+        const auto m = placed(mid);
         const auto l = placed(low);
         EXPECT_EQ(h.edge, c.highEdge);
+        EXPECT_EQ(m.edge, c.midEdge);
         EXPECT_EQ(l.edge, c.lowEdge);
-        for (const auto& p : {h, l}) {
+        for (const auto& p : {h, m, l}) {
             switch (p.edge) {
             case Qt::TopEdge:
                 EXPECT_GT(p.y, 30) << "below the item";
@@ -92,6 +110,9 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
             case Qt::LeftEdge:
                 EXPECT_GT(p.x, 100) << "right of the item";
                 break;
+            case Qt::RightEdge:
+                EXPECT_LT(p.x, 0) << "left of the item";
+                break;
             }
         }
         EXPECT_TRUE(high->property("opened").toBool());
@@ -100,6 +121,7 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
         EXPECT_FALSE(high->property("presented").toBool()) << "closing clears the shown flag";
     }
 }
+
 
 // Closed from within, a popover bound to its owner's flag lowers that flag and opens again the
 // next time the flag is raised (the binding survives the close).
