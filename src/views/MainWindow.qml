@@ -85,14 +85,16 @@ ApplicationWindow {
         confirmFadeAnimation.restart();
     }
 
-    // Gives a menu the style's list and panel when it first opens.
+    // Gives a menu the style's list and panel when it first opens. The menu is their parent: an
+    // object made without one belongs to the script engine, whose garbage collection would take
+    // them from the open menu.
     function furnishMenu(menu: T.Menu) {
         if (menu.background)
             return;
-        menu.background = menuBackgroundComponent.createObject(null, {
+        menu.background = menuBackgroundComponent.createObject(menu, {
             "menu": menu
         });
-        menu.contentItem = menuListComponent.createObject(null, {
+        menu.contentItem = menuListComponent.createObject(menu, {
             "menu": menu
         });
     }

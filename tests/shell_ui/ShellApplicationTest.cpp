@@ -36,6 +36,7 @@
 #include "support/WindowClick.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QShortcut>
@@ -462,6 +463,10 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     sendClick(window, centre(entries[2]));
     ASSERT_TRUE(shown(2));
     EXPECT_EQ(windowMenu->property("count").toInt(), 6) << "what pruning left of the Window menu";
+    // The list and panel the menu got as it opened outlast a garbage collection.
+    app->qmlEngine().collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(windowMenu->property("background").value<QObject*>());
     auto* list = windowMenu->property("contentItem").value<QQuickItem*>();
     ASSERT_TRUE(list && list->inherits("QQuickListView"));
     ASSERT_FALSE(window->grabWindow().isNull()) << "a frame lays the open menu out";
@@ -481,6 +486,11 @@ TEST(ShellApplication, WindowWaitsForTheLaunchGateAndUpdatesAskTheDelegate) {
     EXPECT_TRUE(shown(2));
     EXPECT_EQ(windowMenu->property("count").toInt(), 6);
     QMetaObject::invokeMethod(windowMenu, "close");
+    EXPECT_FALSE(shown(2));
+    sendClick(window, centre(entries[0]));
+    EXPECT_TRUE(shown(0)) << "the application menu opens on a click";
+    EXPECT_GT(menuOf(entries[0])->property("count").toInt(), 0);
+    QMetaObject::invokeMethod(menuOf(entries[0]), "close");
     // The Window menu's key equivalent minimises the window before and after the menu was open.
     EXPECT_TRUE(minimisedByKeys());
 
