@@ -122,6 +122,81 @@ struct Scene {
     }
 };
 
+// The panel's content with the application's card list and the real session card, as the panel
+// window shows it.
+struct PanelScene {
+    std::unique_ptr<Application> app;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+
+    PanelScene() {
+        app = std::make_unique<Application>(
+            Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+        QQmlComponent component(&app->qmlEngine());
+        component.setData("import QtQuick\nimport ZelvanVoice.Components\nimport ZelvanVoice.Views\n"
+                          "Window { id: w; width: panel.width; height: 600\n"
+                          "  required property var view; required property var cards\n"
+                          "  AgentPanelView { id: panel; view: w.view; kartenModell: w.cards\n"
+                          "    karte: Component { AgentSessionCard { objectName: \"Karte\" } } }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/test/PanelCards.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        if (!component.isReady())
+            return;
+        root.reset(component.createWithInitialProperties(
+            {{QStringLiteral("view"), QVariant::fromValue(static_cast<QObject*>(app->agentPanelView()))},
+             {QStringLiteral("cards"),
+              QVariant::fromValue(static_cast<QObject*>(&app->agentKartenListe()))}}));
+        window = qobject_cast<QQuickWindow*>(root.get());
+        window->show();
+        render();
+    }
+    ~PanelScene() {
+        root.reset();
+        app.reset();
+    }
+
+    void render() {
+        for (int i = 0; i < 3; ++i) {
+            scheduler().settle();
+            QCoreApplication::processEvents();
+            window->grabWindow();
+        }
+    }
+    QQuickItem* card() const {
+        const QList<QQuickItem*> found = withName(QStringLiteral("Karte"));
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    QList<QQuickItem*> withName(const QString& name) const {
+        return find([&](QQuickItem* i) { return i->objectName() == name; });
+    }
+    // The visible text items that read `text` (labels inside buttons included).
+    QList<QQuickItem*> texts(const QString& text) const {
+        return find([&](QQuickItem* i) {
+            return i->inherits("QQuickText") && i->property("text").toString() == text;
+        });
+    }
+    // The visible icon button with the help text `hilfe`.
+    QQuickItem* iconButton(const QString& hilfe) const {
+        const QList<QQuickItem*> found =
+            find([&](QQuickItem* i) { return i->property("hilfe").toString() == hilfe; });
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    QList<QQuickItem*> find(const std::function<bool(QQuickItem*)>& wanted) const {
+        QList<QQuickItem*> found;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (wanted(item))
+                found.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return found;
+    }
+};
+
 } // namespace detail_AgentSessionCardViewTest
 
 using namespace detail_AgentSessionCardViewTest;
@@ -188,6 +263,80 @@ TEST(AgentSessionCardView, CardsShowTheirStateAndActOnAClick) {
         scene.render();
         EXPECT_FALSE(scene.app->agentLoop().store().element(freigabe.id));
         EXPECT_TRUE(scene.withText(QStringLiteral("Erlauben")).isEmpty());
+    }
+}
+
+// The action row of a waiting card with the time left, in the panel: a question's "Antworten"
+// keeps its whole German caption; where even the row's fixed parts leave too little room, the
+// pills shorten and nothing of the row reaches past the card's content.
+TEST(AgentSessionCardView, ActionRowKeepsThePillsWholeBesideTheTimeLeft) {
+    const QString rest = QStringLiteral("Noch ~5 Min.");
+    const struct {
+        const char* name;
+        AgentEventKind kind;
+        QVariantMap werte;
+        QStringList pillen;
+        bool ganz;
+    } faelle[] = {
+        {"question", AgentEventKind::question, {}, {QStringLiteral("Antworten")}, true},
+        {"question of a muted project",
+         AgentEventKind::question,
+         {{QStringLiteral("sessionStummZeigen"), false}},
+         {QStringLiteral("Antworten")},
+         true},
+        {"question that opens in Claude",
+         AgentEventKind::question,
+         {{QStringLiteral("inClaude"), true}},
+         {QStringLiteral("Antworten")},
+         false},
+        {"permission request",
+         AgentEventKind::permission,
+         {{QStringLiteral("inClaude"), true}},
+         {QStringLiteral("Erlauben"), QStringLiteral("Ablehnen")},
+         false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        PanelScene scene;
+        ASSERT_TRUE(scene.window);
+        AgentInboxItem item;
+        item.id = QUuid::createUuid();
+        item.eventKind = fall.kind;
+        item.requestState = AgentRequestState::open;
+        item.replyCapability = AgentReplyCapability::syncTool;
+        item.adapter = QStringLiteral("claude_code");
+        item.sessionId = QStringLiteral("api");
+        item.cwd = QStringLiteral("/home/anna/projekte/api");
+        item.displayName = QStringLiteral("api");
+        item.essence = QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?");
+        item.observedAt = scheduler().clock().wall();
+        scene.app->agentLoop().store().einfuegenOderErsetzen(item);
+        scene.render();
+        QQuickItem* karte = scene.card();
+        ASSERT_TRUE(karte);
+        // The time left stands where the loop manager knows the request's deadline.
+        QVariantMap werte = karte->property("karte").toMap();
+        werte.insert(QStringLiteral("rest"), rest);
+        werte.insert(fall.werte);
+        karte->setProperty("karte", werte);
+        scene.render();
+
+        for (const QString& titel : fall.pillen) {
+            const QList<QQuickItem*> label = scene.texts(titel);
+            ASSERT_EQ(label.size(), 1) << titel.toStdString();
+            if (fall.ganz) {
+                EXPECT_FALSE(label.front()->property("truncated").toBool()) << titel.toStdString();
+                EXPECT_GE(label.front()->width(), label.front()->implicitWidth()) << titel.toStdString();
+            }
+        }
+        const QList<QQuickItem*> restText = scene.texts(rest);
+        ASSERT_EQ(restText.size(), 1);
+        EXPECT_GE(restText.front()->width(), restText.front()->implicitWidth());
+        // The card's content ends 16 pt before the card's edge.
+        const qreal rechts = karte->mapToScene(QPointF(karte->width() - 16, 0)).x();
+        QQuickItem* erledigt = scene.iconButton(QStringLiteral("Erledigt"));
+        ASSERT_TRUE(erledigt);
+        EXPECT_LE(erledigt->mapToScene(QPointF(erledigt->width(), 0)).x(), rechts + 0.5);
     }
 }
 

@@ -211,7 +211,8 @@ Item {
         }
 
         // Cards: made as they come into view (and a little beyond), so a long list costs its
-        // scrolling and its updates no more than the cards that show.
+        // scrolling and its updates no more than the cards that show. The list spans the panel:
+        // each card brings its own margins, which put its content in line with the header's.
         ListView {
             id: liste
 
@@ -219,8 +220,7 @@ Item {
 
             objectName: "AgentKartenListe"
             visible: !panel.view.leer
-            x: 16
-            width: inhalt.width - 32
+            width: inhalt.width
             height: visible ? (panel.view.maxListenHoehe > 0 ? Math.min(liste.natuerlich, panel.view.maxListenHoehe) : liste.natuerlich) : 0
             topMargin: 8
             bottomMargin: 16

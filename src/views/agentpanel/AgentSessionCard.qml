@@ -255,14 +255,18 @@ Item {
                 }
             }
 
-            // Action row: the pills give way (their titles shorten) before the row would
-            // overflow the card; a spacer puts the time left, "Später" and "Erledigt" at its end.
+            // Action row: a spacer puts the time left, "Später" and "Erledigt" at its end. When the
+            // row is short of room, the spacer's 4 pt go first; only what is still missing then
+            // shortens the pills' titles, so the row never overflows the card.
             Item {
                 width: parent.width
                 height: aktionsZeile.implicitHeight + 12
 
                 RowLayout {
                     id: aktionsZeile
+
+                    // What the row's natural widths exceed its room by.
+                    readonly property real knapp: Math.max(0, aktionsZeile.implicitWidth - aktionsZeile.width)
 
                     y: 12
                     width: parent.width
@@ -275,7 +279,7 @@ Item {
                         titel: qsTr("Antworten")
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: 44
+                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.beginnen(card.itemId)
                     }
@@ -286,7 +290,7 @@ Item {
                         titel: qsTr("Öffnen")
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: 44
+                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.claude(card.itemId)
                     }
@@ -296,7 +300,7 @@ Item {
                         titel: qsTr("Antwort verfassen")
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: 44
+                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.verfassen(card.itemId)
                     }
@@ -307,7 +311,7 @@ Item {
                         titel: qsTr("Erlauben")
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: 44
+                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.freigabe(card.itemId, "allow")
                     }
@@ -318,7 +322,7 @@ Item {
                         titel: qsTr("Ablehnen")
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: 44
+                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.freigabe(card.itemId, "deny")
                     }
@@ -358,13 +362,14 @@ Item {
                     }
                     Item {
                         Layout.fillWidth: true
-                        Layout.minimumWidth: 4
+                        Layout.preferredWidth: 4
+                        Layout.minimumWidth: Math.max(0, 4 - aktionsZeile.knapp)
                         implicitHeight: 1
                     }
                     ZVText {
                         visible: card.karte.rest !== ""
                         text: card.karte.rest
-                        textStyle: ZVTextStyles.note
+                        textStyle: ZVTextStyles.caption
                     }
                     AgentGlasIconKnopf {
                         visible: card.karte.spaeter
@@ -377,7 +382,7 @@ Item {
                     ZVText {
                         visible: card.karte.zurueckgestellt
                         text: qsTr("Zurückgestellt")
-                        textStyle: ZVTextStyles.note
+                        textStyle: ZVTextStyles.caption
                     }
                     AgentGlasIconKnopf {
                         symbol: "zv-check"
