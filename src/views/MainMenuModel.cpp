@@ -4,6 +4,7 @@
 #include "shell/MainMenu.h"
 
 #include <QHash>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QShortcut>
@@ -125,6 +126,13 @@ void MainMenuModel::rebuild() {
         }
     }
     Q_EMIT menusChanged();
+}
+
+void MainMenuModel::keepWithMenu(QObject* part, QObject* menu) {
+    if (!part || !menu)
+        return;
+    QQmlEngine::setObjectOwnership(part, QQmlEngine::CppOwnership);
+    part->setParent(menu);
 }
 
 bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window) {

@@ -33,6 +33,9 @@ public:
     // there while the window has the focus; replaces the window's earlier ones. They belong to the
     // window, so they work before any menu has been opened and go with the window.
     Q_INVOKABLE void installShortcuts(QQuickWindow* window);
+    // Makes `menu` the owner of a list or panel the window made for it without a parent: the
+    // script engine would otherwise own it, and its garbage collection could take it from the menu.
+    Q_INVOKABLE void keepWithMenu(QObject* part, QObject* menu);
 
     // The key sequence text of a key equivalent: Command is the Ctrl key here, Option Alt and
     // Control Meta.

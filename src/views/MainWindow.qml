@@ -85,18 +85,20 @@ ApplicationWindow {
         confirmFadeAnimation.restart();
     }
 
-    // Gives a menu the style's list and panel when it first opens. The menu is their parent: an
-    // object made without one belongs to the script engine, whose garbage collection would take
-    // them from the open menu.
+    // Gives a menu the style's list and panel when it first opens; the menu owns them.
     function furnishMenu(menu: T.Menu) {
         if (menu.background)
             return;
-        menu.background = menuBackgroundComponent.createObject(menu, {
+        const panel = menuBackgroundComponent.createObject(null, {
             "menu": menu
         });
-        menu.contentItem = menuListComponent.createObject(menu, {
+        const list = menuListComponent.createObject(null, {
             "menu": menu
         });
+        window.mainMenu.keepWithMenu(panel, menu);
+        window.mainMenu.keepWithMenu(list, menu);
+        menu.background = panel;
+        menu.contentItem = list;
     }
 
     function clearMenu(menu: T.Menu) {
