@@ -101,6 +101,21 @@ ApplicationWindow {
         menu.contentItem = list;
     }
 
+    // The bar keeps the style's light colours; in the dark appearance it takes the window's dark
+    // ones, as its menus do.
+    function tintMenuBar() {
+        const colours = appMenuBar.palette;
+        if (window.darkAppearance) {
+            colours.button = ZVEnv.palette.zvSidebarColumn;
+            colours.buttonText = ZVEnv.palette.zvTextPrimary;
+            colours.mid = Qt.lighter(ZVEnv.palette.zvSidebarColumn, 1.8);
+        } else {
+            colours.button = undefined;
+            colours.buttonText = undefined;
+            colours.mid = undefined;
+        }
+    }
+
     function clearMenu(menu: T.Menu) {
         while (menu.count > 0) {
             const action = menu.actionAt(0);
@@ -140,8 +155,10 @@ ApplicationWindow {
     palette.window: window.color
     palette.windowText: ZVEnv.palette.zvTextPrimary
     ZVEnv.requestedScheme: window.root.requestedScheme
+    onDarkAppearanceChanged: tintMenuBar()
     Component.onCompleted: {
         rebuildMenuBar();
+        tintMenuBar();
         window.model.ensureReachableSelection();
         window.messages.observeWindow(window);
     }

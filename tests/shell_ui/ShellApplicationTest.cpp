@@ -622,11 +622,19 @@ TEST(ShellApplication, MainWindowHasItsSizeAndFollowsTheStoredAppearance) {
     scheduler().settle();
     EXPECT_TRUE(window->property("darkAppearance").toBool());
     const QColor dark = window->color();
+    // The menu bar goes dark with the window, and back to the style's light colours.
+    const auto* menuBar = window->findChild<QQuickItem*>(QStringLiteral("MainMenuBar"));
+    ASSERT_TRUE(menuBar);
+    auto barColour = [&] {
+        return menuBar->property("palette").value<QObject*>()->property("button").value<QColor>();
+    };
+    EXPECT_LT(barColour().lightness(), 80) << barColour().name().toStdString();
     // The simulated desktop has no preference: "system", and any value that is no mode, is light.
     for (const char* mode : {"light", "system", "sepia", "Dark"}) {
         app->userDefaults().setString(QStringLiteral("appearanceMode"), QString::fromLatin1(mode));
         EXPECT_FALSE(window->property("darkAppearance").toBool()) << mode;
         EXPECT_NE(window->color(), dark) << mode;
+        EXPECT_GT(barColour().lightness(), 180) << mode;
     }
     app->stop();
 }
