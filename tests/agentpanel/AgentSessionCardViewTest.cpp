@@ -25,6 +25,15 @@ namespace zv::test {
 
 namespace detail_AgentSessionCardViewTest {
 
+// Lets the card's timers and layouts settle, drawing a frame each time, as a shown panel would.
+void settleAndDraw(QQuickWindow* window) {
+    for (int i = 0; i < 3; ++i) {
+        scheduler().settle();
+        QCoreApplication::processEvents();
+        window->grabWindow();
+    }
+}
+
 struct Scene {
     std::unique_ptr<Application> app;
     std::unique_ptr<QObject> root;
@@ -61,13 +70,7 @@ struct Scene {
         app.reset();
     }
 
-    void render() {
-        for (int i = 0; i < 3; ++i) {
-            scheduler().settle();
-            QCoreApplication::processEvents();
-            window->grabWindow();
-        }
-    }
+    void render() { settleAndDraw(window); }
 
     AgentInboxItem add(AgentEventKind kind, std::optional<AgentRequestState> state, AgentReplyCapability cap,
                        const QString& session, const QString& essence) {
@@ -156,13 +159,7 @@ struct PanelScene {
         app.reset();
     }
 
-    void render() {
-        for (int i = 0; i < 3; ++i) {
-            scheduler().settle();
-            QCoreApplication::processEvents();
-            window->grabWindow();
-        }
-    }
+    void render() { settleAndDraw(window); }
     QQuickItem* card() const {
         const QList<QQuickItem*> found = withName(QStringLiteral("Karte"));
         return found.size() == 1 ? found.front() : nullptr;
