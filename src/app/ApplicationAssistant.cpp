@@ -4,7 +4,30 @@
 #include "fields/FieldTextAccessor.h"
 #include "session/DictationSession.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
+
 namespace zv {
+
+namespace detail_ApplicationAssistant {
+// The selection of the text item focused in one of this program's own windows. The accessibility
+// reads leave this program out (its main thread would have to answer its own question), so a
+// field of its own, such as the onboarding's practice field, is asked directly.
+std::optional<QString> ownFocusedSelection() {
+    if (!QGuiApplication::focusWindow())
+        return std::nullopt;
+    QObject* focus = QGuiApplication::focusObject();
+    if (!focus)
+        return std::nullopt;
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImCurrentSelection);
+    QCoreApplication::sendEvent(focus, &query);
+    if (!query.value(Qt::ImEnabled).toBool())
+        return std::nullopt;
+    const QString selected = query.value(Qt::ImCurrentSelection).toString().trimmed();
+    return selected.isEmpty() ? std::nullopt : std::optional<QString>(selected);
+}
+} // namespace detail_ApplicationAssistant
 
 ApplicationAssistant::ApplicationAssistant(AssistantSessionController* assistant, FieldTextAccessor* fields,
                                            std::weak_ptr<DictationSession> session)
@@ -256,7 +279,10 @@ void ApplicationAssistant::cancelCursorRequestFetch() {
 std::optional<QString> ApplicationAssistant::readSelectedText() const {
     if (!assistant_)
         return std::nullopt;
-    return assistant_->selection().selectedTextWithoutCopy().text;
+    SelectionCapture::Answer answer = assistant_->selection().selectedTextWithoutCopy();
+    if (!answer.text && answer.needsCopy)
+        return detail_ApplicationAssistant::ownFocusedSelection();
+    return answer.text;
 }
 
 } // namespace zv

@@ -17,6 +17,7 @@ T.AbstractButton {
     property string leadingIcon: ""
     property real leadingIconSize: 14
     property string trailingIcon: ""
+    property real trailingIconSize: 16
     // The space between the row's pieces.
     property real labelSpacing: control.leadingIcon !== "" ? 5 : 6
     property real trailingIconRotation: 0
@@ -26,7 +27,7 @@ T.AbstractButton {
     readonly property color foreground: ZVEnv.palette.color(control.look.foreground)
     // The label's natural width and what stands beside it (not the row, whose width follows the button).
     readonly property real contentWidth: label.implicitWidth + (control.busy ? 22 : 0) + (control.trailingIcon !== ""
-                                                                                          ? 22 : 0)
+                                                                                          ? control.trailingIconSize + control.labelSpacing : 0)
                                          + (control.leadingIcon !== "" ? control.leadingIconSize + control.labelSpacing : 0)
 
     hoverEnabled: true
@@ -79,7 +80,8 @@ T.AbstractButton {
                 id: label
 
                 width: Math.min(implicitWidth, Math.max(0, labelRow.room - (control.busy ? 22 : 0)
-                                                        - (control.trailingIcon !== "" ? 24 : 0)
+                                                        - (control.trailingIcon !== "" ? control.trailingIconSize
+                                                                                         + control.labelSpacing : 0)
                                                         - (control.leadingIcon !== "" ? control.leadingIconSize
                                                                                         + control.labelSpacing : 0)))
                 anchors.verticalCenter: parent.verticalCenter
@@ -94,7 +96,7 @@ T.AbstractButton {
                 visible: control.trailingIcon !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 icon: control.trailingIcon
-                size: 16
+                size: control.trailingIconSize
                 rotation: control.trailingIconRotation
                 color: control.foreground
             }

@@ -10,8 +10,12 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,38 @@ TEST(ApplicationAssistant, AnswersThroughTheControllersSeamWithTheSessionsToken)
     EXPECT_FALSE(seam.answerPanelExists());
     EXPECT_TRUE(assistant.conversation().isEmpty());
 
+    app->stop();
+    scheduler().settle();
+}
+
+// The onboarding's assistant practice asks for the selection in a field of this program's own
+// window, which the accessibility reads leave out: the focused item itself answers.
+TEST(ApplicationAssistant, ReadsTheSelectionOfAFieldInItsOwnWindow) {
+    Application::Options options;
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    auto app = std::make_unique<Application>(std::move(options));
+    scheduler().settle();
+    QQmlComponent component(&app->qmlEngine());
+    component.setData("import QtQuick\nWindow { width: 400; height: 200\n"
+                      " property alias edit: edit\n"
+                      " TextEdit { id: edit; anchors.fill: parent; focus: true;"
+                      " text: \"Kommst du am Samstag mit?\" } }\n",
+                      QUrl(QStringLiteral("qrc:/test/OwnField.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    auto* edit = root->property("edit").value<QQuickItem*>();
+    ASSERT_TRUE(edit && edit->hasActiveFocus());
+
+    const AssistantSeam& seam = *app->dictationController().seams().assistant;
+    EXPECT_EQ(seam.readSelectedText(), std::nullopt) << "nothing selected yet";
+    QMetaObject::invokeMethod(edit, "select", Q_ARG(int, 6), Q_ARG(int, 24));
+    EXPECT_EQ(seam.readSelectedText(), QStringLiteral("du am Samstag mit"));
+
+    root.reset();
     app->stop();
     scheduler().settle();
 }

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "controller/DictationController.h"
 #include "devservice/TextModuleRoutes.h"
+#include "fields/Interruption.h"
 #include "networking/AccountTypes.h"
 #include "paste/TextModuleStarter.h"
 #include "stores/SessionStore.h"
@@ -59,6 +60,57 @@ TEST(ApplicationTextModules, FollowTheSessionAndReachTheService) {
     scheduler().advance(TextModuleStore::kDebounce);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return store.pending().empty() && !store.isSyncing(); }));
     EXPECT_TRUE(server.service().textModules().module(token, created.id.toString(QUuid::WithoutBraces)));
+
+    app->stop();
+    scheduler().settle();
+}
+
+// A spoken module goes into the field when nothing was typed or clicked since the command: the
+// starter reads the same input counters that were taken when the command was recognised.
+TEST(ApplicationTextModules, AStartReadsTheUsersInputCounters) {
+    Application::Options options;
+    options.platform = [](const char*) { return PlatformChoice::Sim; };
+    auto app = std::make_unique<Application>(std::move(options));
+    scheduler().settle();
+    UserInputObserver* observer = UserInputObserver::shared();
+    ASSERT_TRUE(observer);
+    observer->noteTap(true);
+    TextModuleStarter& starter = app->textModuleStarter();
+    std::vector<TextModuleStarter::Outcome> outcomes;
+    starter.onFinished = [&](const TextModule&, const TextModuleStarter::Outcome& o) {
+        outcomes.push_back(o);
+    };
+    std::vector<QString> inserted;
+    starter.insert = [&](const QString& text, const TargetApplication&, std::function<bool()>,
+                         std::function<void()>) {
+        inserted.push_back(text);
+        return TextInserter::Outcome::pasted;
+    };
+    auto request = [&] {
+        TextModuleStarter::Request r;
+        r.module.title = QStringLiteral("Abschluss");
+        r.module.bodySource = QStringLiteral("Mit freundlichen Grüßen");
+        r.target = TextModuleStarter::StartField{TargetApplication{}, [] { return true; }};
+        const UserInputObserver::Snapshot now = observer->snapshot();
+        r.inputBaseline = {now.keys, now.clicks, now.generation, now.observing};
+        r.stillValid = [] { return true; };
+        return r;
+    };
+
+    starter.start(request());
+    scheduler().settle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], TextModuleStarter::Outcome(TextModuleStarter::Inserted{}));
+    EXPECT_EQ(inserted, std::vector<QString>{QStringLiteral("Mit freundlichen Grüßen")});
+
+    // A key typed after the command keeps the module out of the field.
+    starter.start(request());
+    observer->noteKeyDown();
+    scheduler().settle();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1], TextModuleStarter::Outcome(TextModuleStarter::Card{
+                               QStringLiteral("Die Stelle im Text hat sich geändert.")}));
+    EXPECT_EQ(inserted.size(), 1u);
 
     app->stop();
     scheduler().settle();

@@ -5,12 +5,15 @@
 #include "app/QmlEngineSetup.h"
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
+#include "networking/AccountTypes.h"
 #include "services/AutoDictionaryObserver.h"
+#include "shell/UpdaterController.h"
 #include "stores/AccountStore.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/DictionaryStore.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
@@ -610,6 +613,64 @@ TEST(AccountPage, SignOutWithWipeWaitsForTheWipe) {
     ASSERT_TRUE(pendingWipe);
     pendingWipe();
     EXPECT_FALSE(app.session().session().has_value());
+}
+
+// The sign-out button shows its icon after the label, the delete button its bin before it.
+TEST(AccountPage, TheButtonsShowTheirIconsBesideTheirLabels) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
+    const auto reply = decodeAuthResponse(
+        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
+    ASSERT_TRUE(reply);
+    app.session().persistSession(*reply);
+    scheduler().settle();
+    // The launch-time update check runs out first.
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    app.router().setSelectedTab(MainDestination::konto);
+    for (int i = 0; i < 3; ++i) {
+        scheduler().settle();
+        QCoreApplication::processEvents();
+        window->grabWindow();
+    }
+    struct Expected {
+        const char* button;
+        const char* icon;
+        qreal size;
+        bool afterLabel;
+        qreal gap;
+    };
+    for (const Expected& e : {Expected{"signOutButton", "zv-logout", 14, true, 6},
+                              Expected{"deleteAccountButton", "zv-trash", 14, false, 8}}) {
+        SCOPED_TRACE(e.button);
+        QQuickItem* button = findItem(window, QString::fromLatin1(e.button));
+        ASSERT_NE(button, nullptr);
+        window->grabWindow();
+        const QString text = button->property("text").toString();
+        QQuickItem* icon = nullptr;
+        QQuickItem* label = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->isVisible() && at->property("icon").toString() == QLatin1String(e.icon))
+                icon = at;
+            if (at->isVisible() && at != button && at->property("text").toString() == text)
+                label = at;
+            for (QQuickItem* child : at->childItems())
+                walk(child);
+        };
+        walk(button);
+        ASSERT_NE(icon, nullptr) << "no visible icon " << e.icon;
+        ASSERT_NE(label, nullptr);
+        EXPECT_DOUBLE_EQ(icon->width(), e.size);
+        EXPECT_FALSE(label->property("truncated").toBool()) << "the label has its room beside the icon";
+        const qreal iconX = icon->mapToItem(button, QPointF(0, 0)).x();
+        const qreal labelX = label->mapToItem(button, QPointF(0, 0)).x();
+        if (e.afterLabel)
+            EXPECT_NEAR(iconX - (labelX + label->width()), e.gap, 0.5);
+        else
+            EXPECT_NEAR(labelX - (iconX + icon->width()), e.gap, 0.5);
+    }
 }
 
 TEST(AccountPage, ContinuingToDeleteOpensTheSheetAndClosingClearsTheError) {

@@ -77,6 +77,24 @@ struct Walk {
         EXPECT_TRUE(window->grabWindow().save(QDir(dir).filePath(step + QStringLiteral(".png"))));
     }
     QString step() const { return app->onboardingFlow().stepRaw(); }
+    // How far the baseline of instruction `number` lies below the bottom of the keys to hold.
+    double numberAboveKeys(int number) {
+        QQuickItem* keys = item("HoldKeys");
+        EXPECT_TRUE(keys);
+        std::vector<QQuickItem*> stack{window->contentItem()};
+        while (keys && !stack.empty()) {
+            QQuickItem* at = stack.back();
+            stack.pop_back();
+            if (at->isVisible() && at->objectName() == QLatin1String("InstructionNumber") &&
+                at->property("text").toString() == QString::number(number))
+                return keys->mapToScene(QPointF(0, keys->height())).y() -
+                       at->mapToScene(QPointF(0, at->baselineOffset())).y();
+            for (QQuickItem* child : at->childItems())
+                stack.push_back(child);
+        }
+        ADD_FAILURE() << "no instruction " << number;
+        return 0;
+    }
 };
 
 } // namespace detail_OnboardingWalkTest
@@ -125,9 +143,12 @@ TEST(OnboardingWalk, ThePagesAreClickedThroughToCompletion) {
     w.click("GatedContinueButton");
     ASSERT_EQ(w.step(), QStringLiteral("demoDictation"));
     w.grab(QStringLiteral("5-demoDictation"));
+    // The number of the step with the key caps stands on their bottom edge.
+    EXPECT_NEAR(w.numberAboveKeys(1), 0, 0.5);
     w.click("DemoDictationLater");
     ASSERT_EQ(w.step(), QStringLiteral("demoAssistant"));
     w.grab(QStringLiteral("6-demoAssistant"));
+    EXPECT_NEAR(w.numberAboveKeys(2), 0, 0.5);
     // The card's sentence has room for two lines: the longer one of a success wraps, uncut.
     QQuickItem* sentence = w.item("AssistantSentence");
     ASSERT_TRUE(sentence);

@@ -25,6 +25,8 @@ ScrollView {
                 variant: ZVButtonStyle.Neutral
                 size: ZVButtonStyle.Sm
                 text: qsTr("Abmelden")
+                trailingIcon: "zv-logout"
+                trailingIconSize: 14
                 onClicked: page.model.requestSignOut()
             }
         }
@@ -87,6 +89,8 @@ ScrollView {
                 variant: ZVButtonStyle.DangerText
                 size: ZVButtonStyle.Md
                 text: qsTr("Konto löschen")
+                leadingIcon: "zv-trash"
+                labelSpacing: 8
                 enabled: !page.model.isDeleting
                 onClicked: page.model.requestDeleteAccount()
             }

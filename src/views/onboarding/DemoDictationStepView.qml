@@ -75,9 +75,14 @@ OnboardingLessonScaffold {
                 number: 1
 
                 Row {
+                    // The number stands on the key caps' bottom edge.
+                    baselineOffset: holdKeys.y + holdKeys.height
                     spacing: 8
 
                     OnboardingKeys {
+                        id: holdKeys
+
+                        objectName: "HoldKeys"
                         shortcut: stepModel.shortcut
                         pressed: false
                         capHeight: 36

@@ -72,11 +72,14 @@ Column {
             number: 2
 
             Row {
+                // The number stands on the key caps' bottom edge.
+                baselineOffset: shortcutSlot.y + shortcutSlot.height
                 spacing: 8
 
                 Item {
                     id: shortcutSlot
 
+                    objectName: "HoldKeys"
                     width: childrenRect.width
                     height: childrenRect.height
                     anchors.verticalCenter: parent.verticalCenter
