@@ -106,6 +106,26 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     coordinator->startFieldReturn->cancel();
 }
 
+// The delivery that a restore's completion sets off may end the dictation and let go of the
+// return, the restore's own task among it; the task still running then must not be freed.
+TEST_F(LiveSetUp, ARestoreWhoseCompletionLetsGoOfTheReturnEndsCleanly) {
+    setField(u"Text"_s);
+    startLive();
+    ASSERT_TRUE(coordinator->startFieldReturn);
+    desktop->focus(otherField);
+    std::optional<bool> restored;
+    coordinator->startFieldReturn->restore([&](bool ok) {
+        restored = ok;
+        coordinator->startFieldReturn.reset();
+    });
+    for (int i = 0; i < 20 && !restored; ++i)
+        advance(0.1);
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(*restored);
+    advance(0.1);
+    EXPECT_EQ(desktop->frontmostPid(), 100) << "the start field is back in front";
+}
+
 TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
     setField(QString());
     startLive();
