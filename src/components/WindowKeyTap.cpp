@@ -64,7 +64,17 @@ bool WindowKeyTap::handleKey(std::uint8_t xKeycode, bool down, bool autorepeat, 
     const auto code = keyCodeForXKeycode(xKeycode);
     if (!code)
         return false;
-    lockFlags_ = eventFlagsFromXState(xState) & eventflags::CapsLock;
+    const EventFlags xFlags = eventFlagsFromXState(xState);
+    lockFlags_ = xFlags & eventflags::CapsLock;
+    // The X state names the modifiers held before this event. One let go while another window had
+    // the keyboard sent us no release: it is no longer held, whatever we saw last. Fn (the Menu
+    // key) has no X modifier and is kept as seen.
+    constexpr EventFlags kXModifiers =
+        eventflags::Shift | eventflags::Control | eventflags::Option | eventflags::Command;
+    std::erase_if(modifiersDown_, [&](KeyCode held) {
+        const EventFlags flag = modifierFlagForKey(held);
+        return held != *code && (flag & kXModifiers) != 0 && (xFlags & flag) == 0;
+    });
     TapEvent event;
     event.keyCode = *code;
     event.autorepeat = autorepeat;

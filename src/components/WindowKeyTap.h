@@ -1,7 +1,8 @@
 #pragma once
 // The key events of our own windows as key-tap records: each QKeyEvent becomes a TapEvent by its X
 // keycode (Super is Command, Alt is Option, the Menu key is Fn), with the modifier flags and
-// left/right bits of the keys held after it. A modifier key becomes flagsChanged. Handlers answer
+// left/right bits of the keys held after it (a modifier the event's X state no longer names counts
+// as let go). A modifier key becomes flagsChanged. Handlers answer
 // whether they consume an event; a consumed key-down or modifier change reaches no window, a
 // key-up always goes on. Mouse presses and wheel turns in our windows are counted, so a handler
 // can tell whether the pointer was used between two key events.

@@ -24,6 +24,17 @@ namespace detail_LiveDeliverySetUp {
 
 constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
+// The anchored field as the dictation's target while another application has the focus: the text
+// goes there once the field is brought back, not into the field in front.
+InsertionTarget anchoredTarget(const FieldAnchor& anchor) {
+    InsertionTarget t;
+    t.app = anchor.app();
+    t.element = anchor.field();
+    t.pasteElement = anchor.field();
+    t.singleLine = anchor.axSingleLine();
+    return t;
+}
+
 } // namespace detail_LiveDeliverySetUp
 
 LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
@@ -78,11 +89,14 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
         c->webContext = order->webContext;
     }
     const bool pasteRoute = !order || order->transport == AnchorTransport::paste;
+    const bool anchorAway = order && order->anchor && !order->anchor->web && !order->focused;
     if (pasteRoute && !target)
-        target = captureInsertionTarget(fx(), std::nullopt);
+        target = anchorAway ? anchoredTarget(*order->anchor) : captureInsertionTarget(fx(), std::nullopt);
     c->targetBinding = target;
     c->targetPasteElement = target ? target->pasteElement : std::nullopt;
-    if (pasteRoute && c->targetPasteElement && target) {
+    if (pasteRoute && anchorAway) {
+        c->startOutputField = order->anchor->field();
+    } else if (pasteRoute && c->targetPasteElement && target) {
         FieldTextAccessor* accessor = &fx();
         const std::int64_t pid = target->app.pid;
         const auto field = accessor->snapshotRead<std::optional<LiveOutputField>>(

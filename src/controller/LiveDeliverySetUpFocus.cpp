@@ -11,6 +11,7 @@
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
+#include "foundation/MainQueue.h"
 #include "fields/FieldTextAccessor.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationMarkers.h"
@@ -51,6 +52,12 @@ std::optional<QUuid> uuidOf(const std::optional<QString>& id) {
     return uuid.isNull() ? std::nullopt : std::optional(uuid);
 }
 
+// A completion may let go of the restore, leaving this frame the last owner: freed here, its task
+// scope would destroy the very frame that is still running. It goes once the frame has ended.
+void keepUntilFrameEnds(std::shared_ptr<LiveDeliverySetUp::RestoreTask> restore) {
+    MainQueue::instance().post([restore = std::move(restore)] {});
+}
+
 } // namespace detail_LiveDeliverySetUpFocus
 
 void LiveDeliverySetUp::restoreStartField(std::shared_ptr<RestoreTask> restore,
@@ -85,7 +92,7 @@ Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak
     }
     auto perform = startField->perform(true);
     const bool restored = co_await std::move(perform);
-    const auto r = weak.lock();
+    auto r = weak.lock();
     if (!r)
         co_return;
     r->restoring = false;
@@ -99,6 +106,7 @@ Task<> LiveDeliverySetUp::runRestore(QPointer<LiveDeliverySetUp> self, std::weak
         self->steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, true);
     if (completion)
         completion(ok);
+    keepUntilFrameEnds(std::move(r));
 }
 
 void LiveDeliverySetUp::confirmStartFieldDelivery(std::shared_ptr<RestoreTask> restore, QString prefix,
@@ -120,7 +128,7 @@ Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak
         co_return;
     auto confirm = startField->confirmDelivery(std::move(prefix), std::move(rest));
     const auto [prefixOK, restOK] = co_await std::move(confirm);
-    const auto r = weak.lock();
+    auto r = weak.lock();
     if (!r)
         co_return;
     if (prefixOK && restOK && r->focusReturn) {
@@ -148,6 +156,7 @@ Task<> LiveDeliverySetUp::runConfirm(QPointer<LiveDeliverySetUp> self, std::weak
     }
     if (completion)
         completion(prefixOK, restOK);
+    keepUntilFrameEnds(std::move(r));
 }
 
 live::PasteStart LiveDeliverySetUp::pasteLiveBlock(std::uint64_t serial, int epoch, const QString& text,

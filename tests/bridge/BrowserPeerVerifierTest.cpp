@@ -141,6 +141,23 @@ TEST(BrowserPeerVerifier, RealChildrenAreRecognisedByTheFileTheyRun) {
     }
 }
 
+// The app trusts the handler file beside its own program, as forInstalledApp names it; the built
+// handler must be there, or every relay the browser starts is turned away.
+TEST(BrowserPeerVerifier, TheHandlerBesideTheAppIsAdmitted) {
+    const QString beside = test::binaryDir() + QStringLiteral("/src/app/ZelvanVoiceSafari");
+    ASSERT_TRUE(QFileInfo(beside).isExecutable()) << beside.toStdString();
+    BrowserPeerVerifier::Config config;
+    config.safariHandlerPath = beside;
+    const BrowserPeerVerifier verifier(config);
+    RelayListener listener;
+    auto child = startUnderShell(beside, listener.runtime);
+    const int fd = listener.accept();
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(verifier.verifySafariRelay(fd, QStringLiteral("at.qelto.zelvan.zodi.safari")));
+    ::close(fd);
+    child->waitForFinished(5000);
+}
+
 TEST(BrowserPeerVerifier, AProcessOfAnotherUserIsRefused) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start a child as another user";

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace zv::test {
@@ -22,7 +23,7 @@ using Conflict = DictationShortcut::Conflict;
 class CaptureFixture : public ::testing::Test {
 public:
     static constexpr std::uint8_t kMenu = 135, kShiftL = 50, kShiftR = 62, kSuperR = 134, kSuperL = 133;
-    static constexpr std::uint8_t kControlR = 105, kAltL = 64, kSpace = 65, kA = 38, kK = 45, kEscape = 9;
+    static constexpr std::uint8_t kControlL = 37, kControlR = 105, kAltL = 64, kSpace = 65, kA = 38, kK = 45, kEscape = 9;
     static constexpr std::uint8_t kF5 = 71;
     static constexpr unsigned kLockMask = 0x2;
 
@@ -32,13 +33,47 @@ public:
             return s == taken ? std::optional(takenConflict) : std::nullopt;
         };
     }
-    bool down(std::uint8_t key, unsigned state = 0) { return tap.handleKey(key, true, false, state); }
-    bool up(std::uint8_t key, unsigned state = 0) { return tap.handleKey(key, false, false, state); }
+    // X names in each event's state the modifiers held before it.
+    static unsigned xModifierMask(std::uint8_t key) {
+        switch (key) {
+        case kShiftL:
+        case kShiftR:
+            return 0x1;
+        case kControlL:
+        case kControlR:
+            return 0x4;
+        case kAltL:
+            return 0x8;
+        case kSuperL:
+        case kSuperR:
+            return 0x40;
+        default:
+            return 0;
+        }
+    }
+    unsigned heldState() const {
+        unsigned state = 0;
+        for (std::uint8_t key : held)
+            state |= xModifierMask(key);
+        return state;
+    }
+    bool down(std::uint8_t key, unsigned state = 0) {
+        state |= heldState();
+        if (xModifierMask(key))
+            held.insert(key);
+        return tap.handleKey(key, true, false, state);
+    }
+    bool up(std::uint8_t key, unsigned state = 0) {
+        state |= heldState();
+        held.erase(key);
+        return tap.handleKey(key, false, false, state);
+    }
     void press(std::uint8_t key) {
         down(key);
         up(key);
     }
 
+    std::set<std::uint8_t> held;
     WindowKeyTap tap;
     HotkeyCaptureController controller{tap};
     std::vector<DictationShortcut> captured;
@@ -63,7 +98,7 @@ TEST_F(CaptureFixture, FnAloneAndFnChordsAreTakenWhenFnGoesUp) {
         captured.clear();
         controller.start();
         for (auto [key, isDown] : steps)
-            tap.handleKey(key, isDown, false, 0);
+            isDown ? down(key) : up(key);
         ASSERT_EQ(captured.size(), 1u);
         EXPECT_EQ(captured[0].modifiers, 0x820000u);
         EXPECT_EQ(captured[0].display, QStringLiteral("fn⇧"));
@@ -217,6 +252,19 @@ TEST_F(CaptureFixture, EscapeEndsWithoutAResultAlsoWithCapsLock) {
     down(kEscape);
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].display, QStringLiteral("⌘⎋"));
+}
+
+// A modifier let go while another window had the keyboard sends our windows no release; the next
+// key's X state tells it is up, so Escape still ends recording and is not taken as ⌥⎋.
+TEST_F(CaptureFixture, AModifierLetGoElsewhereIsNoLongerHeld) {
+    controller.start();
+    down(kAltL);
+    held.clear(); // released in another window
+    EXPECT_TRUE(down(kEscape));
+    EXPECT_FALSE(controller.isRecording());
+    EXPECT_TRUE(captured.empty());
+    EXPECT_EQ(tap.modifierFlags(), 0u);
+    up(kEscape);
 }
 
 TEST_F(CaptureFixture, ARejectionEndsRecordingThreeSecondsLaterEachRestarting) {

@@ -66,10 +66,11 @@ TEST_F(ShortcutFields, FnForTheAssistantIsTakenAndShownThenRestsAfterThreeSecond
 
     // A valid chord is stored.
     recorder->beginRecording();
+    constexpr unsigned kControlMask = 0x4;
     tap.handleKey(kControlL, true, false, 0);
-    tap.handleKey(kK, true, false, 0);
-    tap.handleKey(kK, false, false, 0);
-    tap.handleKey(kControlL, false, false, 0);
+    tap.handleKey(kK, true, false, kControlMask);
+    tap.handleKey(kK, false, false, kControlMask);
+    tap.handleKey(kControlL, false, false, kControlMask);
     EXPECT_EQ(settings.assistantShortcut().display, QStringLiteral("⌃K"));
     EXPECT_FALSE(recorder->controller()->isRecording());
 }

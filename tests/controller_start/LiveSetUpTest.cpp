@@ -8,6 +8,7 @@
 
 #include "bridge/WebFieldWriter.h"
 #include "delivery/DirectDictationCoordinator.h"
+#include "fields/FieldAnchor.h"
 #include "fields/StartField.h"
 #include "foundation/Json.h"
 #include "session/DictationSession.h"
@@ -104,6 +105,52 @@ TEST_F(LiveSetUp, ARestoreThatEndsAfterTheNextDictationBeganCountsAsFailed) {
     // Cancelling twice changes nothing.
     coordinator->startFieldReturn->cancel();
     coordinator->startFieldReturn->cancel();
+}
+
+// The delivery that a restore's completion sets off may end the dictation and let go of the
+// return, the restore's own task among it; the task still running then must not be freed.
+TEST_F(LiveSetUp, ARestoreWhoseCompletionLetsGoOfTheReturnEndsCleanly) {
+    setField(u"Text"_s);
+    startLive();
+    ASSERT_TRUE(coordinator->startFieldReturn);
+    desktop->focus(otherField);
+    std::optional<bool> restored;
+    coordinator->startFieldReturn->restore([&](bool ok) {
+        restored = ok;
+        coordinator->startFieldReturn.reset();
+    });
+    for (int i = 0; i < 20 && !restored; ++i)
+        advance(0.1);
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(*restored);
+    advance(0.1);
+    EXPECT_EQ(desktop->frontmostPid(), 100) << "the start field is back in front";
+}
+
+// A dictation while another application has the focus goes into the anchored field: the field
+// is brought back at the end and takes the text, the field in front stays as it was.
+TEST_F(LiveSetUp, TheAnchoredFieldTakesADictationMadeWhileAnotherFieldHasTheFocus) {
+    setField(u"Befund:"_s);
+    desktop->focus(field);
+    auto captured = FieldAnchor::capture(*fx, [] { return false; });
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<FieldAnchor>>(captured));
+    const auto anchor = std::get<std::shared_ptr<FieldAnchor>>(captured);
+    desktop->focus(otherField);
+    DictationController::AnchorOrder order;
+    order.anchor = anchor;
+    coordinator = c.liveSetUp().setUpDirectCoordinator(false, order, std::nullopt);
+    ASSERT_TRUE(coordinator->targetBinding);
+    EXPECT_EQ(coordinator->targetBinding->app.pid, anchor->app().pid);
+    c.liveSetUp().configureLiveDelivery(coordinator, u"A0000000-0000-0000-0000-000000000003"_s,
+                                        StartFieldBinding{anchor->field(), anchor->page(), std::nullopt},
+                                        anchor);
+    coordinator->submitSegment(u"ohne Auffälligkeiten"_s, 0, false);
+    coordinator->finish(false);
+    for (int i = 0; i < 40 && !coordinator->deliveryCompleted; ++i)
+        advance(0.1);
+    EXPECT_EQ(value(), u"Befund: ohne Auffälligkeiten"_s);
+    EXPECT_EQ(desktop->value(otherField), QString());
+    EXPECT_EQ(coordinator->startFieldResult, live::StartFieldResult::delivered);
 }
 
 TEST_F(LiveSetUp, CallbacksOfAnEarlierDictationStayInert) {
