@@ -13,6 +13,7 @@
 #include "controller/DictationController.h"
 #include "platform/workspace/Workspace.h"
 #include "views/livepill/LivePillPresenter.h"
+#include "views/notices/NotificationManagerPresenter.h"
 #include "views/recorder/RecorderPresenter.h"
 
 #include <QGuiApplication>
@@ -120,6 +121,10 @@ void Application::startDictationPanels() {
     if (controller_)
         QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, controller_.get(),
                          &DictationController::livePillVisibleChanged);
+    // Notices at the bottom centre stand above the pill while it shows, also those already there.
+    if (noticePresenter_)
+        QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, livePill_.get(),
+                         [presenter = noticePresenter_.get()] { presenter->position(); });
     if (controllerSeams_ && controllerSeams_->panels)
         controllerSeams_->panels->attach(recorder_.get(), livePill_.get());
     started(QStringLiteral("dictation panels"), [this] {

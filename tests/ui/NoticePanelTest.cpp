@@ -9,6 +9,7 @@
 #include "views/notices/NoticePanelGeometry.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
+#include "views/livepill/LivePillPresenter.h"
 #include "views/notices/NotificationManagerPresenter.h"
 
 #include <QMouseEvent>
@@ -183,6 +184,27 @@ TEST(NoticePanel, ShowsTheStackAndItsActionReachesTheReporter) {
     click(QStringLiteral("noticeAction"));
     EXPECT_TRUE(inserted);
     EXPECT_FALSE(reporter.contains(events[4].id, NotificationRootCause::dictionaryLearned));
+    app.stop();
+}
+
+// A notice at the bottom centre makes room for the live pill as the pill comes and goes, also
+// when it was on screen before the pill: a dictation's pill would otherwise cover its card.
+TEST(NoticePanel, BottomCentreStackMovesAboveTheLivePillAndBackDown) {
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    ASSERT_TRUE(app.livePillPresenter());
+    app.settings().setNotificationPosition(NotificationPosition::bottomCenter);
+    app.noticeReporter().report(NotificationEvent::make(
+        NotificationRootCause::dictionaryLearned, NotificationSeverity::info, NotificationLifecycle::terminal,
+        NotificationUntilAction{}, ZVIcon::info, QStringLiteral("Nicht eingefügt")));
+    ASSERT_TRUE(app.noticePresenter().panel() && app.noticePresenter().panelFrame());
+    const double resting = app.noticePresenter().panelFrame()->y();
+
+    LivePillVisibility& pill = app.livePillPresenter()->visibility();
+    pill.setVisible(true);
+    ASSERT_TRUE(app.noticePresenter().panelFrame());
+    EXPECT_DOUBLE_EQ(app.noticePresenter().panelFrame()->y(), resting + 122);
+    pill.setVisible(false);
+    EXPECT_DOUBLE_EQ(app.noticePresenter().panelFrame()->y(), resting);
     app.stop();
 }
 

@@ -49,9 +49,10 @@ public:
     QQuickWindow* panel() const { return panel_.data(); }
     // The panel's frame as last placed (points, y up).
     std::optional<QRectF> panelFrame() const { return frame_; }
+    // Places the panel anew: the room kept at the bottom changes while it is on screen.
+    void position();
 
 private:
-    void position();
 
     Providers providers_;
     QPointer<QQuickWindow> panel_;
