@@ -123,8 +123,10 @@ void Application::startDictationPanels() {
                          &DictationController::livePillVisibleChanged);
     // Notices at the bottom centre stand above the pill while it shows, also those already there.
     if (noticePresenter_)
-        QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, livePill_.get(),
-                         [presenter = noticePresenter_.get()] { presenter->position(); });
+        QObject::connect(&livePill_->visibility(), &LivePillVisibility::isVisibleChanged, livePill_.get(), [this] {
+            if (noticePresenter_)
+                noticePresenter_->position();
+        });
     if (controllerSeams_ && controllerSeams_->panels)
         controllerSeams_->panels->attach(recorder_.get(), livePill_.get());
     started(QStringLiteral("dictation panels"), [this] {

@@ -53,7 +53,6 @@ public:
     void position();
 
 private:
-
     Providers providers_;
     QPointer<QQuickWindow> panel_;
     std::unique_ptr<NoticeStackModel> model_;
