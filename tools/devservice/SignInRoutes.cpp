@@ -61,6 +61,12 @@ Response page(const std::shared_ptr<PendingCodes>& pending, const RecordedReques
     return {.headers = {{"Content-Type", "text/html; charset=utf-8"}}, .body = std::move(body)};
 }
 
+// ZV_DEV_USER_ROLE, when set, is the signed-in user's role ("tester" shows the testers' pages).
+QString devUserRole() {
+    const QString role = qEnvironmentVariable("ZV_DEV_USER_ROLE");
+    return role.isEmpty() ? QStringLiteral("member") : role;
+}
+
 Response handoff(const std::shared_ptr<PendingCodes>& pending, const RecordedRequest& request) {
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QString code = body.value(QLatin1String("code")).toString();
@@ -81,7 +87,7 @@ Response handoff(const std::shared_ptr<PendingCodes>& pending, const RecordedReq
                            {QStringLiteral("organisation_id"), 1},
                            {QStringLiteral("email"), QString::fromLatin1(kDevUserEmail)},
                            {QStringLiteral("display_name"), QStringLiteral("Entwicklung")},
-                           {QStringLiteral("role"), QStringLiteral("member")}};
+                           {QStringLiteral("role"), devUserRole()}};
     const QJsonObject answer{{QStringLiteral("success"), true},
                              {QStringLiteral("token"), QString::fromLatin1(kDevSessionToken)},
                              {QStringLiteral("user"), user}};

@@ -1,6 +1,7 @@
 // zv-devservice: the development service as a program, for running the app against it.
 //   zv-devservice [--port N] [--port-file PATH]
-// ZV_DEV_DICTATION_TEXT, when set, is the text every dictation is heard as.
+// ZV_DEV_DICTATION_TEXT, when set, is the text every dictation is heard as; ZV_DEV_USER_ROLE, when
+// set, the role of the user signed in ("tester").
 // Stops cleanly on SIGINT and SIGTERM.
 
 #include "devservice/DevService.h"
