@@ -28,7 +28,7 @@ packages=(
   espeak-ng x11-utils
   fonts-inter bootstrap-icons
   # the mail backend hands messages to xdg-email
-  xdg-utils
+  xdg-utils zenity
 )
 
 # The agent tools' command-line programs (installed by npm for the integration tests) run on Node.

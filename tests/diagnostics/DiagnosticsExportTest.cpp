@@ -110,4 +110,25 @@ TEST(DiagnosticsExportFlow, MailsAPrivateFileOrFallsBackToTheSavePanel) {
                            draft.attachments[0], QStringLiteral("support@example.org")}));
 }
 
+// The save dialog shows the files of the kind being saved: a recording's export lists recordings,
+// not text files.
+TEST(DiagnosticsExport, TheSaveDialogFiltersByTheProposedNamesExtension) {
+    const struct {
+        QString name, label, filter;
+    } cases[] = {
+        {QStringLiteral("ZelvanVoice-Diagnose.txt"), QStringLiteral("Text"), QStringLiteral("Text | *.txt")},
+        {QStringLiteral("ZelvanVoice 2026-12-20 06.25.m4a"), QStringLiteral("M4A"), QStringLiteral("M4A | *.m4a")},
+        {QStringLiteral("Aufnahme"), QStringLiteral("MPEG-4-Audio"), QString()},
+    };
+    for (const auto& c : cases) {
+        QStringList expected{QStringLiteral("--file-selection"), QStringLiteral("--save"),
+                             QStringLiteral("--confirm-overwrite"),
+                             QStringLiteral("--filename=/home/user/") + c.name};
+        if (!c.filter.isEmpty())
+            expected << QStringLiteral("--file-filter=") + c.filter;
+        EXPECT_EQ(ZenitySavePanel::arguments(c.name, c.label, QStringLiteral("/home/user")), expected)
+            << c.name.toStdString();
+    }
+}
+
 } // namespace zv

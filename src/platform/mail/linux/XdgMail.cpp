@@ -1,6 +1,7 @@
 #include "platform/mail/linux/XdgMail.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -52,11 +53,18 @@ void ZenitySavePanel::ask(const QString& suggestedName, const QString& fileTypeL
                          process->deleteLater();
                          done(std::nullopt);
                      });
-    process->start(zenity,
-                   {QStringLiteral("--file-selection"), QStringLiteral("--save"),
-                    QStringLiteral("--confirm-overwrite"),
-                    QStringLiteral("--filename=") + QDir::homePath() + QLatin1Char('/') + suggestedName,
-                    QStringLiteral("--file-filter=") + fileTypeLabel + QStringLiteral(" | *.txt")});
+    process->start(zenity, arguments(suggestedName, fileTypeLabel, QDir::homePath()));
+}
+
+QStringList ZenitySavePanel::arguments(const QString& suggestedName, const QString& fileTypeLabel,
+                                       const QString& folder) {
+    QStringList args{QStringLiteral("--file-selection"), QStringLiteral("--save"),
+                     QStringLiteral("--confirm-overwrite"),
+                     QStringLiteral("--filename=") + folder + QLatin1Char('/') + suggestedName};
+    const QString extension = QFileInfo(suggestedName).suffix();
+    if (!extension.isEmpty())
+        args << QStringLiteral("--file-filter=") + fileTypeLabel + QStringLiteral(" | *.") + extension;
+    return args;
 }
 
 } // namespace zv
