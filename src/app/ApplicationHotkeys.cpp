@@ -3,13 +3,17 @@
 // dictation controller, which sets them.
 
 #include "app/Application.h"
+#include "components/HotkeyCaptureController.h"
 #include "fields/FieldNavigation.h"
 #include "fields/Interruption.h"
 #include "foundation/Observe.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
+#include "platform/activation/Activation.h"
 #include "platform/events/KeyEvents.h"
 #include "platform/workspace/Workspace.h"
 #include "stores/SettingsStore.h"
+
+#include <QGuiApplication>
 
 namespace zv {
 
@@ -77,8 +81,20 @@ void Application::startHotkeys() {
     QObject::connect(workspace, &Workspace::screenLocked, context,
                      [monitor] { monitor->noteScreenLocked(); });
 
+    // While a shortcut recorder of ours records and we are the active application, the keys go to
+    // the recorder as typed rather than to the shortcuts they may already belong to.
+    Activation* activation = platform_.activation.get();
+    const auto pauseForRecorder = [monitor, activation] {
+        monitor->setPaused(HotkeyCaptureController::active() && activation && activation->isActive());
+    };
+    HotkeyCaptureController::setRecordingObserver(pauseForRecorder);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, context,
+                         [pauseForRecorder](Qt::ApplicationState) { pauseForRecorder(); });
+
     monitor->install();
     started(QStringLiteral("hotkeys"), [this] {
+        HotkeyCaptureController::setRecordingObserver({});
         hotkeySubscription_.reset();
         hotkeys_->uninstall();
         hotkeys_.reset();

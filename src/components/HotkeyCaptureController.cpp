@@ -15,6 +15,12 @@ constexpr std::uint64_t kModifierFlags = 0x9E0000;
 constexpr std::uint16_t kEscape = 53;
 
 QPointer<HotkeyCaptureController> gActive;
+std::function<void()> gRecordingObserver;
+
+void recordingChanged() {
+    if (gRecordingObserver)
+        gRecordingObserver();
+}
 
 KeyEvent keyEventOf(const TapEvent& event) {
     KeyEvent key;
@@ -68,6 +74,10 @@ HotkeyCaptureController* HotkeyCaptureController::active() {
     return detail_HotkeyCaptureController::gActive.data();
 }
 
+void HotkeyCaptureController::setRecordingObserver(std::function<void()> observer) {
+    detail_HotkeyCaptureController::gRecordingObserver = std::move(observer);
+}
+
 QString HotkeyCaptureController::rejectedConflictName() const {
     if (!rejectedConflict_)
         return {};
@@ -104,6 +114,7 @@ void HotkeyCaptureController::start() {
         removeMonitor_ = keys->install(
             [self = QPointer(this)](const TapEvent& event) { return self && self->handle(event); });
     }
+    recordingChanged();
 }
 
 void HotkeyCaptureController::stop() {
@@ -119,8 +130,10 @@ void HotkeyCaptureController::stop() {
     pendingSolo_.reset();
     heldKeys_.clear();
     setRecording(false);
-    if (gActive == this)
+    if (gActive == this) {
         gActive = nullptr;
+        recordingChanged();
+    }
 }
 
 bool HotkeyCaptureController::handle(const TapEvent& event) {

@@ -55,6 +55,9 @@ public:
 
     // The controller recording now, if any.
     static HotkeyCaptureController* active();
+    // Called on the main thread each time a controller begins or ends recording; `active()` then
+    // tells whether one records. One observer at a time; an empty function removes it.
+    static void setRecordingObserver(std::function<void()> observer);
 
     // True when the event was consumed: every key-down and modifier change while recording.
     bool handle(const TapEvent& event);

@@ -144,6 +144,10 @@ void GlobalHotkeyMonitor::setFieldShortcut(FieldKey key, std::optional<Dictation
     publishShortcuts([&](ShortcutTable& s) { s.shortcuts[kAnchor + int(key)] = std::move(shortcut); });
 }
 
+void GlobalHotkeyMonitor::setPaused(bool paused) {
+    publishShortcuts([&](ShortcutTable& s) { s.paused = paused; });
+}
+
 bool GlobalHotkeyMonitor::isCurrent(const TapRun& run) const {
     return run.generation == currentGeneration_.load(std::memory_order_acquire);
 }

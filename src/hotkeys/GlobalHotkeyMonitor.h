@@ -102,6 +102,9 @@ public:
     void setAgentShortcut(std::optional<DictationShortcut> shortcut);
     void setTranslationShortcut(std::optional<DictationShortcut> shortcut);
     void setFieldShortcut(FieldKey key, std::optional<DictationShortcut> shortcut);
+    // While paused no shortcut fires and the tap holds back none of their keys: a shortcut typed
+    // into a recorder of our own reaches it as typed. The shortcuts set meanwhile apply on resume.
+    void setPaused(bool paused);
 
     // Runs `job` on the tap thread with its run, while the monitor lives; dropped (false) when no
     // tap runs.

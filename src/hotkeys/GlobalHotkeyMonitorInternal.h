@@ -152,10 +152,13 @@ struct alignas(64) GlobalHotkeyMonitor::Snapshot {
 struct GlobalHotkeyMonitor::ShortcutTable {
     std::array<std::optional<DictationShortcut>, 9> shortcuts;
     TriggerMode mode = TriggerMode::hybrid;
+    bool paused = false; // the shortcuts are kept but none is in force
 
     Snapshot snapshot() const {
         Snapshot out;
         out.mode = mode;
+        if (paused)
+            return out;
         for (std::size_t k = 0; k < shortcuts.size(); ++k) {
             Snapshot::Key& key = out.keys[k];
             key.active = true;

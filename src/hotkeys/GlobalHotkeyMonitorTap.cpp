@@ -152,7 +152,7 @@ void GlobalHotkeyMonitor::applyGrabs(ShortcutMaster& master, TapRun& run) {
     {
         std::lock_guard writer(master.lock);
         for (const auto& shortcut : master.table.shortcuts) {
-            if (!shortcut)
+            if (!shortcut || master.table.paused)
                 continue;
             // Each key with only the modifiers its shortcut uses, so other programs keep theirs.
             if (shortcut->keyCode && !shortcut->soloKey())

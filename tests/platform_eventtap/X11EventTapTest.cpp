@@ -98,6 +98,59 @@ x.XSync(d, 0)
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
+// Another X client holding the Menu key (the default dictation key) with the server repeating it
+// fast, that types keys on demand before it lets Menu go: as a user types, or a paste arrives, while
+// the dictation key is down.
+class MenuHolder {
+public:
+    MenuHolder() {
+        static const char* script = R"(
+import ctypes, sys, time
+x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                   ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)]
+x.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+core = 0x100
+delay, interval = ctypes.c_uint(), ctypes.c_uint()
+x.XkbGetAutoRepeatRate(d, core, ctypes.byref(delay), ctypes.byref(interval))
+x.XkbSetAutoRepeatRate(d, core, 20, 10)
+menu = x.XKeysymToKeycode(d, x.XStringToKeysym(b"Menu"))
+t.XTestFakeKeyEvent(d, menu, 1, 0); x.XSync(d, 0)
+time.sleep(0.3)
+for name in sys.stdin.readline().split():
+    k = x.XKeysymToKeycode(d, x.XStringToKeysym(name.encode()))
+    t.XTestFakeKeyEvent(d, k, 1, 0); t.XTestFakeKeyEvent(d, k, 0, 0); x.XSync(d, 0)
+time.sleep(0.3)
+t.XTestFakeKeyEvent(d, menu, 0, 0)
+x.XkbSetAutoRepeatRate(d, core, delay.value, interval.value)
+x.XSync(d, 0)
+)";
+        child_.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)});
+    }
+    ~MenuHolder() {
+        if (child_.state() != QProcess::NotRunning) {
+            child_.kill();
+            child_.waitForFinished();
+        }
+    }
+    // Types the keys (press and release each), then lets Menu go.
+    void typeAndRelease(const QStringList& keysyms) {
+        child_.write((keysyms.join(u' ') + u'\n').toUtf8());
+        ASSERT_TRUE(scheduler().pumpUntil([&] { return child_.state() == QProcess::NotRunning; },
+                                          std::chrono::seconds(60)));
+        ASSERT_EQ(child_.exitCode(), 0) << child_.readAllStandardError().toStdString();
+    }
+
+private:
+    QProcess child_;
+};
+
 // Another client holding key combinations, as a window manager holds its bindings.
 class KeyHolder {
 public:
@@ -116,6 +169,21 @@ public:
 private:
     Display* display_;
 };
+
+// Shows the window and waits until it has the focus. The window manager may still be starting:
+// ask again until it does. On a busy machine (many private desktops starting at once) that can take
+// well over the usual bound, as the child processes of the tests may.
+bool showActive(KeyWindow& window) {
+    window.resize(200, 100);
+    window.show();
+    return scheduler().pumpUntil(
+        [&] {
+            if (window.isExposed() && !window.isActive())
+                window.requestActivate();
+            return window.isActive();
+        },
+        std::chrono::seconds(60));
+}
 
 int logLinesWith(const QString& fragment) {
     int n = 0;
@@ -137,18 +205,7 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     windowManager.hold(XK_F6, Mod1Mask);
     LogCapture::instance().clear();
     detail_X11EventTapTest::KeyWindow window;
-    window.resize(200, 100);
-    window.show();
-    // The window manager may still be starting: ask again until the window has the focus. On a
-    // busy machine (many private desktops starting at once) that can take well over the usual
-    // bound, as the child processes below may.
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] {
-            if (window.isExposed() && !window.isActive())
-                window.requestActivate();
-            return window.isActive();
-        },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(detail_X11EventTapTest::showActive(window));
 
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
@@ -240,6 +297,43 @@ TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
         monitor->uninstall();
         scheduler().settle();
     }
+}
+
+// Holding the Fn key (the Menu key) takes the keyboard from nobody: keys typed or pasted while it is
+// down reach the focused window, the window never sees Fn go down or repeat, and the hold is one
+// press and one release.
+TEST(X11EventTap, KeysTypedWhileFnIsHeldReachTheFocusedWindow) {
+    ZV_REQUIRE_DESKTOP();
+    detail_X11EventTapTest::KeyWindow window;
+    ASSERT_TRUE(detail_X11EventTapTest::showActive(window));
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    std::atomic<bool> live{false};
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    config.sinks.tapState = [&](bool active) { live = active; };
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    QStringList calls;
+    monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
+    monitor->onRelease = [&] { calls << QStringLiteral("release"); };
+    monitor->setShortcuts(SettingsDefault::primaryShortcut(), std::nullopt, TriggerMode::hold);
+    ASSERT_TRUE(monitor->install());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+
+    detail_X11EventTapTest::MenuHolder user;
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return !calls.isEmpty(); }));
+    // Held well past a tap: the keys typed now make no Fn combination.
+    scheduler().advance(std::chrono::seconds(1));
+    user.typeAndRelease({QStringLiteral("a"), QStringLiteral("b")});
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return calls.contains(QStringLiteral("release")); }));
+    EXPECT_TRUE(scheduler().pumpUntil([&] { return window.keys.contains(Qt::Key_B); }));
+    scheduler().settle();
+    EXPECT_EQ(window.keys, (QList<int>{Qt::Key_A, Qt::Key_B}));
+    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "press 1, release");
+
+    monitor->uninstall();
+    scheduler().settle();
 }
 
 // The keys this process posts come back from the XTEST device like any other client's; neither the

@@ -1,8 +1,10 @@
 // The connections the application object makes between subsystems built apart: key chords of
-// the field navigation, the key tap's input counters and system notices, the dictation's phase
+// the field navigation, the key tap's input counters and system notices, the shortcuts' pause for
+// a shortcut recorder, the dictation's phase
 // and capture files, and the paste path's view of the focused field.
 
 #include "app/Application.h"
+#include "components/HotkeyCaptureController.h"
 #include "controller/DictationController.h"
 #include "devices/DictationPhaseFeed.h"
 #include "diagnostics/TelemetryContext.h"
@@ -16,6 +18,7 @@
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "paste/TextInserter.h"
 #include "platform/accessibility/sim/SimDesktop.h"
+#include "platform/activation/sim/SimActivation.h"
 #include "platform/audio/sim/SimAudioCapture.h"
 #include "platform/events/KeyCodes.h"
 #include "platform/events/sim/SimKeyEvents.h"
@@ -28,7 +31,7 @@
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,59 @@ TEST(ApplicationWiring, KeyTapFeedsTheUserInputCountersButNotWithOwnEvents) {
     tap->inject({.type = TapEvent::Type::flagsChanged, .keyCode = keys::Shift, .flags = 0});
     scheduler().settle();
     EXPECT_EQ(PhysicalModifiers::shared().flags(), 0u);
+
+    app->stop();
+}
+
+// A shortcut recorder of ours that records while we are the active application gets the keys of
+// the shortcuts as typed: none of them fires or is held back until it stops or another
+// application comes to the front.
+TEST(ApplicationWiring, ShortcutsPauseWhileARecorderRecordsInTheActiveApplication) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tap = dynamic_cast<sim::SimEventTap*>(app->platform().eventTap.get());
+    auto* activation = dynamic_cast<sim::SimActivation*>(app->platform().activation.get());
+    ASSERT_NE(tap, nullptr);
+    ASSERT_NE(activation, nullptr);
+    ASSERT_NE(qGuiApp, nullptr);
+    scheduler().settle();
+    app->dictationController().enable();
+    scheduler().settle();
+    const std::vector<std::uint16_t> held = tap->keyGrabs();
+    ASSERT_NE(std::ranges::find(held, keys::Function), held.end()) << "the default dictation key is Fn";
+    const auto fn = [&](bool down) {
+        tap->inject({.type = TapEvent::Type::flagsChanged,
+                     .keyCode = keys::Function,
+                     .flags = down ? eventflags::Function : 0});
+        scheduler().settle();
+    };
+    const auto bringToFront = [&](bool front) {
+        activation->active = front;
+        Q_EMIT qGuiApp->applicationStateChanged(front ? Qt::ApplicationActive : Qt::ApplicationInactive);
+        scheduler().settle();
+    };
+
+    bringToFront(true);
+    HotkeyCaptureController recorder;
+    recorder.start();
+    scheduler().settle();
+    EXPECT_TRUE(tap->keyGrabs().empty());
+    const std::int64_t token = app->hotkeys().recordingToken();
+    fn(true);
+    fn(false);
+    EXPECT_EQ(app->hotkeys().recordingToken(), token) << "Fn started no dictation";
+
+    bringToFront(false);
+    EXPECT_EQ(tap->keyGrabs(), held) << "in another application the shortcuts work while it records";
+    bringToFront(true);
+    EXPECT_TRUE(tap->keyGrabs().empty());
+
+    recorder.stop();
+    scheduler().settle();
+    EXPECT_EQ(tap->keyGrabs(), held);
+    fn(true);
+    EXPECT_EQ(app->hotkeys().recordingToken(), token + 1) << "once it stopped Fn dictates again";
+    fn(false);
 
     app->stop();
 }

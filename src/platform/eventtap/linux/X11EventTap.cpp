@@ -410,13 +410,13 @@ private:
         const std::optional<std::uint64_t> own = lastOwn_[std::size_t(keycode & 0xFF)];
         if (code && modifierFlagForKey(*code) != 0 && hasGrab(keycode)) {
             // A grabbed modifier (the Menu key playing Fn): its raw events report the flag
-            // change; the key itself stays with us, as Fn never reaches an application.
+            // change and, later, its release. Its press stays with us, as Fn never reaches an
+            // application, but the keyboard does not: the grab the press began is given up at
+            // once, so keys typed or posted while Fn is held still reach the focused window. Each
+            // repeat of the held key begins the grab anew and is given up the same way.
             if (key.type == KeyPress) {
-                swallowedDown_.insert(keycode);
-                XAllowEvents(display_, AsyncKeyboard, key.time);
+                XUngrabKeyboard(display_, key.time);
                 XFlush(display_);
-            } else {
-                swallowedDown_.erase(keycode);
             }
             return;
         }

@@ -5,7 +5,8 @@
 // Enter with any), let the callback decide: a swallowed key stays with us, a passed one is
 // replayed to the focused window. A grab another program holds already is reported once and left
 // out. Copies are posted through XTest; the keys this process posts come back marked as its own.
-// The Menu key plays the Fn key.
+// The Menu key plays the Fn key: its grab holds back its presses only and leaves the keyboard
+// with the focused window while it is held.
 
 #include "platform/eventtap/EventTap.h"
 
