@@ -107,9 +107,17 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
     EXPECT_EQ(posted[0].title, QStringLiteral("Diktat unterbrochen"));
     EXPECT_EQ(posted[1].title, QStringLiteral("Diktat vollständig"));
     EXPECT_EQ(posted[1].payload, NotificationPayload(NotificationBodyText{QStringLiteral("Spät, aber da.")}));
-    EXPECT_FALSE(posted[1].actions.empty());
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1) << "the deferred dictation reports its end once";
+
+    // "Kopieren" puts the text on the pasteboard.
+    const std::vector<NotificationAction>& actions = posted[1].actions;
+    ASSERT_EQ(actions.size(), 2u);
+    std::optional<bool> copied;
+    actions[1].perform([&](bool ok) { copied = ok; });
+    test::scheduler().settle();
+    EXPECT_EQ(copied, std::optional(true)) << "Kopieren";
+    EXPECT_EQ(paste.board->string().value_or(QString()).trimmed(), QStringLiteral("Spät, aber da."));
 }
 
 } // namespace detail_RescueEndToEndTest
