@@ -110,9 +110,19 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1) << "the deferred dictation reports its end once";
 
-    // "Kopieren" puts the text on the pasteboard.
+    // The user, back in a text field, takes the text from the card: "Einfügen" puts it into the
+    // focused field, "Kopieren" on the pasteboard.
+    c.delivery().hooks().clickInsert = [this](const QString& text, bool rich, std::optional<TargetApplication>,
+                                              std::function<void(std::optional<TextInserter::Outcome>)> done) {
+        c.delivery().insertAfterClick(text, rich, std::nullopt, std::move(done));
+    };
     const std::vector<NotificationAction>& actions = posted[1].actions;
     ASSERT_EQ(actions.size(), 2u);
+    std::optional<bool> inserted;
+    actions[0].perform([&](bool ok) { inserted = ok; });
+    drive([&] { return inserted.has_value(); });
+    EXPECT_EQ(inserted, std::optional(true)) << "Einfügen";
+    EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Spät, aber da."));
     std::optional<bool> copied;
     actions[1].perform([&](bool ok) { copied = ok; });
     test::scheduler().settle();
