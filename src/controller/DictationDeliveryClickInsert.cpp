@@ -86,6 +86,8 @@ DictationDelivery::runInsertAfterClick(QString text, bool markup, std::optional<
         target = front;
     else if (usable(stored))
         target = stored;
+    else if (!stored && usable(front))
+        target = front; // no failed insertion to go back to (a rescued text): the field in front
     const auto refuse = [&] {
         logDiag(DiagCategory::insert, QStringLiteral("click_insert_refused target_unrestorable"),
                 {{QStringLiteral("stored"), stored ? QStringLiteral("1") : QStringLiteral("0")},

@@ -248,7 +248,7 @@ void RescueFlow::showCompletionCard(const QString& url, const QString& text) {
                                               else if (done)
                                                   done(false);
                                           },
-                                          {});
+                                          links().pasteboard);
     card.historyTarget = NotificationHistoryTarget::selectiveList;
     seams().notices->post(card);
 }

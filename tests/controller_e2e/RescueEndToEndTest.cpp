@@ -107,9 +107,27 @@ TEST_F(RescueFlow, ARescueBeyondTheForegroundTimeIsKeptInTheHistoryAndAnnounced)
     EXPECT_EQ(posted[0].title, QStringLiteral("Diktat unterbrochen"));
     EXPECT_EQ(posted[1].title, QStringLiteral("Diktat vollständig"));
     EXPECT_EQ(posted[1].payload, NotificationPayload(NotificationBodyText{QStringLiteral("Spät, aber da.")}));
-    EXPECT_FALSE(posted[1].actions.empty());
     test::scheduler().advance(2s);
     EXPECT_EQ(dictationEndRows(), 1) << "the deferred dictation reports its end once";
+
+    // The user, back in a text field, takes the text from the card: "Einfügen" puts it into the
+    // focused field, "Kopieren" on the pasteboard.
+    c.delivery().hooks().clickInsert = [this](const QString& text, bool rich, std::optional<TargetApplication>,
+                                              std::function<void(std::optional<TextInserter::Outcome>)> done) {
+        c.delivery().insertAfterClick(text, rich, std::nullopt, std::move(done));
+    };
+    const std::vector<NotificationAction>& actions = posted[1].actions;
+    ASSERT_EQ(actions.size(), 2u);
+    std::optional<bool> inserted;
+    actions[0].perform([&](bool ok) { inserted = ok; });
+    drive([&] { return inserted.has_value(); });
+    EXPECT_EQ(inserted, std::optional(true)) << "Einfügen";
+    EXPECT_EQ(fetchPaste().trimmed(), QStringLiteral("Spät, aber da."));
+    std::optional<bool> copied;
+    actions[1].perform([&](bool ok) { copied = ok; });
+    test::scheduler().settle();
+    EXPECT_EQ(copied, std::optional(true)) << "Kopieren";
+    EXPECT_EQ(paste.board->string().value_or(QString()).trimmed(), QStringLiteral("Spät, aber da."));
 }
 
 } // namespace detail_RescueEndToEndTest
