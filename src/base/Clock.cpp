@@ -38,8 +38,10 @@ WallTime SystemClock::wall() const {
 }
 
 const SystemClock& SystemClock::instance() {
-    static const SystemClock clock;
-    return clock;
+    // Never destroyed: the timer thread and other threads read it until the process is gone,
+    // also while the statics are destroyed at exit.
+    static const SystemClock* const clock = new SystemClock;
+    return *clock;
 }
 
 } // namespace zv

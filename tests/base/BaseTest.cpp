@@ -1,3 +1,4 @@
+#include "base/Clock.h"
 #include "base/JsonDepth.h"
 #include "base/ReferenceDate.h"
 #include "base/Strings.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <set>
 
@@ -113,6 +115,30 @@ TEST(Strings, TrimSplitAndCase) {
     EXPECT_TRUE(startsWith("agent.sock", "agent"));
     EXPECT_TRUE(endsWith("agent.sock", ".sock"));
     EXPECT_FALSE(endsWith("k", ".sock"));
+}
+
+namespace detail_BaseTest {
+void readTheClockAfterTheStatics() {
+    const Clock& clock = SystemClock::instance();
+    if (clock.uptime() <= Duration::zero())
+        std::_Exit(2);
+}
+} // namespace detail_BaseTest
+
+// Threads (the timer thread above all) still read the machine's clock while the statics are
+// destroyed at exit: the clock must outlive them.
+TEST(SystemClock, StaysReadableWhileTheProgramExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered before the clock is first made, so it runs after the clock's own
+            // clean-up would have.
+            std::atexit(detail_BaseTest::readTheClockAfterTheStatics);
+            if (SystemClock::instance().uptime() <= Duration::zero())
+                std::_Exit(3);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace zv

@@ -346,6 +346,41 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
     EXPECT_TRUE(!update || !update->isVisible());
 }
 
+// Leaving a content module's settings page for another category or a sidebar page: the page on
+// its way out keeps its module's model, so none of its rows reads a missing model meanwhile.
+TEST(MainWindowView, LeavingAModuleSettingsPageReadsNoMissingModel) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    const SettingsCategory legal{SettingsCategory::Kind::module, QStringLiteral("legal")};
+    const SettingsCategory medical{SettingsCategory::Kind::module, QStringLiteral("medical")};
+    const SettingsCategory agent{SettingsCategory::Kind::agentModus, {}};
+    struct Step {
+        SettingsCategory category;
+        const char* page;
+    };
+    const Step steps[] = {{legal, "moduleSettingsPage"},
+                          {agent, "settingsPage-agentModus"},
+                          {medical, "moduleSettingsPage"},
+                          {legal, "moduleSettingsPage"},
+                          {SettingsCategory{}, "settingsPage-allgemein"}};
+    logs().clear();
+    for (const Step& step : steps) {
+        app.router().openSettings(step.category);
+        scheduler().settle();
+        dropReplacedItems();
+        EXPECT_NE(findItem(window, QString::fromLatin1(step.page)), nullptr) << step.page;
+    }
+    app.router().openSettings(legal);
+    scheduler().settle();
+    app.router().showPage(MainDestination::konto);
+    scheduler().settle();
+    dropReplacedItems();
+    for (const char* warning : {"TypeError", "Unable to assign", "of null"})
+        EXPECT_FALSE(logs().containsAnywhere(QString::fromLatin1(warning))) << warning;
+}
+
 // The shown page is made at the width it shows at, so its texts are laid out once: the page
 // column's width comes from the window, whose content item gets its size only later.
 TEST(MainWindowView, TheFirstPageIsMadeAtItsFinalWidth) {

@@ -145,13 +145,22 @@ Item {
 
             // Each category shown gets a new page.
             property string shownCategory: overlay.model.category
+            // The module whose page is shown. It stays while that page goes, so the page on its
+            // way out never reads a missing model when the new category is no module.
+            property string moduleSlug
+
+            function showCategory() {
+                pageLoader.active = false;
+                if (overlay.model.moduleSlug !== "")
+                    pageLoader.moduleSlug = overlay.model.moduleSlug;
+                pageLoader.active = true;
+            }
 
             objectName: "settingsPageLoader"
             anchors.fill: parent
-            onShownCategoryChanged: {
-                pageLoader.active = false;
-                pageLoader.active = true;
-            }
+            active: false
+            onShownCategoryChanged: pageLoader.showCategory()
+            Component.onCompleted: pageLoader.showCategory()
             onLoaded: overlay.views.setShownPage(overlay.model.page)
             sourceComponent: {
                 switch (overlay.model.page) {
@@ -269,7 +278,7 @@ Item {
 
         ModuleSettingsPage {
             objectName: "moduleSettingsPage"
-            pickers: overlay.modules.model(overlay.model.moduleSlug)
+            pickers: overlay.modules.model(pageLoader.moduleSlug)
             marks: overlay.views.marks
             topPadding: 60
             leftPadding: 48
