@@ -64,10 +64,9 @@ x.XSync(d, 0)
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
-// Another X client holds one key down for the given time, with the server repeating it fast
-// meanwhile (20 ms delay, 10 ms interval), then lets it go and puts the usual rate back.
-void holdFromOtherClient(const QString& keysym, int milliseconds) {
-    static const char* script = R"(
+// The start of a script run by another X client: XTest at hand, the server's key repeat saved in
+// `delay` and `interval` and set fast (20 ms delay, 10 ms interval).
+constexpr const char* kFastRepeatPrologue = R"(
 import ctypes, sys, time
 x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -83,6 +82,12 @@ core = 0x100
 delay, interval = ctypes.c_uint(), ctypes.c_uint()
 x.XkbGetAutoRepeatRate(d, core, ctypes.byref(delay), ctypes.byref(interval))
 x.XkbSetAutoRepeatRate(d, core, 20, 10)
+)";
+
+// Another X client holds one key down for the given time, with the server repeating it fast
+// meanwhile (20 ms delay, 10 ms interval), then lets it go and puts the usual rate back.
+void holdFromOtherClient(const QString& keysym, int milliseconds) {
+    static const QByteArray script = QByteArray(kFastRepeatPrologue) + R"(
 k = x.XKeysymToKeycode(d, x.XStringToKeysym(sys.argv[1].encode()))
 t.XTestFakeKeyEvent(d, k, 1, 0); x.XSync(d, 0)
 time.sleep(int(sys.argv[2]) / 1000.0)
@@ -104,22 +109,7 @@ x.XSync(d, 0)
 class MenuHolder {
 public:
     MenuHolder() {
-        static const char* script = R"(
-import ctypes, sys, time
-x = ctypes.CDLL("libX11.so.6"); t = ctypes.CDLL("libXtst.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XStringToKeysym.restype = ctypes.c_ulong
-x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint,
-                                   ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)]
-x.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
-t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-d = x.XOpenDisplay(None)
-core = 0x100
-delay, interval = ctypes.c_uint(), ctypes.c_uint()
-x.XkbGetAutoRepeatRate(d, core, ctypes.byref(delay), ctypes.byref(interval))
-x.XkbSetAutoRepeatRate(d, core, 20, 10)
+        static const QByteArray script = QByteArray(kFastRepeatPrologue) + R"(
 menu = x.XKeysymToKeycode(d, x.XStringToKeysym(b"Menu"))
 t.XTestFakeKeyEvent(d, menu, 1, 0); x.XSync(d, 0)
 time.sleep(0.3)
