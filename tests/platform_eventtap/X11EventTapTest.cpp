@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -244,6 +246,57 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     });
     ASSERT_TRUE(scheduler().pumpUntil([&] { return window.keys.contains(Qt::Key_Return); }));
     EXPECT_EQ(window.keys.indexOf(Qt::Key_Return), window.keys.indexOf(Qt::Key_B) + 1);
+
+    monitor->uninstall();
+    scheduler().settle();
+}
+
+// A press the server began a grab for, read only after that grab was given up (the Return hold ends
+// just as the user presses Return): the server froze the keyboard for it, and it must go on to the
+// focused window, with every key after it, instead of holding back the desktop's keyboard.
+TEST(X11EventTap, APressWhoseGrabWentBeforeItWasReadDoesNotFreezeTheKeyboard) {
+    ZV_REQUIRE_DESKTOP();
+    detail_X11EventTapTest::KeyWindow window;
+    ASSERT_TRUE(detail_X11EventTapTest::showActive(window));
+    auto tap = makeEventTap(PlatformChoice::Real);
+    ASSERT_TRUE(tap->isTrusted());
+    std::atomic<bool> live{false};
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    config.sinks.tapState = [&](bool active) { live = active; };
+    auto monitor = GlobalHotkeyMonitor::create(config);
+    monitor->setShortcuts(DictationShortcut{keys::F5, 0, false, QStringLiteral("F5")}, std::nullopt,
+                          TriggerMode::toggle);
+    ASSERT_TRUE(monitor->install());
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return live.load(); }));
+    monitor->noteFrontApplication(1);
+    monitor->beginReturnHold(1, 1, std::chrono::duration<double>(scheduler().uptime()).count() + 10);
+
+    // The tap thread is kept busy while another client types Return and "b": the server begins the
+    // Return grab and sends us the press; then the hold ends, before the press is read.
+    std::atomic<bool> busy{false};
+    std::mutex mutex;
+    std::condition_variable typedSignal;
+    bool typed = false;
+    monitor->performOnTapThread([&](GlobalHotkeyMonitor::TapRun& run) {
+        busy = true;
+        {
+            std::unique_lock lock(mutex);
+            typedSignal.wait_for(lock, std::chrono::seconds(60), [&] { return typed; });
+        }
+        monitor->endReturnHold(run, 1, QStringLiteral("delivered"), true);
+    });
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return busy.load(); }));
+    detail_X11EventTapTest::typeFromOtherClient({QStringLiteral("Return"), QStringLiteral("b")});
+    {
+        std::lock_guard lock(mutex);
+        typed = true;
+    }
+    typedSignal.notify_all();
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return window.keys.contains(Qt::Key_B); }))
+        << "the keyboard stayed frozen";
+    EXPECT_EQ(window.keys, (QList<int>{Qt::Key_Return, Qt::Key_B}));
 
     monitor->uninstall();
     scheduler().settle();

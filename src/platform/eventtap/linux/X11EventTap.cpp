@@ -426,13 +426,21 @@ private:
             return;
         }
         if (swallowedDown_.contains(keycode)) {
-            // A repeat during our own grab: nobody else sees it anyway.
+            // A repeat during our own grab: nobody else sees it anyway. Should it be a new press
+            // whose grab froze the keyboard (its release never reached us), the keyboard goes on.
             if (code)
                 deliver(TapEvent::Type::keyDown, *code, true, own);
+            XAllowEvents(display_, AsyncKeyboard, key.time);
+            XFlush(display_);
             return;
         }
         if (!hasGrab(keycode)) {
-            // Another key while we hold the keyboard; its raw event already told us about it.
+            // Another key while we hold the keyboard; its raw event already told us about it. Or
+            // the press of a key whose grab we gave up after the server had begun it: that froze
+            // the keyboard, which stays frozen (every key of the desktop held back) until the
+            // press is let through. Letting it through changes nothing when nothing is frozen.
+            XAllowEvents(display_, ReplayKeyboard, key.time);
+            XFlush(display_);
             return;
         }
         const TapVerdict verdict =
