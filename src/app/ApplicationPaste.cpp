@@ -1,8 +1,8 @@
 #include "app/Application.h"
+#include "app/ApplicationSeams.h"
 
 #include "fields/FieldNavigation.h"
 #include "fields/FieldTextAccessor.h"
-#include "fields/Interruption.h"
 #include "foundation/AppInfo.h"
 #include "paste/KeySynth.h"
 #include "paste/PasteboardSync.h"
@@ -113,13 +113,7 @@ void Application::startPaste() {
     };
     // Typing or a click since the command was spoken keeps the module out of the field: the
     // starter compares the user's input counters with those taken then.
-    textModuleStarter_->inputSnapshot = [] {
-        const UserInputObserver* observer = UserInputObserver::shared();
-        if (!observer)
-            return UserInputSnapshot{};
-        const UserInputObserver::Snapshot now = observer->snapshot();
-        return UserInputSnapshot{now.keys, now.clicks, now.generation, now.observing};
-    };
+    textModuleStarter_->inputSnapshot = userInputNow;
     started(QStringLiteral("text module starter"), [this] {
         textModuleStarter_->cancel();
         textModuleStarter_.reset();

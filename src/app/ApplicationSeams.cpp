@@ -125,12 +125,16 @@ void ApplicationFrontApp::restoreWokenApps() {
         waker->restoreAll();
 }
 
-std::optional<UserInputSnapshot> ApplicationFrontApp::inputSnapshot() const {
+UserInputSnapshot userInputNow() {
     UserInputObserver* observer = UserInputObserver::shared();
     if (!observer)
         return UserInputSnapshot{};
     const UserInputObserver::Snapshot s = observer->snapshot();
     return UserInputSnapshot{s.keys, s.clicks, s.generation, s.observing};
+}
+
+std::optional<UserInputSnapshot> ApplicationFrontApp::inputSnapshot() const {
+    return userInputNow();
 }
 
 bool ApplicationFrontApp::relaunchApp() {

@@ -37,6 +37,9 @@ class Relauncher;
 class TextModuleStore;
 class TextModuleStarter;
 
+// The user's key and click counters now (all zero before the input observer runs).
+UserInputSnapshot userInputNow();
+
 class ApplicationFrontApp final : public FrontAppSeam {
 public:
     struct Services {

@@ -24,17 +24,6 @@ namespace detail_LiveDeliverySetUp {
 
 constexpr auto kOutputFieldBudget = std::chrono::milliseconds(100);
 
-// The anchored field as the dictation's target while another application has the focus: the text
-// goes there once the field is brought back, not into the field in front.
-InsertionTarget anchoredTarget(const FieldAnchor& anchor) {
-    InsertionTarget t;
-    t.app = anchor.app();
-    t.element = anchor.field();
-    t.pasteElement = anchor.field();
-    t.singleLine = anchor.axSingleLine();
-    return t;
-}
-
 } // namespace detail_LiveDeliverySetUp
 
 LiveDeliverySetUp::LiveDeliverySetUp(const ControllerContext& context, CurrentDictation& current,
@@ -91,7 +80,9 @@ LiveDeliverySetUp::setUpDirectCoordinator(bool commandsRequested, const std::opt
     const bool pasteRoute = !order || order->transport == AnchorTransport::paste;
     const bool anchorAway = order && order->anchor && !order->anchor->web && !order->focused;
     if (pasteRoute && !target)
-        target = anchorAway ? anchoredTarget(*order->anchor) : captureInsertionTarget(fx(), std::nullopt);
+        // The anchored field while another application has the focus: the text goes there once the
+        // field is brought back, not into the field in front.
+        target = anchorAway ? order->anchor->insertionTarget() : captureInsertionTarget(fx(), std::nullopt);
     c->targetBinding = target;
     c->targetPasteElement = target ? target->pasteElement : std::nullopt;
     if (pasteRoute && anchorAway) {

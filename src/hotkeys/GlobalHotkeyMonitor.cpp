@@ -145,6 +145,11 @@ void GlobalHotkeyMonitor::setFieldShortcut(FieldKey key, std::optional<Dictation
 }
 
 void GlobalHotkeyMonitor::setPaused(bool paused) {
+    {
+        std::lock_guard reader(master_->lock);
+        if (master_->table.paused == paused)
+            return; // asked again at each change of the application's state
+    }
     publishShortcuts([&](ShortcutTable& s) { s.paused = paused; });
 }
 

@@ -177,6 +177,15 @@ bool showActive(KeyWindow& window) {
         std::chrono::seconds(60));
 }
 
+// A hotkey monitor's configuration on `tap`: `live` follows whether the tap runs.
+GlobalHotkeyMonitor::Config realTapConfig(const std::shared_ptr<EventTap>& tap, std::atomic<bool>& live) {
+    GlobalHotkeyMonitor::Config config;
+    config.tap = tap;
+    config.telemetry = [](const TelemetryEvent&) {};
+    config.sinks.tapState = [&live](bool active) { live = active; };
+    return config;
+}
+
 int logLinesWith(const QString& fragment) {
     int n = 0;
     for (const LogLine& line : LogCapture::instance().lines())
@@ -203,10 +212,7 @@ TEST(X11EventTap, ShortcutKeysAreSwallowedOtherKeysPassAndHeldReturnArrivesLater
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
     std::atomic<int> userKeys{0};
-    GlobalHotkeyMonitor::Config config;
-    config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&](bool active) { live = active; };
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
     config.sinks.userKeyDown = [&] { ++userKeys; };
     auto monitor = GlobalHotkeyMonitor::create(config);
     QStringList calls;
@@ -261,10 +267,7 @@ TEST(X11EventTap, APressWhoseGrabWentBeforeItWasReadDoesNotFreezeTheKeyboard) {
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config;
-    config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&](bool active) { live = active; };
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
     auto monitor = GlobalHotkeyMonitor::create(config);
     monitor->setShortcuts(DictationShortcut{keys::F5, 0, false, QStringLiteral("F5")}, std::nullopt,
                           TriggerMode::toggle);
@@ -322,10 +325,7 @@ TEST(X11EventTap, AHeldShortcutIsOnePressAndOneRelease) {
         auto tap = makeEventTap(PlatformChoice::Real);
         ASSERT_TRUE(tap->isTrusted());
         std::atomic<bool> live{false};
-        GlobalHotkeyMonitor::Config config;
-        config.tap = tap;
-        config.telemetry = [](const TelemetryEvent&) {};
-        config.sinks.tapState = [&](bool active) { live = active; };
+        GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
         auto monitor = GlobalHotkeyMonitor::create(config);
         QStringList calls;
         monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
@@ -352,10 +352,7 @@ TEST(X11EventTap, KeysTypedWhileFnIsHeldReachTheFocusedWindow) {
     auto tap = makeEventTap(PlatformChoice::Real);
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
-    GlobalHotkeyMonitor::Config config;
-    config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&](bool active) { live = active; };
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
     auto monitor = GlobalHotkeyMonitor::create(config);
     QStringList calls;
     monitor->onPress = [&](std::int64_t token) { calls << QStringLiteral("press %1").arg(token); };
@@ -387,10 +384,7 @@ TEST(X11EventTap, OwnPostedKeysAreNotTheUsersInput) {
     ASSERT_TRUE(tap->isTrusted());
     std::atomic<bool> live{false};
     std::atomic<int> userKeys{0};
-    GlobalHotkeyMonitor::Config config;
-    config.tap = tap;
-    config.telemetry = [](const TelemetryEvent&) {};
-    config.sinks.tapState = [&](bool active) { live = active; };
+    GlobalHotkeyMonitor::Config config = detail_X11EventTapTest::realTapConfig(tap, live);
     config.sinks.userKeyDown = [&] { ++userKeys; };
     config.isOwnInjection = [](const TapEvent& event) {
         RawKeyEvent raw;
