@@ -554,10 +554,8 @@ void onboard() {
     ASSERT_TRUE(scheduler().pumpUntil(
         [] {
             road->hands->activate(kAppWindow);
-            if (road->hands->hasFocus(kAppWindow)) {
-                road->hands->key("Menu", true);
-                road->hands->key("Menu", false);
-            }
+            if (road->hands->hasFocus(kAppWindow))
+                road->hands->tap("Menu");
             clickAppItem(u"Zum ersten Diktat"_s, 10s);
             return scheduler().pumpUntil([] { return stepIs("demoDictation"); }, 3s);
         },
@@ -870,12 +868,10 @@ TEST_F(DictationRoad, TappedKeyDictatesIntoTheTextArea) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
     dictate(u"Text"_s, []() -> std::optional<Clock::time_point> {
-        if (!road->hands->key("Menu", true))
+        if (!road->hands->tap("Menu"))
             return std::nullopt;
-        road->hands->key("Menu", false);
         speak(2.0);
-        road->hands->key("Menu", true);
-        road->hands->key("Menu", false);
+        road->hands->tap("Menu");
         return Clock::now();
     });
 }

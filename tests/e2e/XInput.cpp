@@ -18,6 +18,11 @@ namespace detail_XInput {
 int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
+
+KeyCode keyCode(Display* display, const std::string& keysym) {
+    const KeySym sym = XStringToKeysym(keysym.c_str());
+    return sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+}
 } // namespace detail_XInput
 
 XInput::XInput() : d(std::make_unique<Impl>()) {
@@ -35,11 +40,20 @@ bool XInput::isOpen() const {
 }
 
 bool XInput::key(const std::string& keysym, bool down) {
-    const KeySym sym = XStringToKeysym(keysym.c_str());
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d->display, sym);
+    const KeyCode code = detail_XInput::keyCode(d->display, keysym);
     if (code == 0)
         return false;
     XTestFakeKeyEvent(d->display, code, down ? True : False, CurrentTime);
+    XSync(d->display, False);
+    return true;
+}
+
+bool XInput::tap(const std::string& keysym) {
+    const KeyCode code = detail_XInput::keyCode(d->display, keysym);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(d->display, code, True, CurrentTime);
+    XTestFakeKeyEvent(d->display, code, False, CurrentTime);
     XSync(d->display, False);
     return true;
 }

@@ -15,6 +15,9 @@ public:
     bool isOpen() const;
     // Presses or releases the key of an X keysym name ("Menu", "Return"); false when the keymap has none.
     bool key(const std::string& keysym, bool down);
+    // Presses and releases the key in one request: a tap however long this process waits for the
+    // processor between the two (a busy machine could otherwise hold a tap past the hold limit).
+    bool tap(const std::string& keysym);
     // Moves the pointer to (x, y) on the screen and clicks `button` there.
     void click(int x, int y, int button = 1);
     // Asks the window manager to bring the top-level window of this title to the front, as a
