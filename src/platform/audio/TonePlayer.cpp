@@ -32,6 +32,7 @@ std::optional<WavFacts> inspectWav(const QByteArray& bytes) {
             facts.bitsPerSample = qFromLittleEndian<quint16>(p + body + 14);
             haveFormat = true;
         } else if (id == "data") {
+            facts.dataOffset = body;
             facts.dataBytes = std::min(length, size - body);
             haveData = true;
             break;
@@ -41,6 +42,7 @@ std::optional<WavFacts> inspectWav(const QByteArray& bytes) {
     const bool pcm = format == 1 && (facts.bitsPerSample == 8 || facts.bitsPerSample == 16 ||
                                      facts.bitsPerSample == 24 || facts.bitsPerSample == 32);
     const bool floats = format == 3 && facts.bitsPerSample == 32;
+    facts.isFloat = floats;
     if (!haveFormat || !haveData || !(pcm || floats) || facts.channels < 1 || facts.channels > 8 ||
         facts.sampleRate < 1000 || facts.sampleRate > 384000)
         return std::nullopt;

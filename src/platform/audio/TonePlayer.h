@@ -42,6 +42,8 @@ struct WavFacts {
     int channels = 0;
     int sampleRate = 0;
     int bitsPerSample = 0;
+    bool isFloat = false;
+    qint64 dataOffset = 0;
     qint64 dataBytes = 0;
     Duration duration{};
 };

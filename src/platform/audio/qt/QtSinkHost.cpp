@@ -90,7 +90,7 @@ QtSinkHost::~QtSinkHost() {
     });
 }
 
-std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pull pull) {
+std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pull pull, int bufferFrames) {
     // The answer box is shared, so an answer after the wait ran out touches nothing of the caller.
     struct Box {
         Latch latch;
@@ -98,7 +98,7 @@ std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pul
         QString error;
     };
     auto box = std::make_shared<Box>();
-    queue_->post([box, objects = objects_, sampleRate, channels, pull = std::move(pull)]() mutable {
+    queue_->post([box, objects = objects_, sampleRate, channels, bufferFrames, pull = std::move(pull)]() mutable {
         QString error;
         if (!objects->sink) {
             const QAudioDevice output = QMediaDevices::defaultAudioOutput();
@@ -110,6 +110,8 @@ std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pul
                 format.setChannelCount(std::max(1, channels));
                 format.setSampleFormat(QAudioFormat::Float);
                 objects->sink = std::make_unique<QAudioSink>(output, format);
+                if (bufferFrames > 0)
+                    objects->sink->setBufferSize(format.bytesForFrames(bufferFrames));
                 objects->device = std::make_unique<detail_QtSinkHost::PullDevice>(channels, std::move(pull));
                 objects->device->open(QIODevice::ReadOnly);
                 objects->device->setSink(objects->sink.get());

@@ -28,8 +28,10 @@ public:
     QtSinkHost& operator=(const QtSinkHost&) = delete;
 
     // Opens the default output on first use and starts it, or resumes it when suspended. Waits at
-    // most two seconds for the sink thread's answer.
-    std::expected<void, QString> start(int sampleRate, int channels, Pull pull);
+    // most two seconds for the sink thread's answer. `bufferFrames` (when above 0) is how much the
+    // output holds ahead, which is also how long a sample pulled now takes to be heard; otherwise
+    // the sound server's default (about two seconds).
+    std::expected<void, QString> start(int sampleRate, int channels, Pull pull, int bufferFrames = 0);
     void suspend();
     void stop();
 
