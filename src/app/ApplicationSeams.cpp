@@ -248,6 +248,29 @@ void ApplicationEditing::runHeld(EditCommandAction action, const QStringList& ar
         });
 }
 
+void ApplicationEditing::clearInsertStack() {
+    if (executor_)
+        executor_->clearInsertStack();
+}
+
+std::optional<OwnInsert> ApplicationEditing::lastOwnInsert() const {
+    if (!executor_)
+        return std::nullopt;
+    const auto last = executor_->lastOwnInsert();
+    if (!last)
+        return std::nullopt;
+    return OwnInsert{last->text, last->element, last->frontmostPID};
+}
+
+void ApplicationEditing::recordOwnInsert(const QString& text) {
+    if (executor_)
+        executor_->recordOwnInsert(text);
+}
+
+void ApplicationEditing::clearOwnInsertStack() {
+    clearInsertStack();
+}
+
 // ---- navigation ----
 
 void ApplicationNavigation::wire(QPointer<AppRouter> router, QPointer<AppDelegate> delegate) {

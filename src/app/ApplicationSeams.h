@@ -125,6 +125,12 @@ public:
     void runHeld(EditCommandAction action, const QStringList& arguments, const DictationRun& run,
                  const EditCommandContext& context,
                  std::function<void(std::optional<CommandRefusal>)> answer) override;
+    // The ledger of the app's own inserts is the executor's: what a dictation put into a field is
+    // what "scratch that" and "select that" find there.
+    void clearInsertStack() override;
+    std::optional<OwnInsert> lastOwnInsert() const override;
+    void recordOwnInsert(const QString& text) override;
+    void clearOwnInsertStack() override;
 
 private:
     EditCommandExecutor* executor_;

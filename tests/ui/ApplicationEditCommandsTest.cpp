@@ -94,6 +94,40 @@ TEST(ApplicationEditCommands, AFinalCommandActsOnTheFieldAndARefusalIsShown) {
     EXPECT_EQ(f.text(), QStringLiteral("hallo Welt"));
 }
 
+// The final delivery notes its insert through the controller's editing seam: that is the insert
+// "scratch that" removes and the one the next delivery takes its casing from.
+TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
+    detail_ApplicationEditCommandsTest::EditApp f;
+    DictationController& c = f.controller();
+    EditingSeam& editing = *c.seams().editing;
+
+    f.setText(QStringLiteral("Liebe Anna, bis morgen."), 23, 0);
+    editing.recordOwnInsert(QStringLiteral(" bis morgen."));
+    const std::optional<OwnInsert> own = editing.lastOwnInsert();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->text, QStringLiteral(" bis morgen."));
+    EXPECT_EQ(own->pid, 100);
+
+    std::vector<int> answers;
+    c.results().editCommandRunner()({EditCommandAction::scratchThat, {}},
+                                    [&](int a) { answers.push_back(a); });
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(answers, std::vector{0});
+    EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna,"));
+    EXPECT_TRUE(f.notices.empty());
+
+    // A dictation that ended without its text in the field leaves nothing to scratch.
+    f.setText(QStringLiteral("Liebe Anna, bis morgen."), 23, 0);
+    editing.recordOwnInsert(QStringLiteral(" bis morgen."));
+    editing.clearOwnInsertStack();
+    EXPECT_FALSE(editing.lastOwnInsert());
+    c.results().editCommandRunner()({EditCommandAction::scratchThat, {}},
+                                    [&](int a) { answers.push_back(a); });
+    scheduler().advance(std::chrono::seconds(2));
+    EXPECT_EQ(answers, (std::vector{0, 1}));
+    EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna, bis morgen."));
+}
+
 TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
     detail_ApplicationEditCommandsTest::EditApp f;
     DictationController& c = f.controller();
