@@ -2,7 +2,7 @@
 // Standing answers that let the app dictate against the development service program: the
 // account's usage with a name, an account without messages, every stream's finalize answered
 // with a fixed final text (the service recognises no speech; the program takes another one from
-// ZV_DEV_DICTATION_TEXT, to try spoken commands), and a clean-up that returns the
+// ZV_DEV_DICTATION_TEXT or ZV_DEV_DICTATION_FILE, to try spoken commands), and a clean-up that returns the
 // dictated words as a sentence.
 // Only the program installs them; tests script the answers they look at.
 

@@ -1,7 +1,9 @@
 // zv-devservice: the development service as a program, for running the app against it.
 //   zv-devservice [--port N] [--port-file PATH]
-// ZV_DEV_DICTATION_TEXT, when set, is the text every dictation is heard as; ZV_DEV_USER_ROLE, when
-// set, the role of the user signed in ("tester").
+// ZV_DEV_DICTATION_TEXT, when set, is the text every dictation is heard as; ZV_DEV_DICTATION_FILE,
+// when set, names a file whose text the dictations are heard as instead, read at the start and
+// again on every SIGHUP (so one dictation can be heard as text and the next as a spoken command);
+// ZV_DEV_USER_ROLE, when set, the role of the user signed in ("tester").
 // Stops cleanly on SIGINT and SIGTERM.
 
 #include "devservice/DevService.h"
@@ -9,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
 
@@ -21,10 +24,24 @@ namespace zv::dev::detail_main {
 
 // Signal handlers may only write to a descriptor; the event loop reads the other end.
 int signalPipe[2] = {-1, -1};
+int reloadPipe[2] = {-1, -1};
 
 void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void onReload(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(reloadPipe[1], &byte, 1);
+}
+
+// The text of the dictation file, trimmed; empty when it cannot be read.
+QString dictationFileText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 bool writePortFile(const QString& path, quint16 port) {
@@ -76,11 +93,38 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
 
     zv::dev::DevService service;
-    const QString heard = qEnvironmentVariable("ZV_DEV_DICTATION_TEXT");
+    const QString dictationFile = qEnvironmentVariable("ZV_DEV_DICTATION_FILE");
+    const QString heard = dictationFile.isEmpty() ? qEnvironmentVariable("ZV_DEV_DICTATION_TEXT")
+                                                  : d::dictationFileText(dictationFile);
     if (heard.isEmpty())
         zv::dev::installDictationRoutes(service);
     else
         zv::dev::installDictationRoutes(service, heard);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, d::reloadPipe) != 0) {
+        std::perror("zv-devservice: socketpair");
+        return 1;
+    }
+    QSocketNotifier reloadNotifier(d::reloadPipe[0], QSocketNotifier::Read);
+    QObject::connect(&reloadNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const auto drained = ::read(d::reloadPipe[0], &byte, 1);
+        if (dictationFile.isEmpty())
+            return;
+        const QString text = d::dictationFileText(dictationFile);
+        service.clearStreamScript();
+        if (text.isEmpty())
+            zv::dev::installDictationRoutes(service);
+        else
+            zv::dev::installDictationRoutes(service, text);
+        std::printf("zv-devservice: dictations are now heard as \"%s\"\n", qPrintable(text));
+        std::fflush(stdout);
+    });
+    struct sigaction reload = {};
+    reload.sa_handler = d::onReload;
+    sigemptyset(&reload.sa_mask);
+    reload.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &reload, nullptr);
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "zv-devservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
