@@ -100,6 +100,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     // B. New run and per-dictation reset.
     live_.cancelLiveCoordinators();
     current().run = DictationRun{};
+    ++current().runSerial; // what the last run found out about its field is not this one's
     ++current().clickInsertionGeneration;
     if (current().outputMode == DictationOutputMode::liveCollection)
         current().outputMode = DictationOutputMode::standard;

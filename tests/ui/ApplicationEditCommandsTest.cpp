@@ -11,6 +11,7 @@
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSessionStore.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ struct EditApp {
         EXPECT_TRUE(desktop && events && FieldTextAccessor::shared());
         typist = std::make_unique<KeyFollowingFields>(*desktop, *FieldTextAccessor::shared(), *events);
         desktop->addApplication(100, QStringLiteral("org.example.Mail"));
-        field = desktop->addTextField(desktop->addWindow(100, QStringLiteral("Compose")), QString(),
-                                      QStringLiteral("AXTextArea"));
+        window = desktop->addWindow(100, QStringLiteral("Compose"));
+        field = desktop->addTextField(window, QString(), QStringLiteral("AXTextArea"));
         desktop->focus(field);
         fakeNotices.on.postNotice = [this](const NotificationEvent& e) { notices.push_back(e); };
         ControllerSeams seams = controller().seams();
@@ -52,6 +53,7 @@ struct EditApp {
     std::unique_ptr<Application> app;
     sim::SimDesktop* desktop = nullptr;
     std::unique_ptr<KeyFollowingFields> typist;
+    sim::SimDesktop::Id window = 0;
     sim::SimDesktop::Id field = 0;
     std::vector<NotificationEvent> notices;
 };
@@ -126,6 +128,44 @@ TEST(ApplicationEditCommands, ScratchThatRemovesTheInsertOfAFinishedDictation) {
     scheduler().advance(std::chrono::seconds(2));
     EXPECT_EQ(answers, (std::vector{0, 1}));
     EXPECT_EQ(f.text(), QStringLiteral("Liebe Anna, bis morgen."));
+}
+
+// Each dictation looks at the field it starts in: a phrase command of a later dictation searches
+// the field in front then, not the one an earlier dictation's command acted on.
+TEST(ApplicationEditCommands, EachDictationsCommandActsOnTheFieldItStartedIn) {
+    detail_ApplicationEditCommandsTest::EditApp f;
+    DictationController& c = f.controller();
+    test::signInTestUser(f.app->session());
+    scheduler().settle();
+    const auto subject = f.desktop->addTextField(f.window, QStringLiteral("Termin am Montag"));
+    const auto session = test::links(c).session.lock();
+    ASSERT_TRUE(session);
+    std::vector<DictationController::HeldCommandResult> held;
+    const auto dictateCommand = [&](const QString& phrase) {
+        c.starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+        ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
+        c.delivery().runHeldCommand(EditCommandAction::insertAfterPhrase, {phrase},
+                                    [&](DictationController::HeldCommandResult r) { held.push_back(r); });
+        scheduler().advance(std::chrono::seconds(2));
+        session->cancel(TelemetryEvent::AbortSource::quit, false);
+        for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
+            scheduler().advance(std::chrono::milliseconds(10));
+        ASSERT_EQ(session->phase(), DictationSession::Phase::idle);
+    };
+
+    f.setText(QStringLiteral("Hallo Welt"), 10, 0);
+    ASSERT_NO_FATAL_FAILURE(dictateCommand(QStringLiteral("hallo")));
+    EXPECT_EQ(f.desktop->selection(f.field), std::optional(AXRange{5, 0}));
+
+    f.desktop->focus(subject);
+    f.desktop->setSelection(subject, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(dictateCommand(QStringLiteral("am")));
+    EXPECT_EQ(f.desktop->selection(subject), std::optional(AXRange{9, 0}));
+    using R = DictationController::HeldCommandResult;
+    EXPECT_EQ(held, (std::vector{R::executed, R::executed}));
+    for (const NotificationEvent& notice : f.notices)
+        EXPECT_NE(notice.rootCause, NotificationRootCause::editCommandRefused)
+            << notice.title.value_or(QString()).toStdString();
 }
 
 TEST(ApplicationEditCommands, ALiveCommandIsExecutedInsteadOfTyped) {
