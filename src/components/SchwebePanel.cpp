@@ -8,6 +8,17 @@ namespace zv {
 
 namespace detail_SchwebePanel {
 
+// Whether a text item keeps a press at `local`: only on a link, as its own press handling does; a
+// text area's placeholder or a label laid over a field passes every other press on.
+bool textKeepsPress(QQuickItem* item, QPointF local) {
+    if (!item->inherits("QQuickText"))
+        return true;
+    QString link;
+    QMetaObject::invokeMethod(item, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, local.x()),
+                              Q_ARG(qreal, local.y()));
+    return !link.isEmpty();
+}
+
 // The item a press at `scenePoint` goes to: the deepest visible one under it, topmost first, that
 // takes the left button. Items that take no button (a border drawn over a field, a label) let the
 // press through to what lies below them, as the scene's own delivery does.
@@ -18,8 +29,12 @@ QQuickItem* pressTarget(QQuickItem* item, QPointF scenePoint) {
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         if (QQuickItem* found = pressTarget(*it, scenePoint))
             return found;
-    const bool takesPress = isTextEntry(item) || (item->acceptedMouseButtons() & Qt::LeftButton);
-    return takesPress && item->contains(item->mapFromScene(scenePoint)) ? item : nullptr;
+    const QPointF local = item->mapFromScene(scenePoint);
+    if (!item->contains(local))
+        return nullptr;
+    const bool takesPress =
+        isTextEntry(item) || ((item->acceptedMouseButtons() & Qt::LeftButton) && textKeepsPress(item, local));
+    return takesPress ? item : nullptr;
 }
 
 } // namespace detail_SchwebePanel

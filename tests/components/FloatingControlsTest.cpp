@@ -133,6 +133,33 @@ TEST_F(FloatingControls, APressThroughADrawnCoverStillFocusesTheFieldBelow) {
     EXPECT_FALSE(panel->flags() & Qt::WindowDoesNotAcceptFocus);
 }
 
+// A text over the field (a text area's placeholder, a label laid over it) takes a press only on a
+// link, as a text does: elsewhere the press reaches the field, and the panel takes the focus.
+TEST_F(FloatingControls, APressOnATextOverAFieldFocusesTheField) {
+    QQuickWindow* window = scene(QStringLiteral(R"(
+    property SchwebePanel panel: SchwebePanel {
+        width: 300; height: 120
+        TextEdit { width: 200; height: 40
+            Text { anchors.fill: parent; text: "Antwort eingeben" }
+        }
+        TextInput { y: 60; width: 200; height: 40 }
+        Text { y: 60; width: 200; height: 40; textFormat: Text.StyledText
+            text: "<a href=\"https://zelvan.test\">Hilfe zur Antwort</a>" }
+    })"));
+    ASSERT_TRUE(window);
+    auto* panel = qobject_cast<SchwebePanel*>(root->property("panel").value<QObject*>());
+    ASSERT_TRUE(panel);
+    panel->show();
+    scheduler().settle();
+
+    // On the link, the text takes the press itself.
+    press(panel, QPointF(10, 70));
+    EXPECT_FALSE(panel->acceptsFocus());
+    press(panel, QPointF(20, 20));
+    EXPECT_TRUE(panel->acceptsFocus());
+    EXPECT_FALSE(panel->flags() & Qt::WindowDoesNotAcceptFocus);
+}
+
 TEST_F(FloatingControls, TheTooltipShowsAfterTheRestAboveItsViewAndOnlyItsOwnerHidesIt) {
     QQuickWindow* window = scene(QStringLiteral(R"(
     Rectangle { x: 100; y: 200; width: 80; height: 30
