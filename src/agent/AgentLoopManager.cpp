@@ -1081,7 +1081,7 @@ void AgentLoopManager::alleFragenSchliessen() {
                           detail_AgentLoopManager::koerper("cancelled", "app_closed", "none"));
 }
 
-bool AgentLoopManager::frageAbschliessen(const QString& nonce, AgentRequestState zustand,
+bool AgentLoopManager::frageAbschliessen(QString nonce, AgentRequestState zustand,
                                          std::optional<QJsonObject> antwort) {
     const auto it = offeneFragen_.find(nonce);
     if (it == offeneFragen_.end())

@@ -233,8 +233,9 @@ public:
     void frageVerwerfen(const QUuid& itemId);
     void alleFragenSchliessen();
     // Ends one waiting request with a final state; the reply body goes out only when the state
-    // changed. True when it did.
-    bool frageAbschliessen(const QString& nonce, AgentRequestState zustand,
+    // changed. True when it did. The nonce is its own copy: callers pass the one of the entry
+    // that this removes.
+    bool frageAbschliessen(QString nonce, AgentRequestState zustand,
                            std::optional<QJsonObject> antwort = std::nullopt);
     // The user's answer to a waiting question or permission request, as the final reply on its
     // connection. True when it was taken for delivery; `fertig` then hears whether it went out.

@@ -1840,4 +1840,34 @@ TEST(AgentLoopManagerRunde, AtShutdownAWaitingPermissionHearsAppClosedAndIsStore
     EXPECT_EQ(it->requestState, AgentRequestState::cancelled);
 }
 
+// "Erledigt" on a card whose question still waits tells the waiting agent the question was
+// superseded, on the question's own nonce, and the card goes.
+TEST(AgentLoopManager, DismissingAWaitingQuestionTellsItsAgentItWasSuperseded) {
+    using namespace detail_AgentLoopManagerTest;
+    Fixture f;
+    f.empfangen();
+    AgentLoopManager& m = *f.manager;
+    auto frage = f.request(question("q-1"));
+    ASSERT_EQ(m.offeneFragen().size(), 1);
+    const QUuid id = m.offeneFragen().value(QStringLiteral("q-1")).itemId;
+    // The panel redraws its cards as the item's state changes, in the middle of closing the
+    // request: memory given back just before is handed out again then.
+    std::vector<std::unique_ptr<char[]>> neu;
+    QObject::connect(&m.store(), &AgentInboxStore::itemsChanged, &m.store(), [&neu] {
+        for (std::size_t groesse = 16; groesse <= 512; groesse += 8)
+            for (int i = 0; i < 4; ++i) {
+                neu.push_back(std::make_unique<char[]>(groesse));
+                std::memset(neu.back().get(), 0x7f, groesse);
+            }
+    });
+    m.erledigen(*m.store().element(id));
+    EXPECT_EQ(f.replies(*frage), std::vector<Json>({{{"status", "cancelled"},
+                                                     {"reason", "superseded"},
+                                                     {"channel", "mac_text"},
+                                                     {"retry", "none"},
+                                                     {"request_nonce", "q-1"}}}));
+    EXPECT_TRUE(m.offeneFragen().isEmpty());
+    EXPECT_FALSE(m.store().element(id));
+}
+
 } // namespace zv
