@@ -125,6 +125,30 @@ TEST(LinuxHid, ManagerStartsAndStopsItsThreadsCleanly) {
     EXPECT_TRUE(seen.take().empty());
 }
 
+// Managers of different devices look for their devices at the same time, each on its own thread:
+// the device library's enumeration is shared by the whole process.
+TEST(LinuxHid, ManagersOnTheirOwnThreadsLookForDevicesSideBySide) {
+    auto queue = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.test-hid-side-by-side"));
+    detail_HidTest::Seen seen;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<HidManager>> managers;
+        for (int i = 0; i < 6; ++i) {
+            auto manager = LinuxHidSystem().makeManager();
+            manager->setDeviceMatching({{0x7FFF, std::nullopt, std::nullopt, std::nullopt}});
+            manager->setCallbacks(seen.callbacks());
+            manager->setQueue(queue);
+            ASSERT_EQ(manager->open(), 0);
+            managers.push_back(std::move(manager));
+        }
+        for (auto& manager : managers)
+            manager->activate();
+        for (auto& manager : managers)
+            manager->close();
+    }
+    scheduler().settle();
+    EXPECT_TRUE(seen.take().empty());
+}
+
 // A device made by the kernel from user space: hidraw, hidapi and udev see it like a USB device.
 TEST(LinuxHid, KernelDeviceIsMatchedReadWrittenAndRemoved) {
     if (!QFile::exists(QStringLiteral("/dev/uhid")))

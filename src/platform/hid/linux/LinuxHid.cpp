@@ -28,6 +28,14 @@ bool initHidapi() {
     return ok;
 }
 
+// hidapi keeps the last error of enumerating and opening in one string for the whole process and
+// replaces it without a lock in every hid_enumerate and hid_open_path: the managers' threads take
+// turns for those calls.
+std::mutex& hidapiGlobalMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void nameThread(const char* name) {
     pthread_setname_np(pthread_self(), name);
 }
@@ -218,6 +226,7 @@ private:
     // Monitor thread: adopts matching nodes that appeared, reports those that went away.
     void rescan() {
         std::map<QByteArray, Found> present;
+        std::unique_lock hidapi(hidapiGlobalMutex());
         if (hid_device_info* list = hid_enumerate(0, 0)) {
             for (hid_device_info* i = list; i; i = i->next) {
                 if (!hidMatches(matching_, i->vendor_id, i->product_id, i->usage_page, i->usage))
@@ -229,6 +238,7 @@ private:
             }
             hid_free_enumeration(list);
         }
+        hidapi.unlock();
         std::vector<Entry> gone;
         {
             std::lock_guard lock(mutex_);
@@ -252,7 +262,11 @@ private:
                 if (entries_.count(path))
                     continue;
             }
-            hid_device* handle = hid_open_path(path.constData());
+            hid_device* handle = nullptr;
+            {
+                std::lock_guard lock(hidapiGlobalMutex());
+                handle = hid_open_path(path.constData());
+            }
             if (!handle)
                 continue;
             QFile descriptor(QStringLiteral("/sys/class/hidraw/%1/device/report_descriptor")
