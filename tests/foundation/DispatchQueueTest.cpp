@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,24 @@ TEST(DispatchQueue, DroppedFromAnotherThreadRunsItsPendingJobsFirst) {
         q->post([&ran] { ++ran; });
     q.reset(); // joins after the pending jobs
     EXPECT_EQ(ran, 50);
+}
+
+// Qt starts a child program in the parent's memory until the program runs. Afterwards work still
+// reaches a queue that was already running with what this thread wrote before, and new queues
+// start. (The thread sanitizer build checks the hand-over itself: its runtime once lost track of
+// the parent there, and the next thread start ended the process.)
+TEST(DispatchQueue, HandsOverAndStartsAfterAChildProgramRan) {
+    auto running = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.before-child"));
+    ASSERT_TRUE(running->sync([] {}));
+    int written = 7;
+    QProcess child;
+    child.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(test::scheduler().pumpUntil([&] { return child.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(running->sync([&] { return written; }), std::optional(7));
+    auto later = DispatchQueue::create(QStringLiteral("at.qelto.zelvan.zodi.after-child"));
+    EXPECT_EQ(later->sync([] { return 8; }), std::optional(8));
 }
 
 } // namespace zv
