@@ -10,6 +10,11 @@ if(ZV_SANITIZE)
     # keeps the warning).
     list(APPEND ZV_WARNINGS -Wno-maybe-uninitialized)
 endif()
+if(ZV_SANITIZE MATCHES "thread")
+    # Qt's headers use a bare atomic fence (its global statics), which ThreadSanitizer cannot
+    # follow; GCC says so in every file that includes them. It stays a warning with ZV_WERROR.
+    list(APPEND ZV_WARNINGS -Wno-error=tsan)
+endif()
 if(ZV_WERROR)
     list(APPEND ZV_WARNINGS -Werror)
 endif()
