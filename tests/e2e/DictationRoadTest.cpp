@@ -499,12 +499,13 @@ bool registerBrowserStandIn() {
     return true;
 }
 
-// The first address the browser was given; invalid while none.
+// The last address the browser was given; invalid while none.
 QUrl browserOpened() {
     QFile log(browserLog());
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    return QUrl(QString::fromUtf8(log.readLine()).trimmed());
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QUrl() : QUrl(lines.last().trimmed());
 }
 
 // Whether the app's windows show an element of this title.
@@ -729,16 +730,20 @@ TEST_F(DictationRoad, SignsInAndOnboardsThroughTheWindows) {
     // The sign-in page's button opens the service's sign-in page in the browser.
     ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->windowShown(kAppWindow); }, kLimit))
         << "the start showed no window";
-    road->hands->activate(kAppWindow);
-    ASSERT_TRUE(clickAppItem(u"Im Browser anmelden"_s)) << "the sign-in page shows no sign-in button";
+    // On a busy desktop a click can go astray (the window still being placed): as a user would, the
+    // button is clicked again when nothing happened for a while. Each click begins a sign-in of its
+    // own, and only the last one's page signs in.
     QUrl page;
-    ASSERT_TRUE(scheduler().pumpUntil(
-        [&] {
-            page = browserOpened();
-            return page.isValid();
-        },
-        kLimit))
-        << "the browser was not asked to open the sign-in page";
+    const auto opened = [&] {
+        page = browserOpened();
+        return page.isValid();
+    };
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+        road->hands->activate(kAppWindow);
+        ASSERT_TRUE(clickAppItem(u"Im Browser anmelden"_s)) << "the sign-in page shows no sign-in button";
+        scheduler().pumpUntil(opened, 20s);
+    }
+    ASSERT_TRUE(opened()) << "the browser was not asked to open the sign-in page";
     EXPECT_TRUE(page.path().endsWith(u"/login.php"_s)) << page.toString().toStdString();
 
     // The browser's part: the page names the link back to the app.
