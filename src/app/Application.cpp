@@ -15,6 +15,7 @@
 #include "components/Appearance.h"
 #include "components/LanguagePicker.h"
 #include "components/TextStyle.h"
+#include "models/Language.h"
 #include "models/WebSite.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
@@ -191,6 +192,8 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
+    // Before any text is made: dates and language names in the interface's own language.
+    QLocale::setDefault(UILanguage::interfaceLocale(QLocale::system()));
     // The main window's QML loads on the engine's thread while the stores are built, and the
     // interface font on a thread of its own once they are (nothing here sets text, and the two
     // would share the processor with the stores); the first window waits for both. The engine

@@ -104,6 +104,12 @@ void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env) {
     apply(defaults, wanted);
 }
 
+QLocale interfaceLocale(const QLocale& system) {
+    if (!QLocale::matchingLocales(QLocale::German, QLocale::AnyScript, system.territory()).isEmpty())
+        return QLocale(QLocale::German, system.territory());
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
 bool relaunchApp(Relauncher& relauncher, std::function<void()> terminate) {
     if (!relauncher.startRelaunchHelper())
         return false;

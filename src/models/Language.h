@@ -4,6 +4,7 @@
 
 #include "models/RawValue.h"
 
+#include <QLocale>
 #include <QObject>
 
 #include <QString>
@@ -58,6 +59,10 @@ void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env);
 // Starts a helper that reopens the application once this process is gone, then asks `terminate`
 // (on the main queue) to end this one. False, and nothing scheduled, when the helper cannot start.
 bool relaunchApp(Relauncher& relauncher, std::function<void()> terminate);
+// The locale of the interface's dates, times and language names. The interface speaks German, so
+// month, weekday and language names are German whatever the system's language; the system's
+// region stays where German is spoken there (Austria, Switzerland), else it is Germany's.
+QLocale interfaceLocale(const QLocale& system);
 } // namespace UILanguage
 
 struct Language {

@@ -24,18 +24,22 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/lid/sim/SimLidSensor.h"
+#include "models/Language.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "views/start/HistoryGrouping.h"
 
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+using namespace Qt::StringLiterals;
 
 namespace zv::test {
 
@@ -408,6 +412,33 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
     EXPECT_EQ(notices.size(), 2u);
 
     app->stop();
+}
+
+// The interface speaks German: month, weekday and language names too, whatever the system's
+// language; a German-speaking region keeps its own conventions.
+TEST(ApplicationWiring, DatesAndLanguageNamesAreGermanOnAnEnglishSystem) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    const QDate today(2026, 12, 20);
+    EXPECT_EQ(dayHeader(today, today), std::pair(u"Heute"_s, u"20. Dezember"_s));
+    EXPECT_EQ(dayHeader(QDate(2026, 12, 16), today).first, u"Mittwoch"_s);
+    EXPECT_EQ(Language::displayName(u"fr"_s), u"Französisch"_s);
+    app->stop();
+
+    struct Case {
+        QLocale system;
+        QLocale::Territory territory;
+    };
+    for (const Case& c : {Case{QLocale(QLocale::English, QLocale::UnitedStates), QLocale::Germany},
+                          Case{QLocale(QLocale::German, QLocale::Austria), QLocale::Austria},
+                          Case{QLocale(QLocale::French, QLocale::Switzerland), QLocale::Switzerland},
+                          Case{QLocale::c(), QLocale::Germany}}) {
+        const QLocale locale = UILanguage::interfaceLocale(c.system);
+        EXPECT_EQ(locale.language(), QLocale::German) << c.system.name().toStdString();
+        EXPECT_EQ(locale.territory(), c.territory) << c.system.name().toStdString();
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 } // namespace zv::test
