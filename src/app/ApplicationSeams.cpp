@@ -9,6 +9,8 @@
 #include "devices/DictationMicMatcher.h"
 #include "editing/EditCommandExecutor.h"
 #include "editing/EditOverrideService.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/FrontmostContext.h"
@@ -180,6 +182,68 @@ std::optional<double> ApplicationAudio::playStartTone() {
 
 void ApplicationAudio::playEndTone() {
     detail_ApplicationSeams::playTone(tones_, false);
+}
+
+ApplicationAudio::~ApplicationAudio() {
+    if (warmUpRestore_)
+        warmUpRestore_->cancel();
+}
+
+TonePlayer* ApplicationAudio::refusalSound() {
+    if (!refusalLoaded_ && tones_) {
+        refusalLoaded_ = true;
+        refusal_ = tones_->loadPlayer(QStringLiteral("command-refused"), kRefusalVolume);
+    }
+    return refusal_.get();
+}
+
+void ApplicationAudio::playRefusalSound() {
+    if (TonePlayer* player = refusalSound()) {
+        player->rewind();
+        player->play();
+    }
+}
+
+void ApplicationAudio::playRefusalSoundFromStart() {
+    playRefusalSound();
+}
+
+void ApplicationAudio::warmUp() {
+    if (!tones_)
+        return;
+    tones_->loadChosenSound();
+    // Each player with the volume it gets back.
+    std::vector<std::pair<TonePlayer*, float>> players;
+    for (TonePlayer* player : {tones_->startPlayer(), tones_->endPlayer(), refusalSound()})
+        if (player)
+            players.emplace_back(player, player->volume());
+    if (players.empty())
+        return;
+    Duration longest{};
+    for (const auto& [player, volume] : players) {
+        player->setVolume(0.0f);
+        player->rewind();
+        player->play();
+        longest = std::max(longest, player->duration());
+    }
+    if (warmUpRestore_)
+        warmUpRestore_->cancel();
+    // The tones' players are looked up again then: a changed sound set has replaced them meanwhile
+    // with players at their own volume.
+    warmUpRestore_ = Scheduler::current().after(
+        MainQueue::instance(), longest + kWarmUpRestoreMargin,
+        [this, tones = QPointer<DictationTones>(tones_), players = std::move(players)] {
+            warmUpRestore_.reset();
+            for (const auto& [player, volume] : players) {
+                const bool present = player == refusal_.get() ||
+                                     (tones && (player == tones->startPlayer() || player == tones->endPlayer()));
+                if (!present)
+                    continue;
+                player->stop();
+                player->rewind();
+                player->setVolume(volume);
+            }
+        });
 }
 
 std::optional<bool> ApplicationAudio::isLidOpen() const {

@@ -8,6 +8,7 @@
 #include "app/ApplicationAssistant.h"
 #include "app/ApplicationPanels.h"
 #include "controller/ControllerSeams.h"
+#include "foundation/Cancellable.h"
 #include "notices/NotificationReporter.h"
 
 #include <QPointer>
@@ -36,6 +37,7 @@ class PrivacySettings;
 class Relauncher;
 class TextModuleStore;
 class TextModuleStarter;
+class TonePlayer;
 
 // The user's key and click counters now (all zero before the input observer runs).
 UserInputSnapshot userInputNow();
@@ -80,8 +82,18 @@ private:
 
 class ApplicationAudio final : public AudioSeam {
 public:
+    // The refusal sound is quieter than the tones.
+    static constexpr float kRefusalVolume = 0.28f;
+    // The silent warm-up's players get their volume back this long after the longest has ended.
+    static constexpr Duration kWarmUpRestoreMargin = std::chrono::milliseconds(150);
+
     ApplicationAudio(OtherAudioControl* audio, DictationTones* tones, AudioInputDevices* inputs)
         : audio_(audio), tones_(tones), inputs_(inputs) {}
+    ~ApplicationAudio() override;
+
+    // Plays the tones and the refusal sound once at volume 0, so that the first real one starts
+    // without the output's wake-up delay.
+    void warmUp() override;
 
     bool otherAudioMuted() const override;
     void restoreOtherAudio() override;
@@ -89,6 +101,8 @@ public:
     QString outputRouteLabel() const override;
     std::optional<double> playStartTone() override;
     void playEndTone() override;
+    void playRefusalSound() override;
+    void playRefusalSoundFromStart() override;
     std::optional<bool> isLidOpen() const override;
     ClamshellAnswer resolveClamshell(const std::optional<QString>& preferredUID,
                                      std::optional<bool> lidOpen) const override;
@@ -96,9 +110,15 @@ public:
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override;
 
 private:
+    // The refusal sound, loaded on first use; absent when it cannot be loaded.
+    TonePlayer* refusalSound();
+
     OtherAudioControl* audio_;
     DictationTones* tones_;
     AudioInputDevices* inputs_;
+    std::unique_ptr<TonePlayer> refusal_;
+    bool refusalLoaded_ = false;
+    std::optional<Cancellable> warmUpRestore_;
 };
 
 class ApplicationKeyMonitor final : public KeyMonitorSeam {

@@ -20,6 +20,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/activation/sim/SimActivation.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/audio/sim/SimTonePlayer.h"
 #include "platform/events/KeyCodes.h"
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/eventtap/sim/SimEventTap.h"
@@ -410,6 +411,47 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
                                              TelemetryEvent::MicMatch::matched}));
     EXPECT_EQ(notices.size(), 2u);
+
+    app->stop();
+}
+
+// The refusal sound of a failed field step or anchor plays through the app's own tones, and the
+// first enable warms the output with every sound once, silently, then gives them their volume back.
+TEST(ApplicationWiring, RefusalSoundPlaysAndTheFirstEnableWarmsEverySoundSilently) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* tones = dynamic_cast<sim::SimTonePlayback*>(app->platform().tonePlayback.get());
+    ASSERT_NE(tones, nullptr);
+    const auto refusals = [&](sim::SimTonePlayback::Event::Kind kind) {
+        std::vector<float> volumes;
+        for (const auto& e : tones->events())
+            if (e.kind == kind && e.path.contains(u"command-refused"_s))
+                volumes.push_back(e.volume);
+        return volumes;
+    };
+    scheduler().settle();
+    tones->clearEvents();
+    DictationController& c = app->dictationController();
+    c.enable();
+    scheduler().settle();
+    ASSERT_TRUE(c.audioWarmed());
+    std::vector<QString> warmed;
+    for (const auto& e : tones->events()) {
+        EXPECT_EQ(e.volume, 0.0f) << e.path.toStdString();
+        if (e.kind == sim::SimTonePlayback::Event::Play)
+            warmed.push_back(e.path);
+    }
+    EXPECT_EQ(warmed.size(), 3u) << "start tone, end tone and refusal sound";
+    scheduler().advance(std::chrono::seconds(3));
+    EXPECT_EQ(refusals(sim::SimTonePlayback::Event::Stop).size(), 1u);
+
+    tones->clearEvents();
+    app->settings().setDictationStartSound(true);
+    c.sounds().playRefusalTone();
+    EXPECT_EQ(refusals(sim::SimTonePlayback::Event::Play), std::vector<float>{0.28f});
+    app->settings().setDictationStartSound(false);
+    c.sounds().playRefusalTone();
+    EXPECT_EQ(refusals(sim::SimTonePlayback::Event::Play).size(), 1u) << "the start sound is off";
 
     app->stop();
 }
