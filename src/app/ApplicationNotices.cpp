@@ -35,6 +35,15 @@ void ApplicationNotices::resolveKind(const QString& kindKey) {
     if (reporter_)
         reporter_->resolveKind(kindKey);
 }
+void ApplicationNotices::expiredSignIn(const APIError& error, const QString&) {
+    if (reporter_)
+        reporter_->report(NoticeReport::makeEvent(error.errorDescription(),
+                                                  QCoreApplication::translate("DictationController",
+                                                                              "Text ohne Nachbearbeitung."),
+                                                  NotificationRootCause::sessionExpired,
+                                                  NotificationSeverity::warning, ZVIcon::warn),
+                          false);
+}
 void ApplicationNotices::resetActions() {
     if (reporter_)
         reporter_->clearAll();

@@ -262,6 +262,9 @@ public:
     quint64 revision() const override;
     void clearConnectionNotices(quint64 revision) override;
     void resolveOffline() override;
+    // The service refused the sign-in while the text was cleaned up: the text went out as
+    // dictated, and the notice says why and that the sign-in has to be renewed.
+    void expiredSignIn(const APIError& error, const QString& text) override;
 
 private:
     QPointer<NotificationReporter> reporter_;

@@ -26,6 +26,7 @@
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/lid/sim/SimLidSensor.h"
 #include "models/Language.h"
+#include "notices/NotificationReporter.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
 #include "support/ControllerSeamFakes.h"
@@ -453,6 +454,29 @@ TEST(ApplicationWiring, RefusalSoundPlaysAndTheFirstEnableWarmsEverySoundSilentl
     c.sounds().playRefusalTone();
     EXPECT_EQ(refusals(sim::SimTonePlayback::Event::Play).size(), 1u) << "the start sound is off";
 
+    app->stop();
+}
+
+// The service refusing the sign-in while a dictation's text was cleaned up is announced: the
+// text went out as dictated, and the user learns that the sign-in has to be renewed.
+TEST(ApplicationWiring, ExpiredSignInDuringTheCleanUpIsAnnounced) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    DictationController& c = app->dictationController();
+    const auto expiryNotices = [&] {
+        std::vector<NotificationEvent> found;
+        for (const NotificationEvent& e : app->noticeReporter().events())
+            if (e.rootCause == NotificationRootCause::sessionExpired)
+                found.push_back(e);
+        return found;
+    };
+    c.handleProcessingFailure(APIError::server("overloaded", 503), u"roher Text"_s);
+    EXPECT_TRUE(expiryNotices().empty());
+    c.handleProcessingFailure(APIError::unauthorized(), u"roher Text"_s);
+    const std::vector<NotificationEvent> shown = expiryNotices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().title, u"Sitzung abgelaufen. Bitte erneut anmelden."_s);
+    EXPECT_EQ(shown.front().detail, u"Text ohne Nachbearbeitung."_s);
     app->stop();
 }
 
