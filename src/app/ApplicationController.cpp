@@ -94,7 +94,8 @@ void Application::startControllerSeams() {
         frontmostContext_.get(), fields_.get(), editOverrides_.get(), accessibilityWaker_,
         platform_.privacy.get(), platform_.relauncher.get(), dictionary_.get(), textModules_.get()});
     seams.audio =
-        std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get());
+        std::make_unique<ApplicationAudio>(otherAudioControl_.get(), tones_.get(), inputDevices_.get(),
+                                           platform_.soundServer);
     seams.keyMonitor = std::make_unique<ApplicationKeyMonitor>(hotkeys_);
     seams.editing = std::make_unique<ApplicationEditing>(editExecutor_.get());
     seams.dictionary = std::make_unique<ApplicationDictionary>(dictionary_.get(), autoDictionary_.get());

@@ -3,6 +3,7 @@
 #include "networking/APIClient.h"
 
 #include "audio/AudioInputDevices.h"
+#include "audio/CaptureStartOrderPolicy.h"
 #include "audio/OtherAudioControl.h"
 #include "audio/Tones.h"
 #include "devices/DictationDeviceController.h"
@@ -17,6 +18,7 @@
 #include "fields/Interruption.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/Language.h"
+#include "platform/audio/SoundServer.h"
 #include "platform/audio/TonePlayer.h"
 #include "platform/relaunch/Relauncher.h"
 #include "shell/AppDelegate.h"
@@ -156,6 +158,71 @@ void ApplicationFrontApp::openAccessibilityPrivacySettings() {
 
 // ---- audio ----
 
+ApplicationAudio::ApplicationAudio(OtherAudioControl* audio, DictationTones* tones, AudioInputDevices* inputs,
+                                   std::shared_ptr<SoundServer> server)
+    : audio_(audio), tones_(tones), inputs_(inputs), server_(std::move(server)) {
+    if (server_ && audio_)
+        for (auto what : {SoundServer::Watch::Sinks, SoundServer::Watch::PlayingStreams})
+            if (const std::uint64_t id = server_->watch(what, [this] { refreshOutput(); }))
+                watches_.push_back(id);
+    refreshOutput();
+}
+
+void ApplicationAudio::refreshOutput() {
+    if (!audio_)
+        return;
+    // The answers may come after this seam is gone: they reach the view it shares.
+    audio_->muteCandidate([view = std::weak_ptr<OutputView>(output_)](
+                              std::optional<OtherAudioControl::MutedDevice> candidate) {
+        if (auto v = view.lock())
+            v->canBeMuted = candidate.has_value();
+    });
+    audio_->defaultOutputIdentity([view = std::weak_ptr<OutputView>(output_)](
+                                      const OtherAudioControl::OutputIdentity& identity) {
+        if (auto v = view.lock()) {
+            v->uid = identity.uid;
+            v->wireless = identity.isWireless;
+        }
+    });
+}
+
+bool ApplicationAudio::outputMuteInForce() const {
+    return audio_ && (audio_->mutedDevice().has_value() || audio_->isMuteInFlight());
+}
+
+void ApplicationAudio::restoreOutput() {
+    if (audio_)
+        audio_->restoreOutput();
+}
+
+void ApplicationAudio::muteOutput() {
+    // The control looks at the output again and mutes it only while another program still plays.
+    if (audio_)
+        audio_->muteOutput();
+}
+
+bool ApplicationAudio::otherAudioCanBeSilenced() const {
+    return output_->canBeMuted;
+}
+
+void ApplicationAudio::muteOtherOutput() {
+    muteOutput();
+}
+
+bool ApplicationAudio::captureOrderKnown(const std::optional<QString>& inputDevice) const {
+    const std::optional<QString> input = inputDevice ? inputDevice : (inputs_ ? inputs_->defaultInputUID()
+                                                                              : std::nullopt);
+    return CaptureStartOrderPolicy::allowsOverlap(input, output_->uid, output_->wireless);
+}
+
+bool ApplicationAudio::outputMutedForDictation() const {
+    return outputMuteInForce();
+}
+
+bool ApplicationAudio::isDefaultOutputWireless() const {
+    return output_->wireless == true;
+}
+
 bool ApplicationAudio::otherAudioMuted() const {
     return audio_->mutedDevice().has_value() || audio_->isMuteInFlight();
 }
@@ -187,6 +254,8 @@ void ApplicationAudio::playEndTone() {
 ApplicationAudio::~ApplicationAudio() {
     if (warmUpRestore_)
         warmUpRestore_->cancel();
+    for (const std::uint64_t id : watches_)
+        server_->unwatch(id);
 }
 
 TonePlayer* ApplicationAudio::refusalSound() {

@@ -38,6 +38,7 @@ class Relauncher;
 class TextModuleStore;
 class TextModuleStarter;
 class TonePlayer;
+class SoundServer;
 
 // The user's key and click counters now (all zero before the input observer runs).
 UserInputSnapshot userInputNow();
@@ -87,9 +88,23 @@ public:
     // The silent warm-up's players get their volume back this long after the longest has ended.
     static constexpr Duration kWarmUpRestoreMargin = std::chrono::milliseconds(150);
 
-    ApplicationAudio(OtherAudioControl* audio, DictationTones* tones, AudioInputDevices* inputs)
-        : audio_(audio), tones_(tones), inputs_(inputs) {}
+    // `server` is the sound server the output control talks to: its changes keep the view of the
+    // default output current, which a start asks without waiting.
+    ApplicationAudio(OtherAudioControl* audio, DictationTones* tones, AudioInputDevices* inputs,
+                     std::shared_ptr<SoundServer> server = nullptr);
     ~ApplicationAudio() override;
+
+    // The output mute for a dictation: the default output device is muted while another
+    // program plays to it, and given back at the end.
+    bool outputMuteInForce() const override;
+    void restoreOutput() override;
+    void muteOutput() override;
+    bool otherAudioCanBeSilenced() const override;
+    bool otherAudioMutesOutput() const override { return audio_ != nullptr; }
+    void muteOtherOutput() override;
+    bool captureOrderKnown(const std::optional<QString>& inputDevice) const override;
+    bool outputMutedForDictation() const override;
+    bool isDefaultOutputWireless() const override;
 
     // Plays the tones and the refusal sound once at volume 0, so that the first real one starts
     // without the output's wake-up delay.
@@ -110,6 +125,16 @@ public:
     DeviceMicMatch matchDictationMic(const DictationDeviceProduct& product) const override;
 
 private:
+    // What was last heard of the default output: whether it can be muted for a dictation (another
+    // program plays to it, it is not muted), its identifier and whether it is wireless (none:
+    // unknown).
+    struct OutputView {
+        bool canBeMuted = false;
+        std::optional<QString> uid;
+        std::optional<bool> wireless;
+    };
+    // Asks the control again; the answers land in the view on the main queue.
+    void refreshOutput();
     // The refusal sound, loaded on first use; absent when it cannot be loaded.
     TonePlayer* refusalSound();
 
@@ -119,6 +144,9 @@ private:
     std::unique_ptr<TonePlayer> refusal_;
     bool refusalLoaded_ = false;
     std::optional<Cancellable> warmUpRestore_;
+    std::shared_ptr<SoundServer> server_;
+    std::shared_ptr<OutputView> output_ = std::make_shared<OutputView>();
+    std::vector<std::uint64_t> watches_;
 };
 
 class ApplicationKeyMonitor final : public KeyMonitorSeam {

@@ -20,6 +20,7 @@
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/activation/sim/SimActivation.h"
 #include "platform/audio/sim/SimAudioCapture.h"
+#include "platform/audio/sim/SimSoundServer.h"
 #include "platform/audio/sim/SimTonePlayer.h"
 #include "platform/events/KeyCodes.h"
 #include "platform/events/sim/SimKeyEvents.h"
@@ -412,6 +413,50 @@ TEST(ApplicationWiring, ClosedLidRecordsFromTheOneOtherMicrophoneOrRefusesTheSta
               (TelemetryEvent::DeviceTrigger{TelemetryEvent::DeviceClass::speechmike,
                                              TelemetryEvent::MicMatch::matched}));
     EXPECT_EQ(notices.size(), 2u);
+
+    app->stop();
+}
+
+// Another program's sound is muted on the default output for a dictation and given back after it;
+// what a start asks of the output without waiting follows the sound server's changes.
+TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesItBack) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* sound = dynamic_cast<sim::SimSoundServer*>(app->platform().soundServer.get());
+    ASSERT_NE(sound, nullptr);
+    AudioSeam& audio = *app->dictationController().seams().audio;
+    sound->putSink({.index = 1, .name = u"speakers"_s, .running = true, .transport = SoundTransport::Wired});
+    sound->setDefaultSink(1);
+    scheduler().settle();
+    EXPECT_FALSE(audio.otherAudioCanBeSilenced()) << "nobody else plays";
+
+    sound->putPlayingStream({.index = 7, .device = 1, .pid = 999, .appName = u"Musik"_s});
+    scheduler().settle();
+    EXPECT_TRUE(audio.otherAudioCanBeSilenced());
+    EXPECT_FALSE(audio.isDefaultOutputWireless());
+    EXPECT_TRUE(audio.captureOrderKnown(u"usb-mic"_s)) << "a known wired output apart from the microphone";
+
+    // The mute at the capture's start, and its return at the end.
+    ASSERT_TRUE(audio.otherAudioMutesOutput());
+    audio.muteOtherOutput();
+    scheduler().settle();
+    EXPECT_TRUE(sound->sink(1)->muted);
+    EXPECT_TRUE(audio.outputMuteInForce());
+    EXPECT_TRUE(audio.outputMutedForDictation());
+    audio.restoreOutput();
+    scheduler().settle();
+    EXPECT_FALSE(sound->sink(1)->muted);
+    EXPECT_FALSE(audio.outputMuteInForce());
+
+    // The user's own mute is never taken over; a wireless output is known as such.
+    sound->setSinkMuted(1, true);
+    scheduler().settle();
+    EXPECT_FALSE(audio.otherAudioCanBeSilenced());
+    sound->putSink({.index = 2, .name = u"headset"_s, .running = true, .transport = SoundTransport::Wireless});
+    sound->setDefaultSink(2);
+    scheduler().settle();
+    EXPECT_TRUE(audio.isDefaultOutputWireless());
+    EXPECT_FALSE(audio.captureOrderKnown(u"usb-mic"_s));
 
     app->stop();
 }
