@@ -187,6 +187,7 @@ struct DictationController::StartNeeds final : StartHost, LiveSetUpSteps {
     void cancelEndTone() override { controller.sounds().cancelEndTone(); }
     void cancelOtherAudioResume() override { controller.sounds().cancelOtherAudioResume(); }
     void armReadyTone(bool armed) override { controller.sounds().armReadyTone(armed); }
+    void showRecordingIndicator(bool assistant) override { controller.showRecordingIndicator(assistant); }
     void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                const std::optional<QString>& target) override {
         controller.applyTelemetryContext(config, module, target);

@@ -70,8 +70,6 @@ public:
     virtual void showLivePill() {}
     virtual void hideLivePill() {}
     virtual bool livePillVisible() const { return false; }
-    // The recording indicator of a starting dictation (the assistant's, for an assistant request).
-    virtual void showRecordingIndicator(const std::shared_ptr<DictationSession>& session, bool assistant) {}
     // One of the app's own floating panels holds the keyboard.
     virtual bool ownPanelIsKey() const { return false; }
     virtual bool ownInputPanelVisible() const { return false; }

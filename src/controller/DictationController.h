@@ -260,6 +260,9 @@ public:
     std::optional<std::optional<qsizetype>> upgradeRunningDictationToAssistant();
     void openAssistantStage();
     bool openAssistantCursorStage(bool listening, bool panelAllowed);
+    // The indicator of a starting dictation by its output mode: the recorder or the live pill, the
+    // answer panel's live input, or for an assistant request its cursor stage or answer panel.
+    void showRecordingIndicator(bool assistant);
     bool assistantFieldContextAllowed() const;
     void applyTranslationRestart();
 

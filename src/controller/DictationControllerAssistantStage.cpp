@@ -46,6 +46,28 @@ void DictationController::openAssistantStage() {
         seams().assistant->clearAnswerDraft();
 }
 
+void DictationController::showRecordingIndicator(bool assistant) {
+    delivery().cancelRecorderHide();
+    seams().panels->hideRecorder();
+    if (current_.agentCapture)
+        return;
+    if (current_.outputMode == DictationOutputMode::panelLive) {
+        seams().assistant->setAnswerLiveDictation(AnswerLiveDictation::connecting);
+        return;
+    }
+    if (!assistant) {
+        if (current_.outputMode == DictationOutputMode::standard)
+            seams().panels->showRecorder();
+        else
+            showLivePill();
+        return;
+    }
+    if (openAssistantCursorStage(true, true))
+        return;
+    current_.assistantStage = true;
+    seams().assistant->resetConversation();
+}
+
 bool DictationController::openAssistantCursorStage(bool listening, bool panelAllowed) {
     if (!links().session.lock())
         return false;

@@ -277,7 +277,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     }
 
     // H. Indicator, start tone and other audio.
-    seams().panels->showRecordingIndicator(s, assistant);
+    host_.showRecordingIndicator(assistant);
     host_.cancelOtherAudioResume();
     const bool muted = seams().audio->outputMuteInForce();
     const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture) &&

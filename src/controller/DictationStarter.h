@@ -58,6 +58,8 @@ public:
     virtual void cancelOtherAudioResume() = 0;
     // The ready tone plays once the microphone is live (a wireless output swallows the start tone).
     virtual void armReadyTone(bool armed) = 0;
+    // The indicator that fits the dictation's output mode (an assistant request's own).
+    virtual void showRecordingIndicator(bool assistant) = 0;
     virtual void applyTelemetryContext(const DictationConfig& config, const std::optional<QString>& module,
                                        const std::optional<QString>& target) = 0;
 };

@@ -30,6 +30,7 @@ struct Host final : StartHost, LiveSetUpSteps {
     void cancelEndTone() override {}
     void cancelOtherAudioResume() override {}
     void armReadyTone(bool) override {}
+    void showRecordingIndicator(bool) override {}
     void applyTelemetryContext(const DictationConfig&, const std::optional<QString>&,
                                const std::optional<QString>&) override {}
     void configureStreamMode(DictationConfig&) override { ++setUps; }

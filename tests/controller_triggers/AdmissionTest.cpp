@@ -45,6 +45,7 @@ TEST_F(AdmissionTest, KeyPressStartsADictationOnTheStreamAndReleaseStopsIt) {
 TEST_F(AdmissionTest, ReleaseWhileStillConnectingCancelsTheStart) {
     c.handleHoldKeyPress(1);
     ASSERT_EQ(session->phase(), Phase::connecting);
+    recorderHides = 0; // the start's own indicator set-up
     c.handleHoldKeyRelease(true);
     EXPECT_TRUE(test::current(c).stoppedByHoldKey);
     EXPECT_NE(session->phase(), Phase::connecting);
@@ -73,7 +74,6 @@ TEST_F(AdmissionTest, ReleaseDuringTheStartToneAbandonsTheStartAsWhileConnecting
          {Case{"during the tone", false, Phase::idle}, Case{"after the tone", true, Phase::finalizing}}) {
         SCOPED_TRACE(k.name);
         silenced = 0;
-        recorderHides = 0;
         const Duration pressedAt = scheduler().clock().uptime();
         key(true);
         for (int i = 0; i < 300 && session->phase() == Phase::connecting; ++i)
@@ -81,6 +81,7 @@ TEST_F(AdmissionTest, ReleaseDuringTheStartToneAbandonsTheStartAsWhileConnecting
         ASSERT_EQ(session->phase(), Phase::recording);
         ASSERT_LT(scheduler().clock().uptime() - pressedAt, std::chrono::milliseconds(500));
         ASSERT_TRUE(session->hasDeferredMute());
+        recorderHides = 0;
         if (k.afterTone) {
             scheduler().advance(std::chrono::milliseconds(600));
             ASSERT_FALSE(session->hasDeferredMute());

@@ -33,6 +33,7 @@ struct Host final : StartHost, LiveSetUpSteps, AdmissionHost {
     void cancelEndTone() override {}
     void cancelOtherAudioResume() override {}
     void armReadyTone(bool) override {}
+    void showRecordingIndicator(bool) override {}
     void applyTelemetryContext(const DictationConfig&, const std::optional<QString>&,
                                const std::optional<QString>&) override {}
     void configureStreamMode(DictationConfig&) override {}

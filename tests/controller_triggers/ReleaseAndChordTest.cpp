@@ -13,6 +13,7 @@ TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
     c.handleHoldKeyPress(42);
     ASSERT_EQ(session->phase(), Phase::connecting);
     ASSERT_EQ(test::current(c).keyboardToken, std::optional<std::int64_t>(42));
+    recorderHides = 0; // the start's own indicator set-up
     c.handleDiscardKey(*test::current(c).keyboardToken + 1);
     EXPECT_EQ(session->phase(), Phase::connecting);
     c.handleDiscardKey(*test::current(c).keyboardToken);
@@ -23,6 +24,7 @@ TEST_F(ReleaseAndChordTest, DiscardKeyCancelsOnlyTheDictationOfItsPress) {
 TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    recorderHides = 0;
     test::current(c).panelLiveDelivered = true;
     c.handleDiscardKey(*test::current(c).keyboardToken);
     EXPECT_EQ(session->phase(), Phase::finalizing);
@@ -32,6 +34,7 @@ TEST_F(ReleaseAndChordTest, DiscardAfterLiveTextStopsInsteadOfCancelling) {
 TEST_F(ReleaseAndChordTest, DiscardAfterTextTypedLiveIntoTheFieldStopsInsteadOfCancelling) {
     key(true);
     ASSERT_NO_FATAL_FAILURE(untilStreaming());
+    recorderHides = 0;
     test::current(c).outputMode = DictationOutputMode::direct;
     test::liveState(c).coordinator = DirectDictationCoordinator::create(nullptr, nullptr);
     test::liveState(c).coordinator->typedAnythingEver = true;

@@ -95,7 +95,6 @@ struct FakePanel : PanelSeam {
         std::function<void()> showLivePill;
         std::function<void()> hideLivePill;
         std::function<bool()> livePillVisible;
-        std::function<void(const std::shared_ptr<DictationSession>&, bool)> showRecordingIndicator;
         std::function<bool()> ownPanelIsKey;
         std::function<bool()> ownInputPanelVisible;
         std::function<double()> cursorPanelReservedHeight;
@@ -125,11 +124,6 @@ struct FakePanel : PanelSeam {
     }
     bool livePillVisible() const override {
         return on.livePillVisible ? on.livePillVisible() : PanelSeam::livePillVisible();
-    }
-    void showRecordingIndicator(const std::shared_ptr<DictationSession>& session, bool assistant) override {
-        if (on.showRecordingIndicator)
-            return on.showRecordingIndicator(session, assistant);
-        PanelSeam::showRecordingIndicator(session, assistant);
     }
     bool ownPanelIsKey() const override {
         return on.ownPanelIsKey ? on.ownPanelIsKey() : PanelSeam::ownPanelIsKey();

@@ -30,10 +30,12 @@
 #include "notices/NotificationReporter.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
+#include "views/recorder/RecorderPresenter.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSessionStore.h"
 #include "views/start/HistoryGrouping.h"
 
 #include <QGuiApplication>
@@ -458,6 +460,28 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     EXPECT_TRUE(audio.isDefaultOutputWireless());
     EXPECT_FALSE(audio.captureOrderKnown(u"usb-mic"_s));
 
+    app->stop();
+}
+
+// A dictation started as an assistant request shows the assistant's own stage from its start, not
+// the recorder of a plain dictation.
+TEST(ApplicationWiring, AnAssistantDictationOpensTheAssistantsStageAtItsStart) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    signInTestUser(app->session());
+    scheduler().settle();
+    DictationController& c = app->dictationController();
+    const auto session = app->dictationSession();
+    c.starter().startDictation(true, false, std::nullopt, false, {}, false, false);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
+    EXPECT_TRUE(current(c).assistantStage || current(c).cursorStage);
+    if (RecorderPresenter* recorder = app->recorderPresenter()) {
+        EXPECT_FALSE(recorder->visibility().isVisible());
+    }
+    session->cancel(TelemetryEvent::AbortSource::quit, false);
+    for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
+        scheduler().advance(std::chrono::milliseconds(10));
     app->stop();
 }
 
