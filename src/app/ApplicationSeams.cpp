@@ -187,7 +187,7 @@ void ApplicationAudio::refreshOutput() {
 }
 
 bool ApplicationAudio::outputMuteInForce() const {
-    return audio_ && (audio_->mutedDevice().has_value() || audio_->isMuteInFlight());
+    return otherAudioMuted();
 }
 
 void ApplicationAudio::restoreOutput() {
@@ -224,16 +224,15 @@ bool ApplicationAudio::isDefaultOutputWireless() const {
 }
 
 bool ApplicationAudio::otherAudioMuted() const {
-    return audio_->mutedDevice().has_value() || audio_->isMuteInFlight();
+    return audio_ && (audio_->mutedDevice().has_value() || audio_->isMuteInFlight());
 }
 
 void ApplicationAudio::restoreOtherAudio() {
-    audio_->restoreOutput();
+    restoreOutput();
 }
 
 void ApplicationAudio::resumeOtherAudio() {
-    if (audio_)
-        audio_->restoreOutput();
+    restoreOutput();
 }
 
 QString ApplicationAudio::outputRouteLabel() const {
