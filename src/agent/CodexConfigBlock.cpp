@@ -83,8 +83,10 @@ QString fremderInhalt(const QString& innen) {
     return behalten.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+// A byte-order mark at the start stays in the text (as U+FEFF), so the file is written back with it.
 std::optional<QString> utf8Streng(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -149,6 +149,31 @@ TEST(CodexIntegration, InstallsWithTrustedHooksAndTakesEverythingOutAgain) {
     EXPECT_TRUE(QFileInfo::exists(f.helfer));
 }
 
+// A configuration that begins with a UTF-8 byte-order mark keeps it through a rolled-back install,
+// an install (and its backup) and the removal.
+TEST(CodexIntegration, KeepsAByteOrderMarkByteForByte) {
+    CodexFixture f;
+    const QByteArray original = "\xEF\xBB\xBFmodel = \"o3\"\n";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    writeBytes(f.config, original);
+
+    f.messungen = {std::nullopt};
+    CodexIntegrationInstaller installer(f.konfig());
+    bisFertig(installer.einrichten());
+    EXPECT_NE(installer.status(), AgentIntegrationStatus::installiert());
+    EXPECT_EQ(readBytes(f.config), original) << "rolled back";
+
+    f.messungen = {befunde(6), befunde(6)};
+    f.gemessen = 0;
+    bisFertig(installer.einrichten());
+    ASSERT_EQ(installer.status(), AgentIntegrationStatus::installiert());
+    EXPECT_TRUE(readBytes(f.config).startsWith(original + "\n\n"));
+    EXPECT_TRUE(readBytes(f.dir + QStringLiteral("/codex-config.bak.toml")).startsWith(bom));
+
+    bisFertig(installer.deaktivieren());
+    EXPECT_EQ(readBytes(f.config), original);
+}
+
 TEST(CodexIntegration, MeasurementsDecideWhatStays) {
     struct Case {
         const char* name;
