@@ -30,6 +30,10 @@ ZVButton {
 
     variant: ZVButtonStyle.Neutral
     size: ZVButtonStyle.Sm
+    leadingIcon: "zv-mic"
+    leadingIconSize: 16
+    leadingIconColor: ZVEnv.palette.zvTextSecondary
+    labelSpacing: 8
     text: control.currentWord !== "" ? qsTr("Weckwort: %1").arg(control.currentWord) : qsTr("Weckwort festlegen")
     onClicked: {
         field.text = control.currentWord;

@@ -16,6 +16,7 @@ T.AbstractButton {
     property bool busy: false
     property string leadingIcon: ""
     property real leadingIconSize: 14
+    property color leadingIconColor: control.foreground
     property string trailingIcon: ""
     property real trailingIconSize: 16
     // The space between the row's pieces.
@@ -73,7 +74,7 @@ T.AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: control.leadingIcon
                 size: control.leadingIconSize
-                color: control.foreground
+                color: control.leadingIconColor
             }
 
             ZVText {

@@ -146,10 +146,12 @@ TEST_F(PageControls, TheMenuPickerListsRowsThatArriveAfterItWasMade) {
     ZVMenuPicker { objectName: "menu"; selection: ""
         rows: [{ "option": "", "label": "Systemstandard" }] })")));
     QQuickItem* menu = item("menu");
-    menu->setProperty("rows", QVariantList{
-        QVariantMap{{QStringLiteral("option"), QString()}, {QStringLiteral("label"), QStringLiteral("Systemstandard")}},
-        QVariantMap{{QStringLiteral("divider"), true}},
-        QVariantMap{{QStringLiteral("option"), QStringLiteral("mic")}, {QStringLiteral("label"), QStringLiteral("Headset")}}});
+    menu->setProperty("rows",
+                      QVariantList{QVariantMap{{QStringLiteral("option"), QString()},
+                                               {QStringLiteral("label"), QStringLiteral("Systemstandard")}},
+                                   QVariantMap{{QStringLiteral("divider"), true}},
+                                   QVariantMap{{QStringLiteral("option"), QStringLiteral("mic")},
+                                               {QStringLiteral("label"), QStringLiteral("Headset")}}});
     menu->setProperty("open", true);
     settleLayout();
     // The popover's list lives in the window's overlay, outside the picker's own items.
@@ -184,7 +186,8 @@ TEST_F(PageControls, TheMenuPickerListsRowsThatArriveAfterItWasMade) {
     // A label wider than the list's least width is shown in full, on one line.
     const QString longLabel = QStringLiteral("Ein Mikrofon mit einem sehr langen Namen des Systems");
     menu->setProperty("open", false);
-    menu->setProperty("rows", QVariantList{QVariantMap{{QStringLiteral("option"), QString()}, {QStringLiteral("label"), longLabel}}});
+    menu->setProperty("rows", QVariantList{QVariantMap{{QStringLiteral("option"), QString()},
+                                                       {QStringLiteral("label"), longLabel}}});
     menu->setProperty("open", true);
     settleLayout();
     QQuickItem* longOption = find(QStringLiteral("menuOption0"));
@@ -320,7 +323,8 @@ TEST_F(PageControls, TheWordEditorsReportTheirListsThroughTheirCallers) {
     WordChipEditor { objectName: "chips"; width: 400; words: sceneRoot.words
         onEdited: list => sceneRoot.words = list }
     WeckwortButton { objectName: "wake"; y: 300; triggers: sceneRoot.triggers
-        onEdited: list => sceneRoot.triggers = list })")));
+        onEdited: list => sceneRoot.triggers = list }
+    ZVText { objectName: "secondary"; color: ZVEnv.palette.zvTextSecondary })")));
     QQuickItem* chips = item("chips");
     chips->setProperty("draft", QStringLiteral(" Äh "));
     QMetaObject::invokeMethod(chips, "add");
@@ -342,6 +346,21 @@ TEST_F(PageControls, TheWordEditorsReportTheirListsThroughTheirCallers) {
 
     QQuickItem* wake = item("wake");
     EXPECT_EQ(wake->property("text").toString(), QStringLiteral("Weckwort: hallo"));
+    // The microphone before the text, 16 pt in the secondary text colour, 8 pt from it.
+    settleLayout();
+    QQuickItem* mic = nullptr;
+    QQuickItem* label = nullptr;
+    for (QQuickItem* child : wake->findChildren<QQuickItem*>()) {
+        if (child->isVisible() && child->property("icon").toString() == QLatin1String("zv-mic"))
+            mic = child;
+        if (child->property("text").toString() == QLatin1String("Weckwort: hallo") && child != wake)
+            label = child;
+    }
+    ASSERT_TRUE(mic && label);
+    EXPECT_EQ(mic->width(), 16);
+    EXPECT_EQ(mic->property("color").value<QColor>(), item("secondary")->property("color").value<QColor>());
+    EXPECT_EQ(mic->parentItem(), label->parentItem());
+    EXPECT_EQ(label->x() - (mic->x() + mic->width()), 8);
     wake->setProperty("showEditor", true);
     wake->setProperty("draft", QStringLiteral("Komma"));
     QMetaObject::invokeMethod(wake, "commit");
@@ -423,7 +442,8 @@ TEST_F(PageControls, TheGlossaryRailFollowsEntriesThatLeaveTheGridsHeightAlone) 
         item("glossary")->setProperty("entries", entries);
         settleLayout();
         EXPECT_TRUE(rail->property("shown").toBool()) << step.words.join(u',').toStdString();
-        EXPECT_EQ(rail->property("available").toStringList(), step.available) << step.words.join(u',').toStdString();
+        EXPECT_EQ(rail->property("available").toStringList(), step.available)
+            << step.words.join(u',').toStdString();
         EXPECT_EQ(rail->property("current").toString(), step.current) << step.words.join(u',').toStdString();
     }
 }
