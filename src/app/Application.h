@@ -439,7 +439,6 @@ private:
     std::unique_ptr<AgentVorleser> vorleser_;
     std::unique_ptr<AgentKartenAktionen> agentKarten_;
     std::unique_ptr<AgentSessionCardsModel> agentKartenListe_;
-    std::optional<QString> standardAusgabe_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<EditOverrideService> editOverrides_;
     std::unique_ptr<EditPathCache> editPathCache_;

@@ -4,6 +4,7 @@
 
 #include "app/AgentRundenSteuerung.h"
 #include "app/Application.h"
+#include "app/ApplicationSeams.h"
 
 #include "agent/AgentHoerrunde.h"
 #include "agent/AgentInboxStore.h"
@@ -42,7 +43,9 @@ public:
     explicit Diktat(DictationController* controller) : controller_(controller) {}
 
     bool vorhanden() const override { return !controller_.isNull(); }
-    bool kannAufnahmeStarten() const override { return controller_ && controller_->agentCapture().canStart(); }
+    bool kannAufnahmeStarten() const override {
+        return controller_ && controller_->agentCapture().canStart();
+    }
 
     bool rundenAufnahmeStarten(Aufnahme aufnahme, bool funkAusgabeOffen) override {
         DictationController* c = controller_.data();
@@ -55,12 +58,14 @@ public:
             c->isOwnInputPanelVisible())
             return false;
         AgentVoiceCapture& capture = c->agentCapture();
-        capture.request({std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)});
+        capture.request(
+            {std::move(aufnahme.onText), std::move(aufnahme.onActivity), std::move(aufnahme.onEnded)});
         capture.setWirelessOutputOpen(funkAusgabeOffen);
         capture.setListeningRound(true);
         s->setAufnahmeFehlerLeise(true);
         capture.begin();
-        return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
+        return controller_ &&
+               (controller_->current().agentCapture || controller_->agentCapture().hasPending());
     }
 
     void aufnahmeStoppen() override {
@@ -68,7 +73,8 @@ public:
             controller_->agentCapture().stop();
     }
     bool aufnahmeLaeuft() const override {
-        return controller_ && (controller_->current().agentCapture || controller_->agentCapture().hasPending());
+        return controller_ &&
+               (controller_->current().agentCapture || controller_->agentCapture().hasPending());
     }
     bool ansageBeginnt() override { return controller_ && controller_->agentCapture().hideForPrompt(); }
     void ansageEndet(std::function<void()> aktion) override {
@@ -79,7 +85,9 @@ public:
         if (controller_)
             controller_->agentCapture().onFirstFrame(std::move(aktion));
     }
-    bool aufnahmeVerdraengt() const override { return controller_ && controller_->agentCapture().wasDisplaced(); }
+    bool aufnahmeVerdraengt() const override {
+        return controller_ && controller_->agentCapture().wasDisplaced();
+    }
     void wennAufnahmeAusfaellt(std::function<void()> aktion) override {
         if (controller_)
             controller_->agentCapture().onFailure(std::move(aktion));
@@ -141,13 +149,12 @@ void Application::startReadAloud(const ApplicationPaths& paths) {
     umgebung.strom = {platform_.streamPlayback, vorleserNetwork_.get(), service_.baseUrl};
     umgebung.synthesizer = platform_.speech;
     umgebung.sprachen = platform_.language;
-    // The default output as last heard from the sound server; each question asks again, so the
-    // next one sees a change.
-    umgebung.standardAusgabe = [this] {
-        if (otherAudioControl_)
-            otherAudioControl_->defaultOutputInfo(
-                [this](OtherAudioControl::OutputInfo info) { standardAusgabe_ = info.uid; });
-        return standardAusgabe_;
+    // The default output now: the controller's view of it follows every change the sound server
+    // reports, so the reader compares the device of its last output with the one in use.
+    umgebung.standardAusgabe = [this]() -> std::optional<QString> {
+        if (controllerSeams_ && controllerSeams_->audio)
+            return controllerSeams_->audio->defaultOutputUID();
+        return std::nullopt;
     };
     umgebung.cacheOrdner = paths.cachesDirectory() + QStringLiteral("/ansagen");
     vorleser_ = std::make_unique<AgentVorleser>(std::move(umgebung));

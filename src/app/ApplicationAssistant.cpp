@@ -154,6 +154,11 @@ void ApplicationAssistant::setAnswerLiveDictation(AnswerLiveDictation state) {
     }
 }
 
+void ApplicationAssistant::attachPanelLiveMeter() {
+    if (assistant_)
+        assistant_->attachPanelLiveMeter(meter());
+}
+
 bool ApplicationAssistant::answerPanelExists() const {
     return assistant_ && assistant_->presenter().hasPanel();
 }

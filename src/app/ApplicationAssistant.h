@@ -35,6 +35,7 @@ public:
     void confirmCursorPaste(const AssistantReplacement& replacement) override;
     std::optional<AnswerLiveDictation> answerLiveDictation() const override;
     void setAnswerLiveDictation(AnswerLiveDictation state) override;
+    void attachPanelLiveMeter() override;
     bool answerPanelExists() const override;
     std::optional<bool> answerPanelHasContent() const override;
     void hideAnswerPanel() override;

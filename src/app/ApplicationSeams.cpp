@@ -10,12 +10,12 @@
 #include "devices/DictationMicMatcher.h"
 #include "editing/EditCommandExecutor.h"
 #include "editing/EditOverrideService.h"
-#include "foundation/MainQueue.h"
-#include "foundation/Scheduler.h"
 #include "fields/AppActivation.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/FrontmostContext.h"
 #include "fields/Interruption.h"
+#include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
 #include "models/Language.h"
 #include "platform/audio/SoundServer.h"
@@ -172,18 +172,18 @@ void ApplicationAudio::refreshOutput() {
     if (!audio_)
         return;
     // The answers may come after this seam is gone: they reach the view it shares.
-    audio_->muteCandidate([view = std::weak_ptr<OutputView>(output_)](
-                              std::optional<OtherAudioControl::MutedDevice> candidate) {
-        if (auto v = view.lock())
-            v->canBeMuted = candidate.has_value();
-    });
-    audio_->defaultOutputIdentity([view = std::weak_ptr<OutputView>(output_)](
-                                      const OtherAudioControl::OutputIdentity& identity) {
-        if (auto v = view.lock()) {
-            v->uid = identity.uid;
-            v->wireless = identity.isWireless;
-        }
-    });
+    audio_->muteCandidate(
+        [view = std::weak_ptr<OutputView>(output_)](std::optional<OtherAudioControl::MutedDevice> candidate) {
+            if (auto v = view.lock())
+                v->canBeMuted = candidate.has_value();
+        });
+    audio_->defaultOutputIdentity(
+        [view = std::weak_ptr<OutputView>(output_)](const OtherAudioControl::OutputIdentity& identity) {
+            if (auto v = view.lock()) {
+                v->uid = identity.uid;
+                v->wireless = identity.isWireless;
+            }
+        });
 }
 
 bool ApplicationAudio::outputMuteInForce() const {
@@ -201,6 +201,15 @@ void ApplicationAudio::muteOutput() {
         audio_->muteOutput();
 }
 
+void ApplicationAudio::healPendingUnmutes(const QString& path) {
+    if (audio_)
+        audio_->healPending(path);
+}
+
+std::optional<QString> ApplicationAudio::defaultOutputUID() const {
+    return output_->uid;
+}
+
 bool ApplicationAudio::otherAudioCanBeSilenced() const {
     return output_->canBeMuted;
 }
@@ -210,8 +219,8 @@ void ApplicationAudio::muteOtherOutput() {
 }
 
 bool ApplicationAudio::captureOrderKnown(const std::optional<QString>& inputDevice) const {
-    const std::optional<QString> input = inputDevice ? inputDevice : (inputs_ ? inputs_->defaultInputUID()
-                                                                              : std::nullopt);
+    const std::optional<QString> input =
+        inputDevice ? inputDevice : (inputs_ ? inputs_->defaultInputUID() : std::nullopt);
     return CaptureStartOrderPolicy::allowsOverlap(input, output_->uid, output_->wireless);
 }
 
@@ -303,8 +312,9 @@ void ApplicationAudio::warmUp() {
         [this, tones = QPointer<DictationTones>(tones_), players = std::move(players)] {
             warmUpRestore_.reset();
             for (const auto& [player, volume] : players) {
-                const bool present = player == refusal_.get() ||
-                                     (tones && (player == tones->startPlayer() || player == tones->endPlayer()));
+                const bool present =
+                    player == refusal_.get() ||
+                    (tones && (player == tones->startPlayer() || player == tones->endPlayer()));
                 if (!present)
                     continue;
                 player->stop();

@@ -99,12 +99,15 @@ public:
     bool outputMuteInForce() const override;
     void restoreOutput() override;
     void muteOutput() override;
+    void healPendingUnmutes(const QString& path) override;
     bool otherAudioCanBeSilenced() const override;
     bool otherAudioMutesOutput() const override { return audio_ != nullptr; }
     void muteOtherOutput() override;
     bool captureOrderKnown(const std::optional<QString>& inputDevice) const override;
     bool outputMutedForDictation() const override;
     bool isDefaultOutputWireless() const override;
+    // The default output's identifier as the sound server last reported it; none when unknown.
+    std::optional<QString> defaultOutputUID() const;
 
     // Plays the tones and the refusal sound once at volume 0, so that the first real one starts
     // without the output's wake-up delay.

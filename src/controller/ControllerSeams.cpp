@@ -12,6 +12,18 @@ template <class Seam> Seam* unavailable() {
     return &seam;
 }
 
+// The absent assistant has no panel to show a meter in.
+class UnavailableAssistant final : public AssistantSeam {
+public:
+    void attachPanelLiveMeter() override {}
+};
+
+// Without the sound, nothing was muted that needs healing.
+class UnavailableAudio final : public AudioSeam {
+public:
+    void healPendingUnmutes(const QString&) override {}
+};
+
 } // namespace detail_ControllerSeams
 
 void AssistantSeam::respondToRequest(const QString&, const QString&, const std::optional<QString>&,
@@ -44,12 +56,12 @@ ControllerSeams::ControllerSeams() {
     notices = unavailable<NoticeSeam>();
     panels = unavailable<PanelSeam>();
     forms = unavailable<FormPanelSeam>();
-    assistant = unavailable<AssistantSeam>();
+    assistant = unavailable<detail_ControllerSeams::UnavailableAssistant>();
     dictionary = unavailable<DictionarySeam>();
     textModules = unavailable<TextModuleSeam>();
     agentMode = unavailable<AgentModeSeam>();
     frontApp = unavailable<FrontAppSeam>();
-    audio = unavailable<AudioSeam>();
+    audio = unavailable<detail_ControllerSeams::UnavailableAudio>();
     telemetry = unavailable<TelemetrySeam>();
     navigation = unavailable<NavigationSeam>();
     editing = unavailable<EditingSeam>();

@@ -120,6 +120,9 @@ public:
     // level meter.
     virtual std::optional<AnswerLiveDictation> answerLiveDictation() const { return std::nullopt; }
     virtual void setAnswerLiveDictation(AnswerLiveDictation state) {}
+    // A dictation written into the answer panel's input: the panel shows it connecting, with the
+    // dictation's level meter.
+    virtual void attachPanelLiveMeter() = 0;
     virtual bool answerPanelExists() const { return false; }
     // None without a panel.
     virtual std::optional<bool> answerPanelHasContent() const { return std::nullopt; }
@@ -251,6 +254,9 @@ public:
     virtual bool outputMuteInForce() const { return false; }
     virtual void restoreOutput() {}
     virtual void muteOutput() {}
+    // Retries unmuting the outputs an earlier dictation left muted; `path` names the occasion
+    // ("start").
+    virtual void healPendingUnmutes(const QString& path) = 0;
     // The default output runs with another program's sound, is not muted and can be muted.
     virtual bool otherAudioCanBeSilenced() const { return false; }
     virtual bool otherAudioMutesOutput() const { return false; }

@@ -52,7 +52,7 @@ void DictationController::showRecordingIndicator(bool assistant) {
     if (current_.agentCapture)
         return;
     if (current_.outputMode == DictationOutputMode::panelLive) {
-        seams().assistant->setAnswerLiveDictation(AnswerLiveDictation::connecting);
+        seams().assistant->attachPanelLiveMeter();
         return;
     }
     if (!assistant) {

@@ -279,6 +279,7 @@ void DictationStarter::startDictation(bool forcedAssistant, bool forcedTranslati
     // H. Indicator, start tone and other audio.
     host_.showRecordingIndicator(assistant);
     host_.cancelOtherAudioResume();
+    seams().audio->healPendingUnmutes(QStringLiteral("start"));
     const bool muted = seams().audio->outputMuteInForce();
     const bool silence = (links().settings->pauseOtherAudioWhileDictating() || current().agentCapture) &&
                          (muted || (seams().audio->otherAudioCanBeSilenced()));

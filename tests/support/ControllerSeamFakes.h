@@ -190,6 +190,7 @@ struct FakeAssistant : AssistantSeam {
         std::function<void(const AssistantReplacement&)> confirmCursorPaste;
         std::function<AnswerLiveDictation()> answerLiveDictation;
         std::function<void(AnswerLiveDictation)> setAnswerLiveDictation;
+        std::function<void()> attachPanelLiveMeter;
         std::function<bool()> answerPanelExists;
         std::function<bool()> answerPanelHasContent;
         std::function<void()> hideAnswerPanel;
@@ -264,6 +265,10 @@ struct FakeAssistant : AssistantSeam {
         if (on.setAnswerLiveDictation)
             return on.setAnswerLiveDictation(state);
         AssistantSeam::setAnswerLiveDictation(state);
+    }
+    void attachPanelLiveMeter() override {
+        if (on.attachPanelLiveMeter)
+            on.attachPanelLiveMeter();
     }
     bool answerPanelExists() const override {
         return on.answerPanelExists ? on.answerPanelExists() : AssistantSeam::answerPanelExists();
@@ -595,6 +600,7 @@ struct FakeAudio : AudioSeam {
         std::function<bool()> outputMuteInForce;
         std::function<void()> restoreOutput;
         std::function<void()> muteOutput;
+        std::function<void(const QString&)> healPendingUnmutes;
         std::function<bool()> otherAudioCanBeSilenced;
         std::function<bool()> otherAudioMutesOutput;
         std::function<void()> muteOtherOutput;
@@ -635,6 +641,10 @@ struct FakeAudio : AudioSeam {
         if (on.muteOutput)
             return on.muteOutput();
         AudioSeam::muteOutput();
+    }
+    void healPendingUnmutes(const QString& path) override {
+        if (on.healPendingUnmutes)
+            on.healPendingUnmutes(path);
     }
     bool otherAudioCanBeSilenced() const override {
         return on.otherAudioCanBeSilenced ? on.otherAudioCanBeSilenced()

@@ -3,7 +3,12 @@
 // a shortcut recorder, the dictation's phase
 // and capture files, and the paste path's view of the focused field.
 
+#include "agent/AgentVorleser.h"
 #include "app/Application.h"
+#include "assistant/AnswerModel.h"
+#include "assistant/AnswerPresenter.h"
+#include "assistant/AssistantSessionController.h"
+#include "audio/OtherAudioControl.h"
 #include "components/HotkeyCaptureController.h"
 #include "controller/DictationController.h"
 #include "devices/DictationPhaseFeed.h"
@@ -12,10 +17,13 @@
 #include "fields/FieldNavigation.h"
 #include "fields/FieldTextAccessor.h"
 #include "fields/Interruption.h"
+#include "foundation/UserDefaults.h"
 #include "history/AudioFileStore.h"
 #include "history/HistoryRowModel.h"
 #include "history/HistoryStore.h"
 #include "hotkeys/GlobalHotkeyMonitor.h"
+#include "models/Language.h"
+#include "notices/NotificationReporter.h"
 #include "paste/TextInserter.h"
 #include "platform/accessibility/sim/SimDesktop.h"
 #include "platform/activation/sim/SimActivation.h"
@@ -26,18 +34,18 @@
 #include "platform/events/sim/SimKeyEvents.h"
 #include "platform/eventtap/sim/SimEventTap.h"
 #include "platform/lid/sim/SimLidSensor.h"
-#include "models/Language.h"
-#include "notices/NotificationReporter.h"
+#include "platform/speech/sim/SimSpeechSynthesizer.h"
 #include "session/DictationSession.h"
 #include "stores/SettingsStore.h"
-#include "views/recorder/RecorderPresenter.h"
 #include "support/ControllerSeamFakes.h"
 #include "support/ControllerState.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSessionStore.h"
+#include "views/recorder/RecorderPresenter.h"
 #include "views/start/HistoryGrouping.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -454,7 +462,8 @@ TEST(ApplicationWiring, DictationMutesTheOutputWhileAnotherProgramPlaysAndGivesI
     sound->setSinkMuted(1, true);
     scheduler().settle();
     EXPECT_FALSE(audio.otherAudioCanBeSilenced());
-    sound->putSink({.index = 2, .name = u"headset"_s, .running = true, .transport = SoundTransport::Wireless});
+    sound->putSink(
+        {.index = 2, .name = u"headset"_s, .running = true, .transport = SoundTransport::Wireless});
     sound->setDefaultSink(2);
     scheduler().settle();
     EXPECT_TRUE(audio.isDefaultOutputWireless());
@@ -574,6 +583,141 @@ TEST(ApplicationWiring, DatesAndLanguageNamesAreGermanOnAnEnglishSystem) {
         EXPECT_EQ(locale.territory(), c.territory) << c.system.name().toStdString();
     }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+namespace detail_ApplicationWiringTest {
+
+// Cancels the running dictation and lets it come to rest.
+inline void cancelDictation(DictationSession& session) {
+    session.cancel(TelemetryEvent::AbortSource::quit, false);
+    for (int i = 0; i < 100 && session.phase() != DictationSession::Phase::idle; ++i)
+        scheduler().advance(std::chrono::milliseconds(10));
+}
+
+} // namespace detail_ApplicationWiringTest
+
+// A dictation into the answer panel's own input shows the dictation's level bars in the panel.
+TEST(ApplicationWiring, DictationIntoTheAnswerPanelsInputShowsItsLevelMeter) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    signInTestUser(app->session());
+    scheduler().settle();
+    DictationController& c = app->dictationController();
+    const auto session = app->dictationSession();
+    AssistantSeam& seam = *c.seams().assistant;
+    seam.presentDictatedAnswer(u"Eine Antwort"_s);
+    ASSERT_TRUE(seam.answerPanelExists());
+    AnswerPresenter& presenter = app->assistant().presenter();
+    presenter.setInputFocused(true);
+    // As the end of the dictation that asked left it: idle, without a meter.
+    seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
+    ASSERT_EQ(presenter.model().liveLevelMeter(), nullptr);
+
+    c.starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
+    EXPECT_EQ(current(c).outputMode, DictationOutputMode::panelLive);
+    EXPECT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
+    EXPECT_EQ(presenter.model().liveLevelMeter(), &session->levelMeter());
+    detail_ApplicationWiringTest::cancelDictation(*session);
+    app->stop();
+}
+
+// An output an earlier run left muted, whose unmute failed at launch, is unmuted when the next
+// dictation starts.
+TEST(ApplicationWiring, DictationStartUnmutesAnOutputLeftMutedEarlier) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* sound = dynamic_cast<sim::SimSoundServer*>(app->platform().soundServer.get());
+    ASSERT_NE(sound, nullptr);
+    sound->putSink(
+        {.index = 4, .name = u"usb-speakers"_s, .muted = true, .transport = SoundTransport::Wired});
+    sound->setSinkMuteFailure(4, SoundServerError::Failed);
+    app->userDefaults().set(QString::fromLatin1(OtherAudioControl::kPendingUnmuteUIDsKey),
+                            QVariant(QStringList{u"usb-speakers"_s}));
+    scheduler().settle();
+    signInTestUser(app->session());
+    scheduler().settle();
+    ASSERT_TRUE(sound->sink(4)->muted) << "the launch's unmute failed";
+    sound->setSinkMuteFailure(4, std::nullopt);
+
+    const auto session = app->dictationSession();
+    app->dictationController().starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+    ASSERT_NE(session->phase(), DictationSession::Phase::idle) << "the dictation started";
+    scheduler().settle();
+    EXPECT_FALSE(sound->sink(4)->muted);
+    EXPECT_FALSE(
+        app->userDefaults().stringListValue(QString::fromLatin1(OtherAudioControl::kPendingUnmuteUIDsKey)));
+    detail_ApplicationWiringTest::cancelDictation(*session);
+    app->stop();
+}
+
+// The reader's "output still open" compares the device its last output ended on with the one in
+// use when it is asked, so a switch of the default output in between is seen at once.
+TEST(ApplicationWiring, ReaderAloudSeesTheDefaultOutputInUseWhenAskedWhetherItsOutputIsOpen) {
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    auto* sound = dynamic_cast<sim::SimSoundServer*>(app->platform().soundServer.get());
+    ASSERT_NE(sound, nullptr);
+    sound->putSink({.index = 1, .name = u"speakers"_s, .running = true, .transport = SoundTransport::Wired});
+    sound->putSink({.index = 2, .name = u"headset"_s, .running = true, .transport = SoundTransport::Wired});
+    sound->setDefaultSink(1);
+    scheduler().settle();
+
+    AgentVorleser& reader = app->vorleser();
+    const auto readOnce = [&] {
+        bool ended = false;
+        reader.vorlesen(u"Hallo"_s, std::nullopt, u"en"_s, [&](bool) { ended = true; });
+        for (int i = 0; i < 200 && !ended; ++i)
+            scheduler().advance(std::chrono::milliseconds(20));
+        ASSERT_TRUE(ended);
+    };
+    readOnce();
+    EXPECT_TRUE(reader.ausgabeNochOffen()) << "just ended on the output still in use";
+
+    readOnce();
+    sound->setDefaultSink(2);
+    scheduler().settle();
+    EXPECT_FALSE(reader.ausgabeNochOffen()) << "the output changed since";
+    app->stop();
+}
+
+// The program ships a clip in the stream's form for every fixed announcement (German, and English
+// where the announcement has an English text) and for the voice preview; the first "Gesendet." of
+// the real app's reader plays its clip, with no one signed in and no system voice.
+TEST(ApplicationWiring, TheReaderAloudPlaysItsShippedAnnouncementClips) {
+    const auto clip = [](const QString& language, const QString& key) {
+        QFile file(u":/agent-clips/agent-ansage-w1-%1-%2.pcm"_s.arg(language, key));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // 16-bit mono at 24 kHz: a short phrase lasts between a fifth of a second and five seconds.
+    const auto plausible = [](const QByteArray& pcm) {
+        return pcm.size() % 2 == 0 && pcm.size() >= 24000 * 2 / 5 && pcm.size() <= 24000 * 2 * 5;
+    };
+    for (int raw = int(AgentKurzansage::sendenFrage); raw <= int(AgentKurzansage::verworfen); ++raw) {
+        const auto ansage = AgentKurzansage(raw);
+        const QString key = agentKurzansage::clipName(ansage);
+        EXPECT_TRUE(plausible(clip(u"de"_s, key))) << key.toStdString();
+        if (agentKurzansage::text(ansage, u"en"_s) != agentKurzansage::text(ansage, u"de"_s)) {
+            EXPECT_TRUE(plausible(clip(u"en"_s, key))) << "en " << key.toStdString();
+        }
+    }
+    EXPECT_TRUE(plausible(clip(u"de"_s, u"probe"_s)));
+
+    ServiceFixture server;
+    auto app = detail_ApplicationWiringTest::simulatedApp(server);
+    scheduler().settle();
+    auto* speech = dynamic_cast<sim::SimSpeechSynthesizer*>(app->platform().speech.get());
+    ASSERT_NE(speech, nullptr);
+    std::optional<bool> done;
+    app->vorleser().vorlesen(u"Gesendet."_s, std::nullopt, u"de"_s, [&](bool ok) { done = ok; });
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().advance(std::chrono::milliseconds(50));
+        return done.has_value();
+    }));
+    EXPECT_EQ(done, true);
+    EXPECT_TRUE(speech->spoken.empty()) << "the clip played, not the system voice";
+    app->stop();
 }
 
 } // namespace zv::test

@@ -78,6 +78,7 @@ public:
 class CountingAudioSeam final : public AudioSeam {
 public:
     void warmUp() override { ++warmUps; }
+    void healPendingUnmutes(const QString&) override {}
     int warmUps = 0;
 };
 
