@@ -1510,6 +1510,8 @@ struct SimVorleser {
         AgentVorleser::Umgebung u;
         u.strom = {std::make_shared<sim::SimStreamPlayback>(), nullptr, QUrl()};
         u.synthesizer = synth;
+        // No shipped clips: every text is spoken by the system voice, where the steps are read off.
+        u.clipOrdner.clear();
         reader = std::make_unique<AgentVorleser>(std::move(u));
     }
     // Ends the utterance being spoken and returns its text.

@@ -2,13 +2,23 @@
 // window manager): the pointer is moved on the X server, panels are shown beside the gallery.
 
 #include "app/Application.h"
+#include "assistant/AnswerModel.h"
+#include "assistant/AnswerPresenter.h"
+#include "assistant/AssistantSessionController.h"
 #include "components/FloatingTooltip.h"
 #include "components/HoverCursor.h"
 #include "components/SchwebePanel.h"
+#include "controller/DictationController.h"
+#include "devservice/DictationRoutes.h"
+#include "platform/audio/sim/SimAudioCapture.h"
+#include "session/DictationSession.h"
 #include "support/ManualScheduler.h"
+#include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
+#include "views/assistant/AnswerPanelWindow.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -197,6 +207,63 @@ Window {
     ASSERT_TRUE(until([&] { return !state->inside(); }));
     scheduler().advance(FloatingTooltipWindow::kWatchInterval);
     EXPECT_FALSE(tooltip->isShown());
+}
+
+// A dictation into the answer panel's input shows the dictation's level bars in the panel on a
+// real desktop; the panel is grabbed to PNG while they move.
+TEST(AnswerPanelDesktop, ADictationIntoTheQuestionFieldShowsItsLevelBars) {
+    ZV_REQUIRE_DESKTOP();
+    ServiceFixture server;
+    dev::installDictationRoutes(server.service());
+    Application app(signedInOptions(server, [](const char*) { return PlatformChoice::Sim; }));
+    ASSERT_TRUE(signInAsOnboardedUser(app, server));
+    auto* capture = dynamic_cast<sim::SimAudioCapture*>(app.platform().audioCapture.get());
+    ASSERT_TRUE(capture);
+    const sim::SimInputDevice microphone{
+        .id = 11, .uid = QStringLiteral("mic"), .name = QStringLiteral("Mikrofon"), .isBuiltIn = true};
+    capture->addDevice(microphone);
+    capture->setDefaultInput(microphone.id);
+    scheduler().settle();
+    AssistantSeam& seam = *app.dictationController().seams().assistant;
+    seam.presentDictatedAnswer(QStringLiteral("Ein Satz als Antwort."));
+    ASSERT_NE(app.answerPanel(), nullptr);
+    QQuickWindow* panel = app.answerPanel()->window();
+    ASSERT_TRUE(panel && scheduler().pumpUntil([&] { return panel->isExposed(); }));
+    AnswerPresenter& presenter = app.assistant().presenter();
+    presenter.setInputFocused(true);
+    seam.setAnswerLiveDictation(AnswerLiveDictation::idle);
+
+    const auto session = app.dictationSession();
+    app.dictationController().starter().startDictation(false, false, std::nullopt, false, {}, false, false);
+    ASSERT_EQ(presenter.model().liveDictation(), AnswerModel::LiveDictationState::connecting);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().advance(std::chrono::milliseconds(20));
+        return presenter.model().liveDictation() == AnswerModel::LiveDictationState::recording;
+    })) << int(session->phase())
+        << " " << int(presenter.model().liveDictation());
+    // Delegates are not QObject children of the window: the visual tree is searched.
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == QLatin1String("AnswerLevelBars"))
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* found = find(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* bars = find(panel->contentItem());
+    ASSERT_NE(bars, nullptr);
+    session->levelMeter().set(0.8f);
+    scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_TRUE(bars->isVisible());
+    EXPECT_GT(bars->opacity(), 0.5);
+    const QString dir = QDir(binaryDir()).filePath(QStringLiteral("answer-panel"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(panel->grabWindow().save(QDir(dir).filePath(QStringLiteral("live-level.png"))));
+
+    session->cancel(TelemetryEvent::AbortSource::quit, false);
+    for (int i = 0; i < 100 && session->phase() != DictationSession::Phase::idle; ++i)
+        scheduler().advance(std::chrono::milliseconds(10));
+    app.stop();
 }
 
 } // namespace zv::test
