@@ -1,9 +1,12 @@
 #include "app/QmlEngineSetup.h"
 
+#include "app/Log.h"
 #include "foundation/DispatchQueue.h"
+#include "platform/systeminfo/SystemInfo.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QNetworkAccessManager>
@@ -12,6 +15,8 @@
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <mutex>
@@ -132,6 +137,18 @@ void setUpQmlEngine(QQmlEngine& engine) {
 
 QUrl viewUrl(const QString& relativePath) {
     return QUrl(QStringLiteral("qrc:/qt/qml/ZelvanVoice/Views/") + relativePath);
+}
+
+bool chooseSceneGraph(const SystemInfo& system) {
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND") ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return false;
+    if (!system.rendersInSoftware())
+        return false;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qCInfo(lcApp)
+        << "Kein Grafikprozessor für OpenGL: Fenster werden mit Qt Quicks Software-Darstellung gezeichnet";
+    return true;
 }
 
 } // namespace zv

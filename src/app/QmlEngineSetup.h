@@ -11,7 +11,17 @@ class QQmlEngine;
 
 namespace zv {
 
+class SystemInfo;
+
 void setUpQmlEngine(QQmlEngine& engine);
+
+// Chooses how Qt Quick draws, before the first window is made. Where OpenGL could only be drawn
+// by the processor (a virtual X server, a machine without a graphics device), Qt Quick's own
+// software renderer draws instead: it repaints only what changed, where software OpenGL redraws
+// the whole window for every frame of an animation. A renderer chosen through Qt's own
+// environment (QT_QUICK_BACKEND, QSG_RHI_BACKEND) and the offscreen platform are left as they
+// are. Returns whether the software renderer was chosen.
+bool chooseSceneGraph(const SystemInfo& system);
 
 // Loads the libraries of Qt's QML modules the views import (Controls with its style, Templates,
 // Layouts, WorkerScript) and the image-format plugins on a queue of its own, once per process, so

@@ -5,6 +5,7 @@
 
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
+#include "app/QmlEngineSetup.h"
 #include "app/SignalBridge.h"
 #include "app/UpdateSettings.h"
 #include "diagnostics/ZVDiag.h"
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
     // A widget application: the status item is a tray icon with a widget menu.
     QApplication qtApp(argc, argv);
     const zv::PlatformResolver resolve = zv::platformFromEnvironment();
-    const zv::AppInfo info = zv::readAppInfo(*zv::makeSystemInfo(resolve("SYSTEMINFO")));
+    const std::unique_ptr<zv::SystemInfo> systemInfo = zv::makeSystemInfo(resolve("SYSTEMINFO"));
+    const zv::AppInfo info = zv::readAppInfo(*systemInfo);
+    zv::chooseSceneGraph(*systemInfo);
     zv::AppInfo::setCurrent(info);
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
     QGuiApplication::setOrganizationDomain(info.bundleIdentifier);

@@ -13,7 +13,7 @@ SpinnerArc {
     implicitHeight: spinner.size
 
     NumberAnimation on angle {
-        running: spinner.visible
+        running: spinner.visible && spinner.Window.visibility !== Window.Hidden && spinner.Window.visibility !== Window.Minimized
         from: 0
         to: 360
         duration: spinner.period * 1000

@@ -49,7 +49,7 @@ Item {
         property real breath
 
         SequentialAnimation on breath {
-            running: lightModel.showsPulse
+            running: lightModel.showsPulse && light.Window.visibility !== Window.Hidden && light.Window.visibility !== Window.Minimized
             loops: Animation.Infinite
 
             NumberAnimation {

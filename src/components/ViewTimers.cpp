@@ -1,6 +1,13 @@
 #include "components/ViewTimers.h"
 
 #include "foundation/MainQueue.h"
+#include "foundation/Scheduler.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -60,6 +67,67 @@ void ZVConfirmFlash::trigger() {
         self->confirmed_ = false;
         Q_EMIT self->confirmedChanged();
     });
+}
+
+ZVLoopClock::ZVLoopClock(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, false);
+}
+
+void ZVLoopClock::setRunning(bool running) {
+    if (running_ == running)
+        return;
+    running_ = running;
+    Q_EMIT runningChanged();
+    reconsider();
+}
+
+void ZVLoopClock::setPeriod(int period) {
+    period = std::max(1, period);
+    if (period_ == period)
+        return;
+    period_ = period;
+    Q_EMIT periodChanged();
+}
+
+void ZVLoopClock::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        QObject::disconnect(windowShown_);
+        if (data.window)
+            windowShown_ = connect(data.window, &QWindow::visibilityChanged, this, [this] { reconsider(); });
+    }
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged)
+        reconsider();
+}
+
+void ZVLoopClock::reconsider() {
+    const QQuickWindow* shownIn = window();
+    const bool tick = running_ && isVisible() && shownIn && shownIn->isVisible() &&
+                      shownIn->visibility() != QWindow::Minimized;
+    if (tick == ticking_)
+        return;
+    ticking_ = tick;
+    ticks_.cancel();
+    if (ticking_) {
+        const auto elapsed = std::chrono::duration<double, std::milli>(phase_);
+        origin_ = Scheduler::current().uptime() - std::chrono::duration_cast<Duration>(elapsed);
+        ticks_ =
+            Scheduler::current().every(MainQueue::instance(), kFrameInterval, {}, [self = QPointer(this)] {
+                if (self)
+                    self->tick();
+            });
+    }
+    Q_EMIT tickingChanged();
+}
+
+void ZVLoopClock::tick() {
+    const double elapsed =
+        std::chrono::duration<double, std::milli>(Scheduler::current().uptime() - origin_).count();
+    const qreal phase = std::fmod(std::max(0.0, elapsed), double(period_));
+    if (phase == phase_)
+        return;
+    phase_ = phase;
+    Q_EMIT phaseChanged();
 }
 
 } // namespace zv

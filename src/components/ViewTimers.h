@@ -1,12 +1,13 @@
 #pragma once
 // The delays of the shared controls, on the scheduler's clock: the hover tooltip that shows
-// after the pointer rested 0.175 s, and the confirmation icon of an icon button that stays
-// 1.4 s after the last click.
+// after the pointer rested 0.175 s, the confirmation icon of an icon button that stays 1.4 s
+// after the last click, and the clock of a looping scene.
 
 #include "base/Clock.h"
 #include "foundation/Cancellable.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -77,6 +78,54 @@ private:
     bool armed_ = false;
     bool confirmed_ = false;
     int token_ = 0;
+};
+
+// The time within a looping scene (0 ≤ phase < period, in milliseconds), advanced at most 30 times
+// a second while `running` and while the item is shown in a window that is on screen: a hidden,
+// minimised or closed window, or a scene taken out of its window, asks for no frame at all.
+class ZVLoopClock : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(int period READ period WRITE setPeriod NOTIFY periodChanged)
+    Q_PROPERTY(qreal phase READ phase NOTIFY phaseChanged)
+    // Whether the clock advances now.
+    Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
+
+public:
+    static constexpr Duration kFrameInterval = std::chrono::microseconds(33'333);
+
+    explicit ZVLoopClock(QQuickItem* parent = nullptr);
+    ~ZVLoopClock() override { ticks_.cancel(); }
+
+    bool running() const { return running_; }
+    void setRunning(bool running);
+    int period() const { return period_; }
+    void setPeriod(int period);
+    qreal phase() const { return phase_; }
+    bool ticking() const { return ticking_; }
+
+Q_SIGNALS:
+    void runningChanged();
+    void periodChanged();
+    void phaseChanged();
+    void tickingChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+private:
+    void reconsider();
+    void tick();
+
+    bool running_ = true;
+    bool ticking_ = false;
+    int period_ = 1000;
+    qreal phase_ = 0;
+    // Where the loop began, so that a pause resumes where it stood.
+    Duration origin_{};
+    Cancellable ticks_;
+    QMetaObject::Connection windowShown_;
 };
 
 } // namespace zv

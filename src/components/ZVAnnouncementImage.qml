@@ -70,7 +70,7 @@ Item {
             BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: block.state_ === AnnouncementCardModel.Loading
-                running: visible
+                running: visible && block.Window.visibility !== Window.Hidden && block.Window.visibility !== Window.Minimized
                 width: 20
                 height: 20
             }

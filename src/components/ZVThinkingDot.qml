@@ -23,7 +23,7 @@ Item {
     }
 
     SequentialAnimation {
-        running: dot.visible && !dot.reduceMotion
+        running: dot.visible && dot.Window.visibility !== Window.Hidden && dot.Window.visibility !== Window.Minimized && !dot.reduceMotion
         loops: Animation.Infinite
 
         NumberAnimation {

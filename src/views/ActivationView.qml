@@ -92,7 +92,7 @@ OnboardingStage {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 16
                     height: 16
-                    running: waiting.visible
+                    running: waiting.visible && waiting.Window.visibility !== Window.Hidden && waiting.Window.visibility !== Window.Minimized
                 }
 
                 ZVText {

@@ -19,36 +19,24 @@ Item {
                                         "Ich schicke dir das Angebot bis Freitag, inklusive der neuen Termine.",
                                         "Viele Grüße, Jonas"]
     readonly property string fullText: hero.sentences.join("\n\n")
-    // 0 … 1: how much of the text has arrived.
-    property real progress: 0
 
     enabled: false
     activeFocusOnTab: false
     Accessible.ignored: true
 
-    SequentialAnimation {
-        running: hero.visible
-        loops: Animation.Infinite
+    // One loop of 11.1 s: a pause, the words arriving over 7.2 s, the text standing, and a quick
+    // fade back. It runs only while the scene is on screen.
+    readonly property real phase: loop.phase
+    // 0 … 1: how much of the text has arrived.
+    readonly property real progress: hero.phase < 900 ? 0
+            : hero.phase < 8100 ? (hero.phase - 900) / 7200
+            : hero.phase < 10700 ? 1
+            : 1 - (hero.phase - 10700) / 400
 
-        PauseAnimation {
-            duration: 900
-        }
-        NumberAnimation {
-            target: hero
-            property: "progress"
-            from: 0
-            to: 1
-            duration: 7200
-        }
-        PauseAnimation {
-            duration: 2600
-        }
-        NumberAnimation {
-            target: hero
-            property: "progress"
-            to: 0
-            duration: 400
-        }
+    ZVLoopClock {
+        id: loop
+
+        period: 11100
     }
 
     // The document the words arrive in.

@@ -1,8 +1,11 @@
-// The delays of the shared controls on virtual time: the hover tooltip and the confirmation icon.
+// The delays of the shared controls on virtual time: the hover tooltip, the confirmation icon and
+// the clock of a looping scene.
 
 #include "components/ViewTimers.h"
 #include "support/ManualScheduler.h"
 #include "support/TestEnvironment.h"
+
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,50 @@ TEST(ConfirmFlash, ATimerThatOutlivesItsButtonDoesNothing) {
     flash->trigger();
     flash.reset();
     scheduler().advance(milliseconds(1400));
+}
+
+// A looping scene advances only while it is on screen, at most 30 frames a second, and resumes
+// where it stood.
+TEST(LoopClock, AdvancesOnlyWhileItsWindowIsShown) {
+    QQuickWindow window;
+    window.resize(100, 100);
+    ZVLoopClock clock;
+    clock.setPeriod(1000);
+    int frames = 0;
+    QObject::connect(&clock, &ZVLoopClock::phaseChanged, [&] { ++frames; });
+
+    scheduler().advance(milliseconds(500));
+    EXPECT_FALSE(clock.ticking()) << "outside a window";
+    clock.setParentItem(window.contentItem());
+    scheduler().advance(milliseconds(500));
+    EXPECT_FALSE(clock.ticking()) << "in a window not shown";
+    EXPECT_EQ(frames, 0);
+
+    window.show();
+    ASSERT_TRUE(clock.ticking());
+    scheduler().advance(milliseconds(1000));
+    EXPECT_EQ(frames, 30) << "30 frames a second";
+    scheduler().advance(milliseconds(300));
+    const qreal stood = clock.phase();
+    EXPECT_NEAR(stood, 300, 34);
+
+    window.hide();
+    EXPECT_FALSE(clock.ticking());
+    frames = 0;
+    scheduler().advance(milliseconds(2000));
+    EXPECT_EQ(frames, 0) << "a hidden window asks for no frame";
+
+    window.show();
+    scheduler().advance(milliseconds(100));
+    EXPECT_NEAR(clock.phase(), stood + 100, 34) << "resumes where it stood";
+
+    clock.setRunning(false);
+    frames = 0;
+    scheduler().advance(milliseconds(500));
+    EXPECT_EQ(frames, 0);
+    clock.setRunning(true);
+    clock.setParentItem(nullptr);
+    EXPECT_FALSE(clock.ticking()) << "taken out of its window";
 }
 
 } // namespace zv::test

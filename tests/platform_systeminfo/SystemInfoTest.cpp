@@ -44,4 +44,30 @@ TEST(LinuxSystemInfo, ParsesOsReleaseQuoting) {
     EXPECT_EQ(values.size(), 6);
 }
 
+// Which displays draw OpenGL on the processor: a machine without a render node always does;
+// with one, an X server that offers no direct rendering (a virtual one) still does.
+TEST(LinuxSystemInfo, TellsWhenOpenGLCouldOnlyBeDrawnInSoftware) {
+    const QString noDevices = test::makeTempDir();
+    const QString withNode = test::makeTempDir();
+    ASSERT_TRUE(writeFileAtomically(withNode + QStringLiteral("/renderD128"), ""));
+    ASSERT_TRUE(writeFileAtomically(noDevices + QStringLiteral("/card0"), ""));
+    struct Case {
+        QString dri;
+        std::optional<bool> direct;
+        bool software;
+    };
+    const Case cases[] = {
+        {noDevices, true, true},         // a card without a render node: Mesa has nothing to render on
+        {withNode, false, true},         // a virtual X server on a machine with a graphics device
+        {withNode, true, false},         // a desktop with direct rendering
+        {withNode, std::nullopt, false}, // no X server: the render node decides
+    };
+    for (const Case& c : cases) {
+        const LinuxSystemInfo info(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"), c.dri,
+                                   [&] { return c.direct; });
+        EXPECT_EQ(info.rendersInSoftware(), c.software)
+            << c.dri.toStdString() << " direct " << (c.direct ? int(*c.direct) : -1);
+    }
+}
+
 } // namespace zv

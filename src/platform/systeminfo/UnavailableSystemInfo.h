@@ -10,6 +10,7 @@ public:
     QString osName() const override { return {}; }
     QString osVersion() const override { return {}; }
     QString model() const override { return {}; }
+    bool rendersInSoftware() const override { return false; }
 };
 
 } // namespace zv

@@ -17,7 +17,7 @@ Rectangle {
     color: punkt.farbe
 
     SequentialAnimation on opacity  {
-        running: punkt.pulsierend && punkt.visible
+        running: punkt.pulsierend && punkt.visible && punkt.Window.visibility !== Window.Hidden && punkt.Window.visibility !== Window.Minimized
         loops: Animation.Infinite
         onRunningChanged: {
             if (!running)

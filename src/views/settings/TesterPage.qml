@@ -446,7 +446,7 @@ SettingsPage {
                 visible: page.model.updateChecking
                 width: 14
                 height: 14
-                running: visible
+                running: visible && page.Window.visibility !== Window.Hidden && page.Window.visibility !== Window.Minimized
             }
 
             ZVText {

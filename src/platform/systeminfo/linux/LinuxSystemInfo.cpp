@@ -1,5 +1,6 @@
 #include "platform/systeminfo/linux/LinuxSystemInfo.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace zv {
@@ -43,7 +44,11 @@ QHash<QString, QString> LinuxSystemInfo::parseOsRelease(const QByteArray& text) 
     return values;
 }
 
-LinuxSystemInfo::LinuxSystemInfo(QString osReleasePath, QString dmiDirectory) {
+LinuxSystemInfo::LinuxSystemInfo(QString osReleasePath, QString dmiDirectory, QString driDirectory,
+                                 DirectRenderingProbe directRendering)
+    : driDirectory_(std::move(driDirectory)),
+      directRendering_(directRendering ? std::move(directRendering)
+                                       : DirectRenderingProbe(&x11OffersDirectRendering)) {
     const auto release = parseOsRelease(detail_LinuxSystemInfo::readSmall(osReleasePath));
     name_ = release.value(QStringLiteral("NAME"));
     version_ = release.value(QStringLiteral("VERSION_ID"));
@@ -52,6 +57,18 @@ LinuxSystemInfo::LinuxSystemInfo(QString osReleasePath, QString dmiDirectory) {
     const QString product = QString::fromUtf8(
         detail_LinuxSystemInfo::readSmall(dmiDirectory + QStringLiteral("/product_name")).trimmed());
     model_ = (vendor.isEmpty() || product.startsWith(vendor)) ? product : vendor + QLatin1Char(' ') + product;
+}
+
+// Mesa draws with its software rasteriser when the kernel offers no render node, and on an X
+// server without DRI3 or DRI2 even when it does.
+bool LinuxSystemInfo::rendersInSoftware() const {
+    const QStringList renderNodes =
+        QDir(driDirectory_)
+            .entryList({QStringLiteral("renderD*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    if (renderNodes.isEmpty())
+        return true;
+    const std::optional<bool> direct = directRendering_();
+    return direct.has_value() && !*direct;
 }
 
 } // namespace zv

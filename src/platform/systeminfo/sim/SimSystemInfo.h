@@ -10,10 +10,12 @@ public:
     QString osName() const override { return name; }
     QString osVersion() const override { return version; }
     QString model() const override { return machine; }
+    bool rendersInSoftware() const override { return softwareRendering; }
 
     QString name = QStringLiteral("Simulated OS");
     QString version = QStringLiteral("1.0");
     QString machine = QStringLiteral("Simulated Machine");
+    bool softwareRendering = false;
 };
 
 } // namespace zv::sim

@@ -1,0 +1,20 @@
+#include "platform/systeminfo/linux/LinuxSystemInfo.h"
+
+#include <X11/Xlib.h>
+
+namespace zv {
+
+std::optional<bool> x11OffersDirectRendering() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    const bool direct = XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+                        XQueryExtension(display, "DRI2", &opcode, &event, &error);
+    XCloseDisplay(display);
+    return direct;
+}
+
+} // namespace zv
