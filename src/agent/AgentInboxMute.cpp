@@ -164,6 +164,8 @@ QList<QUuid> AgentInboxStore::loeschen(AgentWipeReason reason) {
         persistAufgabe_.reset();
     }
     if (persistence_) {
+        // After the wipe the empty store is what the file should hold.
+        geladen_ = true;
         QPointer<AgentInboxStore> self(this);
         ioQueue_->async(
             [persistence = *persistence_, self] {

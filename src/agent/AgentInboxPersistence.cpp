@@ -2,6 +2,7 @@
 
 #include "agent/wire/AgentJson.h"
 #include "agent/wire/AgentSupportFiles.h"
+#include "base/Uuid.h"
 #include "foundation/ApplicationPaths.h"
 #include "foundation/AtomicFile.h"
 
@@ -35,6 +36,14 @@ QByteArray AgentInboxPersistence::encode(const QList<AgentInboxItem>& items) {
 }
 
 std::optional<QList<AgentInboxItem>> AgentInboxPersistence::decode(const QByteArray& bytes) {
+    auto read = decodeReadable(bytes);
+    if (!read || read->unreadable > 0)
+        return std::nullopt;
+    return std::move(read->items);
+}
+
+std::optional<AgentInboxPersistence::Readable>
+AgentInboxPersistence::decodeReadable(const QByteArray& bytes) {
     const auto parsed = wire::parseAgentJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!parsed || !parsed->is_object())
         return std::nullopt;
@@ -43,16 +52,16 @@ std::optional<QList<AgentInboxItem>> AgentInboxPersistence::decode(const QByteAr
     const auto items = json.find("items");
     if (schema == json.end() || !schema->is_number_integer() || items == json.end() || !items->is_array())
         return std::nullopt;
-    QList<AgentInboxItem> out;
-    out.reserve(qsizetype(items->size()));
-    for (const auto& element : *items) {
-        auto item = agentItemFromJson(element);
-        if (!item)
-            return std::nullopt;
-        out.append(std::move(*item));
-    }
     if (schema->get<qint64>() != 1)
         return std::nullopt;
+    Readable out;
+    out.items.reserve(qsizetype(items->size()));
+    for (const auto& element : *items) {
+        if (auto item = agentItemFromJson(element))
+            out.items.append(std::move(*item));
+        else
+            ++out.unreadable;
+    }
     return out;
 }
 
@@ -70,10 +79,21 @@ AgentInboxLoad AgentInboxPersistence::load() const {
     const auto bytes = readFileNoFollow(file, kMaxFileBytes);
     if (!bytes)
         return discarded;
-    auto items = decode(*bytes);
-    if (!items)
-        return discarded;
-    return {std::move(*items), false};
+    auto read = decodeReadable(*bytes);
+    if (read && read->unreadable == 0)
+        return {std::move(read->items), false};
+    // Read, but not whole: the next write would replace what could not be read, so a copy of the
+    // file as it is stays beside it.
+    AgentInboxLoad out;
+    out.discarded = !read;
+    if (read) {
+        out.items = std::move(read->items);
+        out.unreadableItems = read->unreadable;
+    }
+    const QString aside = file + QStringLiteral(".unreadable-") + QString::fromStdString(makeUuidText());
+    if (writeFileAtomically(aside, *bytes))
+        out.setAside = aside;
+    return out;
 }
 
 std::expected<void, AgentInboxSaveError>
@@ -99,7 +119,8 @@ bool AgentInboxPersistence::remove() const {
     QFile::remove(filePath());
     QDir dir(directory);
     const auto leftovers =
-        dir.entryList({QStringLiteral("inbox.json.tmp-*")}, QDir::Files | QDir::System | QDir::Hidden);
+        dir.entryList({QStringLiteral("inbox.json.tmp-*"), QStringLiteral("inbox.json.unreadable-*")},
+                      QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : leftovers)
         QFile::remove(dir.filePath(name));
     return true;

@@ -15,6 +15,11 @@ enum class AgentInboxSaveError { untrustedDirectory, encodingFailed, writeFailed
 struct AgentInboxLoad {
     QList<AgentInboxItem> items;
     bool discarded = false;
+    // Items of a readable file that did not decode; they are left out of `items`.
+    int unreadableItems = 0;
+    // The copy of a file read but not read whole ("inbox.json.unreadable-<UUID>"), made before the
+    // next write replaces it.
+    std::optional<QString> setAside;
 };
 
 struct AgentInboxPersistence {
@@ -31,6 +36,12 @@ struct AgentInboxPersistence {
 
     static QByteArray encode(const QList<AgentInboxItem>& items);
     static std::optional<QList<AgentInboxItem>> decode(const QByteArray& bytes);
+    // Every item that decodes, and how many did not; none when the file itself is unreadable.
+    struct Readable {
+        QList<AgentInboxItem> items;
+        int unreadable = 0;
+    };
+    static std::optional<Readable> decodeReadable(const QByteArray& bytes);
 };
 
 } // namespace zv

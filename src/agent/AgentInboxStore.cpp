@@ -9,6 +9,7 @@
 #include "foundation/UserDefaults.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimeZone>
 #include <algorithm>
@@ -330,6 +331,14 @@ void AgentInboxStore::persistenzLaden() {
     if (!persistence_)
         return;
     AgentInboxLoad loaded = persistence_->load();
+    geladen_ = true;
+    if (loaded.unreadableItems > 0)
+        qCWarning(lcAgentInbox).noquote()
+            << QStringLiteral("inbox.json: %1 unlesbare Einträge verworfen, lesbare bleiben.")
+                   .arg(loaded.unreadableItems);
+    if (loaded.setAside)
+        qCWarning(lcAgentInbox).noquote()
+            << "inbox.json beiseitegelegt als" << QFileInfo(*loaded.setAside).fileName();
     if (loaded.discarded) {
         ++counters_.persistenceLoadDiscarded;
         qCInfo(lcAgentInbox) << "inbox.json verworfen (unlesbar oder fremdes Schema).";
@@ -355,7 +364,7 @@ void AgentInboxStore::persistenzLaden() {
 }
 
 void AgentInboxStore::persistenzPlanen() {
-    if (!persistence_ || persistAufgabe_)
+    if (!persistence_ || !geladen_ || persistAufgabe_)
         return;
     QPointer<AgentInboxStore> self(this);
     auto handle = std::make_shared<Cancellable>();
@@ -370,7 +379,8 @@ void AgentInboxStore::persistenzPlanen() {
 }
 
 void AgentInboxStore::persistierenJetzt() {
-    if (!persistence_)
+    // A file never read holds items this store does not know: writing would replace them.
+    if (!persistence_ || !geladen_)
         return;
     QPointer<AgentInboxStore> self(this);
     ioQueue_->async([persistence = *persistence_, copy = items_, self] {

@@ -105,7 +105,7 @@ public:
     // The hourly maintenance, as the timer runs it.
     void wartung();
 
-    // Persistence.
+    // Persistence. Nothing is written before the file was read once.
     void persistenzLaden();
     void persistenzPlanen();
     void persistierenJetzt();
@@ -202,6 +202,7 @@ private:
     AgentEventNormalizer grokNormalizer_;
     AgentCapabilityMatrix matrix_;
     std::optional<AgentInboxPersistence> persistence_;
+    bool geladen_ = false; // the file is written only once it was read
     NowFunction now_;
     std::shared_ptr<DispatchQueue> ioQueue_;
     UserDefaults* defaults_ = nullptr;

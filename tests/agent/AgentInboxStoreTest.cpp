@@ -62,6 +62,7 @@ TEST(AgentInboxPersistence, FileRoundTripAndDebouncedWrites) {
     using namespace detail_AgentInboxStoreTest;
     Env env;
     auto store = env.make();
+    store->persistenzLaden();
     // Ten changes inside one second: one write, after the second, holding the final state.
     for (int i = 0; i < 10; ++i)
         store->ersetzeMitNeuemElement(
@@ -101,8 +102,6 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
     const QByteArray good = AgentInboxPersistence::encode({valid});
     QByteArray schema2 = good;
     schema2.replace("\"schemaVersion\":1", "\"schemaVersion\":2");
-    QByteArray brokenItem = good;
-    brokenItem.replace("\"essence\"", "\"essenz\"");
 
     struct Case {
         const char* name;
@@ -115,7 +114,6 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
         {"missing", [] {}, false},
         {"valid", [&] { writeFileAtomically(file, good); }, false},
         {"schema 2", [&] { writeFileAtomically(file, schema2); }, true},
-        {"item lacks a key", [&] { writeFileAtomically(file, brokenItem); }, true},
         {"garbage", [&] { writeFileAtomically(file, "{\"items\":"); }, true},
         {"link to a valid file",
          [&] {
@@ -144,11 +142,65 @@ TEST(AgentInboxPersistence, UntrustedOrForeignFilesAreDiscarded) {
     }
     // The next write replaces the link by a regular file.
     auto store = env.make();
+    store->persistenzLaden();
     store->ersetzeMitNeuemElement(valid);
     store->persistierenJetzt();
     test::scheduler().settle();
     EXPECT_FALSE(QFileInfo(file).isSymLink());
     EXPECT_EQ(readAll(elsewhere), good);
+}
+
+// One item that does not decode costs only itself: the others stay, the file as it was is kept
+// beside it before the next write replaces it, and the wipe takes that copy too. A file that
+// does not read at all is kept the same way.
+TEST(AgentInboxPersistence, AnUnreadableItemCostsOnlyItselfAndTheFileIsKeptAside) {
+    using namespace detail_AgentInboxStoreTest;
+    Env env;
+    const AgentInboxItem first = makeItem(AgentEventKind::turnCompleted, QStringLiteral("s1"));
+    const AgentInboxItem third = makeItem(AgentEventKind::turnFailed, QStringLiteral("s3"));
+    auto json = nlohmann::json::parse(
+        AgentInboxPersistence::encode(
+            {first, makeItem(AgentEventKind::turnCompleted, QStringLiteral("s2")), third})
+            .toStdString());
+    json["items"][1].erase("essence");
+    const QByteArray damaged = QByteArray::fromStdString(json.dump());
+    const QString file = env.persistence.filePath();
+    const auto asideCopies = [&] {
+        return QDir(env.dir).entryList({QStringLiteral("inbox.json.unreadable-*")}, QDir::Files);
+    };
+    ASSERT_TRUE(QDir().mkpath(env.dir));
+    ASSERT_TRUE(writeFileAtomically(file, damaged));
+
+    auto store = env.make();
+    store->persistenzLaden();
+    ASSERT_EQ(store->items().size(), 2);
+    QSet<QUuid> ids;
+    for (const auto& item : store->items())
+        ids.insert(item.id);
+    EXPECT_EQ(ids, (QSet<QUuid>{first.id, third.id}));
+    EXPECT_EQ(store->counters().persistenceLoadDiscarded, 0);
+    EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("1 unlesbare Einträge verworfen")));
+    ASSERT_EQ(asideCopies().size(), 1);
+    EXPECT_EQ(mode(env.dir + QLatin1Char('/') + asideCopies()[0]), 0600);
+    EXPECT_EQ(readAll(env.dir + QLatin1Char('/') + asideCopies()[0]), damaged);
+
+    // The next write holds the two readable items; the copy stays.
+    store->persistierenJetzt();
+    test::scheduler().settle();
+    EXPECT_EQ(AgentInboxPersistence{env.dir}.load().items.size(), 2);
+    ASSERT_EQ(asideCopies().size(), 1);
+
+    // Not readable at all: nothing to keep, but the bytes are kept aside all the same.
+    ASSERT_TRUE(writeFileAtomically(file, "{\"items\":"));
+    auto other = env.make();
+    other->persistenzLaden();
+    EXPECT_TRUE(other->items().isEmpty());
+    EXPECT_EQ(other->counters().persistenceLoadDiscarded, 1);
+    EXPECT_EQ(asideCopies().size(), 2);
+
+    other->loeschen(AgentWipeReason::logout);
+    test::scheduler().settle();
+    EXPECT_TRUE(asideCopies().isEmpty());
 }
 
 TEST(AgentInboxPersistence, TimesBeyondTheClockAreHeldAtItsBounds) {
@@ -188,6 +240,7 @@ TEST(AgentInboxPersistence, DrainAndDelete) {
     using namespace detail_AgentInboxStoreTest;
     Env env;
     auto store = env.make();
+    store->persistenzLaden();
     store->ersetzeMitNeuemElement(makeItem(AgentEventKind::turnCompleted));
     bool drained = false;
     store->drainPersistence([&] { drained = true; });

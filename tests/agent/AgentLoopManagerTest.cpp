@@ -74,10 +74,11 @@ struct Fixture {
         test::scheduler().settle();
     }
 
-    // Agent mode switched on with Grok Build set up, and the receiver started.
+    // Agent mode switched on with Grok Build set up, the inbox read and the receiver started.
     void empfangen() {
         defaults.setBool(kSchalter, true);
         manager->integrations().grok().setStatus(AgentIntegrationStatus::installiert());
+        manager->inboxLaden();
         manager->empfaengerStarten();
         ASSERT_TRUE(manager->eingangAktiv());
     }
@@ -483,6 +484,33 @@ TEST(AgentLoopManager, ShutdownWritesCancelledRequestsBeforeItReturns) {
     const AgentInboxLoad stored = AgentInboxPersistence{f.dir}.load();
     ASSERT_EQ(stored.items.size(), 1);
     EXPECT_EQ(stored.items[0].requestState, AgentRequestState::cancelled);
+}
+
+// With agent mode off the inbox is never read, so a quit must leave the file as it was.
+TEST(AgentLoopManager, AQuitWithAgentModeOffLeavesTheInboxFileAlone) {
+    using namespace detail_AgentLoopManagerTest;
+    const QString dir = test::makeShortSocketDir();
+    AgentInboxItem waiting = item(AgentEventKind::question, "s1");
+    waiting.requestState = AgentRequestState::open;
+    const QList<AgentInboxItem> stored{waiting, item(AgentEventKind::turnCompleted, "s2"),
+                                       item(AgentEventKind::turnFailed, "s3")};
+    ASSERT_TRUE(AgentInboxPersistence{dir}.save(stored));
+    const QByteArray before = [&] {
+        QFile file(AgentInboxPersistence{dir}.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        Fixture f(dir);
+        f.manager->inBetriebNehmen();
+        test::scheduler().settle();
+        f.manager->herunterfahren();
+        f.manager->store().persistierenJetzt(); // as the application's teardown does
+        test::scheduler().settle();
+    }
+    QFile file(AgentInboxPersistence{dir}.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(AgentInboxPersistence{dir}.load().items.size(), 3);
 }
 
 TEST(AgentLoopManager, SessionRecordsAreReadOneAtATime) {

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 // The agent loop on the companion's folder, agent mode on and Claude Code installed.
 class CompanionWithAgentLoop : public ::testing::Test {
 protected:
-    // Builds the loop with the settings as they stand and starts its receiver.
+    // Builds the loop with the settings as they stand, reads the inbox and starts its receiver.
     AgentLoopManager& startLoop() {
         defaults.setBool(QStringLiteral("settings.agentModusAktiv"), true);
         AgentLoopManager::Config config;
@@ -35,6 +35,7 @@ protected:
         config.defaults = &defaults;
         loop = std::make_unique<AgentLoopManager>(std::move(config));
         loop->integrations().claude().setStatus(AgentIntegrationStatus::installiert());
+        loop->inboxLaden(); // as agent mode's start reads the inbox before it receives
         loop->empfaengerStarten();
         return *loop;
     }
