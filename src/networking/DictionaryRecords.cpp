@@ -306,6 +306,20 @@ std::optional<QList<DictionaryWord>> decodeDictionaryWords(const QByteArray& jso
     return out;
 }
 
+std::optional<ReadableDictionaryWords> decodeReadableDictionaryWords(const QByteArray& json) {
+    const auto array = detail_DictionaryRecords::parseArray(json);
+    if (!array)
+        return std::nullopt;
+    ReadableDictionaryWords out;
+    for (const QJsonValue& v : *array) {
+        if (auto word = detail_DictionaryRecords::readWord(v))
+            out.words.append(std::move(*word));
+        else
+            ++out.unreadable;
+    }
+    return out;
+}
+
 QByteArray encodeReplacementRules(const QList<ReplacementRule>& rules) {
     using namespace detail_DictionaryRecords;
     return encodeArray(rules, [](QByteArray& out, const ReplacementRule& r) {

@@ -128,6 +128,12 @@ size_t qHash(const LearningObservationKey& key, size_t seed = 0);
 // fails as a whole on the first bad object.
 QByteArray encodeDictionaryWords(const QList<DictionaryWord>& words);
 std::optional<QList<DictionaryWord>> decodeDictionaryWords(const QByteArray& json);
+// Every word of the array that reads, and how many entries did not; none when it is no array.
+struct ReadableDictionaryWords {
+    QList<DictionaryWord> words;
+    int unreadable = 0;
+};
+std::optional<ReadableDictionaryWords> decodeReadableDictionaryWords(const QByteArray& json);
 QByteArray encodeDictionaryCorrections(const QList<DictionaryCorrection>& pairs);
 std::optional<QList<DictionaryCorrection>> decodeDictionaryCorrections(const QByteArray& json);
 QByteArray encodeReplacementRules(const QList<ReplacementRule>& rules);

@@ -252,6 +252,7 @@ void DictionaryStore::handleSessionChange(const std::optional<Session>& session)
     batchOrder_.clear();
     isSyncing_ = false;
     pendingSync_ = false;
+    acknowledgedRevision_.reset();
     if (!session) {
         handledOwner_.reset();
         resetForSignOut();
@@ -293,7 +294,21 @@ void DictionaryStore::load(std::optional<qint64> owner) {
     std::optional<QStringList> blocked;
     words = detail_DictionaryStore::cachedValue(
         *defaults_, kWordsKey,
-        [&](const QByteArray& data) { return DictionaryLearning::decodeCachedWords(data, now); }, damaged);
+        [&](const QByteArray& data) -> std::optional<Words> {
+            if (auto whole = DictionaryLearning::decodeCachedWords(data, now))
+                return whole;
+            // A few bad entries cost only themselves: the others may be words not yet pushed.
+            auto readable = decodeReadableDictionaryWords(data);
+            if (!readable)
+                return std::nullopt;
+            qCWarning(lcDictionary).noquote()
+                << QStringLiteral("Wörterbuch-Cache: %1 unlesbare Einträge verworfen, %2 Wörter bleiben.")
+                       .arg(readable->unreadable)
+                       .arg(readable->words.size());
+            writeData(kUnreadableWordsKey, data);
+            return std::move(readable->words);
+        },
+        damaged);
     rules = detail_DictionaryStore::cachedValue(
         *defaults_, kReplacementsKey, [&](const QByteArray& data) { return decodeReplacementRules(data); },
         damaged);
@@ -384,7 +399,7 @@ void DictionaryStore::clearCachedState() {
     for (const QString* key :
          {&kWordsKey, &kReplacementsKey, &kOwnerKey, &kHydratedKey, &kBaseWordsKey, &kBaseReplacementsKey,
           &kRevisionKey, &kBlockedKey, &kBaseBlockedKey, &kLearningSchemaKey, &kLastNeededKey,
-          &kPendingEvictionsKey, &kUnlearnedFormsKey})
+          &kPendingEvictionsKey, &kUnlearnedFormsKey, &kUnreadableWordsKey})
         defaults_->remove(*key);
     lastNeeded_.clear();
 }

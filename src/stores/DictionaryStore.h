@@ -108,6 +108,8 @@ public:
     static inline const QString kUnlearnedFormsKey = QStringLiteral("dictionary.unlearnedForms");
     static inline const QString kLastNeededKey = QStringLiteral("dictionary.learningLastNeeded");
     static inline const QString kLearningSchemaKey = QStringLiteral("dictionary.learningSchema");
+    // The words as they were read when some of them could not be, kept for whoever looks.
+    static inline const QString kUnreadableWordsKey = QStringLiteral("dictionary.words.unreadable");
 
     // Limits.
     static constexpr int kMaxTermLength = 35;
@@ -359,6 +361,9 @@ private:
     qint64 syncGeneration_ = 0;
     std::optional<qint64> hydratedOwner_;
     std::optional<QString> serverRevision_;
+    // The revision the last successful push was answered with, until a pulled state reaches it: a
+    // pulled state older than it predates words the service has already taken.
+    std::optional<QString> acknowledgedRevision_;
     Words baseWords_;
     QList<ReplacementRule> baseReplacements_;
     QSet<QString> baseBlocked_;

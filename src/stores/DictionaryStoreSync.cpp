@@ -34,6 +34,16 @@ QSet<QString> unlearnedKeys(const std::map<QString, qint64, CodePointLess>& form
     return out;
 }
 
+// Revisions are compared only where both are whole numbers; others have no known order.
+bool olderRevision(const std::optional<QString>& revision, const std::optional<QString>& than) {
+    if (!revision || !than)
+        return false;
+    bool ok = false, thanOk = false;
+    const qulonglong a = revision->toULongLong(&ok);
+    const qulonglong b = than->toULongLong(&thanOk);
+    return ok && thanOk && a < b;
+}
+
 } // namespace detail_DictionaryStoreSync
 
 void DictionaryStore::startSoon(std::function<void()> job) {
@@ -116,6 +126,15 @@ Task<bool> DictionaryStore::syncIfNeeded() {
     if (loadGeneration_ != loadGeneration)
         co_return false;
     if (mutationGeneration_ != mutationGeneration || isSyncing_) {
+        setLoading(false);
+        co_return false;
+    }
+    if (olderRevision(response.revision, acknowledgedRevision_)) {
+        // Adopting it would take the words of the last push away again as "deleted elsewhere".
+        qCWarning(lcDictionary).noquote()
+            << QStringLiteral("Wörterbuch: Server-Stand mit Revision %1 älter als die bestätigte %2 – "
+                              "lokaler Stand bleibt.")
+                   .arg(*response.revision, *acknowledgedRevision_);
         setLoading(false);
         co_return false;
     }
@@ -220,8 +239,10 @@ Task<> DictionaryStore::pushLocalChanges() {
                 [&sentKeys](const DictionaryCorrection& c) { return !sentKeys.contains(correctionKey(c)); });
             std::erase_if(unlearnedForms_,
                           [snapshotMutation](const auto& entry) { return entry.second <= snapshotMutation; });
-            if (**answer)
+            if (**answer) {
                 serverRevision_ = **answer;
+                acknowledgedRevision_ = **answer;
+            }
             persist();
             if (!pendingSync_) {
                 setNeedsSync(false);
@@ -393,6 +414,7 @@ void DictionaryStore::adoptServerState(const DictionaryResponse& response, bool 
     baseBlocked_ = sBlocked;
     baseReplacements_ = rules;
     serverRevision_ = response.revision;
+    acknowledgedRevision_.reset();
     if (keepLocal) {
         QSet<QString> keys;
         for (const ReplacementRule& r : rules)
@@ -499,6 +521,7 @@ bool DictionaryStore::rebaseOnServerState(const DictionaryResponse& response, bo
     for (const DictionaryResponse::Replacement& r : response.wordReplacements)
         baseReplacements_.append({QUuid::createUuid(), r.original, r.replacement, r.enabled});
     serverRevision_ = response.revision;
+    acknowledgedRevision_.reset();
     ++mutationGeneration_;
     hydratedOwner_ = signedInUser();
     persist();

@@ -127,6 +127,37 @@ TEST_F(DictionaryCacheTest, DamagedCacheAndBase) {
     EXPECT_EQ(store->unlearnedForms().size(), 1u);
 }
 
+// One entry of the word cache that does not read costs only itself: a word not yet pushed stays,
+// is pushed at the next start, and the cache as it was read is kept under its own key.
+TEST_F(DictionaryCacheTest, ABadEntryInTheWordCacheKeepsTheWordsNotYetPushed) {
+    book().change(QStringLiteral("tok-A"),
+                  {{QStringLiteral("dictionary"), QJsonArray{serverWord(QStringLiteral("Kubernetes")),
+                                                             serverWord(QStringLiteral("Pankreatitis"))}}});
+    signIn();
+    makeStore();
+    ASSERT_EQ(words().size(), 2);
+    server.queue("dictionary", test::HttpReply::json(503, ""));
+    store->addWord(QStringLiteral("Zelvan"));
+    idle();
+    ASSERT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), true);
+    QByteArray damaged = defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray());
+    ASSERT_TRUE(damaged.startsWith('['));
+    damaged.insert(1, R"({"word":7},)");
+    defaults->set(DictionaryStore::kWordsKey, damaged);
+
+    restart();
+    EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Wörterbuch-Cache nicht decodierbar")));
+    EXPECT_TRUE(
+        test::logs().containsAnywhere(QStringLiteral("1 unlesbare Einträge verworfen, 3 Wörter bleiben")));
+    EXPECT_TRUE(words().contains(QStringLiteral("Zelvan")));
+    EXPECT_EQ(words().size(), 3);
+    EXPECT_TRUE(serverWords(book().document(QStringLiteral("tok-A"))).contains(QStringLiteral("Zelvan")));
+    EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), false);
+    EXPECT_EQ(defaults->dataValue(DictionaryStore::kUnreadableWordsKey), damaged);
+    EXPECT_FALSE(
+        defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray()).contains(R"("word":7)"));
+}
+
 TEST_F(DictionaryCacheTest, PersistWritesTheStoredForms) {
     signIn();
     makeStore();

@@ -62,6 +62,40 @@ TEST_F(DictionarySyncTest, PullThenPushWithTheExpectedRevision) {
     EXPECT_EQ(store->replacements()[0].id, ruleID);
 }
 
+// A pulled state older than the revision a push was just answered with predates the pushed word:
+// it must not take it away as deleted elsewhere. A state at or past that revision is adopted.
+TEST_F(DictionarySyncTest, APullOlderThanTheAcknowledgedPushKeepsThePushedWords) {
+    book().change(QStringLiteral("tok-A"),
+                  {{QStringLiteral("dictionary"), QJsonArray{serverWord(QStringLiteral("Kubernetes"))}}});
+    signIn();
+    makeStore();
+    QJsonObject older = book().document(QStringLiteral("tok-A"));
+    older.insert(QStringLiteral("success"), true);
+    ASSERT_EQ(older.value(QStringLiteral("revision")), QStringLiteral("2"));
+    server.queue("dictionary", test::HttpReply::json(200, R"({"success":true,"revision":"999"})"));
+    store->addWord(QStringLiteral("Zelvan"));
+    idle();
+    ASSERT_EQ(store->serverRevision(), QStringLiteral("999"));
+
+    server.queue("dictionary",
+                 test::HttpReply::json(200, QJsonDocument(older).toJson(QJsonDocument::Compact)));
+    store->requestSync();
+    idle();
+    EXPECT_EQ(words(), (QStringList{QStringLiteral("Kubernetes"), QStringLiteral("Zelvan")}));
+    EXPECT_EQ(store->serverRevision(), QStringLiteral("999"));
+    EXPECT_TRUE(QString::fromUtf8(defaults->dataValue(DictionaryStore::kWordsKey).value_or(QByteArray()))
+                    .contains(u"Zelvan"));
+    EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("Revision 2 älter als die bestätigte 999")));
+
+    // A state at that revision is the service's word: it is adopted as it is.
+    older.insert(QStringLiteral("revision"), QStringLiteral("999"));
+    server.queue("dictionary",
+                 test::HttpReply::json(200, QJsonDocument(older).toJson(QJsonDocument::Compact)));
+    store->requestSync();
+    idle();
+    EXPECT_EQ(words(), QStringList{QStringLiteral("Kubernetes")});
+}
+
 TEST_F(DictionarySyncTest, EditsDuringAPutBecomeOneFurtherPut) {
     signIn();
     makeStore();
