@@ -72,7 +72,10 @@ template <class V, class F> QJsonArray encodeIdMap(const std::map<QUuid, V>& map
     return out;
 }
 
-template <class V, class F> std::optional<std::map<QUuid, V>> decodeIdMap(const QJsonValue& value, F decode) {
+// An array of id, value pairs. An entry whose id or value does not read is counted in `dropped`
+// and left out; none when the array itself is not one.
+template <class V, class F>
+std::optional<std::map<QUuid, V>> decodeIdMap(const QJsonValue& value, F decode, int& dropped) {
     if (!value.isArray())
         return std::nullopt;
     const QJsonArray a = value.toArray();
@@ -82,11 +85,13 @@ template <class V, class F> std::optional<std::map<QUuid, V>> decodeIdMap(const 
     static const QRegularExpression uuid(
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     for (qsizetype i = 0; i < a.size(); i += 2) {
-        if (!a[i].isString() || !uuid.match(a[i].toString()).hasMatch())
-            return std::nullopt;
-        std::optional<V> v = decode(a[i + 1]);
-        if (!v)
-            return std::nullopt;
+        std::optional<V> v;
+        if (a[i].isString() && uuid.match(a[i].toString()).hasMatch())
+            v = decode(a[i + 1]);
+        if (!v) {
+            ++dropped;
+            continue;
+        }
         out[QUuid::fromString(a[i].toString())] = std::move(*v);
     }
     return out;
@@ -154,7 +159,16 @@ QByteArray TextModuleStore::encodeSnapshot(const Snapshot& s) {
 }
 
 std::optional<TextModuleStore::Snapshot> TextModuleStore::decodeSnapshot(const QByteArray& bytes) {
+    auto read = decodeReadableSnapshot(bytes);
+    if (!read || read->dropped > 0)
+        return std::nullopt;
+    return std::move(read->snapshot);
+}
+
+std::optional<TextModuleStore::ReadableSnapshot>
+TextModuleStore::decodeReadableSnapshot(const QByteArray& bytes) {
     using namespace detail_TextModuleStore;
+    int dropped = 0;
     const auto parsed = json::parseObject(bytes);
     if (!parsed)
         return std::nullopt;
@@ -175,12 +189,15 @@ std::optional<TextModuleStore::Snapshot> TextModuleStore::decodeSnapshot(const Q
         return std::nullopt;
     for (const QJsonValue& m : confirmed.toArray()) {
         auto module = decodeTextModule(m, readDate);
-        if (!module)
-            return std::nullopt;
+        if (!module) {
+            ++dropped;
+            continue;
+        }
         s.confirmed.append(*module);
     }
     auto pending = decodeIdMap<Pending>(
-        o.value(QStringLiteral("pending")), [](const QJsonValue& v) -> std::optional<Pending> {
+        o.value(QStringLiteral("pending")),
+        [](const QJsonValue& v) -> std::optional<Pending> {
             const auto own = decodeSent(v);
             if (!own)
                 return std::nullopt;
@@ -191,9 +208,11 @@ std::optional<TextModuleStore::Snapshot> TextModuleStore::decodeSnapshot(const Q
             else if (auto module = decodeTextModule(sent, readDate))
                 p.sent = Sent{p.kind, p.baseRevision, *module};
             return p;
-        });
+        },
+        dropped);
     auto conflicts = decodeIdMap<Conflict>(
-        o.value(QStringLiteral("conflicts")), [](const QJsonValue& v) -> std::optional<Conflict> {
+        o.value(QStringLiteral("conflicts")),
+        [](const QJsonValue& v) -> std::optional<Conflict> {
             const QJsonObject c = v.toObject();
             const auto reason =
                 TextModuleSyncRules::conflictReasonFromRaw(c.value(QStringLiteral("reason")).toString());
@@ -201,14 +220,15 @@ std::optional<TextModuleStore::Snapshot> TextModuleStore::decodeSnapshot(const Q
             if (!v.isObject() || !reason || !local)
                 return std::nullopt;
             return Conflict{*reason, *local};
-        });
-    auto lastUsed = decodeIdMap<WallTime>(o.value(QStringLiteral("lastUsed")), readDate);
+        },
+        dropped);
+    auto lastUsed = decodeIdMap<WallTime>(o.value(QStringLiteral("lastUsed")), readDate, dropped);
     if (!pending || !conflicts || !lastUsed)
         return std::nullopt;
     s.pending = std::move(*pending);
     s.conflicts = std::move(*conflicts);
     s.lastUsed = std::move(*lastUsed);
-    return s;
+    return ReadableSnapshot{std::move(s), dropped};
 }
 
 TextModuleStore::TextModuleStore(Setup setup) : setup_(std::move(setup)) {}
@@ -387,15 +407,28 @@ void TextModuleStore::processPendingWipes() {
         setup_.defaults->set(kWipePendingKey, remaining);
 }
 
-void TextModuleStore::setAsideUnreadable(const QString& path) {
-    using namespace detail_TextModuleStore;
+QString TextModuleStore::asideName(const QString& path) {
     QString stamp = dateText(Scheduler::current().wallNow());
     stamp.replace(u':', u'-');
     QString base = path;
     if (base.endsWith(QStringLiteral(".json")))
         base.chop(5);
-    moveNoReplace(path, base + QStringLiteral(".corrupt-") + stamp + QStringLiteral(".json"));
+    return base + QStringLiteral(".corrupt-") + stamp + QStringLiteral(".json");
+}
+
+void TextModuleStore::setAsideUnreadable(const QString& path) {
+    using namespace detail_TextModuleStore;
+    moveNoReplace(path, asideName(path));
     qCWarning(lcTextModuleStore) << "Textbausteine: Ablage unlesbar, beiseitegelegt";
+}
+
+void TextModuleStore::keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
+    using namespace detail_TextModuleStore;
+    const QString copy = asideName(path);
+    if (existsNoFollow(copy) || !writeFileAtomically(copy, bytes))
+        qCWarning(lcTextModuleStore) << "Textbausteine: Kopie der Ablage nicht schreibbar";
+    else
+        qCWarning(lcTextModuleStore) << "Textbausteine: Ablage teilweise unlesbar, Kopie beiseitegelegt";
 }
 
 void TextModuleStore::migrateLegacySnapshot() {
@@ -427,10 +460,19 @@ bool TextModuleStore::loadSnapshot(qint64 owner) {
     const auto bytes = readFileNoFollow(*path);
     if (!bytes)
         return false;
-    const auto snapshot = decodeSnapshot(*bytes);
-    if (!snapshot || snapshot->owner != owner) {
+    const auto read = decodeReadableSnapshot(*bytes);
+    if (!read || read->snapshot.owner != owner) {
         setAsideUnreadable(*path);
         return false;
+    }
+    const Snapshot* snapshot = &read->snapshot;
+    if (read->dropped > 0) {
+        // Entries that do not read cost only themselves; the rest, pending edits first, stays. The
+        // file as it was is kept beside it before the next save replaces it.
+        keepUnreadableCopy(*path, *bytes);
+        qCWarning(lcTextModuleStore).noquote()
+            << QStringLiteral("Textbausteine: %1 unlesbare Einträge verworfen, lesbare bleiben")
+                   .arg(read->dropped);
     }
     confirmed_.clear();
     for (const TextModule& m : snapshot->confirmed)

@@ -87,6 +87,13 @@ public:
     };
     static QByteArray encodeSnapshot(const Snapshot& snapshot);
     static std::optional<Snapshot> decodeSnapshot(const QByteArray& bytes);
+    // What reads of a snapshot: entries (modules, pending edits, conflicts, use dates) that do not
+    // are counted and left out. None when the file's own form does not read.
+    struct ReadableSnapshot {
+        Snapshot snapshot;
+        int dropped = 0;
+    };
+    static std::optional<ReadableSnapshot> decodeReadableSnapshot(const QByteArray& bytes);
     // Whole seconds, UTC, "Z".
     static QString dateText(WallTime time);
     static std::optional<WallTime> parseDate(const QString& text);
@@ -150,6 +157,9 @@ public:
     bool loadSnapshot(qint64 owner);
     bool saveSnapshot();
     void setAsideUnreadable(const QString& path);
+    void keepUnreadableCopy(const QString& path, const QByteArray& bytes);
+    // "<name>.corrupt-<date>.json" beside `path`.
+    static QString asideName(const QString& path);
     void rebuildModules();
 
     // The sync cycle: a refresh fetches the library and then pushes; a push sends the pending

@@ -166,6 +166,50 @@ TEST_F(TextModuleSyncTest, RefreshFetchesByRevisionAndDropsSettledDeletes) {
     EXPECT_EQ(requests("GET").size(), 3u);
 }
 
+// One module whose title is mistyped in the stored file costs only itself: the other modules and
+// the edit not yet sent stay, the edit goes out, and the file as it was is kept beside it.
+TEST_F(TextModuleSyncTest, AMistypedModuleInTheStoredFileKeepsThePendingEdit) {
+    const QUuid brief = onService(QStringLiteral("Brief"));
+    const TextModule anrede = Store::newModule(QStringLiteral("Anrede"), {}, QStringLiteral("Hallo"), true);
+    Store::Snapshot stored;
+    stored.owner = 42;
+    TextModule confirmed = Store::newModule(QStringLiteral("Brief"), {}, QStringLiteral("Hallo"), true);
+    confirmed.id = brief;
+    confirmed.revision = 1;
+    stored.confirmed = {confirmed, Store::newModule(QStringLiteral("Kaputt"), {}, QStringLiteral("x"), true)};
+    stored.pending[anrede.id] = Store::Pending{Kind::upsert, 0, anrede, std::nullopt};
+    QJsonObject o = QJsonDocument::fromJson(Store::encodeSnapshot(stored)).object();
+    QJsonArray modules = o.value(QStringLiteral("confirmed")).toArray();
+    QJsonObject bad = modules[1].toObject();
+    bad.insert(QStringLiteral("title"), 7);
+    modules[1] = bad;
+    o.insert(QStringLiteral("confirmed"), modules);
+    const QByteArray damaged = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    QDir().mkpath(libFolder());
+    {
+        QFile f(libFolder() + QStringLiteral("/text-modules-42.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+
+    start();
+    EXPECT_TRUE(isShown(anrede.id));
+    EXPECT_TRUE(isShown(brief));
+    push();
+    ASSERT_EQ(requests("PUT").size(), 1u);
+    EXPECT_EQ(body(requests("PUT")[0]).value(QStringLiteral("id")).toString(), wireID(anrede.id));
+    EXPECT_TRUE(library().module(token, wireID(anrede.id)));
+    EXPECT_TRUE(isShown(anrede.id));
+    ASSERT_TRUE(file());
+    EXPECT_TRUE(file()->pending.empty());
+    const QStringList copies =
+        QDir(libFolder()).entryList({QStringLiteral("text-modules-42.corrupt-*.json")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(libFolder() + u'/' + copies[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+}
+
 TEST_F(TextModuleSyncTest, EditsArePushedOnceAfterTheDebounce) {
     start();
     const TextModule a = create(QStringLiteral("Arztbrief"));
