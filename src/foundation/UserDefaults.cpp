@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -314,7 +316,7 @@ std::optional<QVariant> detail_UserDefaults::normalized(const QVariant& v, int d
 
 std::optional<QVariantMap> UserDefaults::decode(const QByteArray& bytes) {
     auto read = decodeReadable(bytes);
-    if (!read || !read->complete || !read->dropped.isEmpty())
+    if (!read || !read->whole())
         return std::nullopt;
     return std::move(read->values);
 }
@@ -326,18 +328,34 @@ std::optional<UserDefaults::Readable> UserDefaults::decodeReadable(const QByteAr
     if (!in.u32(magic) || magic != kMagic || !in.u32(format) || format != kFormat || !in.mapCount(count))
         return std::nullopt;
     Readable read;
+    // A key the file holds twice (the writer never does) keeps its last readable copy; it is
+    // dropped only when no copy reads.
+    QStringList unreadable;
+    const auto finish = [&] {
+        for (const QString& key : std::as_const(unreadable)) {
+            if (read.values.contains(key))
+                read.duplicatesDropped.push_back(key);
+            else
+                read.dropped.push_back(key);
+        }
+    };
     for (quint32 i = 0; i < count; ++i) {
         QString key;
         QVariant value;
-        if (!in.entry(key, value))
+        if (!in.entry(key, value)) {
+            finish();
             return read; // the entries before the break stand; nothing after it can be found
+        }
+        if (read.values.contains(key) || unreadable.contains(key))
+            read.duplicated = true;
         if (in.takeUnreadable()) {
-            read.dropped.push_back(key);
-            read.values.remove(key);
+            if (!unreadable.contains(key))
+                unreadable.push_back(key);
         } else {
             read.values.insert(key, value);
         }
     }
+    finish();
     read.complete = in.atEnd();
     return read;
 }
@@ -352,13 +370,35 @@ QByteArray UserDefaults::encode(const QVariantMap& values) {
 
 void UserDefaults::load() {
     const QString name = QFileInfo(path_).fileName();
+    const QByteArray native = QFile::encodeName(path_);
     auto bytes = readFileNoFollow(path_, detail_UserDefaults::kMaxFileBytes);
     if (!bytes && bytes.error() == FileError::NotFound)
         return;
+    if (!bytes && bytes.error() != FileError::TooLarge) {
+        // Not damage but a file that may not or cannot be read (no permission, another owner, a
+        // link in its place): it stays where it is, and nothing is written over it in this run.
+        struct stat st {};
+        const bool present = ::lstat(native.constData(), &st) == 0;
+        const bool link = present && S_ISLNK(st.st_mode);
+        if (link || (present && S_ISREG(st.st_mode))) {
+            {
+                std::lock_guard lock(mutex_);
+                persistent_ = false;
+            }
+            const QString why = link ? QStringLiteral("ist eine symbolische Verknüpfung")
+                                     : QStringLiteral("nicht lesbar (%1)").arg(describe(bytes.error()));
+            qCWarning(lcDefaults).noquote()
+                << QStringLiteral("Einstellungsdatei %1; sie bleibt, wie sie ist, Änderungen bleiben "
+                                  "ungespeichert:")
+                       .arg(why)
+                << name;
+            return;
+        }
+    }
     std::optional<Readable> read;
     if (bytes)
         read = decodeReadable(*bytes);
-    if (read && read->complete && read->dropped.isEmpty()) {
+    if (read && read->whole()) {
         std::lock_guard lock(mutex_);
         values_ = std::move(read->values);
         return;
@@ -368,14 +408,19 @@ void UserDefaults::load() {
     // replace it; when it cannot be moved, nothing is written at all.
     for (const QString& key : read ? read->dropped : QStringList())
         qCWarning(lcDefaults).noquote() << "Einstellung unlesbar, verworfen:" << key;
+    for (const QString& key : read ? read->duplicatesDropped : QStringList())
+        qCWarning(lcDefaults).noquote()
+            << "Einstellung doppelt, unlesbare Kopie verworfen, lesbare bleibt:" << key;
+    if (read && read->duplicated)
+        qCWarning(lcDefaults).noquote()
+            << "Einstellungsdatei enthält doppelte Schlüssel, der letzte lesbare gilt:" << name;
     if (read && !read->complete)
         qCWarning(lcDefaults).noquote()
             << "Einstellungsdatei ab Eintrag" << read->values.size() + 1 << "unlesbar:" << name;
     QVariantMap kept = read ? std::move(read->values) : QVariantMap();
     const bool keepsAny = !kept.isEmpty();
     const QString aside = path_ + QStringLiteral(".unreadable-") + QString::fromStdString(makeUuidText());
-    const bool moved =
-        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) == 0;
+    const bool moved = ::rename(native.constData(), QFile::encodeName(aside).constData()) == 0;
     const int error = errno;
     {
         std::lock_guard lock(mutex_);

@@ -75,8 +75,11 @@ public:
     // file is not a defaults file at all.
     struct Readable {
         QVariantMap values;
-        QStringList dropped;
-        bool complete = false; // every entry was there and nothing followed them
+        QStringList dropped;           // keys of which no copy could be read
+        QStringList duplicatesDropped; // keys held twice, of which an unreadable copy was dropped
+        bool duplicated = false;       // a key was held more than once
+        bool complete = false;         // every entry was there and nothing followed them
+        bool whole() const { return complete && dropped.isEmpty() && !duplicated; }
     };
     static std::optional<Readable> decodeReadable(const QByteArray& bytes);
 
@@ -96,7 +99,8 @@ private:
     quint64 generation_ = 0;        // bumped on every change
     quint64 writtenGeneration_ = 0; // last generation on disk
     bool writeScheduled_ = false;
-    bool persistent_ = true; // false when an unreadable file could not be moved out of the way
+    // false when an unreadable file could not be moved out of the way, or may not be read at all
+    bool persistent_ = true;
     std::shared_ptr<DispatchQueue> writer_;
 };
 

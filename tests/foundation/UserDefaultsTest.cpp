@@ -7,13 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSize>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zv {
 
@@ -60,7 +64,103 @@ void storeKinds(UserDefaults& d) {
     d.set(QStringLiteral("m"), QVariantMap{{QStringLiteral("n"), 3}});
     d.set(QStringLiteral("a"), QVariantList{1, QStringLiteral("x")});
 }
+// While it lives, this thread reads files as an ordinary user would: without the right to pass
+// over file permissions (the tests run as root). Other threads keep theirs.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ok_ && ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (ok_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+};
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 } // namespace detail_UserDefaultsTest
+
+// A file the app may not read, or a link in its place, is not damage: it stays where it is, as it
+// is, and nothing of this run is written over it.
+TEST(UserDefaults, AFileThatMayNotBeReadOrIsALinkIsLeftAsItIs) {
+    using namespace detail_UserDefaultsTest;
+    const QByteArray stored = UserDefaults::encode({{QStringLiteral("n"), qint64(1)}});
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "mode 0000");
+        test::logs().clear();
+        const QString dir = test::makeTempDir();
+        const QString path = dir + QStringLiteral("/app.defaults");
+        const QString target = link ? test::makeTempDir() + QStringLiteral("/elsewhere.defaults") : path;
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+        f.close();
+        if (link)
+            ASSERT_TRUE(QFile::link(target, path));
+        else
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+
+        std::optional<UserDefaults> d;
+        {
+            WithoutReadOverride asUser;
+            ASSERT_TRUE(asUser.ok());
+            d.emplace(path);
+        }
+        EXPECT_TRUE(d->keys().isEmpty());
+        EXPECT_TRUE(test::logs().containsAnywhere(QStringLiteral("sie bleibt, wie sie ist")));
+        d->setInteger(QStringLiteral("n"), 2);
+        d->flush();
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("app.defaults")});
+        EXPECT_EQ(QFileInfo(path).isSymLink(), link);
+        EXPECT_EQ(readBytes(target), stored);
+    }
+}
+
+// A key held twice, one copy unreadable: the readable copy is kept whichever comes first, and the
+// log says so instead of reporting the key dropped.
+TEST(UserDefaults, AKeyHeldTwiceKeepsItsReadableCopyAndSaysSo) {
+    const auto bigEndian = [](quint64 v) {
+        QByteArray b(8, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    const QDateTime marker(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    // One entry as the file holds it, past the header and the count.
+    const auto entry = [](const QVariant& value) {
+        return UserDefaults::encode({{QStringLiteral("t"), value}}).mid(12);
+    };
+    QByteArray unreadable = entry(marker);
+    unreadable.replace(bigEndian(quint64(marker.date().toJulianDay())), bigEndian(5373484 + 400));
+    const QByteArray readable = entry(qint64(7));
+    const QByteArray head = UserDefaults::encode({}).left(8) + QByteArray("\0\0\0\2", 4);
+    for (const QByteArray& bytes : {head + unreadable + readable, head + readable + unreadable}) {
+        test::logs().clear();
+        const QString path = test::makeTempDir() + QStringLiteral("/app.defaults");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        UserDefaults d(path);
+        EXPECT_EQ(d.integerValue(QStringLiteral("t")), 7);
+        EXPECT_FALSE(test::logs().containsAnywhere(QStringLiteral("Einstellung unlesbar, verworfen: t")));
+        EXPECT_TRUE(test::logs().containsAnywhere(
+            QStringLiteral("Einstellung doppelt, unlesbare Kopie verworfen, lesbare bleibt: t")));
+    }
+}
 
 TEST(UserDefaults, KeepsEveryKindApartInMemoryAndAcrossARestart) {
     using namespace detail_UserDefaultsTest;
