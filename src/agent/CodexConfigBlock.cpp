@@ -103,6 +103,25 @@ std::optional<QByteArray> dateiLesen(const QString& pfad) {
     return bytes;
 }
 
+// Overwrites the file's content where it is, without following a link, and syncs it.
+bool anOrtSchreiben(const std::string& pfad, const QByteArray& bytes) {
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qsizetype geschrieben = 0; ok && geschrieben < bytes.size();) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + geschrieben, std::size_t(bytes.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        geschrieben += ok ? n : 0;
+    }
+    ok = ok && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace detail_CodexConfigBlock
 
 namespace CodexConfigBlock {
@@ -191,8 +210,15 @@ std::optional<QString> ohneBlock(const QString& text) {
     const QString fremd = fremderInhalt(text.mid(innenAnfang, e.front().first - innenAnfang));
 
     QString vorher = text.left(s.front().first);
-    if (umbruchAmEndeEntfernen(vorher) && !vorher.isEmpty())
-        umbruchAmEndeEntfernen(vorher);
+    const bool lfVorBlock = vorher.endsWith(QLatin1Char('\n')) && !vorher.endsWith(QLatin1String("\r\n"));
+    if (umbruchAmEndeEntfernen(vorher) && !vorher.isEmpty()) {
+        // The block is written after two LFs. When the first one removed was such an LF, the second
+        // is one too: a CR before it ends the user's own last line and stays.
+        if (lfVorBlock && vorher.endsWith(QLatin1String("\r\n")))
+            vorher.chop(1);
+        else
+            umbruchAmEndeEntfernen(vorher);
+    }
     QString nachher = text.mid(e.front().first + e.front().second);
     umbruchAmAnfangEntfernen(nachher);
 
@@ -256,13 +282,22 @@ std::optional<QString> CodexConfigDatei::lesen() const {
     return detail_CodexConfigBlock::utf8Streng(*bytes);
 }
 
+bool CodexConfigDatei::schreibgeschuetzt() const {
+    struct stat st {};
+    return ::stat(agentNativ(configPfad_).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 bool CodexConfigDatei::configErsetzen(const QString& neu, const QString& erwartet) const {
     // The link's target receives the text, so a link stays a link.
     char aufgeloest[PATH_MAX];
     const std::string config = agentNativ(configPfad_);
     const std::string ziel = ::realpath(config.c_str(), aufgeloest) ? std::string(aufgeloest) : config;
     struct stat st {};
-    const unsigned rechte = ::stat(ziel.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0600u;
+    const bool bekannt = ::stat(ziel.c_str(), &st) == 0;
+    const unsigned rechte = bekannt ? unsigned(st.st_mode & 07777) : 0600u;
+    // A file its owner made read-only is not rewritten.
+    if (bekannt && (st.st_mode & S_IWUSR) == 0)
+        return false;
 
     if (verzeichnis_ && wire::agentVerzeichnisHaerten(agentNativ(*verzeichnis_)))
         (void)agentDateiAtomarSchreiben(*verzeichnis_ + QStringLiteral("/codex-config.bak.toml"),
@@ -271,6 +306,9 @@ bool CodexConfigDatei::configErsetzen(const QString& neu, const QString& erwarte
 
     if (lesen() != erwartet)
         return false;
+    // A file with further hard links is written in place: a rename would part it from them.
+    if (bekannt && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        return detail_CodexConfigBlock::anOrtSchreiben(ziel, neu.toUtf8());
     const QString zielPfad = QFile::decodeName(QByteArray::fromStdString(ziel));
     return agentDateiAtomarSchreiben(zielPfad, QStringLiteral("config.toml.zelvanvoice-tmp-"), neu.toUtf8(),
                                      rechte);
@@ -295,6 +333,8 @@ BlockEntfernung CodexConfigDatei::blockEntfernen() const {
     const std::optional<QString> rest = CodexConfigBlock::ohneBlock(*text);
     if (!rest)
         return BlockEntfernung::fremd;
+    if (schreibgeschuetzt())
+        return BlockEntfernung::schreibgeschuetzt;
     if (!configErsetzen(*rest, *text))
         return BlockEntfernung::fehler;
     const std::optional<QString> danach = lesen();

@@ -41,7 +41,8 @@ QString normalisiert(const QString& text);
 
 } // namespace CodexConfigBlock
 
-enum class BlockEntfernung : std::uint8_t { ok, fremd, fehler };
+// schreibgeschuetzt: the file lacks its owner's write permission and was left as it is.
+enum class BlockEntfernung : std::uint8_t { ok, fremd, fehler, schreibgeschuetzt };
 
 // The configuration file's rewrite.
 class CodexConfigDatei {
@@ -53,8 +54,12 @@ public:
     bool vorhanden() const;
     // The file's text; none when it cannot be read or is not UTF-8.
     std::optional<QString> lesen() const;
-    // Writes `neu` when the file still holds exactly `erwartet`; true when it now holds `neu`.
+    // Writes `neu` when the file still holds exactly `erwartet`; true when it now holds `neu`. A
+    // file without its owner's write permission is left alone; one with further hard links is
+    // written in place so they keep sharing it.
     bool configErsetzen(const QString& neu, const QString& erwartet) const;
+    // The file (or a link's target) lacks its owner's write permission.
+    bool schreibgeschuetzt() const;
     // Removes temporary files an interrupted rewrite left beside the configuration file.
     void configTempsRaeumen() const;
     BlockEntfernung blockEntfernen() const;

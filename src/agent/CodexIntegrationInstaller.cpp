@@ -24,6 +24,7 @@ constexpr const char* kM7 =
     "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.";
 constexpr const char* kM8 =
     "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.";
+constexpr const char* kM9 = "Die Codex-Konfiguration ist schreibgeschützt und wurde nicht verändert.";
 
 std::function<std::optional<AgentKommandoErgebnis>()>
 kommandoLauf(AgentLaufUmgebung lauf, QString programm, QStringList argumente, Duration zeitlimit) {
@@ -291,6 +292,12 @@ Task<void> CodexIntegrationInstaller::einrichten() {
         fehler(AgentSetupFailure::collision, kM3);
         co_return;
     }
+    if (datei_.schreibgeschuetzt()) {
+        ++zaehler_.einrichtungsFehler;
+        qCWarning(lcCodexIntegration) << "Codex-Integration: Config schreibgeschützt – nichts verändert.";
+        fehler(AgentSetupFailure::fsError, kM9);
+        co_return;
+    }
     if (!datei_.configErsetzen(mitBlock(*r, {}, h), *t)) {
         ++zaehler_.einrichtungsFehler;
         fehler(AgentSetupFailure::fsError, kM1);
@@ -389,6 +396,9 @@ Task<bool> CodexIntegrationInstaller::uebrigenBlockEntfernen() {
         ++zaehler_.fremdeMarkerAbbrueche;
         fehler(AgentSetupFailure::collision, kM3);
         co_return false;
+    case BlockEntfernung::schreibgeschuetzt:
+        fehler(AgentSetupFailure::fsError, kM9);
+        co_return false;
     case BlockEntfernung::fehler:
         break;
     }
@@ -422,6 +432,9 @@ Task<void> CodexIntegrationInstaller::deaktivieren() {
     case BlockEntfernung::fremd:
         ++zaehler_.fremdeMarkerAbbrueche;
         fehler(AgentSetupFailure::collision, kM3);
+        co_return;
+    case BlockEntfernung::schreibgeschuetzt:
+        fehler(AgentSetupFailure::fsError, kM9);
         co_return;
     case BlockEntfernung::fehler:
         ++zaehler_.einrichtungsFehler;
@@ -458,6 +471,9 @@ Task<void> CodexIntegrationInstaller::entfernen() {
     case BlockEntfernung::fremd:
         ++zaehler_.fremdeMarkerAbbrueche;
         fehler(AgentSetupFailure::removeIncomplete, kM3);
+        co_return;
+    case BlockEntfernung::schreibgeschuetzt:
+        fehler(AgentSetupFailure::removeIncomplete, kM9);
         co_return;
     case BlockEntfernung::fehler:
         ++zaehler_.einrichtungsFehler;

@@ -64,8 +64,9 @@ TEST(CodexConfigBlock, BlockTextIsExact) {
 }
 
 TEST(CodexConfigBlock, CuttingTheBlockGivesBackTheTextAsItWas) {
-    for (const QString& vorher : {QStringLiteral("model = \"o3\"\n"), QStringLiteral("model = \"o3\""),
-                                  QString(), QStringLiteral("a = 1\r\n")}) {
+    for (const QString& vorher :
+         {QStringLiteral("model = \"o3\"\n"), QStringLiteral("model = \"o3\""), QString(),
+          QStringLiteral("a = 1\r\n"), QStringLiteral("a = 1\r"), QStringLiteral("a = 1\rb = 2\r")}) {
         const QString text = installiert(vorher, {{QStringLiteral("k"), QStringLiteral("h")}});
         EXPECT_EQ(CodexConfigBlock::ohneBlock(text), vorher) << vorher.toStdString();
     }

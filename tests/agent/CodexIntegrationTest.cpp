@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv::test {
 
 namespace detail_CodexIntegrationTest {
@@ -215,6 +218,69 @@ TEST(CodexIntegration, MeasurementsDecideWhatStays) {
     bisFertig(installer.deaktivieren());
     EXPECT_EQ(f.text(), QStringLiteral("model = \"o3\"\n"));
     EXPECT_EQ(installer.status(), AgentIntegrationStatus::nichtInstalliert());
+}
+
+// Byte for byte through installation and removal, and through an installation taken back: lines
+// ending in a lone CR keep their last CR, a file with a second hard link stays that one file, and
+// a read-only file is not touched at all and says why.
+TEST(CodexIntegration, TheUsersFileStaysByteForByteWhateverItsForm) {
+    const QByteArray nurCr = "model = \"o3\"\rapproval = \"never\"\r";
+    struct Case {
+        const char* name;
+        std::vector<std::optional<Befunde>> messungen;
+        bool installiert;
+    };
+    const Case cases[] = {
+        {"installed, then removed", {befunde(6, false), befunde(6, true)}, true},
+        {"taken back after an unreadable measurement", {std::nullopt}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodexFixture f;
+        writeBytes(f.config, nurCr);
+        const QString zweiterName = f.home + QStringLiteral("/config-link.toml");
+        ASSERT_EQ(::link(QFile::encodeName(f.config).constData(), QFile::encodeName(zweiterName).constData()),
+                  0);
+        struct stat vorher {};
+        ASSERT_EQ(::stat(QFile::encodeName(f.config).constData(), &vorher), 0);
+        f.messungen = c.messungen;
+        CodexIntegrationInstaller installer(f.konfig());
+        bisFertig(installer.einrichten());
+        EXPECT_EQ(installer.status() == AgentIntegrationStatus::installiert(), c.installiert);
+        EXPECT_EQ(readBytes(zweiterName), readBytes(f.config)); // still one file
+        if (c.installiert)
+            bisFertig(installer.entfernen());
+        EXPECT_EQ(readBytes(f.config), nurCr);
+        struct stat nachher {};
+        ASSERT_EQ(::stat(QFile::encodeName(f.config).constData(), &nachher), 0);
+        EXPECT_EQ(nachher.st_ino, vorher.st_ino);
+        EXPECT_EQ(nachher.st_nlink, 2u);
+    }
+
+    // Read-only: neither installed nor, with a block already in it, removed; the status says so.
+    CodexFixture f;
+    f.messungen = {befunde(6, false), befunde(6, true)};
+    CodexIntegrationInstaller installer(f.konfig());
+    bisFertig(installer.einrichten());
+    ASSERT_EQ(installer.status(), AgentIntegrationStatus::installiert());
+    const QByteArray mitBlock = readBytes(f.config);
+    ASSERT_EQ(::chmod(QFile::encodeName(f.config).constData(), 0444), 0);
+    bisFertig(installer.entfernen());
+    const AgentIntegrationStatus schreibgeschuetzt = AgentIntegrationStatus::fehler(
+        QStringLiteral("Die Codex-Konfiguration ist schreibgeschützt und wurde nicht verändert."));
+    EXPECT_EQ(installer.status(), schreibgeschuetzt);
+    EXPECT_EQ(readBytes(f.config), mitBlock);
+
+    CodexFixture neu;
+    ASSERT_EQ(::chmod(QFile::encodeName(neu.config).constData(), 0444), 0);
+    neu.messungen = {befunde(6, false), befunde(6, true)};
+    CodexIntegrationInstaller zweiter(neu.konfig());
+    bisFertig(zweiter.einrichten());
+    EXPECT_EQ(zweiter.status(), schreibgeschuetzt);
+    EXPECT_EQ(neu.text(), QStringLiteral("model = \"o3\"\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(neu.config).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST(CodexIntegration, ForeignEntriesAreNeverTouched) {
