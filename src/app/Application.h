@@ -389,6 +389,8 @@ private:
     void startRecoveryListRestore();
     // Joins the controller to the stores; the one-time wiring runs it in its place.
     void configureController();
+    // The notice that the history file was refused because it is a symbolic link.
+    void announceRefusedHistory();
     void startInstance();
     void startUpdates(const ApplicationPaths& paths);
     void startShell();

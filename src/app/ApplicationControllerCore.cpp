@@ -56,6 +56,8 @@ void Application::configureController() {
     controller_->configure(dictationSession_, settings_.get(), session_.get(), history_.get(),
                            account_.get());
     controller_->applyEnableRule();
+    // Once, after the enable rule: a switch-off clears the notice list.
+    announceRefusedHistory();
 }
 
 } // namespace zv

@@ -8,6 +8,7 @@
 #include "components/Appearance.h"
 #include "components/ScreenGeometry.h"
 #include "controller/DictationController.h"
+#include "history/HistoryStore.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
 #include "stores/SettingsStore.h"
@@ -78,6 +79,19 @@ void ApplicationNotices::resolveOffline() {
 }
 
 // ---- Start-up ----
+
+void Application::announceRefusedHistory() {
+    if (!history_ || !history_->databaseRefusedAsLink() || !noticeReporter_)
+        return;
+    NotificationEvent event = NoticeReport::makeEvent(
+        QObject::tr("Verlauf nicht geöffnet"),
+        QObject::tr(
+            "Die Verlaufsdatei ist eine symbolische Verknüpfung und wird deshalb nicht geöffnet. Neue "
+            "Diktate werden weiter eingefügt; ihre Aufnahmen bleiben zur Wiederherstellung erhalten."),
+        NotificationRootCause::historyUnavailable, NotificationSeverity::warning, ZVIcon::warn);
+    event.persistence = NotificationUntilAction{};
+    noticeReporter_->report(std::move(event), false);
+}
 
 void Application::startNotices() {
     noticeEscalator_ =

@@ -152,6 +152,12 @@ HistoryDatabase::OpenResult HistoryDatabase::open(const std::optional<QString>& 
     using namespace detail_HistoryDatabase;
     if (!fileURL)
         return {nullptr, StorageIssue::unavailable};
+    struct stat st {};
+    if (::lstat(QFile::encodeName(*fileURL).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        qCWarning(lcHistory).noquote()
+            << QStringLiteral("History-DB ist eine symbolische Verknüpfung und wird nicht geöffnet.");
+        return {nullptr, StorageIssue::unavailable, true};
+    }
     const FileState state = fileState(*fileURL);
     int failure = SQLITE_OK;
     if (auto database = openFile(*fileURL, busyTimeoutMs, &failure))

@@ -39,6 +39,8 @@ public:
     struct OpenResult {
         std::unique_ptr<HistoryDatabase> database;
         std::optional<StorageIssue> issue;
+        // The file's name is a symbolic link: refused, and neither it nor its target touched.
+        bool refusedLink = false;
     };
 
     struct ComparisonStages {

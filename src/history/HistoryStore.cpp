@@ -44,6 +44,7 @@ HistoryStore::HistoryStore(Setup setup)
     auto opened = HistoryDatabase::open(setup.databaseFile, setup.busyTimeoutMs);
     db_ = std::move(opened.database);
     storageIssue_ = opened.issue;
+    databaseRefusedAsLink_ = opened.refusedLink;
     resetNoticeOpen_ = opened.issue == StorageIssue::recoveredAfterReset;
     if (db_) {
         HistoryDatabase* db = db_.get();

@@ -113,6 +113,8 @@ public:
     bool loadingMore() const { return loadingMore_; }
     void setLoadingMore(bool value);
     const std::optional<StorageIssue>& storageIssue() const { return storageIssue_; }
+    // The database's name was a symbolic link, so the history stays closed in this run.
+    bool databaseRefusedAsLink() const { return databaseRefusedAsLink_; }
     // The user dismissed the storage notice.
     void dismissStorageNotice();
     const std::optional<WallTime>& lastThrottledCleanupAt() const { return lastThrottledCleanupAt_; }
@@ -276,6 +278,7 @@ private:
     std::uint64_t searchGeneration_ = 0;
     QHash<QString, Row> modelByID_;
     std::optional<StorageIssue> storageIssue_;
+    bool databaseRefusedAsLink_ = false;
     bool resetNoticeOpen_ = false;
     QSet<QString> unconfirmedSources_;
     int wipeEpoch_ = 0;

@@ -12,7 +12,7 @@ namespace zv {
 
 namespace detail_Notification {
 
-constexpr std::array<const char16_t*, 40> kRootCauseNames{
+constexpr std::array<const char16_t*, 41> kRootCauseNames{
     u"offline",
     u"connectionLost",
     u"connectionDropped",
@@ -53,6 +53,7 @@ constexpr std::array<const char16_t*, 40> kRootCauseNames{
     u"audioExportFailed",
     u"updateCheck",
     u"relaunchFailed",
+    u"historyUnavailable",
 };
 
 QString tr(const char* german) {

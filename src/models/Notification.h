@@ -60,11 +60,12 @@ enum class NotificationRootCause {
     audioExportFailed,
     updateCheck,
     relaunchFailed,
+    historyUnavailable,
 };
 QString toRaw(NotificationRootCause cause);
 template <> struct RawCases<NotificationRootCause> {
     static constexpr auto all = [] {
-        std::array<NotificationRootCause, 40> causes{};
+        std::array<NotificationRootCause, 41> causes{};
         for (std::size_t i = 0; i < causes.size(); ++i)
             causes[i] = static_cast<NotificationRootCause>(i);
         return causes;

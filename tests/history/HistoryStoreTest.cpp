@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,32 @@ TEST(HistoryStore, WithoutADatabaseTheCaptureStaysAsTheRecoverySource) {
     EXPECT_FALSE(f.store->storageIssue());
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+}
+
+// A database file that is a symbolic link is refused without touching it or its target; a
+// dictation meanwhile keeps its capture as the source of its recovery.
+TEST(HistoryStore, ADatabaseThatIsALinkIsRefusedAndDictationsKeepTheirCapture) {
+    using namespace detail_HistoryStoreTest;
+    Fixture f;
+    f.store.reset();
+    const QString target = test::makeTempDir() + QStringLiteral("/elsewhere.sqlite");
+    const QString path = f.support + QStringLiteral("/history.sqlite");
+    ASSERT_TRUE(QFile::rename(path, target));
+    ASSERT_TRUE(QFile::link(target, path));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    f.start();
+    EXPECT_TRUE(f.store->databaseRefusedAsLink());
+    EXPECT_EQ(f.store->storageIssue(), HistoryDatabase::StorageIssue::unavailable);
+    const QString source = f.capture();
+    EXPECT_FALSE(f.record(QStringLiteral("Text"), source));
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_TRUE(f.store->unconfirmedSources().contains(source));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // A page read while a reload replaced the list must not list a row twice.
