@@ -973,7 +973,10 @@ void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& n
         schliessen(verbindung);
         return;
     }
-    if (!sessionId)
+    // A question of no known session is filed under a name of its own; its card shows that name
+    // whole, since six characters of it would only say "frage-".
+    const bool eigeneSession = !sessionId;
+    if (eigeneSession)
         sessionId = QStringLiteral("frage-") + nonce.left(8);
 
     AgentInboxItem item;
@@ -986,7 +989,7 @@ void AgentLoopManager::frageAnnehmen(const QByteArray& payload, const QString& n
     item.sourceEvent = QStringLiteral("mcp:zelvan_request_user_input");
     item.observedAt = Scheduler::current().clock().wall();
     item.essence = text;
-    const QString kurzId = agentZeichenPraefix(*sessionId, 6);
+    const QString kurzId = eigeneSession ? *sessionId : agentZeichenPraefix(*sessionId, 6);
     const std::optional<QString> projekt = agentProjektName(cwd);
     item.displayName = projekt ? *projekt + QStringLiteral(" · ") + kurzId : kurzId;
     item.requestState = AgentRequestState::open;

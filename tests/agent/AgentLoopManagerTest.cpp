@@ -603,6 +603,13 @@ TEST(AgentLoopManager, QuestionsWaitWithTheirCardsAndEndAsTheySay) {
         EXPECT_TRUE(closed);
     }
     EXPECT_EQ(f.gemeldet.size(), cards);
+
+    // A question of no known session is filed under a name of its own, shown whole on its card.
+    auto ohneSession = f.request(
+        Json{{"request_nonce", "a1b2c3d4e5"}, {"question", "Welche Datenbank?"}, {"cwd", "/home/dev/lager"}});
+    ASSERT_EQ(f.gemeldet.size(), cards + 1);
+    EXPECT_EQ(f.gemeldet.back().sessionId, QStringLiteral("frage-a1b2c3d4"));
+    EXPECT_EQ(f.gemeldet.back().displayName, QStringLiteral("lager · frage-a1b2c3d4"));
 }
 
 TEST(AgentLoopManager, QuestionLifetimeIsClampedAndExpiryRepliesTimedOut) {

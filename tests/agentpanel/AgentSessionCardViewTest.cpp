@@ -15,11 +15,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace zv::test {
 
@@ -263,34 +265,59 @@ TEST(AgentSessionCardView, CardsShowTheirStateAndActOnAClick) {
     }
 }
 
-// The action row of a waiting card with the time left, in the panel: a question's "Antworten"
-// keeps its whole German caption; where even the row's fixed parts leave too little room, the
-// pills shorten and nothing of the row reaches past the card's content.
-TEST(AgentSessionCardView, ActionRowKeepsThePillsWholeBesideTheTimeLeft) {
-    const QString rest = QStringLiteral("Noch ~5 Min.");
+// Every state of a card in the panel at its real width, with the time left, the icon buttons and
+// the voice round's lines: no visible label is cut, and nothing reaches past the card's content.
+TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
+    const QString rest = QStringLiteral("Noch ~15 Min.");
+    const QVariantMap mitClaude{{QStringLiteral("inClaude"), true},
+                                {QStringLiteral("sessionStummZeigen"), true}};
     const struct {
         const char* name;
         AgentEventKind kind;
+        QString essence;
+        QString titel;
         QVariantMap werte;
-        QStringList pillen;
-        bool ganz;
+        QStringList labels;
     } faelle[] = {
-        {"question", AgentEventKind::question, {}, {QStringLiteral("Antworten")}, true},
-        {"question of a muted project",
-         AgentEventKind::question,
-         {{QStringLiteral("sessionStummZeigen"), false}},
-         {QStringLiteral("Antworten")},
-         true},
-        {"question that opens in Claude",
-         AgentEventKind::question,
-         {{QStringLiteral("inClaude"), true}},
-         {QStringLiteral("Antworten")},
-         false},
         {"permission request",
          AgentEventKind::permission,
-         {{QStringLiteral("inClaude"), true}},
-         {QStringLiteral("Erlauben"), QStringLiteral("Ablehnen")},
-         false},
+         QStringLiteral("Bash: rm -rf build"),
+         QStringLiteral("webshop · 3f2a9c"),
+         mitClaude,
+         {QStringLiteral("Erlauben"), QStringLiteral("Ablehnen")}},
+        {"permission request while the voice round listens",
+         AgentEventKind::permission,
+         QStringLiteral("Bash: rm -rf build"),
+         QStringLiteral("webshop · 3f2a9c"),
+         {{QStringLiteral("inClaude"), true}, {QStringLiteral("block"), QStringLiteral("freigabeHinweis")}},
+         {QStringLiteral("Erlauben"), QStringLiteral("Ablehnen"), QStringLiteral("Aufnahme läuft")}},
+        {"question",
+         AgentEventKind::question,
+         QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?"),
+         QStringLiteral("api · frage-a1b2c3d4"),
+         mitClaude,
+         {QStringLiteral("Antworten")}},
+        {"question answered by voice",
+         AgentEventKind::question,
+         QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?"),
+         QStringLiteral("api · 77b0e1"),
+         {{QStringLiteral("haupt"), QString()},
+          {QStringLiteral("block"), QStringLiteral("editor")},
+          {QStringLiteral("aufnahme"), true},
+          {QStringLiteral("sendenZeigen"), true},
+          {QStringLiteral("kopierenZeigen"), true},
+          {QStringLiteral("zurueckgestellt"), true},
+          {QStringLiteral("spaeter"), false}},
+         {QStringLiteral("Aufnahme läuft"), QStringLiteral("Senden"), QStringLiteral("Kopieren"),
+          QStringLiteral("Verwerfen"), QStringLiteral("Zurückgestellt")}},
+        {"finished turn to answer by hand",
+         AgentEventKind::turnCompleted,
+         QStringLiteral("Die Migration ist fertig."),
+         QStringLiteral("migration · 0c4d2e"),
+         {{QStringLiteral("haupt"), QStringLiteral("verfassen")},
+          {QStringLiteral("anhoeren"), true},
+          {QStringLiteral("inClaude"), true}},
+         {QStringLiteral("Antwort verfassen")}},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -299,14 +326,17 @@ TEST(AgentSessionCardView, ActionRowKeepsThePillsWholeBesideTheTimeLeft) {
         AgentInboxItem item;
         item.id = QUuid::createUuid();
         item.eventKind = fall.kind;
-        item.requestState = AgentRequestState::open;
-        item.replyCapability = AgentReplyCapability::syncTool;
+        item.requestState = fall.kind == AgentEventKind::turnCompleted
+                                ? std::nullopt
+                                : std::optional<AgentRequestState>(AgentRequestState::open);
+        item.replyCapability = fall.kind == AgentEventKind::turnCompleted ? AgentReplyCapability::clipboard
+                                                                          : AgentReplyCapability::syncTool;
         item.adapter = QStringLiteral("claude_code");
         item.sessionId = QStringLiteral("api");
-        item.cwd = QStringLiteral("/home/anna/projekte/api");
-        item.displayName = QStringLiteral("api");
-        item.essence = QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?");
-        item.observedAt = scheduler().clock().wall();
+        item.cwd = QStringLiteral("/home/anna/projekte/webshop");
+        item.displayName = fall.titel;
+        item.essence = fall.essence;
+        item.observedAt = scheduler().clock().wall() - std::chrono::minutes(12);
         scene.app->agentLoop().store().einfuegenOderErsetzen(item);
         scene.render();
         QQuickItem* karte = scene.card();
@@ -318,23 +348,95 @@ TEST(AgentSessionCardView, ActionRowKeepsThePillsWholeBesideTheTimeLeft) {
         karte->setProperty("karte", werte);
         scene.render();
 
-        for (const QString& titel : fall.pillen) {
-            const QList<QQuickItem*> label = scene.texts(titel);
-            ASSERT_EQ(label.size(), 1) << titel.toStdString();
-            if (fall.ganz) {
-                EXPECT_FALSE(label.front()->property("truncated").toBool()) << titel.toStdString();
-                EXPECT_GE(label.front()->width(), label.front()->implicitWidth()) << titel.toStdString();
-            }
-        }
-        const QList<QQuickItem*> restText = scene.texts(rest);
-        ASSERT_EQ(restText.size(), 1);
-        EXPECT_GE(restText.front()->width(), restText.front()->implicitWidth());
-        // The card's content ends 16 pt before the card's edge.
+        QStringList gesehen;
+        const qreal links = karte->mapToScene(QPointF(16, 0)).x();
         const qreal rechts = karte->mapToScene(QPointF(karte->width() - 16, 0)).x();
+        for (QQuickItem* text : scene.find([](QQuickItem* i) { return i->inherits("QQuickText"); })) {
+            const QString label = text->property("text").toString();
+            if (label.isEmpty() || text->width() <= 0)
+                continue;
+            gesehen << label;
+            EXPECT_FALSE(text->property("truncated").toBool()) << label.toStdString();
+            if (text->property("wrapMode").toInt() == 0) {
+                EXPECT_GE(text->width() + 0.5, text->implicitWidth()) << label.toStdString();
+            }
+            const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+            EXPECT_GE(box.left() + 0.5, links) << label.toStdString();
+            EXPECT_LE(box.right(), rechts + 0.5) << label.toStdString();
+        }
+        for (const QString& label : fall.labels + QStringList{fall.titel, rest})
+            EXPECT_TRUE(gesehen.contains(label)) << label.toStdString();
         QQuickItem* erledigt = scene.iconButton(QStringLiteral("Erledigt"));
         ASSERT_TRUE(erledigt);
         EXPECT_LE(erledigt->mapToScene(QPointF(erledigt->width(), 0)).x(), rechts + 0.5);
     }
+}
+
+// A press belongs to the button under the pointer when it began: when the voice round's line is
+// put in above the held "Erlauben", the release still allows, and nothing that moved in under the
+// pointer acts.
+TEST(AgentSessionCardView, APressActsOnTheButtonItBeganOn) {
+    PanelScene scene;
+    ASSERT_TRUE(scene.window);
+    AgentInboxItem item;
+    item.id = QUuid::createUuid();
+    item.eventKind = AgentEventKind::permission;
+    item.requestState = AgentRequestState::open;
+    item.replyCapability = AgentReplyCapability::syncTool;
+    item.adapter = QStringLiteral("claude_code");
+    item.sessionId = QStringLiteral("api");
+    item.displayName = QStringLiteral("api");
+    item.essence = QStringLiteral("Bash: rm -rf build");
+    item.observedAt = scheduler().clock().wall();
+    scene.app->agentLoop().store().einfuegenOderErsetzen(item);
+    // On screen: a panel fading out takes no clicks.
+    scene.app->agentPanelView()->setSichtbar(true);
+    scene.render();
+    QQuickItem* karte = scene.card();
+    ASSERT_TRUE(karte);
+    const auto pille = [&](const QString& titel) -> QQuickItem* {
+        const QList<QQuickItem*> found =
+            scene.find([&](QQuickItem* i) { return i->property("titel").toString() == titel; });
+        return found.size() == 1 ? found.front() : nullptr;
+    };
+    QQuickItem* erlauben = pille(QStringLiteral("Erlauben"));
+    QQuickItem* ablehnen = pille(QStringLiteral("Ablehnen"));
+    ASSERT_TRUE(erlauben && ablehnen);
+    QSignalSpy erlaubt(erlauben, SIGNAL(clicked()));
+    QSignalSpy abgelehnt(ablehnen, SIGNAL(clicked()));
+    ASSERT_TRUE(erlaubt.isValid() && abgelehnt.isValid());
+    const QPointF punkt = erlauben->mapToScene(QPointF(erlauben->width() / 2, erlauben->height() / 2));
+    const auto maus = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, punkt, punkt, scene.window->mapToGlobal(punkt),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(scene.window, &event);
+    };
+    maus(QEvent::MouseButtonPress, Qt::LeftButton);
+    QVariantMap werte = karte->property("karte").toMap();
+    werte.insert(QStringLiteral("block"), QStringLiteral("freigabeHinweis"));
+    karte->setProperty("karte", werte);
+    scene.render();
+    ASSERT_GT(erlauben->mapToScene(QPointF(0, 0)).y(), punkt.y()) << "the line above moves the button";
+    // The pointer rests (a small tremble), then lets go where the button stood.
+    maus(QEvent::MouseMove, Qt::LeftButton);
+    maus(QEvent::MouseButtonRelease, Qt::NoButton);
+    scene.render();
+    EXPECT_EQ(erlaubt.count(), 1);
+    EXPECT_EQ(abgelehnt.count(), 0);
+
+    // A press that leaves the button's place before the release still cancels.
+    const QPointF neu = erlauben->mapToScene(QPointF(erlauben->width() / 2, erlauben->height() / 2));
+    sendClick(scene.window, neu);
+    EXPECT_EQ(erlaubt.count(), 2) << "an ordinary click";
+    for (const auto& [type, at, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, neu, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseMove, neu + QPointF(0, 80), Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseButtonRelease, neu + QPointF(0, 80), Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent event(type, at, at, scene.window->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(scene.window, &event);
+    }
+    EXPECT_EQ(erlaubt.count(), 2);
 }
 
 } // namespace zv::test

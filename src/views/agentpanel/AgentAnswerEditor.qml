@@ -98,9 +98,15 @@ Item {
                 }
             }
 
+            // The buttons keep their whole labels: where they leave no room for the stop button
+            // beside them, it goes below them, at the end.
             Item {
+                id: knopfZeile
+
+                readonly property bool stoppUnten: editor.karte.aufnahme && buttons.implicitWidth + 8 + 28 > width
+
                 width: parent.width
-                height: buttons.implicitHeight + 8
+                height: buttons.implicitHeight + 8 + (knopfZeile.stoppUnten ? 8 + 28 : 0)
 
                 Row {
                     id: buttons
@@ -131,7 +137,7 @@ Item {
                 AgentGlasIconKnopf {
                     visible: editor.karte.aufnahme
                     anchors.right: parent.right
-                    y: 8
+                    y: knopfZeile.stoppUnten ? 8 + buttons.implicitHeight + 8 : 8
                     symbol: "zv-stop"
                     gefuellt: true
                     stil: AgentGlasIconKnopf.Nackt

@@ -32,7 +32,10 @@ ZVPlainButton {
     // On top of the plain style's own dimming.
     opacity: knopf.enabled ? 1.0 : 0.55 * 0.45
     focusPolicy: Qt.NoFocus
-    containmentMask: kreis
+    containmentMask: AgentDruckMaske {
+        ziel: knopf
+        form: kreis
+    }
     Accessible.role: Accessible.Button
     Accessible.name: knopf.hilfe
     Accessible.onPressAction: knopf.clicked()

@@ -12,6 +12,9 @@ ZVPlainButton {
     readonly property bool hover: latch.hover
 
     focusPolicy: Qt.NoFocus
+    containmentMask: AgentDruckMaske {
+        ziel: knopf
+    }
     // From the texts' own widths: the row's width follows the button's.
     implicitWidth: nummerText.implicitWidth + labelText.implicitWidth + 24
     implicitHeight: text.implicitHeight + 16

@@ -29,6 +29,7 @@ SchwebePanel {
     }
 
     ZVMaterial {
+        formsWindow: true
         anchors.fill: parent
         style: ZVMaterial.Pane
         radius: 18

@@ -22,6 +22,9 @@ ZVButton {
     leadingIconSize: 14
     labelSpacing: 8
     focusPolicy: Qt.NoFocus
+    containmentMask: AgentDruckMaske {
+        ziel: pille
+    }
     Accessible.role: Accessible.Button
     Accessible.name: pille.titel
     Accessible.onPressAction: pille.clicked()

@@ -12,6 +12,9 @@ ZVPlainButton {
     readonly property bool hover: latch.hover
 
     focusPolicy: Qt.NoFocus
+    containmentMask: AgentDruckMaske {
+        ziel: knopf
+    }
     // From the name's own width: the row's width follows the button's.
     implicitWidth: label.implicitWidth + (knopf.stumm ? 4 + 12 : 0)
     implicitHeight: zeile.implicitHeight

@@ -255,21 +255,25 @@ Item {
                 }
             }
 
-            // Action row: a spacer puts the time left, "Später" and "Erledigt" at its end. When the
-            // row is short of room, the spacer's 4 pt go first; only what is still missing then
-            // shortens the pills' titles, so the row never overflows the card.
+            // Action row: the pills and the session's icon buttons at its start; the time left,
+            // "Später" and "Erledigt" at its end, at least 4 pt after them. Every label keeps its
+            // whole width: where the row is short of room, the end group moves to a line of its
+            // own below, still at the end.
             Item {
+                id: aktionsZeile
+
+                readonly property bool umbrochen: vorne.implicitWidth + 4 + 4 + 4 + hinten.implicitWidth > width
+                readonly property real zeilenHoehe: Math.max(vorne.implicitHeight, hinten.implicitHeight)
+
+                objectName: "AgentAktionsZeile"
                 width: parent.width
-                height: aktionsZeile.implicitHeight + 12
+                height: 12 + (aktionsZeile.umbrochen ? vorne.implicitHeight + 8 + hinten.implicitHeight
+                                                     : aktionsZeile.zeilenHoehe)
 
                 RowLayout {
-                    id: aktionsZeile
+                    id: vorne
 
-                    // What the row's natural widths exceed its room by.
-                    readonly property real knapp: Math.max(0, aktionsZeile.implicitWidth - aktionsZeile.width)
-
-                    y: 12
-                    width: parent.width
+                    y: 12 + (aktionsZeile.umbrochen ? 0 : (aktionsZeile.zeilenHoehe - implicitHeight) / 2)
                     spacing: 4
 
                     AgentPille {
@@ -277,9 +281,6 @@ Item {
                         stil: AgentPille.Haupt
                         symbol: "zv-mic"
                         titel: qsTr("Antworten")
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.beginnen(card.itemId)
                     }
@@ -288,9 +289,6 @@ Item {
                         stil: AgentPille.Haupt
                         symbol: "zv-arrow-up-right"
                         titel: qsTr("Öffnen")
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.claude(card.itemId)
                     }
@@ -298,9 +296,6 @@ Item {
                         visible: card.karte.haupt === "verfassen"
                         stil: AgentPille.Glas
                         titel: qsTr("Antwort verfassen")
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.verfassen(card.itemId)
                     }
@@ -309,9 +304,6 @@ Item {
                         stil: AgentPille.Haupt
                         symbol: "zv-check"
                         titel: qsTr("Erlauben")
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.freigabe(card.itemId, "allow")
                     }
@@ -320,9 +312,6 @@ Item {
                         stil: AgentPille.Glas
                         symbol: "zv-x"
                         titel: qsTr("Ablehnen")
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: aktionsZeile.knapp <= 4 ? implicitWidth : 44
                         Layout.rightMargin: 4
                         onClicked: card.aktionen.freigabe(card.itemId, "deny")
                     }
@@ -360,12 +349,16 @@ Item {
                         mitTooltip: true
                         onClicked: card.aktionen.claude(card.itemId)
                     }
-                    Item {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 4
-                        Layout.minimumWidth: Math.max(0, 4 - aktionsZeile.knapp)
-                        implicitHeight: 1
-                    }
+                }
+
+                RowLayout {
+                    id: hinten
+
+                    x: aktionsZeile.width - implicitWidth
+                    y: 12 + (aktionsZeile.umbrochen ? vorne.implicitHeight + 8
+                                                    : (aktionsZeile.zeilenHoehe - implicitHeight) / 2)
+                    spacing: 4
+
                     ZVText {
                         visible: card.karte.rest !== ""
                         text: card.karte.rest

@@ -16,6 +16,9 @@ ZVButton {
     leadingIconSize: 14
     labelSpacing: 8
     focusPolicy: Qt.NoFocus
+    containmentMask: AgentDruckMaske {
+        ziel: knopf
+    }
     Accessible.role: Accessible.Button
     Accessible.name: knopf.titel
     Accessible.onPressAction: knopf.clicked()
