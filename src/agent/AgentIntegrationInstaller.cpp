@@ -325,8 +325,7 @@ Task<void> AgentIntegrationInstaller::einrichten() {
         ++zaehler_.kollisionsAbbrueche;
         qCWarning(lcAgentIntegration)
             << "Agent-Integration: Marktplatz-Stand nicht deutbar – fail-closed abgebrochen.";
-        fehler(claudeFehlt() ? AgentSetupFailure::cliMissing : AgentSetupFailure::stateUnreadable,
-               kNichtPruefbar);
+        standUnklar();
         co_return;
     }
     const std::optional<bool> fehlt = co_await pluginFehlt();
@@ -334,8 +333,7 @@ Task<void> AgentIntegrationInstaller::einrichten() {
         ++zaehler_.kollisionsAbbrueche;
         qCWarning(lcAgentIntegration)
             << "Agent-Integration: Plugin-Stand nicht deutbar – fail-closed abgebrochen.";
-        fehler(claudeFehlt() ? AgentSetupFailure::cliMissing : AgentSetupFailure::stateUnreadable,
-               kNichtPruefbar);
+        standUnklar();
         co_return;
     }
     if (!nutzlastEinrichten(p, h)) {
@@ -454,6 +452,16 @@ void AgentIntegrationInstaller::startDateifehler() {
     fehler(AgentSetupFailure::fsError, detail_AgentIntegrationInstaller::kEinrichtenFehler);
 }
 
+// The state could not be read. Without the program that is why, and the row says so, as the log
+// does; otherwise it asks to try again.
+void AgentIntegrationInstaller::standUnklar() {
+    using namespace detail_AgentIntegrationInstaller;
+    if (claudeFehlt())
+        fehler(AgentSetupFailure::cliMissing, kNichtGefunden);
+    else
+        fehler(AgentSetupFailure::stateUnreadable, kNichtPruefbar);
+}
+
 Task<void> AgentIntegrationInstaller::entfernen() {
     using namespace detail_AgentIntegrationInstaller;
     if (claudeFehlt()) {
@@ -554,8 +562,7 @@ Task<void> AgentIntegrationInstaller::startAbgleich() {
             if (markt == MarktplatzStand::unklar) {
                 qCWarning(lcAgentIntegration)
                     << "Agent-Integration: Marktplatz-Stand nicht deutbar – fail-closed abgebrochen.";
-                fehler(claudeFehlt() ? AgentSetupFailure::cliMissing : AgentSetupFailure::stateUnreadable,
-                       kNichtPruefbar);
+                standUnklar();
                 co_return;
             }
             if (markt == MarktplatzStand::fehlt) {

@@ -112,6 +112,7 @@ private:
     // Removes the payload and the state file (the companion copy stays for the other tools).
     void aufraeumen();
     void startDateifehler();
+    void standUnklar();
     QString pfad(const char* name) const;
     QString pluginReferenz() const;
 

@@ -707,8 +707,14 @@ Task<void> AgentLoopManager::agentModusEin() {
             co_return;
     }
     integrationsBefundMelden();
-    if (!einInstallerInstalliert())
+    if (!einInstallerInstalliert()) {
+        // Nothing to receive from: the page says so beside the rows that say what was found.
+        qCInfo(lcAgentLoop) << "Agent-Empfang nicht gestartet: keine Integration eingerichtet.";
+        setEmpfaengerFehler(tr("Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind "
+                               "nicht eingerichtet. Richte eines davon ein und schalte den Agent-Modus "
+                               "erneut ein."));
         co_return;
+    }
     store_->setCodexNachrichtMoeglich(istInstalliert(integrationen.codex().status()));
     empfaengerStarten();
     // Items remembered before the last stop are read again, without announcement.

@@ -227,6 +227,11 @@ void ZVSettingsRow::layOutOnce() {
     const qreal markerHeight = marker_ ? marker_->implicitHeight() : 0;
     const qreal lineWidth = titleWidth + (marked ? 8 + markerWidth : 0);
     const qreal lineHeight = std::max(titleHeight, markerHeight);
+    if (const qreal room = std::max<qreal>(0, width() - 24 - 64 - lineWidth);
+        !qFuzzyCompare(room + 1, controlRoom_ + 1)) {
+        controlRoom_ = room;
+        Q_EMIT controlRoomChanged();
+    }
 
     const bool subtitled = subtitleText_ && !subtitle_.isEmpty();
     if (subtitled)

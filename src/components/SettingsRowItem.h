@@ -32,6 +32,9 @@ class ZVSettingsRow : public QQuickItem {
     Q_PROPERTY(qreal controlColumnWidth READ controlColumnWidth WRITE setControlColumnWidth NOTIFY
                    controlColumnWidthChanged)
     Q_PROPERTY(bool columned READ columned NOTIFY controlColumnWidthChanged)
+    // The width the row leaves for its control beside the title (and its marker): a control that
+    // can wrap, such as a status text, takes at most this.
+    Q_PROPERTY(qreal controlRoom READ controlRoom NOTIFY controlRoomChanged)
     Q_PROPERTY(QQmlListProperty<QObject> control READ control)
     Q_CLASSINFO("DefaultProperty", "control")
 
@@ -52,6 +55,7 @@ public:
     qreal controlColumnWidth() const { return controlColumnWidth_; }
     void setControlColumnWidth(qreal width);
     bool columned() const { return controlColumnWidth_ >= 0; }
+    qreal controlRoom() const { return controlRoom_; }
     QQmlListProperty<QObject> control();
 
     // The parts, for tests: the title's and subtitle's Text items (null until made) and the
@@ -67,6 +71,7 @@ Q_SIGNALS:
     void settingChanged();
     void deviatesChanged();
     void controlColumnWidthChanged();
+    void controlRoomChanged();
 
 protected:
     void componentComplete() override;
@@ -91,6 +96,7 @@ private:
     QString setting_;
     QVariant deviates_;
     qreal controlColumnWidth_ = -1;
+    qreal controlRoom_ = 0;
     QList<QObject*> controls_;
     QQuickItem* slot_ = nullptr;
     QQuickItem* titleText_ = nullptr;

@@ -128,17 +128,17 @@ TEST(ClaudeIntegration, StopsBeforeWritingWhenTheListingIsNotOurs) {
         EXPECT_EQ(installer.zaehler().kollisionsAbbrueche, 1) << c.name;
     }
 
-    // Without the program: nothing runs, nothing is written.
+    // Without the program: nothing runs, nothing is written, and the row says the program is missing.
     ClaudeFixture f;
     auto config = f.config();
     config.claudeOrte = {f.dir + QStringLiteral("/none")};
     AgentIntegrationInstaller installer(config);
     bisFertig(installer.einrichten());
     EXPECT_EQ(installer.fehlergrund(), AgentSetupFailure::cliMissing);
-    EXPECT_EQ(
-        installer.status(),
-        AgentIntegrationStatus::fehler(QStringLiteral(
-            "Der Stand der Claude-Code-Erweiterungen ließ sich nicht prüfen. Bitte erneut versuchen.")));
+    ASSERT_EQ(installer.status().kind, AgentIntegrationStatus::Kind::fehler);
+    EXPECT_TRUE(installer.status().text.startsWith(QStringLiteral("Claude Code wurde ")))
+        << installer.status().text.toStdString();
+    EXPECT_TRUE(installer.status().text.contains(QStringLiteral("nicht gefunden")));
     EXPECT_EQ(installer.zaehler().claudeNichtGefunden, 1);
     EXPECT_EQ(installer.zaehler().kollisionsAbbrueche, 1);
     EXPECT_FALSE(QFileInfo::exists(f.dir));

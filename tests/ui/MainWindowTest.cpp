@@ -1,8 +1,11 @@
 // The main window's sidebar, page selection and reachability, and the two tester pages, through
 // the application object's models and the real window offscreen.
 
+#include "agent/AgentIntegrations.h"
+#include "agent/AgentLoopManager.h"
 #include "app/Application.h"
 #include "app/QmlEngineSetup.h"
+#include "components/SettingsRowItem.h"
 #include "controller/DictationController.h"
 #include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
@@ -346,6 +349,68 @@ TEST(MainWindowView, TheSidebarAndThePageFollowTheRouter) {
     EXPECT_TRUE(!update || !update->isVisible());
 }
 
+// The agent-mode page at the window's smallest width, with the longest texts its rows and its
+// receiver note give: every status line is whole (wrapped where long, never cut) and stays
+// beside its row's title, inside the row.
+TEST(MainWindowView, TheAgentPagesStatusLinesAreWholeAtThePagesWidth) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    // Signed in and set up: the main window shows its pages and the settings.
+    app.userDefaults().setBool(SettingsKey::hasCompletedOnboarding, true);
+    const auto reply = decodeAuthResponse(
+        R"({"token":"tok-A","user":{"id":7,"organisation_id":1,"email":"a@b.c","display_name":"A","role":"member"}})");
+    ASSERT_TRUE(reply);
+    app.session().persistSession(*reply);
+    scheduler().settle();
+    scheduler().advance(UpdaterController::kLaunchGateWait);
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    window->resize(window->minimumSize());
+    AgentIntegrations& tools = app.agentLoop().integrations();
+    tools.claude().setStatus(AgentIntegrationStatus::fehler(QStringLiteral(
+        "Der Stand der Claude-Code-Erweiterungen ließ sich nicht prüfen. Bitte erneut versuchen.")));
+    tools.codex().setStatus(AgentIntegrationStatus::installiert());
+    tools.grok().setStatus(AgentIntegrationStatus::installiert());
+    app.router().openSettings(SettingsCategory{SettingsCategory::Kind::agentModus, {}});
+    scheduler().settle();
+    dropReplacedItems();
+    for (int i = 0; i < 3; ++i) {
+        scheduler().settle();
+        QCoreApplication::processEvents();
+        window->grabWindow();
+    }
+    int lines = 0;
+    for (const char* key : {"claude_code", "codex", "grok"}) {
+        auto* row = qobject_cast<ZVSettingsRow*>(
+            findItem(window, QStringLiteral("row-integration-") + QLatin1String(key)));
+        ASSERT_TRUE(row) << key;
+        ASSERT_TRUE(row->titleItem());
+        const qreal titleRight = row->titleItem()->mapToScene(QPointF(row->titleItem()->width(), 0)).x();
+        const qreal rowRight = row->mapToScene(QPointF(row->width(), 0)).x();
+        const std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName().startsWith(QLatin1String("integration")) && item->inherits("QQuickText")) {
+                ++lines;
+                const std::string text = item->property("text").toString().toStdString();
+                EXPECT_FALSE(item->property("truncated").toBool()) << text;
+                EXPECT_GE(item->height() + 0.5, item->implicitHeight()) << text;
+                const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                EXPECT_GT(box.left(), titleRight) << text;
+                EXPECT_LE(box.right(), rowRight - 12 + 0.5) << text;
+                const auto* text_ = item;
+                EXPECT_GE(text_->width() + 0.5, std::min(text_->implicitWidth(), rowRight - 12 - box.left()))
+                    << text;
+            }
+            for (QQuickItem* child : item->childItems())
+                check(child);
+        };
+        check(row);
+    }
+    // Claude's message; Codex and Grok with their state and last message.
+    EXPECT_EQ(lines, 5);
+}
+
 // Leaving a content module's settings page for another category or a sidebar page: the page on
 // its way out keeps its module's model, so none of its rows reads a missing model meanwhile.
 TEST(MainWindowView, LeavingAModuleSettingsPageReadsNoMissingModel) {
@@ -398,9 +463,8 @@ TEST(MainWindowView, TheFirstPageIsMadeAtItsFinalWidth) {
     QObject::connect(loader, &QQuickItem::childrenChanged, loader, [&] {
         for (QQuickItem* page : loader->childItems()) {
             widths.push_back(page->width());
-            QObject::connect(page, &QQuickItem::widthChanged, loader, [&widths, page] {
-                widths.push_back(page->width());
-            });
+            QObject::connect(page, &QQuickItem::widthChanged, loader,
+                             [&widths, page] { widths.push_back(page->width()); });
         }
     });
     component.completeCreate();

@@ -113,6 +113,33 @@ TEST_F(AgentModusPageTest, RowsFollowTheInstallersAndRedrawTheLastMessageEvery30
     EXPECT_EQ(changes, 0);
 }
 
+// Switched on where none of the three tools is installed: each row says the tool was not found,
+// and the page says that nothing is received and why; switched off, that note goes.
+TEST_F(AgentModusPageTest, SwitchingOnWithoutAnyToolSaysWhatWasFoundAndThatNothingIsReceived) {
+    loop->inBetriebNehmen();
+    model->setAktiv(true);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return !model->empfaengerFehler().isEmpty();
+    }));
+    EXPECT_EQ(loop->server(), nullptr);
+    EXPECT_EQ(model->empfaengerFehler(),
+              QStringLiteral("Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind nicht "
+                             "eingerichtet. Richte eines davon ein und schalte den Agent-Modus erneut ein."));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(row(*model, i)
+                        .value(QStringLiteral("status"))
+                        .toString()
+                        .contains(QStringLiteral("nicht gefunden")))
+            << row(*model, i).value(QStringLiteral("status")).toString().toStdString();
+
+    model->setAktiv(false);
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        scheduler().settle();
+        return model->empfaengerFehler().isEmpty();
+    }));
+}
+
 TEST_F(AgentModusPageTest, OptionsStartAtTheirDefaultsAndWriteTheStore) {
     EXPECT_EQ(model->vorleseUmfang(), QStringLiteral("kurz"));
     EXPECT_EQ(model->hoerWartezeit(), QStringLiteral("normal"));

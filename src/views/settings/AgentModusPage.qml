@@ -50,14 +50,23 @@ SettingsPage {
                 width: parent ? parent.width : 0
                 title: modelData.title
 
-                Row {
+                // The state and, once set up, the last message: side by side where the row
+                // leaves room for both, else one under the other; each wraps rather than being cut.
+                Item {
                     id: statusLine
 
-                    width: 390
-                    spacing: 10
-                    clip: true
+                    readonly property real raum: Math.max(0, integrationRow.controlRoom)
+                    readonly property bool mitMeldung: integrationRow.modelData.installed
+                    readonly property bool nebeneinander: !statusLine.mitMeldung || statusText.implicitWidth + 10
+                                                          + lastMessage.implicitWidth <= statusLine.raum
 
-                    // One line: a text longer than the line ends in an ellipsis rather than cut.
+                    width: Math.min(statusLine.raum, statusLine.nebeneinander ? statusText.implicitWidth
+                                                                                + (statusLine.mitMeldung ? 10 + lastMessage.implicitWidth : 0)
+                                                                              : Math.max(statusText.implicitWidth, lastMessage.implicitWidth))
+                    height: statusLine.nebeneinander ? Math.max(statusText.height, statusLine.mitMeldung ? lastMessage.y
+                                                                                                           + lastMessage.height : 0)
+                                                     : lastMessage.y + lastMessage.height
+
                     ZVText {
                         id: statusText
 
@@ -65,18 +74,22 @@ SettingsPage {
                         width: Math.min(implicitWidth, statusLine.width)
                         textStyle: ZVTextStyles.body
                         text: integrationRow.modelData.status
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                     }
 
                     ZVText {
+                        id: lastMessage
+
                         objectName: "integrationLastMessage"
-                        visible: integrationRow.modelData.installed
-                        width: Math.max(0, Math.min(implicitWidth, statusLine.width - statusText.width - statusLine.spacing))
+                        visible: statusLine.mitMeldung
+                        x: statusLine.nebeneinander ? statusText.width + 10 : 0
+                        y: statusLine.nebeneinander ? Math.max(0, statusText.baselineOffset - lastMessage.baselineOffset)
+                                                    : statusText.height + 2
+                        width: Math.min(implicitWidth, statusLine.nebeneinander ? Math.max(0, statusLine.width - x)
+                                                                                : statusLine.width)
                         textStyle: ZVTextStyles.note
                         text: integrationRow.modelData.lastMessage
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                     }
                 }
             }
