@@ -142,6 +142,14 @@ void ZVMaterial::setCapsule(bool capsule) {
         Q_EMIT changed();
     }
 }
+void ZVMaterial::setFormsWindow(bool forms) {
+    if (formsWindow_ != forms) {
+        formsWindow_ = forms;
+        Q_EMIT formsWindowChanged();
+        if (window())
+            window()->update();
+    }
+}
 void ZVMaterial::setEmphasized(bool emphasized) {
     if (emphasized_ != emphasized) {
         emphasized_ = emphasized;

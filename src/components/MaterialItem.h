@@ -32,6 +32,9 @@ class ZVMaterial : public QQuickItem {
     Q_PROPERTY(bool capsule READ capsule WRITE setCapsule NOTIFY changed)
     Q_PROPERTY(bool emphasized READ emphasized WRITE setEmphasized NOTIFY changed)
     Q_PROPERTY(qreal margin READ margin NOTIFY marginChanged)
+    // This surface is the shape of its floating panel: where no compositing manager draws
+    // translucent windows, the panel shows only its surfaces marked so (SchwebePanel).
+    Q_PROPERTY(bool formsWindow READ formsWindow WRITE setFormsWindow NOTIFY formsWindowChanged)
     // Drawn with the plan's shape and layers; for tests and for the gallery.
     Q_PROPERTY(bool quietGlass READ quietGlass NOTIFY changed)
 
@@ -79,6 +82,8 @@ public:
     bool emphasized() const { return emphasized_; }
     void setEmphasized(bool emphasized);
     qreal margin() const { return margin_; }
+    bool formsWindow() const { return formsWindow_; }
+    void setFormsWindow(bool forms);
     bool quietGlass() const { return plan().quietGlass; }
 
     // Before it completes: the environment of the control it is a part of, instead of one of its
@@ -94,6 +99,7 @@ public:
 Q_SIGNALS:
     void changed();
     void marginChanged();
+    void formsWindowChanged();
 
 protected:
     // The environment is looked up once the item is complete (see ZVEnv::of).
@@ -113,6 +119,7 @@ private:
     ShadowPreset shadow_ = DefaultShadow;
     qreal radius_ = 0;
     bool capsule_ = false;
+    bool formsWindow_ = false;
     bool emphasized_ = false;
     qreal margin_ = 0;
     QPointer<ZVEnv> env_;

@@ -52,7 +52,7 @@ MaterialLayer rim(QColor top, double inset = 0) {
 
 std::vector<MaterialLayer> surfaceLayers(MaterialStyle style, const MaterialContext& c) {
     const PaletteColors& p = paletteColors(c.scheme);
-    const bool reduced = c.reduceTransparency;
+    const bool reduced = c.reduceTransparency || !c.backdropBlur;
     const bool dark = c.scheme == ColorScheme::dark;
     const QColor white = Qt::white;
     switch (style) {
@@ -97,7 +97,7 @@ std::vector<MaterialLayer> surfaceLayers(MaterialStyle style, const MaterialCont
 std::vector<MaterialLayer> quietGlassLayers(bool highlighted, const MaterialContext& c) {
     const PaletteColors& p = paletteColors(c.scheme);
     const bool dark = c.scheme == ColorScheme::dark;
-    MaterialLayer base = c.reduceTransparency ? fill(p.zvDocumentBackground) : backdrop(p);
+    MaterialLayer base = c.reduceTransparency || !c.backdropBlur ? fill(p.zvDocumentBackground) : backdrop(p);
     MaterialLayer wash = fill({});
     const double o0 = highlighted ? 0.94 : 0.86, o1 = highlighted ? 0.77 : 0.64,
                  o2 = highlighted ? 0.64 : 0.48;

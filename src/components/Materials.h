@@ -70,6 +70,10 @@ struct MaterialContext {
     ZVEnv::GlassLayer layer = ZVEnv::Window;
     ColorScheme scheme = ColorScheme::light;
     bool reduceTransparency = false;
+    // Whether the window system blurs what lies behind the surface. No desktop here does: the
+    // translucent fills then draw as the opaque form reduced transparency asks for, so no text
+    // behind a dialog or panel can be read through it.
+    bool backdropBlur = false;
 };
 
 MaterialPlan materialPlan(MaterialStyle style, std::optional<Shadow> shadowOverride,

@@ -1,6 +1,9 @@
 #include "components/SchwebePanel.h"
 
+#include "components/MaterialItem.h"
+
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPlatformSurfaceEvent>
 #include <QQuickItem>
 
@@ -35,6 +38,25 @@ QQuickItem* pressTarget(QQuickItem* item, QPointF scenePoint) {
     const bool takesPress =
         isTextEntry(item) || ((item->acceptedMouseButtons() & Qt::LeftButton) && textKeepsPress(item, local));
     return takesPress ? item : nullptr;
+}
+
+std::optional<bool>& compositingOverride() {
+    static std::optional<bool> value;
+    return value;
+}
+
+void collectShapes(QQuickItem* item, QRegion& region) {
+    if (!item->isVisible())
+        return;
+    if (auto* surface = qobject_cast<ZVMaterial*>(item); surface && surface->formsWindow()) {
+        const QRectF shape = surface->mapRectToScene(surface->shapeRect());
+        const qreal radius = surface->shapeRadius();
+        QPainterPath path;
+        path.addRoundedRect(shape, radius, radius);
+        region += QRegion(path.toFillPolygon().toPolygon());
+    }
+    for (QQuickItem* child : item->childItems())
+        collectShapes(child, region);
 }
 
 } // namespace detail_SchwebePanel
@@ -75,6 +97,40 @@ void SchwebePanel::takeFocus() {
     requestActivate();
 }
 
+void SchwebePanel::setCompositingOverride(std::optional<bool> composited) {
+    detail_SchwebePanel::compositingOverride() = composited;
+}
+
+QRegion SchwebePanel::surfaceShape() const {
+    QRegion region;
+    detail_SchwebePanel::collectShapes(contentItem(), region);
+    return region;
+}
+
+void SchwebePanel::followCompositing() {
+    const std::optional<bool> forced = detail_SchwebePanel::compositingOverride();
+    const bool composited = forced ? *forced : windowSystemComposites();
+    if (composited != composited_) {
+        composited_ = composited;
+        Q_EMIT compositedChanged();
+    }
+    disconnect(shapeWatch_);
+    if (composited_) {
+        setMask(QRegion());
+        return;
+    }
+    // Each frame: a panel that grows, or a card that comes or goes, changes the shape.
+    shapeWatch_ = connect(this, &QQuickWindow::afterAnimating, this, &SchwebePanel::updateShapeMask);
+    updateShapeMask();
+}
+
+void SchwebePanel::updateShapeMask() {
+    const QRegion shape = surfaceShape();
+    if (shape.isEmpty() || shape == mask())
+        return;
+    setMask(shape);
+}
+
 bool SchwebePanel::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::PlatformSurface:
@@ -84,6 +140,7 @@ bool SchwebePanel::event(QEvent* event) {
         break;
     case QEvent::Show:
         makeWindowSticky(this, false);
+        followCompositing();
         break;
     case QEvent::Hide:
         setAcceptsFocus(false);

@@ -7,10 +7,17 @@
 // (override-redirect). Any other panel takes the focus only while the user works in one of its
 // text fields: a press on a field lets the panel accept focus until it is hidden again.
 //
+// Where no compositing manager runs (X11: no owner of the _NET_WM_CM_S0 selection) a translucent
+// window shows black where it is clear: the panel is then cut to the shape of its surfaces marked
+// `formsWindow` (an X shape mask), so no corner or shadow margin shows black.
+//
 // Everything else (size, level, content, what a click does) is the creator's.
 
 #include <QQuickWindow>
+#include <QRegion>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace zv {
 
@@ -20,6 +27,8 @@ class SchwebePanel : public QQuickWindow {
     Q_PROPERTY(bool neverKey READ neverKey WRITE setNeverKey NOTIFY neverKeyChanged)
     // True from a press on a text field of the panel until the panel is hidden.
     Q_PROPERTY(bool acceptsFocus READ acceptsFocus NOTIFY acceptsFocusChanged)
+    // Whether a compositing manager draws the panel; asked again each time it is shown.
+    Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
 
 public:
     static constexpr Qt::WindowFlags kFlags =
@@ -33,10 +42,16 @@ public:
     // A form opened for typing: the panel accepts the focus until it is hidden and asks for it now,
     // without activating the application's other windows.
     void takeFocus();
+    bool composited() const { return composited_; }
+    // The union of the visible surfaces marked `formsWindow`, in window coordinates.
+    QRegion surfaceShape() const;
+    // Tests: the answer to "does a compositing manager run" instead of the window system's.
+    static void setCompositingOverride(std::optional<bool> composited);
 
 Q_SIGNALS:
     void neverKeyChanged();
     void acceptsFocusChanged();
+    void compositedChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -44,9 +59,13 @@ protected:
 
 private:
     void setAcceptsFocus(bool accepts);
+    void followCompositing();
+    void updateShapeMask();
 
     bool neverKey_ = false;
     bool acceptsFocus_ = false;
+    bool composited_ = true;
+    QMetaObject::Connection shapeWatch_;
 };
 
 // Whether `item` is a text field or text area (a press on it gives its panel the focus).
@@ -55,5 +74,8 @@ bool isTextEntry(const QQuickItem* item);
 // The window system's part: the panel on every desktop (X11: sticky, on all desktops). Does
 // nothing where there is no X11 connection.
 void makeWindowSticky(QWindow* window, bool beforeMapping);
+// Whether a compositing manager runs for the window's display (X11: the _NET_WM_CM_S0 selection
+// has an owner). True where there is no X11 connection: other window systems composite.
+bool windowSystemComposites();
 
 } // namespace zv

@@ -104,9 +104,12 @@ TEST(MaterialPlan, ThemesLayersAndShadows) {
 }
 
 TEST(MaterialPlan, FloatingLayerAndReducedTransparency) {
+    // The translucent form, over a backdrop the window system blurs.
     MaterialContext floating;
     floating.layer = ZVEnv::Floating;
-    const MaterialContext window;
+    floating.backdropBlur = true;
+    MaterialContext window;
+    window.backdropBlur = true;
     for (MaterialStyle style : {MaterialStyle::pane, MaterialStyle::control})
         EXPECT_NE(materialPlan(style, std::nullopt, floating), materialPlan(style, std::nullopt, window));
     for (MaterialStyle style : {MaterialStyle::selected, MaterialStyle::prominent, MaterialStyle::keycap,
@@ -115,6 +118,7 @@ TEST(MaterialPlan, FloatingLayerAndReducedTransparency) {
 
     MaterialContext reduced;
     reduced.reduceTransparency = true;
+    reduced.backdropBlur = true;
     for (int s = 0; s <= int(MaterialStyle::imageGlassInset); ++s) {
         for (const MaterialLayer& l : materialPlan(MaterialStyle(s), std::nullopt, reduced).layers)
             EXPECT_FALSE(l.backdrop) << "no blurred backdrop with reduced transparency: " << s;
@@ -126,6 +130,32 @@ TEST(MaterialPlan, FloatingLayerAndReducedTransparency) {
     ASSERT_EQ(keycap.layers.size(), 3u);
     EXPECT_EQ(keycap.layers[0].color, paletteColors(ColorScheme::light).zvGlassOpaque);
     EXPECT_EQ(keycap.layers[1], materialPlan(MaterialStyle::keycap, std::nullopt, window).layers[1]);
+}
+
+// Without a blurred backdrop (no desktop here gives one) every surface draws its opaque form: a
+// dialog's or panel's pane hides what lies behind it, in the window and floating, light and dark.
+TEST(MaterialPlan, WithoutABlurredBackdropSurfacesAreOpaque) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const ZVEnv::GlassLayer layer : {ZVEnv::Window, ZVEnv::Floating}) {
+            for (const ZVEnv::SurfaceTheme theme : {ZVEnv::Warm, ZVEnv::Neutral}) {
+                MaterialContext plain;
+                plain.scheme = scheme;
+                plain.layer = layer;
+                plain.theme = theme;
+                MaterialContext reduced = plain;
+                reduced.reduceTransparency = true;
+                for (const MaterialStyle style :
+                     {MaterialStyle::pane, MaterialStyle::control, MaterialStyle::keycap,
+                      MaterialStyle::floatingPill, MaterialStyle::selected}) {
+                    const MaterialPlan plan = materialPlan(style, std::nullopt, plain);
+                    EXPECT_EQ(plan, materialPlan(style, std::nullopt, reduced)) << int(style);
+                    ASSERT_FALSE(plan.layers.empty());
+                    EXPECT_FALSE(plan.layers.front().backdrop);
+                    EXPECT_EQ(plan.layers.front().color.alpha(), 255) << "an opaque base: " << int(style);
+                }
+            }
+        }
+    }
 }
 
 TEST(MaterialPlan, DocumentSurfaceAndHoverPlate) {

@@ -340,4 +340,36 @@ TEST_F(FormPanels, PanelsInLightAndDark) {
     }
 }
 
+// Where no compositing manager draws translucent windows, the form panels show only their card:
+// the window is cut to its rounded surface, so neither the shadow's margin nor the corners show
+// black; with one, the window stays whole.
+TEST_F(FormPanels, WithoutACompositingManagerThePanelsShowOnlyTheirCard) {
+    struct Reset {
+        ~Reset() { SchwebePanel::setCompositingOverride(std::nullopt); }
+    } reset;
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        SchwebePanel::setCompositingOverride(composited);
+        forms().showFeedback(FeedbackContext::Menu);
+        SchwebePanel* panel = feedback().panel();
+        ASSERT_TRUE(panel);
+        panel->grabWindow();
+        EXPECT_EQ(panel->composited(), composited);
+        const QRegion mask = panel->mask();
+        if (composited) {
+            EXPECT_TRUE(mask.isEmpty());
+        } else {
+            // The card lies 24 in from the window's edges, with corners of radius 16.
+            EXPECT_FALSE(mask.contains(QPoint(2, 2))) << "the shadow's margin";
+            EXPECT_FALSE(mask.contains(QPoint(25, 25))) << "the card's rounded corner";
+            EXPECT_FALSE(mask.contains(QPoint(panel->width() - 26, panel->height() - 26)));
+            EXPECT_TRUE(mask.contains(QPoint(40, 40)));
+            EXPECT_TRUE(mask.contains(QPoint(panel->width() / 2, panel->height() / 2)));
+            EXPECT_TRUE(mask.contains(QPoint(panel->width() - 40, 30)));
+        }
+        forms().hideFeedback();
+        scheduler().settle();
+    }
+}
+
 } // namespace zv::test

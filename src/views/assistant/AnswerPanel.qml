@@ -30,6 +30,7 @@ SchwebePanel {
     }
 
     ZVMaterial {
+        formsWindow: true
         anchors.fill: parent
         style: ZVMaterial.Pane
         radius: 26

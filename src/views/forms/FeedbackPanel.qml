@@ -44,6 +44,7 @@ SchwebePanel {
         height: (panel.model.phase === FeedbackModel.Sent ? sentRow.implicitHeight : form.implicitHeight) + 48
 
         ZVMaterial {
+            formsWindow: true
             id: surface
 
             // The material draws its surface inside its margin (room for the shadow).

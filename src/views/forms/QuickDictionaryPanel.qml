@@ -34,6 +34,7 @@ SchwebePanel {
         height: (panel.model.confirmation !== "" ? confirmationRow.implicitHeight : form.implicitHeight) + 48
 
         ZVMaterial {
+            formsWindow: true
             id: surface
 
             // The material draws its surface inside its margin (room for the shadow).

@@ -76,6 +76,7 @@ SchwebePanel {
             height: cardColumn.implicitHeight + 2 * card.vertical
 
             ZVMaterial {
+                formsWindow: true
                 anchors.fill: parent
                 style: ZVMaterial.Pane
                 shadow: ZVMaterial.NoShadow
@@ -320,6 +321,7 @@ SchwebePanel {
                 height: 28 + 16
 
                 ZVMaterial {
+                    formsWindow: true
                     anchors.fill: parent
                     style: ZVMaterial.Control
                     shadow: ZVMaterial.NoShadow
@@ -376,6 +378,15 @@ SchwebePanel {
             enabled: !panel.model.performing
             onClicked: panel.overflowOpen = !panel.overflowOpen
 
+            // Without a compositing manager the panel shows only its surfaces: the line gets one.
+            background: ZVMaterial {
+                visible: !panel.composited
+                formsWindow: true
+                style: ZVMaterial.Control
+                shadow: ZVMaterial.NoShadow
+                radius: 14
+            }
+
             contentItem: ZVText {
                 text: panel.model.overflowLabel
                 horizontalAlignment: Text.AlignHCenter
@@ -391,6 +402,7 @@ SchwebePanel {
 
             ZVMaterial {
                 anchors.fill: parent
+                formsWindow: true
                 style: ZVMaterial.Control
                 radius: 12
             }
