@@ -4,10 +4,11 @@ import ZelvanVoice.Components
 
 // A popover pointing at the bounds of another item, for the shared controls. Given an arrow
 // edge, it opens on that side (the arrow edge is the popover's edge that faces the item:
-// Qt.TopEdge opens below it) unless the window leaves it no room there and more on the other
-// side, where it then opens. Without one the side is chosen by the room the window offers,
-// below the item first, and the popover is kept within the window. It lives inside the window,
-// never as a window of its own, so the window's edges are the limits a screen's would be.
+// Qt.TopEdge opens below it) unless its room leaves it too little there and more on the other
+// side, where it then opens. Without one the side is chosen by the room, below the item first.
+// Its room is the window and the visible frame of the screen the window is on: along the edge
+// it opens on the popover slides to stay within both, its arrow still pointing at the item. It
+// lives inside the window, never as a window of its own.
 Popup {
     id: popover
 
@@ -25,27 +26,38 @@ Popup {
     property int openings: 0
     readonly property int effectiveEdge: {
         openings;
-        return edgeByRoom(arrowEdge !== 0 ? arrowEdge : Qt.TopEdge);
+        return edgeByRoom(arrowEdge !== 0 ? arrowEdge : Qt.TopEdge, anchorItem ? ZVPopoverRoom.room(anchorItem)
+                                                                               : Qt.rect(0, 0, 0, 0));
     }
 
-    function anchorInWindow() {
-        if (!anchorItem || !anchorItem.Window.window)
-            return Qt.rect(0, 0, 0, 0);
-        return anchorItem.mapToItem(anchorItem.Window.window.contentItem, 0, 0, anchorItem.width,
-                                    anchorItem.height);
+    // The room in the item's coordinates, taken again at each opening (and as the popover's size
+    // changes).
+    readonly property rect room: {
+        openings;
+        width;
+        height;
+        return anchorItem ? ZVPopoverRoom.room(anchorItem) : Qt.rect(0, 0, 0, 0);
     }
-    // `preferred` when the window has room for the popover on that side or no more on the
+    // Where the arrow meets the facing edge, from the popover's start: at the item's centre, kept
+    // clear of the rounded corners.
+    readonly property real arrowAt: {
+        const horizontal = effectiveEdge === Qt.LeftEdge || effectiveEdge === Qt.RightEdge;
+        const length = horizontal ? height : width;
+        const centre = horizontal ? (anchorItem ? anchorItem.height : 0) / 2 - y : (anchorItem ? anchorItem.width : 0) / 2 - x;
+        const inset = 8 + arrowSize;
+        return length < 2 * inset ? length / 2 : Math.max(inset, Math.min(centre, length - inset));
+    }
+
+    // `preferred` when the room has space for the popover on that side or no more on the
     // opposite one; the opposite edge otherwise.
-    function edgeByRoom(preferred) {
-        const window = anchorItem ? anchorItem.Window.window : null;
-        if (!window)
+    function edgeByRoom(preferred, space) {
+        if (!anchorItem || space.width <= 0 || space.height <= 0)
             return preferred;
-        const bounds = anchorInWindow();
         const horizontal = preferred === Qt.LeftEdge || preferred === Qt.RightEdge;
         const needed = (horizontal ? implicitWidth : implicitHeight) + arrowSize;
         // Room on the far side of the item (right, below) and on its near side (left, above).
-        const far = horizontal ? window.width - (bounds.x + bounds.width) : window.height - (bounds.y + bounds.height);
-        const near = horizontal ? bounds.x : bounds.y;
+        const far = horizontal ? space.x + space.width - anchorItem.width : space.y + space.height - anchorItem.height;
+        const near = horizontal ? -space.x : -space.y;
         const opensFar = preferred === Qt.TopEdge || preferred === Qt.LeftEdge;
         const room = opensFar ? far : near;
         if (room >= needed || room >= (opensFar ? near : far))
@@ -63,7 +75,8 @@ Popup {
     }
 
     parent: anchorItem
-    margins: arrowEdge !== 0 ? -1 : 4
+    // The room above keeps it in; the popup's own margins would move it without its arrow.
+    margins: -1
     padding: 10
     modal: false
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -75,7 +88,8 @@ Popup {
         case Qt.RightEdge:
             return -width - arrowSize;
         default:
-            return (w - width) / 2;
+            return room.width > 0 ? ZVPopoverRoom.keepInside((w - width) / 2, width, room.x, room.x + room.width)
+                                  : (w - width) / 2;
         }
     }
     y: {
@@ -85,7 +99,8 @@ Popup {
             return -height - arrowSize;
         case Qt.LeftEdge:
         case Qt.RightEdge:
-            return (h - height) / 2;
+            return room.height > 0 ? ZVPopoverRoom.keepInside((h - height) / 2, height, room.y, room.y + room.height)
+                                   : (h - height) / 2;
         default:
             return h + arrowSize;
         }
@@ -127,7 +142,7 @@ Popup {
                 case Qt.RightEdge:
                     return parent.width - width / 2;
                 default:
-                    return (parent.width - width) / 2;
+                    return popover.arrowAt - width / 2;
                 }
             }
             y: {
@@ -136,7 +151,7 @@ Popup {
                     return parent.height - height / 2;
                 case Qt.LeftEdge:
                 case Qt.RightEdge:
-                    return (parent.height - height) / 2;
+                    return popover.arrowAt - height / 2;
                 default:
                     return -height / 2;
                 }

@@ -5,10 +5,12 @@
 #include "app/Application.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,6 @@ TEST(AdaptivePopover, OpensOnTheGivenSideOrWhereThereIsRoom) {
     }
 }
 
-
 // Closed from within, a popover bound to its owner's flag lowers that flag and opens again the
 // next time the flag is raised (the binding survives the close).
 TEST(AdaptivePopover, ABoundFlagOpensItAgainAfterItClosedItself) {
@@ -214,6 +215,64 @@ Window {
         scheduler().settle();
         EXPECT_FALSE(root->property("showing").toBool());
         EXPECT_FALSE(popover->property("presented").toBool());
+    }
+}
+
+// A popover stays within its window and within the visible frame of the screen: an item at the
+// window's right edge, and one in a window that reaches past the screen's right edge, get their
+// popover slid back inside (4 from the edge), its arrow still over the item's centre.
+TEST(AdaptivePopover, StaysWithinTheWindowAndTheScreensVisibleFrame) {
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect visible = screen->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint windowAt;
+        int itemX;
+    } cases[] = {
+        {"item at the window's right edge", visible.topLeft() + QPoint(10, 10), 330},
+        {"window past the screen's right edge", QPoint(visible.right() - 250, visible.top() + 10), 190}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQmlComponent component(&app.qmlEngine());
+        component.setData(QStringLiteral(R"(
+import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 400; height: 300
+    property alias popover: popover
+    property alias item: anchor
+    Rectangle {
+        id: anchor
+        x: %1; y: 20; width: 60; height: 30
+        AdaptivePopover { id: popover; arrowEdge: Qt.TopEdge; Item { implicitWidth: 200; implicitHeight: 60 } }
+    }
+}
+)")
+                              .arg(c.itemX)
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->setPosition(c.windowAt);
+        window->show();
+        auto* popover = root->property("popover").value<QObject*>();
+        auto* anchor = root->property("item").value<QQuickItem*>();
+        popover->setProperty("presented", true);
+        scheduler().settle();
+        auto* popup = popover->property("background").value<QQuickItem*>();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popover->property("effectiveEdge").toInt(), int(Qt::TopEdge));
+        const QRectF inWindow = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        const QRectF global = inWindow.translated(window->position());
+        EXPECT_LE(inWindow.right(), window->width() - 4 + 0.5);
+        EXPECT_GE(inWindow.left(), 4 - 0.5);
+        EXPECT_LE(global.right(), visible.x() + visible.width() - 4 + 0.5);
+        // The arrow over the item's centre.
+        const double centre = anchor->mapToScene(QPointF(anchor->width() / 2, 0)).x();
+        EXPECT_NEAR(inWindow.left() + popover->property("arrowAt").toDouble(), centre, 0.5);
     }
 }
 
