@@ -295,8 +295,15 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
          AgentEventKind::question,
          QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?"),
          QStringLiteral("api · frage-a1b2c3d4"),
-         mitClaude,
-         {QStringLiteral("Antworten")}},
+         {{QStringLiteral("inClaude"), true},
+          {QStringLiteral("auswahl"),
+           QVariantList{QVariantMap{{QStringLiteral("nummer"), 1},
+                                    {QStringLiteral("id"), QStringLiteral("pg")},
+                                    {QStringLiteral("label"), QStringLiteral("PostgreSQL")}},
+                        QVariantMap{{QStringLiteral("nummer"), 2},
+                                    {QStringLiteral("id"), QStringLiteral("lite")},
+                                    {QStringLiteral("label"), QStringLiteral("SQLite")}}}}},
+         {QStringLiteral("Antworten"), QStringLiteral("PostgreSQL"), QStringLiteral("1 · ")}},
         {"question answered by voice",
          AgentEventKind::question,
          QStringLiteral("Welche Datenbank soll ich für die Tests nehmen?"),
@@ -349,6 +356,7 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
         scene.render();
 
         QStringList gesehen;
+        QList<QPair<QString, QRectF>> kaesten;
         const qreal links = karte->mapToScene(QPointF(16, 0)).x();
         const qreal rechts = karte->mapToScene(QPointF(karte->width() - 16, 0)).x();
         for (QQuickItem* text : scene.find([](QQuickItem* i) { return i->inherits("QQuickText"); })) {
@@ -363,6 +371,13 @@ TEST(AgentSessionCardView, NoLabelOfACardIsCutAtThePanelsWidth) {
             const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
             EXPECT_GE(box.left() + 0.5, links) << label.toStdString();
             EXPECT_LE(box.right(), rechts + 0.5) << label.toStdString();
+            // No two labels drawn over each other.
+            const QRectF ink = text->mapRectToScene(
+                QRectF(0, 0, std::min(text->width(), text->implicitWidth()), text->height()));
+            for (const auto& [anderer, kasten] : kaesten)
+                EXPECT_LT(ink.intersected(kasten).width(), 1.0)
+                    << label.toStdString() << " over " << anderer.toStdString();
+            kaesten.push_back({label, ink});
         }
         for (const QString& label : fall.labels + QStringList{fall.titel, rest})
             EXPECT_TRUE(gesehen.contains(label)) << label.toStdString();

@@ -49,7 +49,6 @@ ZVPlainButton {
 
         x: 12
         y: 8
-        width: Math.min(implicitWidth, Math.max(0, knopf.width - 24))
 
         ZVText {
             id: nummerText
@@ -62,7 +61,8 @@ ZVPlainButton {
         ZVText {
             id: labelText
 
-            width: Math.min(implicitWidth, Math.max(0, text.width - nummerText.width))
+            // From the button's width, not the row's: the row's width follows this text's.
+            width: Math.min(implicitWidth, Math.max(0, knopf.width - 24 - nummerText.implicitWidth))
             textStyle: ZVTextStyles.label
             color: ZVEnv.palette.zvTextPrimary
             text: knopf.label

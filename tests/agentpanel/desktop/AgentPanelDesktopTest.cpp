@@ -12,6 +12,7 @@
 #include "agent/AgentIntegrations.h"
 #include "agent/AgentLoopManager.h"
 #include "app/Application.h"
+#include "components/SchwebePanel.h"
 #include "foundation/UserDefaults.h"
 #include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
@@ -210,6 +211,14 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
     ASSERT_TRUE(until([&] { return panel()->isExposed(); }));
     EXPECT_TRUE(benannt(panel(), QStringLiteral("AgentLeer")));
     grab(panel(), QStringLiteral("panel-leer"));
+    // This desktop has no compositing manager: the panel is cut to its rounded pane, so its clear
+    // corners do not show black.
+    auto* schwebend = qobject_cast<SchwebePanel*>(panel());
+    ASSERT_TRUE(schwebend);
+    EXPECT_FALSE(schwebend->composited());
+    EXPECT_FALSE(schwebend->mask().isEmpty());
+    EXPECT_FALSE(schwebend->mask().contains(QPoint(1, 1))) << "a rounded corner";
+    EXPECT_TRUE(schwebend->mask().contains(QPoint(panel()->width() / 2, panel()->height() / 2)));
 
     // A permission request (the companion asks only in voice mode): the card, then "Erlauben"
     // answers the waiting companion.
@@ -244,6 +253,7 @@ TEST_F(AgentPanelDesktop, TheCompanionsRequestsAreAnsweredFromThePanel) {
                 "\n");
     ASSERT_TRUE(until([&] { return item(QStringLiteral("s-api")).has_value(); })) << frage.err();
     ASSERT_TRUE(until([&] { return eins(panel(), "label", QStringLiteral("SQLite")); }));
+    grab(panel(), QStringLiteral("panel-frage"));
     klick(panel(), einsIn(karte(QStringLiteral("s-api")), "text", QStringLiteral("Antworten")));
     ASSERT_EQ(app->agentPanelView()->antwortFuer(), item(QStringLiteral("s-api"))->id);
     QQuickItem* feld = benannt(panel(), QStringLiteral("antwortFeld"));
