@@ -2,29 +2,38 @@
 // and writes each one to OUTPUT_DIR/<objectName>.png. Meant to run offscreen with the software
 // scene graph (scripts/screenshots.sh sets that up).
 
+#include "agent/AgentLoopManager.h"
 #include "app/AppInfoReader.h"
 #include "app/Application.h"
 #include "components/Appearance.h"
+#include "components/Env.h"
 #include "controller/DictationController.h"
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
+#include "foundation/UserDefaults.h"
 #include "networking/AccountTypes.h"
 #include "networking/AppCompatibilityGate.h"
 #include "stores/AppRouter.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SessionStore.h"
+#include "stores/SettingsKeys.h"
 #include "stores/SettingsStore.h"
 #include "views/AccountPageModel.h"
 #include "views/MainWindowModel.h"
 #include "views/RootViewModel.h"
+#include "views/module-setup/ModuleSetupPresenter.h"
+#include "views/settings/AgentModusPageModel.h"
+#include "views/settings/SettingsViewModels.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <cstdio>
+#include <functional>
 
 int main(int argc, char** argv) {
     QGuiApplication qtApp(argc, argv);
@@ -81,6 +90,8 @@ int main(int argc, char** argv) {
         sample.user = zv::UserProfile{1, 1, QStringLiteral("anna@example.com"), QStringLiteral("Anna"),
                                       QStringLiteral("member")};
         application->session().persistSession(sample);
+        // Past the onboarding, which has its own pictures: the main window shows its pages.
+        application->userDefaults().setBool(zv::SettingsKey::hasCompletedOnboarding, true);
         for (int i = 0; i < 200 && !application->session().isSignedIn(); ++i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (QQuickWindow* mainWindow = application->mainWindow()) {
@@ -140,6 +151,52 @@ int main(int argc, char** argv) {
                 ++written;
             }
             application->mainWindowModel().closeCommandReference();
+            // The agent-mode page, its removal confirmation, and the wake-word popover of the
+            // general page.
+            const auto shoot = [&](QQuickWindow* window, const QString& name) {
+                // Shown after the animations of their way in.
+                for (int i = 0; i < 12; ++i)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
+                if (window && window->grabWindow().save(path)) {
+                    std::printf("%s\n", qPrintable(path));
+                    ++written;
+                }
+            };
+            application->moduleSetup().hide();
+            application->router().openSettings(
+                zv::SettingsCategory{zv::SettingsCategory::Kind::agentModus, {}});
+            // Switched on in this home, where none of the agent tools is installed: the rows
+            // say what was found and the page that nothing is received.
+            application->settings().setAgentModusAktiv(true);
+            for (int i = 0; i < 100 && !application->agentLoop().empfaengerFehler(); ++i)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            shoot(mainWindow, QStringLiteral("MainWindow-settings-agentModus-light"));
+            // Without its fade: no animation runs between the grabs offscreen.
+            zv::EnvRoot::instance().setReduceMotion(true);
+            if (zv::AgentModusPageModel* agentPage = application->settingsViews().agent())
+                agentPage->requestRemoval();
+            shoot(mainWindow, QStringLiteral("MainWindow-confirm-light"));
+            if (const auto& request = application->confirmCenter().request())
+                application->confirmCenter().dismiss(request->id);
+            zv::EnvRoot::instance().setReduceMotion(false);
+            application->settings().setAgentModusAktiv(false);
+            application->router().openSettings(zv::SettingsCategory{});
+            QCoreApplication::processEvents();
+            const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
+                if (item->objectName() == QLatin1String("wakeWordButton"))
+                    return item;
+                for (QQuickItem* child : item->childItems())
+                    if (QQuickItem* found = find(child))
+                        return found;
+                return nullptr;
+            };
+            if (QQuickItem* button = find(mainWindow->contentItem())) {
+                button->setProperty("showEditor", true);
+                shoot(mainWindow, QStringLiteral("MainWindow-settings-wakeword-light"));
+                button->setProperty("showEditor", false);
+            }
+            application->mainWindowModel().closeSettings();
             // The card of a required update over everything.
             if (zv::AppCompatibilityGate* gate = zv::AppCompatibilityGate::shared()) {
                 gate->observe(QStringLiteral("account"), 426, R"({"success":false,"min_version":"3.0.1"})",
