@@ -22,6 +22,7 @@ SchwebePanel {
     ZVEnv.requestedScheme: menuWindow.appearance ? menuWindow.appearance.requestedScheme : ZVEnv.System
 
     ZVMaterial {
+        formsWindow: true
         anchors.fill: parent
         style: ZVMaterial.Pane
         radius: 12

@@ -61,6 +61,7 @@ SchwebePanel {
         }
 
         ZVMaterial {
+            formsWindow: true
             anchors.fill: parent
             style: ZVMaterial.FloatingPill
             capsule: true
