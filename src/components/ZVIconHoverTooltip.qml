@@ -2,7 +2,7 @@ import QtQuick
 import ZelvanVoice.Components
 
 // Put inside a view: once the pointer has rested on it for 0.175 s a bubble with `text` shows
-// 40 above it, centred, until the pointer leaves. The bubble takes no clicks, and the view is
+// 40 above it, centred (kept within the window and the screen), until the pointer leaves. The bubble takes no clicks, and the view is
 // raised above its siblings while it shows. The bubble is made the first time it shows.
 Item {
     id: tip
@@ -41,7 +41,14 @@ Item {
     Loader {
         id: bubbleLoader
 
-        anchors.horizontalCenter: parent.horizontalCenter
+        objectName: "tooltipBubble"
+        // Centred over the view, slid back inside the window and the screen's visible frame.
+        x: {
+            const start = (tip.width - bubbleLoader.width) / 2;
+            const room = ZVPopoverRoom.room(tip);
+            return room.width > 0 ? ZVPopoverRoom.keepInside(start, bubbleLoader.width, room.x, room.x + room.width)
+                                  : start;
+        }
         y: -40
         active: false
 

@@ -276,4 +276,41 @@ Window {
     }
 }
 
+// A hover bubble over a view at the window's right edge is slid back inside, 4 from the edge.
+TEST(AdaptivePopover, AHoverBubbleAtTheEdgeStaysInTheWindow) {
+    Application app(Application::Options{ServiceConfig{}, [](const char*) { return PlatformChoice::Sim; }});
+    QQmlComponent component(&app.qmlEngine());
+    component.setData(R"(
+import QtQuick
+import ZelvanVoice.Components
+Window {
+    width: 400; height: 300
+    property alias tip: tip
+    Rectangle {
+        x: 376; y: 120; width: 20; height: 20
+        ZVIconHoverTooltip { id: tip; text: "Ein längerer Hinweis am Rand"; external: true }
+    }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    window->setPosition(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(10, 10));
+    window->show();
+    auto* tip = root->property("tip").value<QQuickItem*>();
+    tip->setProperty("hoveredBy", true);
+    scheduler().advance(std::chrono::milliseconds(300));
+    scheduler().settle();
+    QQuickItem* bubble = nullptr;
+    for (QQuickItem* child : tip->childItems())
+        if (child->objectName() == QLatin1String("tooltipBubble"))
+            bubble = child;
+    ASSERT_TRUE(bubble);
+    ASSERT_GT(bubble->width(), 40);
+    const QRectF placed = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
+    EXPECT_LE(placed.right(), window->width() - 4 + 0.5);
+    EXPECT_GE(placed.left(), 4 - 0.5);
+}
+
 } // namespace zv::test
