@@ -16,6 +16,7 @@
 #include "foundation/MainQueue.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "notices/NativeNotificationEscalator.h"
 #include "stores/SettingsKeys.h"
 
 #include <QCoreApplication>
@@ -387,6 +388,7 @@ void AgentLoopManager::empfaengerStarten() {
 
 void AgentLoopManager::eingangAktivAktualisieren() {
     setEingangAktiv(agentModusBereit());
+    mikrofonWacheAktualisieren();
 }
 
 void AgentLoopManager::hookEreignisAnnehmen(const QByteArray& payload, const QString& adapter,
@@ -488,8 +490,9 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
                 sprechfassungen_->merken(*nachricht, item.id);
         }
     }
+    const AgentInboxItem karte = sessionNameAuffrischen(item);
     if (completion)
-        completion(item);
+        completion(karte);
     if (adapter == u"claude_code") {
         Scheduler::current().after(MainQueue::instance(), detail_AgentLoopManager::kRegistryVerzoegerung,
                                    [self = QPointer<AgentLoopManager>(this)] {
@@ -497,7 +500,30 @@ void AgentLoopManager::ereignisAuswerten(const QByteArray& payload, const QStrin
                                            self->registryNeuLesen();
                                    });
     }
-    melden(item);
+    melden(karte);
+}
+
+AgentInboxItem AgentLoopManager::sessionNameAuffrischen(const AgentInboxItem& item) {
+    std::optional<QString> name;
+    if (item.adapter == u"claude_code") {
+        SessionEintraege eintraege = AgentSessionRegistry::forHome(home_).lesen();
+        if (eintraege != sessionEintraege_) {
+            sessionEintraege_ = std::move(eintraege);
+            Q_EMIT sessionEintraegeChanged();
+        }
+        if (const auto it = sessionEintraege_.constFind(item.sessionId); it != sessionEintraege_.constEnd())
+            name = it->name;
+    } else if (item.adapter == u"codex") {
+        name = ablage().codexSitzungsname(item.sessionId);
+    } else if (item.adapter == u"grok") {
+        name = ablage().grokSitzungsname(item.sessionId);
+    } else {
+        return item;
+    }
+    if (!name)
+        return item;
+    store_->sessionTitelSetzen(*name, item.adapter, item.sessionId);
+    return store_->element(item.id).value_or(item);
 }
 
 void AgentLoopManager::melden(const AgentInboxItem& card) {
@@ -715,11 +741,21 @@ Task<void> AgentLoopManager::agentModusEin() {
                                "erneut ein."));
         co_return;
     }
+    if (escalator_)
+        escalator_->requestAuthorizationOnce();
     store_->setCodexNachrichtMoeglich(istInstalliert(integrationen.codex().status()));
+    if (istInstalliert(integrationen.codex().status()))
+        scope_.start(codexNachrichtPruefen());
     empfaengerStarten();
     // Items remembered before the last stop are read again, without announcement.
     if (!store_->pausiert() && store_->nachholUebersicht().sessions > 0)
         nachholenStarten(false, false);
+}
+
+Task<void> AgentLoopManager::codexNachrichtPruefen() {
+    const bool verfuegbar = co_await integrations_->codex().queueThreadVerfuegbar();
+    if (!verfuegbar)
+        store_->setCodexNachrichtMoeglich(false);
 }
 
 Task<void> AgentLoopManager::agentModusAus(bool bereinigen) {
@@ -777,10 +813,12 @@ void AgentLoopManager::inboxLaden() {
 void AgentLoopManager::integrationEntfernen(std::function<void()> fertig) {
     entfernenLaeuft_ = true;
     empfangBeenden();
-    store_->loeschen(AgentWipeReason::integrationRemoved);
+    const QList<QUuid> geloescht = store_->loeschen(AgentWipeReason::integrationRemoved);
     if (defaults_)
         for (const char* adapter : {"claude_code", "codex", "grok"})
             defaults_->remove(QStringLiteral("agent.letzteMeldung.") + QLatin1String(adapter));
+    if (escalator_)
+        escalator_->withdraw(geloescht);
     persistenzGeladen_ = false;
     gemeldeteElemente_.clear();
     store_->drainPersistence([self = QPointer<AgentLoopManager>(this), fertig = std::move(fertig)]() mutable {

@@ -398,6 +398,10 @@ public:
     bool registryLesenLaeuft() const { return registryLesenLaeuft_; }
     QString stummArt(const AgentInboxItem& item) const;
     static QString ereignisArtName(const AgentInboxItem& item);
+    // Gives every card of the item's session the name the agent keeps for it in its own session
+    // files (Claude Code's record, Codex's thread name, Grok's generated title); the item as the
+    // inbox now holds it, or unchanged when no name is known.
+    AgentInboxItem sessionNameAuffrischen(const AgentInboxItem& item);
 
     // Called for every announced card (the announcing step of the manager).
     std::function<void(const AgentInboxItem&)> onGemeldet;
@@ -431,6 +435,8 @@ private:
     Task<void> uebergangAusfuehren(Uebergang uebergang, bool bereinigen);
     Task<void> agentModusEin();
     Task<void> agentModusAus(bool bereinigen);
+    // A Codex without a queue for its threads takes no spoken replies into a running session.
+    Task<void> codexNachrichtPruefen();
     Task<void> integrationenAbmelden(std::function<void()> fertig);
     void integrationsBefundMelden();
     bool einInstallerInstalliert() const;

@@ -128,6 +128,16 @@ CodexIntegrationInstaller::inWarteschlangeStellen() const {
     };
 }
 
+Task<bool> CodexIntegrationInstaller::queueThreadVerfuegbar() {
+    if (!config_.lauf.spawner)
+        co_return false;
+    std::function<bool()> job = [lauf = config_.lauf, orte = config_.codexOrte] {
+        return CodexCommandLine::queueVerfuegbar(lauf, agentProgrammFinden(*lauf.spawner, orte));
+    };
+    const std::optional<bool> r = co_await zv::onQueue(config_.queue, std::move(job));
+    co_return r.value_or(false);
+}
+
 std::optional<QString> CodexIntegrationInstaller::codexFinden() const {
     if (!config_.lauf.spawner)
         return std::nullopt;

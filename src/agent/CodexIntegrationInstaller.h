@@ -70,6 +70,9 @@ public:
     // Queues a reply into a running Codex thread (a lower-case UUID) through `codex queue`, its
     // text one argument; true when Codex confirmed it. Blocks up to 15 s; callable on any thread.
     std::function<bool(const QString& thread, const QString& nachricht)> inWarteschlangeStellen() const;
+    // Whether the installed codex has a queue for its threads (`codex queue --help` names
+    // "--thread"); asked on the installer's queue, up to 15 s.
+    Task<bool> queueThreadVerfuegbar();
 
     Task<void> einrichten();
     Task<void> deaktivieren();

@@ -401,6 +401,13 @@ void Application::start() {
             if (agentPanel_)
                 agentPanel_->eingangGeaendert(aktiv);
         };
+        // An announced item goes to the desktop through the escalator, which comes up with the
+        // notices after the loop and goes before it.
+        agent.benachrichtigen = [this](const AgentInboxItem& item,
+                                       const std::optional<QString>& sessionName) {
+            if (noticeEscalator_)
+                noticeEscalator_->notifyAgentItem(item, sessionName);
+        };
         agentLoop_ = std::make_unique<AgentLoopManager>(std::move(agent));
         started(QStringLiteral("agent loop"), [this] {
             // Receiving ends and a change still waiting for its delayed write is written now.

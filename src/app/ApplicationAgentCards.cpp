@@ -4,7 +4,6 @@
 #include "app/Application.h"
 
 #include "agent/AgentLoopManager.h"
-#include "agent/AgentVorleseText.h"
 #include "agent/AgentVorleser.h"
 #include "controller/ControllerSeams.h"
 #include "controller/DictationController.h"
@@ -76,16 +75,11 @@ void Application::startAgentCards() {
         controller_.get(), session_.get(), vorleser_.get());
     umgebung.vorleser = vorleser_.get();
     umgebung.pasteboard = platform_.pasteboard;
-    umgebung.vorlesen = [loop = QPointer<AgentLoopManager>(agentLoop_.get()),
-                         reader = QPointer<AgentVorleser>(vorleser_.get()),
-                         controller =
-                             QPointer<DictationController>(controller_.get())](const AgentInboxItem& item) {
-        if (!loop || !reader || !controller || !controller->agentCapture().canStart())
-            return;
-        const std::optional<QString> sprache = loop->elementSprache(item);
-        reader->vorlesen(
-            agentVorleseText(item, std::nullopt, false, loop->vorleseUmfang(), sprache, item.kurzfassung),
-            item.id, sprache, {});
+    // "Anhören" reads as the loop does on request: the short spoken version, the session's name, a
+    // replay of what was heard, and the catch-up mark.
+    umgebung.vorlesen = [loop = QPointer<AgentLoopManager>(agentLoop_.get())](const AgentInboxItem& item) {
+        if (loop)
+            loop->vorlesenAufWunsch(item);
     };
     // The presenter and the menu come up after the cards; both are read when they are asked for.
     umgebung.anzeigeGeneration = [this] { return agentPanel_ ? agentPanel_->anzeigeGeneration() : 0; };

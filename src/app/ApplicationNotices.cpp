@@ -138,7 +138,7 @@ void Application::startNotices() {
             reporter->report(event, true);
     };
 
-    // Agent items reach the desktop while agent mode announces them, and leave with their items.
+    // Agent items leave the desktop with their items; the loop posts them when it announces them.
     if (agentLoop_) {
         const QPointer<AgentLoopManager> loop(agentLoop_.get());
         NativeNotificationEscalator* escalator = noticeEscalator_.get();
@@ -149,11 +149,6 @@ void Application::startNotices() {
             const std::optional<AgentInboxItem> item = loop->store().element(id);
             return item && !loop->store().istStumm(*item);
         };
-        agentLoop_->onGemeldet =
-            [escalator = QPointer<NativeNotificationEscalator>(escalator)](const AgentInboxItem& item) {
-                if (escalator)
-                    escalator->notifyAgentItem(item);
-            };
         agentLoop_->onEntfernt =
             [escalator = QPointer<NativeNotificationEscalator>(escalator)](const QList<QUuid>& ids) {
                 if (escalator)
@@ -163,7 +158,6 @@ void Application::startNotices() {
 
     started(QStringLiteral("notices"), [this] {
         if (agentLoop_) {
-            agentLoop_->onGemeldet = nullptr;
             agentLoop_->onEntfernt = nullptr;
         }
         noticeReport_.reset();

@@ -144,10 +144,7 @@ void NativeNotificationEscalator::consider(const NotificationEvent& event) {
             retract(event.id);
         return;
     }
-    if (!authorizationRequested_ && centre_) {
-        authorizationRequested_ = true;
-        centre_->requestAuthorization([](bool) {});
-    }
+    requestAuthorizationOnce();
     openEligible_.insert(event.id);
     if (!userAway())
         return;
@@ -259,6 +256,13 @@ void NativeNotificationEscalator::notifyAgentItem(const AgentInboxItem& item,
                     goOn();
             });
     });
+}
+
+void NativeNotificationEscalator::requestAuthorizationOnce() {
+    if (authorizationRequested_ || !centre_)
+        return;
+    authorizationRequested_ = true;
+    centre_->requestAuthorization([](bool) {});
 }
 
 void NativeNotificationEscalator::withdraw(const QList<QUuid>& itemIDs) {

@@ -37,6 +37,9 @@ public:
     void retractAll();
     void notifyAgentItem(const AgentInboxItem& item, const std::optional<QString>& subtitle = std::nullopt);
     void withdraw(const QList<QUuid>& itemIDs);
+    // Asks the desktop once per run for permission to post (agent mode coming on); the answer is
+    // not waited for.
+    void requestAuthorizationOnce();
 
     // Installing a handler replays a click that came before it, once.
     void setOnOpen(std::function<void()> handler);

@@ -319,6 +319,31 @@ TEST_F(RealAgentTools, CodexTrustsTheBlockAndRemovalRestoresTheConfiguration) {
     EXPECT_TRUE(danach->isEmpty());
 }
 
+Task<void> queuePruefen(CodexIntegrationInstaller* installer, std::shared_ptr<std::optional<bool>> ziel) {
+    const bool r = co_await installer->queueThreadVerfuegbar();
+    *ziel = r;
+}
+
+// Whether replies can be queued into a running Codex thread is asked of the program itself: this
+// Codex has the queue, a program of that name without one answers no.
+TEST_F(RealAgentTools, CodexQueueProbeAsksTheProgram) {
+    CodexIntegrationInstaller echt(codexKonfig());
+    auto antwort = std::make_shared<std::optional<bool>>();
+    bisFertig(queuePruefen(&echt, antwort));
+    EXPECT_EQ(*antwort, true);
+
+    const QString ohneQueue = makeTempDir(QStringLiteral("codex-ohne-queue")) + QStringLiteral("/codex");
+    schreiben(ohneQueue, "#!/bin/sh\n[ \"$1\" = queue ] && { echo \"error: unrecognized subcommand 'queue'\" "
+                         ">&2; exit 2; }\nexit 0\n");
+    QFile::setPermissions(ohneQueue, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CodexIntegrationInstaller::Config konfig = codexKonfig();
+    konfig.codexOrte = {ohneQueue};
+    CodexIntegrationInstaller alt(std::move(konfig));
+    antwort->reset();
+    bisFertig(queuePruefen(&alt, antwort));
+    EXPECT_EQ(*antwort, false);
+}
+
 TEST_F(RealAgentTools, GrokHookCommandsReachTheApp) {
     QDir().mkpath(home_ + QStringLiteral("/.grok"));
     GrokIntegrationInstaller installer({home_ + QStringLiteral("/.grok"), verzeichnis_,

@@ -168,6 +168,7 @@ AgentPanelViewModel::AgentPanelViewModel(Umgebung umgebung, QObject* parent)
     verbindungen_.push_back(connect(inbox, &AgentInboxStore::pausiertChanged, this, kopf));
     verbindungen_.push_back(connect(inbox, &AgentInboxStore::pauseGruendeChanged, this, kopf));
     verbindungen_.push_back(connect(manager, &AgentLoopManager::gehalteneElementeChanged, this, kopf));
+    verbindungen_.push_back(connect(manager, &AgentLoopManager::mikrofonBelegtVonChanged, this, kopf));
     verbindungen_.push_back(connect(manager, &AgentLoopManager::hoerrundeChanged, this, [this] {
         kartenNeu();
         pegelWaehlen();
@@ -298,8 +299,9 @@ AgentPanelViewModel::Streifen AgentPanelViewModel::streifen() const {
 }
 
 std::optional<QString> AgentPanelViewModel::pauseDetail() const {
-    const std::optional<QString> name = u_.mikrofonBelegtVon ? u_.mikrofonBelegtVon() : std::nullopt;
-    return agentPauseDetail(store().pauseGruende(), name, store().nachholUebersicht().sessions);
+    // The application that holds the microphone while agent mode pauses for it.
+    return agentPauseDetail(store().pauseGruende(), u_.manager->mikrofonBelegtVon(),
+                            store().nachholUebersicht().sessions);
 }
 
 QString AgentPanelViewModel::einklappenHilfe() const {

@@ -148,8 +148,6 @@ public:
         UserDefaults* defaults = nullptr;
         // The running dictation's microphone level, shown while the voice round listens.
         LevelMeter* mikrofonPegel = nullptr;
-        // The application that holds the microphone while agent mode pauses for it.
-        std::function<std::optional<QString>()> mikrofonBelegtVon;
     };
 
     explicit AgentPanelViewModel(Umgebung umgebung, QObject* parent = nullptr);
