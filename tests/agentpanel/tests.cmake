@@ -6,7 +6,10 @@ target_link_libraries(${target} PRIVATE zv_app)
 # companion through the app's agent socket, grabbed to PNG: an executable of its own, so the tests
 # above need no desktop.
 if(NOT TARGET test_agentpanel_desktop)
+    # The finished-turn notifications go to a notification service of the test's own.
     add_executable(test_agentpanel_desktop ${dir}/desktop/AgentPanelDesktopTest.cpp
+                                           ${dir}/desktop/AgentNotificationsDesktopTest.cpp
+                                           ${PROJECT_SOURCE_DIR}/tests/platform_notifications/FreedesktopNotificationsTest.h
                                            ${PROJECT_SOURCE_DIR}/tests/agentcli/CompanionFixture.cpp)
     target_link_libraries(test_agentpanel_desktop PRIVATE zv_testsupport zv_app)
     zv_use_pch(test_agentpanel_desktop)

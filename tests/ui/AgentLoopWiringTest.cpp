@@ -252,7 +252,8 @@ TEST_F(AgentLoopWiring, ListeningToACardTwiceReadsTheShortVersionOnceAndReplaysI
     ASSERT_TRUE(account);
     app->session().persistSession(*account);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app->session().session().has_value(); }));
-    server.on("llm", HttpReply::json(200, R"({"success":true,"text":"Die Tests laufen wieder."})"));
+    server.on("llm", HttpReply::json(
+                         200, R"({"success":true,"text":"Die Tests laufen wieder, alle 214 sind grün."})"));
     server.service().setPathDefault(QStringLiteral("/stream/speak"),
                                     {.chunks = {detail_AgentLoopWiringTest::pcm(9600)}});
     defaults().setString(QStringLiteral("settings.agentVorleseUmfang"), QStringLiteral("kurz"));
@@ -289,7 +290,8 @@ TEST_F(AgentLoopWiring, ListeningToACardTwiceReadsTheShortVersionOnceAndReplaysI
     });
     const QString text =
         QJsonDocument::fromJson(spoken->body).object().value(QStringLiteral("text")).toString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Die Tests laufen wieder."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Die Tests laufen wieder, alle 214 sind grün.")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Shop-Refactoring"))) << text.toStdString();
     EXPECT_EQ(app->vorleser().gehoerterText(item.id), text);
 
