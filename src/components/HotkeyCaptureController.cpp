@@ -50,9 +50,7 @@ std::uint64_t soloFlag(std::uint16_t keyCode) {
 }
 
 QString rejectionLabel(const DictationShortcut& candidate) {
-    if (auto solo = candidate.soloKey())
-        return title(*solo);
-    return candidate.display;
+    return shortcutLabel(candidate);
 }
 
 } // namespace detail_HotkeyCaptureController
@@ -200,7 +198,7 @@ void HotkeyCaptureController::flagsChanged(const TapEvent& event) {
         }
         const std::uint64_t flag = soloFlag(event.keyCode);
         if (flag != 0 && (event.flags & kSideBits) == 0 && (event.flags & kModifierFlags) == flag) {
-            reject(title(DictationShortcut::SoloKey(event.keyCode)), std::nullopt, true);
+            reject(soloKeyLabel(DictationShortcut::SoloKey(event.keyCode)), std::nullopt, true);
             fnDown_ = fn;
             return;
         }

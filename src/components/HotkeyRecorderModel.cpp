@@ -25,7 +25,7 @@ QString HotkeyRecorderModel::statusText() const {
     if (const auto conflict = controller_.rejectedConflict()) {
         return *conflict == DictationShortcut::Conflict::fnOverlap
                    ? QCoreApplication::translate("HotkeyRecorderField",
-                                                 "Fn überschneidet sich mit einem anderen Kürzel: %1")
+                                                 "Menütaste überschneidet sich mit einem anderen Kürzel: %1")
                          .arg(shown)
                    : QCoreApplication::translate("HotkeyRecorderField", "Bereits anders belegt: %1")
                          .arg(shown);

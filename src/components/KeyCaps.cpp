@@ -10,51 +10,52 @@ std::vector<Keycap> keycapKinds(const DictationShortcut& s) {
     if (!s.keyCode && !s.isFnKey)
         return {};
     if (const auto solo = s.soloKey())
-        return {Keycap{KeycapKind::label, title(*solo)}};
+        return {Keycap{KeycapKind::label, soloKeyLabel(*solo)}};
     std::vector<Keycap> caps;
     if (!s.keyCode || s.isFnKey || (s.modifiers & ModifierFlag::function))
         caps.push_back({KeycapKind::fn, {}});
     if (s.modifiers & ModifierFlag::control)
-        caps.push_back({KeycapKind::label, QStringLiteral("⌃")});
+        caps.push_back({KeycapKind::label, modifierLabel(ModifierFlag::control)});
     if (s.modifiers & ModifierFlag::option)
-        caps.push_back({KeycapKind::label, QStringLiteral("⌥")});
+        caps.push_back({KeycapKind::label, modifierLabel(ModifierFlag::option)});
     if (s.modifiers & ModifierFlag::shift)
         caps.push_back({KeycapKind::shift, {}});
     if (s.modifiers & ModifierFlag::command)
-        caps.push_back({KeycapKind::label, QStringLiteral("⌘")});
+        caps.push_back({KeycapKind::label, modifierLabel(ModifierFlag::command)});
     if (!s.keyCode)
         return caps;
     if (*s.keyCode == 49) {
         caps.push_back({KeycapKind::space, {}});
         return caps;
     }
-    QString text = s.display;
-    static const QString marks[] = {QStringLiteral("⌃"), QStringLiteral("⌥"),  QStringLiteral("⇧"),
-                                    QStringLiteral("⌘"), QStringLiteral("fn"), QStringLiteral("Fn")};
-    for (bool cut = true; cut;) {
-        cut = false;
-        for (const QString& mark : marks) {
-            if (text.startsWith(mark)) {
-                text = text.mid(mark.size());
-                cut = true;
-                break;
-            }
-        }
-    }
-    caps.push_back({KeycapKind::label, text});
+    caps.push_back({KeycapKind::label, keyPartOfDisplay(s.display)});
     return caps;
 }
 
 QString compactKeycapText(const Keycap& cap, bool onImage) {
     switch (cap.kind) {
     case KeycapKind::fn:
-        return QStringLiteral("fn");
+        return fnKeyLabel();
     case KeycapKind::shift:
-        return QStringLiteral("⇧");
+        return modifierLabel(ModifierFlag::shift);
     case KeycapKind::label:
         return cap.text;
     case KeycapKind::space:
         return onImage ? QStringLiteral("space") : QCoreApplication::translate("ZVKeycap", "Leertaste");
+    }
+    return {};
+}
+
+QString largeKeycapText(const Keycap& cap) {
+    switch (cap.kind) {
+    case KeycapKind::fn:
+        return fnKeyLabel();
+    case KeycapKind::shift:
+        return modifierLabel(ModifierFlag::shift);
+    case KeycapKind::label:
+        return cap.text;
+    case KeycapKind::space:
+        break;
     }
     return {};
 }
@@ -64,15 +65,13 @@ LargeKeycapMetrics largeKeycapMetrics(KeycapKind kind, double h) {
     m.minWidth = h;
     m.radius = 0.24 * h;
     switch (kind) {
-    case KeycapKind::fn:
-        m.width = h;
-        break;
     case KeycapKind::space:
         m.width = 2.52 * h;
         break;
     case KeycapKind::shift:
         m.width = 1.68 * h;
         break;
+    case KeycapKind::fn:
     case KeycapKind::label:
         break;
     }
@@ -80,9 +79,7 @@ LargeKeycapMetrics largeKeycapMetrics(KeycapKind kind, double h) {
 }
 
 QString shortcutAccessibilityLabel(const DictationShortcut& s) {
-    if (const auto solo = s.soloKey())
-        return title(*solo);
-    return s.display;
+    return shortcutLabel(s);
 }
 
 QString translationChipText(const QString& targetCode, bool paused) {
@@ -124,6 +121,17 @@ QVariantList ZVKeyCaps::caps(const QVariantMap& shortcut, bool imageGround) cons
 
 QString ZVKeyCaps::accessibilityLabel(const QVariantMap& shortcut) const {
     return shortcutAccessibilityLabel(shortcutFrom(shortcut));
+}
+
+QString ZVKeyCaps::compactText(const QVariantMap& cap) const {
+    return compactKeycapText(Keycap{KeycapKind(cap.value(QStringLiteral("kind")).toInt()),
+                                    cap.value(QStringLiteral("text")).toString()},
+                             cap.value(QStringLiteral("imageGround")).toBool());
+}
+
+QString ZVKeyCaps::largeText(const QVariantMap& cap) const {
+    return largeKeycapText(Keycap{KeycapKind(cap.value(QStringLiteral("kind")).toInt()),
+                                  cap.value(QStringLiteral("text")).toString()});
 }
 
 QVariantMap ZVKeyCaps::largeMetrics(int kind, double height) const {

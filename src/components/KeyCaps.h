@@ -22,12 +22,15 @@ struct Keycap {
 };
 
 // The caps of `shortcut`, in order: empty without key and Fn; one label cap for a lone right
-// modifier; otherwise fn, ⌃, ⌥, shift, ⌘ as flagged, then the key (space, or its name with the
-// leading modifier marks cut off).
+// modifier; otherwise the Menu key (for Fn), Strg, Alt, shift, Super as flagged, then the key
+// (space, or its name with the leading modifier marks cut off).
 std::vector<Keycap> keycapKinds(const DictationShortcut& shortcut);
-// What a compact cap reads: "fn", "⇧", its text, "Leertaste" ("space" on a picture).
+// What a compact cap reads: "Menü", "Umschalt", its text, "Leertaste" ("space" on a picture).
 QString compactKeycapText(const Keycap& cap, bool onImage);
-// A large cap of height h: its fixed width (0: its text decides), minimum width and radius.
+// What a large cap reads: as a compact one, and nothing on the space bar.
+QString largeKeycapText(const Keycap& cap);
+// A large cap of height h: its fixed width (0: its text decides), minimum width and radius. The
+// Menu key is at least square and as wide as its name needs.
 struct LargeKeycapMetrics {
     double width = 0;
     double minWidth = 0;
@@ -35,7 +38,7 @@ struct LargeKeycapMetrics {
     bool operator==(const LargeKeycapMetrics&) const = default;
 };
 LargeKeycapMetrics largeKeycapMetrics(KeycapKind kind, double height);
-// What assistive technology hears for the row: the solo key's title or the shortcut's display.
+// What assistive technology hears for the row: the shortcut's keys by name (`shortcutLabel`).
 QString shortcutAccessibilityLabel(const DictationShortcut& shortcut);
 
 // "→ DE", or "→ Ⅱ" while paused; the description names the language in the interface language.
@@ -59,6 +62,9 @@ public:
     Q_INVOKABLE QVariantList caps(const QVariantMap& shortcut, bool imageGround = false) const;
     Q_INVOKABLE QString accessibilityLabel(const QVariantMap& shortcut) const;
     Q_INVOKABLE QVariantMap largeMetrics(int kind, double height) const;
+    // What a cap of that kind reads ({kind, text} as `caps` gives it).
+    Q_INVOKABLE QString compactText(const QVariantMap& cap) const;
+    Q_INVOKABLE QString largeText(const QVariantMap& cap) const;
     Q_INVOKABLE QString translationText(const QString& code, bool paused) const {
         return translationChipText(code, paused);
     }

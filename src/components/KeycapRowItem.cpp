@@ -91,8 +91,8 @@ public:
             for (const QGlyphRun& glyphs : laidOut(cap.text, cap.font).glyphs)
                 painter->drawGlyphRun(cap.textOrigin + shift, glyphs);
             if (!cap.globe.isEmpty()) {
-                static const std::optional<ZVIcon> icon = fromRaw<ZVIcon>(QStringLiteral("zv-globe"));
-                const QImage globe = renderIcon(*icon, int(std::lround(cap.globe.width() * dpr)), globeInk);
+                const QImage globe =
+                    renderIcon(ZVIcon::menuKey, int(std::lround(cap.globe.width() * dpr)), globeInk);
                 painter->drawImage(cap.globe.translated(shift), globe);
             }
         }
@@ -226,14 +226,11 @@ void ZVKeycapRow::relayout() {
             width = std::max(keycap.kind == KeycapKind::space && imageGround_ ? 46.0 : compactHeight, box.width + 14);
             cap.textOrigin = QPointF(x + std::round((width - box.width) / 2), y + std::round((h - box.height) / 2));
         } else {
-            // As a large cap lays out: its label centred, or fn in the top trailing corner over
-            // the globe in the bottom leading one; a space bar is blank.
+            // As a large cap lays out: its label centred, or the Menu key's name in the top
+            // trailing corner over its mark in the bottom leading one; a space bar is blank.
             const LargeKeycapMetrics metrics = largeKeycapMetrics(keycap.kind, h);
-            cap.font = keycap.kind == KeycapKind::shift ? shiftFont : largeFont;
-            cap.text = keycap.kind == KeycapKind::shift ? QStringLiteral("⇧")
-                       : keycap.kind == KeycapKind::fn  ? QStringLiteral("fn")
-                       : keycap.kind == KeycapKind::label ? keycap.text
-                                                          : QString();
+            cap.font = largeFont;
+            cap.text = largeKeycapText(keycap);
             const TextLine& box = laidOut(cap.text, cap.font);
             width = std::max(metrics.minWidth, metrics.width > 0 ? metrics.width : box.width + 24);
             if (keycap.kind == KeycapKind::fn) {

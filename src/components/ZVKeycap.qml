@@ -2,7 +2,8 @@ import QtQuick
 import ZelvanVoice.Components
 
 // One key cap. Compact: 22 high, inline in rows and texts. Large: `height` high, like a real key
-// (fn with its globe, a wide space bar and shift key). On a picture it is glass with white text.
+// (the Menu key, which plays Fn, with its mark; a wide space bar and shift key). On a picture it
+// is glass with white text.
 Item {
     id: cap
 
@@ -14,9 +15,15 @@ Item {
     property bool hovered: false
     readonly property bool neutral: ZVEnv.surfaceTheme === ZVEnv.Neutral
     readonly property var large: cap.compact ? null : ZVKeyCaps.largeMetrics(cap.kind, cap.capHeight)
-    readonly property string compactText: cap.kind === ZVKeyCaps.Fn ? "fn" : cap.kind === ZVKeyCaps.Shift ? "⇧"
-                                        : cap.kind === ZVKeyCaps.Space ? (cap.imageGround ? "space" : qsTr("Leertaste"))
-                                        : cap.text
+    readonly property string compactText: ZVKeyCaps.compactText({
+                                                                     "kind": cap.kind,
+                                                                     "text": cap.text,
+                                                                     "imageGround": cap.imageGround
+                                                                 })
+    readonly property string largeText: ZVKeyCaps.largeText({
+                                                                 "kind": cap.kind,
+                                                                 "text": cap.text
+                                                             })
     readonly property color ink: cap.imageGround ? "white" : ZVEnv.palette.zvTextPrimary
 
     implicitHeight: cap.compact ? 22 : cap.capHeight
@@ -65,9 +72,9 @@ Item {
 
                 visible: cap.kind === ZVKeyCaps.Label || cap.kind === ZVKeyCaps.Shift
                 anchors.centerIn: parent
-                textStyle: cap.kind === ZVKeyCaps.Shift ? ZVTextStyles.keycap.withSize(16) : ZVTextStyles.keycap
+                textStyle: ZVTextStyles.keycap
                 color: cap.ink
-                text: cap.kind === ZVKeyCaps.Shift ? "⇧" : cap.text
+                text: cap.largeText
                 maximumLineCount: 1
             }
 
@@ -75,7 +82,7 @@ Item {
                 visible: cap.kind === ZVKeyCaps.Fn
                 x: 0.14 * cap.capHeight
                 y: cap.height - 0.12 * cap.capHeight - height
-                icon: "zv-globe"
+                icon: "zv-menu-key"
                 size: 11
                 color: cap.imageGround ? "white" : ZVEnv.palette.zvTextSecondary
             }
@@ -86,7 +93,7 @@ Item {
                 y: 0.12 * cap.capHeight
                 textStyle: ZVTextStyles.keycap
                 color: cap.ink
-                text: cap.kind === ZVKeyCaps.Fn ? "fn" : ""
+                text: cap.kind === ZVKeyCaps.Fn ? cap.largeText : ""
             }
         }
         // qmllint enable unqualified

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -253,6 +254,76 @@ QString keyName(const KeyEvent& event) {
     }
     const QString upper = event.charactersIgnoringModifiers.toUpper();
     return upper.isEmpty() ? QStringLiteral("?") : upper;
+}
+
+QString fnKeyLabel() {
+    return QCoreApplication::translate("DictationShortcut", "Menü");
+}
+
+QString modifierLabel(quint64 flag) {
+    switch (flag) {
+    case ModifierFlag::control:
+        return QCoreApplication::translate("DictationShortcut", "Strg");
+    case ModifierFlag::option:
+        return QCoreApplication::translate("DictationShortcut", "Alt");
+    case ModifierFlag::shift:
+        return QCoreApplication::translate("DictationShortcut", "Umschalt");
+    case ModifierFlag::command:
+        return QCoreApplication::translate("DictationShortcut", "Super");
+    default:
+        return {};
+    }
+}
+
+QString soloKeyLabel(DictationShortcut::SoloKey key) {
+    switch (key) {
+    case DictationShortcut::SoloKey::rightShift:
+        return QCoreApplication::translate("DictationShortcut", "Umschalt rechts");
+    case DictationShortcut::SoloKey::rightCommand:
+        return QCoreApplication::translate("DictationShortcut", "Super rechts");
+    case DictationShortcut::SoloKey::rightControl:
+        return QCoreApplication::translate("DictationShortcut", "Strg rechts");
+    }
+    return {};
+}
+
+QString keyPartOfDisplay(const QString& display) {
+    QString text = display;
+    static const QString marks[] = {QStringLiteral("⌃"), QStringLiteral("⌥"),  QStringLiteral("⇧"),
+                                    QStringLiteral("⌘"), QStringLiteral("fn"), QStringLiteral("Fn")};
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (const QString& mark : marks) {
+            if (text.startsWith(mark)) {
+                text = text.mid(mark.size());
+                cut = true;
+                break;
+            }
+        }
+    }
+    if (text == u"⎋")
+        return QStringLiteral("Esc");
+    if (text == u"⌦")
+        return QCoreApplication::translate("DictationShortcut", "Entf");
+    return text;
+}
+
+QString shortcutLabel(const DictationShortcut& s) {
+    if (!s.keyCode && !s.isFnKey)
+        return {};
+    if (const auto solo = s.soloKey())
+        return soloKeyLabel(*solo);
+    QStringList keys;
+    if (!s.keyCode || s.isFnKey || (s.modifiers & ModifierFlag::function))
+        keys << fnKeyLabel();
+    for (quint64 flag :
+         {ModifierFlag::control, ModifierFlag::option, ModifierFlag::shift, ModifierFlag::command})
+        if (s.modifiers & flag)
+            keys << modifierLabel(flag);
+    if (s.keyCode)
+        keys << (*s.keyCode == 49 ? QCoreApplication::translate("ZVKeycap", "Leertaste")
+                                  : keyPartOfDisplay(s.display));
+    return keys.join(QLatin1Char('+'));
 }
 
 QByteArray encodeShortcut(const DictationShortcut& s) {

@@ -66,6 +66,21 @@ std::optional<DictationShortcut::SoloKey> soloKeyFromRaw(quint16 keyCode);
 QString modifierGlyphs(quint64 modifiers);
 QString keyName(const KeyEvent& event);
 
+// What the user reads for a key here, as a Linux keyboard prints it: the Menu key plays Fn, and
+// Control, Option, Shift and Command are Strg, Alt, Umschalt and Super. The stored `display`
+// keeps its own marks; these are for showing only.
+QString fnKeyLabel();
+// One modifier flag's name ("Strg", "Alt", "Umschalt", "Super"); empty for other flags.
+QString modifierLabel(quint64 flag);
+// "Umschalt rechts", "Super rechts", "Strg rechts".
+QString soloKeyLabel(DictationShortcut::SoloKey key);
+// The key of a `display` once its leading modifier marks are cut off, with the keys a Linux
+// keyboard names by word ("Esc", "Entf") in place of their marks.
+QString keyPartOfDisplay(const QString& display);
+// The whole shortcut for reading: its keys joined by "+" ("Menü", "Menü+Umschalt",
+// "Strg+Super+A", "Alt+Leertaste"), a solo key's label, or empty without key and Fn.
+QString shortcutLabel(const DictationShortcut& shortcut);
+
 inline constexpr std::array<quint16, 4> arrowKeyCodes{123, 124, 125, 126};
 inline constexpr std::array<quint16, 12> functionKeyCodes{122, 120, 99,  118, 96,  97,
                                                           98,  100, 101, 109, 103, 111};

@@ -71,6 +71,7 @@ enum class ZVIcon {
     wifiOff,
     rectangleDashed,
     xSquare,
+    menuKey,
 };
 
 // The image name: "zv-" and the case, a hyphen at each inner capital ("zv-return" for returnKey).
@@ -200,6 +201,8 @@ inline QString toRaw(ZVIcon icon) {
         return QStringLiteral("zv-rectangle-dashed");
     case ZVIcon::xSquare:
         return QStringLiteral("zv-x-square");
+    case ZVIcon::menuKey:
+        return QStringLiteral("zv-menu-key");
     }
     return {};
 }
@@ -268,6 +271,7 @@ template <> struct RawCases<ZVIcon> {
         ZVIcon::wifiOff,
         ZVIcon::rectangleDashed,
         ZVIcon::xSquare,
+        ZVIcon::menuKey,
     };
 };
 

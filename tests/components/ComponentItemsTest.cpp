@@ -105,13 +105,13 @@ TEST(ComponentItems, AShortcutRowTakesTheSizesOfItsCaps) {
     auto s = detail_ComponentItemsTest::scene(QStringLiteral(R"(
     Column {
         ZVShortcutKeys { objectName: "warmRow"; shortcut: ({ keyCode: 49, modifiers: 0x80000, isFnKey: false, display: "⌥Space" }) }
-        ZVKeycap { objectName: "warmOption"; text: "⌥" }
+        ZVKeycap { objectName: "warmOption"; text: "Alt" }
         ZVKeycap { objectName: "warmSpace"; kind: ZVKeyCaps.Space }
         ZVShortcutKeys { objectName: "none"; shortcut: ({ modifiers: 0, isFnKey: false, display: "" }) }
         Column {
             ZVEnv.surfaceTheme: ZVEnv.Neutral
             ZVShortcutKeys { objectName: "neutralRow"; shortcut: ({ keyCode: 40, modifiers: 0x100000, isFnKey: false, display: "⌘Kommando" }) }
-            ZVKeycap { objectName: "neutralCommand"; text: "⌘" }
+            ZVKeycap { objectName: "neutralCommand"; text: "Super" }
             ZVKeycap { objectName: "neutralKey"; text: "Kommando" }
         }
         ZVShortcutKeys { objectName: "imageRow"; imageGround: true; shortcut: ({ keyCode: 49, modifiers: 0, isFnKey: false, display: "Space" }) }

@@ -180,7 +180,7 @@ TEST_F(CaptureFixture, ASidelessRightModifierIsRefused) {
     TapEvent event{.type = TapEvent::Type::flagsChanged, .keyCode = 60, .flags = 0x20000};
     EXPECT_TRUE(controller.handle(event));
     EXPECT_TRUE(controller.rejectedSideless());
-    EXPECT_EQ(controller.rejectedDisplay(), QStringLiteral("⇧ rechts"));
+    EXPECT_EQ(controller.rejectedDisplay(), QStringLiteral("Umschalt rechts"));
     EXPECT_FALSE(controller.rejectedConflict());
 }
 
@@ -193,11 +193,11 @@ TEST_F(CaptureFixture, RefusedKeysShowWhyAndRecordingGoesOn) {
     };
     const std::vector<Case> cases{
         {{}, kA, QStringLiteral("A")},
-        {{kShiftL}, kA, QStringLiteral("⇧A")},
+        {{kShiftL}, kA, QStringLiteral("Umschalt+A")},
         {{}, kF5, QString()},
         {{kMenu}, kF5, QString()},
         {{}, kF5, QString(), kLockMask},
-        {{kShiftR}, kA, QStringLiteral("⇧A")},
+        {{kShiftR}, kA, QStringLiteral("Umschalt+A")},
         {{kAltL, kSuperL}, kK, QString()},
     };
     for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(CaptureFixture, AConflictIsShownWithItsKind) {
         controller.start();
         press(kMenu);
         EXPECT_TRUE(captured.empty());
-        EXPECT_EQ(controller.rejectedDisplay(), QStringLiteral("Fn"));
+        EXPECT_EQ(controller.rejectedDisplay(), QStringLiteral("Menü")) << "the Menu key plays Fn";
         EXPECT_EQ(controller.rejectedConflict(), kind);
         controller.stop();
     }

@@ -58,7 +58,7 @@ TEST_F(ShortcutFields, FnForTheAssistantIsTakenAndShownThenRestsAfterThreeSecond
     recorder->beginRecording();
     EXPECT_EQ(recorder->statusText(), QStringLiteral("Taste drücken … (Esc bricht ab)"));
     press(kMenu);
-    EXPECT_EQ(recorder->statusText(), QStringLiteral("Bereits anders belegt: Fn"));
+    EXPECT_EQ(recorder->statusText(), QStringLiteral("Bereits anders belegt: Menü"));
     EXPECT_TRUE(recorder->statusIsRejection());
     EXPECT_EQ(settings.assistantShortcut(), before);
     scheduler().advance(HotkeyCaptureController::kRejectionShown);
@@ -82,7 +82,7 @@ TEST_F(ShortcutFields, StatusTextsFollowTheRejection) {
     EXPECT_EQ(recorder->statusText(), QStringLiteral("Dieser Shortcut ist nicht erlaubt: A"));
     TapEvent sideless{.type = TapEvent::Type::flagsChanged, .keyCode = 54, .flags = 0x100000};
     recorder->controller()->handle(sideless);
-    EXPECT_EQ(recorder->statusText(), QStringLiteral("Tastatur meldet die Seite nicht: ⌘ rechts"));
+    EXPECT_EQ(recorder->statusText(), QStringLiteral("Tastatur meldet die Seite nicht: Super rechts"));
 }
 
 TEST_F(ShortcutFields, ClearingStoresTheEmptyShortcutAndTheSecondaryCountsForTestersOnly) {

@@ -135,31 +135,62 @@ TEST(KeyCaps, CapsOfShortcuts) {
     for (const Case& c : {
              Case{"Fn only", shortcut(std::nullopt, 0, true, "fn"), {fnCap}},
              Case{"nothing", shortcut(std::nullopt, 0, false, ""), {}},
-             Case{"right command", shortcut(54, 0, false, "⌘"), {label("⌘ rechts")}},
-             Case{"right shift", shortcut(60, 0, false, "⇧"), {label("⇧ rechts")}},
-             Case{"option space", shortcut(49, option, false, "⌥Space"), {label("⌥"), spaceCap}},
+             Case{"right command", shortcut(54, 0, false, "⌘"), {label("Super rechts")}},
+             Case{"right shift", shortcut(60, 0, false, "⇧"), {label("Umschalt rechts")}},
+             Case{"option space", shortcut(49, option, false, "⌥Space"), {label("Alt"), spaceCap}},
              Case{"four modifiers and K",
                   shortcut(40, control | option | shift | command, false, "⌃⌥⇧⌘K"),
-                  {label("⌃"), label("⌥"), shiftCap, label("⌘"), label("K")}},
+                  {label("Strg"), label("Alt"), shiftCap, label("Super"), label("K")}},
              Case{"Fn command K",
                   shortcut(40, command | function, false, "Fn⌘K"),
-                  {fnCap, label("⌘"), label("K")}},
-             Case{"only marks", shortcut(40, command, false, "⌘"), {label("⌘"), label("")}},
+                  {fnCap, label("Super"), label("K")}},
+             Case{"only marks", shortcut(40, command, false, "⌘"), {label("Super"), label("")}},
+             Case{"escape by its word", shortcut(53, control, false, "⌃⎋"), {label("Strg"), label("Esc")}},
          }) {
         EXPECT_EQ(keycapKinds(c.shortcut), c.caps) << c.name;
     }
     // 0x1E0000 + K: control, option, shift, command.
     EXPECT_EQ(keycapKinds(shortcut(40, 0x1E0000, false, "⌃⌥⇧⌘K")).size(), 5u);
-    EXPECT_EQ(shortcutAccessibilityLabel(shortcut(54, 0, false, "⌘")), QStringLiteral("⌘ rechts"));
-    EXPECT_EQ(shortcutAccessibilityLabel(shortcut(49, option, false, "⌥Space")), QStringLiteral("⌥Space"));
     EXPECT_EQ(compactKeycapText(spaceCap, false), QStringLiteral("Leertaste"));
     EXPECT_EQ(compactKeycapText(spaceCap, true), QStringLiteral("space"));
+    // The Menu key plays Fn here; the caps say so, and Shift by the name a Linux keyboard uses.
+    EXPECT_EQ(compactKeycapText(fnCap, false), QStringLiteral("Menü"));
+    EXPECT_EQ(largeKeycapText(fnCap), QStringLiteral("Menü"));
+    EXPECT_EQ(compactKeycapText(shiftCap, false), QStringLiteral("Umschalt"));
+    EXPECT_EQ(largeKeycapText(shiftCap), QStringLiteral("Umschalt"));
+}
+
+// What a shortcut reads as, wherever it is named (the row's accessible name, the recorder's
+// refusals, the start page's empty history): the keys a Linux keyboard prints, not the stored marks.
+TEST(KeyCaps, ShortcutsReadWithTheKeysOfALinuxKeyboard) {
+    using namespace ModifierFlag;
+    struct Case {
+        DictationShortcut shortcut;
+        const char* label;
+    };
+    for (const Case& c : {
+             Case{{std::nullopt, 0, true, QStringLiteral("Fn")}, "Menü"},
+             Case{{std::nullopt, function | shift, true, QStringLiteral("fn⇧")}, "Menü+Umschalt"},
+             Case{{quint16(49), function, true, QStringLiteral("fnSpace")}, "Menü+Leertaste"},
+             Case{{quint16(0), control | command, false, QStringLiteral("⌃⌘A")}, "Strg+Super+A"},
+             Case{{quint16(49), option, false, QStringLiteral("⌥Space")}, "Alt+Leertaste"},
+             Case{{quint16(117), shift, false, QStringLiteral("⇧⌦")}, "Umschalt+Entf"},
+             Case{{quint16(54), 0, false, QStringLiteral("⌘ rechts")}, "Super rechts"},
+             Case{{quint16(60), 0, false, QStringLiteral("⇧ rechts")}, "Umschalt rechts"},
+             Case{{quint16(62), 0, false, QStringLiteral("⌃ rechts")}, "Strg rechts"},
+             Case{{std::nullopt, 0, false, QString()}, ""},
+         }) {
+        EXPECT_EQ(shortcutLabel(c.shortcut), QString::fromUtf8(c.label)) << c.shortcut.display.toStdString();
+        EXPECT_EQ(shortcutAccessibilityLabel(c.shortcut), shortcutLabel(c.shortcut));
+    }
 }
 
 TEST(KeyCaps, LargeCapsAreSizedByTheirHeight) {
     EXPECT_NEAR(largeKeycapMetrics(KeycapKind::space, 40).width, 100.8, 1e-9);
     EXPECT_NEAR(largeKeycapMetrics(KeycapKind::shift, 40).width, 67.2, 1e-9);
-    EXPECT_EQ(largeKeycapMetrics(KeycapKind::fn, 40).width, 40);
+    // The Menu key's name needs more room than "fn": its text decides, never narrower than square.
+    EXPECT_EQ(largeKeycapMetrics(KeycapKind::fn, 40).width, 0);
+    EXPECT_EQ(largeKeycapMetrics(KeycapKind::fn, 40).minWidth, 40);
     EXPECT_EQ(largeKeycapMetrics(KeycapKind::label, 40).width, 0) << "its text decides";
     EXPECT_EQ(largeKeycapMetrics(KeycapKind::label, 40).minWidth, 40);
     EXPECT_NEAR(largeKeycapMetrics(KeycapKind::label, 40).radius, 9.6, 1e-9);

@@ -117,8 +117,8 @@ TEST(TextStyle, StyleFontsLoadOneByOneUntilToldToStop) {
     EXPECT_TRUE(interfaceFontsLoaded());
 }
 
-TEST(IconSet, SixtyTwoNamedIconsEachDrawnInTheGivenColour) {
-    ASSERT_EQ(RawCases<ZVIcon>::all.size(), 62u);
+TEST(IconSet, SixtyThreeNamedIconsEachDrawnInTheGivenColour) {
+    ASSERT_EQ(RawCases<ZVIcon>::all.size(), 63u);
     EXPECT_EQ(toRaw(ZVIcon::returnKey), QStringLiteral("zv-return"));
     EXPECT_EQ(toRaw(ZVIcon::arrowUpRight), QStringLiteral("zv-arrow-up-right"));
     EXPECT_EQ(toRaw(ZVIcon::xSquare), QStringLiteral("zv-x-square"));

@@ -550,8 +550,16 @@ void onboard() {
         << storedStep().toStdString();
     ASSERT_TRUE(pressUntil(u"Weiter"_s, [] { return stepIs("powerKey"); })) << storedStep().toStdString();
 
-    // The key page lets on once the dictation key (the Menu key) was pressed in its window; before,
-    // its button only shows a hint.
+    // The key page names the key this keyboard has for it, the Menu key, and lets on once exactly
+    // that key was pressed in its window; before, its button only shows a hint.
+    ASSERT_TRUE(scheduler().pumpUntil(
+        [] {
+            return findByTitle(road->ax->application(road->app->pid()),
+                               u"Drücke die Menütaste unten rechts."_s)
+                .has_value();
+        },
+        kLimit))
+        << "the key page does not name the Menu key";
     ASSERT_TRUE(scheduler().pumpUntil(
         [] {
             road->hands->activate(kAppWindow);

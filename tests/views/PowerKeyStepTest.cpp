@@ -12,7 +12,7 @@ constexpr std::uint8_t kMenu = 135, kControlL = 37, kK = 45;
 } // namespace detail_PowerKeyStepTest
 
 TEST(PowerKeyRules, PromptsAndFnConflicts) {
-    const QString fnPrompt = QStringLiteral("Drücke die Fn-Taste unten links.");
+    const QString fnPrompt = QStringLiteral("Drücke die Menütaste unten rechts.");
     const QString chordPrompt = QStringLiteral("Drücke einmal deine Tastenkombination.");
     struct PromptCase {
         const char* name;
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(PowerKeyStep, TheMenuKeyTestsFnAndAReleaseLeavesItUnlocked) {
     using namespace detail_PowerKeyStepTest;
-    EXPECT_EQ(page().prompt(), QStringLiteral("Drücke die Fn-Taste unten links."));
+    EXPECT_EQ(page().prompt(), QStringLiteral("Drücke die Menütaste unten rechts."));
     EXPECT_FALSE(page().keyDetected());
     keys.handleKey(kMenu, true, false, 0);
     EXPECT_TRUE(page().keyHeld());

@@ -128,10 +128,11 @@ TEST(HistoryTexts, EmptyStateNamesTheDictationKey) {
     const DictationShortcut rightCommand{54, 0, false, QStringLiteral("⌘")};
     const DictationShortcut combo{49, 0x100000, false, QStringLiteral("⌘Space")};
     const DictationShortcut none{std::nullopt, 0, false, QString()};
-    EXPECT_EQ(dictationKeyName(fn), QStringLiteral("fn"));
-    EXPECT_EQ(dictationKeyName(fnFlag), QStringLiteral("fn"));
-    EXPECT_EQ(dictationKeyName(rightCommand), QStringLiteral("⌘ rechts"));
-    EXPECT_EQ(dictationKeyName(combo), QStringLiteral("⌘Space"));
+    // The keys the user presses here: the Menu key for Fn, Linux names for the modifiers.
+    EXPECT_EQ(dictationKeyName(fn), QStringLiteral("Menü"));
+    EXPECT_EQ(dictationKeyName(fnFlag), QStringLiteral("Menü"));
+    EXPECT_EQ(dictationKeyName(rightCommand), QStringLiteral("Super rechts"));
+    EXPECT_EQ(dictationKeyName(combo), QStringLiteral("Super+Leertaste"));
     EXPECT_EQ(dictationKeyName(none), std::nullopt);
 
     using namespace detail_StartPageTextsTest;

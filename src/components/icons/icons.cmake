@@ -14,5 +14,6 @@ set(ZV_PACKAGED_ICONS
     zv-export:box-arrow-up zv-bolt:lightning zv-pencil:pencil zv-play:play-fill zv-pause:pause-fill
     zv-stop:stop-fill zv-grid:grid zv-text-aa:fonts zv-bell-off:bell-slash zv-calendar:calendar3
     zv-clock:clock zv-return:arrow-return-left zv-credit-card:credit-card zv-history:clock-history
-    zv-volume:volume-up zv-volume-off:volume-mute zv-wifi-off:wifi-off zv-x-square:x-square)
+    zv-volume:volume-up zv-volume-off:volume-mute zv-wifi-off:wifi-off zv-x-square:x-square
+    zv-menu-key:menu-app)
 set(ZV_OWN_ICONS zv-scale zv-flask zv-stethoscope zv-rectangle-dashed)

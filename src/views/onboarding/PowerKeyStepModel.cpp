@@ -17,7 +17,7 @@ bool isFnAlone(const DictationShortcut& shortcut) {
 }
 
 QString prompt(const DictationShortcut& shortcut) {
-    return isFnAlone(shortcut) ? QObject::tr("Drücke die Fn-Taste unten links.")
+    return isFnAlone(shortcut) ? QObject::tr("Drücke die Menütaste unten rechts.")
                                : QObject::tr("Drücke einmal deine Tastenkombination.");
 }
 

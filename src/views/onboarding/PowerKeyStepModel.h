@@ -24,7 +24,8 @@ struct DictationShortcut;
 namespace PowerKeyRules {
 // Fn alone: no key code, the Fn flag and no other modifier.
 bool isFnAlone(const DictationShortcut& shortcut);
-// "Drücke die Fn-Taste unten links." for Fn alone, else the prompt for a key combination.
+// "Drücke die Menütaste unten rechts." for Fn alone (the Menu key plays Fn), else the prompt for a key
+// combination.
 QString prompt(const DictationShortcut& shortcut);
 bool fnConflict(const std::optional<FnDictationPreferences>& preferences);
 } // namespace PowerKeyRules

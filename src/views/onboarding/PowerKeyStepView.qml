@@ -192,7 +192,7 @@ OnboardingLessonScaffold {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textStyle: OnboardingStyles.secondary
-                text: qsTr("Als Standard empfehlen wir die\nvoreingestellte Fn-Taste.")
+                text: qsTr("Als Standard empfehlen wir die\nvoreingestellte Menütaste.")
             }
         }
     }

@@ -109,19 +109,9 @@ QString providerLetter(const std::optional<QString>& provider) {
 }
 
 std::optional<QString> dictationKeyName(const DictationShortcut& shortcut) {
-    constexpr quint64 kFunctionFlag = 0x800000;
-    if (!shortcut.keyCode) {
-        if (!shortcut.isFnKey)
-            return std::nullopt;
-        if (shortcut.modifiers == 0 || shortcut.modifiers == kFunctionFlag)
-            return QStringLiteral("fn");
-        return shortcut.display;
-    }
-    if (!shortcut.isFnKey && shortcut.modifiers == 0) {
-        if (const std::optional<DictationShortcut::SoloKey> solo = soloKeyFromRaw(*shortcut.keyCode))
-            return title(*solo);
-    }
-    return shortcut.display;
+    if (!shortcut.keyCode && !shortcut.isFnKey)
+        return std::nullopt;
+    return shortcutLabel(shortcut);
 }
 
 QString historyEmptyMarkdown(bool searching, const std::optional<QString>& keyName) {

@@ -187,12 +187,13 @@ TEST_F(Gallery, TheAssistantFieldRefusesTheMenuKeyAsTakenAndStoresAChord) {
     ASSERT_TRUE(until([&] { return recorder->controller()->isRecording(); }));
     ASSERT_TRUE(keys.key("Menu", true));
     ASSERT_TRUE(keys.key("Menu", false));
-    ASSERT_TRUE(until([&] { return recorder->statusText() == QStringLiteral("Bereits anders belegt: Fn"); }))
-        << recorder->statusText().toStdString();
+    ASSERT_TRUE(until([&] {
+        return recorder->statusText() == QStringLiteral("Bereits anders belegt: Menü");
+    })) << recorder->statusText().toStdString();
     QQuickItem* status =
         find(item(QStringLiteral("assistantShortcutField")), QStringLiteral("recorderStatus"));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Bereits anders belegt: Fn"));
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Bereits anders belegt: Menü"));
     // The refusal turns red (its colour is read where the palette is), and the field grows to
     // hold it on one line instead of letting it run past its edge.
     EXPECT_EQ(status->property("state").toString(), QStringLiteral("rejected"));

@@ -396,7 +396,7 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
 
     // A lone right Command: one cap, read as the key's title; the three parts on one line.
     EXPECT_EQ(caps().size(), 1);
-    EXPECT_EQ(accessibleName(), QStringLiteral("⌘ rechts"));
+    EXPECT_EQ(accessibleName(), QStringLiteral("Super rechts"));
     EXPECT_TRUE(headline->property("oneRow").toBool());
     const double oneRowHeight = headline->height();
     grab(window, QStringLiteral("hero-light"));
@@ -428,14 +428,14 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     EXPECT_EQ(accessibleName(), QStringLiteral("Aufnehmen"));
     EXPECT_EQ(app.heroModel().readinessText(), QStringLiteral("Kürzel in den Einstellungen festlegen"));
 
-    // The empty history names the Fn key in the primary colour and semibold.
+    // The empty history names the key that plays Fn, the Menu key, in the primary colour and semibold.
     app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, true, QStringLiteral("Fn")});
     QQuickItem* empty = nullptr;
     ASSERT_TRUE(scheduler().pumpUntil([&] { return (empty = item(window, QStringLiteral("historyEmpty"))); }));
     auto* label = qobject_cast<ZVMarkdownLabel*>(empty);
     ASSERT_NE(label, nullptr);
     const auto key = std::find_if(label->pieces().begin(), label->pieces().end(),
-                                  [](const ZVMarkdownLabel::Piece& piece) { return piece.text == u"fn"; });
+                                  [](const ZVMarkdownLabel::Piece& piece) { return piece.text == u"Menü"; });
     ASSERT_NE(key, label->pieces().end()) << label->plainText().toStdString();
     EXPECT_EQ(key->color, paletteColors(ColorScheme::light).zvTextPrimary);
     EXPECT_EQ(key->glyphs.front().rawFont().weight(), QFont::DemiBold);
