@@ -28,7 +28,7 @@ constexpr const char* kEntfernenOhneClaude =
     "Claude Code wurde nicht gefunden – die Integration bleibt für einen zweiten Versuch bestehen.";
 constexpr const char* kEntfernenFehler =
     "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.";
-constexpr const char* kNichtGefunden = "Claude Code wurde auf diesem Mac nicht gefunden.";
+constexpr const char* kNichtGefunden = "Claude Code wurde auf diesem Computer nicht gefunden.";
 
 constexpr std::size_t kGesammelt = 20;
 

@@ -147,7 +147,7 @@ QString empfaengerFehlerText(const AgentSocketStartError& error) {
     case C::socketPathTooLong:
         return QCoreApplication::translate("AgentLoop",
                                            "Der lokale Empfänger konnte nicht gestartet werden – der "
-                                           "Ablageort auf diesem Mac ergibt einen zu langen Pfad.");
+                                           "Ablageort auf diesem Computer ergibt einen zu langen Pfad.");
     default:
         return QCoreApplication::translate(
             "AgentLoop", "Der lokale Empfänger konnte nicht gestartet werden. Bitte erneut versuchen.");

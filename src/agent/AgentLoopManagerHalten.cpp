@@ -90,7 +90,7 @@ void AgentLoopManager::freigabeAnfrage(const QByteArray& payload, const QString&
     const std::optional<QString> eingabe = text(anfrage, "tool_input");
     std::optional<AgentFreigabeSprechteile> teile = AgentFreigabe::sprechteile(*werkzeug, eingabe);
     if (!teile) {
-        qCInfo(lcAgentLoop) << "Freigabe nicht vorlesbar: Entscheidung am Mac";
+        qCInfo(lcAgentLoop) << "Freigabe nicht vorlesbar: Entscheidung am Computer";
         return ablehnen();
     }
     if (!sessionId)

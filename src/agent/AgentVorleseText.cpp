@@ -176,7 +176,7 @@ QString agentVorleseText(const AgentInboxItem& item, const std::optional<QString
     if (item.eventKind == AgentEventKind::permission) {
         if (item.requestState)
             return AgentFreigabe::sprechtext(item, sessionName, sprache);
-        return mitLabel(bundle.text(QStringLiteral("Freigabe nötig. Bitte am Mac entscheiden.")));
+        return mitLabel(bundle.text(QStringLiteral("Freigabe nötig. Bitte am Computer entscheiden.")));
     }
     if (fertig && !item.requestState && kurzfassung && (mehr || agentFertigOhneKurzfassung(item, umfang))) {
         const QString version = kurzfassung->trimmed();

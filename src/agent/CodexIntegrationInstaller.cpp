@@ -12,7 +12,7 @@ namespace zv {
 namespace detail_CodexIntegrationInstaller {
 
 constexpr const char* kM1 = "Die Integration konnte nicht eingerichtet werden.";
-constexpr const char* kM2 = "Codex wurde auf diesem Mac nicht gefunden.";
+constexpr const char* kM2 = "Codex wurde auf diesem Computer nicht gefunden.";
 constexpr const char* kM3 =
     "Die Codex-Konfiguration enthält einen unerwarteten ZelvanVoice-Eintrag. Es wurde nichts verändert.";
 constexpr const char* kM4 =

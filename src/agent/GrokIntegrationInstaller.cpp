@@ -19,7 +19,7 @@ namespace zv {
 
 namespace detail_GrokIntegrationInstaller {
 
-constexpr const char* kNichtGefunden = "Grok Build wurde auf diesem Mac nicht gefunden.";
+constexpr const char* kNichtGefunden = "Grok Build wurde auf diesem Computer nicht gefunden.";
 constexpr const char* kEinrichten = "Die Integration konnte nicht eingerichtet werden.";
 constexpr const char* kFremd =
     "In der Grok-Konfiguration liegt ein unerwarteter ZelvanVoice-Eintrag. Es wurde nichts verändert.";

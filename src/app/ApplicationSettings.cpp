@@ -153,13 +153,14 @@ void Application::startSettingsViews() {
 
     SettingsViewModels::Parts parts;
     parts.layer = std::make_unique<SettingsLayerModel>(*router_, *settings_, std::move(layerHooks));
-    parts.startVisibility = std::make_unique<StartVisibilityModel>(*defaults_, *platform_.loginItem, [this] {
-        if (!appDelegate_)
-            return;
-        appDelegate_->reconcileDockIconSetting();
-        appDelegate_->installStatusItem();
-        appDelegate_->applyActivationPolicy(false);
-    });
+    parts.startVisibility = std::make_unique<StartVisibilityModel>(
+        *defaults_, *platform_.loginItem, platform_.activation->hasDockIcon(), [this] {
+            if (!appDelegate_)
+                return;
+            appDelegate_->reconcileDockIconSetting();
+            appDelegate_->installStatusItem();
+            appDelegate_->applyActivationPolicy(false);
+        });
     parts.privacy = std::make_unique<PrivacyPageModel>(*settings_, *confirmCenter_);
     parts.permissions = std::make_unique<PermissionsModel>(std::move(permissionHooks));
     parts.general = std::make_unique<GeneralPageModel>(

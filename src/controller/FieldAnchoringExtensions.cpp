@@ -125,7 +125,10 @@ void FieldAnchoring::refreshChromeExtensionState() {
 void FieldAnchoring::refreshSafariExtensionState() {
     const int generation = ++state_.safariStateGeneration;
     const auto extension = SafariExtensionAccess::safariExtensionBundleIdentifier(links().bundleIdentifier);
-    if (!bridgeSwitchedOn() || !extension) {
+    // A machine without Safari (Linux has none) has no extension to speak of: the row stays away
+    // instead of asking for a newer Safari.
+    if (!bridgeSwitchedOn() || !extension || !links().safariServices ||
+        !links().safariServices->installedSafariVersion()) {
         setSafariExtensionState(std::nullopt);
         return;
     }

@@ -57,7 +57,7 @@ QString FreisprechSonde::testText() {
     return tr(
         "Dies ist ein Test der Freisprech-Sonde. Ich lese jetzt einen längeren Text vor, damit du "
         "währenddessen eines der drei Wörter sagen kannst. Sprich einfach dazwischen, laut und deutlich. "
-        "Die Sonde notiert, was dieser Mac dabei erkennt, und ob sich die Stimme verändert, solange das "
+        "Die Sonde notiert, was dieser Computer dabei erkennt, und ob sich die Stimme verändert, solange das "
         "Mikrofon mitläuft. Danach endet der Versuch von selbst.");
 }
 

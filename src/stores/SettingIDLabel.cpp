@@ -38,7 +38,7 @@ constexpr Entry kEntries[] = {
     {Case::hideDockIcon, "hideDockIcon", QT_TRANSLATE_NOOP("SettingID", "Dock-Symbol ausblenden"),
      QT_TRANSLATE_NOOP("SettingID", "Start & Sichtbarkeit")},
     {Case::menuBarIconVisible, "menuBarIconVisible",
-     QT_TRANSLATE_NOOP("SettingID", "Menüleisten-Symbol ausblenden"),
+     QT_TRANSLATE_NOOP("SettingID", "Symbol in der Leiste ausblenden"),
      QT_TRANSLATE_NOOP("SettingID", "Start & Sichtbarkeit")},
     {Case::launchAtLogin, "launchAtLogin", QT_TRANSLATE_NOOP("SettingID", "Start bei Anmeldung"),
      QT_TRANSLATE_NOOP("SettingID", "Start & Sichtbarkeit")},

@@ -35,7 +35,7 @@ struct UserText {
         return text("Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.");
     }
     QString operator()(const TextModuleEditErrorCase::Storage&) const {
-        return text("Nicht gespeichert: Die Ablage auf diesem Mac ist nicht beschreibbar.");
+        return text("Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
     }
 };
 

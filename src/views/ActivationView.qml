@@ -15,7 +15,7 @@ OnboardingStage {
     objectName: "activationView"
     brand: OnboardingPage.Logo
     total: 6
-    kicker: qsTr("Diktier-App mit KI-Assistent für Mac")
+    kicker: qsTr("Diktier-App mit KI-Assistent für Linux")
     title: qsTr("Schreib mit\ndeiner Stimme.")
     lead: qsTr("Melde dich im Browser an oder erstelle ein Konto. Danach geht es hier automatisch weiter.")
 

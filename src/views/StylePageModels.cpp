@@ -43,7 +43,7 @@ QString styleGroupExample(StyleGroup group) {
     using detail_StylePageModels::tr;
     switch (group) {
     case StyleGroup::email:
-        return tr("z. B. Apple Mail, Outlook, Gmail");
+        return tr("z. B. Thunderbird, Outlook, Gmail");
     case StyleGroup::messaging:
         return tr("z. B. WhatsApp, Nachrichten, Signal, Telegram");
     case StyleGroup::work:

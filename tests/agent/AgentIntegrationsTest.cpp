@@ -43,7 +43,7 @@ TEST(AgentIntegrations, StartCheckReportsEachFailedIntegrationOnce) {
         EXPECT_EQ(failed->why, TelemetryEvent::AgentSetupReason::cliMissing);
     }
     EXPECT_EQ(integrations.grok().status(), AgentIntegrationStatus::fehler(QStringLiteral(
-                                                "Grok Build wurde auf diesem Mac nicht gefunden.")));
+                                                "Grok Build wurde auf diesem Computer nicht gefunden.")));
 }
 
 } // namespace zv::test

@@ -302,10 +302,10 @@ TEST(AgentLoopManager, FailedStartShowsWhyAndStaysNotReady) {
     f.manager->empfaengerStarten();
     EXPECT_EQ(f.manager->server(), nullptr);
     EXPECT_FALSE(f.manager->eingangAktiv());
-    EXPECT_EQ(
-        f.manager->empfaengerFehler(),
-        QStringLiteral("Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Mac "
-                       "ergibt einen zu langen Pfad."));
+    EXPECT_EQ(f.manager->empfaengerFehler(),
+              QStringLiteral(
+                  "Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Computer "
+                  "ergibt einen zu langen Pfad."));
     const auto failures = f.eventsOf<TelemetryEvent::AgentListenerFailed>();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].why, TelemetryEvent::AgentListenerFailure::pathTooLong);
@@ -1064,7 +1064,7 @@ TEST(AgentLoopManager, PermissionRequestsAreRefusedOutsideHandsFreeOrWhenTheyCan
         EXPECT_TRUE(m.store().items().isEmpty());
     }
     EXPECT_TRUE(test::logs().contains(QStringLiteral("AgentLoop"),
-                                      QStringLiteral("Freigabe nicht vorlesbar: Entscheidung am Mac")));
+                                      QStringLiteral("Freigabe nicht vorlesbar: Entscheidung am Computer")));
 }
 
 TEST(AgentLoopManager, PermissionRequestsWaitWithinTheirBudgetAndGiveWayToNewerOnes) {

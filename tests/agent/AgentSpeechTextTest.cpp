@@ -321,7 +321,7 @@ TEST_F(SpeechText, ReadAloudText) {
     AgentInboxItem freigabe = item(AgentEventKind::permission, u(u"Bash\nls"));
     EXPECT_EQ(agentVorleseText(freigabe, u(u"Backend"), false, AgentVorleseUmfang::kurz, std::nullopt,
                                std::nullopt),
-              u(u"Backend. Freigabe nötig. Bitte am Mac entscheiden."));
+              u(u"Backend. Freigabe nötig. Bitte am Computer entscheiden."));
 
     AgentInboxItem frage = item(AgentEventKind::question, u(u"Welche Variante?"));
     frage.choices = QList<AgentAuswahl>{{u(u"a"), u(u"Ja")}, {u(u"b"), u(u"Nein")}, {u(u"c"), u(u"Später!")}};

@@ -19,7 +19,8 @@ TEST(SettingIDLabel, NamesAndSections) {
     const Row rows[] = {
         {SettingID::plain(Case::primaryShortcut), "Primäres Kürzel", "Allgemein"},
         {SettingID::plain(Case::quickTriggers), "Weckwort", "Allgemein"},
-        {SettingID::plain(Case::menuBarIconVisible), "Menüleisten-Symbol ausblenden", "Start & Sichtbarkeit"},
+        {SettingID::plain(Case::menuBarIconVisible), "Symbol in der Leiste ausblenden",
+         "Start & Sichtbarkeit"},
         {SettingID::plain(Case::agentBedenkzeit), "Bedenkzeit nach „Warte“", "Agent-Modus"},
         {SettingID::plain(Case::clipboardRestoreDelay), "Verzögerung", "Tester · intern"},
         // One text, two roles.

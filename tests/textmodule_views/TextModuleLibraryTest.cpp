@@ -107,7 +107,7 @@ struct Library : ::testing::Test {
 };
 
 const QString kUnwritable =
-    QStringLiteral("Nicht gespeichert: Die Ablage auf diesem Mac ist nicht beschreibbar.");
+    QStringLiteral("Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
 
 } // namespace detail_TextModuleLibraryTest
 

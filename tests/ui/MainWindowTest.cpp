@@ -229,7 +229,7 @@ TEST(WritingStyleModel, FreshInstallShowsTheDefaultSwitches) {
     for (const QVariant& group : model.groups())
         EXPECT_EQ(group.toMap().value(QStringLiteral("badge")).toString(), QString());
     EXPECT_EQ(model.groups().at(0).toMap().value(QStringLiteral("desc")).toString(),
-              QStringLiteral("z. B. Apple Mail, Outlook, Gmail"));
+              QStringLiteral("z. B. Thunderbird, Outlook, Gmail"));
     EXPECT_EQ(model.groups().at(4).toMap().value(QStringLiteral("desc")).toString(), QString());
 
     struct Case {

@@ -148,7 +148,7 @@ TEST_F(SettingsPagesTest, FeedbackOpensOnlyWhileTheDictationIsIdle) {
 TEST_F(SettingsPagesTest, HidingOneIconAlwaysBringsTheOtherBack) {
     sim::SimLoginItem login;
     int applied = 0;
-    StartVisibilityModel page(defaults, login, [&] { ++applied; });
+    StartVisibilityModel page(defaults, login, true, [&] { ++applied; });
     // Neither key stored: both icons shown.
     EXPECT_FALSE(page.hideDockIcon());
     EXPECT_FALSE(page.hideMenuBarIcon());
@@ -172,7 +172,7 @@ TEST_F(SettingsPagesTest, HidingOneIconAlwaysBringsTheOtherBack) {
 
 TEST_F(SettingsPagesTest, TheLoginSwitchShowsWhatTheLoginItemReadsBack) {
     sim::SimLoginItem login;
-    StartVisibilityModel page(defaults, login, {});
+    StartVisibilityModel page(defaults, login, true, {});
     page.setLaunchAtLogin(true);
     EXPECT_TRUE(page.launchAtLogin());
     login.refuses = true;

@@ -172,7 +172,7 @@ TEST(TextModuleEditorTexts, NameRulesRefusalsAndKindLines) {
     EXPECT_EQ(Texts::editErrorMessage(NameTaken{QStringLiteral("brief")}),
               QStringLiteral("Diesen Namen trägt schon ein anderer Textbaustein."));
     EXPECT_EQ(Texts::editErrorMessage(Storage{}),
-              QStringLiteral("Nicht gespeichert: Die Ablage auf diesem Mac ist nicht beschreibbar."));
+              QStringLiteral("Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar."));
     EXPECT_EQ(Texts::fieldKindLine(TextModuleFieldCase::Jump{QStringLiteral("Datum")}), QStringLiteral("Sprungfeld"));
     EXPECT_EQ(Texts::fieldKindLine(TextModuleFieldCase::Choice{{QStringLiteral("ja"), QStringLiteral("nein")}, {}}),
               QStringLiteral("Auswahl"));

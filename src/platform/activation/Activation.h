@@ -20,6 +20,9 @@ public:
     virtual bool isActive() const = 0;
     // Brings the application to the front, even when another one is active.
     virtual void activateIgnoringOtherApps() = 0;
+    // Whether the desktop shows the application an icon of its own that the accessory policy
+    // takes away (a dock); a window's task-bar entry is not one.
+    virtual bool hasDockIcon() const = 0;
 };
 
 std::unique_ptr<Activation> makeActivation(PlatformChoice choice);

@@ -11,6 +11,7 @@ public:
     bool setPolicy(ActivationPolicy) override { return false; }
     bool isActive() const override { return false; }
     void activateIgnoringOtherApps() override {}
+    bool hasDockIcon() const override { return false; }
 };
 
 } // namespace zv

@@ -363,7 +363,7 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
         if (panel->aufnahmeHinweisFuer() == item.id)
             hinweise << tr("Gerade läuft ein Diktat – bitte kurz warten.");
         if (panel->kopiertFuer() == item.id)
-            hinweise << tr("Kopiert – füge die Antwort mit ⌘V in die Session ein.");
+            hinweise << tr("Kopiert – füge die Antwort mit Strg+Umschalt+V in die Session ein.");
         if (k.sendeFehler)
             hinweise << tr("Nicht zustellbar – die Session ist nicht mehr erreichbar.");
         w[QStringLiteral("hinweise")] = hinweise;

@@ -27,7 +27,7 @@ SetupStepFrame {
             objectName: "everywhereChoice"
             width: parent.width
             title: qsTr("In einem anderen Programm")
-            desc: qsTr("Die Fachsprache gilt in jedem Programm. Umstellen können Sie das jederzeit in der Menüleiste.")
+            desc: qsTr("Die Fachsprache gilt in jedem Programm. Umstellen können Sie das jederzeit über das Symbol in der Leiste.")
             selected: place.card.placeChoice === 0
             onPicked: place.card.choosePlace(false)
         }

@@ -53,14 +53,14 @@ Column {
             width: parent.width
             visible: root.dictationMicName === ""
             textStyle: OnboardingStyles.lead
-            text: qsTr("Für optimale Diktierergebnisse empfehlen wir das eingebaute Mikrofon deines Mac.")
+            text: qsTr("Für optimale Diktierergebnisse empfehlen wir das eingebaute Mikrofon dieses Computers.")
             wrapMode: Text.Wrap
         }
 
         ZVMarkdownText {
             width: parent.width
             visible: root.dictationMicName === ""
-            markdown: qsTr("**AirPods** und andere Bluetooth-Geräte sind beliebt, für Diktate aber weniger zuverlässig.")
+            markdown: qsTr("**Bluetooth-Headsets** und andere Bluetooth-Geräte sind beliebt, für Diktate aber weniger zuverlässig.")
             size: 14.5
             weight: ZVTextStyles.Light
             strongWeight: ZVTextStyles.Semibold

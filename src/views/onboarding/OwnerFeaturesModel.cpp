@@ -51,9 +51,9 @@ const std::vector<OnboardingFeature>& onboardingFeatures() {
          tr("Fachsprache, EU-konforme Aufbereitung und Steuerung gängiger Diktiermikrofone."),
          {}},
         {QStringLiteral("zv-window"),
-         tr("Native Mac-App"),
+         tr("Native Linux-App"),
          {},
-         tr("Keine Web-Hülle – lebt in Menüleiste und Notch, immer eine Taste entfernt."),
+         tr("Keine Web-Hülle – lebt in der Leiste deines Desktops, immer eine Taste entfernt."),
          {}},
     };
     return features;

@@ -35,7 +35,7 @@ SettingsPage {
 
         ZVGroupNote {
             width: parent ? parent.width : 0
-            text: qsTr("Richtet die ZelvanVoice-Integration für Claude Code, Codex und Grok ein. Meldungen deiner Sessions sammeln sich im Agent-Panel, das du über die Menüleiste öffnest.")
+            text: qsTr("Richtet die ZelvanVoice-Integration für Claude Code, Codex und Grok ein. Meldungen deiner Sessions sammeln sich im Agent-Panel, das du über das Symbol in der Leiste öffnest.")
         }
 
         Repeater {

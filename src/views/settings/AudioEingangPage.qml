@@ -113,7 +113,7 @@ SettingsPage {
                     objectName: "airPodsNotice"
                     width: parent ? parent.width : 0
                     tone: ZVNotice.Info
-                    text: qsTr("Falls du AirPods verwendest, wähle für optimale Diktatqualität stattdessen das eingebaute Mikrofon deines Mac oder ein hochwertiges Verkabeltes.")
+                    text: qsTr("Falls du ein Bluetooth-Headset verwendest, wähle für optimale Diktatqualität stattdessen das eingebaute Mikrofon dieses Computers oder ein hochwertiges Verkabeltes.")
                 }
 
                 Item {

@@ -35,6 +35,7 @@ SettingsPage {
 
         ZVSettingsRow {
             objectName: "row-hideDockIcon"
+            visible: page.model.offersDockIcon
             width: parent ? parent.width : 0
             title: qsTr("Dock-Symbol ausblenden")
             marks: page.marks
@@ -50,7 +51,7 @@ SettingsPage {
         ZVSettingsRow {
             objectName: "row-hideMenuBarIcon"
             width: parent ? parent.width : 0
-            title: qsTr("Menüleisten-Symbol ausblenden")
+            title: page.model.offersDockIcon ? qsTr("Menüleisten-Symbol ausblenden") : qsTr("Symbol in der Leiste ausblenden")
             marks: page.marks
             setting: "menuBarIconVisible"
 
@@ -62,12 +63,15 @@ SettingsPage {
         }
 
         Item {
+            visible: page.model.offersDockIcon
             width: 1
             height: 8
         }
 
+        // Only beside the dock's row: without a dock there is no second icon to keep.
         ZVNotice {
             objectName: "iconNotice"
+            visible: page.model.offersDockIcon
             width: parent ? parent.width : 0
             tone: ZVNotice.Info
             text: qsTr("Mindestens eines von beiden bleibt sichtbar, damit du das Fenster immer öffnen kannst.")

@@ -6,10 +6,10 @@
 
 namespace zv {
 
-StartVisibilityModel::StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem,
+StartVisibilityModel::StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, bool offersDockIcon,
                                            std::function<void()> applyIcons)
     : defaults_(defaults), loginItem_(loginItem), applyIcons_(std::move(applyIcons)),
-      launchAtLogin_(loginItem.isEnabled()) {
+      launchAtLogin_(loginItem.isEnabled()), offersDockIcon_(offersDockIcon) {
     connect(&defaults_, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == SettingsKey::hideDockIcon || key == SettingsKey::menuBarIconVisible)
             Q_EMIT iconsChanged();

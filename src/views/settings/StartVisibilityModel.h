@@ -20,16 +20,20 @@ class StartVisibilityModel : public QObject {
     QML_UNCREATABLE("the application object makes the start and visibility page's model")
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(bool hideDockIcon READ hideDockIcon NOTIFY iconsChanged)
+    // False where the desktop has no dock (Linux): its row is not offered.
+    Q_PROPERTY(bool offersDockIcon READ offersDockIcon CONSTANT)
     // The negation of settings.menuBarIconVisible (missing counts as visible).
     Q_PROPERTY(bool hideMenuBarIcon READ hideMenuBarIcon NOTIFY iconsChanged)
 
 public:
     // `applyIcons`: the delegate's reconcile of the dock setting, its status item and its
     // activation policy (first attempt), in that order; unset without a delegate.
-    StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, std::function<void()> applyIcons);
+    StartVisibilityModel(UserDefaults& defaults, LoginItem& loginItem, bool offersDockIcon,
+                         std::function<void()> applyIcons);
 
     bool launchAtLogin() const { return launchAtLogin_; }
     bool hideDockIcon() const;
+    bool offersDockIcon() const { return offersDockIcon_; }
     bool hideMenuBarIcon() const;
 
     // Reads the login item again: when the page comes on screen and when the program becomes active.
@@ -49,6 +53,7 @@ private:
     LoginItem& loginItem_;
     std::function<void()> applyIcons_;
     bool launchAtLogin_ = false;
+    bool offersDockIcon_ = false;
 };
 
 } // namespace zv

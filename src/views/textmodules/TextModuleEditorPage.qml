@@ -383,7 +383,7 @@ Item {
                             text: qsTr("Sprungfeld einfügen")
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
-                            ToolTip.text: "⌘1"
+                            ToolTip.text: qsTr("Strg+1")
                             onClicked: page.model.insertJumpField()
                         }
 
@@ -396,7 +396,7 @@ Item {
                             text: qsTr("Auswahl einfügen")
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
-                            ToolTip.text: "⌘2"
+                            ToolTip.text: qsTr("Strg+2")
                             onClicked: page.model.openNewChoice()
 
                             AdaptivePopover {

@@ -177,7 +177,7 @@ QString changedElsewhereOverwriteText() {
 }
 
 QString storageText() {
-    return tr("Nicht gespeichert: Die Ablage auf diesem Mac ist nicht beschreibbar.");
+    return tr("Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
 }
 
 } // namespace zv::TextModuleEditorTexts

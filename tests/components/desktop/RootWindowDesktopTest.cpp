@@ -30,6 +30,7 @@
 #include "views/onboarding/OnboardingFlowModel.h"
 #include "views/onboarding/PermissionsStepModel.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -81,7 +82,25 @@ QPoint centreOf(QQuickItem* it) {
     return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
 }
 
+// The texts a user can see under `root`: every visible item's own text.
+void collectVisibleTexts(QQuickItem* root, QStringList& out) {
+    if (!root || !root->isVisible())
+        return;
+    if (const QVariant text = root->property("text");
+        text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        out << text.toString();
+    for (QQuickItem* child : root->childItems())
+        collectVisibleTexts(child, out);
+}
+
+// Grabs the window to a picture; what it shows says what is true on this Linux desktop: no Mac,
+// Dock, Safari or AirPods, and no Mac key marks.
 void grab(QQuickWindow* window, const QString& name) {
+    QStringList texts;
+    collectVisibleTexts(window->contentItem(), texts);
+    static const QRegularExpression macWords(
+        QStringLiteral("\\bMac\\b|macOS|Dock|Safari|AirPods|Menüleiste|[⌘⌥⌃]"));
+    EXPECT_EQ(texts.filter(macWords), QStringList{}) << name.toStdString();
     const QString dir = QDir(binaryDir()).filePath(QStringLiteral("root-window"));
     QDir().mkpath(dir);
     const QImage image = window->grabWindow();
@@ -150,6 +169,15 @@ void walkTheFirstRun(Application& app, QQuickWindow* window) {
     press(window, "LanguageContinue");
     ASSERT_TRUE(reaches("powerKey"));
     grab(window, QStringLiteral("RootWindow-onboarding-4-powerKey"));
+    // It names and draws the key a Linux keyboard has for it: the Menu key, which plays Fn.
+    QQuickItem* prompt = shown(window->contentItem(), QStringLiteral("PowerKeyPrompt"));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->property("text").toString(), QStringLiteral("Drücke die Menütaste unten rechts."));
+    QQuickItem* caps = shown(window->contentItem(), QStringLiteral("PowerKeyCaps"));
+    ASSERT_TRUE(caps);
+    QAccessibleInterface* capsA11y = QAccessible::queryAccessibleInterface(caps);
+    ASSERT_TRUE(capsA11y);
+    EXPECT_EQ(capsA11y->text(QAccessible::Name), QStringLiteral("Menü"));
 
     // The key page lets on once the Menu key, the dictation key, was pressed on the keyboard.
     XInput keys;

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,23 @@ void scrollTo(QQuickWindow* window, const QString& pageName, QQuickItem* target)
                      120));
     scheduler().settle();
     QCoreApplication::processEvents();
+}
+
+const QRegularExpression& macWords() {
+    static const QRegularExpression words(
+        QStringLiteral("\\bMac\\b|macOS|Dock|Safari|AirPods|Menüleiste|[⌘⌥⌃]"));
+    return words;
+}
+
+// The texts a user can see under `root`: every visible item's own text, tooltips left aside.
+void collectVisibleTexts(QQuickItem* root, QStringList& out) {
+    if (!root || !root->isVisible())
+        return;
+    if (const QVariant text = root->property("text");
+        text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        out << text.toString();
+    for (QQuickItem* child : root->childItems())
+        collectVisibleTexts(child, out);
 }
 
 } // namespace detail_SettingsDesktopTest
@@ -133,6 +151,11 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
             QCoreApplication::processEvents();
             const QImage image = window->grabWindow();
             ASSERT_FALSE(image.isNull());
+            // Each page says what is true on this Linux desktop: no Mac, no Dock, no Safari, no
+            // AirPods, no Mac key marks; the rows of what Linux lacks are not offered at all.
+            QStringList texts;
+            collectVisibleTexts(window->contentItem(), texts);
+            EXPECT_EQ(texts.filter(macWords()), QStringList{});
             QString file = category;
             file.replace(QLatin1Char(':'), QLatin1Char('-'));
             EXPECT_TRUE(
@@ -154,6 +177,11 @@ TEST(SettingsDesktop, CategoriesLoginRetentionShortcutAndLanguageOnARealDesktop)
         [&] { return claudeStatus->property("text").toString() != QStringLiteral("Nicht eingerichtet"); }));
     scheduler().settle();
     QCoreApplication::processEvents();
+    {
+        QStringList texts;
+        collectVisibleTexts(window->contentItem(), texts);
+        EXPECT_EQ(texts.filter(macWords()), QStringList{}) << "the integrations say where they looked";
+    }
     for (const char* key : {"claude_code", "codex", "grok"}) {
         SCOPED_TRACE(key);
         QQuickItem* status = item(window, QStringLiteral("integrationStatus"),

@@ -13,6 +13,7 @@ public:
     bool setPolicy(ActivationPolicy policy) override;
     bool isActive() const override;
     void activateIgnoringOtherApps() override;
+    bool hasDockIcon() const override { return false; }
 
 private:
     ActivationPolicy policy_ = ActivationPolicy::regular;

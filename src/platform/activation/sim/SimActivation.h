@@ -15,6 +15,7 @@ public:
     bool ignores = false; // setPolicy answers true and changes nothing
     std::vector<ActivationPolicy> requested;
     int activations = 0;
+    bool dockIcon = false; // a desktop with a dock, as a test sets it up
 
     ActivationPolicy policy() const override { return current; }
     bool setPolicy(ActivationPolicy policy) override {
@@ -30,6 +31,7 @@ public:
         ++activations;
         active = true;
     }
+    bool hasDockIcon() const override { return dockIcon; }
 };
 
 } // namespace zv::sim
