@@ -112,14 +112,17 @@ void Application::startShell() {
         };
         MainMenuItemPtr app = menuOf(QStringLiteral("ZelvanVoice"));
         MainMenuItemPtr edit = menuOf(QObject::tr("Bearbeiten"));
-        for (auto [title, name, key] : {std::tuple{QObject::tr("Widerrufen"), "undo:", "z"},
-                                        std::tuple{QObject::tr("Ausschneiden"), "cut:", "x"},
-                                        std::tuple{QObject::tr("Kopieren"), "copy:", "c"},
-                                        std::tuple{QObject::tr("Einsetzen"), "paste:", "v"},
-                                        std::tuple{QObject::tr("Löschen"), "delete:", ""},
-                                        std::tuple{QObject::tr("Alles auswählen"), "selectAll:", "a"}})
-            edit->submenu->items.push_back(action(title, QString::fromLatin1(name), QString::fromLatin1(key),
-                                                  QString::fromLatin1(key).isEmpty() ? 0 : int(Command)));
+        // The standard editing commands; they act on the focused text item of the window.
+        for (auto [title, name, key, modifiers] :
+             {std::tuple{QObject::tr("Widerrufen"), "undo:", "z", int(Command)},
+              std::tuple{QObject::tr("Wiederholen"), "redo:", "z", Shift | Command},
+              std::tuple{QObject::tr("Ausschneiden"), "cut:", "x", int(Command)},
+              std::tuple{QObject::tr("Kopieren"), "copy:", "c", int(Command)},
+              std::tuple{QObject::tr("Einsetzen"), "paste:", "v", int(Command)},
+              std::tuple{QObject::tr("Löschen"), "delete:", "", 0},
+              std::tuple{QObject::tr("Alles auswählen"), "selectAll:", "a", int(Command)}})
+            edit->submenu->items.push_back(
+                action(title, QString::fromLatin1(name), QString::fromLatin1(key), modifiers));
         MainMenuItemPtr window = menuOf(QObject::tr("Fenster"));
         window->submenu->items.push_back(action(
             QObject::tr("Minimieren"), QStringLiteral("performMiniaturize:"), QStringLiteral("m"), Command));

@@ -89,11 +89,23 @@ int main(int argc, char** argv) {
         sample.token = QStringLiteral("screenshots");
         sample.user = zv::UserProfile{1, 1, QStringLiteral("anna@example.com"), QStringLiteral("Anna"),
                                       QStringLiteral("member")};
+        // Signed in, the first run opens at its dictation key page; then it is done with.
+        application->userDefaults().setString(zv::SettingsKey::onboardingStep, QStringLiteral("powerKey"));
         application->session().persistSession(sample);
         // Past the onboarding, which has its own pictures: the main window shows its pages.
         application->userDefaults().setBool(zv::SettingsKey::hasCompletedOnboarding, true);
         for (int i = 0; i < 200 && !application->session().isSignedIn(); ++i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (QQuickWindow* mainWindow = application->mainWindow()) {
+            QCoreApplication::processEvents();
+            const QString path = QDir(outputDir).filePath(QStringLiteral("Onboarding-powerKey.png"));
+            if (mainWindow->grabWindow().save(path)) {
+                std::printf("%s\n", qPrintable(path));
+                ++written;
+            }
+        }
+        application->settings().completeOnboarding();
+        QCoreApplication::processEvents();
         if (QQuickWindow* mainWindow = application->mainWindow()) {
             application->settings().setTesterEntitled(true);
             application->settings().setTesterUIActive(true);
@@ -211,6 +223,16 @@ int main(int argc, char** argv) {
             }
             application->appearance().choose(0);
             application->router().setSelectedTab(zv::MainDestination::start);
+        }
+        // The about panel with the version and build of this build.
+        if (application->showAboutPanel()) {
+            QCoreApplication::processEvents();
+            const QString path = QDir(outputDir).filePath(QStringLiteral("AboutPanel.png"));
+            if (application->aboutPanel()->grabWindow().save(path)) {
+                std::printf("%s\n", qPrintable(path));
+                ++written;
+            }
+            application->aboutPanel()->hide();
         }
         // The gallery of the shared controls, light and dark.
         for (const bool dark : {false, true}) {

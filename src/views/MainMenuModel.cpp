@@ -35,7 +35,7 @@ std::vector<MainMenuItemPtr> visibleMenus(const MainMenuBar& bar) {
 
 // The standard commands without a routine of their own act on the window: the edit commands on
 // the item with the keyboard focus, the window commands on the window itself.
-bool performStandard(const QString& action, QQuickWindow* window) {
+bool performStandard(const QString& action, QQuickWindow* window, QQuickItem* focus) {
     if (!window)
         return false;
     if (action == QLatin1String("performMiniaturize:")) {
@@ -52,7 +52,8 @@ bool performStandard(const QString& action, QQuickWindow* window) {
         {QStringLiteral("cut:"), "cut"},     {QStringLiteral("copy:"), "copy"},
         {QStringLiteral("paste:"), "paste"}, {QStringLiteral("selectAll:"), "selectAll"}};
     const auto method = editing.constFind(action);
-    QQuickItem* focus = window->activeFocusItem();
+    if (!focus)
+        focus = window->activeFocusItem();
     if (method == editing.constEnd() || !focus)
         return false;
     return QMetaObject::invokeMethod(focus, *method);
@@ -135,7 +136,7 @@ void MainMenuModel::keepWithMenu(QObject* part, QObject* menu) {
     part->setParent(menu);
 }
 
-bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window) {
+bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window, QQuickItem* focus) {
     if (!bar_)
         return false;
     const auto menus = detail_MainMenuModel::visibleMenus(*bar_);
@@ -151,7 +152,7 @@ bool MainMenuModel::trigger(int menu, int item, QQuickWindow* window) {
         chosen->perform();
         return true;
     }
-    return detail_MainMenuModel::performStandard(chosen->action, window);
+    return detail_MainMenuModel::performStandard(chosen->action, window, focus);
 }
 
 void MainMenuModel::installShortcuts(QQuickWindow* window) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -27,8 +28,9 @@ public:
 
     const QVariantList& menus() const { return menus_; }
     // Runs the item at that place of `menus`; `window` is the window the menu belongs to, where the
-    // standard edit and window actions apply. False when there is no such item or it does nothing.
-    Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window);
+    // standard window actions apply, and the edit actions act on `focus` (none: the window's focus
+    // item; an open menu holds the focus itself). False when there is no such item or it does nothing.
+    Q_INVOKABLE bool trigger(int menu, int item, QQuickWindow* window, QQuickItem* focus = nullptr);
     // Gives `window` a shortcut for each item of `menus` with a key equivalent, which runs the item
     // there while the window has the focus; replaces the window's earlier ones. They belong to the
     // window, so they work before any menu has been opened and go with the window.

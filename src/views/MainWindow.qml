@@ -57,6 +57,9 @@ ApplicationWindow {
     // How the window's views post a notice to the notice panel.
     property NoticeReport noticeReport: null
     readonly property bool darkAppearance: ZVEnv.dark
+    // The item that had the keyboard focus before a menu of the bar took it: the editing commands
+    // chosen in a menu act on it.
+    property Item editFocus: null
     // The bar names each menu; a menu gets the style's list and panel and its items when it
     // first opens, which keeps them out of the window's first frame. The items' key equivalents
     // are the window's own shortcuts, there from the start.
@@ -70,13 +73,35 @@ ApplicationWindow {
             // A menu keeps its place in the bar, and with it its index.
             if (m >= appMenuBar.count) {
                 const menu = menuComponent.createObject(appMenuBar);
+                menu.aboutToShow.connect(() => window.rememberEditFocus());
                 menu.aboutToShow.connect(() => window.furnishMenu(menu));
                 menu.aboutToShow.connect(() => window.populateMenu(menu, m));
+                menu.closed.connect(() => window.restoreEditFocus());
                 appMenuBar.addMenu(menu);
             }
             appMenuBar.menuAt(m).title = menus[m].title;
         }
         window.mainMenu.installShortcuts(window);
+    }
+
+    function menuIsOpen(): bool {
+        for (let m = 0; m < appMenuBar.count; ++m) {
+            if (appMenuBar.menuAt(m).visible)
+                return true;
+        }
+        return false;
+    }
+
+    // A menu about to open takes the focus; what had it before, outside the bar's menus, is kept.
+    function rememberEditFocus() {
+        if (!window.menuIsOpen())
+            window.editFocus = window.activeFocusItem;
+    }
+
+    // A closed menu gives the focus back to the item that had it before the bar took it.
+    function restoreEditFocus() {
+        if (window.editFocus && !window.menuIsOpen())
+            window.editFocus.forceActiveFocus();
     }
 
     // Fades the confirmation in from clear.
@@ -140,7 +165,7 @@ ApplicationWindow {
             const action = actionComponent.createObject(menu, {
                 "text": items[i].title
             });
-            action.triggered.connect(() => window.mainMenu.trigger(index, i, window));
+            action.triggered.connect(() => window.mainMenu.trigger(index, i, window, window.editFocus));
             menu.addAction(action);
         }
     }

@@ -34,8 +34,10 @@
 #include "support/DelegateFakes.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowClick.h"
+#include "views/MainMenuModel.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -565,6 +567,63 @@ TEST(ShellApplication, MainMenuChecksForUpdatesThroughTheControllerAndShowsTheAb
     about->perform();
     EXPECT_EQ(app->aboutPanel(), panel);
     EXPECT_TRUE(panel->isVisible());
+    app->stop();
+}
+
+// The Edit menu of the app's own bar, as the window shows it after pruning: the standard editing
+// commands with the usual Linux keys, acting on the text field that has the focus.
+TEST(ShellApplication, EditMenuEditsTheFocusedTextField) {
+    auto app = detail_ShellApplicationTest::simulatedApp();
+    scheduler().settle();
+    MainMenuModel model(app->mainMenuBar());
+    scheduler().settle();
+    int edit = -1;
+    for (qsizetype m = 0; m < model.menus().size(); ++m)
+        if (model.menus().at(m).toMap().value(QStringLiteral("title")) == QStringLiteral("Bearbeiten"))
+            edit = int(m);
+    ASSERT_GE(edit, 0);
+    QStringList items;
+    std::map<QString, int> index;
+    const QVariantList entries = model.menus().at(edit).toMap().value(QStringLiteral("items")).toList();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QVariantMap entry = entries.at(i).toMap();
+        const QString title = entry.value(QStringLiteral("title")).toString();
+        items << title + QLatin1Char(' ') + entry.value(QStringLiteral("shortcut")).toString();
+        index[title] = int(i);
+    }
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("Widerrufen Ctrl+Z"), QStringLiteral("Wiederholen Ctrl+Shift+Z"),
+                           QStringLiteral("Ausschneiden Ctrl+X"), QStringLiteral("Kopieren Ctrl+C"),
+                           QStringLiteral("Einsetzen Ctrl+V"), QStringLiteral("Alles auswählen Ctrl+A")}));
+
+    QQuickWindow window;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nTextInput { width: 200; height: 20; text: \"Hallo Welt\" }", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto* field = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(window.contentItem());
+    field->forceActiveFocus();
+    ASSERT_EQ(window.activeFocusItem(), field);
+    const auto run = [&](const char* title) {
+        return model.trigger(edit, index.at(QString::fromUtf8(title)), &window);
+    };
+    const auto text = [&] { return field->property("text").toString(); };
+
+    EXPECT_TRUE(run("Alles auswählen"));
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    EXPECT_TRUE(run("Ausschneiden"));
+    EXPECT_EQ(text(), QString());
+    EXPECT_TRUE(run("Widerrufen"));
+    EXPECT_EQ(text(), QStringLiteral("Hallo Welt"));
+    EXPECT_TRUE(run("Wiederholen"));
+    EXPECT_EQ(text(), QString());
+    EXPECT_TRUE(run("Einsetzen"));
+    EXPECT_EQ(text(), QStringLiteral("Hallo Welt"));
+    field->setProperty("cursorPosition", 0);
+    EXPECT_TRUE(run("Einsetzen"));
+    EXPECT_EQ(text(), QStringLiteral("Hallo WeltHallo Welt"));
     app->stop();
 }
 

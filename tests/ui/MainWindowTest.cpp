@@ -409,6 +409,67 @@ TEST(MainWindowView, TheAgentPagesStatusLinesAreWholeAtThePagesWidth) {
     }
     // Claude's message; Codex and Grok with their state and last message.
     EXPECT_EQ(lines, 5);
+    app.stop();
+}
+
+// The window's "Bearbeiten" menu opens with the editing commands, and a command chosen in it acts
+// on the text field that had the focus when the menu opened (the open menu holds the focus).
+TEST(MainWindowView, TheEditMenuActsOnTheFocusedTextField) {
+    using namespace detail_MainWindowTest;
+    Application app(simOptions());
+    ASSERT_TRUE(app.showMainWindow());
+    QQuickWindow* window = app.mainWindow();
+    scheduler().settle();
+    QQmlComponent component(qmlEngine(window));
+    component.setData("import QtQuick\nTextInput { width: 200; height: 20; text: \"Hallo Welt\" }", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto* field = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(window->contentItem());
+    field->forceActiveFocus();
+    ASSERT_EQ(window->activeFocusItem(), field);
+
+    QObject* bar = window->findChild<QObject*>(QStringLiteral("MainMenuBar"));
+    ASSERT_TRUE(bar);
+    const auto openMenu = [&](const QString& title) -> QObject* {
+        // The bar's menus are its children that open (a menu's title names it).
+        for (QObject* menu : bar->findChildren<QObject*>()) {
+            if (menu->metaObject()->indexOfMethod("open()") >= 0 &&
+                menu->property("title").toString() == title) {
+                QMetaObject::invokeMethod(menu, "open");
+                scheduler().settle();
+                QCoreApplication::processEvents();
+                return menu;
+            }
+        }
+        return nullptr;
+    };
+    const auto choose = [&](QObject* menu, const QString& text) {
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+            if (entry && entry->property("text").toString() == text) {
+                sendClick(window, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)));
+                scheduler().settle();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    };
+    QObject* edit = openMenu(QStringLiteral("Bearbeiten"));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->property("visible").toBool());
+    EXPECT_EQ(edit->property("count").toInt(), 6) << "undo, redo, cut, copy, paste, select all";
+    ASSERT_TRUE(choose(edit, QStringLiteral("Alles auswählen")));
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("Hallo Welt"));
+    ASSERT_TRUE(choose(openMenu(QStringLiteral("Bearbeiten")), QStringLiteral("Ausschneiden")));
+    EXPECT_EQ(field->property("text").toString(), QString());
+    ASSERT_TRUE(choose(openMenu(QStringLiteral("Bearbeiten")), QStringLiteral("Widerrufen")));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(window->activeFocusItem(), field);
+    app.stop();
 }
 
 // Leaving a content module's settings page for another category or a sidebar page: the page on

@@ -90,8 +90,12 @@ TEST(AppInfoReader, TakesVersionFromTheBuildAndTheRestFromTheSystem) {
     EXPECT_EQ(info.osVersion, QStringLiteral("12"));
     EXPECT_EQ(info.model, QStringLiteral("ThinkPad X1 Carbon"));
     EXPECT_EQ(info.bundleIdentifier, QStringLiteral("at.qelto.zelvan.zodi"));
-    EXPECT_FALSE(info.shortVersion.isEmpty());
-    EXPECT_FALSE(info.buildNumber.isEmpty());
+    // The project's version (or the one the build was given) and the build number the build
+    // was given or counted from the commits, never the placeholders of a build that set none.
+    EXPECT_EQ(info.shortVersion, QStringLiteral(ZV_TEST_SHOWN_VERSION));
+    EXPECT_EQ(info.buildNumber, QStringLiteral(ZV_TEST_SHOWN_BUILD));
+    EXPECT_NE(info.shortVersion, QStringLiteral("0.0.0"));
+    EXPECT_NE(info.buildNumber, QStringLiteral("0"));
 }
 
 TEST(SignalBridge, DeliversSignalsOnTheEventLoopAndRestoresHandlers) {

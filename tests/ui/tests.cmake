@@ -1,6 +1,9 @@
 # UI tests load QML offscreen through the application object.
 set(ZV_TEST_LABEL ui)
 target_link_libraries(${target} PRIVATE zv_app)
+# What the build says it is, for the start-up test's check of the version the app reports.
+target_compile_definitions(${target} PRIVATE ZV_TEST_SHOWN_VERSION="${ZV_SHOWN_VERSION}"
+                                             ZV_TEST_SHOWN_BUILD="${ZV_SHOWN_BUILD}")
 # The agent test runs the built companion beside the app's socket.
 add_dependencies(${target} zelvan-agent)
 # Its windows are drawn by the software scene graph, whose leak at exit is matched in full stacks.
