@@ -11,6 +11,7 @@
 #include "foundation/AppInfo.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
+#include "models/ContentModule.h"
 #include "networking/AccountTypes.h"
 #include "networking/AppCompatibilityGate.h"
 #include "stores/AppRouter.h"
@@ -96,16 +97,31 @@ int main(int argc, char** argv) {
         application->userDefaults().setBool(zv::SettingsKey::hasCompletedOnboarding, true);
         for (int i = 0; i < 200 && !application->session().isSignedIn(); ++i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Signing in fades the new content in; offscreen its animation moves on with each frame
+        // drawn, so the pictures wait for the frames of the fade.
+        const auto letTheFadeEnd = [&application] {
+            QQuickWindow* window = application->mainWindow();
+            // The page's own entrance follows the fade.
+            for (int i = 0, after = 0; window && i < 600 && after < 150; ++i) {
+                (void)window->grabWindow();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                if (window->property("contentFade").toDouble() >= 1)
+                    ++after;
+            }
+        };
         if (QQuickWindow* mainWindow = application->mainWindow()) {
-            QCoreApplication::processEvents();
+            letTheFadeEnd();
             const QString path = QDir(outputDir).filePath(QStringLiteral("Onboarding-powerKey.png"));
             if (mainWindow->grabWindow().save(path)) {
                 std::printf("%s\n", qPrintable(path));
                 ++written;
             }
         }
+        // The main window follows, as one sees it after the first run and the modules' welcomes.
+        for (const zv::ContentModule& module : zv::ContentModule::all())
+            application->userDefaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
         application->settings().completeOnboarding();
-        QCoreApplication::processEvents();
+        letTheFadeEnd();
         if (QQuickWindow* mainWindow = application->mainWindow()) {
             application->settings().setTesterEntitled(true);
             application->settings().setTesterUIActive(true);
