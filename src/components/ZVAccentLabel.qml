@@ -2,7 +2,8 @@ import QtQuick
 import ZelvanVoice.Components
 
 // A short accent-coloured statement with an optional icon in front. It is as wide as its text
-// and wraps when that would be wider than `maximumWidth` (no limit by default).
+// and wraps when that would be wider than `maximumWidth` (no limit by default). Assistive
+// technology reads it as one static text.
 Row {
     id: root
 
@@ -11,6 +12,8 @@ Row {
     property real maximumWidth: Infinity
 
     spacing: 8
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.text
 
     ZVIconView {
         visible: root.icon !== ""
@@ -27,6 +30,7 @@ Row {
         width: Math.min(implicitWidth, root.maximumWidth - (root.icon !== "" ? 24 : 0))
         textStyle: ZVTextStyles.caption.withWeight(ZVTextStyles.Medium).withColor("zvAccent")
         text: root.text
+        Accessible.ignored: true
         wrapMode: Text.Wrap
     }
 }
