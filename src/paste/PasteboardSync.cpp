@@ -118,7 +118,7 @@ void PasteboardSync::postCommandChord(KeyCode key) const {
         {.code = keys::Command, .down = false, .flags = 0},
     };
     if (!source->canPost(chord)) {
-        qCWarning(lcPasteboard) << "⌘-Chord-Event konnte nicht erstellt werden.";
+        qCWarning(lcPasteboard) << "Strg-Tastendruck konnte nicht erstellt werden.";
         return;
     }
     // The pauses let the target see a held modifier; they run on timers so the main thread is

@@ -175,7 +175,7 @@ TextInserter::Outcome TextInserter::insert(Request request) {
     const auto [writeCount, failure] = writePromise(promise);
 
     if (failure != WriteFailure::none) {
-        qCWarning(lcInsert) << "Diktattext konnte nicht in die Zwischenablage gelegt werden – kein ⌘V.";
+        qCWarning(lcInsert) << "Diktattext konnte nicht in die Zwischenablage gelegt werden – kein Strg+V.";
         refused(QStringLiteral("write_failed"));
         if (snapshot) {
             const std::optional<qint64> reference =
@@ -197,13 +197,13 @@ TextInserter::Outcome TextInserter::insert(Request request) {
     restoredCopyText_.reset();
 
     if (!isBoundApplicationFrontmost(request.boundApplication)) {
-        qCInfo(lcInsert) << "Gebundene App vor dem ⌘V gewechselt – Zusage zurückgenommen.";
+        qCInfo(lcInsert) << "Gebundene App vor dem Strg+V gewechselt – Zusage zurückgenommen.";
         refused(QStringLiteral("app_changed_late"));
         takeBack(attempt->snapshotChosen, writeCount);
         return Outcome::recoveryRequiredNoTarget;
     }
     if (request.targetCheck && !request.targetCheck()) {
-        qCInfo(lcInsert) << "Live-Ziel vor dem ⌘V gewechselt – Einfügen abgebrochen.";
+        qCInfo(lcInsert) << "Live-Ziel vor dem Strg+V gewechselt – Einfügen abgebrochen.";
         refused(QStringLiteral("target_changed"));
         takeBack(attempt->snapshotChosen, writeCount);
         return Outcome::recoveryRequiredTargetChanged;
@@ -351,7 +351,7 @@ void TextInserter::fetchWatchExpired(const std::shared_ptr<PastePromise>& promis
         return;
     }
     qCInfo(lcInsert).noquote() << QStringLiteral(
-                                      "Kein Abruf der Zwischenablage binnen %1 s – ⌘V gilt als verpufft.")
+                                      "Kein Abruf der Zwischenablage binnen %1 s – Strg+V gilt als verpufft.")
                                       .arg(kFetchWatch, 0, 'f', 6);
     const Request& request = attempt->request;
     if (request.telemetry) {

@@ -122,7 +122,7 @@ TEST(PasteboardSync, CommandChordIsFourMarkedEventsEightMillisecondsApart) {
     g.sync->postCommandChord(keys::V);
     PasteFixture::advance(0.1);
     EXPECT_TRUE(g.events->posted().empty());
-    EXPECT_TRUE(test::logged(u"⌘-Chord-Event konnte nicht erstellt werden."_s));
+    EXPECT_TRUE(test::logged(u"Strg-Tastendruck konnte nicht erstellt werden."_s));
 }
 
 TEST(PasteboardSync, MicrophoneAccessIsGrantedOnTheMainQueue) {
