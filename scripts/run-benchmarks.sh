@@ -30,12 +30,16 @@ root_dir=$(cd "$(dirname "$0")/.." && pwd)
 for p in "${programs[@]}"; do
   echo "== $(basename "$p")"
   wrapper=()
+  display=()
   case "$(basename "$p")" in
     field_bench) wrapper=("$root_dir/tests/support/with-desktop.sh") ;;
+    # Draws real windows on the private desktop's display (with its tray).
+    idle_cost_bench) wrapper=(env ZV_DESKTOP_TRAY=1 "$root_dir/tests/support/with-desktop.sh")
+      display=(ZV_BENCH_DISPLAY=1) ;;
   esac
-  if ! "${wrapper[@]}" env HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
+  if ! "${wrapper[@]}" env "${display[@]}" HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" ZV_HOME="$sandbox/zv" \
-    QT_QPA_PLATFORM=offscreen "$p"; then
+    QT_QPA_PLATFORM="$([ ${#display[@]} -gt 0 ] && echo xcb || echo offscreen)" "$p"; then
     echo "run-benchmarks: $(basename "$p") failed" >&2
     failed=1
   fi

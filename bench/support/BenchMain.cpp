@@ -1,5 +1,6 @@
 // The one main of every benchmark program: a private sandbox for HOME and the XDG folders,
-// an offscreen Qt application, then Google Benchmark. Children a benchmark starts of its own
+// an offscreen Qt application (or one on the display given with ZV_BENCH_DISPLAY=1), then
+// Google Benchmark. Children a benchmark starts of its own
 // program share the sandbox.
 
 #include "foundation/DispatchQueue.h"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
         ::chmod(path.constData(), 0700);
         ::setenv(name, path.constData(), 1);
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen, unless the benchmark runs on a display it was given (the private desktop).
+    if (qgetenv("ZV_BENCH_DISPLAY") != "1")
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int result = 0;
     {
         QGuiApplication app(argc, argv);
