@@ -30,6 +30,8 @@ namespace zv::test {
 namespace detail_TestMain {
 QString root;
 std::unique_ptr<ManualScheduler> current;
+// What a suite's own set-up and tear-down pump events through, outside every test.
+std::unique_ptr<ManualScheduler> betweenTests;
 int tempCounter = 0;
 QStringList socketDirs; // short folders outside the sandbox, removed at exit
 
@@ -68,7 +70,7 @@ class Listener : public ::testing::EmptyTestEventListener {
 } // namespace detail_TestMain
 
 ManualScheduler& scheduler() {
-    return *detail_TestMain::current;
+    return detail_TestMain::current ? *detail_TestMain::current : *detail_TestMain::betweenTests;
 }
 LogCapture& logs() {
     return LogCapture::instance();
@@ -141,7 +143,9 @@ int main(int argc, char** argv) {
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new detail_TestMain::Listener);
+    detail_TestMain::betweenTests = std::make_unique<ManualScheduler>();
     const int result = RUN_ALL_TESTS();
+    detail_TestMain::betweenTests.reset();
 
     zv::DispatchQueue::shutdownAll();
     QDir(detail_TestMain::root).removeRecursively();
