@@ -12,7 +12,7 @@ if(NOT TARGET test_agentpanel_desktop)
                                            ${PROJECT_SOURCE_DIR}/tests/platform_notifications/FreedesktopNotificationsTest.h
                                            ${PROJECT_SOURCE_DIR}/tests/agentcli/CompanionFixture.cpp)
     target_link_libraries(test_agentpanel_desktop PRIVATE zv_testsupport zv_app)
-    zv_use_pch(test_agentpanel_desktop)
+    zv_use_test_pch(test_agentpanel_desktop)
     add_dependencies(test_agentpanel_desktop zelvan-agent)
     set_target_properties(test_agentpanel_desktop PROPERTIES CROSSCOMPILING_EMULATOR
                                                              ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)

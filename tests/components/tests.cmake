@@ -27,7 +27,7 @@ if(NOT TARGET test_components_desktop)
     target_include_directories(test_components_desktop PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
     target_link_libraries(test_components_desktop PRIVATE PkgConfig::ZV_DESKTOP_TEST_X11)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/e2e/XInput.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    zv_use_pch(test_components_desktop)
+    zv_use_test_pch(test_components_desktop)
     # Its application object is a QGuiApplication: QtTest's event helpers must not take their
     # widgets path, which reaches the application object as a QApplication.
     target_compile_options(test_components_desktop PRIVATE -UQT_WIDGETS_LIB)

@@ -4,7 +4,7 @@
 if(NOT TARGET test_delivery_desktop)
     add_executable(test_delivery_desktop ${dir}/desktop/LiveDesktopTest.cpp)
     target_link_libraries(test_delivery_desktop PRIVATE zv_testsupport)
-    zv_use_pch(test_delivery_desktop)
+    zv_use_test_pch(test_delivery_desktop)
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     if(NOT TARGET zv-field-window)
         add_executable(zv-field-window ${PROJECT_SOURCE_DIR}/tests/platform_accessibility/window/FieldWindow.cpp)

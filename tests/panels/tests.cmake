@@ -8,7 +8,7 @@ target_link_libraries(${target} PRIVATE zv_app)
 if(NOT TARGET test_panels_desktop)
     add_executable(test_panels_desktop ${dir}/desktop/DictationPanelsDesktopTest.cpp)
     target_link_libraries(test_panels_desktop PRIVATE zv_testsupport zv_app)
-    zv_use_pch(test_panels_desktop)
+    zv_use_test_pch(test_panels_desktop)
     set_target_properties(test_panels_desktop PROPERTIES CROSSCOMPILING_EMULATOR
                                                          ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
     zv_register_tests(test_panels_desktop LABEL ui OWN_PROCESS)

@@ -73,11 +73,11 @@ def main():
 
     targets = ninja_targets(build)
     linked = {p for p, rule in targets.items() if rule.startswith("CXX_EXECUTABLE_LINKER")}
-    def grouped():
+    def grouped(args=ctest_args):
         groups = {}  # program -> names of its tests, in ctest's order
         alone = []  # tests that run no program of the build, or one built with the rest
         commands = test_commands(build)
-        for name in chosen_tests(build, ctest_args):
+        for name in chosen_tests(build, args):
             program = program_of(commands.get(name, []), build, linked)
             if program is None:
                 alone.append(name)
@@ -86,6 +86,11 @@ def main():
         return groups, alone
 
     groups, _ = grouped()
+    # A test program none of whose tests are chosen is not built at all (the end-to-end test when
+    # they are left out). A program whose tests are listed only once it is built stays.
+    every, _ = grouped([])
+    unchosen = {program for program, names in every.items()
+                if program not in groups and not any(n.endswith("_NOT_BUILT") for n in names)}
 
     # What `all` builds, but the programs under test: the per-folder "all" targets are opened
     # until what is left are the build's own targets.
@@ -109,7 +114,7 @@ def main():
         for child in inputs(node):
             if child == "all" or child.endswith("/all"):
                 pending.append(child)
-            elif child not in groups:
+            elif child not in groups and child not in unchosen:
                 first.append(child)
     # The test programs' own objects too, so that only their links are left for later.
     for program in groups:
