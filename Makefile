@@ -46,7 +46,7 @@ test-e2e: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zv_programs zv_e2e
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e --no-tests=ignore
 
-# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI runs it too), each test
+# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (CI too, but for the end-to-end tests), each test
 # program in one process (`ctest -R '^test_models$'` runs one).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DZV_SANITIZE=address,undefined \
