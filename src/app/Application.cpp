@@ -304,6 +304,11 @@ void Application::start() {
         if (session)
             session->credentialsWentMemoryOnly();
     });
+    platform_.keychain->setOnWaitsForUserChanged(
+        [session = QPointer<SessionStore>(session_.get())](bool waits) {
+            if (session)
+                session->setWaitsForKeychain(waits);
+        });
     // The uploader sends the stored session's token with an idle flush.
     uploader_->setStoredTokenProvider(
         [session = QPointer<SessionStore>(session_.get())]() -> std::optional<QString> {

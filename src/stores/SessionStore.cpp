@@ -68,6 +68,13 @@ void SessionStore::credentialsWentMemoryOnly() {
     Q_EMIT credentialStoreWarningChanged();
 }
 
+void SessionStore::setWaitsForKeychain(bool waits) {
+    if (waits == waitsForKeychain_)
+        return;
+    waitsForKeychain_ = waits;
+    Q_EMIT waitsForKeychainChanged();
+}
+
 QString SessionStore::credentialStoreWarning() const {
     if (!deps_.credentialsInMemoryOnly || !deps_.credentialsInMemoryOnly())
         return {};

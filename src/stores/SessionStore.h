@@ -28,6 +28,8 @@ class SessionStore : public QObject {
     Q_PROPERTY(QString authError READ authErrorText NOTIFY authErrorChanged)
     Q_PROPERTY(
         QString credentialStoreWarning READ credentialStoreWarning NOTIFY credentialStoreWarningChanged)
+    // The credential store waits for the user to unlock it (the desktop's keyring dialog).
+    Q_PROPERTY(bool waitsForKeychain READ waitsForKeychain NOTIFY waitsForKeychainChanged)
 public:
     struct Dependencies {
         KeychainStore* keychain = nullptr;
@@ -64,6 +66,8 @@ public:
     // The credential store has started keeping secrets in memory only (at start or later, when a
     // write finds it unusable): logs the warning once and publishes the hint.
     void credentialsWentMemoryOnly();
+    bool waitsForKeychain() const { return waitsForKeychain_; }
+    void setWaitsForKeychain(bool waits);
 
     int deletionRequestsInFlight = 0;
     const std::optional<qint64>& deletedAccountID() const { return deletedAccountID_; }
@@ -94,6 +98,7 @@ Q_SIGNALS:
     void isRedeemingChanged();
     void authErrorChanged();
     void credentialStoreWarningChanged();
+    void waitsForKeychainChanged();
 
 private:
     void publish(std::optional<Session> session);
@@ -107,6 +112,7 @@ private:
     Dependencies deps_;
     std::optional<Session> session_;
     bool isRedeeming_ = false;
+    bool waitsForKeychain_ = false;
     std::optional<QString> authError_;
     std::optional<qint64> deletedAccountID_;
     std::optional<AuthClearReason> teardownReason_;

@@ -27,6 +27,8 @@ ActivationModel::ActivationModel(SessionStore* session, QUrl webSite, QString la
         return;
     connect(session_, &SessionStore::isRedeemingChanged, this, &ActivationModel::isRedeemingChanged);
     connect(session_, &SessionStore::authErrorChanged, this, &ActivationModel::authErrorChanged);
+    connect(session_, &SessionStore::waitsForKeychainChanged, this,
+            &ActivationModel::waitsForKeychainChanged);
 }
 
 ActivationModel::~ActivationModel() = default;
@@ -37,6 +39,10 @@ bool ActivationModel::isRedeeming() const {
 
 QString ActivationModel::authError() const {
     return session_ ? session_->authErrorText() : QString();
+}
+
+bool ActivationModel::waitsForKeychain() const {
+    return session_ && session_->waitsForKeychain();
 }
 
 QString ActivationModel::registerLink() const {

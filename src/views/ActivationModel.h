@@ -21,6 +21,8 @@ class ActivationModel : public QObject {
     QML_UNCREATABLE("the application object makes the sign-in page's model")
     Q_PROPERTY(bool isRedeeming READ isRedeeming NOTIFY isRedeemingChanged)
     Q_PROPERTY(QString authError READ authError NOTIFY authErrorChanged)
+    // The sign-in waits for the user to unlock the keyring in the desktop's dialog.
+    Q_PROPERTY(bool waitsForKeychain READ waitsForKeychain NOTIFY waitsForKeychainChanged)
     Q_PROPERTY(QString registerLink READ registerLink CONSTANT)
     Q_PROPERTY(QString legalLinks READ legalLinks CONSTANT)
     // "de" or "en", for the hero animation's texts.
@@ -33,6 +35,7 @@ public:
 
     bool isRedeeming() const;
     QString authError() const;
+    bool waitsForKeychain() const;
     QString registerLink() const;
     QString legalLinks() const;
     QString language() const { return language_; }
@@ -45,6 +48,7 @@ public:
 Q_SIGNALS:
     void isRedeemingChanged();
     void authErrorChanged();
+    void waitsForKeychainChanged();
 
 private:
     QPointer<SessionStore> session_;

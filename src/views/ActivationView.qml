@@ -37,9 +37,9 @@ OnboardingStage {
                 objectName: "signInControls"
                 width: parent.width
                 spacing: 0
-                opacity: page.model.isRedeeming ? 0 : 1
-                enabled: !page.model.isRedeeming
-                Accessible.ignored: page.model.isRedeeming
+                opacity: waiting.visible ? 0 : 1
+                enabled: !waiting.visible
+                Accessible.ignored: waiting.visible
 
                 ZVButton {
                     objectName: "signInButton"
@@ -84,7 +84,7 @@ OnboardingStage {
                 id: waiting
 
                 objectName: "signInWaiting"
-                visible: page.model.isRedeeming
+                visible: page.model.isRedeeming || page.model.waitsForKeychain
                 height: 46
                 spacing: 8
 
@@ -98,7 +98,9 @@ OnboardingStage {
                 ZVText {
                     anchors.verticalCenter: parent.verticalCenter
                     textStyle: ZVTextStyles.body.withSize(14).withWeight(Font.Light).withColor("zvTextSecondary")
-                    text: qsTr("Anmeldung wird übernommen …")
+                    objectName: "signInWaitingText"
+                    text: page.model.waitsForKeychain ? qsTr("Warte auf den Schlüsselbund – bitte im Dialog entsperren …")
+                                                      : qsTr("Anmeldung wird übernommen …")
                 }
             }
         }

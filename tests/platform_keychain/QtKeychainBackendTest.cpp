@@ -121,8 +121,10 @@ TEST(QtKeychainBackendTest, ALockedOrMissingDefaultCollectionKeepsTheSignInInMem
         KeychainStore store{keychain, QStringLiteral("at.qelto.zelvan.zodi.test")};
         int warnings = 0;
         std::optional<bool> saved;
+        std::vector<bool> waits; // each change of "waits for the user"
         Run() {
             keychain.setOnMemoryOnly([this] { ++warnings; });
+            keychain.setOnWaitsForUserChanged([this](bool w) { waits.push_back(w); });
             store.save(KeychainStore::encodeCredential({QStringLiteral("tok"), 7}),
                        KeychainStore::kCredentialAccount, true, [this](bool ok) { saved = ok; });
         }
@@ -138,22 +140,45 @@ TEST(QtKeychainBackendTest, ALockedOrMissingDefaultCollectionKeepsTheSignInInMem
     };
 
     {
-        // Locked, and the desktop's prompter never answers: the time-out ends the wait.
+        // Locked, and the desktop's prompter never answers: the app says that it waits for the
+        // keyring until the time-out ends the wait.
         SilentPrompter prompter;
         ASSERT_TRUE(prompter.start());
         Run run;
         ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !prompter.held.empty() || run.saved; }));
         EXPECT_FALSE(run.saved) << "answered before the prompt";
-        test::scheduler().advance(QtKeychainBackend::kTimeout);
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return run.keychain.waitsForUser(); }));
+        test::scheduler().advance(QtKeychainBackend::kTimeout - std::chrono::milliseconds(1));
+        test::scheduler().pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_FALSE(run.saved) << "answered before the time-out";
+        EXPECT_TRUE(run.keychain.waitsForUser());
+        test::scheduler().advance(std::chrono::milliseconds(1));
         ASSERT_TRUE(test::scheduler().pumpUntil([&] { return run.saved.has_value(); }));
         expectInMemory(run, "locked, prompt unanswered");
+        EXPECT_EQ(run.waits, (std::vector<bool>{true, false}));
         prompter.stop();
+    }
+    {
+        // Locked, and the prompt goes away unanswered (dismissed): the wait ends at once, without
+        // any time passing.
+        SilentPrompter prompter;
+        ASSERT_TRUE(prompter.start());
+        Run run;
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return !prompter.held.empty() || run.saved; }))
+            << run.waits.size();
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return run.keychain.waitsForUser() || run.saved; }));
+        EXPECT_FALSE(run.saved) << "answered before the prompt";
+        prompter.stop();
+        ASSERT_TRUE(test::scheduler().pumpUntil([&] { return run.saved.has_value(); }));
+        expectInMemory(run, "locked, prompt dismissed");
+        EXPECT_FALSE(run.keychain.waitsForUser());
     }
     {
         // Locked, and no prompter: the write fails at once.
         Run run;
         ASSERT_TRUE(test::scheduler().pumpUntil([&] { return run.saved.has_value(); }));
         expectInMemory(run, "locked, no prompter");
+        EXPECT_FALSE(run.keychain.waitsForUser());
     }
     callSecrets(login, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Delete"));
     ASSERT_EQ(defaultCollection(), QStringLiteral("/"));

@@ -89,6 +89,11 @@ void UnavailableKeychain::remove(const QString&, const QString&, StatusDone done
 
 FallbackKeychain::FallbackKeychain(std::unique_ptr<Keychain> secure) {
     state_->secure = std::move(secure);
+    if (state_->secure)
+        state_->secure->setOnWaitsForUserChanged([this, alive = lifetime()](bool waits) {
+            if (alive.lock())
+                setWaitsForUser(waits);
+        });
 }
 
 template <class R>
@@ -107,6 +112,7 @@ void FallbackKeychain::route(std::function<void(Keychain&, std::function<void(R)
             return done(std::move(result));
         if (state->secure == secure) {
             state->secure.reset();
+            secure->setOnWaitsForUserChanged({});
             if (state->onMemoryOnly)
                 state->onMemoryOnly();
         }

@@ -42,8 +42,26 @@ public:
     // Expires with this object: a continuation that calls the keychain again checks it first.
     std::weak_ptr<const int> lifetime() const { return lifetime_; }
 
+    // True while a call waits for the user to answer the store's own prompt (the desktop's dialog
+    // that unlocks the keyring). `callback` runs on the main queue at each change.
+    bool waitsForUser() const { return waitsForUser_; }
+    void setOnWaitsForUserChanged(std::function<void(bool)> callback) {
+        onWaitsForUser_ = std::move(callback);
+    }
+
+protected:
+    void setWaitsForUser(bool waits) {
+        if (waits == waitsForUser_)
+            return;
+        waitsForUser_ = waits;
+        if (onWaitsForUser_)
+            onWaitsForUser_(waits);
+    }
+
 private:
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+    bool waitsForUser_ = false;
+    std::function<void(bool)> onWaitsForUser_;
 };
 
 // Items kept in memory for the life of the process. Used where no secure store exists, so that
