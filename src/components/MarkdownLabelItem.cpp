@@ -172,8 +172,8 @@ void ZVMarkdownLabel::relayout() {
 
     const std::vector<MarkdownRun> runs = parseInlineMarkdown(markdown_);
     const QFont font = textItemFont(style_);
-    const QColor ink = paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light)
-                           .byName(style_.color());
+    const QColor ink =
+        paletteColors(env_ && env_->dark() ? ColorScheme::dark : ColorScheme::light).byName(style_.color());
     const QColor strongInk = strongColor_.alpha() > 0 ? strongColor_ : ink;
     const QColor linkInk = linkColor_.alpha() > 0 ? linkColor_ : ink;
 
@@ -204,7 +204,10 @@ void ZVMarkdownLabel::relayout() {
             format.setFontFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("courier")});
         }
         formats.push_back({int(text.size()), int(shown.size()), format});
-        spans.push_back({text.size(), text.size() + shown.size(), link ? linkInk : run.strong ? strongInk : ink,
+        spans.push_back({text.size(), text.size() + shown.size(),
+                         link         ? linkInk
+                         : run.strong ? strongInk
+                                      : ink,
                          link, run.link});
         hasLinks_ = hasLinks_ || link;
         text += shown;
@@ -260,6 +263,9 @@ void ZVMarkdownLabel::relayout() {
         }
     }
     pieces_ = std::move(pieces);
+    placeLinkParts();
+    // As a Text item's: the first line's baseline, for what lines up with it.
+    setBaselineOffset(lines.isEmpty() ? 0 : lines.front().y() + lines.front().ascent());
     lineCount_ = int(lines.size());
     setImplicitSize(std::ceil(widest), std::ceil(y));
     setAcceptedMouseButtons(hasLinks_ ? Qt::LeftButton : Qt::NoButton);
@@ -331,9 +337,61 @@ void ZVMarkdownLabel::mouseReleaseEvent(QMouseEvent* event) {
     const QString pressed = std::exchange(pressedLink_, QString());
     if (pressed.isEmpty() || linkAt(event->position()) != pressed)
         return;
-    const QString name = ZVLinks().activate(pressed);
+    openLink(pressed);
+}
+
+void ZVMarkdownLabel::openLink(const QString& link) {
+    const QString name = ZVLinks().activate(link);
     if (!name.isEmpty())
         Q_EMIT action(name);
+}
+
+void ZVMarkdownLabel::placeLinkParts() {
+    // One part per link, over the words of its first line (a link may wrap).
+    struct Wanted {
+        QString link, words;
+        QRectF box;
+    };
+    std::vector<Wanted> wanted;
+    const Piece* previous = nullptr;
+    for (const Piece& piece : pieces_) {
+        if (!piece.link.isEmpty()) {
+            if (previous && previous->link == piece.link)
+                wanted.back().words += piece.text;
+            else
+                wanted.push_back({piece.link, piece.text, piece.box});
+        }
+        previous = &piece;
+    }
+    const bool same =
+        wanted.size() == linkParts_.size() &&
+        std::equal(wanted.begin(), wanted.end(), linkParts_.begin(),
+                   [](const Wanted& w, const LinkPart& p) { return w.link == p.link && w.words == p.words; });
+    if (!same) {
+        for (LinkPart& part : linkParts_)
+            delete part.item;
+        linkParts_.clear();
+        for (const Wanted& w : wanted) {
+            LinkPart part{w.link, w.words.trimmed(), new QQuickItem(this), nullptr};
+            ControlAccessibility accessible;
+            accessible.attach(part.item, QAccessible::Link);
+            accessible.setName(part.words);
+            part.accessible = accessible.object();
+            if (part.accessible)
+                connect(part.accessible, SIGNAL(pressAction()), this, SLOT(linkPressAction()));
+            linkParts_.push_back(part);
+        }
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        linkParts_[i].item->setPosition(wanted[i].box.topLeft());
+        linkParts_[i].item->setSize(wanted[i].box.size());
+    }
+}
+
+void ZVMarkdownLabel::linkPressAction() {
+    for (const LinkPart& part : linkParts_)
+        if (part.accessible && part.accessible == sender())
+            return openLink(part.link);
 }
 
 void ZVMarkdownLabel::mouseUngrabEvent() {

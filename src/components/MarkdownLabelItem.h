@@ -11,7 +11,8 @@
 // underlined. A click on a link (press and release on the same link) goes to the one link
 // handler: an in-app action reaches `action`, https and mailto links open outside, nothing else
 // does anything. The pointing hand shows over links. Assistive technology reads the text as one
-// static text, without its markup. Without a width of its own it wraps only at line breaks and
+// static text, without its markup, and each link as a link of its own over its words, whose press
+// action is a click on it. Without a width of its own it wraps only at line breaks and
 // takes the widest line as its implicit width.
 
 #include "components/ControlAccessibility.h"
@@ -109,8 +110,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseUngrabEvent() override;
 
+private Q_SLOTS:
+    void linkPressAction();
+
 private:
     void relayout();
+    // The links' own items for assistive technology, over their words.
+    void placeLinkParts();
+    void openLink(const QString& link);
     void placePainting();
     void setHoveredLink(const QString& link);
 
@@ -131,6 +138,13 @@ private:
     QPointer<ZVEnv> env_;
     QQuickItem* painting_ = nullptr;
     ControlAccessibility accessibility_;
+    struct LinkPart {
+        QString link;
+        QString words;
+        QQuickItem* item = nullptr;
+        QObject* accessible = nullptr; // the item's attached object, which asks for the press
+    };
+    std::vector<LinkPart> linkParts_;
 };
 
 } // namespace zv

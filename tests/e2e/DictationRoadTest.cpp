@@ -723,7 +723,8 @@ TEST_F(DictationRoad, SignsInAndOnboardsThroughTheWindows) {
         << stored->readAll().toStdString();
 
     // The desktop knows the built program as the handler of the link's scheme, as `make run` sets it.
-    Child registration(u"bash"_s, {QString::fromUtf8(paths::registerHandler), QString::fromUtf8(paths::appProgram)},
+    Child registration(u"bash"_s,
+                       {QString::fromUtf8(paths::registerHandler), QString::fromUtf8(paths::appProgram)},
                        road->env);
     ASSERT_TRUE(registration.finished());
     ASSERT_EQ(registration.process().exitCode(), 0);
@@ -909,8 +910,8 @@ TEST_F(DictationRoad, StatusMenuStartsAndStops) {
 }
 
 // Killed 2.5 s into a dictation, the app leaves its recording readable up to its last fragment;
-// its next start offers it in the recovery list, and the list's restore turns it into text and a
-// history entry. (No view shows the list yet: the app is asked to restore what the list offers.)
+// its next start offers it in the start page's list, found on the accessibility bus, and its
+// "Text erkennen" turns it into text and a history entry.
 TEST_F(DictationRoad, KilledDictationIsRestoredIntoTheHistory) {
     using namespace detail_DictationRoadTest;
     ASSERT_TRUE(road->signedIn);
@@ -981,11 +982,25 @@ TEST_F(DictationRoad, KilledDictationIsRestoredIntoTheHistory) {
     // it; restored, it becomes the history entry of that dictation, with the service's text.
     const QString id = QFileInfo(capture).completeBaseName().right(36);
     ASSERT_EQ(road->historyEntry(id), std::nullopt) << "the killed dictation reached the history";
-    startApp(true);
+    // The offer is found as assistive technology finds it, in the start page of the main window,
+    // and taken with a click on its words; an offer of an earlier try may come first.
+    startApp();
     ASSERT_TRUE(scheduler().pumpUntil([] { return trayIcon().has_value(); }, kLimit));
+    ASSERT_TRUE(scheduler().pumpUntil([] { return road->hands->windowShown(kAppWindow); }, kLimit))
+        << "the start showed no main window";
+    bool offered = false;
     EXPECT_TRUE(scheduler().pumpUntil(
-        [&] { return road->historyEntry(id).has_value() || !road->app->running(); }, kLimit))
+        [&] {
+            if (road->historyEntry(id).has_value() || !road->app->running())
+                return true;
+            road->hands->activate(kAppWindow);
+            offered = clickAppItem(u"Text erkennen"_s, 5s) || offered;
+            scheduler().pumpUntil([&] { return road->historyEntry(id).has_value(); }, 3s);
+            return false;
+        },
+        kLimit))
         << "the restored recording made no history entry";
+    EXPECT_TRUE(offered) << "no \"Text erkennen\" on the accessibility bus";
     EXPECT_EQ(road->historyEntry(id), std::optional(QString::fromLatin1(kRestoredText)));
     EXPECT_GT(road->historyRows(), rows);
     EXPECT_TRUE(road->app->running());

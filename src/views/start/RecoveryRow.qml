@@ -5,7 +5,8 @@ import ZelvanVoice.Views
 // qmllint disable unqualified deferred-property-id
 
 // One kept recording of a dictation that did not finish: its time, estimated length, text and
-// status line; listen, export and discard while the pointer is over it.
+// status line; listen, export and discard while the pointer is over it. Assistive technology reads
+// the texts as the history rows' and the status's action as a link.
 Item {
     id: row
 
@@ -62,6 +63,8 @@ Item {
         textStyle: ZVTextStyles.label.withColor("zvTextPrimary")
         text: row.timeText
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.timeText
     }
 
     ZVText {
@@ -73,6 +76,8 @@ Item {
         textStyle: ZVTextStyles.caption
         text: row.lengthText
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.lengthText
     }
 
     Column {
@@ -95,6 +100,8 @@ Item {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             maximumLineCount: row.showsFullText ? 15 : 2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: row.text
         }
 
         Row {
@@ -115,17 +122,17 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
 
-            ZVLinkText {
+            // Assistive technology reads the status as a text and its action as a link.
+            ZVMarkdownLabel {
                 id: statusText
 
                 objectName: "status-" + row.entryID
                 width: parent.width - 19 - (row.statusSpinner ? 20 : 0)
                 textStyle: ZVTextStyles.caption
+                lineHeight: statusText.textStyle.fixedLineHeight
                 linkWeight: Font.Medium
                 linkColor: ZVEnv.palette.zvTextPrimary
                 markdown: row.statusMarkdown
-                wrapMode: row.statusFullHeight ? Text.Wrap : Text.NoWrap
-                elide: row.statusFullHeight ? Text.ElideNone : Text.ElideRight
                 onAction: name => row.page.recoveryLink(row.entryID, name)
             }
         }

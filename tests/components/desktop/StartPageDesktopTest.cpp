@@ -15,18 +15,18 @@
 #include "platform/mail/sim/SimMail.h"
 #include "stores/ConfirmCenter.h"
 #include "stores/SettingsStore.h"
-#include "views/start/HeroModel.h"
 #include "support/ManualScheduler.h"
 #include "support/SignedInApp.h"
 #include "support/TestEnvironment.h"
+#include "views/start/HeroModel.h"
 #include "views/start/StartPageModel.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
-#include <QRawFont>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,8 +112,8 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     // day's heading takes back its space), and the list stays at its beginning meanwhile.
     QQuickItem* list = item(window, QStringLiteral("historyList"));
     EXPECT_TRUE(list->property("atYBeginning").toBool())
-        << "contentY " << list->property("contentY").toDouble() << ", originY " << list->property("originY").toDouble()
-        << ", topMargin " << list->property("topMargin").toDouble();
+        << "contentY " << list->property("contentY").toDouble() << ", originY "
+        << list->property("originY").toDouble() << ", topMargin " << list->property("topMargin").toDouble();
     grab(window, QStringLiteral("full-light"));
     // Longer than the page, the list has its scroll bar.
     const QList<QQuickItem*> listChildren = item(window, QStringLiteral("historyList"))->childItems();
@@ -241,6 +241,33 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
         scheduler().pumpUntil([&] { return item(window, QStringLiteral("status-RECOVERY-1")) != nullptr; }));
     EXPECT_EQ(page.entryIDs().first(), QStringLiteral("RECOVERY-1"));
     grab(window, QStringLiteral("recovery-light"));
+    // Assistive technology finds the offer from the window down, as it finds the history rows:
+    // the status as a text and its action as a link, whose press starts the recognition.
+    std::function<QAccessibleInterface*(QAccessibleInterface*, QAccessible::Role, const QString&, int)> find =
+        [&](QAccessibleInterface* at, QAccessible::Role role, const QString& name,
+            int depth) -> QAccessibleInterface* {
+        if (!at || depth > 40)
+            return nullptr;
+        if (at->role() == role && at->text(QAccessible::Name) == name)
+            return at;
+        for (int i = 0; i < at->childCount(); ++i)
+            if (QAccessibleInterface* found = find(at->child(i), role, name, depth + 1))
+                return found;
+        return nullptr;
+    };
+    QAccessibleInterface* windowNode = QAccessible::queryAccessibleInterface(window);
+    EXPECT_TRUE(find(windowNode, QAccessible::StaticText,
+                     QStringLiteral("Diktat unterbrochen – Aufnahme gesichert. Text erkennen"), 0));
+    QAccessibleInterface* offer = find(windowNode, QAccessible::Link, QStringLiteral("Text erkennen"), 0);
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(offer->actionInterface());
+    EXPECT_TRUE(offer->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(offer->rect().isEmpty());
+    offer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(scheduler().pumpUntil([&] {
+        const auto* kept = history.recovery().item(QStringLiteral("RECOVERY-1"));
+        return !kept || kept->working;
+    }));
 
     app.userDefaults().setString(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
     scheduler().settle();
@@ -289,8 +316,8 @@ TEST(StartPageDesktop, RowsThatArriveAfterThePageWasMadeLeaveItAtItsTop) {
     ASSERT_TRUE(scheduler().pumpUntil([&] { return app.startPageModel().statsShown(); }));
     scheduler().pumpUntil([] { return false; }, 200ms);
     EXPECT_TRUE(list->property("atYBeginning").toBool())
-        << "contentY " << list->property("contentY").toDouble() << ", originY " << list->property("originY").toDouble()
-        << ", topMargin " << list->property("topMargin").toDouble();
+        << "contentY " << list->property("contentY").toDouble() << ", originY "
+        << list->property("originY").toDouble() << ", topMargin " << list->property("topMargin").toDouble();
     QQuickItem* hero = item(window, QStringLiteral("hero"));
     ASSERT_NE(hero, nullptr);
     EXPECT_NEAR(hero->mapToItem(list, QPointF(0, 0)).y(), 36.4, 0.5);
@@ -376,7 +403,8 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     QQuickWindow* window = app.mainWindow();
     ASSERT_TRUE(scheduler().pumpUntil([&] { return window->isExposed(); }));
     QQuickItem* headline = nullptr;
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return (headline = item(window, QStringLiteral("heroHeadline"))); }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (headline = item(window, QStringLiteral("heroHeadline"))); }));
     QQuickItem* keys = item(window, QStringLiteral("heroHeadlineKeys"));
     ASSERT_NE(keys, nullptr);
     auto* capsRow = qobject_cast<ZVKeycapRow*>(item(window, QStringLiteral("heroHeadlineCaps")));
@@ -411,7 +439,8 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     EXPECT_EQ(pill->text(QAccessible::Name), QStringLiteral("Assistent"));
     EXPECT_EQ(pill->text(QAccessible::Description), QStringLiteral("Kürzel ändern"));
     EXPECT_GT(assistant->leadingWidth(), 0);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, assistant->mapToScene(QPointF(14, 17)).toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      assistant->mapToScene(QPointF(14, 17)).toPoint());
     ASSERT_TRUE(scheduler().pumpUntil([&] { return assistant->property("editing").toBool(); }));
     EXPECT_TRUE(assistant->lit());
     assistant->setProperty("editing", false);
@@ -431,7 +460,8 @@ TEST(StartPageDesktop, HeroDrawsTheKeysAsLargeCapsAndKeepsTheHeadlineWordsWhole)
     // The empty history names the key that plays Fn, the Menu key, in the primary colour and semibold.
     app.settings().setPrimaryShortcut(DictationShortcut{std::nullopt, 0, true, QStringLiteral("Fn")});
     QQuickItem* empty = nullptr;
-    ASSERT_TRUE(scheduler().pumpUntil([&] { return (empty = item(window, QStringLiteral("historyEmpty"))); }));
+    ASSERT_TRUE(
+        scheduler().pumpUntil([&] { return (empty = item(window, QStringLiteral("historyEmpty"))); }));
     auto* label = qobject_cast<ZVMarkdownLabel*>(empty);
     ASSERT_NE(label, nullptr);
     const auto key = std::find_if(label->pieces().begin(), label->pieces().end(),
