@@ -21,6 +21,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -171,6 +172,9 @@ template <class T> struct SnapshotBox {
     Latch latch;
     std::mutex mutex;
     std::optional<T> value;
+    // The caller stopped waiting. A read not begun by then is never begun: on a slow desktop it
+    // would hold up, on the one queue, the reads asked for after it.
+    std::atomic<bool> abandoned{false};
 };
 } // namespace detail_FieldTextAccessor
 
@@ -178,6 +182,10 @@ template <class T>
 std::optional<T> FieldTextAccessor::snapshotRead(Duration budget, std::function<T()> read) {
     auto box = std::make_shared<detail_FieldTextAccessor::SnapshotBox<T>>();
     snapshotQueue()->post([box, read = std::move(read)] {
+        if (box->abandoned.load()) {
+            box->latch.countDown();
+            return;
+        }
         T result = read();
         {
             std::lock_guard lock(box->mutex);
@@ -185,8 +193,10 @@ std::optional<T> FieldTextAccessor::snapshotRead(Duration budget, std::function<
         }
         box->latch.countDown();
     });
-    if (!Scheduler::current().wait(box->latch, budget))
+    if (!Scheduler::current().wait(box->latch, budget)) {
+        box->abandoned = true;
         return std::nullopt;
+    }
     std::lock_guard lock(box->mutex);
     return std::move(box->value);
 }

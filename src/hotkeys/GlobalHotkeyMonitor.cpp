@@ -8,6 +8,8 @@
 #include "foundation/Scheduler.h"
 #include "foundation/SnapshotMailbox.h"
 
+#include <algorithm>
+
 namespace zv {
 
 std::shared_ptr<GlobalHotkeyMonitor> GlobalHotkeyMonitor::create(Config config) {
@@ -45,6 +47,11 @@ double GlobalHotkeyMonitor::uptimeNow() {
 // never turns a tap into a hold.
 double GlobalHotkeyMonitor::absoluteNow() {
     return detail_GlobalHotkeyMonitor::seconds(Scheduler::current().clock().continuous());
+}
+
+double GlobalHotkeyMonitor::eventNow() const {
+    const double now = absoluteNow();
+    return eventAt_ > 0 ? std::min(eventAt_, now) : now;
 }
 
 void GlobalHotkeyMonitor::postMain(std::function<void(GlobalHotkeyMonitor&)> job) {

@@ -255,8 +255,14 @@ private:
     std::int64_t currentToken() const;
     static double uptimeNow();
     static double absoluteNow();
+    // When the key event being handled happened (continuous seconds, as absoluteNow), now
+    // outside an event: press lengths are measured between the events, not between the moments
+    // the tap thread got to them.
+    double eventNow() const;
 
     Config config_;
+    // The happenedAt of the event the tap thread is handling; 0 between events.
+    double eventAt_ = 0;
     // Shortcut writers change the master copy under its lock and publish an immutable copy to
     // the key path, which reads it without any lock (see SnapshotMailbox).
     std::unique_ptr<SnapshotMailbox<Snapshot>> tapTable_;

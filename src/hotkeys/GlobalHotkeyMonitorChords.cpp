@@ -75,11 +75,11 @@ void GlobalHotkeyMonitor::handleDictationTrigger(bool isDown, TriggerMode mode, 
             if (!t_.recording) {
                 startRecording();
                 t_.firedOnDown = true;
-                t_.downTimestamp = physicalPressAt.value_or(absoluteNow());
+                t_.downTimestamp = physicalPressAt.value_or(eventNow());
             } else {
                 t_.firedOnDown = false;
             }
-        } else if (!(t_.firedOnDown && absoluteNow() - t_.downTimestamp < kTapThreshold)) {
+        } else if (!(t_.firedOnDown && eventNow() - t_.downTimestamp < kTapThreshold)) {
             stopRecording();
         }
         break;

@@ -108,7 +108,7 @@ void GlobalHotkeyMonitor::matchFlagsChanged(const TapEvent& event, const Snapsho
                 auto& entry = t_.fnPress[std::size_t(source)];
                 if (chordActive && !t_.fnHeld[k]) {
                     t_.fnHeld[k] = true;
-                    const double at = absoluteNow();
+                    const double at = eventNow();
                     const std::int64_t before = currentToken();
                     handleDictationTrigger(true, s.mode, source);
                     const std::int64_t after = currentToken();
@@ -129,7 +129,7 @@ void GlobalHotkeyMonitor::matchFlagsChanged(const TapEvent& event, const Snapsho
                         // an Fn+key combination, not a dictation.
                         if (t_.chordOwner == source || !config_.tap->secureInputEnabled() ||
                             config_.tap->counter(InputCounter::keyDown) == press->keysAtPress ||
-                            absoluteNow() - press->pressedAt >= kTapThreshold) {
+                            eventNow() - press->pressedAt >= kTapThreshold) {
                             handleDictationTrigger(false, s.mode, source);
                         } else if (press->startedToken) {
                             discardRecording(*press->startedToken);

@@ -271,10 +271,12 @@ TapVerdict GlobalHotkeyMonitor::handleTapEvent(TapRun& run, const TapEvent& even
     const Snapshot& s = tapShortcutsFor(run, event);
     updateSoloPress(run, event, s);
     bool swallow = false;
+    eventAt_ = event.happenedAt;
     if (event.type == Type::flagsChanged)
         matchFlagsChanged(event, s);
     else
         swallow = matchKeyEvent(event, s);
+    eventAt_ = 0;
     if (t_.pendingSoloDiscard) {
         const std::int64_t token = *t_.pendingSoloDiscard;
         t_.pendingSoloDiscard.reset();

@@ -1,6 +1,6 @@
 // Deadline-bounded learning reads on a simulated application whose every accessibility call takes
 // virtual time: the deadline before and during a read, cancelling the waiting task, a revoked
-// permit, a late value, and a second read queued behind a slow first one.
+// permit, a late value, and a second read queued behind a slow first one, learning or snapshot.
 
 #include "fields/FieldFixture.h"
 #include "foundation/Task.h"
@@ -98,6 +98,20 @@ TEST_F(LearningReadTest, NoTimeOrAReadQueuedPastItsDeadlineNeverRuns) {
     EXPECT_EQ(first->value, QStringLiteral("Hello|Hello"));
     scheduler().advance(1s);
     EXPECT_EQ(*runs, 1); // the second read never ran
+}
+
+// The same for the budgeted reads of a dictation's start and end: one whose caller stopped
+// waiting before it began never begins, so it does not hold up the reads asked for after it.
+TEST_F(LearningReadTest, ASnapshotReadGivenUpBeforeItBeganNeverRuns) {
+    desktop->setLatency(100, 80ms);
+    FieldTextAccessor* accessor = fx.get();
+    EXPECT_EQ(accessor->snapshotRead<QString>(150ms, twoReads()), std::nullopt); // in its first call
+    EXPECT_EQ(accessor->snapshotRead<QString>(150ms, twoReads()), std::nullopt); // queued behind it
+    scheduler().advance(1s);
+    EXPECT_EQ(*runs, 1);
+    desktop->setLatency(100, 0ms);
+    EXPECT_EQ(accessor->snapshotRead<QString>(150ms, twoReads()), QStringLiteral("Hello|Hello"));
+    EXPECT_EQ(*runs, 2);
 }
 
 TEST_F(LearningReadTest, CancellingTheTaskOrRevokingThePermitStopsTheRead) {

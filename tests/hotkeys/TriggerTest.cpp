@@ -63,6 +63,59 @@ INSTANTIATE_TEST_SUITE_P(
         detail_TriggerTest::ModeCase{"holdReleaseWithoutRecording", TriggerMode::hold, "r", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using TriggerTimes = HotkeyFixture;
+
+// Under hybrid a tap keeps the dictation open and a hold ends it at the release, told apart by the
+// time between the key's events, not by when the tap thread got to them: on a busy machine the
+// release of a tap may be handled long after it happened.
+TEST_F(TriggerTimes, AReleaseHandledLateIsStillATap) {
+    struct Case {
+        const char* name;
+        bool fn;
+        double releasedAfter; // seconds after the press, as the events tell
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {{"Fn tapped", true, 0.05, {"press"}},
+                          {"Fn held", true, 0.4, {"press", "release"}},
+                          {"Command-D tapped", false, 0.05, {"press"}}};
+    // The calls without the recordings' numbers.
+    auto calls = [&] {
+        QStringList out = take();
+        for (QString& call : out)
+            call = call.section(QLatin1Char(' '), 0, 0);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        monitor->uninstall();
+        scheduler().settle();
+        install(TriggerMode::hybrid, c.fn ? fnChord() : keyShortcut(key::d, key::command));
+        const double pressed = std::chrono::duration<double>(scheduler().clock().continuous()).count();
+        TapEvent press;
+        press.type = c.fn ? TapEvent::Type::flagsChanged : TapEvent::Type::keyDown;
+        press.keyCode = c.fn ? 63 : key::d;
+        press.flags = c.fn ? key::fn : key::command;
+        press.happenedAt = pressed;
+        send(press);
+        wait(0.4); // the tap thread gets to the release only now
+        TapEvent release = press;
+        release.type = c.fn ? TapEvent::Type::flagsChanged : TapEvent::Type::keyUp;
+        release.flags = c.fn ? 0 : key::command;
+        release.happenedAt = pressed + c.releasedAfter;
+        send(release);
+        QStringList expected;
+        for (const char* e : c.expected)
+            expected << QString::fromUtf8(e);
+        EXPECT_EQ(calls(), expected);
+        if (expected.size() == 1) { // ended by the next tap
+            press.happenedAt = release.happenedAt = 0;
+            send(press);
+            send(release);
+            EXPECT_EQ(calls(), S({"release"}));
+        }
+    }
+}
+
 using TriggerTokens = HotkeyFixture;
 
 TEST_F(TriggerTokens, RecordingsEndedElsewhereAreForgottenOnlyForTheirToken) {

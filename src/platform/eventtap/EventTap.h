@@ -42,6 +42,9 @@ struct TapEvent {
     // System-defined events (media and brightness keys): subtype and first data word.
     std::int32_t subtype = 0;
     std::int64_t data1 = 0;
+    // When the key went down or up, in seconds of continuous time; 0 when the source does not
+    // say. On a busy machine the tap may see an event well after it happened.
+    double happenedAt = 0;
 
     bool operator==(const TapEvent&) const = default;
 };

@@ -35,6 +35,19 @@ double uptimeSeconds() {
     return std::chrono::duration<double>(Scheduler::current().uptime()).count();
 }
 
+// When an event of the server's time `time` happened, in continuous seconds; 0 when that cannot be
+// told. The server counts milliseconds of the monotonic clock (wrapping at 32 bits), as uptime
+// does: the difference is the event's age. An age beyond a few seconds means another clock.
+double happenedAt(Time time) {
+    const Clock& clock = Scheduler::current().clock();
+    const auto now =
+        std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(clock.uptime()).count());
+    const auto age = std::int32_t(now - std::uint32_t(time));
+    if (time == CurrentTime || age < -50 || age > 10000)
+        return 0;
+    return std::chrono::duration<double>(clock.continuous()).count() - std::max(age, 0) / 1000.0;
+}
+
 // Grabs of keys another client holds fail with BadAccess; that must not end the process (Xlib's
 // default handler exits). Errors of other displays go to the handler that was there before.
 // A refused grab is noted for the display that asked; its session reports the key once.
@@ -302,7 +315,8 @@ private:
         return f;
     }
 
-    TapVerdict deliver(TapEvent::Type type, KeyCode code, bool repeat, std::optional<std::uint64_t> own) {
+    TapVerdict deliver(TapEvent::Type type, KeyCode code, bool repeat, std::optional<std::uint64_t> own,
+                       Time time) {
         if (!enabled_)
             return TapVerdict::pass;
         TapEvent event;
@@ -310,6 +324,7 @@ private:
         event.keyCode = code;
         event.flags = flags();
         event.autorepeat = repeat;
+        event.happenedAt = happenedAt(time);
         // X carries no marker: a key this process posted gets back the marker it was posted with.
         if (own) {
             event.sourceUserData = std::int64_t(*own);
@@ -371,7 +386,7 @@ private:
                 modifiersDown_.insert(*code);
             else
                 modifiersDown_.erase(*code);
-            deliver(TapEvent::Type::flagsChanged, *code, false, own);
+            deliver(TapEvent::Type::flagsChanged, *code, false, own, raw.time);
             return;
         }
         // A press that starts one of our grabs, and the release of a key the grab holds, are
@@ -382,7 +397,7 @@ private:
             return;
         }
         const bool repeat = down && (raw.flags & XIKeyRepeat);
-        deliver(down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp, *code, repeat, own);
+        deliver(down ? TapEvent::Type::keyDown : TapEvent::Type::keyUp, *code, repeat, own, raw.time);
     }
 
     void onButton(int button, bool down) {
@@ -422,14 +437,14 @@ private:
         }
         if (key.type == KeyRelease) {
             if (swallowedDown_.erase(keycode) && code)
-                deliver(TapEvent::Type::keyUp, *code, false, own);
+                deliver(TapEvent::Type::keyUp, *code, false, own, key.time);
             return;
         }
         if (swallowedDown_.contains(keycode)) {
             // A repeat during our own grab: nobody else sees it anyway. Should it be a new press
             // whose grab froze the keyboard (its release never reached us), the keyboard goes on.
             if (code)
-                deliver(TapEvent::Type::keyDown, *code, true, own);
+                deliver(TapEvent::Type::keyDown, *code, true, own, key.time);
             XAllowEvents(display_, AsyncKeyboard, key.time);
             XFlush(display_);
             return;
@@ -444,7 +459,7 @@ private:
             return;
         }
         const TapVerdict verdict =
-            code ? deliver(TapEvent::Type::keyDown, *code, false, own) : TapVerdict::pass;
+            code ? deliver(TapEvent::Type::keyDown, *code, false, own, key.time) : TapVerdict::pass;
         if (verdict == TapVerdict::swallow) {
             swallowedDown_.insert(keycode);
             XAllowEvents(display_, AsyncKeyboard, key.time);
