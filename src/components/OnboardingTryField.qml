@@ -15,11 +15,36 @@ FocusScope {
     property int surface: OnboardingTryField.Glass
     property alias text: area.text
     property string placeholderText
+    // Tab and Shift-Tab move the focus to the next or previous control, as in a form, instead of
+    // typing a tab.
+    property bool tabMovesFocus: false
     // The user changed the text (typing, pasting, deleting).
     signal textEdited
 
     implicitWidth: 320
     implicitHeight: 120
+    activeFocusOnTab: root.tabMovesFocus
+
+    function moveFocus(event, forward) {
+        if (!root.tabMovesFocus) {
+            event.accepted = false
+            return
+        }
+        // The next control outside the field.
+        const inside = item => {
+            for (let at = item; at; at = at.parent) {
+                if (at === root)
+                    return true
+            }
+            return false
+        }
+        let next = area.nextItemInFocusChain(forward)
+        for (let i = 0; next && inside(next) && i < 8; ++i)
+            next = next.nextItemInFocusChain(forward)
+        if (next && !inside(next))
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        event.accepted = true
+    }
 
     ZVMaterial {
         id: surface
@@ -58,6 +83,8 @@ FocusScope {
             selectedTextColor: ZVEnv.palette.zvTextPrimary
             onTextChanged: if (area.activeFocus)
                                root.textEdited()
+            Keys.onTabPressed: event => root.moveFocus(event, true)
+            Keys.onBacktabPressed: event => root.moveFocus(event, false)
         }
     }
 

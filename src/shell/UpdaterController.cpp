@@ -87,7 +87,15 @@ void UpdaterController::start() {
             self->handleDismiss();
     };
     if (auto result = machinery_.start(driver_, config_); !result) {
-        qCWarning(lcUpdater).noquote() << "Updater-Start fehlgeschlagen:" << result.error();
+        // A build made without an update feed is meant not to update itself: no failure, but said
+        // once for whoever reads the log.
+        if (config_.feed.isEmpty()) {
+            if (!toldNoFeed_)
+                qCInfo(lcUpdater) << "Dieser Build aktualisiert sich nicht selbst (kein Update-Feed).";
+            toldNoFeed_ = true;
+        } else {
+            qCWarning(lcUpdater).noquote() << "Updater-Start fehlgeschlagen:" << result.error();
+        }
         setManualCheck(ManualCheck::Failed{notConfigured()});
         return;
     }

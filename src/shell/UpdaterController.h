@@ -155,6 +155,7 @@ private:
     std::optional<QString> readyVersion_;
     ManualCheckState manualCheck_ = ManualCheck::Idle{};
     bool started_ = false;
+    bool toldNoFeed_ = false; // the log said that this build does not update itself
     UpdaterUserDriver driver_;
     std::function<void(UpdateChoice)> parkedReply_;
     bool pendingForcedInstall_ = false;

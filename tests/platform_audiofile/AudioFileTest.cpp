@@ -1,5 +1,6 @@
 #include "platform/audiofile/AudioFile.h"
 #include "platform/audiofile/sim/SimAudioFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -10,10 +11,12 @@
 #include <cmath>
 #include <numbers>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 namespace zv {
@@ -237,6 +240,44 @@ TEST(FfmpegAudioFiles, FailuresAreReportedWithACode) {
     junk.close();
     EXPECT_FALSE(files->openForReading(junk.fileName()).has_value());
     EXPECT_FALSE(files->openForReading(dir + QStringLiteral("/absent.m4a")).has_value());
+}
+
+// The libraries' own messages: the encoder's statistics at the end of every recording stay out of
+// standard error and out of our log; what they warn about comes to our log, one line each.
+TEST(FfmpegAudioFiles, TheLibrariesWarningsGoToOurLogAndNothingToStandardError) {
+    auto files = makeAudioFiles(PlatformChoice::Real);
+    const QString dir = test::makeTempDir();
+    const QString errors = dir + QStringLiteral("/stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    FILE* redirected = std::fopen(QFile::encodeName(errors).constData(), "w");
+    ASSERT_NE(redirected, nullptr);
+    ::dup2(::fileno(redirected), STDERR_FILENO);
+    {
+        auto writer = files->createForWriting(dir + QStringLiteral("/take.m4a"), AudioFileSettings{});
+        ASSERT_TRUE(writer.has_value());
+        const auto signal = detail_AudioFileTest::sine(440, 0.5, 32000);
+        ASSERT_TRUE((*writer)->write(signal.data(), std::int64_t(signal.size())).has_value());
+    }
+    // A warning given in two pieces, and a message of less weight.
+    av_log(nullptr, AV_LOG_WARNING, "Teil eins, ");
+    av_log(nullptr, AV_LOG_WARNING, "Teil zwei %d\n", 2);
+    av_log(nullptr, AV_LOG_INFO, "Nur zur Information\n");
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::fclose(redirected);
+
+    QFile written(errors);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray());
+    const std::vector<test::LogLine> lines = test::LogCapture::instance().lines();
+    EXPECT_FALSE(test::LogCapture::instance().containsAnywhere(QStringLiteral("Qavg")));
+    EXPECT_FALSE(test::LogCapture::instance().containsAnywhere(QStringLiteral("Nur zur Information")));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const test::LogLine& line) {
+        return line.category == QLatin1String("at.qelto.zelvan.zodi.AudioFiles") &&
+               line.type == QtWarningMsg && line.message == QLatin1String("Teil eins, Teil zwei 2");
+    }));
 }
 
 TEST(SimAudioFiles, KeepsSamplesExactlyAndOnlyAFinalisedFileIsReadable) {

@@ -103,12 +103,35 @@ TEST(UpdaterUserDriver, DownloadsEverythingFoundAndAsksOnlyWhenReady) {
 }
 
 TEST_F(UpdaterControllerTest, MachineryThatCannotStartFailsEveryRequestAtOnce) {
+    // A build without a feed says so once, as information; with a feed, the start failed.
+    for (const bool withFeed : {false, true}) {
+        SCOPED_TRACE(withFeed ? "with a feed" : "without a feed");
+        logs().clear();
+        UpdateConfig config;
+        if (withFeed)
+            config.feed = QUrl(QStringLiteral("https://updates.example/feed.xml"));
+        sim::SimSoftwareUpdater broken;
+        broken.startError = QStringLiteral("Kein gültiger Update-Schlüssel konfiguriert.");
+        UpdaterController other{broken, config, 100};
+        other.start();
+        other.start();
+        EXPECT_FALSE(other.hasUpdater());
+        int failures = 0, told = 0;
+        for (const test::LogLine& line : logs().lines()) {
+            failures += line.message.contains(QStringLiteral("Updater-Start fehlgeschlagen")) &&
+                        line.type == QtWarningMsg;
+            told += line.message.contains(QStringLiteral("aktualisiert sich nicht selbst")) &&
+                    line.type == QtInfoMsg;
+        }
+        EXPECT_EQ(failures, withFeed ? 2 : 0);
+        EXPECT_EQ(told, withFeed ? 0 : 1);
+    }
+
     machinery.startError = QStringLiteral("Kein Update-Feed konfiguriert.");
     updater.start();
     EXPECT_FALSE(updater.hasUpdater());
     EXPECT_EQ(updater.manualCheck(),
               UpdaterController::ManualCheckState(MC::Failed{QStringLiteral("Updater nicht konfiguriert")}));
-    EXPECT_TRUE(logs().contains(QStringLiteral("Updater"), QStringLiteral("Updater-Start fehlgeschlagen")));
 
     std::optional<UpdaterController::AppMenuCheckResult> menu;
     updater.checkFromAppMenu([&](auto r) { menu = r; });

@@ -22,8 +22,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,39 @@ TEST_F(FormPanels, FeedbackDraftKeepsFourThousandScalarsAndALateAnswerIsDropped)
     EXPECT_EQ(model.phase(), FeedbackModel::Phase::Editing);
     EXPECT_TRUE(model.draft().isEmpty());
     EXPECT_FALSE(model.failed());
+}
+
+// Tab leaves the feedback field for the next control and Shift-Tab comes back, as in a form: no
+// tab is typed into the draft.
+TEST_F(FormPanels, TabInTheFeedbackFieldMovesTheFocus) {
+    forms().showFeedback(FeedbackContext::Menu);
+    SchwebePanel* panel = feedback().panel();
+    ASSERT_TRUE(panel);
+    panel->requestActivate();
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == QLatin1String("TryFieldArea"))
+            return at;
+        for (QQuickItem* child : at->childItems())
+            if (QQuickItem* found = find(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* field = find(panel->contentItem());
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(scheduler().pumpUntil([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(panel, Qt::Key_A);
+    QTest::keyClick(panel, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(panel, Qt::Key_Tab);
+    scheduler().settle();
+    EXPECT_EQ(feedback().model().draft(), QStringLiteral("a"));
+    ASSERT_TRUE(panel->activeFocusItem());
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_EQ(panel->activeFocusItem()->objectName(), QStringLiteral("FeedbackSend"));
+    QTest::keyClick(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(field->hasActiveFocus());
+    QTest::keyClick(panel, Qt::Key_B);
+    EXPECT_EQ(feedback().model().draft(), QStringLiteral("ab"));
 }
 
 TEST_F(FormPanels, PanelsInLightAndDark) {

@@ -108,6 +108,7 @@ SchwebePanel {
                     width: parent.width
                     height: 120
                     surface: OnboardingTryField.Glass
+                    tabMovesFocus: true
                     enabled: !panel.sending
                     placeholderText: qsTr("Was hat nicht funktioniert, was fehlt dir?")
                     text: panel.model.draft

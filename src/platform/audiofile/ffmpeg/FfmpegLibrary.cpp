@@ -1,13 +1,42 @@
 #include "platform/audiofile/ffmpeg/FfmpegLibrary.h"
 
+#include <QByteArray>
+#include <QLoggingCategory>
+
 #include <dlfcn.h>
 
+#include <cstdarg>
 #include <mutex>
 #include <vector>
 
 namespace zv::ffmpeg {
 
+Q_LOGGING_CATEGORY(lcAudioFiles, "at.qelto.zelvan.zodi.AudioFiles")
+
 namespace detail_FfmpegLibrary {
+
+decltype(&::av_log_format_line2) gFormatLine = nullptr;
+
+// FFmpeg's log callback: runs on whichever thread the libraries log from, and may get one line in
+// several pieces; each thread collects its pieces until the line is whole.
+void logLine(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_WARNING || !gFormatLine)
+        return;
+    thread_local QByteArray pending;
+    thread_local int printPrefix = 1;
+    char line[1024];
+    va_list copy;
+    va_copy(copy, arguments);
+    gFormatLine(context, level, format, copy, line, int(sizeof line), &printPrefix);
+    va_end(copy);
+    pending += line;
+    if (!pending.endsWith('\n'))
+        return;
+    pending.chop(1);
+    if (!pending.trimmed().isEmpty())
+        qCWarning(lcAudioFiles).noquote() << QString::fromUtf8(pending);
+    pending.clear();
+}
 
 struct Opened {
     Library functions;
@@ -44,6 +73,10 @@ Opened open() {
     ZV_FFMPEG_FUNCTIONS(ZV_FFMPEG_RESOLVE)
 #undef ZV_FFMPEG_RESOLVE
     opened.complete = opened.error.isEmpty();
+    if (opened.complete) {
+        gFormatLine = opened.functions.av_log_format_line2;
+        opened.functions.av_log_set_callback(logLine);
+    }
     return opened;
 }
 

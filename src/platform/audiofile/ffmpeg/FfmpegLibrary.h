@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -28,6 +29,8 @@ namespace zv::ffmpeg {
     X(av_frame_get_buffer)                                                                                   \
     X(av_frame_unref)                                                                                        \
     X(av_interleaved_write_frame)                                                                            \
+    X(av_log_format_line2)                                                                                   \
+    X(av_log_set_callback)                                                                                   \
     X(av_packet_alloc)                                                                                       \
     X(av_packet_free)                                                                                        \
     X(av_packet_rescale_ts)                                                                                  \
@@ -67,7 +70,9 @@ struct Library {
 };
 
 // The libraries' functions, opened once by the first caller on any thread; null when a library
-// or one of its functions is missing, with the reason in `why`.
+// or one of its functions is missing, with the reason in `why`. Once opened, the libraries' own
+// messages go to our log ("AudioFiles"), warnings and worse only: left to themselves they write
+// every message to standard error, the encoder's statistics of each recording among them.
 const Library* library(QString* why = nullptr);
 
 } // namespace zv::ffmpeg
