@@ -994,6 +994,8 @@ TEST_F(DictationRoad, KilledDictationIsRestoredIntoTheHistory) {
             if (road->historyEntry(id).has_value() || !road->app->running())
                 return true;
             road->hands->activate(kAppWindow);
+            // The module's welcome card may open over the page at the start: put off for later.
+            clickAppItem(u"Später"_s, 1s);
             offered = clickAppItem(u"Text erkennen"_s, 5s) || offered;
             scheduler().pumpUntil([&] { return road->historyEntry(id).has_value(); }, 3s);
             return false;

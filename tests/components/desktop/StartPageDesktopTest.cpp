@@ -263,7 +263,10 @@ TEST(StartPageDesktop, SearchMarkEscapeBulkDeleteAndExport) {
     ASSERT_TRUE(offer->actionInterface());
     EXPECT_TRUE(offer->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     EXPECT_FALSE(offer->rect().isEmpty());
-    offer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A click on its words, where assistive technology says they are, does the same as its press.
+    auto* words = qobject_cast<QQuickItem*>(offer->object());
+    ASSERT_TRUE(words);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(words));
     ASSERT_TRUE(scheduler().pumpUntil([&] {
         const auto* kept = history.recovery().item(QStringLiteral("RECOVERY-1"));
         return !kept || kept->working;
