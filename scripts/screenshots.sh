@@ -2,7 +2,9 @@
 # Usage: scripts/screenshots.sh BUILD_DIR
 # Renders every window of the app offscreen and writes it to BUILD_DIR/screenshots/<name>.png.
 # The app runs with its own throw-away home so that no real settings are read or written, and with
-# the simulated keychain, which keeps the sample session the main window is shown to.
+# the simulated keychain, which keeps the sample session the main window is shown to. The interface
+# speaks the system's language as the program would (German for German, English otherwise):
+# LANGUAGE=de or LANGUAGE=en chooses it.
 set -euo pipefail
 
 build_dir=${1:-build}

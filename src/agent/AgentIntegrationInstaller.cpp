@@ -16,19 +16,26 @@ namespace zv {
 
 namespace detail_AgentIntegrationInstaller {
 
-constexpr const char* kEinrichtenFehler = "Die Integration konnte nicht eingerichtet werden.";
-constexpr const char* kKollision = "In Claude Code ist bereits ein anderer Eintrag unter unserem Namen "
-                                   "registriert. Es wurde nichts verändert.";
-constexpr const char* kNichtPruefbar =
-    "Der Stand der Claude-Code-Erweiterungen ließ sich nicht prüfen. Bitte erneut versuchen.";
-constexpr const char* kAbgelehnt = "Claude Code hat die Integration abgelehnt.";
+constexpr const char* kEinrichtenFehler =
+    QT_TRANSLATE_NOOP("AgentIntegration", "Die Integration konnte nicht eingerichtet werden.");
+constexpr const char* kKollision = QT_TRANSLATE_NOOP(
+    "AgentIntegration", "In Claude Code ist bereits ein anderer Eintrag unter unserem Namen "
+                        "registriert. Es wurde nichts verändert.");
+constexpr const char* kNichtPruefbar = QT_TRANSLATE_NOOP(
+    "AgentIntegration",
+    "Der Stand der Claude-Code-Erweiterungen ließ sich nicht prüfen. Bitte erneut versuchen.");
+constexpr const char* kAbgelehnt =
+    QT_TRANSLATE_NOOP("AgentIntegration", "Claude Code hat die Integration abgelehnt.");
 constexpr const char* kZustandFehler =
-    "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.";
-constexpr const char* kEntfernenOhneClaude =
-    "Claude Code wurde nicht gefunden – die Integration bleibt für einen zweiten Versuch bestehen.";
-constexpr const char* kEntfernenFehler =
-    "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.";
-constexpr const char* kNichtGefunden = "Claude Code wurde auf diesem Computer nicht gefunden.";
+    QT_TRANSLATE_NOOP("AgentIntegration",
+                      "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.");
+constexpr const char* kEntfernenOhneClaude = QT_TRANSLATE_NOOP(
+    "AgentIntegration",
+    "Claude Code wurde nicht gefunden – die Integration bleibt für einen zweiten Versuch bestehen.");
+constexpr const char* kEntfernenFehler = QT_TRANSLATE_NOOP(
+    "AgentIntegration", "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.");
+constexpr const char* kNichtGefunden =
+    QT_TRANSLATE_NOOP("AgentIntegration", "Claude Code wurde auf diesem Computer nicht gefunden.");
 
 constexpr std::size_t kGesammelt = 20;
 

@@ -11,20 +11,27 @@ namespace zv {
 
 namespace detail_CodexIntegrationInstaller {
 
-constexpr const char* kM1 = "Die Integration konnte nicht eingerichtet werden.";
-constexpr const char* kM2 = "Codex wurde auf diesem Computer nicht gefunden.";
-constexpr const char* kM3 =
-    "Die Codex-Konfiguration enthält einen unerwarteten ZelvanVoice-Eintrag. Es wurde nichts verändert.";
-constexpr const char* kM4 =
-    "Der Stand der Codex-Konfiguration ließ sich nicht prüfen. Bitte erneut versuchen.";
-constexpr const char* kM5 = "Codex hat die Integration nicht übernommen. Bitte erneut versuchen.";
+constexpr const char* kM1 =
+    QT_TRANSLATE_NOOP("CodexIntegration", "Die Integration konnte nicht eingerichtet werden.");
+constexpr const char* kM2 =
+    QT_TRANSLATE_NOOP("CodexIntegration", "Codex wurde auf diesem Computer nicht gefunden.");
+constexpr const char* kM3 = QT_TRANSLATE_NOOP(
+    "CodexIntegration",
+    "Die Codex-Konfiguration enthält einen unerwarteten ZelvanVoice-Eintrag. Es wurde nichts verändert.");
+constexpr const char* kM4 = QT_TRANSLATE_NOOP(
+    "CodexIntegration", "Der Stand der Codex-Konfiguration ließ sich nicht prüfen. Bitte erneut versuchen.");
+constexpr const char* kM5 = QT_TRANSLATE_NOOP(
+    "CodexIntegration", "Codex hat die Integration nicht übernommen. Bitte erneut versuchen.");
 constexpr const char* kM6 =
-    "Codex hat die Integration noch nicht freigegeben. Bestätige sie in Codex mit /hooks.";
+    QT_TRANSLATE_NOOP("CodexIntegration",
+                      "Codex hat die Integration noch nicht freigegeben. Bestätige sie in Codex mit /hooks.");
 constexpr const char* kM7 =
-    "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.";
-constexpr const char* kM8 =
-    "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.";
-constexpr const char* kM9 = "Die Codex-Konfiguration ist schreibgeschützt und wurde nicht verändert.";
+    QT_TRANSLATE_NOOP("CodexIntegration",
+                      "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.");
+constexpr const char* kM8 = QT_TRANSLATE_NOOP(
+    "CodexIntegration", "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.");
+constexpr const char* kM9 = QT_TRANSLATE_NOOP(
+    "CodexIntegration", "Die Codex-Konfiguration ist schreibgeschützt und wurde nicht verändert.");
 
 std::function<std::optional<AgentKommandoErgebnis>()>
 kommandoLauf(AgentLaufUmgebung lauf, QString programm, QStringList argumente, Duration zeitlimit) {

@@ -19,14 +19,18 @@ namespace zv {
 
 namespace detail_GrokIntegrationInstaller {
 
-constexpr const char* kNichtGefunden = "Grok Build wurde auf diesem Computer nicht gefunden.";
-constexpr const char* kEinrichten = "Die Integration konnte nicht eingerichtet werden.";
-constexpr const char* kFremd =
-    "In der Grok-Konfiguration liegt ein unerwarteter ZelvanVoice-Eintrag. Es wurde nichts verändert.";
-constexpr const char* kEntfernen =
-    "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.";
+constexpr const char* kNichtGefunden =
+    QT_TRANSLATE_NOOP("GrokIntegration", "Grok Build wurde auf diesem Computer nicht gefunden.");
+constexpr const char* kEinrichten =
+    QT_TRANSLATE_NOOP("GrokIntegration", "Die Integration konnte nicht eingerichtet werden.");
+constexpr const char* kFremd = QT_TRANSLATE_NOOP(
+    "GrokIntegration",
+    "In der Grok-Konfiguration liegt ein unerwarteter ZelvanVoice-Eintrag. Es wurde nichts verändert.");
+constexpr const char* kEntfernen = QT_TRANSLATE_NOOP(
+    "GrokIntegration", "Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.");
 constexpr const char* kZustand =
-    "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.";
+    QT_TRANSLATE_NOOP("GrokIntegration",
+                      "Der Zustand der Integration konnte nicht gespeichert werden. Bitte erneut versuchen.");
 
 bool vorhanden(const QString& pfad) {
     struct stat st {};

@@ -19,6 +19,7 @@
 #include "models/WebSite.h"
 #include "notices/NativeNotificationEscalator.h"
 #include "notices/NotificationReporter.h"
+#include "views/AccountMessagePresenter.h"
 #include "views/AccountPageModel.h"
 #include "views/ActivationModel.h"
 #include "views/AnnouncementBannerModel.h"
@@ -31,18 +32,15 @@
 #include "views/MainWindowModel.h"
 #include "views/ModeStage.h"
 #include "views/ReplacementsPageModel.h"
-#include "views/textmodules/TextModuleEditorModel.h"
-#include "views/textmodules/TextModuleLibraryModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/agentpanel/AgentPopupMenuWindow.h"
 #include "views/assistant/AnswerPanelWindow.h"
 #include "views/assistant/AnswerViewModel.h"
-#include "views/agentpanel/AgentPanelViewModel.h"
 #include "views/assistant/AssistantBadgeWindow.h"
 #include "views/module-setup/ModuleSetupPresenter.h"
-#include "views/AccountMessagePresenter.h"
 #include "views/notices/NoticeReport.h"
 #include "views/notices/NoticeStackModel.h"
 #include "views/notices/NotificationManagerPresenter.h"
@@ -53,6 +51,8 @@
 #include "views/settings/SettingsViewModels.h"
 #include "views/start/HeroModel.h"
 #include "views/start/StartPageModel.h"
+#include "views/textmodules/TextModuleEditorModel.h"
+#include "views/textmodules/TextModuleLibraryModel.h"
 
 #include "agent/AgentInboxStore.h"
 #include "agent/AgentIntegrations.h"
@@ -132,6 +132,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QThread>
+#include <QTranslator>
 
 namespace zv {
 
@@ -192,8 +193,6 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
-    // Before any text is made: dates and language names in the interface's own language.
-    QLocale::setDefault(UILanguage::interfaceLocale(QLocale::system()));
     // The main window's QML loads on the engine's thread while the stores are built, and the
     // interface font on a thread of its own once they are (nothing here sets text, and the two
     // would share the processor with the stores); the first window waits for both. The engine
@@ -218,6 +217,9 @@ void Application::start() {
         defaults_->flush();
         defaults_.reset();
     });
+    // Before any text is made: the interface's language follows the defaults the program entry
+    // settled at launch.
+    startInterfaceLanguage();
 
     // Telemetry: context, buffer, the diagnostic log, the uploader, milestones, hang probe.
     telemetryContext_ = std::make_unique<TelemetryContext>();
@@ -288,8 +290,10 @@ void Application::start() {
     sessionDeps.client = client_.get();
     sessionDeps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     sessionDeps.webBaseURL = withoutTrailingSlash(service_.baseUrl);
-    sessionDeps.webPathPrefix = [settings = settings_.get()] {
-        return webLanguagePathPrefix(toRaw(settings->uiLanguage()));
+    // The sign-in page speaks the language this run's interface speaks, not one chosen for the
+    // next start.
+    sessionDeps.webPathPrefix = [language = interfaceLanguage_] {
+        return webLanguagePathPrefix(toRaw(language));
     };
     sessionDeps.setTelemetryUserID = [context = telemetryContext_.get()](const std::optional<QString>& id) {
         context->setUserID(id);
@@ -595,7 +599,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
             {QStringLiteral("textModuleEditor"),
              QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
     if (viewFile == QLatin1String("textmodules/TextModuleEditorPage.qml") && textModuleEditor_)
-        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(textModuleEditor_.get()))}};
     if (viewFile.startsWith(QLatin1String("settings/")) && settingsViews_) {
         const auto object = [](QObject* o) { return QVariant::fromValue(o); };
         const SettingsViewModels& views = *settingsViews_;
@@ -703,8 +708,8 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
         return {{QStringLiteral("previews"),
                  QVariant::fromValue(static_cast<QObject*>(modeStagePreviews_.get()))}};
     if (viewFile == QLatin1String("textmodules/TextModuleLibraryPage.qml"))
-        return {{QStringLiteral("model"),
-                 QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))}};
+        return {
+            {QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(textModuleLibrary_.get()))}};
     if (viewFile == QLatin1String("main/ReplacementsPage.qml"))
         return {{QStringLiteral("model"),
                  QVariant::fromValue(static_cast<QObject*>(replacementsPageModel_.get()))}};
@@ -753,8 +758,9 @@ QVariantMap Application::viewProperties(const QString& viewFile) const {
     if (viewFile.startsWith(QLatin1String("agentpanel/")) && engine_) {
         const auto appearance = QVariant::fromValue(static_cast<QObject*>(appearance_.get()));
         if (viewFile == QLatin1String("agentpanel/AgentPanelWindow.qml") && agentPanel_)
-            return {{QStringLiteral("presenter"), QVariant::fromValue(static_cast<QObject*>(agentPanel_.get()))},
-                    {QStringLiteral("appearance"), appearance}};
+            return {
+                {QStringLiteral("presenter"), QVariant::fromValue(static_cast<QObject*>(agentPanel_.get()))},
+                {QStringLiteral("appearance"), appearance}};
         if (viewFile == QLatin1String("agentpanel/AgentPopupMenu.qml") && agentMenu_)
             return {{QStringLiteral("menu"), QVariant::fromValue(static_cast<QObject*>(agentMenu_.get()))},
                     {QStringLiteral("appearance"), appearance}};
@@ -853,8 +859,9 @@ bool Application::showMainWindow() {
         std::unique_ptr<QQmlComponent> startPage;
         auto readStartPage = [&] {
             if (mainWindowModel_ && mainWindowModel_->page() == toRaw(MainDestination::start))
-                startPage = std::make_unique<QQmlComponent>(
-                    engine_.get(), viewUrl(QStringLiteral("start/StartPage.qml")), QQmlComponent::Asynchronous);
+                startPage = std::make_unique<QQmlComponent>(engine_.get(),
+                                                            viewUrl(QStringLiteral("start/StartPage.qml")),
+                                                            QQmlComponent::Asynchronous);
         };
         loadFontsWhileMainWindowLoads();
         // Waits for the load started with the application, when it is still running.

@@ -9,6 +9,7 @@
 
 #include "app/ServiceConfig.h"
 #include "audio/NormalisedPlayback.h"
+#include "models/Language.h"
 #include "platform/Platform.h"
 
 #include <QStringList>
@@ -24,6 +25,7 @@ class QObject;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
+class QTranslator;
 
 namespace zv {
 
@@ -385,6 +387,9 @@ private:
     // The notice list, its panel and the desktop notifications it escalates to.
     void startNotices();
     void startLanguageRestart();
+    // The interface language of this run: its translation table and the locale of its dates and
+    // language names, before any text is made.
+    void startInterfaceLanguage();
     // The recovery list's restore without a person (Options::restoreRecoveryList).
     void startRecoveryListRestore();
     // Joins the controller to the stores; the one-time wiring runs it in its place.
@@ -549,6 +554,9 @@ private:
     std::unique_ptr<OwnerFeaturesModel> ownerFeatures_;
     std::unique_ptr<OnboardingFlowModel> onboardingFlow_;
     std::unique_ptr<ApplicationForms> forms_;
+    // The language this run's interface speaks (a choice made now applies at the next start).
+    AppUILanguage interfaceLanguage_ = AppUILanguage::de;
+    std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<QQmlEngine> engine_;
     // The main window's QML, loading on the engine's loader thread from the start until the
     // window is first made.

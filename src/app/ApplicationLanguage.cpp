@@ -2,6 +2,7 @@
 // restart now. "Later" leaves the choice recorded for whenever the program starts again.
 
 #include "app/Application.h"
+#include "app/Log.h"
 
 #include "diagnostics/DiagnosticsExport.h"
 #include "models/Language.h"
@@ -10,7 +11,31 @@
 #include "stores/SettingsStore.h"
 #include "views/notices/NoticeReport.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 namespace zv {
+
+void Application::startInterfaceLanguage() {
+    const AppUILanguage language = UILanguage::current(*defaults_, LanguageEnvironment::fromSystem());
+    interfaceLanguage_ = language;
+    const QLocale before;
+    // German is the source language: its texts are the code's own, English has a table.
+    if (language == AppUILanguage::en) {
+        translator_ = std::make_unique<QTranslator>();
+        if (translator_->load(QStringLiteral(":/i18n/zelvanvoice_en.qm")))
+            QCoreApplication::installTranslator(translator_.get());
+        else
+            qCWarning(lcApp) << "English interface texts missing from the program";
+    }
+    QLocale::setDefault(UILanguage::interfaceLocale(language, QLocale::system()));
+    started(QStringLiteral("interface language"), [this, before] {
+        if (translator_)
+            QCoreApplication::removeTranslator(translator_.get());
+        translator_.reset();
+        QLocale::setDefault(before);
+    });
+}
 
 void Application::startLanguageRestart() {
     auto alive = std::make_shared<bool>(true);

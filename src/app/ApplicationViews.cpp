@@ -2,7 +2,6 @@
 // outside links, the fetcher of announcement images, and the gallery of the shared controls.
 
 #include "app/Application.h"
-#include "app/Application.h"
 
 #include "app/ApplicationForms.h"
 #include "assistant/AssistantSessionController.h"
@@ -44,7 +43,6 @@
 #include "views/MainWindowModel.h"
 #include "views/ModeStage.h"
 #include "views/ReplacementsPageModel.h"
-#include "views/textmodules/TextModuleLibraryModel.h"
 #include "views/RootViewModel.h"
 #include "views/StylePageModels.h"
 #include "views/assistant/AnswerPanelWindow.h"
@@ -54,6 +52,7 @@
 #include "views/onboarding/OnboardingStepServices.h"
 #include "views/start/HeroModel.h"
 #include "views/start/StartPageModel.h"
+#include "views/textmodules/TextModuleLibraryModel.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -96,7 +95,7 @@ void Application::startViews() {
     rootInputs.onboardingFlow = QUrl(QStringLiteral("onboarding/OnboardingContainer.qml"));
     rootViewModel_ = std::make_unique<RootViewModel>(std::move(rootInputs));
     activationModel_ =
-        std::make_unique<ActivationModel>(session_.get(), service_.baseUrl, toRaw(settings_->uiLanguage()));
+        std::make_unique<ActivationModel>(session_.get(), service_.baseUrl, toRaw(interfaceLanguage_));
     AppBlockedOverlayModel::Hooks blockedHooks;
     blockedHooks.installNow = [updater = QPointer<UpdaterController>(updater_.get())](
                                   std::function<void()> fallback, std::function<void()> blockedNotice) {

@@ -9,9 +9,11 @@
 #include "components/Env.h"
 #include "controller/DictationController.h"
 #include "foundation/AppInfo.h"
+#include "foundation/ApplicationPaths.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/UserDefaults.h"
 #include "models/ContentModule.h"
+#include "models/Language.h"
 #include "networking/AccountTypes.h"
 #include "networking/AppCompatibilityGate.h"
 #include "stores/AppRouter.h"
@@ -29,7 +31,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -51,9 +52,15 @@ int main(int argc, char** argv) {
     zv::AppInfo::setCurrent(
         zv::readAppInfo(*zv::makeSystemInfo(zv::platformFromEnvironment()("SYSTEMINFO"))));
     QGuiApplication::setApplicationName(QStringLiteral("ZelvanVoice"));
-    // The interface in German, as the screenshots show it.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QGuiApplication::setOrganizationDomain(zv::AppInfo::current().bundleIdentifier);
+    // The interface in the language the program would start in on this system (LANGUAGE=en gives
+    // the English one), settled as the program settles it.
+    {
+        zv::UserDefaults defaults(
+            zv::ApplicationPaths(zv::AppInfo::current().bundleIdentifier).defaultsFile());
+        zv::UILanguage::applyAtLaunch(defaults, zv::LanguageEnvironment::fromSystem());
+        defaults.flush();
+    }
 
     int result = 0;
     {

@@ -4,6 +4,7 @@
 #include "assistant/AssistantSessionController.h"
 
 #include "assistant/Log.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -32,14 +33,14 @@ QString description(const AssistantSessionController::Failure& failure) {
 QString AssistantSessionController::failureMessage(const Failure& failure) {
     if (detail_AssistantFailures::isBlocked(failure))
         return APIError::messageForServerCode(detail_AssistantFailures::kBlocked);
-    return QStringLiteral("Der Assistent konnte nicht antworten.");
+    return QCoreApplication::translate("Assistant", "Der Assistent konnte nicht antworten.");
 }
 
 std::pair<QString, std::optional<QString>>
 AssistantSessionController::failureNoticeTexts(const Failure& failure) {
     if (detail_AssistantFailures::isBlocked(failure))
-        return {QStringLiteral("Assistent vorübergehend gesperrt"),
-                QStringLiteral("Wende dich an den Support.")};
+        return {QCoreApplication::translate("Assistant", "Assistent vorübergehend gesperrt"),
+                QCoreApplication::translate("Assistant", "Wende dich an den Support.")};
     return {QStringLiteral("Keine Antwort vom Assistenten"), std::nullopt};
 }
 

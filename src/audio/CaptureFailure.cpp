@@ -32,27 +32,27 @@ QString title(CaptureFailure failure) {
     using detail_CaptureFailure::tr;
     switch (failure) {
     case CaptureFailure::deviceDisconnected:
-        return tr("Mikrofon nicht verbunden");
+        return QCoreApplication::translate("Capture", "Mikrofon nicht verbunden");
     case CaptureFailure::inputUnavailable:
-        return tr("Mikrofon gerade nicht verfügbar");
+        return QCoreApplication::translate("Capture", "Mikrofon gerade nicht verfügbar");
     case CaptureFailure::startFailed:
-        return tr("Aufnahme nicht gestartet");
+        return QCoreApplication::translate("Capture", "Aufnahme nicht gestartet");
     case CaptureFailure::stalled:
     case CaptureFailure::reconfigurationFailed:
-        return tr("Aufnahme unterbrochen");
+        return QCoreApplication::translate("Capture", "Aufnahme unterbrochen");
     case CaptureFailure::silence:
-        return tr("Kein Ton vom Mikrofon");
+        return QCoreApplication::translate("Capture", "Kein Ton vom Mikrofon");
     case CaptureFailure::permissionDenied:
-        return tr("Mikrofon-Zugriff fehlt");
+        return QCoreApplication::translate("Capture", "Mikrofon-Zugriff fehlt");
     case CaptureFailure::restartRequired:
-        return tr("Aufnahme nicht möglich");
+        return QCoreApplication::translate("Capture", "Aufnahme nicht möglich");
     }
     return {};
 }
 
 std::optional<QString> hint(CaptureFailure failure) {
     if (failure == CaptureFailure::restartRequired)
-        return detail_CaptureFailure::tr("Ein Neustart von ZelvanVoice behebt das.");
+        return QCoreApplication::translate("Capture", "Ein Neustart von ZelvanVoice behebt das.");
     return std::nullopt;
 }
 
@@ -99,15 +99,15 @@ QString CaptureNoticePolicy::title(Notice notice) {
     using detail_CaptureFailure::tr;
     switch (notice) {
     case Notice::noText:
-        return tr("Kein Text erkannt");
+        return QCoreApplication::translate("Capture", "Kein Text erkannt");
     case Notice::noAudio:
-        return tr("Kein Ton vom Mikrofon");
+        return QCoreApplication::translate("Capture", "Kein Ton vom Mikrofon");
     case Notice::stillNoAudio:
-        return tr("Weiterhin kein Ton vom Mikrofon");
+        return QCoreApplication::translate("Capture", "Weiterhin kein Ton vom Mikrofon");
     case Notice::tooShort:
-        return tr("Zu kurz");
+        return QCoreApplication::translate("Capture", "Zu kurz");
     case Notice::barelyHeard:
-        return tr("Kaum etwas gehört");
+        return QCoreApplication::translate("Capture", "Kaum etwas gehört");
     }
     return {};
 }
@@ -117,13 +117,15 @@ std::optional<QString> CaptureNoticePolicy::hint(Notice notice, bool startToneAu
     using detail_CaptureFailure::tr;
     switch (notice) {
     case Notice::stillNoAudio:
-        return tr("Ein Neustart von ZelvanVoice hilft meist.");
+        return QCoreApplication::translate("Capture", "Ein Neustart von ZelvanVoice hilft meist.");
     case Notice::tooShort:
-        return startToneAudible ? tr("Halte die Taste und sprich nach dem Ton.")
-                                : tr("Halte die Taste und sprich, sobald der Punkt grün ist.");
+        return startToneAudible
+                   ? QCoreApplication::translate("Capture", "Halte die Taste und sprich nach dem Ton.")
+                   : QCoreApplication::translate("Capture",
+                                                 "Halte die Taste und sprich, sobald der Punkt grün ist.");
     case Notice::barelyHeard:
         if (deviceName)
-            return tr("Mikrofon: %1").arg(*deviceName);
+            return QCoreApplication::translate("Capture", "Mikrofon: %1").arg(*deviceName);
         return std::nullopt;
     default:
         return std::nullopt;

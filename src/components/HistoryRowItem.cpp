@@ -209,7 +209,8 @@ public:
     }
 
     void prepare(std::vector<Entry> entries, qreal rowWidth) {
-        queue_->post([worker = worker_, entries = std::move(entries), rowWidth] { worker->run(entries, rowWidth); });
+        queue_->post(
+            [worker = worker_, entries = std::move(entries), rowWidth] { worker->run(entries, rowWidth); });
     }
 
     // Main thread: what the queue finished goes into the caches, where nothing is yet.
@@ -641,7 +642,7 @@ void ZVHistoryRow::componentComplete() {
     static_cast<QQmlParserStatus*>(mark_)->componentComplete();
     mark_->on = model_ && model_->isSelected();
     markAccessible_.attach(mark_, QAccessible::Button);
-    markAccessible_.setName(detail_HistoryRowItem::tr("Markieren"));
+    markAccessible_.setName(QCoreApplication::translate("HistoryRow", "Markieren"));
     if (QObject* attached = markAccessible_.object())
         connect(attached, SIGNAL(pressAction()), this, SLOT(markPressAction()));
     if (QObject* attached = detail_HistoryRowItem::listViewAttached(this)) {
@@ -814,7 +815,8 @@ void ZVHistoryRow::relayout() {
     const qreal lengthWidth = c.lengthWidth;
     const qreal bodyX = c.bodyX;
     const qreal bodyWidth = c.bodyWidth;
-    layOutBody(expanded() ? QStringLiteral(" ") : row->displayText(), bodyWidth, maxLines(data_.showsFullText));
+    layOutBody(expanded() ? QStringLiteral(" ") : row->displayText(), bodyWidth,
+               maxLines(data_.showsFullText));
 
     const qreal contentHeight = bodyHeight_ + (statusHeight_ > 0 ? 8 + statusHeight_ : 0);
     const qreal baseline = kPadding + baseline_;

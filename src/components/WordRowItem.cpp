@@ -37,7 +37,8 @@ QColor secondary(bool dark) {
 }
 
 QColor wordColor(bool dark) {
-    return ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)->color(ZVTextStyle::bodyMedium().color());
+    return ZVPalette::forScheme(dark ? ColorScheme::dark : ColorScheme::light)
+        ->color(ZVTextStyle::bodyMedium().color());
 }
 
 // The word's style as a Text item of it lays the word out: its font, and its fixed line height
@@ -163,7 +164,8 @@ void ZVWordRow::assign(const QString& word, bool learned, const QString& heardAs
 }
 
 QString ZVWordRow::removeLabel() const {
-    return learned_ ? detail_WordRowItem::tr("Vergessen") : detail_WordRowItem::tr("Entfernen");
+    return learned_ ? QCoreApplication::translate("ZVWordRow", "Vergessen")
+                    : QCoreApplication::translate("ZVWordRow", "Entfernen");
 }
 
 void ZVWordRow::componentComplete() {
@@ -208,12 +210,13 @@ void ZVWordRow::makeNote() {
         icon->setColor(secondary(dark));
     });
     // Made as the row's child, for the row's context, then moved into the note.
-    heardAsText_ = makeStyledText(this, ZVTextStyle::note(), dark,
-                                  {{QStringLiteral("objectName"), QStringLiteral("heardAs")},
-                                   {QStringLiteral("text"), tr("gehört als %1").arg(heardAs_)},
-                                   {QStringLiteral("elide"), elideRight},
-                                   {QStringLiteral("maximumLineCount"), 1}},
-                                  true);
+    heardAsText_ = makeStyledText(
+        this, ZVTextStyle::note(), dark,
+        {{QStringLiteral("objectName"), QStringLiteral("heardAs")},
+         {QStringLiteral("text"), QCoreApplication::translate("ZVWordRow", "gehört als %1").arg(heardAs_)},
+         {QStringLiteral("elide"), elideRight},
+         {QStringLiteral("maximumLineCount"), 1}},
+        true);
     if (!heardAsText_) {
         delete note_;
         note_ = nullptr;
@@ -319,23 +322,27 @@ void ZVWordRow::relayout() {
         note_->setVisible(noted);
     if (noted) {
         const bool heard = !heardAs_.isEmpty();
-        heardAsText_->setProperty("text", tr("gehört als %1").arg(heardAs_));
+        heardAsText_->setProperty("text",
+                                  QCoreApplication::translate("ZVWordRow", "gehört als %1").arg(heardAs_));
         heardAsText_->setVisible(heard);
-        const qreal heardWidth = std::min(heardAsText_->implicitWidth(),
-                                          std::max<qreal>(0, w - textX - trailing - wordWidth - noteGap - 19));
+        const qreal heardWidth =
+            std::min(heardAsText_->implicitWidth(),
+                     std::max<qreal>(0, w - textX - trailing - wordWidth - noteGap - 19));
         heardAsText_->setWidth(heardWidth);
         const qreal heardHeight = heard ? heardAsText_->implicitHeight() : 0;
         const qreal noteHeight = std::max(iconSize, heardHeight);
         noteWidth = iconSize + (heard ? iconGap + heardWidth : 0);
         noteIcon_->setPosition(QPointF(0, anchoredCentre(noteHeight, iconSize)));
-        heardAsText_->setPosition(QPointF(iconSize + iconGap, anchoredCentre(noteHeight, heardAsText_->implicitHeight())));
+        heardAsText_->setPosition(
+            QPointF(iconSize + iconGap, anchoredCentre(noteHeight, heardAsText_->implicitHeight())));
         note_->setSize(QSizeF(noteWidth, noteHeight));
         lineHeight = std::max(lineHeight, noteHeight);
     }
     const qreal lineY = anchoredCentre(h, lineHeight);
     wordText_->placeText(QPointF(textX, lineY + anchoredCentre(lineHeight, wordHeight)), QRectF(0, 0, w, h));
     if (noted)
-        note_->setPosition(QPointF(textX + wordWidth + noteGap, lineY + anchoredCentre(lineHeight, note_->height())));
+        note_->setPosition(
+            QPointF(textX + wordWidth + noteGap, lineY + anchoredCentre(lineHeight, note_->height())));
     setImplicitWidth(textX + wordWidth + (noted ? noteGap + noteWidth : 0) + trailing);
     if (plate_) {
         plate_->setPosition(QPointF(0, 0));

@@ -35,20 +35,22 @@ void CaptureProblems::report(CaptureNoticePolicy::Notice kind) {
     QPointer<CaptureProblems> self(this);
     std::vector<NotificationAction> actions;
     if (kind == Notice::stillNoAudio) {
-        actions.push_back(NotificationAction::make(NotificationAction::Kind::retry,
-                                                   NotificationAction::Style::primary, tr("Neu starten"),
-                                                   [self](std::function<void(bool)> done) {
-                                                       if (!self)
-                                                           return done(false);
-                                                       self->relaunchWhenIdle(std::move(done));
-                                                   }));
+        actions.push_back(
+            NotificationAction::make(NotificationAction::Kind::retry, NotificationAction::Style::primary,
+                                     QCoreApplication::translate("DictationController", "Neu starten"),
+                                     [self](std::function<void(bool)> done) {
+                                         if (!self)
+                                             return done(false);
+                                         self->relaunchWhenIdle(std::move(done));
+                                     }));
     } else if (kind == Notice::barelyHeard && seams().navigation->showsMicrophoneSettings()) {
-        actions.push_back(NotificationAction::make(NotificationAction::Kind::openSettings,
-                                                   NotificationAction::Style::primary, tr("Mikrofon wählen"),
-                                                   NotificationAction::performingVoid([self] {
-                                                       if (self)
-                                                           self->seams().navigation->showMicrophoneSettings();
-                                                   })));
+        actions.push_back(NotificationAction::make(
+            NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+            QCoreApplication::translate("DictationController", "Mikrofon wählen"),
+            NotificationAction::performingVoid([self] {
+                if (self)
+                    self->seams().navigation->showMicrophoneSettings();
+            })));
     }
     const std::optional<QString> microphone =
         kind == Notice::barelyHeard ? microphoneName() : std::optional<QString>();

@@ -5,6 +5,7 @@
 #include "fields/FieldTextAccessor.h"
 #include "foundation/Scheduler.h"
 #include "stores/SettingsStore.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -15,8 +16,9 @@ void DictationController::insertText(const QString& text, bool markup) {
         return;
     returnHold().closeAfterFailedDelivery(std::nullopt);
     std::optional<RunningApplication> app = seams().frontApp->frontmostOther();
-    delivery().reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"), std::nullopt,
-                                 std::nullopt, app);
+    delivery().reportNotInserted(text, std::nullopt, markup,
+                                 QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+                                 std::nullopt, std::nullopt, app);
 }
 
 TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bool markup,
@@ -52,8 +54,9 @@ TextInserter::Outcome DictationController::insertAtFocus(const QString& text, bo
             return;
         if (failureContinuation)
             return failureContinuation();
-        self->delivery().reportNotInserted(text, std::nullopt, markup, QStringLiteral("Nicht eingefügt"),
-                                           std::nullopt, std::nullopt, std::nullopt);
+        self->delivery().reportNotInserted(
+            text, std::nullopt, markup, QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+            std::nullopt, std::nullopt, std::nullopt);
     };
     return links().inserter->insert(std::move(request));
 }

@@ -289,10 +289,10 @@ void DictationDelivery::reportNotInserted(const QString& text, const std::option
                                            done(outcome == TextInserter::Outcome::pasted);
                                        });
     };
-    NotificationEvent e =
-        NotificationEvent::make(NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
-                                NotificationLifecycle::actionRequired, NotificationUntilAction{},
-                                ZVIcon::cursorText, title.value_or(tr("Nicht eingefügt")), detail);
+    NotificationEvent e = NotificationEvent::make(
+        NotificationRootCause::insertUnconfirmed, NotificationSeverity::warning,
+        NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
+        title.value_or(QCoreApplication::translate("DictationController", "Nicht eingefügt")), detail);
     e.dictationID = dictationID;
     e.dataAtRisk = true;
     e.payload = NotificationBodyText{shown.trimmed()};

@@ -63,11 +63,14 @@ std::pair<std::optional<QString>, std::optional<QString>>
 DictationDelivery::pasteOutcomeNoticeText(bool unconfirmed, bool anchored, bool remainder) {
     using detail_DictationDeliveryFinal::tr;
     if (unconfirmed)
-        return {tr("Einfügen nicht bestätigt"), tr("Prüfe, ob der Text im Feld steht.")};
+        return {QCoreApplication::translate("DictationController", "Einfügen nicht bestätigt"),
+                QCoreApplication::translate("DictationController", "Prüfe, ob der Text im Feld steht.")};
     if (anchored)
-        return {tr("Nicht eingefügt"), tr("Das verankerte Feld war nicht erreichbar.")};
+        return {
+            QCoreApplication::translate("DictationController", "Nicht eingefügt"),
+            QCoreApplication::translate("DictationController", "Das verankerte Feld war nicht erreichbar.")};
     if (remainder)
-        return {tr("Rest nicht eingefügt"), std::nullopt};
+        return {QCoreApplication::translate("DictationController", "Rest nicht eingefügt"), std::nullopt};
     return {std::nullopt, std::nullopt};
 }
 
@@ -89,7 +92,8 @@ void DictationDelivery::runHeldCommand(EditCommandAction action, const QStringLi
     };
     if (!seams().editing->runsHeldCommands()) {
         // Nothing can carry the command out: it is refused, never reported as done.
-        answer(CommandRefusal{detail_DictationDeliveryFinal::tr("Befehl nicht ausgeführt"), std::nullopt, 0});
+        answer(CommandRefusal{QCoreApplication::translate("DictationController", "Befehl nicht ausgeführt"),
+                              std::nullopt, 0});
         return;
     }
     seams().editing->runHeld(action, arguments, current().run, host_.editCommandContext(), std::move(answer));

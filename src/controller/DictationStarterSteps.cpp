@@ -18,6 +18,7 @@
 #include "stores/SettingsStore.h"
 #include "text/Characters.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -253,9 +254,10 @@ AnchorOrder DictationStarter::buildAnchorOrder(const std::shared_ptr<FieldAnchor
                 return order;
             case WebFieldWriter::StartContext::Kind::invalid:
                 steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
-                steps_.anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                                                     QStringLiteral("Das Feld ist nicht mehr verfügbar."),
-                                                     true);
+                steps_.anchoring->reportAnchorNotice(
+                    QCoreApplication::translate("DictationController", "Verankerung gelöst"),
+                    QCoreApplication::translate("DictationController", "Das Feld ist nicht mehr verfügbar."),
+                    true);
                 order.transport = AnchorTransport::unavailable;
                 return order;
             case WebFieldWriter::StartContext::Kind::unavailable:
@@ -293,8 +295,9 @@ AnchorOrder DictationStarter::buildAnchorOrder(const std::shared_ptr<FieldAnchor
     logInsert(QStringLiteral("anchor_order"), {{QStringLiteral("focused"), QStringLiteral("0")},
                                                {QStringLiteral("check"), zv::toRaw(check)}});
     steps_.anchoring->releaseFieldAnchor(AnchorReleaseReason::lost, false);
-    steps_.anchoring->reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                                         QStringLiteral("Das Feld ist nicht mehr verfügbar."), true);
+    steps_.anchoring->reportAnchorNotice(
+        QCoreApplication::translate("DictationController", "Verankerung gelöst"),
+        QCoreApplication::translate("DictationController", "Das Feld ist nicht mehr verfügbar."), true);
     return order;
 }
 
@@ -395,9 +398,10 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
     using namespace detail_DictationStarterSteps;
     const ClamshellAnswer answer = seams().audio->resolveClamshell(preferredUID, lidOpen);
     auto lidNotice = [](const QString& detail) {
-        return NotificationEvent::make(NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
-                                       NotificationLifecycle::terminal, NotificationAutoDismiss{6.0},
-                                       ZVIcon::warn, QStringLiteral("Eingebautes Mikrofon ist aus"), detail);
+        return NotificationEvent::make(
+            NotificationRootCause::clamshellBlocked, NotificationSeverity::warning,
+            NotificationLifecycle::terminal, NotificationAutoDismiss{6.0}, ZVIcon::warn,
+            QCoreApplication::translate("DictationController", "Eingebautes Mikrofon ist aus"), detail);
     };
     switch (answer.resolution) {
     case ClamshellResolution::notApplicable:
@@ -405,19 +409,21 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
     case ClamshellResolution::noCandidate:
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_blocked"),
                              {{QStringLiteral("reason"), QStringLiteral("none")}});
-        notifyRefusal(lidNotice(
-            QStringLiteral("Das MacBook ist zugeklappt. Öffne es oder schließ ein anderes Mikrofon an.")));
+        notifyRefusal(lidNotice(QCoreApplication::translate(
+            "DictationController",
+            "Das MacBook ist zugeklappt. Öffne es oder schließ ein anderes Mikrofon an.")));
         return {true, std::nullopt};
     case ClamshellResolution::ambiguous: {
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_blocked"),
                              {{QStringLiteral("reason"), QStringLiteral("ambiguous")}});
-        NotificationEvent e =
-            lidNotice(QStringLiteral("Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
+        NotificationEvent e = lidNotice(QCoreApplication::translate(
+            "DictationController", "Das MacBook ist zugeklappt. Wähle ein anderes Mikrofon."));
         if (seams().navigation->showsMicrophoneSettings()) {
             QPointer<DictationStarter> self(this);
             e.actions.push_back(NotificationAction::make(
                 NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-                QStringLiteral("Mikrofon wählen"), NotificationAction::performingVoid([self] {
+                QCoreApplication::translate("DictationController", "Mikrofon wählen"),
+                NotificationAction::performingVoid([self] {
                     if (self)
                         self->seams().navigation->showMicrophoneSettings();
                 })));
@@ -429,11 +435,11 @@ MicrophonePick DictationStarter::reportClamshellMicrophone(const std::optional<Q
         ZVDiag::shared().log(DiagCategory::audio, QStringLiteral("clamshell_switch"));
         if (state_.clamshellAnnouncedUID != answer.deviceUID) {
             state_.clamshellAnnouncedUID = answer.deviceUID;
-            notifyRefusal(NotificationEvent::make(NotificationRootCause::clamshellSwitched,
-                                                  NotificationSeverity::info, NotificationLifecycle::resolved,
-                                                  NotificationAutoDismiss{6.0}, ZVIcon::info,
-                                                  QStringLiteral("Aufnahme über „%1“").arg(answer.label),
-                                                  QStringLiteral("Das MacBook ist zugeklappt.")));
+            notifyRefusal(NotificationEvent::make(
+                NotificationRootCause::clamshellSwitched, NotificationSeverity::info,
+                NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
+                QCoreApplication::translate("DictationController", "Aufnahme über „%1“").arg(answer.label),
+                QCoreApplication::translate("DictationController", "Das MacBook ist zugeklappt.")));
         }
         return {false, answer.deviceUID};
     }
@@ -446,14 +452,13 @@ void DictationStarter::reportMicrophoneAccessMissing() {
     NotificationEvent e =
         NotificationEvent::make(NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
                                 NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::mic,
-                                QStringLiteral("Mikrofon-Zugriff fehlt"));
+                                QCoreApplication::translate("DictationController", "Mikrofon-Zugriff fehlt"));
     e.kind = NotificationKind::microphone;
-    e.actions.push_back(
-        NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-                                 QStringLiteral("Systemeinstellungen öffnen"),
-                                 NotificationAction::openMicrophoneSettings([front = seams().frontApp] {
-                                     front->openMicrophonePrivacySettings();
-                                 })));
+    e.actions.push_back(NotificationAction::make(
+        NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+        QCoreApplication::translate("DictationController", "Systemeinstellungen öffnen"),
+        NotificationAction::openMicrophoneSettings(
+            [front = seams().frontApp] { front->openMicrophonePrivacySettings(); })));
     notifyRefusal(e);
 }
 
@@ -463,14 +468,14 @@ void DictationStarter::reportAccessibilityMissing() {
         NotificationRootCause::permissionMissing, NotificationSeverity::blocking,
         NotificationLifecycle::actionRequired, NotificationUntilAction{}, ZVIcon::cursorText,
         QStringLiteral("Bedienungshilfen-Zugriff fehlt"),
-        QStringLiteral("Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
+        QCoreApplication::translate("DictationController",
+                                    "Ohne ihn kann ZelvanVoice nicht in andere Programme schreiben."));
     e.kind = NotificationKind::accessibility;
-    e.actions.push_back(
-        NotificationAction::make(NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-                                 QStringLiteral("Systemeinstellungen öffnen"),
-                                 NotificationAction::openAccessibilitySettings([front = seams().frontApp] {
-                                     front->openAccessibilityPrivacySettings();
-                                 })));
+    e.actions.push_back(NotificationAction::make(
+        NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
+        QCoreApplication::translate("DictationController", "Systemeinstellungen öffnen"),
+        NotificationAction::openAccessibilitySettings(
+            [front = seams().frontApp] { front->openAccessibilityPrivacySettings(); })));
     notifyRefusal(e);
 }
 

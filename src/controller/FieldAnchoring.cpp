@@ -11,6 +11,7 @@
 #include "foundation/Scheduler.h"
 #include "session/DictationSession.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUuid>
 
@@ -26,13 +27,15 @@ void logInsert(const QString& event, const DiagFields& fields = {}) {
 }
 
 QString refusalTitle(FieldAnchor::Refusal r) {
-    return r == FieldAnchor::Refusal::unreadable ? QStringLiteral("Feld gerade nicht lesbar")
-                                                 : QStringLiteral("Feld nicht verankerbar");
+    return r == FieldAnchor::Refusal::unreadable
+               ? QCoreApplication::translate("FieldAnchoring", "Feld gerade nicht lesbar")
+               : QCoreApplication::translate("FieldAnchoring", "Feld nicht verankerbar");
 }
 
 QString refusalDetail(FieldAnchor::Refusal r) {
-    return r == FieldAnchor::Refusal::unreadable ? QStringLiteral("Verankern Sie es noch einmal.")
-                                                 : QStringLiteral("Klicken Sie in ein Textfeld.");
+    return r == FieldAnchor::Refusal::unreadable
+               ? QCoreApplication::translate("FieldAnchoring", "Verankern Sie es noch einmal.")
+               : QCoreApplication::translate("FieldAnchoring", "Klicken Sie in ein Textfeld.");
 }
 
 bool sameWebTarget(const WebFieldAnchor& a, const WebFieldAnchor& b) {
@@ -117,8 +120,9 @@ void FieldAnchoring::reportAnchorNotice(const QString& title, const std::optiona
 void FieldAnchoring::reportAnchorReleased() {
     const auto s = links().session.lock();
     const bool idle = !s || s->phase() == DictationSession::Phase::idle;
-    reportAnchorNotice(QStringLiteral("Verankerung gelöst"),
-                       QStringLiteral("Das Feld ist nicht mehr verfügbar."), idle);
+    reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankerung gelöst"),
+                       QCoreApplication::translate("FieldAnchoring", "Das Feld ist nicht mehr verfügbar."),
+                       idle);
 }
 
 bool FieldAnchoring::anchorCommandAdmitted(
@@ -127,7 +131,8 @@ bool FieldAnchoring::anchorCommandAdmitted(
     if (!isReadyForAnchorCommand()) {
         if (reject)
             reject(R::busy);
-        reportAnchorNotice(QStringLiteral("Erst nach dem Einfügen möglich"), std::nullopt, true);
+        reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Erst nach dem Einfügen möglich"),
+                           std::nullopt, true);
         return false;
     }
     if (current().needsAccessibility) {
@@ -210,7 +215,8 @@ void FieldAnchoring::anchoredAppTerminated(std::int64_t pid) {
 
 void FieldAnchoring::anchorFocusedField(const std::shared_ptr<FieldAnchor>& anchor, std::uint64_t count) {
     using namespace detail_FieldAnchoring;
-    const QString title = QStringLiteral("Feld verankert: %1").arg(anchor->label());
+    const QString title =
+        QCoreApplication::translate("FieldAnchoring", "Feld verankert: %1").arg(anchor->label());
     const QString bundle = anchor->app().bundleId;
     const bool safari = bundle == QLatin1String(kSafari);
     if (!safari && bundle != QLatin1String(kChrome)) {
@@ -234,11 +240,12 @@ void FieldAnchoring::anchorFocusedField(const std::shared_ptr<FieldAnchor>& anch
         if (safari && state_.safariExtensionState == SafariExtensionState::disabled &&
             !state_.safariExtensionHintShown) {
             state_.safariExtensionHintShown = true;
-            reportAnchorNotice(
-                title,
-                QStringLiteral("Damit Safari im Hintergrund bleibt, schalten Sie in Safari unter "
-                               "Einstellungen › Erweiterungen „ZelvanVoice“ ein."),
-                false);
+            reportAnchorNotice(title,
+                               QCoreApplication::translate(
+                                   "FieldAnchoring",
+                                   "Damit Safari im Hintergrund bleibt, schalten Sie in Safari unter "
+                                   "Einstellungen › Erweiterungen „ZelvanVoice“ ein."),
+                               false);
             return;
         }
         reportAnchorNotice(title, std::nullopt, false);
@@ -276,8 +283,9 @@ void FieldAnchoring::moveFieldAnchor(FieldNavigationOutcome outcome, int, std::o
         return;
     }
     logInsert(QStringLiteral("anchor_move_failed"));
-    reportAnchorNotice(QStringLiteral("Neues Feld nicht verankerbar"),
-                       QStringLiteral("Die Verankerung bleibt beim bisherigen Feld."), true);
+    reportAnchorNotice(
+        QCoreApplication::translate("FieldAnchoring", "Neues Feld nicht verankerbar"),
+        QCoreApplication::translate("FieldAnchoring", "Die Verankerung bleibt beim bisherigen Feld."), true);
 }
 
 void FieldAnchoring::focusFieldAnchorCommand() {
@@ -286,7 +294,8 @@ void FieldAnchoring::focusFieldAnchorCommand() {
 
 void FieldAnchoring::focusFieldAnchorFromDevice(std::function<void(TelemetryEvent::DeviceRejection)> reject) {
     if (!state_.fieldAnchor) {
-        reportAnchorNotice(QStringLiteral("Kein Feld verankert"), std::nullopt, true);
+        reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Kein Feld verankert"), std::nullopt,
+                           true);
         return;
     }
     if (!anchorCommandAdmitted(reject))
@@ -318,7 +327,8 @@ Task<> FieldAnchoring::focusAXAnchorTask(std::shared_ptr<AnchorWork> work,
         co_return;
     }
     if (state_.fieldAnchor == anchor)
-        reportAnchorNotice(QStringLiteral("Verankertes Feld nicht erreichbar"), std::nullopt, true);
+        reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankertes Feld nicht erreichbar"),
+                           std::nullopt, true);
     clearAnchorSteps();
 }
 
@@ -377,7 +387,8 @@ void FieldAnchoring::releaseFieldAnchor(AnchorReleaseReason reason, bool notify)
     if (!notify)
         return;
     if (reason == AnchorReleaseReason::user)
-        reportAnchorNotice(QStringLiteral("Verankerung gelöst"), std::nullopt, false);
+        reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankerung gelöst"), std::nullopt,
+                           false);
     else if (reason != AnchorReleaseReason::signedOut)
         reportAnchorReleased();
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <QCoreApplication>
 #include <cstdlib>
 
 namespace zv {
@@ -109,11 +110,12 @@ bool FieldAnchoring::canContinueFieldNavigation() {
 
 void FieldAnchoring::reportFieldNavigationFailure() {
     steps_.refusals->playRefusalTone();
-    NotificationEvent n =
-        NotificationEvent::make(NotificationRootCause::fieldNavigationFailed, NotificationSeverity::info,
-                                NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
-                                QStringLiteral("Feldwechsel abgebrochen"),
-                                QStringLiteral("Klicken Sie in das Feld, in das Sie diktieren möchten."));
+    NotificationEvent n = NotificationEvent::make(
+        NotificationRootCause::fieldNavigationFailed, NotificationSeverity::info,
+        NotificationLifecycle::resolved, NotificationAutoDismiss{6.0}, ZVIcon::info,
+        QStringLiteral("Feldwechsel abgebrochen"),
+        QCoreApplication::translate("FieldAnchoring",
+                                    "Klicken Sie in das Feld, in das Sie diktieren möchten."));
     if (const auto s = links().session.lock())
         n.dictationID = s->currentDictationID();
     seams().notices->post(n);
@@ -347,7 +349,8 @@ Task<> FieldAnchoring::runAXAnchorStep(std::shared_ptr<AnchorWork> work, std::sh
         co_return;
     }
     if (state_.fieldAnchor == anchor)
-        reportAnchorNotice(QStringLiteral("Verankertes Feld nicht erreichbar"), std::nullopt, true);
+        reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankertes Feld nicht erreichbar"),
+                           std::nullopt, true);
 }
 
 void FieldAnchoring::fieldStepFromKey(bool forward) {

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <set>
 
@@ -443,11 +444,13 @@ void FieldAnchoring::evaluateWebAnchorAttempt(
         if (state_.fieldAnchor == anchor) {
             std::optional<QString> hint;
             if (*refusal == QLatin1String("no_script"))
-                hint = safari
-                           ? QStringLiteral(
-                                 "Damit Safari im Hintergrund bleibt, stellen Sie ZelvanVoice für diese "
-                                 "Website auf „Immer erlauben“ und laden Sie die Seite neu.")
-                           : QStringLiteral("Damit Chrome im Hintergrund bleibt, laden Sie die Seite neu.");
+                hint = safari ? QCoreApplication::translate(
+                                    "FieldAnchoring",
+                                    "Damit Safari im Hintergrund bleibt, stellen Sie ZelvanVoice für diese "
+                                    "Website auf „Immer erlauben“ und laden Sie die Seite neu.")
+                              : QCoreApplication::translate(
+                                    "FieldAnchoring",
+                                    "Damit Chrome im Hintergrund bleibt, laden Sie die Seite neu.");
             reportAnchorNotice(title, hint, false);
         }
     }
@@ -522,7 +525,8 @@ void FieldAnchoring::finishWebAnchorFocus(std::shared_ptr<AnchorWork> work, WebF
     } else {
         anchor->web = web;
         publishFieldAnchor(anchor);
-        reportAnchorNotice(QStringLiteral("Verankertes Feld nicht erreichbar"), std::nullopt, true);
+        reportAnchorNotice(QCoreApplication::translate("FieldAnchoring", "Verankertes Feld nicht erreichbar"),
+                           std::nullopt, true);
         result = QStringLiteral("refused");
     }
     logInsert(

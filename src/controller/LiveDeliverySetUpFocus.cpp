@@ -11,11 +11,12 @@
 
 #include "delivery/DirectDictationCoordinator.h"
 #include "diagnostics/ZVDiag.h"
-#include "foundation/MainQueue.h"
 #include "fields/FieldTextAccessor.h"
+#include "foundation/MainQueue.h"
 #include "stores/SettingsStore.h"
 #include "stream/DictationMarkers.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace zv {
@@ -216,8 +217,8 @@ void LiveDeliverySetUp::confirmPasteOutcome(std::uint64_t serial, int epoch,
     std::optional<QString> title;
     std::optional<QString> detail;
     if (someUnconfirmed) {
-        title = QStringLiteral("Einfügen nicht bestätigt");
-        detail = QStringLiteral("Prüfe, ob der Text im Feld steht.");
+        title = QCoreApplication::translate("DictationController", "Einfügen nicht bestätigt");
+        detail = QCoreApplication::translate("DictationController", "Prüfe, ob der Text im Feld steht.");
     }
     std::optional<RunningApplication> app;
     if (target) {
@@ -239,11 +240,12 @@ void LiveDeliverySetUp::reportLateRescue(int epoch, const QString& text, bool un
     std::optional<QString> title;
     std::optional<QString> detail;
     if (unconfirmed) {
-        title = QStringLiteral("Einfügen nicht bestätigt");
-        detail = QStringLiteral("Prüfe, ob der Text im Feld steht.");
+        title = QCoreApplication::translate("DictationController", "Einfügen nicht bestätigt");
+        detail = QCoreApplication::translate("DictationController", "Prüfe, ob der Text im Feld steht.");
     } else if (anchorInvolved) {
-        title = QStringLiteral("Nicht eingefügt");
-        detail = QStringLiteral("Das verankerte Feld war nicht erreichbar.");
+        title = QCoreApplication::translate("DictationController", "Nicht eingefügt");
+        detail =
+            QCoreApplication::translate("DictationController", "Das verankerte Feld war nicht erreichbar.");
     }
     delivery_.reportNotInserted(text, DictationMarkers::replace(text), false, title, detail,
                                 uuidOf(dictationID), std::nullopt);

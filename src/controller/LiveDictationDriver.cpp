@@ -142,16 +142,22 @@ void LiveDictationDriver::handleTextModuleCommand(const TextModuleCommand& comma
     };
     if (const auto* missing = std::get_if<C::NotFound>(&command)) {
         if (missing->query.isEmpty())
-            notice(tr("Welcher Textbaustein?"), tr("Nennen Sie den Namen direkt danach."));
+            notice(QCoreApplication::translate("DictationController", "Welcher Textbaustein?"),
+                   QCoreApplication::translate("DictationController", "Nennen Sie den Namen direkt danach."));
         else
             // One translatable title with the spoken name as a placeholder, kept as plain text.
-            notice(tr("Textbaustein „%1“ nicht gefunden").arg(missing->query), std::nullopt);
+            notice(QCoreApplication::translate("DictationController", "Textbaustein „%1“ nicht gefunden")
+                       .arg(missing->query),
+                   std::nullopt);
         return;
     }
     if (std::holds_alternative<C::Ambiguous>(command))
-        return notice(tr("Textbaustein nicht eindeutig"), tr("Mehrere Bausteine passen zu diesem Namen."));
+        return notice(
+            QCoreApplication::translate("DictationController", "Textbaustein nicht eindeutig"),
+            QCoreApplication::translate("DictationController", "Mehrere Bausteine passen zu diesem Namen."));
     if (std::holds_alternative<C::Unsure>(command))
-        return notice(tr("Textbaustein nicht erkannt"), tr("Sagen Sie den Namen noch einmal."));
+        return notice(QCoreApplication::translate("DictationController", "Textbaustein nicht erkannt"),
+                      QCoreApplication::translate("DictationController", "Sagen Sie den Namen noch einmal."));
     const auto* hit = std::get_if<C::Hit>(&command);
     if (!hit)
         return; // a literal is text, handled where it arrived
@@ -240,7 +246,8 @@ bool LiveDictationDriver::handleFallbackBarrier(qint64 cmdSeq, const QString& l1
         }
         return true;
     }
-    if (const auto token = state_.epochDecisionTokens.find(cmdSeq); token != state_.epochDecisionTokens.end()) {
+    if (const auto token = state_.epochDecisionTokens.find(cmdSeq);
+        token != state_.epochDecisionTokens.end()) {
         const std::int64_t value = token->second;
         state_.epochDecisionTokens.erase(token);
         if (state_.coordinator)

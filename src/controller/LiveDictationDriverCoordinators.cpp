@@ -12,6 +12,7 @@
 #include "models/Notification.h"
 #include "session/DictationSession.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace zv {
@@ -54,7 +55,8 @@ std::vector<std::uint64_t> LiveDictationDriver::deliveringCoordinatorSerials() {
 
 void LiveDictationDriver::cancelLiveCoordinators(bool forget) {
     // A cancelled coordinator reports its end at once, which may drop it from the list.
-    const auto live = forget ? std::exchange(state_.deliveringCoordinators, {}) : state_.deliveringCoordinators;
+    const auto live =
+        forget ? std::exchange(state_.deliveringCoordinators, {}) : state_.deliveringCoordinators;
     for (const auto& [serial, weak] : live)
         if (auto coordinator = weak.lock())
             coordinator->cancel(false);
@@ -99,13 +101,16 @@ LiveDictationDriver::runLiveEditCommand(const EditCommandRequest& request,
     using namespace detail_LiveDictationDriverCoordinators;
     if (links().editExecutor && links().editExecutor->liveMutationGuardIsAnchor &&
         links().editExecutor->liveMutationGuard && !links().editExecutor->liveMutationGuard()) {
-        postCommandRefusalNotice(QStringLiteral("Befehl nicht ausgeführt"),
-                                 QStringLiteral("Befehle wirken nur im verankerten Feld."));
+        postCommandRefusalNotice(
+            QCoreApplication::translate("DictationController", "Befehl nicht ausgeführt"),
+            QCoreApplication::translate("DictationController", "Befehle wirken nur im verankerten Feld."));
         return live::InlineResult::refused;
     }
     if (isPhraseAction(request.action) && current().run.translationActive) {
-        postCommandRefusalNotice(QStringLiteral("Befehl nicht verfügbar"),
-                                 QStringLiteral("Beim Übersetzen geht dieser Sprachbefehl nicht."));
+        postCommandRefusalNotice(
+            QCoreApplication::translate("DictationController", "Befehl nicht verfügbar"),
+            QCoreApplication::translate("DictationController",
+                                        "Beim Übersetzen geht dieser Sprachbefehl nicht."));
         return live::InlineResult::refused;
     }
     if (!seams().editing->runsLiveCommands())

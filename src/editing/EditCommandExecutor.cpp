@@ -75,10 +75,12 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::execute(EditCommandActio
             co_return outcome;
         }
         if (!guard_.liveWriteTried)
-            co_return Refused{editsupport::tr("Befehl nicht ausgeführt"),
-                              liveMutationGuardIsAnchor
-                                  ? editsupport::tr("Befehle wirken nur im verankerten Feld.")
-                                  : editsupport::tr("Die Seite hat gewechselt.")};
+            co_return Refused{
+                QCoreApplication::translate("EditCommandExecutor", "Befehl nicht ausgeführt"),
+                liveMutationGuardIsAnchor
+                    ? QCoreApplication::translate("EditCommandExecutor",
+                                                  "Befehle wirken nur im verankerten Feld.")
+                    : QCoreApplication::translate("EditCommandExecutor", "Die Seite hat gewechselt.")};
         mutated();
         co_return editsupport::unclear();
     }
@@ -190,8 +192,10 @@ EditCommandExecutor::Outcome EditCommandExecutor::chord(EditCommandAction action
 
 EditCommandExecutor::Outcome EditCommandExecutor::undo() {
     if (undoBlockedByBackgroundWrite())
-        return Refused{editsupport::tr("„Rückgängig“ wirkt hier nicht"),
-                       editsupport::tr("Der Text kam im Hintergrund ins Feld, „Streich das“ entfernt ihn.")};
+        return Refused{
+            QCoreApplication::translate("EditCommandExecutor", "„Rückgängig“ wirkt hier nicht"),
+            QCoreApplication::translate("EditCommandExecutor",
+                                        "Der Text kam im Hintergrund ins Feld, „Streich das“ entfernt ihn.")};
     if (!permitWrite())
         return editsupport::generic();
     // The key that types "z" in the current layout, wherever it sits.
@@ -206,8 +210,10 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::moveByKeys(EditCommandAc
                                                                    QString expected, QString value,
                                                                    AXElement element) {
     using editsupport::tr;
-    const Refused cursorRefusal{tr("Cursor ließ sich nicht setzen"), std::nullopt};
-    const Refused selectRefusal{tr("Markieren hier nicht möglich"), std::nullopt};
+    const Refused cursorRefusal{
+        QCoreApplication::translate("EditCommandExecutor", "Cursor ließ sich nicht setzen"), std::nullopt};
+    const Refused selectRefusal{
+        QCoreApplication::translate("EditCommandExecutor", "Markieren hier nicht möglich"), std::nullopt};
     const auto range = fx_.selectedRange(element);
     if (!range)
         co_return editsupport::generic();
@@ -235,7 +241,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::moveByKeys(EditCommandAc
     if (!steps || !selection)
         co_return cursorRefusal;
     if (*steps + *selection > kSynthesisStepCap)
-        co_return Refused{tr("Stelle zu weit vom Cursor"), std::nullopt};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Stelle zu weit vom Cursor"),
+                          std::nullopt};
     if (*steps >= 1) {
         if (!permitWrite())
             co_return cursorRefusal;

@@ -16,16 +16,19 @@ using editsupport::outcome;
 using editsupport::tr;
 
 inline EditCommandExecutor::Refused noSelection() {
-    return {tr("Nichts markiert"), tr("Wähle zuerst den Text aus.")};
+    return {QCoreApplication::translate("EditCommandExecutor", "Nichts markiert"),
+            QCoreApplication::translate("EditCommandExecutor", "Wähle zuerst den Text aus.")};
 }
 
 inline EditCommandExecutor::Refused notFound(const QStringList& phrases) {
-    return {tr("„%1“ nicht gefunden").arg(phrases.value(0)), std::nullopt};
+    return {QCoreApplication::translate("EditCommandExecutor", "„%1“ nicht gefunden").arg(phrases.value(0)),
+            std::nullopt};
 }
 
 inline QString refusalTitle(EditCommandAction action) {
-    return action == EditCommandAction::selectPhrase ? tr("Markieren hier nicht möglich")
-                                                     : tr("Cursor ließ sich nicht setzen");
+    return action == EditCommandAction::selectPhrase
+               ? QCoreApplication::translate("EditCommandExecutor", "Markieren hier nicht möglich")
+               : QCoreApplication::translate("EditCommandExecutor", "Cursor ließ sich nicht setzen");
 }
 
 // The first code point of `text` from `index`, none at the end.
@@ -249,7 +252,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerPhrase(EditCommand
         co_return outcome(session->result, refusalTitle(action), std::nullopt);
     }
     if (cutShort)
-        co_return Refused{tr("Stelle zu weit vom Cursor"), std::nullopt};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Stelle zu weit vom Cursor"),
+                          std::nullopt};
     co_return notFound(phrases);
 }
 
@@ -330,7 +334,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
     press(keys::Delete, ChordModifier::None, 1);
     if (withSpace) {
         if (!permitWrite())
-            co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
+            co_return FailedFieldUnclear{
+                QCoreApplication::translate("EditCommandExecutor", "Befehl abgebrochen"),
+                QCoreApplication::translate("EditCommandExecutor", "Prüfe den Text im Feld.")};
         press(keys::Delete, ChordModifier::None, 1);
     }
     if (context) {
@@ -339,7 +345,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::deleteSelectionRange() {
             QString(context->value).remove(from, context->location + context->length - from);
         const bool seen = co_await fieldComesToShow(*element, expectedValue);
         if (!seen)
-            co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
+            co_return FailedFieldUnclear{
+                QCoreApplication::translate("EditCommandExecutor", "Befehl abgebrochen"),
+                QCoreApplication::translate("EditCommandExecutor", "Prüfe den Text im Feld.")};
     }
     co_return Done{};
 }
@@ -376,7 +384,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::caseChangeRange(EditComm
             QString(context->value).replace(context->location, context->length, converted);
         const bool seen = co_await fieldComesToShow(*element, expectedValue);
         if (!seen)
-            co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
+            co_return FailedFieldUnclear{
+                QCoreApplication::translate("EditCommandExecutor", "Befehl abgebrochen"),
+                QCoreApplication::translate("EditCommandExecutor", "Prüfe den Text im Feld.")};
     }
     co_return Done{};
 }

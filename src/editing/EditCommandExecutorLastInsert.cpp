@@ -12,12 +12,15 @@ using editsupport::outcome;
 using editsupport::tr;
 
 inline EditCommandExecutor::Refused cannotScratch(const char* detail) {
-    return {tr("Streichen nicht möglich"), tr(detail)};
+    return {QCoreApplication::translate("EditCommandExecutor", "Streichen nicht möglich"), tr(detail)};
 }
 
-inline const char* const kOtherField = "Das letzte Diktat steht in einem anderen Feld.";
-inline const char* const kChanged = "Der Text im Feld hat sich geändert.";
-inline const char* const kTooLong = "Das letzte Diktat ist dafür zu lang.";
+inline const char* const kOtherField =
+    QT_TRANSLATE_NOOP("EditCommandExecutor", "Das letzte Diktat steht in einem anderen Feld.");
+inline const char* const kChanged =
+    QT_TRANSLATE_NOOP("EditCommandExecutor", "Der Text im Feld hat sich geändert.");
+inline const char* const kTooLong =
+    QT_TRANSLATE_NOOP("EditCommandExecutor", "Das letzte Diktat ist dafür zu lang.");
 
 } // namespace zv::detail_EditCommandExecutorLastInsert
 
@@ -88,7 +91,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::scratchLastInsert() {
     using S = LastInsertStatus;
     switch (co_await selectLastInsert()) {
     case S::emptyStack:
-        co_return Refused{tr("Kein Diktat zum Streichen"), std::nullopt};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Kein Diktat zum Streichen"),
+                          std::nullopt};
     case S::unusable:
         co_return generic();
     case S::otherField:
@@ -121,7 +125,9 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::scratchLastInsert() {
                                                         std::chrono::milliseconds(20));
         if (!seen) {
             insertStack_.clear();
-            co_return FailedFieldUnclear{tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
+            co_return FailedFieldUnclear{
+                QCoreApplication::translate("EditCommandExecutor", "Befehl abgebrochen"),
+                QCoreApplication::translate("EditCommandExecutor", "Prüfe den Text im Feld.")};
         }
     }
     if (!insertStack_.empty())
@@ -166,14 +172,16 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::selectLastInsertCommand(
     case S::unusable:
         co_return generic();
     case S::tooLong:
-        co_return Refused{tr("Markieren nicht möglich"), tr(kTooLong)};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Markieren nicht möglich"),
+                          tr(kTooLong)};
     default:
         break;
     }
     const bool wordSelected = co_await selectWordAtCaret();
     if (wordSelected)
         co_return Done{};
-    co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
+    co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Kein Wort am Cursor"),
+                      std::nullopt};
 }
 
 Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerLastInsertMode mode,
@@ -183,11 +191,13 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerL
     const AXElement element = session->target.element;
     if (insertStack_.empty()) {
         if (scratch)
-            co_return Refused{tr("Kein Diktat zum Streichen"), std::nullopt};
+            co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Kein Diktat zum Streichen"),
+                              std::nullopt};
         const bool wordSelected = co_await selectMarkerWord(session);
         if (wordSelected)
             co_return Done{};
-        co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Kein Wort am Cursor"),
+                          std::nullopt};
     }
     const InsertRecord newest = insertStack_.back();
     if (newest.element && !recordMatchesTarget(int(insertStack_.size()) - 1, element)) {
@@ -197,7 +207,8 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerL
         const bool wordSelected = co_await selectMarkerWord(session);
         if (wordSelected)
             co_return Done{};
-        co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Kein Wort am Cursor"),
+                          std::nullopt};
     }
     const std::int64_t n = newest.text.size();
     const auto selection = fx_.markerSelection(element);
@@ -212,21 +223,26 @@ Task<EditCommandExecutor::Outcome> EditCommandExecutor::markerLastInsert(MarkerL
         const bool wordSelected = co_await selectMarkerWord(session);
         if (wordSelected)
             co_return Done{};
-        co_return Refused{tr("Kein Wort am Cursor"), std::nullopt};
+        co_return Refused{QCoreApplication::translate("EditCommandExecutor", "Kein Wort am Cursor"),
+                          std::nullopt};
     }
     if (scratch) {
         co_await replaceMarkerRange(element, start, caret, newest.text, QString(),
                                     QStringLiteral("marker_scratch"), session);
         if (std::holds_alternative<FieldEditResult::Done>(session->result.value) && !insertStack_.empty())
             insertStack_.pop_back();
-        co_return outcome(session->result, tr("Streichen nicht möglich"), tr(kChanged));
+        co_return outcome(session->result,
+                          QCoreApplication::translate("EditCommandExecutor", "Streichen nicht möglich"),
+                          tr(kChanged));
     }
     if (session->terminalReached)
         session->result = {FieldEditResult::FailedPossiblyChanged{QStringLiteral("session_after_terminal")}};
     else if (session->mayProceed(QStringLiteral("marker_lastinsert_select")))
         session->result = editsupport::fromEdit(
             selectMarkerRange(fx_, element, start, caret, session->documentLength, guard_));
-    co_return outcome(session->result, tr("Markieren hier nicht möglich"), std::nullopt);
+    co_return outcome(session->result,
+                      QCoreApplication::translate("EditCommandExecutor", "Markieren hier nicht möglich"),
+                      std::nullopt);
 }
 
 Task<bool> EditCommandExecutor::selectMarkerWord(FieldEditSession* session) {

@@ -19,12 +19,14 @@ inline QString tr(const char* text) {
 }
 
 inline EditCommandExecutor::Refused generic() {
-    return {tr("Sprachbefehl hier nicht möglich"),
-            tr("Dieses Programm lässt das Bearbeiten per Stimme nicht zu.")};
+    return {QCoreApplication::translate("EditCommandExecutor", "Sprachbefehl hier nicht möglich"),
+            QCoreApplication::translate("EditCommandExecutor",
+                                        "Dieses Programm lässt das Bearbeiten per Stimme nicht zu.")};
 }
 
 inline EditCommandExecutor::FailedFieldUnclear unclear() {
-    return {tr("Befehl abgebrochen"), tr("Prüfe den Text im Feld.")};
+    return {QCoreApplication::translate("EditCommandExecutor", "Befehl abgebrochen"),
+            QCoreApplication::translate("EditCommandExecutor", "Prüfe den Text im Feld.")};
 }
 
 // A session result as the user is told it: "refused" with the caller's texts, a possible change

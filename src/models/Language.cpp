@@ -104,10 +104,13 @@ void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env) {
     apply(defaults, wanted);
 }
 
-QLocale interfaceLocale(const QLocale& system) {
-    if (!QLocale::matchingLocales(QLocale::German, QLocale::AnyScript, system.territory()).isEmpty())
-        return QLocale(QLocale::German, system.territory());
-    return QLocale(QLocale::German, QLocale::Germany);
+QLocale interfaceLocale(AppUILanguage language, const QLocale& system) {
+    const auto [spoken, home] = language == AppUILanguage::de
+                                    ? std::pair{QLocale::German, QLocale::Germany}
+                                    : std::pair{QLocale::English, QLocale::UnitedStates};
+    if (!QLocale::matchingLocales(spoken, QLocale::AnyScript, system.territory()).isEmpty())
+        return QLocale(spoken, system.territory());
+    return QLocale(spoken, home);
 }
 
 bool relaunchApp(Relauncher& relauncher, std::function<void()> terminate) {

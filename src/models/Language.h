@@ -59,10 +59,11 @@ void applyAtLaunch(UserDefaults& defaults, const LanguageEnvironment& env);
 // Starts a helper that reopens the application once this process is gone, then asks `terminate`
 // (on the main queue) to end this one. False, and nothing scheduled, when the helper cannot start.
 bool relaunchApp(Relauncher& relauncher, std::function<void()> terminate);
-// The locale of the interface's dates, times and language names. The interface speaks German, so
-// month, weekday and language names are German whatever the system's language; the system's
-// region stays where German is spoken there (Austria, Switzerland), else it is Germany's.
-QLocale interfaceLocale(const QLocale& system);
+// The locale of the interface's dates, times and language names: month, weekday and language
+// names are in the interface's language whatever the system's language. The system's region stays
+// where that language is used there (German in Austria or Switzerland, English in Ireland or
+// India); elsewhere it is Germany's for German and the United States' for English.
+QLocale interfaceLocale(AppUILanguage language, const QLocale& system);
 } // namespace UILanguage
 
 struct Language {

@@ -90,7 +90,7 @@ NotificationEvent historyNotice(const QUuid& recordID, NotificationRootCause cau
 
 NotificationAction openHistoryAction(std::function<void()> openHistory) {
     return NotificationAction::make(NotificationAction::Kind::openHistory, NotificationAction::Style::primary,
-                                    tr("Verlauf öffnen"),
+                                    QCoreApplication::translate("Notification", "Verlauf öffnen"),
                                     NotificationAction::performingVoid(std::move(openHistory)));
 }
 
@@ -164,8 +164,10 @@ std::vector<NotificationAction> NotificationAction::insertAndCopy(const QString&
         board->setString(text);
         return true;
     });
-    return {make(Kind::insert, Style::primary, tr("Einfügen"), performingAsync(std::move(insert))),
-            make(Kind::copy, Style::secondary, tr("Kopieren"), std::move(copy))};
+    return {make(Kind::insert, Style::primary, QCoreApplication::translate("Notification", "Einfügen"),
+                 performingAsync(std::move(insert))),
+            make(Kind::copy, Style::secondary, QCoreApplication::translate("Notification", "Kopieren"),
+                 std::move(copy))};
 }
 
 NotificationAction::Perform NotificationAction::openAccessibilitySettings(std::function<void()> open) {
@@ -225,22 +227,25 @@ NotificationEvent NotificationEvent::feedbackPrompt(std::function<bool()> onFeed
     event.surface = NotificationSurface::manager;
     event.historyTarget = NotificationHistoryTarget::none;
     event.iconName = ZVIcon::mail;
-    event.title = tr("Das hat mehrmals nicht geklappt");
-    event.detail = tr("Sag uns kurz, was passiert ist.");
+    event.title = QCoreApplication::translate("Notification", "Das hat mehrmals nicht geklappt");
+    event.detail = QCoreApplication::translate("Notification", "Sag uns kurz, was passiert ist.");
     event.actions = {
         NotificationAction::make(NotificationAction::Kind::feedback, NotificationAction::Style::primary,
-                                 tr("Rückmeldung geben"),
+                                 QCoreApplication::translate("Notification", "Rückmeldung geben"),
                                  NotificationAction::performing(std::move(onFeedback))),
         NotificationAction::make(NotificationAction::Kind::notNow, NotificationAction::Style::secondary,
-                                 tr("Nicht jetzt"), NotificationAction::performingVoid(std::move(onNotNow))),
+                                 QCoreApplication::translate("Notification", "Nicht jetzt"),
+                                 NotificationAction::performingVoid(std::move(onNotNow))),
     };
     return event;
 }
 
 NotificationEvent NotificationEvent::rescueFailed(const QUuid& recordID, std::function<void()> openHistory) {
     using namespace detail_Notification;
-    NotificationEvent event = historyNotice(recordID, NotificationRootCause::rescueFailed,
-                                            tr("Diktat unterbrochen"), tr("Die Aufnahme ist gesichert."));
+    NotificationEvent event =
+        historyNotice(recordID, NotificationRootCause::rescueFailed,
+                      QCoreApplication::translate("Notification", "Diktat unterbrochen"),
+                      QCoreApplication::translate("Notification", "Die Aufnahme ist gesichert."));
     event.actions = {openHistoryAction(std::move(openHistory))};
     return event;
 }
@@ -249,11 +254,16 @@ NotificationEvent NotificationEvent::partialInserted(const QUuid& recordID, bool
                                                      std::function<void()> openHistory) {
     using namespace detail_Notification;
     const QString detail =
-        restFollows ? tr("Der Anfang deines Diktats steht im Feld. Der Rest folgt, sobald die Verbindung "
-                         "wieder da ist.")
-                    : tr("Der Anfang deines Diktats steht im Feld. Den Rest holst du im Verlauf nach.");
-    NotificationEvent event = historyNotice(recordID, NotificationRootCause::partialInserted,
-                                            tr("Verbindung unterbrochen"), detail);
+        restFollows ? QCoreApplication::translate(
+                          "Notification",
+                          "Der Anfang deines Diktats steht im Feld. Der Rest folgt, sobald die Verbindung "
+                          "wieder da ist.")
+                    : QCoreApplication::translate(
+                          "Notification",
+                          "Der Anfang deines Diktats steht im Feld. Den Rest holst du im Verlauf nach.");
+    NotificationEvent event =
+        historyNotice(recordID, NotificationRootCause::partialInserted,
+                      QCoreApplication::translate("Notification", "Verbindung unterbrochen"), detail);
     if (!restFollows)
         event.actions = {openHistoryAction(std::move(openHistory))};
     return event;
@@ -262,13 +272,15 @@ NotificationEvent NotificationEvent::partialInserted(const QUuid& recordID, bool
 NotificationEvent NotificationEvent::dictionaryLearned(const QUuid& batchID, const QStringList& words,
                                                        std::function<void()> undo) {
     using detail_Notification::tr;
-    NotificationEvent event = make(NotificationRootCause::dictionaryLearned, NotificationSeverity::info,
-                                   NotificationLifecycle::resolved, NotificationAutoDismiss{8.0},
-                                   ZVIcon::book, tr("Wörterbuch ergänzt"));
+    NotificationEvent event =
+        make(NotificationRootCause::dictionaryLearned, NotificationSeverity::info,
+             NotificationLifecycle::resolved, NotificationAutoDismiss{8.0}, ZVIcon::book,
+             QCoreApplication::translate("Notification", "Wörterbuch ergänzt"));
     event.id = batchID;
     event.payload = NotificationBodyText{words.join(QStringLiteral(", "))};
     event.actions = {NotificationAction::make(NotificationAction::Kind::undo,
-                                              NotificationAction::Style::primary, tr("Rückgängig"),
+                                              NotificationAction::Style::primary,
+                                              QCoreApplication::translate("Notification", "Rückgängig"),
                                               NotificationAction::performingVoid(std::move(undo)))};
     return event;
 }

@@ -69,20 +69,20 @@ QString NativeNotificationEscalator::agentTitle(AgentEventKind kind, const QStri
     switch (kind) {
     case AgentEventKind::question:
     case AgentEventKind::needsAttention:
-        head = tr("Antwort nötig");
+        head = QCoreApplication::translate("NativeNotificationEscalator", "Antwort nötig");
         break;
     case AgentEventKind::permission:
-        head = tr("Freigabe nötig");
+        head = QCoreApplication::translate("NativeNotificationEscalator", "Freigabe nötig");
         break;
     case AgentEventKind::turnCompleted:
-        head = tr("Fertig");
+        head = QCoreApplication::translate("NativeNotificationEscalator", "Fertig");
         break;
     case AgentEventKind::turnFailed:
-        head = tr("Fehlgeschlagen");
+        head = QCoreApplication::translate("NativeNotificationEscalator", "Fehlgeschlagen");
         break;
     case AgentEventKind::sessionEnded:
     case AgentEventKind::unknown:
-        head = tr("Meldung");
+        head = QCoreApplication::translate("NativeNotificationEscalator", "Meldung");
         break;
     }
     return head + QStringLiteral(" \u00B7 ") + tool;
@@ -91,7 +91,8 @@ QString NativeNotificationEscalator::agentTitle(AgentEventKind kind, const QStri
 NotificationRequest NativeNotificationEscalator::noticeRequest(const QUuid& id) {
     NotificationRequest r;
     r.identifier = identifier(id);
-    r.title = detail_NativeNotificationEscalator::tr("Ein Diktat braucht deine Aufmerksamkeit");
+    r.title =
+        QCoreApplication::translate("NativeNotificationEscalator", "Ein Diktat braucht deine Aufmerksamkeit");
     r.category = QStringLiteral("dictation");
     return r;
 }
@@ -102,7 +103,7 @@ NotificationRequest NativeNotificationEscalator::agentRequest(const AgentInboxIt
     r.identifier = identifier(item.id);
     r.title = agentTitle(item.eventKind, item.adapter);
     r.subtitle = subtitle ? *subtitle : item.titel ? *item.titel : item.displayName;
-    r.body = detail_NativeNotificationEscalator::tr("Details im Panel");
+    r.body = QCoreApplication::translate("NativeNotificationEscalator", "Details im Panel");
     r.category = QStringLiteral("agent");
     r.userInfo.insert(QString::fromLatin1(kAgentItemKey), identifier(item.id));
     return r;

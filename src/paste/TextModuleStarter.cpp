@@ -25,7 +25,7 @@ std::shared_ptr<TextModuleStarter> TextModuleStarter::create() {
 }
 
 QString TextModuleStarter::cardTitle() {
-    return detail_TextModuleStarter::text("Textbaustein nicht eingefügt");
+    return QCoreApplication::translate("TextModuleStarter", "Textbaustein nicht eingefügt");
 }
 
 void TextModuleStarter::start(Request request) {
@@ -63,12 +63,14 @@ void TextModuleStarter::poll(const std::shared_ptr<Request>& request, std::int64
     if (generation == generation_) {
         if (deliveryPending()) {
             card(*request, request->module.bodySource,
-                 detail_TextModuleStarter::text("Das vorige Diktat war noch nicht eingefügt."));
+                 QCoreApplication::translate("TextModuleStarter",
+                                             "Das vorige Diktat war noch nicht eingefügt."));
         } else if (request->stillValid && request->stillValid()) {
             perform(request);
         } else {
             card(*request, request->module.bodySource,
-                 detail_TextModuleStarter::text("Textbausteine sind gerade nicht verfügbar."));
+                 QCoreApplication::translate("TextModuleStarter",
+                                             "Textbausteine sind gerade nicht verfügbar."));
         }
     }
     if (openGeneration_ == generation)
@@ -85,16 +87,22 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
     const QString& body = request->module.bodySource;
     const auto rendered = render(body);
     if (!rendered)
-        return card(*request, body, text("Der Baustein ist beschädigt."));
+        return card(*request, body,
+                    QCoreApplication::translate("TextModuleStarter", "Der Baustein ist beschädigt."));
     if (rendered->size() > kMaximumLength)
-        return card(*request, body, text("Der Baustein ist zu lang."));
+        return card(*request, body,
+                    QCoreApplication::translate("TextModuleStarter", "Der Baustein ist zu lang."));
     if (!request->target)
-        return card(*request, body, text("Kein Textfeld ist aktiv."));
+        return card(*request, body,
+                    QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
     const UserInputSnapshot current = inputSnapshot();
     if (!detail_TextModuleStarter::unchanged(request->inputBaseline, current))
-        return card(*request, body, text("Die Stelle im Text hat sich geändert."));
+        return card(
+            *request, body,
+            QCoreApplication::translate("TextModuleStarter", "Die Stelle im Text hat sich geändert."));
     if (!request->target->check || !request->target->check())
-        return card(*request, body, text("Kein Textfeld ist aktiv."));
+        return card(*request, body,
+                    QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
 
     std::weak_ptr<TextModuleStarter> weakSelf = weak_from_this();
     auto lost = std::make_shared<bool>(false);
@@ -115,7 +123,8 @@ void TextModuleStarter::perform(const std::shared_ptr<Request>& request) {
     };
     const auto outcome = insert(*rendered, request->target->app, stillValid, pasteLost);
     if (outcome != TextInserter::Outcome::pasted)
-        return card(*request, *rendered, text("Kein Textfeld ist aktiv."));
+        return card(*request, *rendered,
+                    QCoreApplication::translate("TextModuleStarter", "Kein Textfeld ist aktiv."));
     if (!*lost)
         onFinished(request->module, Inserted{});
 }

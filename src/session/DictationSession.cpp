@@ -12,6 +12,7 @@
 
 #include <QMetaEnum>
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace zv {
@@ -526,7 +527,8 @@ std::optional<NotificationAction> DictationSession::translationSettingsAction() 
         return std::nullopt;
     return NotificationAction::make(
         NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-        QStringLiteral("Live-Übersetzung öffnen"), NotificationAction::performingVoid([w = weak()] {
+        QCoreApplication::translate("DictationSession", "Live-Übersetzung öffnen"),
+        NotificationAction::performingVoid([w = weak()] {
             if (auto self = w.lock(); self && self->notices().canOpenTranslationSettings())
                 self->notices().openTranslationSettings();
         }));

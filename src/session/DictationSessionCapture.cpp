@@ -4,6 +4,7 @@
 #include "audio/DictationRecorder.h"
 #include "foundation/MainQueue.h"
 #include "stream/StreamingClient.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -152,7 +153,7 @@ NotificationEvent DictationSession::captureFailureNotice(CaptureFailure failure)
         e.lifecycle = NotificationLifecycle::actionRequired;
         e.actions.push_back(NotificationAction::make(
             NotificationAction::Kind::openSettings, NotificationAction::Style::primary,
-            QStringLiteral("Systemeinstellungen öffnen"),
+            QCoreApplication::translate("DictationSession", "Systemeinstellungen öffnen"),
             NotificationAction::openMicrophoneSettings(deps_.openMicrophonePrivacySettings)));
         return e;
     }

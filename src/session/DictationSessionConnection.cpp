@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "session/SessionLog.h"
 #include "stream/StreamingClient.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -18,11 +19,22 @@ constexpr Duration kStallLimit = std::chrono::seconds(4);
 constexpr Duration kAckGrace = std::chrono::seconds(3);
 constexpr Duration kDetachedDeadline = std::chrono::seconds(16);
 
-const QString kLostMessage = QStringLiteral("Verbindung zur Spracherkennung verloren.");
-const QString kUnreachable = QStringLiteral("Spracherkennung nicht erreichbar");
-const QString kDropped = QStringLiteral("Verbindung abgebrochen");
-const QString kPartLost = QStringLiteral("Die Verbindung riss ab – ein Teil des Diktats kann fehlen.");
-const QString kSessionExpired = QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.");
+QString lostText() {
+    return QCoreApplication::translate("DictationSession", "Verbindung zur Spracherkennung verloren.");
+}
+QString unreachableText() {
+    return QCoreApplication::translate("DictationSession", "Spracherkennung nicht erreichbar");
+}
+QString droppedText() {
+    return QCoreApplication::translate("DictationSession", "Verbindung abgebrochen");
+}
+QString partLostText() {
+    return QCoreApplication::translate("DictationSession",
+                                       "Die Verbindung riss ab – ein Teil des Diktats kann fehlen.");
+}
+QString sessionExpiredText() {
+    return QCoreApplication::translate("DictationSession", "Sitzung abgelaufen. Bitte erneut anmelden.");
+}
 
 QString trimBlanks(const QString& s) {
     qsizetype b = 0, e = s.size();
@@ -52,7 +64,7 @@ void DictationSession::handleStreamClosed(int code) {
         detachedAt_)
         return;
     if (code == 4001) {
-        setErrorMessage(kSessionExpired);
+        setErrorMessage(sessionExpiredText());
         emitTerminalTelemetry(Outcome::failed, Reason::session401, TelemetryEvent::DictationKind::dictation,
                               std::nullopt, 4001);
         cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, nullptr);
@@ -61,9 +73,9 @@ void DictationSession::handleStreamClosed(int code) {
     }
     if (phase_ == Phase::finalizing) {
         if (canRescue(RescueStage::finalizing)) {
-            connectionLost(Reason::streamAbort, kLostMessage, code);
+            connectionLost(Reason::streamAbort, lostText(), code);
         } else {
-            setNoticeMessage(kPartLost);
+            setNoticeMessage(partLostText());
             endedAbnormally_ = true;
             emitTerminalTelemetry(Outcome::failed, Reason::streamAbort,
                                   TelemetryEvent::DictationKind::dictation, std::nullopt, code);
@@ -71,9 +83,9 @@ void DictationSession::handleStreamClosed(int code) {
         }
         return;
     }
-    failStream(streamNotice(NotificationRootCause::connectionDropped, NotificationSeverity::error, kDropped,
-                            std::nullopt, retryAction()),
-               kDropped, Reason::streamAbort, code, true);
+    failStream(streamNotice(NotificationRootCause::connectionDropped, NotificationSeverity::error,
+                            droppedText(), std::nullopt, retryAction()),
+               droppedText(), Reason::streamAbort, code, true);
 }
 
 void DictationSession::handleTransportError() {
@@ -94,7 +106,7 @@ void DictationSession::handleTransportError() {
             connectionLost(Reason::connectFail, QStringLiteral("Keine Verbindung zur Spracherkennung."),
                            std::nullopt);
         } else {
-            setNoticeMessage(kPartLost);
+            setNoticeMessage(partLostText());
             endedAbnormally_ = true;
             emitTerminalTelemetry(Outcome::failed, Reason::connectFail);
             acceptFinalText();
@@ -103,9 +115,9 @@ void DictationSession::handleTransportError() {
     }
     const NotificationEvent notice =
         configSentSeen_ ? streamNotice(NotificationRootCause::connectionDropped, NotificationSeverity::error,
-                                       kDropped, std::nullopt, retryAction())
+                                       droppedText(), std::nullopt, retryAction())
                         : streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error,
-                                       kUnreachable, std::nullopt, retryAction());
+                                       unreachableText(), std::nullopt, retryAction());
     failStream(notice, *notice.title, Reason::connectFail, std::nullopt, true);
 }
 
@@ -177,11 +189,11 @@ void DictationSession::connectWatchdogFired() {
         return;
     }
     if (canRescue(RescueStage::connecting)) {
-        connectionLost(Reason::connectFail, kUnreachable, std::nullopt);
+        connectionLost(Reason::connectFail, unreachableText(), std::nullopt);
         return;
     }
-    present(streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error, kUnreachable,
-                         std::nullopt, retryAction()));
+    present(streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error,
+                         unreachableText(), std::nullopt, retryAction()));
     emitTerminalTelemetry(Outcome::failed, Reason::connectFail);
     cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, results().keptRecordingOffer());
 }
@@ -234,7 +246,8 @@ void DictationSession::connectionLost(Reason reason, const QString& message,
         connectionLostEventID_ = QUuid::createUuid();
         setNoticeMessage(
             detachedAt_ ? std::nullopt
-                        : std::optional(QStringLiteral(
+                        : std::optional(QCoreApplication::translate(
+                              "DictationSession",
                               "Verbindung verloren – Aufnahme beendet, Diktat wird wiederhergestellt …")));
         const std::optional<QUuid> id = currentDictationID_;
         RescuedCallback rescued = [w = weak(), id,
@@ -270,8 +283,8 @@ void DictationSession::connectionLost(Reason reason, const QString& message,
     if (started)
         setErrorMessage(message);
     else
-        present(streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error, kUnreachable,
-                             std::nullopt, retryAction()));
+        present(streamNotice(NotificationRootCause::connectBlocked, NotificationSeverity::error,
+                             unreachableText(), std::nullopt, retryAction()));
     emitTerminalTelemetry(Outcome::failed, reason, TelemetryEvent::DictationKind::dictation, std::nullopt,
                           serverCode);
     cancel(TelemetryEvent::AbortSource::afterError, false);
@@ -448,10 +461,10 @@ void DictationSession::finalizeWatchExpired(const QString& reason, Duration arme
          {QStringLiteral("ack"), lastAckAt_ ? QStringLiteral("1") : QStringLiteral("0")},
          {QStringLiteral("fin_ack"), finalizeAckAt_ ? QStringLiteral("1") : QStringLiteral("0")}});
     if (canRescue(RescueStage::finalizing)) {
-        connectionLost(Reason::finalizeTimeout, kLostMessage, std::nullopt);
+        connectionLost(Reason::finalizeTimeout, lostText(), std::nullopt);
         return;
     }
-    setNoticeMessage(kPartLost);
+    setNoticeMessage(partLostText());
     endedAbnormally_ = true;
     emitTerminalTelemetry(Outcome::failed, Reason::finalizeTimeout);
     acceptFinalText();
@@ -562,7 +575,8 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
         cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, results().keptRecordingOffer());
     };
     const QString busyTitle = QStringLiteral("Gerade stark ausgelastet");
-    const QString busyDetail = QStringLiteral("Versuch es in ein paar Minuten noch einmal.");
+    const QString busyDetail =
+        QCoreApplication::translate("DictationSession", "Versuch es in ein paar Minuten noch einmal.");
     if (type == QLatin1String("capacity_exceeded")) {
         const NotificationEvent notice =
             streamNotice(NotificationRootCause::capacityBusy, NotificationSeverity::warning, busyTitle,
@@ -574,22 +588,26 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
         return;
     }
     if (type == QLatin1String("service_disrupted")) {
-        const QString title = QStringLiteral("Spracherkennung nicht verfügbar");
+        const QString title =
+            QCoreApplication::translate("DictationSession", "Spracherkennung nicht verfügbar");
         serviceDisruptionSeen_ = true;
-        failStream(streamNotice(NotificationRootCause::serviceDisrupted, NotificationSeverity::error, title,
-                                QStringLiteral("Versuch es später noch einmal."), std::nullopt),
-                   title, Reason::streamAbort, code, false);
+        failStream(
+            streamNotice(NotificationRootCause::serviceDisrupted, NotificationSeverity::error, title,
+                         QCoreApplication::translate("DictationSession", "Versuch es später noch einmal."),
+                         std::nullopt),
+            title, Reason::streamAbort, code, false);
         return;
     }
     if (code == 400 && text == QLatin1String("invalid_target_language")) {
         endNow(streamNotice(NotificationRootCause::speechProblem, NotificationSeverity::warning,
-                            QStringLiteral("Zielsprache nicht verfügbar"),
-                            QStringLiteral("Wähle eine andere Zielsprache."), translationSettingsAction()),
+                            QCoreApplication::translate("DictationSession", "Zielsprache nicht verfügbar"),
+                            QCoreApplication::translate("DictationSession", "Wähle eine andere Zielsprache."),
+                            translationSettingsAction()),
                Reason::streamAbort, 400);
         return;
     }
     if (code == 401 && type == QLatin1String("authorize_failed")) {
-        setErrorMessage(detail_DictationSessionConnection::kSessionExpired);
+        setErrorMessage(detail_DictationSessionConnection::sessionExpiredText());
         emitTerminalTelemetry(Outcome::failed, Reason::session401, TelemetryEvent::DictationKind::dictation,
                               std::nullopt, 401);
         cancelKeepingRecording(TelemetryEvent::AbortSource::afterError, nullptr);
@@ -597,19 +615,23 @@ void DictationSession::handleStreamError(const StreamMessage& message) {
         return;
     }
     if (code == 429) {
-        endNow(streamNotice(NotificationRootCause::tooManyDictations, NotificationSeverity::warning,
-                            QStringLiteral("Zu viele Diktate gleichzeitig"),
-                            QStringLiteral("Beende ein laufendes Diktat und starte in ein paar Minuten neu."),
-                            retryAction()),
+        endNow(streamNotice(
+                   NotificationRootCause::tooManyDictations, NotificationSeverity::warning,
+                   QCoreApplication::translate("DictationSession", "Zu viele Diktate gleichzeitig"),
+                   QCoreApplication::translate(
+                       "DictationSession", "Beende ein laufendes Diktat und starte in ein paar Minuten neu."),
+                   retryAction()),
                Reason::streamWindow, 429);
         return;
     }
     if (code == 503 && text == QLatin1String("translation_unavailable")) {
-        endNow(streamNotice(NotificationRootCause::serviceDisrupted, NotificationSeverity::warning,
-                            QStringLiteral("Live-Übersetzung nicht verfügbar"),
-                            QStringLiteral("Schalte sie aus, um weiter zu diktieren."),
-                            translationSettingsAction()),
-               Reason::streamAbort, 503);
+        endNow(
+            streamNotice(
+                NotificationRootCause::serviceDisrupted, NotificationSeverity::warning,
+                QCoreApplication::translate("DictationSession", "Live-Übersetzung nicht verfügbar"),
+                QCoreApplication::translate("DictationSession", "Schalte sie aus, um weiter zu diktieren."),
+                translationSettingsAction()),
+            Reason::streamAbort, 503);
         return;
     }
     const QString title = QStringLiteral("Spracherkennung fehlgeschlagen");

@@ -4,6 +4,7 @@
 #include "foundation/MainQueue.h"
 #include "stream/DictationMarkers.h"
 #include "stream/StreamingClient.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -335,7 +336,7 @@ void DictationSession::abortEpochMode() {
     cancelTail();
     if (engine_)
         engine_->setEmitGate(false);
-    setNoticeMessage(QStringLiteral("Verbindung gestört – Diktat beendet."));
+    setNoticeMessage(QCoreApplication::translate("DictationSession", "Verbindung gestört – Diktat beendet."));
     endedAbnormally_ = true;
     emitTerminalTelemetry(Outcome::failed, Reason::streamAbort);
     if (phase_ != Phase::finalizing)

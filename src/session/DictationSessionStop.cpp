@@ -6,6 +6,7 @@
 #include "foundation/MainQueue.h"
 #include "stream/StreamingClient.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace zv {
@@ -306,7 +307,9 @@ void DictationSession::finishTail(std::int64_t epoch) {
         tailStartedUptime_.reset();
     }
     if (queued && !configSentSeen_ && connectFailedSeen_ && canRescue(RescueStage::finalizing)) {
-        connectionLost(Reason::connectFail, QStringLiteral("Spracherkennung nicht erreichbar"), std::nullopt);
+        connectionLost(Reason::connectFail,
+                       QCoreApplication::translate("DictationSession", "Spracherkennung nicht erreichbar"),
+                       std::nullopt);
     } else if (!queued) {
         setStreamDetached(false);
         connectionLost(Reason::streamAbort, QStringLiteral("Verbindung zur Spracherkennung verloren."),

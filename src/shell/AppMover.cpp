@@ -96,9 +96,9 @@ bool AppMover::needsMove(const QString& bundle) const {
 QString AppMover::copyTree(const QString& source, const QString& destination) {
     const QFileInfo top(source);
     if (!top.isDir())
-        return detail_AppMover::tr("%1 ist kein Ordner.").arg(source);
+        return QCoreApplication::translate("AppMover", "%1 ist kein Ordner.").arg(source);
     if (!QDir().mkdir(destination))
-        return detail_AppMover::tr("%1 kann nicht angelegt werden.").arg(destination);
+        return QCoreApplication::translate("AppMover", "%1 kann nicht angelegt werden.").arg(destination);
     QFile::setPermissions(destination, top.permissions());
     for (const QString& relative : detail_AppMover::entriesBelow(source)) {
         const QString from = source + QLatin1Char('/') + relative;
@@ -107,13 +107,14 @@ QString AppMover::copyTree(const QString& source, const QString& destination) {
         if (info.isSymLink()) {
             const QByteArray target = detail_AppMover::linkText(from);
             if (target.isEmpty() || ::symlink(target.constData(), QFile::encodeName(to).constData()) != 0)
-                return detail_AppMover::tr("Verknüpfung %1 kann nicht kopiert werden.").arg(relative);
+                return QCoreApplication::translate("AppMover", "Verknüpfung %1 kann nicht kopiert werden.")
+                    .arg(relative);
         } else if (info.isDir()) {
             if (!QDir().mkdir(to))
-                return detail_AppMover::tr("%1 kann nicht angelegt werden.").arg(to);
+                return QCoreApplication::translate("AppMover", "%1 kann nicht angelegt werden.").arg(to);
             QFile::setPermissions(to, info.permissions());
         } else if (!QFile::copy(from, to)) {
-            return detail_AppMover::tr("%1 kann nicht kopiert werden.").arg(relative);
+            return QCoreApplication::translate("AppMover", "%1 kann nicht kopiert werden.").arg(relative);
         }
     }
     return {};
@@ -235,12 +236,13 @@ void AppMover::moveIfNeeded(std::function<void(Outcome)> done) {
     if (bundle.isEmpty() || !needsMove(bundle))
         return done(Outcome::stay);
     MoveQuestion question;
-    question.message = detail_AppMover::tr("In den Programme-Ordner verschieben?");
-    question.informativeText = detail_AppMover::tr(
+    question.message = QCoreApplication::translate("AppMover", "In den Programme-Ordner verschieben?");
+    question.informativeText = QCoreApplication::translate(
+        "AppMover",
         "Damit sich automatische Updates installieren lassen, muss die App im Programme-Ordner liegen. "
         "Möchtest du sie jetzt dorthin verschieben und neu starten?");
-    question.moveButton = detail_AppMover::tr("Verschieben & neu starten");
-    question.quitButton = detail_AppMover::tr("Beenden");
+    question.moveButton = QCoreApplication::translate("AppMover", "Verschieben & neu starten");
+    question.quitButton = QCoreApplication::translate("AppMover", "Beenden");
     location_.askToMove(question, [this, bundle, done](std::optional<bool> move) {
         if (!move) {
             qCWarning(lcInstallLocation).noquote()

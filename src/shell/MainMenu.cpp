@@ -209,16 +209,26 @@ void AppMainMenuCommands::installInto(MainMenuBar& bar) const {
         bar.addItem(*bar.menu, appItem);
     }
     MainMenu& app = *bar.menu->items.front()->submenu;
-    bar.addItem(app, command(tr("Über %1").arg(appDisplayName), {}, 0, showAboutPanel));
-    bar.addItem(app, command(tr("Einstellungen…"), QStringLiteral(","), Command, [this] { openSettings(); }));
-    bar.addItem(app, command(tr("Nach Updates suchen…"), {}, 0, [this] { checkForUpdatesFromMenu(); }));
-    bar.addItem(app, command(tr("%1 beenden").arg(appDisplayName), QStringLiteral("q"), Command, terminate));
+    bar.addItem(app,
+                command(QCoreApplication::translate("AppMainMenuCommands", "Über %1").arg(appDisplayName), {},
+                        0, showAboutPanel));
+    bar.addItem(app, command(QCoreApplication::translate("AppMainMenuCommands", "Einstellungen…"),
+                             QStringLiteral(","), Command, [this] { openSettings(); }));
+    bar.addItem(app, command(QCoreApplication::translate("AppMainMenuCommands", "Nach Updates suchen…"), {},
+                             0, [this] { checkForUpdatesFromMenu(); }));
+    bar.addItem(app,
+                command(QCoreApplication::translate("AppMainMenuCommands", "%1 beenden").arg(appDisplayName),
+                        QStringLiteral("q"), Command, terminate));
     if (bar.windowMenu) {
-        bar.addItem(*bar.windowMenu, command(tr("Schließen"), QStringLiteral("w"), Command, closeKeyWindow));
-        bar.addItem(*bar.windowMenu, command(tr("Vollbild ein-/ausschalten"), QStringLiteral("f"),
-                                             Control | Command, toggleFullScreenOfKeyWindow));
-        bar.addItem(*bar.windowMenu, command(tr("%1 ausblenden").arg(appDisplayName), QStringLiteral("h"),
-                                             Command, hideApplication));
+        bar.addItem(*bar.windowMenu, command(QCoreApplication::translate("AppMainMenuCommands", "Schließen"),
+                                             QStringLiteral("w"), Command, closeKeyWindow));
+        bar.addItem(*bar.windowMenu,
+                    command(QCoreApplication::translate("AppMainMenuCommands", "Vollbild ein-/ausschalten"),
+                            QStringLiteral("f"), Control | Command, toggleFullScreenOfKeyWindow));
+        bar.addItem(
+            *bar.windowMenu,
+            command(QCoreApplication::translate("AppMainMenuCommands", "%1 ausblenden").arg(appDisplayName),
+                    QStringLiteral("h"), Command, hideApplication));
     }
 }
 
@@ -232,7 +242,7 @@ void AppMainMenuCommands::openSettings() const {
 void AppMainMenuCommands::checkForUpdatesFromMenu() const {
     if (!checkFromAppMenu) {
         handleCheckResult({AppMenuCheckResult::Kind::failed, std::nullopt,
-                           detail_MainMenu::tr("Updater nicht konfiguriert")});
+                           QCoreApplication::translate("AppMainMenuCommands", "Updater nicht konfiguriert")});
         return;
     }
     checkFromAppMenu([commands = *this](AppMenuCheckResult result) { commands.handleCheckResult(result); });
@@ -260,21 +270,25 @@ void AppMainMenuCommands::handleCheckResult(const AppMenuCheckResult& result) co
     notice.iconName = ZVIcon::info;
     switch (result.kind) {
     case Kind::foundDownloading:
-        notice.title =
-            result.version ? tr("Update %1 wird geladen").arg(*result.version) : tr("Update wird geladen");
-        notice.detail = tr("Im Hauptfenster erscheint der Hinweis zum Installieren, sobald es bereit ist.");
+        notice.title = result.version
+                           ? QCoreApplication::translate("AppMainMenuCommands", "Update %1 wird geladen")
+                                 .arg(*result.version)
+                           : QCoreApplication::translate("AppMainMenuCommands", "Update wird geladen");
+        notice.detail = QCoreApplication::translate(
+            "AppMainMenuCommands",
+            "Im Hauptfenster erscheint der Hinweis zum Installieren, sobald es bereit ist.");
         break;
     case Kind::failed:
-        notice.title = tr("Updateprüfung fehlgeschlagen");
+        notice.title = QCoreApplication::translate("AppMainMenuCommands", "Updateprüfung fehlgeschlagen");
         notice.detail = result.message;
         notice.severity = NotificationSeverity::warning;
         notice.iconName = ZVIcon::warn;
         break;
     case Kind::upToDate:
-        notice.title = tr("Du nutzt die neueste Version");
+        notice.title = QCoreApplication::translate("AppMainMenuCommands", "Du nutzt die neueste Version");
         break;
     case Kind::alreadyInProgress:
-        notice.title = tr("Updateprüfung läuft bereits");
+        notice.title = QCoreApplication::translate("AppMainMenuCommands", "Updateprüfung läuft bereits");
         break;
     case Kind::updateReady:
         break;

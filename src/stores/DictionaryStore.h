@@ -17,6 +17,7 @@
 #include "stores/DictionaryLearning.h"
 #include "stores/DictionaryWordList.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -268,8 +269,10 @@ public:
     UserDefaults& defaults() const { return *defaults_; }
     WallTime learningNow() const;
 
-    static inline const QString kPendingSyncText =
-        QStringLiteral("Änderung lokal gespeichert. Abgleich noch ausstehend.");
+    static QString pendingSyncText() {
+        return QCoreApplication::translate("DictionaryStore",
+                                           "Änderung lokal gespeichert. Abgleich noch ausstehend.");
+    }
 
 Q_SIGNALS:
     void wordsChanged();

@@ -9,6 +9,7 @@
 #include "diagnostics/ZVDiag.h"
 #include "foundation/UserDefaults.h"
 #include "models/Session.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -320,7 +321,8 @@ void DictionaryStore::resetLearning() {
 }
 
 void DictionaryStore::reportLearningFailure() {
-    setLearningError(QStringLiteral("Einige Korrekturen konnten nicht automatisch gelernt werden."));
+    setLearningError(QCoreApplication::translate(
+        "DictionaryStore", "Einige Korrekturen konnten nicht automatisch gelernt werden."));
 }
 
 // ---- taking words out of learning, pair usage ----

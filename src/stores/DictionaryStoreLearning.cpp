@@ -4,11 +4,12 @@
 
 #include "stores/DictionaryStore.h"
 
+#include "controller/RecoveryAwaits.h"
 #include "diagnostics/ZVDiag.h"
 #include "models/Session.h"
 #include "networking/CallAwaiter.h"
-#include "controller/RecoveryAwaits.h"
 #include "stores/SessionStore.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -16,8 +17,10 @@ namespace detail_DictionaryStoreLearning {
 
 using WL = DictionaryWordList;
 
-const QString kLearningFailedText =
-    QStringLiteral("Einige Korrekturen konnten nicht automatisch gelernt werden.");
+QString learningFailedText() {
+    return QCoreApplication::translate("DictionaryStore",
+                                       "Einige Korrekturen konnten nicht automatisch gelernt werden.");
+}
 
 void diag(const QString& event, const DiagFields& fields) {
     ZVDiag::shared().log(DiagCategory::dictation, event, fields);
@@ -290,7 +293,7 @@ Task<> DictionaryStore::runLearningQueue(qint64 generation) {
             continue;
         }
         markLearningProcessed(sent, job);
-        setLearningError(kLearningFailedText);
+        setLearningError(learningFailedText());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "stores/DictionaryRebase.h"
 #include "stores/Log.h"
 #include "stores/SessionStore.h"
+#include <QCoreApplication>
 
 namespace zv {
 
@@ -17,10 +18,14 @@ namespace detail_DictionaryStoreSync {
 
 using WL = DictionaryWordList;
 
-const QString kLoadFailedText =
-    QStringLiteral("Das Wörterbuch konnte nicht geladen werden. Bitte versuche es erneut.");
-const QString kLostCorrectionsText =
-    QStringLiteral("Einige Korrekturen konnten nicht automatisch gelernt werden.");
+QString loadFailedText() {
+    return QCoreApplication::translate(
+        "DictionaryStore", "Das Wörterbuch konnte nicht geladen werden. Bitte versuche es erneut.");
+}
+QString lostCorrectionsText() {
+    return QCoreApplication::translate("DictionaryStore",
+                                       "Einige Korrekturen konnten nicht automatisch gelernt werden.");
+}
 
 bool sameRule(const ReplacementRule& a, const ReplacementRule& b) {
     return a.enabled == b.enabled && dictionaryTextsEqual(a.original, b.original) &&
@@ -117,7 +122,7 @@ Task<bool> DictionaryStore::syncIfNeeded() {
             co_return false;
         }
         if (loadGeneration_ == loadGeneration) {
-            setSyncError(needsSync() ? kPendingSyncText : kLoadFailedText);
+            setSyncError(needsSync() ? pendingSyncText() : loadFailedText());
             setLoading(false);
         }
         co_return false;
@@ -139,7 +144,7 @@ Task<bool> DictionaryStore::syncIfNeeded() {
         co_return false;
     }
     if (supportsLearningSchema_ && response.learningSchema != 1) {
-        setSyncError(kPendingSyncText);
+        setSyncError(pendingSyncText());
         setLoading(false);
         co_return false;
     }
@@ -173,7 +178,7 @@ Task<> DictionaryStore::pushLocalChanges() {
         co_return;
     if ((!supportsLearningSchema_ || !serverRevision_) && hasLearningData()) {
         // Learning data never goes to a service that has not shown it stores it.
-        setSyncError(kPendingSyncText);
+        setSyncError(pendingSyncText());
         co_return;
     }
     const QString token = session->token;
@@ -210,7 +215,7 @@ Task<> DictionaryStore::pushLocalChanges() {
             ++mutationGeneration_;
             persist();
             if (!normal.lostCorrections.isEmpty())
-                setLearningError(kLostCorrectionsText);
+                setLearningError(lostCorrectionsText());
         }
 
         DictionarySave save{words_, replacements_, serverRevision_, sortedBlockedWords(),
@@ -262,7 +267,7 @@ Task<> DictionaryStore::pushLocalChanges() {
             if (++staleRebases > kMaxStaleRebases) {
                 qCWarning(lcDictionary).noquote() << QStringLiteral(
                     "Wörterbuch: dictionary_stale auch nach Nachführung – Dirty-Stand bleibt liegen.");
-                setSyncError(kPendingSyncText);
+                setSyncError(pendingSyncText());
                 end();
                 co_return;
             }
@@ -296,7 +301,7 @@ Task<> DictionaryStore::pushLocalChanges() {
                     if (syncGeneration_ == generation && session_)
                         session_->handleUnauthorized(token);
                 } else if (syncGeneration_ == generation) {
-                    setSyncError(kPendingSyncText);
+                    setSyncError(pendingSyncText());
                 }
                 end();
                 co_return;
@@ -314,7 +319,7 @@ Task<> DictionaryStore::pushLocalChanges() {
         setSyncError(error.kind == APIError::Kind::Server &&
                              error.code == QLatin1String("dictionary_too_many_rows")
                          ? APIError::messageForServerCode(error.code)
-                         : kPendingSyncText);
+                         : pendingSyncText());
         end();
         co_return;
     }
@@ -435,7 +440,7 @@ void DictionaryStore::adoptServerState(const DictionaryResponse& response, bool 
 bool DictionaryStore::rebaseOnServerState(const DictionaryResponse& response, bool skipLocalLearning) {
     using namespace detail_DictionaryStoreSync;
     if (supportsLearningSchema_ && response.learningSchema != 1) {
-        setSyncError(kPendingSyncText);
+        setSyncError(pendingSyncText());
         return false;
     }
     const Words local = restoreCorrections(pendingEvictions_, words_, baseWords_);
@@ -468,7 +473,7 @@ bool DictionaryStore::rebaseOnServerState(const DictionaryResponse& response, bo
     if (response.learningSchema == 1)
         supportsLearningSchema_ = true;
     if (!result.lostCorrections.isEmpty())
-        setLearningError(kLostCorrectionsText);
+        setLearningError(lostCorrectionsText());
 
     // Rules: the local change since the base, by replacement key, on the server's rules.
     auto key = [](const ReplacementRule& r) { return DictionaryLearning::replacementKey(r.original); };

@@ -78,7 +78,8 @@ void SessionStore::setWaitsForKeychain(bool waits) {
 QString SessionStore::credentialStoreWarning() const {
     if (!deps_.credentialsInMemoryOnly || !deps_.credentialsInMemoryOnly())
         return {};
-    return detail_SessionStore::tr(
+    return QCoreApplication::translate(
+        "SessionStore",
         "Kein sicherer Schlüsselbund verfügbar. Die Anmeldung gilt nur bis zum Beenden von ZelvanVoice.");
 }
 
@@ -215,7 +216,8 @@ void SessionStore::startBrowserLogin(bool registration) {
     if (isRedeeming_)
         return;
     setAuthError(std::nullopt);
-    const QString notPrepared = tr("Anmeldung konnte nicht vorbereitet werden. Bitte erneut versuchen.");
+    const QString notPrepared = QCoreApplication::translate(
+        "SessionStore", "Anmeldung konnte nicht vorbereitet werden. Bitte erneut versuchen.");
     const auto verifier = makeCodeVerifier();
     const auto state = makeAuthState();
     if (!verifier || !state) {
@@ -255,7 +257,8 @@ void SessionStore::redeemHandoff(const QString& code, const std::optional<QStrin
         qCInfo(lcSession).noquote() << QStringLiteral("Handoff ignoriert – bereits angemeldet.");
         return;
     }
-    const QString notTaken = tr("Anmeldung konnte nicht übernommen werden. Bitte erneut versuchen.");
+    const QString notTaken = QCoreApplication::translate(
+        "SessionStore", "Anmeldung konnte nicht übernommen werden. Bitte erneut versuchen.");
     const auto stored = deps_.defaults->stringValue(kPendingStateKey);
     if (!stored || !state || *stored != *state) {
         qCInfo(lcSession).noquote() << QStringLiteral("Handoff ignoriert – state stimmt nicht überein.");
@@ -290,8 +293,8 @@ void SessionStore::redeemHandoff(const QString& code, const std::optional<QStrin
                     self->deps_.keychain->remove(KeychainStore::kVerifierAccount);
                     self->setAuthError(std::nullopt);
                 } else {
-                    self->setAuthError(
-                        tr("Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
+                    self->setAuthError(QCoreApplication::translate(
+                        "SessionStore", "Anmeldung konnte nicht gesichert werden. Bitte erneut versuchen."));
                 }
                 self->setRedeeming(false);
             });

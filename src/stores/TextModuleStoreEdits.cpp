@@ -20,22 +20,26 @@ QString text(const char* source) {
 
 struct UserText {
     QString operator()(const TextModuleEditErrorCase::Invalid&) const {
-        return text("Der Textbaustein lässt sich so nicht speichern.");
+        return QCoreApplication::translate("TextModuleStore",
+                                           "Der Textbaustein lässt sich so nicht speichern.");
     }
     QString operator()(const TextModuleEditErrorCase::NameTaken&) const {
-        return text("Diesen Namen trägt schon ein anderer Textbaustein.");
+        return QCoreApplication::translate("TextModuleStore",
+                                           "Diesen Namen trägt schon ein anderer Textbaustein.");
     }
     QString operator()(const TextModuleEditErrorCase::Limit&) const {
-        return text("Die Bibliothek ist voll.");
+        return QCoreApplication::translate("TextModuleStore", "Die Bibliothek ist voll.");
     }
     QString operator()(const TextModuleEditErrorCase::NotLoaded&) const {
-        return text("Textbausteine sind noch nicht geladen.");
+        return QCoreApplication::translate("TextModuleStore", "Textbausteine sind noch nicht geladen.");
     }
     QString operator()(const TextModuleEditErrorCase::ChangedSinceOpened&) const {
-        return text("Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.");
+        return QCoreApplication::translate(
+            "TextModuleStore", "Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.");
     }
     QString operator()(const TextModuleEditErrorCase::Storage&) const {
-        return text("Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
+        return QCoreApplication::translate(
+            "TextModuleStore", "Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
     }
 };
 
@@ -136,9 +140,9 @@ TextModuleStore::EditResult TextModuleStore::duplicateModule(const TextModule& m
             taken.insert(key);
     for (const QString& key : textModuleMatchKeys(module))
         taken.insert(key);
-    QString title = text("%1 (Kopie)").arg(module.title);
+    QString title = QCoreApplication::translate("TextModuleStore", "%1 (Kopie)").arg(module.title);
     for (int n = 2; taken.contains(TextModuleRules::matchKey(title)); ++n)
-        title = text("%1 (Kopie %2)").arg(module.title).arg(n);
+        title = QCoreApplication::translate("TextModuleStore", "%1 (Kopie %2)").arg(module.title).arg(n);
     TextModule copy = newModule(title, {}, module.bodySource, module.isEnabled);
     if (auto error = validateEdit(copy, true))
         return std::unexpected(*error);

@@ -23,15 +23,22 @@ QString conflictText(TextModuleSyncRules::ConflictReason reason) {
     using Reason = TextModuleSyncRules::ConflictReason;
     switch (reason) {
     case Reason::changedElsewhere:
-        return text("Auf einem anderen Gerät geändert. Deine Änderung ist noch nicht gespeichert.");
+        return QCoreApplication::translate(
+            "TextModuleStore",
+            "Auf einem anderen Gerät geändert. Deine Änderung ist noch nicht gespeichert.");
     case Reason::deletedElsewhere:
-        return text("Auf einem anderen Gerät gelöscht. Deine Änderung ist noch nicht gespeichert.");
+        return QCoreApplication::translate(
+            "TextModuleStore",
+            "Auf einem anderen Gerät gelöscht. Deine Änderung ist noch nicht gespeichert.");
     case Reason::notDeletedChanged:
-        return text("Auf einem anderen Gerät geändert und deshalb nicht gelöscht.");
+        return QCoreApplication::translate("TextModuleStore",
+                                           "Auf einem anderen Gerät geändert und deshalb nicht gelöscht.");
     case Reason::nameTaken:
-        return text("Nicht gespeichert: Den Namen trägt schon ein anderer Textbaustein.");
+        return QCoreApplication::translate(
+            "TextModuleStore", "Nicht gespeichert: Den Namen trägt schon ein anderer Textbaustein.");
     case Reason::rejected:
-        return text("Nicht gespeichert: Diese Fassung wurde abgelehnt.");
+        return QCoreApplication::translate("TextModuleStore",
+                                           "Nicht gespeichert: Diese Fassung wurde abgelehnt.");
     }
     return {};
 }

@@ -52,11 +52,12 @@ CallAwaiter<DeleteResult>::Start deleteCall(APIClient* client, QUuid id, int exp
 namespace zv {
 
 QString TextModuleStore::fetchFailedText() {
-    return detail_TextModuleStoreSync::text("Textbausteine konnten nicht abgeglichen werden.");
+    return QCoreApplication::translate("TextModuleStore", "Textbausteine konnten nicht abgeglichen werden.");
 }
 
 QString TextModuleStore::pushFailedText() {
-    return detail_TextModuleStoreSync::text("Änderung lokal gespeichert. Abgleich noch ausstehend.");
+    return QCoreApplication::translate("TextModuleStore",
+                                       "Änderung lokal gespeichert. Abgleich noch ausstehend.");
 }
 
 void TextModuleStore::refreshLibrary() {

@@ -57,17 +57,19 @@ void AccountPageModel::pageShown() {
 void AccountPageModel::requestSignOut() {
     using detail_AccountPageModel::tr;
     ConfirmRequest request;
-    request.title = tr("Abmelden?");
-    request.message =
-        tr("Dein Diktat-Verlauf bleibt auf diesem Gerät. Lösche ihn mit, wenn du das Gerät teilst.");
+    request.title = QCoreApplication::translate("KontoView", "Abmelden?");
+    request.message = QCoreApplication::translate(
+        "KontoView",
+        "Dein Diktat-Verlauf bleibt auf diesem Gerät. Lösche ihn mit, wenn du das Gerät teilst.");
     const QPointer<SessionStore> session(&session_);
-    request.actions.push_back(
-        {QUuid::createUuid(), tr("Abmelden"), ConfirmRequest::Action::Role::standard, [session] {
-             if (session)
-                 session->signOut();
-         }});
+    request.actions.push_back({QUuid::createUuid(), QCoreApplication::translate("KontoView", "Abmelden"),
+                               ConfirmRequest::Action::Role::standard, [session] {
+                                   if (session)
+                                       session->signOut();
+                               }});
     auto wipe = hooks_.wipeHistory;
-    request.actions.push_back({QUuid::createUuid(), tr("Abmelden & Verlauf löschen"),
+    request.actions.push_back({QUuid::createUuid(),
+                               QCoreApplication::translate("KontoView", "Abmelden & Verlauf löschen"),
                                ConfirmRequest::Action::Role::destructive, [session, wipe] {
                                    // The sign-out waits for the wipe to return.
                                    auto signOut = [session] {
@@ -79,25 +81,26 @@ void AccountPageModel::requestSignOut() {
                                    else
                                        signOut();
                                }});
-    request.cancelLabel = tr("Abbrechen");
+    request.cancelLabel = QCoreApplication::translate("KontoView", "Abbrechen");
     confirm_.raise(std::move(request));
 }
 
 void AccountPageModel::requestDeleteAccount() {
     using detail_AccountPageModel::tr;
     ConfirmRequest request;
-    request.title = tr("Konto wirklich löschen?");
-    request.message = tr("Das entfernt dein Konto und alle Daten unwiderruflich – lokal und auf dem Server "
-                         "(Verlauf, Wörterbuch, Ersetzungen, Profil, Verbrauch).");
+    request.title = QCoreApplication::translate("KontoView", "Konto wirklich löschen?");
+    request.message = QCoreApplication::translate(
+        "KontoView", "Das entfernt dein Konto und alle Daten unwiderruflich – lokal und auf dem Server "
+                     "(Verlauf, Wörterbuch, Ersetzungen, Profil, Verbrauch).");
     const QPointer<AccountPageModel> self(this);
-    request.actions.push_back(
-        {QUuid::createUuid(), tr("Weiter"), ConfirmRequest::Action::Role::destructive, [self] {
-             if (!self)
-                 return;
-             self->account_.clearActionError();
-             self->setSheetShown(true);
-         }});
-    request.cancelLabel = tr("Abbrechen");
+    request.actions.push_back({QUuid::createUuid(), QCoreApplication::translate("KontoView", "Weiter"),
+                               ConfirmRequest::Action::Role::destructive, [self] {
+                                   if (!self)
+                                       return;
+                                   self->account_.clearActionError();
+                                   self->setSheetShown(true);
+                               }});
+    request.cancelLabel = QCoreApplication::translate("KontoView", "Abbrechen");
     confirm_.raise(std::move(request));
 }
 

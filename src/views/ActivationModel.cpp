@@ -47,15 +47,19 @@ bool ActivationModel::waitsForKeychain() const {
 
 QString ActivationModel::registerLink() const {
     using detail_ActivationModel::tr;
-    return tr("Noch kein Konto? [Konto erstellen](zvaction://register)");
+    return QCoreApplication::translate("ActivationView",
+                                       "Noch kein Konto? [Konto erstellen](zvaction://register)");
 }
 
 QString ActivationModel::legalLinks() const {
     using detail_ActivationModel::siteLink;
     using detail_ActivationModel::tr;
-    return tr("Mit deiner Anmeldung akzeptierst du unsere %1 und die %2.")
-        .arg(siteLink(tr("Nutzungsbedingungen"), webSite_, QStringLiteral("/nutzungsbedingungen.php")),
-             siteLink(tr("Datenschutzerklärung"), webSite_, QStringLiteral("/datenschutz.php")));
+    return QCoreApplication::translate("ActivationView",
+                                       "Mit deiner Anmeldung akzeptierst du unsere %1 und die %2.")
+        .arg(siteLink(QCoreApplication::translate("ActivationView", "Nutzungsbedingungen"), webSite_,
+                      QStringLiteral("/nutzungsbedingungen.php")),
+             siteLink(QCoreApplication::translate("ActivationView", "Datenschutzerklärung"), webSite_,
+                      QStringLiteral("/datenschutz.php")));
 }
 
 void ActivationModel::signIn() {

@@ -31,7 +31,8 @@ AppBlockedOverlayModel::AppBlockedOverlayModel(AppCompatibilityGate* gate, QStri
 AppBlockedOverlayModel::~AppBlockedOverlayModel() = default;
 
 QString AppBlockedOverlayModel::titleFor(const QString& appDisplayName) {
-    return detail_AppBlockedOverlayModel::tr("%1 ist nicht mehr kompatibel").arg(appDisplayName);
+    return QCoreApplication::translate("AppBlockedOverlay", "%1 ist nicht mehr kompatibel")
+        .arg(appDisplayName);
 }
 
 QString AppBlockedOverlayModel::messageFor(const QString& appDisplayName,
@@ -39,9 +40,13 @@ QString AppBlockedOverlayModel::messageFor(const QString& appDisplayName,
     using detail_AppBlockedOverlayModel::tr;
     // One substitution pass: a version text is never read as a placeholder.
     if (requiredVersion)
-        return tr("Bitte aktualisiere auf Version %1 oder neuer, um %2 weiter zu nutzen.")
+        return QCoreApplication::translate(
+                   "AppBlockedOverlay",
+                   "Bitte aktualisiere auf Version %1 oder neuer, um %2 weiter zu nutzen.")
             .arg(*requiredVersion, appDisplayName);
-    return tr("Bitte aktualisiere auf die neueste Version, um %1 weiter zu nutzen.").arg(appDisplayName);
+    return QCoreApplication::translate("AppBlockedOverlay",
+                                       "Bitte aktualisiere auf die neueste Version, um %1 weiter zu nutzen.")
+        .arg(appDisplayName);
 }
 
 bool AppBlockedOverlayModel::shown() const {
@@ -53,8 +58,8 @@ QString AppBlockedOverlayModel::message() const {
 }
 
 QString AppBlockedOverlayModel::dictationNotice() const {
-    return detail_AppBlockedOverlayModel::tr(
-        "Ein Diktat läuft gerade – beende es zuerst und klick dann erneut.");
+    return QCoreApplication::translate("AppBlockedOverlay",
+                                       "Ein Diktat läuft gerade – beende es zuerst und klick dann erneut.");
 }
 
 void AppBlockedOverlayModel::installUpdate() {

@@ -16,15 +16,15 @@ QString tr(const char* text) {
 QString categoryHeading(DictationCommandCategory category) {
     switch (category) {
     case DictationCommandCategory::satzzeichen:
-        return tr("Satzzeichen");
+        return QCoreApplication::translate("ZVCommandList", "Satzzeichen");
     case DictationCommandCategory::striche:
-        return tr("Striche");
+        return QCoreApplication::translate("ZVCommandList", "Striche");
     case DictationCommandCategory::klammern:
-        return tr("Klammern und Anführungen");
+        return QCoreApplication::translate("ZVCommandList", "Klammern und Anführungen");
     case DictationCommandCategory::symbole:
-        return tr("Symbole");
+        return QCoreApplication::translate("ZVCommandList", "Symbole");
     case DictationCommandCategory::umbruch:
-        return tr("Umbruch und Leerraum");
+        return QCoreApplication::translate("ZVCommandList", "Umbruch und Leerraum");
     }
     return {};
 }
@@ -47,35 +47,35 @@ QString editCommandEffect(EditCommandAction action) {
     using detail_CommandReferenceModel::tr;
     switch (action) {
     case EditCommandAction::undo:
-        return tr("nimmt die letzte Änderung zurück");
+        return QCoreApplication::translate("ZVCommandList", "nimmt die letzte Änderung zurück");
     case EditCommandAction::scratchThat:
-        return tr("verwirft das letzte Diktat");
+        return QCoreApplication::translate("ZVCommandList", "verwirft das letzte Diktat");
     case EditCommandAction::deleteSelection:
-        return tr("löscht die Auswahl");
+        return QCoreApplication::translate("ZVCommandList", "löscht die Auswahl");
     case EditCommandAction::allCapsSelection:
-        return tr("schreibt die Auswahl groß");
+        return QCoreApplication::translate("ZVCommandList", "schreibt die Auswahl groß");
     case EditCommandAction::lowercaseSelection:
-        return tr("schreibt die Auswahl klein");
+        return QCoreApplication::translate("ZVCommandList", "schreibt die Auswahl klein");
     case EditCommandAction::capitalizeSelection:
-        return tr("schreibt den Anfang groß");
+        return QCoreApplication::translate("ZVCommandList", "schreibt den Anfang groß");
     case EditCommandAction::selectLastInsert:
-        return tr("markiert das letzte Diktat");
+        return QCoreApplication::translate("ZVCommandList", "markiert das letzte Diktat");
     case EditCommandAction::goToParagraphEnd:
-        return tr("springt ans Absatzende");
+        return QCoreApplication::translate("ZVCommandList", "springt ans Absatzende");
     case EditCommandAction::goToParagraphStart:
-        return tr("springt zum Absatzanfang");
+        return QCoreApplication::translate("ZVCommandList", "springt zum Absatzanfang");
     case EditCommandAction::goToLineEnd:
-        return tr("springt ans Zeilenende");
+        return QCoreApplication::translate("ZVCommandList", "springt ans Zeilenende");
     case EditCommandAction::goToLineStart:
-        return tr("springt zum Zeilenanfang");
+        return QCoreApplication::translate("ZVCommandList", "springt zum Zeilenanfang");
     case EditCommandAction::addToDictionary:
-        return tr("nimmt das Wort ins Wörterbuch");
+        return QCoreApplication::translate("ZVCommandList", "nimmt das Wort ins Wörterbuch");
     case EditCommandAction::selectPhrase:
-        return tr("markiert die genannte Stelle");
+        return QCoreApplication::translate("ZVCommandList", "markiert die genannte Stelle");
     case EditCommandAction::insertBeforePhrase:
-        return tr("setzt den Cursor vor die genannte Stelle");
+        return QCoreApplication::translate("ZVCommandList", "setzt den Cursor vor die genannte Stelle");
     case EditCommandAction::insertAfterPhrase:
-        return tr("setzt den Cursor hinter die genannte Stelle");
+        return QCoreApplication::translate("ZVCommandList", "setzt den Cursor hinter die genannte Stelle");
     }
     return {};
 }
@@ -88,10 +88,11 @@ QString commandPhraseText(const QStringList& phrases, bool takesArgument, bool e
     QString text;
     for (qsizetype i = 0; i < phrases.size(); ++i) {
         if (i > 0) {
-            const QString separator =
-                i == phrases.size() - 1
-                    ? QLatin1Char(' ') + detail_CommandReferenceModel::tr("oder") + QLatin1Char(' ')
-                    : QStringLiteral(", ");
+            const QString separator = i == phrases.size() - 1
+                                          ? QLatin1Char(' ') +
+                                                QCoreApplication::translate("ZVCommandList", "oder") +
+                                                QLatin1Char(' ')
+                                          : QStringLiteral(", ");
             text += run(separator, secondary, true);
         }
         text += run(open, secondary, false);
@@ -126,7 +127,8 @@ QVariantMap CommandReferenceModel::content(bool showsOtherLanguage, const QColor
     using detail_CommandReferenceModel::entry;
     using detail_CommandReferenceModel::tr;
     const bool english = activeIsEnglish() != showsOtherLanguage;
-    const QString linkText = english ? tr("Auf Deutsch anzeigen") : tr("Auf Englisch anzeigen");
+    const QString linkText = english ? QCoreApplication::translate("ZVCommandList", "Auf Deutsch anzeigen")
+                                     : QCoreApplication::translate("ZVCommandList", "Auf Englisch anzeigen");
 
     QVariantList pairs;
     QVariantList pair;
@@ -168,9 +170,10 @@ QVariantMap CommandReferenceModel::content(bool showsOtherLanguage, const QColor
     }
     const QVariantList textModuleRows{
         entry(commandPhraseText({lead}, true, english, secondary),
-              tr("fügt den Textbaustein mit diesem Namen ein"), false),
+              QCoreApplication::translate("ZVCommandList", "fügt den Textbaustein mit diesem Namen ein"),
+              false),
         entry(commandPhraseText({lead + QStringLiteral(" \u2026 ") + suffix}, false, english, secondary),
-              tr("schreibt die Worte als Text"), false)};
+              QCoreApplication::translate("ZVCommandList", "schreibt die Worte als Text"), false)};
 
     return {{QStringLiteral("english"), english},
             {QStringLiteral("linkText"), linkText},

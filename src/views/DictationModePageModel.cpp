@@ -33,7 +33,8 @@ QString triggerConflictNotice(const QStringList& triggers) {
     const QLocale locale;
     for (const QString& trigger : triggers)
         quoted.push_back(locale.quoteString(trigger));
-    return detail_DictationModePageModel::tr(
+    return QCoreApplication::translate(
+               "DiktierstilView",
                "Dein Weckwort %1 ist auch ein Diktierbefehl – bei aktiven Edit-Befehlen gewinnt der Befehl.")
         .arg(quoted.join(QStringLiteral(", ")));
 }

@@ -36,7 +36,7 @@ std::vector<DictionaryEntry> dictionaryEntries(const QList<DictionaryWord>& word
             continue;
         QStringList heard;
         for (const DictionaryCorrection& c : w.corrections) {
-            const QString quoted = detail_DictionaryPageModel::tr("„%1“").arg(c.from);
+            const QString quoted = QCoreApplication::translate("WoerterbuchView", "„%1“").arg(c.from);
             if (!heard.contains(quoted))
                 heard.push_back(quoted);
         }
@@ -52,11 +52,17 @@ std::optional<DictionaryRejection> dictionaryRejection(DictionaryStore::EntryOut
     case DictionaryStore::EntryOutcome::empty:
         return std::nullopt;
     case DictionaryStore::EntryOutcome::duplicate:
-        return DictionaryRejection{tr("Schon im Wörterbuch."), false};
+        return DictionaryRejection{QCoreApplication::translate("WoerterbuchView", "Schon im Wörterbuch."),
+                                   false};
     case DictionaryStore::EntryOutcome::tooLong:
-        return DictionaryRejection{tr("Dieser Begriff ist zu lang fürs Wörterbuch."), true};
+        return DictionaryRejection{
+            QCoreApplication::translate("WoerterbuchView", "Dieser Begriff ist zu lang fürs Wörterbuch."),
+            true};
     case DictionaryStore::EntryOutcome::tooManyWords:
-        return DictionaryRejection{tr("Bitte einzelne Wörter oder kurze Begriffe – keine Sätze."), true};
+        return DictionaryRejection{
+            QCoreApplication::translate("WoerterbuchView",
+                                        "Bitte einzelne Wörter oder kurze Begriffe – keine Sätze."),
+            true};
     }
     return std::nullopt;
 }
@@ -120,7 +126,7 @@ QString DictionaryPageState::addLabel() const {
     const QString term = dictionaryTerm(query_);
     if (!model_ || term.isEmpty() || dictionaryHasExactMatch(model_->store().words(), term))
         return {};
-    return detail_DictionaryPageModel::tr("„%1“ hinzufügen").arg(term);
+    return QCoreApplication::translate("WoerterbuchView", "„%1“ hinzufügen").arg(term);
 }
 
 QVariantList DictionaryPageState::entries() const {

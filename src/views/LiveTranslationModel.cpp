@@ -75,14 +75,14 @@ QString LiveTranslationModel::sourceLabel() const {
 
 QString LiveTranslationModel::sourceSubtitle() const {
     return settings_.translationSourceLanguage().isEmpty()
-               ? detail_LiveTranslationModel::tr("folgt deiner Hauptsprache")
+               ? QCoreApplication::translate("LiveUebersetzungView", "folgt deiner Hauptsprache")
                : QString();
 }
 
 QString LiveTranslationModel::followMainLabel() const {
     if (settings_.translationSourceLanguage().isEmpty())
         return {};
-    return detail_LiveTranslationModel::tr("Hauptsprache folgen") + QStringLiteral(" (") +
+    return QCoreApplication::translate("LiveUebersetzungView", "Hauptsprache folgen") + QStringLiteral(" (") +
            detail_LiveTranslationModel::name(settings_.mainLanguage()) + QLatin1Char(')');
 }
 

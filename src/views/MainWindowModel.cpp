@@ -36,23 +36,23 @@ QString destinationTitle(MainDestination destination) {
     using detail_MainWindowModel::tr;
     switch (destination) {
     case MainDestination::start:
-        return tr("Home");
+        return QCoreApplication::translate("MainWindow", "Home");
     case MainDestination::diktatmodus:
-        return tr("Diktat-Modus");
+        return QCoreApplication::translate("MainWindow", "Diktat-Modus");
     case MainDestination::schreibstil:
-        return tr("Schreibstil");
+        return QCoreApplication::translate("MainWindow", "Schreibstil");
     case MainDestination::veredelung:
-        return tr("Veredelung");
+        return QCoreApplication::translate("MainWindow", "Veredelung");
     case MainDestination::woerterbuch:
-        return tr("Wörterbuch");
+        return QCoreApplication::translate("MainWindow", "Wörterbuch");
     case MainDestination::ersetzungen:
-        return tr("Ersetzungen");
+        return QCoreApplication::translate("MainWindow", "Ersetzungen");
     case MainDestination::textbausteine:
-        return tr("Textbausteine");
+        return QCoreApplication::translate("MainWindow", "Textbausteine");
     case MainDestination::uebersetzung:
-        return tr("Live-Übersetzung");
+        return QCoreApplication::translate("MainWindow", "Live-Übersetzung");
     case MainDestination::konto:
-        return tr("Konto");
+        return QCoreApplication::translate("MainWindow", "Konto");
     }
     return {};
 }

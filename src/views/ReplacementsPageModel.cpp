@@ -31,20 +31,26 @@ std::optional<ReplacementNotice> replacementNotice(DictionaryStore::EntryOutcome
     case DictionaryStore::EntryOutcome::empty:
         if (!editing)
             return std::nullopt;
-        return ReplacementNotice{tr("Diese Regel existiert nicht mehr – bitte neu anlegen."), false};
+        return ReplacementNotice{
+            QCoreApplication::translate("ErsetzungenView",
+                                        "Diese Regel existiert nicht mehr – bitte neu anlegen."),
+            false};
     case DictionaryStore::EntryOutcome::duplicate:
-        return ReplacementNotice{tr("Diese Ersetzung gibt es schon."), false};
+        return ReplacementNotice{
+            QCoreApplication::translate("ErsetzungenView", "Diese Ersetzung gibt es schon."), false};
     case DictionaryStore::EntryOutcome::tooLong:
     case DictionaryStore::EntryOutcome::tooManyWords:
-        return ReplacementNotice{tr("Ein Auslöser ist zu lang – bitte einzelne Wörter oder kurze Begriffe."),
-                                 true};
+        return ReplacementNotice{
+            QCoreApplication::translate(
+                "ErsetzungenView", "Ein Auslöser ist zu lang – bitte einzelne Wörter oder kurze Begriffe."),
+            true};
     }
     return std::nullopt;
 }
 
 QString replacementSuggestionMessage(const QString& from, const QString& to) {
-    return detail_ReplacementsPageModel::tr(
-               "„%1“ wurde mehrfach zu „%2“ korrigiert – künftig immer ersetzen?")
+    return QCoreApplication::translate("ErsetzungenView",
+                                       "„%1“ wurde mehrfach zu „%2“ korrigiert – künftig immer ersetzen?")
         .arg(from, to);
 }
 
@@ -91,17 +97,18 @@ void ReplacementsPageModel::confirmDelete(const QString& id) {
     if (!ruleID)
         return;
     ConfirmRequest request;
-    request.title = tr("Ersetzung löschen?");
-    request.message = tr("Diese Ersetzung wird endgültig vom Gerät entfernt.");
+    request.title = QCoreApplication::translate("ErsetzungenView", "Ersetzung löschen?");
+    request.message =
+        QCoreApplication::translate("ErsetzungenView", "Diese Ersetzung wird endgültig vom Gerät entfernt.");
     ConfirmRequest::Action remove;
-    remove.label = tr("Löschen");
+    remove.label = QCoreApplication::translate("ErsetzungenView", "Löschen");
     remove.role = ConfirmRequest::Action::Role::destructive;
     remove.handler = [store = QPointer<DictionaryStore>(&store_), ruleID = *ruleID] {
         if (store)
             store->removeReplacement(ruleID);
     };
     request.actions.push_back(std::move(remove));
-    request.cancelLabel = tr("Abbrechen");
+    request.cancelLabel = QCoreApplication::translate("ErsetzungenView", "Abbrechen");
     confirm_.raise(std::move(request));
 }
 

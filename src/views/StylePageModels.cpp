@@ -26,15 +26,15 @@ QString styleGroupTitle(StyleGroup group) {
     using detail_StylePageModels::tr;
     switch (group) {
     case StyleGroup::email:
-        return tr("E-Mail");
+        return QCoreApplication::translate("MainWindow", "E-Mail");
     case StyleGroup::messaging:
-        return tr("Messenger privat");
+        return QCoreApplication::translate("MainWindow", "Messenger privat");
     case StyleGroup::work:
-        return tr("Messenger beruflich");
+        return QCoreApplication::translate("MainWindow", "Messenger beruflich");
     case StyleGroup::coding:
-        return tr("KI & Coding");
+        return QCoreApplication::translate("MainWindow", "KI & Coding");
     case StyleGroup::other:
-        return tr("Andere Programme");
+        return QCoreApplication::translate("MainWindow", "Andere Programme");
     }
     return {};
 }
@@ -43,13 +43,13 @@ QString styleGroupExample(StyleGroup group) {
     using detail_StylePageModels::tr;
     switch (group) {
     case StyleGroup::email:
-        return tr("z. B. Thunderbird, Outlook, Gmail");
+        return QCoreApplication::translate("MainWindow", "z. B. Thunderbird, Outlook, Gmail");
     case StyleGroup::messaging:
-        return tr("z. B. WhatsApp, Nachrichten, Signal, Telegram");
+        return QCoreApplication::translate("MainWindow", "z. B. WhatsApp, Nachrichten, Signal, Telegram");
     case StyleGroup::work:
-        return tr("z. B. Slack, Microsoft Teams, Google Chat");
+        return QCoreApplication::translate("MainWindow", "z. B. Slack, Microsoft Teams, Google Chat");
     case StyleGroup::coding:
-        return tr("z. B. Claude Code, Codex, Cursor, VS Code");
+        return QCoreApplication::translate("MainWindow", "z. B. Claude Code, Codex, Cursor, VS Code");
     case StyleGroup::other:
         return {};
     }
@@ -60,13 +60,13 @@ QString styleOptionTitle(StyleOption option) {
     using detail_StylePageModels::tr;
     switch (option) {
     case StyleOption::letterFormat:
-        return tr("Briefform");
+        return QCoreApplication::translate("MainWindow", "Briefform");
     case StyleOption::dropFinalPeriod:
-        return tr("Schlusspunkt weglassen");
+        return QCoreApplication::translate("MainWindow", "Schlusspunkt weglassen");
     case StyleOption::fewerCommas:
-        return tr("Weniger Kommas");
+        return QCoreApplication::translate("MainWindow", "Weniger Kommas");
     case StyleOption::lowercase:
-        return tr("Nur Kleinschreibung");
+        return QCoreApplication::translate("MainWindow", "Nur Kleinschreibung");
     }
     return {};
 }
@@ -80,10 +80,10 @@ QVariantList WritingStyleModel::groups() const {
     QVariantList list;
     for (const StyleGroup group : RawCases<StyleGroup>::all) {
         const bool off = group != StyleGroup::other && !settings_.isStyleGroupEnabled(group);
-        list.push_back(
-            QVariantMap{{QStringLiteral("title"), styleGroupTitle(group)},
-                        {QStringLiteral("desc"), styleGroupExample(group)},
-                        {QStringLiteral("badge"), off ? detail_StylePageModels::tr("Aus") : QString()}});
+        list.push_back(QVariantMap{
+            {QStringLiteral("title"), styleGroupTitle(group)},
+            {QStringLiteral("desc"), styleGroupExample(group)},
+            {QStringLiteral("badge"), off ? QCoreApplication::translate("MainWindow", "Aus") : QString()}});
     }
     return list;
 }
@@ -134,11 +134,16 @@ void WritingStyleModel::setOption(int group, const QString& option, bool on) {
 std::vector<EnhancementOption> standardEnhancementOptions() {
     using detail_StylePageModels::tr;
     return {
-        {EnhancementLevel::light, tr("Leichte Korrektur"),
-         tr("KI entfernt Füllwörter und glättet Grammatik und Zeichensetzung. Dein Stil bleibt."), false},
-        {EnhancementLevel::full, tr("Volle Aufbereitung"),
-         tr("KI strukturiert und formuliert aus: klare Sätze, sauberer Stil, Formatierung. Für direkt "
-            "verwendbare Texte."),
+        {EnhancementLevel::light, QCoreApplication::translate("MainWindow", "Leichte Korrektur"),
+         QCoreApplication::translate(
+             "MainWindow",
+             "KI entfernt Füllwörter und glättet Grammatik und Zeichensetzung. Dein Stil bleibt."),
+         false},
+        {EnhancementLevel::full, QCoreApplication::translate("MainWindow", "Volle Aufbereitung"),
+         QCoreApplication::translate(
+             "MainWindow",
+             "KI strukturiert und formuliert aus: klare Sätze, sauberer Stil, Formatierung. Für direkt "
+             "verwendbare Texte."),
          false},
     };
 }

@@ -181,7 +181,7 @@ TEST_F(DictionaryCacheTest, SignOutWithPendingChangesThenSignInPushesThem) {
     server.queue("dictionary", test::HttpReply::json(503, ""));
     EXPECT_EQ(store->addWord(QStringLiteral("Pankreas")), DictionaryStore::EntryOutcome::added);
     idle();
-    EXPECT_EQ(store->syncError(), DictionaryStore::kPendingSyncText);
+    EXPECT_EQ(store->syncError(), DictionaryStore::pendingSyncText());
     EXPECT_EQ(defaults->boolValue(DictionaryStore::kNeedsSyncKey), true);
     signOut();
     EXPECT_TRUE(store->words().isEmpty());

@@ -146,7 +146,7 @@ TEST_F(DictionarySyncTest, StaleAnswersAreRebasedAtMostTwice) {
     store->addWord(QStringLiteral("Noch"));
     idle();
     EXPECT_EQ(puts(), 5);
-    EXPECT_EQ(store->syncError(), DictionaryStore::kPendingSyncText);
+    EXPECT_EQ(store->syncError(), DictionaryStore::pendingSyncText());
     EXPECT_TRUE(test::logs().contains(
         QStringLiteral("Dictionary"),
         QStringLiteral("dictionary_stale auch nach Nachführung – Dirty-Stand bleibt liegen.")));
@@ -192,7 +192,7 @@ TEST_F(DictionarySyncTest, LearningDataWaitsForTheLearningSchema) {
     store->unlearnWord(QStringLiteral("Blockiert"));
     idle();
     EXPECT_EQ(puts(), 0);
-    EXPECT_EQ(store->syncError(), DictionaryStore::kPendingSyncText);
+    EXPECT_EQ(store->syncError(), DictionaryStore::pendingSyncText());
     store->requestSync();
     idle();
     EXPECT_EQ(puts(), 0);
@@ -210,7 +210,7 @@ TEST_F(DictionarySyncTest, LearningDataWaitsForTheLearningSchema) {
     book().setLearningSchema(QStringLiteral("tok-A"), 0);
     store->requestSync();
     idle();
-    EXPECT_EQ(store->syncError(), DictionaryStore::kPendingSyncText);
+    EXPECT_EQ(store->syncError(), DictionaryStore::pendingSyncText());
     EXPECT_EQ(store->sortedBlockedWords(), QStringList{QStringLiteral("blockiert")});
 }
 

@@ -558,7 +558,7 @@ TEST(ApplicationWiring, ExpiredSignInDuringTheCleanUpIsAnnounced) {
     app->stop();
 }
 
-// The interface speaks German: month, weekday and language names too, whatever the system's
+// A German interface names months, weekdays and languages in German whatever the system's
 // language; a German-speaking region keeps its own conventions.
 TEST(ApplicationWiring, DatesAndLanguageNamesAreGermanOnAnEnglishSystem) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -571,15 +571,26 @@ TEST(ApplicationWiring, DatesAndLanguageNamesAreGermanOnAnEnglishSystem) {
     app->stop();
 
     struct Case {
+        AppUILanguage language;
         QLocale system;
+        QLocale::Language spoken;
         QLocale::Territory territory;
     };
-    for (const Case& c : {Case{QLocale(QLocale::English, QLocale::UnitedStates), QLocale::Germany},
-                          Case{QLocale(QLocale::German, QLocale::Austria), QLocale::Austria},
-                          Case{QLocale(QLocale::French, QLocale::Switzerland), QLocale::Switzerland},
-                          Case{QLocale::c(), QLocale::Germany}}) {
-        const QLocale locale = UILanguage::interfaceLocale(c.system);
-        EXPECT_EQ(locale.language(), QLocale::German) << c.system.name().toStdString();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    for (const Case& c : {Case{AppUILanguage::de, us, QLocale::German, QLocale::Germany},
+                          Case{AppUILanguage::de, QLocale(QLocale::German, QLocale::Austria), QLocale::German,
+                               QLocale::Austria},
+                          Case{AppUILanguage::de, QLocale(QLocale::French, QLocale::Switzerland),
+                               QLocale::German, QLocale::Switzerland},
+                          Case{AppUILanguage::de, QLocale::c(), QLocale::German, QLocale::Germany},
+                          Case{AppUILanguage::en, us, QLocale::English, QLocale::UnitedStates},
+                          Case{AppUILanguage::en, QLocale(QLocale::English, QLocale::UnitedKingdom),
+                               QLocale::English, QLocale::UnitedKingdom},
+                          Case{AppUILanguage::en, QLocale(QLocale::Japanese, QLocale::Japan),
+                               QLocale::English, QLocale::UnitedStates},
+                          Case{AppUILanguage::en, QLocale::c(), QLocale::English, QLocale::UnitedStates}}) {
+        const QLocale locale = UILanguage::interfaceLocale(c.language, c.system);
+        EXPECT_EQ(locale.language(), c.spoken) << c.system.name().toStdString();
         EXPECT_EQ(locale.territory(), c.territory) << c.system.name().toStdString();
     }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

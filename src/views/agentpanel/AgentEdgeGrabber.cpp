@@ -26,15 +26,16 @@ QString agentGreiferBeschriftung(const AgentGreiferAnzeige& a) {
     using detail_AgentEdgeGrabber::tr;
     switch (a.status) {
     case AgentGreiferStatus::ruhig:
-        return tr("Agent-Panel öffnen");
+        return QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel öffnen");
     case AgentGreiferStatus::wartet:
-        return plural(a.wartend, tr("Agent-Panel, %1 wartet"), tr("Agent-Panel, %1 warten"));
+        return plural(a.wartend, QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel, %1 wartet"),
+                      QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel, %1 warten"));
     case AgentGreiferStatus::entwurf:
-        return tr("Agent-Panel, ein Entwurf wartet");
+        return QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel, ein Entwurf wartet");
     case AgentGreiferStatus::liestVor:
-        return tr("Agent-Panel, liest vor");
+        return QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel, liest vor");
     case AgentGreiferStatus::hoertZu:
-        return tr("Agent-Panel, hört zu");
+        return QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel, hört zu");
     }
     return {};
 }
@@ -42,9 +43,10 @@ QString agentGreiferBeschriftung(const AgentGreiferAnzeige& a) {
 QString agentGreiferSprachAktion(const AgentGreiferAnzeige& a) {
     using detail_AgentEdgeGrabber::tr;
     if (!a.sprachmodus)
-        return tr("Sprachmodus starten");
-    return a.pausiert ? tr("Fortsetzen – Gesammeltes vorlesen")
-                      : tr("Pausieren – Meldungen werden gesammelt");
+        return QCoreApplication::translate("AgentEdgeGrabber", "Sprachmodus starten");
+    return a.pausiert
+               ? QCoreApplication::translate("AgentEdgeGrabber", "Fortsetzen – Gesammeltes vorlesen")
+               : QCoreApplication::translate("AgentEdgeGrabber", "Pausieren – Meldungen werden gesammelt");
 }
 
 QString agentGreiferTooltip(const AgentGreiferAnzeige& a, bool sprachHover) {
@@ -52,8 +54,9 @@ QString agentGreiferTooltip(const AgentGreiferAnzeige& a, bool sprachHover) {
     if (sprachHover)
         return agentGreiferSprachAktion(a);
     if (a.wartend <= 0)
-        return tr("Agent-Panel öffnen");
-    return plural(a.wartend, tr("%1 wartet – Panel öffnen"), tr("%1 warten – Panel öffnen"));
+        return QCoreApplication::translate("AgentEdgeGrabber", "Agent-Panel öffnen");
+    return plural(a.wartend, QCoreApplication::translate("AgentEdgeGrabber", "%1 wartet – Panel öffnen"),
+                  QCoreApplication::translate("AgentEdgeGrabber", "%1 warten – Panel öffnen"));
 }
 
 std::optional<QString> agentGreiferCountdown(WallTime now, const std::optional<WallTime>& bis) {

@@ -60,12 +60,12 @@ QString agentAlterText(WallTime seit, WallTime jetzt) {
     using namespace std::chrono;
     const qint64 s = duration_cast<seconds>(jetzt - seit).count();
     if (s <= 59)
-        return detail_AgentKarten::tr("gerade eben");
+        return QCoreApplication::translate("AgentPanel", "gerade eben");
     if (s <= 3599)
-        return detail_AgentKarten::tr("vor %1 min").arg(s / 60);
+        return QCoreApplication::translate("AgentPanel", "vor %1 min").arg(s / 60);
     if (s <= 86399)
-        return detail_AgentKarten::tr("vor %1 h").arg(s / 3600);
-    return detail_AgentKarten::tr("vor %1 d").arg(s / 86400);
+        return QCoreApplication::translate("AgentPanel", "vor %1 h").arg(s / 3600);
+    return QCoreApplication::translate("AgentPanel", "vor %1 d").arg(s / 86400);
 }
 
 std::optional<QString> agentZustellText(const AgentInboxItem& item) {
@@ -76,12 +76,13 @@ std::optional<QString> agentZustellText(const AgentInboxItem& item) {
     if (item.eventKind == AgentEventKind::permission) {
         switch (state) {
         case AgentRequestState::timedOut:
-            return tr("Frist abgelaufen – Freigabe in der Session.");
+            return QCoreApplication::translate("AgentPanel", "Frist abgelaufen – Freigabe in der Session.");
         case AgentRequestState::cancelled:
         case AgentRequestState::superseded:
-            return tr("Keine Entscheidung – Freigabe in der Session.");
+            return QCoreApplication::translate("AgentPanel", "Keine Entscheidung – Freigabe in der Session.");
         case AgentRequestState::unavailable:
-            return tr("Nicht zustellbar – die Session ist nicht mehr verbunden.");
+            return QCoreApplication::translate("AgentPanel",
+                                               "Nicht zustellbar – die Session ist nicht mehr verbunden.");
         default:
             return std::nullopt;
         }
@@ -90,17 +91,20 @@ std::optional<QString> agentZustellText(const AgentInboxItem& item) {
     case AgentRequestState::answered:
         if (item.replyCapability == AgentReplyCapability::sessionMessage) {
             if (item.adapter == QLatin1String("codex"))
-                return tr("Gesendet – Codex nimmt sie als nächste Eingabe.");
-            return tr("Gesendet – die Session arbeitet damit weiter.");
+                return QCoreApplication::translate("AgentPanel",
+                                                   "Gesendet – Codex nimmt sie als nächste Eingabe.");
+            return QCoreApplication::translate("AgentPanel", "Gesendet – die Session arbeitet damit weiter.");
         }
-        return tr("Beantwortet – die Antwort ist bei der Session angekommen.");
+        return QCoreApplication::translate("AgentPanel",
+                                           "Beantwortet – die Antwort ist bei der Session angekommen.");
     case AgentRequestState::timedOut:
-        return tr("Abgelaufen – die Session fragt bei Bedarf neu.");
+        return QCoreApplication::translate("AgentPanel", "Abgelaufen – die Session fragt bei Bedarf neu.");
     case AgentRequestState::cancelled:
     case AgentRequestState::superseded:
-        return tr("Zurückgezogen.");
+        return QCoreApplication::translate("AgentPanel", "Zurückgezogen.");
     case AgentRequestState::unavailable:
-        return tr("Nicht zustellbar – die Session ist nicht mehr verbunden.");
+        return QCoreApplication::translate("AgentPanel",
+                                           "Nicht zustellbar – die Session ist nicht mehr verbunden.");
     default:
         return std::nullopt;
     }
@@ -119,19 +123,24 @@ FarbText agentZustandsText(const AgentInboxItem& item, const KartenUmstand& umst
     using detail_AgentKarten::tr;
     const QString primaer = QStringLiteral("zvTextPrimary");
     if (item.eventKind == AgentEventKind::permission && item.requestState == AgentRequestState::answered)
-        return {item.antwortOption == QLatin1String("allow") ? tr("Erlaubt") : tr("Abgelehnt"), primaer};
+        return {item.antwortOption == QLatin1String("allow")
+                    ? QCoreApplication::translate("AgentPanel", "Erlaubt")
+                    : QCoreApplication::translate("AgentPanel", "Abgelehnt"),
+                primaer};
     if (item.requestState) {
         switch (*item.requestState) {
         case AgentRequestState::answered:
-            return {item.replyCapability == AgentReplyCapability::sessionMessage ? tr("Gesendet") : tr("Beantwortet"),
+            return {item.replyCapability == AgentReplyCapability::sessionMessage
+                        ? QCoreApplication::translate("AgentPanel", "Gesendet")
+                        : QCoreApplication::translate("AgentPanel", "Beantwortet"),
                     primaer};
         case AgentRequestState::timedOut:
-            return {tr("Abgelaufen"), primaer};
+            return {QCoreApplication::translate("AgentPanel", "Abgelaufen"), primaer};
         case AgentRequestState::cancelled:
         case AgentRequestState::superseded:
-            return {tr("Zurückgezogen"), primaer};
+            return {QCoreApplication::translate("AgentPanel", "Zurückgezogen"), primaer};
         case AgentRequestState::unavailable:
-            return {tr("Nicht zustellbar"), primaer};
+            return {QCoreApplication::translate("AgentPanel", "Nicht zustellbar"), primaer};
         default:
             break;
         }
@@ -139,20 +148,22 @@ FarbText agentZustandsText(const AgentInboxItem& item, const KartenUmstand& umst
     switch (item.eventKind) {
     case AgentEventKind::question:
     case AgentEventKind::needsAttention:
-        return {tr("Wartet auf Antwort"), primaer};
+        return {QCoreApplication::translate("AgentPanel", "Wartet auf Antwort"), primaer};
     case AgentEventKind::permission:
-        return {tr("Freigabe nötig"), primaer};
+        return {QCoreApplication::translate("AgentPanel", "Freigabe nötig"), primaer};
     case AgentEventKind::turnCompleted:
         if (umstand.gehalten)
-            return {tr("Wartet auf Antwort"), primaer};
-        return {umstand.beschaeftigt ? tr("Arbeitet") : tr("Fertig"), primaer};
+            return {QCoreApplication::translate("AgentPanel", "Wartet auf Antwort"), primaer};
+        return {umstand.beschaeftigt ? QCoreApplication::translate("AgentPanel", "Arbeitet")
+                                     : QCoreApplication::translate("AgentPanel", "Fertig"),
+                primaer};
     case AgentEventKind::turnFailed:
-        return {tr("Fehlgeschlagen"), QStringLiteral("zvDanger")};
+        return {QCoreApplication::translate("AgentPanel", "Fehlgeschlagen"), QStringLiteral("zvDanger")};
     case AgentEventKind::sessionEnded:
     case AgentEventKind::unknown:
         break;
     }
-    return {tr("Unbekanntes Ereignis"), primaer};
+    return {QCoreApplication::translate("AgentPanel", "Unbekanntes Ereignis"), primaer};
 }
 
 StatusPunkt agentStatusPunkt(const AgentInboxItem& item, const KartenUmstand& umstand) {
@@ -175,7 +186,8 @@ QString agentProduktName(const QString& adapter) {
     return QStringLiteral("Agent");
 }
 
-std::optional<QString> agentKartenProjektName(const AgentInboxItem& item, const std::optional<QString>& registryCwd) {
+std::optional<QString> agentKartenProjektName(const AgentInboxItem& item,
+                                              const std::optional<QString>& registryCwd) {
     return agentProjektName(item.cwd ? item.cwd : registryCwd);
 }
 
@@ -200,15 +212,16 @@ bool agentKappTextKurz(const QString& text) {
 }
 
 HauptAktion agentHauptAktion(const AgentInboxItem& item, const KartenUmstand& umstand,
-                             const std::optional<QUuid>& antwortFuer, const std::optional<RundenElement>& runde) {
+                             const std::optional<QUuid>& antwortFuer,
+                             const std::optional<RundenElement>& runde) {
     if ((antwortFuer && *antwortFuer == item.id) || (runde && runde->id == item.id))
         return HauptAktion::keine;
     if (item.eventKind == AgentEventKind::question)
         return agentAnfrageLaeuft(item) ? HauptAktion::antworten : HauptAktion::keine;
     if (item.eventKind == AgentEventKind::permission)
         return !item.requestState && umstand.kannInClaude ? HauptAktion::oeffnen : HauptAktion::keine;
-    if ((item.replyCapability == AgentReplyCapability::sessionMessage || umstand.gehalten) && !item.requestState &&
-        !umstand.sendungLaeuft)
+    if ((item.replyCapability == AgentReplyCapability::sessionMessage || umstand.gehalten) &&
+        !item.requestState && !umstand.sendungLaeuft)
         return HauptAktion::antworten;
     if (item.replyCapability == AgentReplyCapability::clipboard && !item.requestState)
         return HauptAktion::verfassen;
@@ -228,8 +241,9 @@ AktionsZeile agentAktionsZeile(const AgentInboxItem& item, const AktionsLage& la
     zeile.sessionStumm = !lage.projektStumm;
     zeile.sessionIstStumm = lage.sessionStumm;
     zeile.inClaude = zeile.haupt != HauptAktion::oeffnen && lage.umstand.kannInClaude;
-    const bool fristArt = (item.eventKind == AgentEventKind::question || item.eventKind == AgentEventKind::permission) &&
-                          agentAnfrageLaeuft(item);
+    const bool fristArt =
+        (item.eventKind == AgentEventKind::question || item.eventKind == AgentEventKind::permission) &&
+        agentAnfrageLaeuft(item);
     if ((fristArt || lage.umstand.gehalten) && lage.restSekunden)
         zeile.restMinuten = agentRestMinuten(*lage.restSekunden);
     const bool zurueckstellbar =
@@ -248,7 +262,8 @@ EditorKnoepfe agentEditorKnoepfe(const AgentInboxItem& item, const EditorLage& l
     EditorKnoepfe k;
     const bool frage = item.eventKind == AgentEventKind::question;
     const bool nachricht = item.replyCapability == AgentReplyCapability::sessionMessage;
-    const bool sendbar = (frage && agentAnfrageLaeuft(item)) || (nachricht && !item.requestState) || lage.gehalten;
+    const bool sendbar =
+        (frage && agentAnfrageLaeuft(item)) || (nachricht && !item.requestState) || lage.gehalten;
     k.sendeFehler = nachricht && lage.sendeFehlschlag;
     k.senden = sendbar;
     k.kopieren = !sendbar || k.sendeFehler;

@@ -181,7 +181,8 @@ void AgentKartenAktionen::verwerfen(const QUuid& id) {
 
 // ---- The spoken answer ----
 
-void AgentKartenAktionen::aufnahmeStarten(const QUuid& id, std::optional<Duration> frist, std::optional<bool> stumm) {
+void AgentKartenAktionen::aufnahmeStarten(const QUuid& id, std::optional<Duration> frist,
+                                          std::optional<bool> stumm) {
     using namespace detail_AgentKartenAktionen;
     AgentLoopManager* manager = umgebung_.manager;
     AgentPanelViewModel* v = umgebung_.panel;
@@ -224,9 +225,10 @@ void AgentKartenAktionen::wiederholungPlanen(const QUuid& id, Duration frist, bo
     wiederholung_.cancel();
     const int generation = anzeigeGeneration();
     const QPointer<AgentKartenAktionen> self(this);
-    wiederholung_ =
-        Scheduler::current().after(MainQueue::instance(), kWiederholung, [self, id, frist, stumm, generation] {
-            if (!self || !self->umgebung_.panel || self->anzeigeGeneration() != generation || !self->panelSichtbar())
+    wiederholung_ = Scheduler::current().after(
+        MainQueue::instance(), kWiederholung, [self, id, frist, stumm, generation] {
+            if (!self || !self->umgebung_.panel || self->anzeigeGeneration() != generation ||
+                !self->panelSichtbar())
                 return;
             AgentLoopManager* manager = self->umgebung_.manager;
             AgentPanelViewModel* v = self->umgebung_.panel;
@@ -290,7 +292,8 @@ void AgentKartenAktionen::aufnahmeEnde(const QUuid& id) {
         // The booked answer goes out only when the recording left text to deliver and the item
         // still waits; otherwise the editor keeps what it has.
         const std::optional<AgentInboxItem> item = element(id);
-        const bool zuzustellen = v->antwortFuer() == id && !agentRandBereinigt(v->antwortText()).isEmpty() && item &&
+        const bool zuzustellen = v->antwortFuer() == id && !agentRandBereinigt(v->antwortText()).isEmpty() &&
+                                 item &&
                                  (agentNochOffen(*item) ||
                                   (umgebung_.manager && umgebung_.manager->gehalteneElemente().contains(id)));
         if (zuzustellen) {
@@ -336,12 +339,14 @@ void AgentKartenAktionen::optionSenden(const QUuid& id, const QString& choiceId,
     const int generation = v->editorGeneration();
     const QString text = v->antwortText();
     const QPointer<AgentPanelViewModel> panel(v);
-    umgebung_.manager->antwortSenden(id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
-        if (!panel || !zugestellt || !offen)
-            return;
-        if (panel->antwortFuer() == id && panel->editorGeneration() == generation && panel->antwortText() == text)
-            panel->editorSchliessen();
-    });
+    umgebung_.manager->antwortSenden(
+        id, label, choiceId, [panel, id, offen, generation, text](bool zugestellt) {
+            if (!panel || !zugestellt || !offen)
+                return;
+            if (panel->antwortFuer() == id && panel->editorGeneration() == generation &&
+                panel->antwortText() == text)
+                panel->editorSchliessen();
+        });
 }
 
 void AgentKartenAktionen::freigabeBeantworten(const QUuid& id, const QString& antwortId) {
@@ -387,7 +392,8 @@ void AgentKartenAktionen::projektMenue(const QUuid& id) {
             self->projektStummUmschalten(id, stumm);
     };
     if (umgebung_.projektMenue)
-        umgebung_.projektMenue(detail_AgentKartenAktionen::tr("Projekt stummschalten"), stumm, std::move(umschalten));
+        umgebung_.projektMenue(QCoreApplication::translate("AgentPanel", "Projekt stummschalten"), stumm,
+                               std::move(umschalten));
     else
         umschalten();
 }
@@ -414,7 +420,8 @@ void AgentKartenAktionen::inClaudeOeffnen(const QUuid& id) {
     if (!item)
         return;
     if (!umgebung_.manager->inClaudeOeffnen(*item) && umgebung_.hinweis)
-        umgebung_.hinweis(detail_AgentKartenAktionen::tr("Die Session ließ sich nicht in Claude öffnen."));
+        umgebung_.hinweis(
+            QCoreApplication::translate("AgentPanel", "Die Session ließ sich nicht in Claude öffnen."));
 }
 
 void AgentKartenAktionen::anhoeren(const QUuid& id) {

@@ -30,10 +30,10 @@ const QString kPanelMinimiert = QStringLiteral("agent.panelMinimiert");
 } // namespace detail_AgentPanelViewModel
 
 QString agentAufnahmeLabel(WallTime now, const std::optional<WallTime>& bis) {
-    const QString label = detail_AgentPanelViewModel::tr("Aufnahme läuft");
+    const QString label = QCoreApplication::translate("AgentModusPanel", "Aufnahme läuft");
     if (!bis)
         return label;
-    return detail_AgentPanelViewModel::tr("%1 · noch %2")
+    return QCoreApplication::translate("AgentModusPanel", "%1 · noch %2")
         .arg(label, agentGreiferCountdown(now, bis).value_or(QStringLiteral("0:00")));
 }
 
@@ -138,19 +138,24 @@ std::optional<QString> agentPauseDetail(const std::set<AgentPauseGrund>& gruende
     using detail_AgentPanelViewModel::tr;
     if (gruende.contains(AgentPauseGrund::mikrofon) && !gruende.contains(AgentPauseGrund::manuell)) {
         if (mikrofonBelegtVon && !mikrofonBelegtVon->isEmpty())
-            return tr("%1 nutzt das Mikrofon").arg(*mikrofonBelegtVon);
-        return tr("Mikrofon belegt");
+            return QCoreApplication::translate("AgentModusPanel", "%1 nutzt das Mikrofon")
+                .arg(*mikrofonBelegtVon);
+        return QCoreApplication::translate("AgentModusPanel", "Mikrofon belegt");
     }
     if (gesammelt <= 0)
         return std::nullopt;
-    return tr("%1 gesammelt").arg(gesammelt);
+    return QCoreApplication::translate("AgentModusPanel", "%1 gesammelt").arg(gesammelt);
 }
 
 AgentSchalterZugang agentSchalterZugang(bool an) {
     using detail_AgentPanelViewModel::tr;
-    return {tr("Sprachmodus"), an ? tr("An") : tr("Aus"),
-            an ? tr("Sprachmodus beenden – kein Vorlesen, kein Zuhören")
-               : tr("Sprachmodus starten – Meldungen vorlesen und per Stimme antworten")};
+    return {QCoreApplication::translate("AgentModusPanel", "Sprachmodus"),
+            an ? QCoreApplication::translate("AgentModusPanel", "An")
+               : QCoreApplication::translate("AgentModusPanel", "Aus"),
+            an ? QCoreApplication::translate("AgentModusPanel",
+                                             "Sprachmodus beenden – kein Vorlesen, kein Zuhören")
+               : QCoreApplication::translate(
+                     "AgentModusPanel", "Sprachmodus starten – Meldungen vorlesen und per Stimme antworten")};
 }
 
 // The view model.
@@ -306,7 +311,8 @@ std::optional<QString> AgentPanelViewModel::pauseDetail() const {
 
 QString AgentPanelViewModel::einklappenHilfe() const {
     using detail_AgentPanelViewModel::tr;
-    return aufnahmeFuer_ ? tr("Erst die Aufnahme beenden") : tr("Einklappen");
+    return aufnahmeFuer_ ? QCoreApplication::translate("AgentModusPanel", "Erst die Aufnahme beenden")
+                         : QCoreApplication::translate("AgentModusPanel", "Einklappen");
 }
 
 int AgentPanelViewModel::farbschema() const {
@@ -773,38 +779,49 @@ AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
     };
 
     AgentMenueEintraege e;
-    e.append(AgentMenueEintrag::abschnitt(tr("Vorlesen")));
-    e.append(
-        AgentMenueEintrag::zeile(tr("Kurz"), umfang == AgentVorleseUmfang::kurz,
-                                 tr("Zwei bis drei Sätze: was passiert ist und was du entscheiden musst"),
-                                 umfangSetzen(AgentVorleseUmfang::kurz)));
+    e.append(AgentMenueEintrag::abschnitt(QCoreApplication::translate("AgentModusPanel", "Vorlesen")));
     e.append(AgentMenueEintrag::zeile(
-        tr("Nur Meldung"), umfang == AgentVorleseUmfang::meldung,
-        tr("Nur, welche Session fertig ist oder etwas fragt – „Mehr“ liest den Inhalt"),
+        QCoreApplication::translate("AgentModusPanel", "Kurz"), umfang == AgentVorleseUmfang::kurz,
+        QCoreApplication::translate("AgentModusPanel",
+                                    "Zwei bis drei Sätze: was passiert ist und was du entscheiden musst"),
+        umfangSetzen(AgentVorleseUmfang::kurz)));
+    e.append(AgentMenueEintrag::zeile(
+        QCoreApplication::translate("AgentModusPanel", "Nur Meldung"), umfang == AgentVorleseUmfang::meldung,
+        QCoreApplication::translate(
+            "AgentModusPanel", "Nur, welche Session fertig ist oder etwas fragt – „Mehr“ liest den Inhalt"),
         umfangSetzen(AgentVorleseUmfang::meldung)));
     e.append(AgentMenueEintrag::trenner());
-    e.append(AgentMenueEintrag::abschnitt(tr("Pause bis zur Rückfrage")));
-    e.append(AgentMenueEintrag::zeile(tr("Kurz (2 s)"), pause == AgentHoerPause::kurz, std::nullopt,
+    e.append(AgentMenueEintrag::abschnitt(
+        QCoreApplication::translate("AgentModusPanel", "Pause bis zur Rückfrage")));
+    e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Kurz (2 s)"),
+                                      pause == AgentHoerPause::kurz, std::nullopt,
                                       pauseSetzen(AgentHoerPause::kurz)));
-    e.append(AgentMenueEintrag::zeile(tr("Normal (4 s)"), pause == AgentHoerPause::normal, std::nullopt,
+    e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Normal (4 s)"),
+                                      pause == AgentHoerPause::normal, std::nullopt,
                                       pauseSetzen(AgentHoerPause::normal)));
-    e.append(AgentMenueEintrag::zeile(tr("Lang (7 s)"), pause == AgentHoerPause::lang, std::nullopt,
+    e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Lang (7 s)"),
+                                      pause == AgentHoerPause::lang, std::nullopt,
                                       pauseSetzen(AgentHoerPause::lang)));
     e.append(AgentMenueEintrag::trenner());
-    e.append(AgentMenueEintrag::zeile(tr("Mitteilung, wenn ein Agent fertig ist"), fertig, std::nullopt,
-                                      umschalten(SettingsKey::agentFertigMitteilungen, fertig)));
-    e.append(AgentMenueEintrag::zeile(tr("Bei Anrufen pausieren"), autoPause, std::nullopt,
+    e.append(AgentMenueEintrag::zeile(
+        QCoreApplication::translate("AgentModusPanel", "Mitteilung, wenn ein Agent fertig ist"), fertig,
+        std::nullopt, umschalten(SettingsKey::agentFertigMitteilungen, fertig)));
+    e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Bei Anrufen pausieren"),
+                                      autoPause, std::nullopt,
                                       umschalten(SettingsKey::agentAutoPause, autoPause)));
     e.append(AgentMenueEintrag::zeile(
-        tr("Panel folgt beim Space-Wechsel"), spaces,
-        tr("Aus: Das Panel bleibt auf seinem Space. Öffnest du es auf einem anderen oder antwortest per "
-           "Stimme, kommt es dorthin."),
+        QCoreApplication::translate("AgentModusPanel", "Panel folgt beim Space-Wechsel"), spaces,
+        QCoreApplication::translate(
+            "AgentModusPanel",
+            "Aus: Das Panel bleibt auf seinem Space. Öffnest du es auf einem anderen oder antwortest per "
+            "Stimme, kommt es dorthin."),
         umschalten(SettingsKey::agentPanelFolgtSpaces, spaces)));
     e.append(AgentMenueEintrag::trenner());
-    e.append(AgentMenueEintrag::zeile(tr("Einstellungen…"), false, std::nullopt, [self] {
-        if (self && self->einstellungenOeffnen)
-            self->einstellungenOeffnen();
-    }));
+    e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Einstellungen…"), false,
+                                      std::nullopt, [self] {
+                                          if (self && self->einstellungenOeffnen)
+                                              self->einstellungenOeffnen();
+                                      }));
     return e;
 }
 

@@ -95,7 +95,10 @@ QVariant AgentSessionCardsModel::data(const QModelIndex& index, int role) const 
 }
 
 QHash<int, QByteArray> AgentSessionCardsModel::roleNames() const {
-    return {{KarteRolle, "karte"}, {KarteIdRolle, "karteId"}, {ItemIdRolle, "itemId"}, {AktionenRolle, "aktionen"}};
+    return {{KarteRolle, "karte"},
+            {KarteIdRolle, "karteId"},
+            {ItemIdRolle, "itemId"},
+            {AktionenRolle, "aktionen"}};
 }
 
 void AgentSessionCardsModel::setJetzt(WallTime jetzt) {
@@ -177,7 +180,8 @@ void AgentSessionCardsModel::abgleichen(Umfang umfang, const std::optional<QUuid
         Q_EMIT countChanged();
 }
 
-void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten, const QList<QVariantMap>& werte) {
+void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten,
+                                             const QList<QVariantMap>& werte) {
     QHash<QString, qsizetype> ziel;
     ziel.reserve(karten.size());
     for (qsizetype i = 0; i < karten.size(); ++i)
@@ -223,15 +227,16 @@ void AgentSessionCardsModel::folgeAngleichen(const QList<SessionKarte>& karten, 
 
 QVariantMap AgentSessionCardsModel::leereKarte() {
     QVariantMap w;
-    for (const char* text : {"karteId", "itemId", "punktFarbe", "titel", "alter", "produkt", "projekt", "zustand",
-                             "zustandFarbe", "wiederholungen", "essence", "zustellNotiz", "freigabeNotiz", "block",
-                             "rundenEntwurf", "haupt", "rest"})
+    for (const char* text : {"karteId", "itemId", "punktFarbe", "titel", "alter", "produkt", "projekt",
+                             "zustand", "zustandFarbe", "wiederholungen", "essence", "zustellNotiz",
+                             "freigabeNotiz", "block", "rundenEntwurf", "haupt", "rest"})
         w[QLatin1String(text)] = QString();
     for (const char* flag :
-         {"hervorgehoben", "punktPuls", "punktRing", "projektKnopf", "projektStumm", "freigabeText", "aufgeklappt",
-          "hoert", "rundenEntwurfSendbar", "aufnahme", "sendenZeigen", "kopierenZeigen", "kopierenHaupt",
-          "sendenAktiv", "kopierenAktiv", "freigabe", "stopp", "anhoeren", "sessionStummZeigen", "sessionIstStumm",
-          "inClaude", "spaeter", "zurueckgestellt"})
+         {"hervorgehoben", "punktPuls",      "punktRing",      "projektKnopf",         "projektStumm",
+          "freigabeText",  "aufgeklappt",    "hoert",          "rundenEntwurfSendbar", "aufnahme",
+          "sendenZeigen",  "kopierenZeigen", "kopierenHaupt",  "sendenAktiv",          "kopierenAktiv",
+          "freigabe",      "stopp",          "anhoeren",       "sessionStummZeigen",   "sessionIstStumm",
+          "inClaude",      "spaeter",        "zurueckgestellt"})
         w[QLatin1String(flag)] = false;
     w[QStringLiteral("kurz")] = true;
     w[QStringLiteral("punktFarbe")] = QStringLiteral("zvTextPlaceholder");
@@ -295,15 +300,17 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
 
     // Status line.
     w[QStringLiteral("produkt")] = agentProduktName(item.adapter);
-    const std::optional<QString> projekt = agentKartenProjektName(item, eintrag ? eintrag->cwd : std::nullopt);
+    const std::optional<QString> projekt =
+        agentKartenProjektName(item, eintrag ? eintrag->cwd : std::nullopt);
     w[QStringLiteral("projekt")] = projekt.value_or(QString());
     w[QStringLiteral("projektKnopf")] = projekt && item.cwd && projektKey;
     w[QStringLiteral("projektStumm")] = lage.projektStumm;
     const FarbText zustand = agentZustandsText(item, umstand);
     w[QStringLiteral("zustand")] = zustand.text;
     w[QStringLiteral("zustandFarbe")] = zustand.farbe;
-    w[QStringLiteral("wiederholungen")] =
-        item.wiederholungen && *item.wiederholungen >= 2 ? QStringLiteral("· %1×").arg(*item.wiederholungen) : QString();
+    w[QStringLiteral("wiederholungen")] = item.wiederholungen && *item.wiederholungen >= 2
+                                              ? QStringLiteral("· %1×").arg(*item.wiederholungen)
+                                              : QString();
 
     // Body.
     w[QStringLiteral("essence")] = item.essence;
@@ -321,8 +328,10 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
     w[QStringLiteral("auswahl")] = auswahl;
     w[QStringLiteral("zustellNotiz")] = agentZustellNotiz(item).value_or(QString());
     w[QStringLiteral("freigabeNotiz")] =
-        agentZeigtFreigabeNotiz(item) ? tr("Freigaben erteilst du in der Session – aus der Ferne geht das nicht.")
-                                      : QString();
+        agentZeigtFreigabeNotiz(item)
+            ? QCoreApplication::translate(
+                  "AgentPanel", "Freigaben erteilst du in der Session – aus der Ferne geht das nicht.")
+            : QString();
 
     // Editor or voice-round block.
     QString block;
@@ -361,11 +370,14 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
         w[QStringLiteral("kopierenAktiv")] = k.kopierenAktiv;
         QStringList hinweise;
         if (panel->aufnahmeHinweisFuer() == item.id)
-            hinweise << tr("Gerade läuft ein Diktat – bitte kurz warten.");
+            hinweise << QCoreApplication::translate("AgentPanel",
+                                                    "Gerade läuft ein Diktat – bitte kurz warten.");
         if (panel->kopiertFuer() == item.id)
-            hinweise << tr("Kopiert – füge die Antwort mit Strg+Umschalt+V in die Session ein.");
+            hinweise << QCoreApplication::translate(
+                "AgentPanel", "Kopiert – füge die Antwort mit Strg+Umschalt+V in die Session ein.");
         if (k.sendeFehler)
-            hinweise << tr("Nicht zustellbar – die Session ist nicht mehr erreichbar.");
+            hinweise << QCoreApplication::translate(
+                "AgentPanel", "Nicht zustellbar – die Session ist nicht mehr erreichbar.");
         w[QStringLiteral("hinweise")] = hinweise;
     }
 
@@ -377,7 +389,9 @@ QVariantMap AgentSessionCardsModel::kartenWerte(const SessionKarte& karte) const
     w[QStringLiteral("sessionStummZeigen")] = zeile.sessionStumm;
     w[QStringLiteral("sessionIstStumm")] = zeile.sessionIstStumm;
     w[QStringLiteral("inClaude")] = zeile.inClaude;
-    w[QStringLiteral("rest")] = zeile.restMinuten ? tr("Noch ~%1 Min.").arg(*zeile.restMinuten) : QString();
+    w[QStringLiteral("rest")] =
+        zeile.restMinuten ? QCoreApplication::translate("AgentPanel", "Noch ~%1 Min.").arg(*zeile.restMinuten)
+                          : QString();
     w[QStringLiteral("spaeter")] = zeile.spaeter;
     w[QStringLiteral("zurueckgestellt")] = zeile.zurueckgestellt;
     return w;

@@ -117,21 +117,23 @@ void ModuleSetupCardModel::disappear() {
 // ---- Frame ----
 
 QString ModuleSetupCardModel::stepText() const {
-    return detail_ModuleSetupCardModel::tr("Schritt %1 von %2").arg(int(page_)).arg(5);
+    return QCoreApplication::translate("ModuleSetupCard", "Schritt %1 von %2").arg(int(page_)).arg(5);
 }
 
 QString ModuleSetupCardModel::pageTitle() const {
     using detail_ModuleSetupCardModel::tr;
     switch (page_) {
     case Page::place:
-        return module_.copy.setupRecognizedChoiceTitle ? tr("Wo dokumentieren Sie?")
-                                                       : tr("Fachsprache und Aufbewahrung");
+        return module_.copy.setupRecognizedChoiceTitle
+                   ? QCoreApplication::translate("ModuleSetupCard", "Wo dokumentieren Sie?")
+                   : QCoreApplication::translate("ModuleSetupCard", "Fachsprache und Aufbewahrung");
     case Page::punctuation:
-        return german() ? tr("Zeichensetzung") : tr("Fachsprache ausprobieren");
+        return german() ? QCoreApplication::translate("ModuleSetupCard", "Zeichensetzung")
+                        : QCoreApplication::translate("ModuleSetupCard", "Fachsprache ausprobieren");
     case Page::fields:
-        return tr("Felder und Diktiergerät");
+        return QCoreApplication::translate("ModuleSetupCard", "Felder und Diktiergerät");
     case Page::vocabulary:
-        return tr("Eigenes Vokabular");
+        return QCoreApplication::translate("ModuleSetupCard", "Eigenes Vokabular");
     case Page::welcome:
     case Page::done:
         break;
@@ -157,8 +159,8 @@ int ModuleSetupCardModel::contentSpacing() const {
 }
 
 QString ModuleSetupCardModel::continueTitle() const {
-    return page_ == Page::done ? detail_ModuleSetupCardModel::tr("Starten")
-                               : detail_ModuleSetupCardModel::tr("Weiter");
+    return page_ == Page::done ? QCoreApplication::translate("ModuleSetupCard", "Starten")
+                               : QCoreApplication::translate("ModuleSetupCard", "Weiter");
 }
 
 bool ModuleSetupCardModel::continueUnlocked() const {
@@ -176,11 +178,13 @@ QString ModuleSetupCardModel::lockedHint() const {
     using detail_ModuleSetupCardModel::tr;
     switch (page_) {
     case Page::place:
-        return tr("Wählen Sie, wo Sie dokumentieren.");
+        return QCoreApplication::translate("ModuleSetupCard", "Wählen Sie, wo Sie dokumentieren.");
     case Page::punctuation:
         return practice_.needsAccessibility && practice_.needsAccessibility()
-                   ? tr("Erlauben Sie zuerst die Bedienungshilfen.")
-                   : tr("Diktieren Sie den Beispielsatz oder einen eigenen.");
+                   ? QCoreApplication::translate("ModuleSetupCard",
+                                                 "Erlauben Sie zuerst die Bedienungshilfen.")
+                   : QCoreApplication::translate("ModuleSetupCard",
+                                                 "Diktieren Sie den Beispielsatz oder einen eigenen.");
     default:
         return {};
     }
@@ -228,14 +232,15 @@ QString ModuleSetupCardModel::deviceHint() const {
     const auto label = devices_->modelLabel();
     if (!label)
         return {};
-    return detail_ModuleSetupCardModel::tr("Oder halten Sie die Aufnahmetaste Ihres %1.").arg(*label);
+    return QCoreApplication::translate("ModuleSetupCard", "Oder halten Sie die Aufnahmetaste Ihres %1.")
+        .arg(*label);
 }
 
 QString ModuleSetupCardModel::confirmationLine() const {
     if (std::holds_alternative<ModuleModeAdaptive>(settings_.moduleMode()) &&
         module_.copy.setupSuccessRecognized)
         return *module_.copy.setupSuccessRecognized;
-    return detail_ModuleSetupCardModel::tr("So diktieren Sie ab jetzt in jedem Programm.");
+    return QCoreApplication::translate("ModuleSetupCard", "So diktieren Sie ab jetzt in jedem Programm.");
 }
 
 bool ModuleSetupCardModel::hasDevices() const {
@@ -269,7 +274,8 @@ QString ModuleSetupCardModel::nameStatus() const {
     if (nameError_)
         return *nameError_;
     if (!savedNames_.isEmpty())
-        return detail_ModuleSetupCardModel::tr("Gespeichert: ") + savedNames_.join(QStringLiteral(", "));
+        return QCoreApplication::translate("ModuleSetupCard", "Gespeichert: ") +
+               savedNames_.join(QStringLiteral(", "));
     return {};
 }
 
@@ -283,8 +289,9 @@ QString ModuleSetupCardModel::wakePhrase() const {
 }
 
 QString ModuleSetupCardModel::assistantHint() const {
-    return detail_ModuleSetupCardModel::tr("Markieren Sie einen Text und sagen Sie „%1, kürze das“. Dann "
-                                           "überarbeitet der Assistent die Stelle.")
+    return QCoreApplication::translate("ModuleSetupCard",
+                                       "Markieren Sie einen Text und sagen Sie „%1, kürze das“. Dann "
+                                       "überarbeitet der Assistent die Stelle.")
         .arg(wakePhrase());
 }
 
@@ -473,11 +480,12 @@ void ModuleSetupCardModel::saveNames() {
     using O = DictionaryStore::EntryOutcome;
     const auto outcome = result.rejection;
     if (outcome == O::tooLong || outcome == O::tooManyWords)
-        nameError_ = tr("Bitte einzelne Wörter oder kurze Begriffe – keine Sätze.");
+        nameError_ = QCoreApplication::translate("ModuleSetupCard",
+                                                 "Bitte einzelne Wörter oder kurze Begriffe – keine Sätze.");
     else if (outcome == O::duplicate)
-        nameError_ = tr("Schon im Wörterbuch.");
+        nameError_ = QCoreApplication::translate("ModuleSetupCard", "Schon im Wörterbuch.");
     else
-        nameError_ = tr("Bitte einen Begriff eingeben.");
+        nameError_ = QCoreApplication::translate("ModuleSetupCard", "Bitte einen Begriff eingeben.");
     Q_EMIT changed();
 }
 

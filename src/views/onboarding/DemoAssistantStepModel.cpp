@@ -19,9 +19,8 @@ QString trigger(const QStringList& quickTriggers) {
 }
 
 QString sampleText() {
-    static const QString text = QObject::tr("Kommst du am Samstag mit zum Bouldern? Sag mir bis Donnerstag "
-                                            "Bescheid, dann buche ich uns zwei Tageskarten.");
-    return text;
+    return QObject::tr("Kommst du am Samstag mit zum Bouldern? Sag mir bis Donnerstag "
+                       "Bescheid, dann buche ich uns zwei Tageskarten.");
 }
 
 QString leadMarkdown(const QString& trigger) {

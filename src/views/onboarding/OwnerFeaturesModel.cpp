@@ -3,6 +3,7 @@
 #include "stores/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace zv {
 
@@ -16,47 +17,68 @@ QString tr(const char* text) {
 
 const std::vector<OnboardingFeature>& onboardingFeatures() {
     using detail_OwnerFeaturesModel::tr;
-    static const std::vector<OnboardingFeature> features{
-        {QStringLiteral("zv-shield"),
-         tr("Dein Wort bleibt deins"),
-         {},
-         tr("Audio und Verlauf bleiben lokal, kein Training mit deinen Daten."),
-         {tr("Serverstandort Wien"), tr("EU-Verarbeitung"), tr("Zero-Retention")}},
-        {QStringLiteral("zv-globe"),
-         tr("Über 60 Sprachen, ein Diktat"),
-         {},
-         tr("Erkennt die Sprache beim Sprechen und wechselt automatisch mit – auch mitten im Satz."),
-         {}},
-        {QStringLiteral("zv-book"),
-         tr("Dein persönliches Wörterbuch"),
-         {},
-         tr("Eigennamen, Fachbegriffe, Kürzel einmal hinterlegen – ab dann zuverlässig erkannt und als "
-            "Textbaustein eingefügt."),
-         {}},
-        {QStringLiteral("zv-voice"),
-         tr("Bearbeiten per Stimme"),
-         QStringLiteral("beta"),
-         tr("Jede Textstelle gezielt ansteuern, korrigieren und umformulieren – komplett per Stimme, ohne "
-            "Maus "
-            "und Tastatur."),
-         {}},
-        {QStringLiteral("zv-translate"),
-         tr("Live-Übersetzung"),
-         {},
-         tr("Sprich in einer Sprache, schreib in einer anderen – direkt beim Diktieren."),
-         {}},
-        {QStringLiteral("zv-stethoscope"),
-         tr("Medizin & Recht"),
-         {},
-         tr("Fachsprache, EU-konforme Aufbereitung und Steuerung gängiger Diktiermikrofone."),
-         {}},
-        {QStringLiteral("zv-window"),
-         tr("Native Linux-App"),
-         {},
-         tr("Keine Web-Hülle – lebt in der Leiste deines Desktops, immer eine Taste entfernt."),
-         {}},
+    // Made once in each interface language (it is settled before anything asks).
+    const auto make = [] {
+        return std::vector<OnboardingFeature>{
+            {QStringLiteral("zv-shield"),
+             QCoreApplication::translate("Onboarding", "Dein Wort bleibt deins"),
+             {},
+             QCoreApplication::translate("Onboarding",
+                                         "Audio und Verlauf bleiben lokal, kein Training mit deinen Daten."),
+             {QCoreApplication::translate("Onboarding", "Serverstandort Wien"),
+              QCoreApplication::translate("Onboarding", "EU-Verarbeitung"),
+              QCoreApplication::translate("Onboarding", "Zero-Retention")}},
+            {QStringLiteral("zv-globe"),
+             QCoreApplication::translate("Onboarding", "Über 60 Sprachen, ein Diktat"),
+             {},
+             QCoreApplication::translate(
+                 "Onboarding",
+                 "Erkennt die Sprache beim Sprechen und wechselt automatisch mit – auch mitten im Satz."),
+             {}},
+            {QStringLiteral("zv-book"),
+             QCoreApplication::translate("Onboarding", "Dein persönliches Wörterbuch"),
+             {},
+             QCoreApplication::translate(
+                 "Onboarding",
+                 "Eigennamen, Fachbegriffe, Kürzel einmal hinterlegen – ab dann zuverlässig erkannt und als "
+                 "Textbaustein eingefügt."),
+             {}},
+            {QStringLiteral("zv-voice"),
+             QCoreApplication::translate("Onboarding", "Bearbeiten per Stimme"),
+             QStringLiteral("beta"),
+             QCoreApplication::translate("Onboarding", "Jede Textstelle gezielt ansteuern, korrigieren und "
+                                                       "umformulieren – komplett per Stimme, ohne "
+                                                       "Maus "
+                                                       "und Tastatur."),
+             {}},
+            {QStringLiteral("zv-translate"),
+             QCoreApplication::translate("Onboarding", "Live-Übersetzung"),
+             {},
+             QCoreApplication::translate(
+                 "Onboarding", "Sprich in einer Sprache, schreib in einer anderen – direkt beim Diktieren."),
+             {}},
+            {QStringLiteral("zv-stethoscope"),
+             QCoreApplication::translate("Onboarding", "Medizin & Recht"),
+             {},
+             QCoreApplication::translate(
+                 "Onboarding",
+                 "Fachsprache, EU-konforme Aufbereitung und Steuerung gängiger Diktiermikrofone."),
+             {}},
+            {QStringLiteral("zv-window"),
+             QCoreApplication::translate("Onboarding", "Native Linux-App"),
+             {},
+             QCoreApplication::translate(
+                 "Onboarding",
+                 "Keine Web-Hülle – lebt in der Leiste deines Desktops, immer eine Taste entfernt."),
+             {}},
+        };
     };
-    return features;
+    if (QLocale().language() == QLocale::English) {
+        static const std::vector<OnboardingFeature> english = make();
+        return english;
+    }
+    static const std::vector<OnboardingFeature> german = make();
+    return german;
 }
 
 OwnerFeaturesModel::OwnerFeaturesModel(SettingsStore& settings, QObject* parent)
@@ -77,9 +99,10 @@ QVariantMap OwnerFeaturesModel::shortcut() const {
 QVariantList OwnerFeaturesModel::features() const {
     QVariantList list;
     for (const OnboardingFeature& f : onboardingFeatures()) {
-        const QString badgeText = f.badge == QLatin1String("beta")   ? detail_OwnerFeaturesModel::tr("Beta")
-                                  : f.badge == QLatin1String("soon") ? detail_OwnerFeaturesModel::tr("Bald")
-                                                                     : QString();
+        const QString badgeText =
+            f.badge == QLatin1String("beta")   ? QCoreApplication::translate("Onboarding", "Beta")
+            : f.badge == QLatin1String("soon") ? QCoreApplication::translate("Onboarding", "Bald")
+                                               : QString();
         list.push_back(QVariantMap{{QStringLiteral("icon"), f.icon},
                                    {QStringLiteral("title"), f.title},
                                    {QStringLiteral("badge"), f.badge},

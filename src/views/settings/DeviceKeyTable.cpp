@@ -24,15 +24,33 @@ std::vector<DeviceKeyRow> deviceKeyRows(const std::vector<DictationDeviceProduct
     const bool handheld = speechMike || powerMic;
     const bool footSwitch = kinds.contains(DictationDeviceKind::footSwitch);
     const std::pair<bool, DeviceKeyRow> table[] = {
-        {handheld, {tr("Aufnahme"), tr("Diktat starten und beenden")}},
-        {speechMike, {tr("Stopp, EOL"), tr("Diktat beenden")}},
-        {speechMike, {tr("Vorlauf, Rücklauf"), tr("Nächstes oder vorheriges Feld")}},
-        {powerMic, {tr("Tab-Tasten"), tr("Nächstes oder vorheriges Feld")}},
-        {handheld, {tr("Command"), tr("Assistent")}},
-        {handheld, {tr("Wiedergabe"), tr("Feld verankern oder lösen")}},
-        {speechMike, {tr("Instruktion"), tr("Zum Feld springen")}},
-        {footSwitch, {tr("Mittleres Pedal"), tr("Diktat halten")}},
-        {footSwitch, {tr("Linkes, rechtes Pedal"), tr("Vorheriges oder nächstes Feld")}},
+        {handheld,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Aufnahme"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Diktat starten und beenden")}},
+        {speechMike,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Stopp, EOL"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Diktat beenden")}},
+        {speechMike,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Vorlauf, Rücklauf"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Nächstes oder vorheriges Feld")}},
+        {powerMic,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Tab-Tasten"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Nächstes oder vorheriges Feld")}},
+        {handheld,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Command"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Assistent")}},
+        {handheld,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Wiedergabe"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Feld verankern oder lösen")}},
+        {speechMike,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Instruktion"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Zum Feld springen")}},
+        {footSwitch,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Mittleres Pedal"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Diktat halten")}},
+        {footSwitch,
+         {QCoreApplication::translate("DictationDeviceKeyTable", "Linkes, rechtes Pedal"),
+          QCoreApplication::translate("DictationDeviceKeyTable", "Vorheriges oder nächstes Feld")}},
     };
     std::vector<DeviceKeyRow> rows;
     for (const auto& [shown, row] : table)
@@ -59,7 +77,7 @@ QString deviceRowLabel(const std::optional<QString>& modelLabel,
     case DictationDeviceKind::powerMic:
         return QStringLiteral("PowerMic");
     case DictationDeviceKind::footSwitch:
-        return detail_DeviceKeyTable::tr("Fußschalter");
+        return QCoreApplication::translate("DictationDeviceKeyTable", "Fußschalter");
     case DictationDeviceKind::speechMike:
         break;
     }

@@ -15,13 +15,17 @@ QString tr(const char* text) {
 QString confirmEnding(HistoryRetention next) {
     switch (next) {
     case HistoryRetention::oneDay:
-        return tr(" auf diesem Gerät, die älter als 1 Tag sind, werden gelöscht. Endgültig.");
+        return QCoreApplication::translate(
+            "ModulePickers", " auf diesem Gerät, die älter als 1 Tag sind, werden gelöscht. Endgültig.");
     case HistoryRetention::sevenDays:
-        return tr(" auf diesem Gerät, die älter als 7 Tage sind, werden gelöscht. Endgültig.");
+        return QCoreApplication::translate(
+            "ModulePickers", " auf diesem Gerät, die älter als 7 Tage sind, werden gelöscht. Endgültig.");
     case HistoryRetention::thirtyDays:
-        return tr(" auf diesem Gerät, die älter als 30 Tage sind, werden gelöscht. Endgültig.");
+        return QCoreApplication::translate(
+            "ModulePickers", " auf diesem Gerät, die älter als 30 Tage sind, werden gelöscht. Endgültig.");
     case HistoryRetention::immediate:
-        return tr(
+        return QCoreApplication::translate(
+            "ModulePickers",
             " (Transkripte und Audioaufnahmen) auf diesem Gerät werden sofort gelöscht. Neue werden gar "
             "nicht erst lokal gespeichert. Endgültig.");
     case HistoryRetention::unlimited:
@@ -36,7 +40,7 @@ namespace zv::modulepickers {
 
 QVariantList modeOptions(const ContentModule& module) {
     return {QVariantMap{{QStringLiteral("value"), storageValue(ModuleModeAdaptive{})},
-                        {QStringLiteral("label"), detail_ModulePickers::tr("Adaptiv")}},
+                        {QStringLiteral("label"), QCoreApplication::translate("ModulePickers", "Adaptiv")}},
             QVariantMap{{QStringLiteral("value"), storageValue(ModuleModeVertical{module.slug})},
                         {QStringLiteral("label"), module.displayName}}};
 }
@@ -67,7 +71,8 @@ void pickContext(SettingsStore& settings, const QString& slug, const QString& ke
 QVariantList retentionRows() {
     QVariantList rows{
         QVariantMap{{QStringLiteral("option"), QString()},
-                    {QStringLiteral("label"), detail_ModulePickers::tr("Wie allgemeine Einstellung")}}};
+                    {QStringLiteral("label"),
+                     QCoreApplication::translate("ModulePickers", "Wie allgemeine Einstellung")}}};
     for (const HistoryRetention r : RawCases<HistoryRetention>::all)
         rows.push_back(
             QVariantMap{{QStringLiteral("option"), toRaw(r)}, {QStringLiteral("label"), title(r)}});
@@ -109,11 +114,13 @@ RetentionConfirmation retentionConfirmation(const ContentModule& module, History
     using detail_ModulePickers::tr;
     const QString titleNoun = module.copy.retentionConfirmTitleNoun;
     RetentionConfirmation texts;
-    texts.title = next == HistoryRetention::immediate
-                      ? tr("Lokale Speicherung für %1 deaktivieren?").arg(titleNoun)
-                      : tr("Auto-Löschung für %1 aktivieren?").arg(titleNoun);
-    texts.message =
-        tr("Alle ") + module.copy.retentionConfirmNoun + detail_ModulePickers::confirmEnding(next);
+    texts.title =
+        next == HistoryRetention::immediate
+            ? QCoreApplication::translate("ModulePickers", "Lokale Speicherung für %1 deaktivieren?")
+                  .arg(titleNoun)
+            : QCoreApplication::translate("ModulePickers", "Auto-Löschung für %1 aktivieren?").arg(titleNoun);
+    texts.message = QCoreApplication::translate("ModulePickers", "Alle ") + module.copy.retentionConfirmNoun +
+                    detail_ModulePickers::confirmEnding(next);
     return texts;
 }
 
@@ -144,9 +151,9 @@ RetentionPick pickRetention(SettingsStore& settings, ConfirmCenter& confirm, con
     ConfirmRequest request;
     request.title = texts.title;
     request.message = texts.message;
-    request.cancelLabel = detail_ModulePickers::tr("Abbrechen");
+    request.cancelLabel = QCoreApplication::translate("ModulePickers", "Abbrechen");
     ConfirmRequest::Action activate;
-    activate.label = detail_ModulePickers::tr("Aktivieren");
+    activate.label = QCoreApplication::translate("ModulePickers", "Aktivieren");
     activate.role = ConfirmRequest::Action::Role::destructive;
     activate.handler = [settings = QPointer<SettingsStore>(&settings), slug, choice] {
         if (settings)

@@ -242,13 +242,13 @@ QString ModuleSettingsModel::chromeStateText() const {
         return {};
     switch (*state) {
     case S::connected:
-        return tr("Verbunden");
+        return QCoreApplication::translate("ModuleSettingsView", "Verbunden");
     case S::disconnected:
-        return tr("Nicht verbunden");
+        return QCoreApplication::translate("ModuleSettingsView", "Nicht verbunden");
     case S::outdated:
         break;
     }
-    return tr("Veraltet");
+    return QCoreApplication::translate("ModuleSettingsView", "Veraltet");
 }
 
 bool ModuleSettingsModel::showsSafariRow() const {
@@ -269,15 +269,15 @@ QString ModuleSettingsModel::safariStateText() const {
         return {};
     switch (*state) {
     case S::connected:
-        return tr("Verbunden");
+        return QCoreApplication::translate("ModuleSettingsView", "Verbunden");
     case S::disconnected:
-        return tr("Nicht verbunden");
+        return QCoreApplication::translate("ModuleSettingsView", "Nicht verbunden");
     case S::disabled:
         return {};
     case S::safariTooOld:
         break;
     }
-    return tr("Safari 26.2 oder neuer nötig");
+    return QCoreApplication::translate("ModuleSettingsView", "Safari 26.2 oder neuer nötig");
 }
 
 void ModuleSettingsModel::pickMode(const QString& value) {

@@ -54,15 +54,15 @@ QString microphoneCaption(const std::optional<MicrophoneInputs>& inputs, AudioIn
     if (!inputs)
         return {};
     if (inputs->devices.empty())
-        return tr("Kein Mikrofon gefunden");
+        return QCoreApplication::translate("HeroModel", "Kein Mikrofon gefunden");
     if (const auto* switched = std::get_if<AudioInputDevices::Switched>(&inputs->clamshell))
         return switched->label;
     if (std::holds_alternative<AudioInputDevices::NoCandidate>(inputs->clamshell) ||
         std::holds_alternative<AudioInputDevices::Ambiguous>(inputs->clamshell))
-        return tr("Mikrofon gerade nicht verfügbar");
+        return QCoreApplication::translate("HeroModel", "Mikrofon gerade nicht verfügbar");
     if (mode == AudioInputMode::specificDevice && inputDeviceUID) {
         const AudioInputDevice* device = deviceWithUID(inputs->devices, *inputDeviceUID);
-        return device ? device->name : tr("Mikrofon nicht verbunden");
+        return device ? device->name : QCoreApplication::translate("HeroModel", "Mikrofon nicht verbunden");
     }
     if (mode == AudioInputMode::priorityList) {
         if (const auto uid = chosenMicrophoneUID(mode, inputDeviceUID, priorityDeviceUIDs, inputs->devices))
@@ -72,7 +72,7 @@ QString microphoneCaption(const std::optional<MicrophoneInputs>& inputs, AudioIn
         if (const AudioInputDevice* device = deviceWithUID(inputs->devices, *inputs->defaultUID))
             return device->name;
     }
-    return tr("Kein Mikrofon gefunden");
+    return QCoreApplication::translate("HeroModel", "Kein Mikrofon gefunden");
 }
 
 HeroModel::HeroModel(SettingsStore& settings, DictationController* controller,
@@ -116,15 +116,15 @@ QString HeroModel::readinessText() const {
     using namespace detail_HeroModel;
     switch (readiness()) {
     case Readiness::accessibilityMissing:
-        return tr("Bedienungshilfen-Zugriff fehlt");
+        return QCoreApplication::translate("HeroModel", "Bedienungshilfen-Zugriff fehlt");
     case Readiness::microphoneAccessMissing:
-        return tr("Mikrofon-Zugriff fehlt");
+        return QCoreApplication::translate("HeroModel", "Mikrofon-Zugriff fehlt");
     case Readiness::shortcutMissing:
-        return tr("Kürzel in den Einstellungen festlegen");
+        return QCoreApplication::translate("HeroModel", "Kürzel in den Einstellungen festlegen");
     case Readiness::ready:
         break;
     }
-    return tr("Bereit zum Diktieren");
+    return QCoreApplication::translate("HeroModel", "Bereit zum Diktieren");
 }
 
 QString HeroModel::microphoneCaption() const {
@@ -134,8 +134,9 @@ QString HeroModel::microphoneCaption() const {
 
 QVariantList HeroModel::microphoneRows() const {
     QVariantList rows;
-    rows.push_back(QVariantMap{{QStringLiteral("option"), QString()},
-                               {QStringLiteral("label"), detail_HeroModel::tr("Systemstandard")}});
+    rows.push_back(
+        QVariantMap{{QStringLiteral("option"), QString()},
+                    {QStringLiteral("label"), QCoreApplication::translate("HeroModel", "Systemstandard")}});
     const std::vector<MicrophoneChoice::Option> options =
         MicrophoneChoice::deviceOptions(inputs_ ? inputs_->devices : std::vector<AudioInputDevice>{});
     if (!options.empty())

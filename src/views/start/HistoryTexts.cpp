@@ -36,7 +36,7 @@ QString noBreak(QString text) {
 QString savedDurationText(qint64 seconds, AppUILanguage language) {
     using namespace detail_HistoryTexts;
     if (seconds < 60)
-        return tr("wenige Sekunden");
+        return QCoreApplication::translate("HistoryTexts", "wenige Sekunden");
     const QLocale locale = interfaceLocale(language);
     const bool english = language == AppUILanguage::en;
     const qint64 hours = seconds >= 3600 ? seconds / 3600 : 0;
@@ -117,12 +117,13 @@ std::optional<QString> dictationKeyName(const DictationShortcut& shortcut) {
 QString historyEmptyMarkdown(bool searching, const std::optional<QString>& keyName) {
     using namespace detail_HistoryTexts;
     if (searching)
-        return markdownEscaped(tr("Keine Treffer."));
+        return markdownEscaped(QCoreApplication::translate("HistoryTexts", "Keine Treffer."));
     if (!keyName)
-        return markdownEscaped(tr("Dein erstes Diktat erscheint hier."));
+        return markdownEscaped(
+            QCoreApplication::translate("HistoryTexts", "Dein erstes Diktat erscheint hier."));
     // The sentence is translated whole; the key name goes in escaped and emphasised.
-    const QString sentence =
-        tr("Dein erstes Diktat erscheint hier. Halte %1 im Textfeld deiner App und sprich.");
+    const QString sentence = QCoreApplication::translate(
+        "HistoryTexts", "Dein erstes Diktat erscheint hier. Halte %1 im Textfeld deiner App und sprich.");
     const int at = sentence.indexOf(QStringLiteral("%1"));
     if (at < 0)
         return markdownEscaped(sentence);
@@ -133,8 +134,11 @@ QString historyEmptyMarkdown(bool searching, const std::optional<QString>& keyNa
 QString bulkDeleteMessage(qint64 count) {
     using namespace detail_HistoryTexts;
     // Singular and plural agree in noun, adjective and verb.
-    return plural(count, tr("%1 markiertes Diktat wird endgültig vom Gerät entfernt."),
-                  tr("%1 markierte Diktate werden endgültig vom Gerät entfernt."));
+    return plural(count,
+                  QCoreApplication::translate("HistoryTexts",
+                                              "%1 markiertes Diktat wird endgültig vom Gerät entfernt."),
+                  QCoreApplication::translate("HistoryTexts",
+                                              "%1 markierte Diktate werden endgültig vom Gerät entfernt."));
 }
 
 RecoveryStatus recoveryStatus(const DictationRecoveryStore::Item& item, bool online, bool restoreAllowed) {
@@ -153,30 +157,46 @@ RecoveryStatus recoveryStatus(const DictationRecoveryStore::Item& item, bool onl
     const bool partial = !item.text.isEmpty() && !item.completed && !item.candidate.overCap;
     if (partial) {
         if (item.working)
-            return RecoveryStatus{true, markdownEscaped(tr("Wird vervollständigt …")), true, {}};
+            return RecoveryStatus{
+                true,
+                markdownEscaped(QCoreApplication::translate("HistoryTexts", "Wird vervollständigt …")),
+                true,
+                {}};
         if (!online)
-            return plain(tr("Unvollständig – keine Internetverbindung."));
+            return plain(
+                QCoreApplication::translate("HistoryTexts", "Unvollständig – keine Internetverbindung."));
         if (item.awaitingConnection)
-            return plain(tr("Unvollständig – wird vervollständigt, sobald die Verbindung steht."));
+            return plain(QCoreApplication::translate(
+                "HistoryTexts", "Unvollständig – wird vervollständigt, sobald die Verbindung steht."));
         if (!restoreAllowed)
-            return plain(tr("Unvollständig."), false);
-        return link(tr("Unvollständig."), tr("Vervollständigen"), QStringLiteral("restore"));
+            return plain(QCoreApplication::translate("HistoryTexts", "Unvollständig."), false);
+        return link(QCoreApplication::translate("HistoryTexts", "Unvollständig."),
+                    QCoreApplication::translate("HistoryTexts", "Vervollständigen"),
+                    QStringLiteral("restore"));
     }
     if (item.working)
-        return RecoveryStatus{true, markdownEscaped(tr("Text wird erkannt …")), true, {}};
+        return RecoveryStatus{
+            true,
+            markdownEscaped(QCoreApplication::translate("HistoryTexts", "Text wird erkannt …")),
+            true,
+            {}};
     if (item.completed)
-        return link(tr("Wiederhergestellt – nicht im Verlauf gespeichert."), tr("Text kopieren"),
-                    QStringLiteral("copy"));
+        return link(
+            QCoreApplication::translate("HistoryTexts", "Wiederhergestellt – nicht im Verlauf gespeichert."),
+            QCoreApplication::translate("HistoryTexts", "Text kopieren"), QStringLiteral("copy"));
     if (item.candidate.overCap)
-        return plain(
-            tr("Diese Aufnahme ist zu groß für die Texterkennung. Du kannst sie anhören oder exportieren."));
+        return plain(QCoreApplication::translate(
+            "HistoryTexts",
+            "Diese Aufnahme ist zu groß für die Texterkennung. Du kannst sie anhören oder exportieren."));
     if (restoreAllowed)
-        return link(tr("Diktat unterbrochen – Aufnahme gesichert."), tr("Text erkennen"),
-                    QStringLiteral("restore"));
+        return link(QCoreApplication::translate("HistoryTexts", "Diktat unterbrochen – Aufnahme gesichert."),
+                    QCoreApplication::translate("HistoryTexts", "Text erkennen"), QStringLiteral("restore"));
     if (online)
-        return plain(tr("Diktat unterbrochen – Aufnahme gesichert."), false);
-    return plain(tr("Diktat unterbrochen – Aufnahme gesichert.") + QLatin1Char(' ') +
-                     tr("Keine Internetverbindung."),
+        return plain(QCoreApplication::translate("HistoryTexts", "Diktat unterbrochen – Aufnahme gesichert."),
+                     false);
+    return plain(QCoreApplication::translate("HistoryTexts", "Diktat unterbrochen – Aufnahme gesichert.") +
+                     QLatin1Char(' ') +
+                     QCoreApplication::translate("HistoryTexts", "Keine Internetverbindung."),
                  false);
 }
 

@@ -422,7 +422,7 @@ bool StartPageModel::escapeActive() const {
 }
 
 QString StartPageModel::bulkDeleteLabel() const {
-    return detail_StartPageModel::tr("%1 löschen").arg(selectionCount());
+    return QCoreApplication::translate("StartPageModel", "%1 löschen").arg(selectionCount());
 }
 
 bool StartPageModel::privacyNoticeShown() const {
@@ -431,9 +431,12 @@ bool StartPageModel::privacyNoticeShown() const {
 
 QString StartPageModel::privacyMarkdown() const {
     using namespace detail_StartPageModel;
-    return markdownEscaped(tr("Dein Diktat-Verlauf wird nur lokal auf diesem Gerät gespeichert.")) +
+    return markdownEscaped(QCoreApplication::translate(
+               "StartPageModel", "Dein Diktat-Verlauf wird nur lokal auf diesem Gerät gespeichert.")) +
            QStringLiteral("\n") +
-           tr("Die Aufbewahrungsdauer legst du in den [Einstellungen](zvaction://datenschutz) fest.");
+           QCoreApplication::translate(
+               "StartPageModel",
+               "Die Aufbewahrungsdauer legst du in den [Einstellungen](zvaction://datenschutz) fest.");
 }
 
 QString StartPageModel::storageNotice() const {
@@ -442,10 +445,12 @@ QString StartPageModel::storageNotice() const {
     if (!issue)
         return {};
     if (*issue == HistoryStore::StorageIssue::recoveredAfterReset)
-        return tr(
+        return QCoreApplication::translate(
+            "StartPageModel",
             "Der bisherige Verlauf war nicht lesbar und wurde zurückgesetzt. Neue Diktate werden wieder "
             "gespeichert.");
-    return tr(
+    return QCoreApplication::translate(
+        "StartPageModel",
         "Der Verlauf ist zurzeit nicht verfügbar – neue Diktate werden nicht gespeichert. Das Diktieren "
         "selbst funktioniert weiter.");
 }
@@ -637,15 +642,16 @@ void StartPageModel::requestDelete(const QString& id) {
     if (!s_.confirm)
         return;
     ConfirmRequest request;
-    request.title = tr("Diktat löschen?");
-    request.message = tr("Dieses Diktat wird endgültig vom Gerät entfernt.");
-    request.cancelLabel = tr("Abbrechen");
+    request.title = QCoreApplication::translate("StartPageModel", "Diktat löschen?");
+    request.message =
+        QCoreApplication::translate("StartPageModel", "Dieses Diktat wird endgültig vom Gerät entfernt.");
+    request.cancelLabel = QCoreApplication::translate("StartPageModel", "Abbrechen");
     QPointer<HistoryStore> history(s_.history);
-    request.actions.push_back(
-        {QUuid::createUuid(), tr("Löschen"), ConfirmRequest::Action::Role::destructive, [history, id] {
-             if (history)
-                 history->deleteEntry(id);
-         }});
+    request.actions.push_back({QUuid::createUuid(), QCoreApplication::translate("StartPageModel", "Löschen"),
+                               ConfirmRequest::Action::Role::destructive, [history, id] {
+                                   if (history)
+                                       history->deleteEntry(id);
+                               }});
     s_.confirm->raise(std::move(request));
 }
 
@@ -654,15 +660,15 @@ void StartPageModel::requestBulkDelete() {
     if (!s_.confirm || !selectionMode())
         return;
     ConfirmRequest request;
-    request.title = tr("Markierte Diktate löschen?");
+    request.title = QCoreApplication::translate("StartPageModel", "Markierte Diktate löschen?");
     request.message = bulkDeleteMessage(selectionCount());
-    request.cancelLabel = tr("Abbrechen");
+    request.cancelLabel = QCoreApplication::translate("StartPageModel", "Abbrechen");
     QPointer<HistoryStore> history(s_.history);
-    request.actions.push_back(
-        {QUuid::createUuid(), tr("Löschen"), ConfirmRequest::Action::Role::destructive, [history] {
-             if (history)
-                 history->deleteSelected();
-         }});
+    request.actions.push_back({QUuid::createUuid(), QCoreApplication::translate("StartPageModel", "Löschen"),
+                               ConfirmRequest::Action::Role::destructive, [history] {
+                                   if (history)
+                                       history->deleteSelected();
+                               }});
     s_.confirm->raise(std::move(request));
 }
 
@@ -694,7 +700,7 @@ void StartPageModel::exportMenuRow() {
 
 void StartPageModel::exportFailed(const QString& detail) {
     if (s_.notices)
-        s_.notices->report(detail_StartPageModel::tr("Audio nicht exportiert"), detail,
+        s_.notices->report(QCoreApplication::translate("StartPageModel", "Audio nicht exportiert"), detail,
                            QStringLiteral("audioExportFailed"),
                            static_cast<int>(NotificationSeverity::warning), QStringLiteral("warn"));
 }
@@ -713,7 +719,8 @@ void StartPageModel::exportDictation(const QString& id) {
             if (!self)
                 return;
             if (!playable) {
-                self->exportFailed(tr("Für dieses Diktat ist kein Audio gespeichert."));
+                self->exportFailed(QCoreApplication::translate(
+                    "StartPageModel", "Für dieses Diktat ist kein Audio gespeichert."));
                 return;
             }
             if (!self->s_.savePanel)
@@ -730,8 +737,9 @@ void StartPageModel::exportDictation(const QString& id) {
                         self,
                         [self](bool ok) {
                             if (self && !ok)
-                                self->exportFailed(
-                                    tr("Die Datei ließ sich nicht an den gewählten Ort kopieren."));
+                                self->exportFailed(QCoreApplication::translate(
+                                    "StartPageModel",
+                                    "Die Datei ließ sich nicht an den gewählten Ort kopieren."));
                         });
                 });
         });
@@ -757,7 +765,8 @@ void StartPageModel::exportRecording(const QString& id) {
                 [url, target](AudioFileStore& store) { return store.exportRecording(url, target); }, self,
                 [self](bool ok) {
                     if (self && !ok)
-                        self->exportFailed(tr("Die Datei ließ sich nicht an den gewählten Ort kopieren."));
+                        self->exportFailed(QCoreApplication::translate(
+                            "StartPageModel", "Die Datei ließ sich nicht an den gewählten Ort kopieren."));
                 });
         });
 }
@@ -785,34 +794,34 @@ void StartPageModel::requestDiscard(const QString& id) {
         return;
     const QString generation = s_.history->recovery().generation();
     ConfirmRequest request;
-    request.title = tr("Aufnahme verwerfen?");
-    request.message = tr("Die Aufnahme wird endgültig gelöscht.");
-    request.cancelLabel = tr("Abbrechen");
+    request.title = QCoreApplication::translate("StartPageModel", "Aufnahme verwerfen?");
+    request.message = QCoreApplication::translate("StartPageModel", "Die Aufnahme wird endgültig gelöscht.");
+    request.cancelLabel = QCoreApplication::translate("StartPageModel", "Abbrechen");
     QPointer<HistoryStore> history(s_.history);
-    request.actions.push_back({QUuid::createUuid(), tr("Verwerfen"),
-                               ConfirmRequest::Action::Role::destructive, [history, id, generation] {
-                                   if (!history)
-                                       return;
-                                   DictationRecoveryStore& recovery = history->recovery();
-                                   if (recovery.generation() != generation)
-                                       return;
-                                   const DictationRecoveryStore::Item* current = recovery.item(id);
-                                   if (!current || current->working)
-                                       return;
-                                   const QString url = current->candidate.url;
-                                   recovery.markWorking(id);
-                                   history->audioStore().run<bool>(
-                                       [url](AudioFileStore& store) { return store.deleteRecording(url); },
-                                       history,
-                                       [history, id, generation](bool deleted) {
-                                           if (!history || history->recovery().generation() != generation)
-                                               return;
-                                           if (deleted)
-                                               history->recovery().remove(id, true);
-                                           else
-                                               history->recovery().markDeleteFailed(id);
-                                       });
-                               }});
+    request.actions.push_back(
+        {QUuid::createUuid(), QCoreApplication::translate("StartPageModel", "Verwerfen"),
+         ConfirmRequest::Action::Role::destructive, [history, id, generation] {
+             if (!history)
+                 return;
+             DictationRecoveryStore& recovery = history->recovery();
+             if (recovery.generation() != generation)
+                 return;
+             const DictationRecoveryStore::Item* current = recovery.item(id);
+             if (!current || current->working)
+                 return;
+             const QString url = current->candidate.url;
+             recovery.markWorking(id);
+             history->audioStore().run<bool>(
+                 [url](AudioFileStore& store) { return store.deleteRecording(url); }, history,
+                 [history, id, generation](bool deleted) {
+                     if (!history || history->recovery().generation() != generation)
+                         return;
+                     if (deleted)
+                         history->recovery().remove(id, true);
+                     else
+                         history->recovery().markDeleteFailed(id);
+                 });
+         }});
     s_.confirm->raise(std::move(request));
 }
 

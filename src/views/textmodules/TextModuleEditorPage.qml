@@ -329,7 +329,7 @@ Item {
                                 textStyle: ZVTextStyles.body
                                 color: ZVEnv.palette.zvTextPlaceholder
                                 visible: page.model.bodyEmpty
-                                text: "Befund:\n[[Befund]]\n\nUntersuchung mit [[*cCT|MRT]], Kontrastmittel [[ja|nein]]."
+                                text: qsTr("Befund:\n[[Befund]]\n\nUntersuchung mit [[*cCT|MRT]], Kontrastmittel [[ja|nein]].")
                                 wrapMode: Text.Wrap
                                 Accessible.ignored: true
                             }

@@ -23,18 +23,22 @@ qsizetype unitIndexAfterScalars(const QString& text, qsizetype scalars) {
 
 struct EditErrorText {
     QString operator()(const TextModuleEditErrorCase::Invalid& e) const {
-        return TextModuleEditorTexts::nameRuleMessage(e.code)
-            .value_or(tr("Der Textbaustein lässt sich so nicht speichern."));
+        return TextModuleEditorTexts::nameRuleMessage(e.code).value_or(QCoreApplication::translate(
+            "TextModuleEditor", "Der Textbaustein lässt sich so nicht speichern."));
     }
     QString operator()(const TextModuleEditErrorCase::NameTaken&) const {
-        return tr("Diesen Namen trägt schon ein anderer Textbaustein.");
+        return QCoreApplication::translate("TextModuleEditor",
+                                           "Diesen Namen trägt schon ein anderer Textbaustein.");
     }
-    QString operator()(const TextModuleEditErrorCase::Limit&) const { return tr("Die Bibliothek ist voll."); }
+    QString operator()(const TextModuleEditErrorCase::Limit&) const {
+        return QCoreApplication::translate("TextModuleEditor", "Die Bibliothek ist voll.");
+    }
     QString operator()(const TextModuleEditErrorCase::NotLoaded&) const {
-        return tr("Textbausteine sind noch nicht geladen.");
+        return QCoreApplication::translate("TextModuleEditor", "Textbausteine sind noch nicht geladen.");
     }
     QString operator()(const TextModuleEditErrorCase::ChangedSinceOpened&) const {
-        return tr("Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.");
+        return QCoreApplication::translate(
+            "TextModuleEditor", "Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert.");
     }
     QString operator()(const TextModuleEditErrorCase::Storage&) const {
         return TextModuleEditorTexts::storageText();
@@ -49,24 +53,27 @@ using detail_TextModuleEditorTexts::tr;
 
 std::optional<QString> nameRuleMessage(const QString& code) {
     if (code == QLatin1String("schema_unsupported"))
-        return tr("Dieser Textbaustein stammt aus einer neueren App-Version.");
+        return QCoreApplication::translate("TextModuleEditor",
+                                           "Dieser Textbaustein stammt aus einer neueren App-Version.");
     if (code == QLatin1String("title"))
-        return tr("Der Name ist zu lang.");
+        return QCoreApplication::translate("TextModuleEditor", "Der Name ist zu lang.");
     if (code == QLatin1String("too_many_aliases"))
-        return tr("Höchstens fünf weitere Namen.");
+        return QCoreApplication::translate("TextModuleEditor", "Höchstens fünf weitere Namen.");
     if (code == QLatin1String("alias"))
-        return tr("Ein weiterer Name ist zu lang.");
+        return QCoreApplication::translate("TextModuleEditor", "Ein weiterer Name ist zu lang.");
     if (code == QLatin1String("reserved_name"))
-        return tr("„Fertig“ und „Abbrechen“ gehen als Name nicht.");
+        return QCoreApplication::translate("TextModuleEditor",
+                                           "„Fertig“ und „Abbrechen“ gehen als Name nicht.");
     if (code == QLatin1String("literal_suffix"))
-        return tr("Ein Name darf nicht auf „ausgeschrieben“ oder „spelled out“ enden.");
+        return QCoreApplication::translate(
+            "TextModuleEditor", "Ein Name darf nicht auf „ausgeschrieben“ oder „spelled out“ enden.");
     if (code == QLatin1String("duplicate_alias"))
-        return tr("Zwei Namen sind gleich.");
+        return QCoreApplication::translate("TextModuleEditor", "Zwei Namen sind gleich.");
     return std::nullopt;
 }
 
 QString nameWithoutLettersMessage() {
-    return tr("Der Name braucht Buchstaben oder Ziffern.");
+    return QCoreApplication::translate("TextModuleEditor", "Der Name braucht Buchstaben oder Ziffern.");
 }
 
 qsizetype lineNumber(const QString& body, qsizetype position) {
@@ -101,42 +108,54 @@ QString parseErrorMessage(TextModuleRules::ParseError error, qsizetype position,
     const auto inLine = [line](const char* source) { return tr(source).arg(line); };
     switch (error) {
     case E::unexpectedClose:
-        return inLine("Zeile %1: „]]“ ohne passendes „[[“.");
+        return inLine(QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: „]]“ ohne passendes „[[“."));
     case E::nestedField:
-        return inLine("Zeile %1: Ein Feld steht in einem anderen Feld.");
+        return inLine(
+            QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Ein Feld steht in einem anderen Feld."));
     case E::defaultWithoutChoice:
-        return inLine("Zeile %1: Eine Vorwahl mit „*“ gibt es nur in einer Auswahl.");
+        return inLine(QT_TRANSLATE_NOOP("TextModuleEditor",
+                                        "Zeile %1: Eine Vorwahl mit „*“ gibt es nur in einer Auswahl."));
     case E::emptyField:
-        return inLine("Zeile %1: Das Feld hat keine Bezeichnung.");
+        return inLine(QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Das Feld hat keine Bezeichnung."));
     case E::nameTooLong:
-        return inLine("Zeile %1: Eine Bezeichnung im Feld ist zu lang.");
+        return inLine(
+            QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Eine Bezeichnung im Feld ist zu lang."));
     case E::tooManyOptions:
-        return inLine("Zeile %1: Die Auswahl hat zu viele Optionen.");
+        return inLine(QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Die Auswahl hat zu viele Optionen."));
     case E::multipleDefaults:
-        return inLine("Zeile %1: Eine Auswahl hat höchstens eine Vorwahl.");
+        return inLine(
+            QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Eine Auswahl hat höchstens eine Vorwahl."));
     case E::emptyOption:
-        return inLine("Zeile %1: Eine Option der Auswahl ist leer.");
+        return inLine(QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Eine Option der Auswahl ist leer."));
     case E::duplicateOption:
-        return inLine("Zeile %1: Zwei Optionen der Auswahl sind gleich.");
+        return inLine(
+            QT_TRANSLATE_NOOP("TextModuleEditor", "Zeile %1: Zwei Optionen der Auswahl sind gleich."));
     case E::optionIsSessionCommand:
-        return inLine("Zeile %1: Eine Option heißt wie ein Sprachbefehl zum Ausfüllen. Bitte anders benennen.");
+        return inLine(QT_TRANSLATE_NOOP(
+            "TextModuleEditor",
+            "Zeile %1: Eine Option heißt wie ein Sprachbefehl zum Ausfüllen. Bitte anders benennen."));
     case E::tooManyFields:
-        return tr("Zu viele Felder in einem Textbaustein.");
+        return QCoreApplication::translate("TextModuleEditor", "Zu viele Felder in einem Textbaustein.");
     case E::unclosedField:
         if (const auto excerpt = unclosedFieldExcerpt(body, position))
-            return tr("Das Feld „%1“ in Zeile %2 ist nicht geschlossen. Es fehlt „]]“.").arg(*excerpt).arg(line);
-        return inLine("Ein Feld in Zeile %1 ist nicht geschlossen. Es fehlt „]]“.");
+            return QCoreApplication::translate(
+                       "TextModuleEditor", "Das Feld „%1“ in Zeile %2 ist nicht geschlossen. Es fehlt „]]“.")
+                .arg(*excerpt)
+                .arg(line);
+        return inLine(QT_TRANSLATE_NOOP("TextModuleEditor",
+                                        "Ein Feld in Zeile %1 ist nicht geschlossen. Es fehlt „]]“."));
     }
     return QString();
 }
 
 QString fieldKindLine(const TextModuleField& field) {
     if (std::holds_alternative<TextModuleFieldCase::Jump>(field))
-        return tr("Sprungfeld");
+        return QCoreApplication::translate("TextModuleEditor", "Sprungfeld");
     const auto& choice = std::get<TextModuleFieldCase::Choice>(field);
     if (choice.defaultIndex && *choice.defaultIndex >= 0 && *choice.defaultIndex < choice.options.size())
-        return tr("Auswahl, vorgewählt %1").arg(choice.options.at(*choice.defaultIndex));
-    return tr("Auswahl");
+        return QCoreApplication::translate("TextModuleEditor", "Auswahl, vorgewählt %1")
+            .arg(choice.options.at(*choice.defaultIndex));
+    return QCoreApplication::translate("TextModuleEditor", "Auswahl");
 }
 
 QString editErrorMessage(const TextModuleEditError& error) {
@@ -144,18 +163,20 @@ QString editErrorMessage(const TextModuleEditError& error) {
 }
 
 QString nameTakenHint(const QString& title) {
-    return tr("Diesen Namen trägt schon „%1“.").arg(title);
+    return QCoreApplication::translate("TextModuleEditor", "Diesen Namen trägt schon „%1“.").arg(title);
 }
 
 std::optional<QString>
-bodyIssue(const QString& body, const std::expected<TextModuleDocument, TextModuleRules::ParseFailure>* parsed) {
+bodyIssue(const QString& body,
+          const std::expected<TextModuleDocument, TextModuleRules::ParseFailure>* parsed) {
     if (TextModuleRules::trimmed(body).isEmpty())
         return std::nullopt;
     if (body.toUtf8().size() > TextModuleRules::kMaxBodyBytes ||
         chars::count(body) > TextModuleRules::kMaxBodyCharacters)
-        return tr("Der Text ist zu lang.");
+        return QCoreApplication::translate("TextModuleEditor", "Der Text ist zu lang.");
     if (TextModuleRules::containsPrivateUse(body))
-        return tr("Der Text enthält ein Zeichen, das sich nicht speichern lässt.");
+        return QCoreApplication::translate("TextModuleEditor",
+                                           "Der Text enthält ein Zeichen, das sich nicht speichern lässt.");
     if (parsed) {
         if (!*parsed)
             return parseErrorMessage(parsed->error().error, parsed->error().offset, body);
@@ -168,16 +189,19 @@ bodyIssue(const QString& body, const std::expected<TextModuleDocument, TextModul
 }
 
 QString deletedMeanwhileText() {
-    return tr("Dieser Textbaustein wurde inzwischen gelöscht.");
+    return QCoreApplication::translate("TextModuleEditor", "Dieser Textbaustein wurde inzwischen gelöscht.");
 }
 
 QString changedElsewhereOverwriteText() {
-    return tr("Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert. „Überschreiben“ "
-              "ersetzt diese Fassung durch deine.");
+    return QCoreApplication::translate(
+        "TextModuleEditor",
+        "Dieser Textbaustein wurde inzwischen auf einem anderen Gerät geändert. „Überschreiben“ "
+        "ersetzt diese Fassung durch deine.");
 }
 
 QString storageText() {
-    return tr("Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
+    return QCoreApplication::translate(
+        "TextModuleEditor", "Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.");
 }
 
 } // namespace zv::TextModuleEditorTexts

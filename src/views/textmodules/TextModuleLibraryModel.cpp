@@ -142,14 +142,16 @@ std::vector<TextModuleLibraryItem> searchTextModules(const std::vector<TextModul
 
 QString textModuleCountLabel(int count) {
     using detail_TextModuleLibraryModel::tr;
-    return plural(count, tr("%1 Textbaustein"), tr("%1 Textbausteine"));
+    return plural(count, QCoreApplication::translate("TextModuleLibrary", "%1 Textbaustein"),
+                  QCoreApplication::translate("TextModuleLibrary", "%1 Textbausteine"));
 }
 
 std::optional<QString> textModuleLibraryHint(const QString& language, const QString& appDisplayName) {
     const auto lead = TextModuleCommandRules::leadWord(language);
     if (!lead)
         return std::nullopt;
-    return detail_TextModuleLibraryModel::tr(
+    return QCoreApplication::translate(
+               "TextModuleLibrary",
                "Sag beim Diktieren „%1“ und den Namen. %2 fügt den Text an dieser Stelle ein.")
         .arg(*lead, appDisplayName);
 }
@@ -157,12 +159,13 @@ std::optional<QString> textModuleLibraryHint(const QString& language, const QStr
 QString textModuleFieldCountText(const TextModule& module) {
     using detail_TextModuleLibraryModel::tr;
     if (!module.isEnabled)
-        return tr("Ausgeschaltet");
+        return QCoreApplication::translate("TextModuleLibrary", "Ausgeschaltet");
     const auto document = TextModuleDocument::parse(module.bodySource);
     const qsizetype fields = document ? document->fields().size() : 0;
     if (fields == 0)
         return {};
-    return plural(fields, tr("%1 Feld"), tr("%1 Felder"));
+    return plural(fields, QCoreApplication::translate("TextModuleLibrary", "%1 Feld"),
+                  QCoreApplication::translate("TextModuleLibrary", "%1 Felder"));
 }
 
 QString textModuleAliasLine(const QStringList& aliases) {
@@ -171,7 +174,7 @@ QString textModuleAliasLine(const QStringList& aliases) {
     QStringList quoted;
     for (const QString& alias : aliases)
         quoted.push_back(QStringLiteral("„") + alias + QStringLiteral("“"));
-    return detail_TextModuleLibraryModel::tr("auch %1").arg(quoted.join(QStringLiteral(", ")));
+    return QCoreApplication::translate("TextModuleLibrary", "auch %1").arg(quoted.join(QStringLiteral(", ")));
 }
 
 QString textModuleCopyText(const TextModule& module) {
@@ -236,12 +239,15 @@ TextModuleConflictTexts textModuleConflictTexts(TextModuleSyncRules::ConflictRea
     switch (reason) {
     case Reason::changedElsewhere:
     case Reason::deletedElsewhere:
-        return {message, tr("Meine übernehmen"), First::keepMine, tr("Verwerfen")};
+        return {message, QCoreApplication::translate("TextModuleLibrary", "Meine übernehmen"),
+                First::keepMine, QCoreApplication::translate("TextModuleLibrary", "Verwerfen")};
     case Reason::notDeletedChanged:
-        return {message, tr("Trotzdem löschen"), First::deleteAnyway, tr("Behalten")};
+        return {message, QCoreApplication::translate("TextModuleLibrary", "Trotzdem löschen"),
+                First::deleteAnyway, QCoreApplication::translate("TextModuleLibrary", "Behalten")};
     case Reason::nameTaken:
     case Reason::rejected:
-        return {message, tr("Text kopieren"), First::copy, tr("Verwerfen")};
+        return {message, QCoreApplication::translate("TextModuleLibrary", "Text kopieren"), First::copy,
+                QCoreApplication::translate("TextModuleLibrary", "Verwerfen")};
     }
     return {};
 }
@@ -285,11 +291,12 @@ void TextModuleLibraryModel::requestDelete(const QUuid& id,
     if (it == store_.modules().end())
         return;
     ConfirmRequest request;
-    request.title = detail_TextModuleLibraryModel::tr("Textbaustein löschen?");
+    request.title = QCoreApplication::translate("TextModuleLibrary", "Textbaustein löschen?");
     request.message =
-        detail_TextModuleLibraryModel::tr("„%1“ wird auf allen deinen Geräten gelöscht.").arg(it->title);
+        QCoreApplication::translate("TextModuleLibrary", "„%1“ wird auf allen deinen Geräten gelöscht.")
+            .arg(it->title);
     ConfirmRequest::Action remove;
-    remove.label = detail_TextModuleLibraryModel::tr("Löschen");
+    remove.label = QCoreApplication::translate("TextModuleLibrary", "Löschen");
     remove.role = ConfirmRequest::Action::Role::destructive;
     remove.handler = [self = QPointer<TextModuleLibraryModel>(this), id, done = std::move(done)] {
         if (!self)
@@ -299,7 +306,7 @@ void TextModuleLibraryModel::requestDelete(const QUuid& id,
             done(failure);
     };
     request.actions.push_back(std::move(remove));
-    request.cancelLabel = detail_TextModuleLibraryModel::tr("Abbrechen");
+    request.cancelLabel = QCoreApplication::translate("TextModuleLibrary", "Abbrechen");
     confirm_.raise(std::move(request));
 }
 

@@ -35,15 +35,19 @@ std::expected<void, QString> FeedSoftwareUpdater::start(UpdateUserDriver& driver
                                                         const UpdateConfig& config) {
     using detail_FeedSoftwareUpdater::tr;
     if (config.feed.isEmpty())
-        return std::unexpected(tr("Kein Update-Feed konfiguriert."));
+        return std::unexpected(
+            QCoreApplication::translate("FeedSoftwareUpdater", "Kein Update-Feed konfiguriert."));
     if (!isPermittedUpdateURL(config.feed))
-        return std::unexpected(tr("Der Update-Feed muss über https erreichbar sein."));
+        return std::unexpected(QCoreApplication::translate(
+            "FeedSoftwareUpdater", "Der Update-Feed muss über https erreichbar sein."));
     const auto key = decodeEd25519PublicKey(config.publicKey);
     if (!key)
-        return std::unexpected(tr("Kein gültiger Update-Schlüssel konfiguriert."));
+        return std::unexpected(QCoreApplication::translate("FeedSoftwareUpdater",
+                                                           "Kein gültiger Update-Schlüssel konfiguriert."));
     if (config.stagingFolder.isEmpty() || config.installationFolder.isEmpty() ||
         config.executableName.isEmpty())
-        return std::unexpected(tr("Kein Installationsort für Updates bekannt."));
+        return std::unexpected(
+            QCoreApplication::translate("FeedSoftwareUpdater", "Kein Installationsort für Updates bekannt."));
     driver_ = &driver;
     config_ = config;
     key_ = *key;
@@ -56,7 +60,8 @@ void FeedSoftwareUpdater::get(const QUrl& url, Duration timeout, qint64 maxBytes
                               std::function<void(std::expected<QByteArray, QString>)> done) {
     using detail_FeedSoftwareUpdater::tr;
     if (!isPermittedUpdateURL(url))
-        return done(std::unexpected(tr("Update-Adresse abgelehnt (nur https).")));
+        return done(std::unexpected(
+            QCoreApplication::translate("FeedSoftwareUpdater", "Update-Adresse abgelehnt (nur https).")));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Qt's own limit is only a backstop behind the scheduler's.
@@ -82,10 +87,12 @@ void FeedSoftwareUpdater::get(const QUrl& url, Duration timeout, qint64 maxBytes
             return done(std::unexpected(
                 reply->error() != QNetworkReply::NoError
                     ? reply->errorString()
-                    : detail_FeedSoftwareUpdater::tr("Update-Server antwortete mit %1.").arg(status)));
+                    : QCoreApplication::translate("FeedSoftwareUpdater", "Update-Server antwortete mit %1.")
+                          .arg(status)));
         QByteArray body = reply->readAll();
         if (body.size() > maxBytes)
-            return done(std::unexpected(detail_FeedSoftwareUpdater::tr("Update zu groß.")));
+            return done(
+                std::unexpected(QCoreApplication::translate("FeedSoftwareUpdater", "Update zu groß.")));
         done(std::move(body));
     });
 }
@@ -104,11 +111,12 @@ void FeedSoftwareUpdater::feedArrived(std::expected<QByteArray, QString> body) {
         return fail(body.error());
     const auto items = parseUpdateFeed(*body);
     if (!items)
-        return fail(tr("Der Update-Feed ist unlesbar."));
+        return fail(QCoreApplication::translate("FeedSoftwareUpdater", "Der Update-Feed ist unlesbar."));
     item_ = newestUpdate(*items, config_.currentBuild, skipped_);
     if (!item_) {
         state_ = State::idle;
-        driver_->showUpdateNotFound(tr("Du verwendest die neueste Version."), [] {});
+        driver_->showUpdateNotFound(
+            QCoreApplication::translate("FeedSoftwareUpdater", "Du verwendest die neueste Version."), [] {});
         return;
     }
     state_ = State::found;
@@ -138,11 +146,14 @@ void FeedSoftwareUpdater::payloadArrived(std::expected<QByteArray, QString> body
         return fail(body.error());
     // Nothing unsigned reaches the disk, let alone the installer.
     if (!verifyEd25519(key_, *body, item_->signature))
-        return fail(tr("Die Signatur des Updates ist ungültig."));
+        return fail(
+            QCoreApplication::translate("FeedSoftwareUpdater", "Die Signatur des Updates ist ungültig."));
     makePrivateDirectory(config_.stagingFolder);
     const QString path = config_.stagingFolder + QStringLiteral("/update-%1.tar.gz").arg(item_->build);
     if (auto written = writeFileAtomically(path, *body); !written)
-        return fail(tr("Update konnte nicht gespeichert werden: %1").arg(describe(written.error())));
+        return fail(
+            QCoreApplication::translate("FeedSoftwareUpdater", "Update konnte nicht gespeichert werden: %1")
+                .arg(describe(written.error())));
     staged_ = path;
     state_ = State::ready;
     QPointer<FeedSoftwareUpdater> self(this);
