@@ -165,9 +165,10 @@ struct LanguageWalk {
         }
         flow.skipToFeatureOverview();
         look(QStringLiteral("onboarding ") + flow.stepRaw());
-        app->settings().completeOnboarding();
+        // The modules' one-time welcomes were seen on an earlier launch.
         for (const ContentModule& module : ContentModule::all())
             app->settings().defaults().setBool(QStringLiteral("welcomeShown.") + module.slug, true);
+        app->settings().completeOnboarding();
         settle();
         EXPECT_TRUE(server.roundTrip());
 
