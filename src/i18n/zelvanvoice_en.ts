@@ -2799,6 +2799,21 @@ Please briefly describe what didn&apos;t work:
     </message>
 </context>
 <context>
+    <name>HistoryComparison</name>
+    <message>
+        <source>Roh</source>
+        <translation>Raw</translation>
+    </message>
+    <message>
+        <source>Vorbehandelt</source>
+        <translation>Preprocessed</translation>
+    </message>
+    <message>
+        <source>KI</source>
+        <translation>AI</translation>
+    </message>
+</context>
+<context>
     <name>HistoryRetention</name>
     <message>
         <source>Unbegrenzt lokal behalten</source>
@@ -5135,12 +5150,56 @@ Fn key as the default.</translation>
         <translation>The name needs letters or digits.</translation>
     </message>
     <message>
+        <source>Zeile %1: „]]“ ohne passendes „[[“.</source>
+        <translation>Line %1: “]]” without a matching “[[”.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Ein Feld steht in einem anderen Feld.</source>
+        <translation>Line %1: a field is inside another field.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Eine Vorwahl mit „*“ gibt es nur in einer Auswahl.</source>
+        <translation>Line %1: a default choice marked with “*” only exists in a choice.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Das Feld hat keine Bezeichnung.</source>
+        <translation>Line %1: the field has no label.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Eine Bezeichnung im Feld ist zu lang.</source>
+        <translation>Line %1: a label in the field is too long.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Die Auswahl hat zu viele Optionen.</source>
+        <translation>Line %1: the choice has too many options.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Eine Auswahl hat höchstens eine Vorwahl.</source>
+        <translation>Line %1: a choice has at most one default choice.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Eine Option der Auswahl ist leer.</source>
+        <translation>Line %1: an option of the choice is empty.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Zwei Optionen der Auswahl sind gleich.</source>
+        <translation>Line %1: two options of the choice are the same.</translation>
+    </message>
+    <message>
+        <source>Zeile %1: Eine Option heißt wie ein Sprachbefehl zum Ausfüllen. Bitte anders benennen.</source>
+        <translation>Line %1: an option has the same name as a voice command for filling in. Please name it differently.</translation>
+    </message>
+    <message>
         <source>Zu viele Felder in einem Textbaustein.</source>
         <translation>Too many fields in one snippet.</translation>
     </message>
     <message>
         <source>Das Feld „%1“ in Zeile %2 ist nicht geschlossen. Es fehlt „]]“.</source>
         <translation>The field “%1” in line %2 isn&apos;t closed. “]]” is missing.</translation>
+    </message>
+    <message>
+        <source>Ein Feld in Zeile %1 ist nicht geschlossen. Es fehlt „]]“.</source>
+        <translation>A field in line %1 isn&apos;t closed. “]]” is missing.</translation>
     </message>
     <message>
         <source>Sprungfeld</source>

@@ -238,7 +238,9 @@ QVariantList HistoryComparison::stageOptions() const {
             {QStringLiteral("value"), QString::fromLatin1(value)},
             {QStringLiteral("label"), QCoreApplication::translate("HistoryComparison", label)}};
     };
-    return {option("raw", "Roh"), option("pre", "Vorbehandelt"), option("ai", "KI")};
+    return {option("raw", QT_TRANSLATE_NOOP("HistoryComparison", "Roh")),
+            option("pre", QT_TRANSLATE_NOOP("HistoryComparison", "Vorbehandelt")),
+            option("ai", QT_TRANSLATE_NOOP("HistoryComparison", "KI"))};
 }
 
 void HistoryComparison::markWords(QQuickTextDocument* document, const QVariantList& marks,
