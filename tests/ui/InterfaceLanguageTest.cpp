@@ -19,6 +19,7 @@
 #include "support/TestSessionStore.h"
 #include "views/MainWindowModel.h"
 #include "views/agentpanel/AgentPanelPresenter.h"
+#include "views/module-setup/ModuleSetupPresenter.h"
 #include "views/onboarding/OnboardingFlowModel.h"
 
 #include <QDir>
@@ -188,6 +189,18 @@ struct LanguageWalk {
             app->router().openSettings(SettingsCategory{Kind::module, module.slug});
             look(QStringLiteral("settings ") + module.slug);
         }
+
+        app->mainWindowModel().openCommandReference();
+        look(QStringLiteral("command reference"));
+        app->mainWindowModel().closeCommandReference();
+        // A module's setup card, page by page.
+        app->router().setUpModule(ContentModule::all().front().slug);
+        ModuleSetupCardModel& card = *app->moduleSetup().card();
+        for (int page = 0; page <= 5; ++page) {
+            card.goTo(page);
+            look(QStringLiteral("module setup ") + QString::number(page));
+        }
+        card.close();
 
         ASSERT_TRUE(app->menuController());
         QStringList menu;
