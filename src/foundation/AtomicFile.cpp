@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,21 +20,21 @@ namespace zv {
 QString describe(FileError error) {
     switch (error) {
     case FileError::CreateFailed:
-        return QStringLiteral("Datei konnte nicht angelegt werden");
+        return QCoreApplication::translate("AtomicFile", "Datei konnte nicht angelegt werden");
     case FileError::WriteFailed:
-        return QStringLiteral("Datei konnte nicht geschrieben werden");
+        return QCoreApplication::translate("AtomicFile", "Datei konnte nicht geschrieben werden");
     case FileError::SyncFailed:
-        return QStringLiteral("Datei konnte nicht gesichert werden");
+        return QCoreApplication::translate("AtomicFile", "Datei konnte nicht gesichert werden");
     case FileError::RenameFailed:
-        return QStringLiteral("Datei konnte nicht ersetzt werden");
+        return QCoreApplication::translate("AtomicFile", "Datei konnte nicht ersetzt werden");
     case FileError::ReadFailed:
-        return QStringLiteral("Datei konnte nicht gelesen werden");
+        return QCoreApplication::translate("AtomicFile", "Datei konnte nicht gelesen werden");
     case FileError::NotFound:
-        return QStringLiteral("Datei nicht gefunden");
+        return QCoreApplication::translate("AtomicFile", "Datei nicht gefunden");
     case FileError::TooLarge:
-        return QStringLiteral("Datei ist zu groß");
+        return QCoreApplication::translate("AtomicFile", "Datei ist zu groß");
     case FileError::Unsafe:
-        return QStringLiteral("Datei ist kein sicherer Ort");
+        return QCoreApplication::translate("AtomicFile", "Datei ist kein sicherer Ort");
     }
     return {};
 }

@@ -104,11 +104,11 @@ your voice.</translation>
     </message>
     <message>
         <source>Melde dich im Browser an oder erstelle ein Konto. Danach geht es hier automatisch weiter.</source>
-        <translation>Sign in in your browser or create an account. You&apos;ll continue here automatically afterwards.</translation>
+        <translation>Sign in with your browser or create an account. You&apos;ll continue here automatically afterwards.</translation>
     </message>
     <message>
         <source>Im Browser anmelden</source>
-        <translation>Sign In in Browser</translation>
+        <translation>Sign In with Browser</translation>
     </message>
     <message>
         <source>Anmeldung wird übernommen …</source>
@@ -1072,6 +1072,52 @@ your voice.</translation>
     </message>
 </context>
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>Datei konnte nicht angelegt werden</source>
+        <translation>File couldn&apos;t be created</translation>
+    </message>
+    <message>
+        <source>Datei konnte nicht geschrieben werden</source>
+        <translation>File couldn&apos;t be written</translation>
+    </message>
+    <message>
+        <source>Datei konnte nicht gesichert werden</source>
+        <translation>File couldn&apos;t be saved to disk</translation>
+    </message>
+    <message>
+        <source>Datei konnte nicht ersetzt werden</source>
+        <translation>File couldn&apos;t be replaced</translation>
+    </message>
+    <message>
+        <source>Datei konnte nicht gelesen werden</source>
+        <translation>File couldn&apos;t be read</translation>
+    </message>
+    <message>
+        <source>Datei nicht gefunden</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Datei ist zu groß</source>
+        <translation>File is too large</translation>
+    </message>
+    <message>
+        <source>Datei ist kein sicherer Ort</source>
+        <translation>File is not in a safe place</translation>
+    </message>
+</context>
+<context>
+    <name>AudioCapture</name>
+    <message>
+        <source>Das Eingabegerät ist nicht mehr vorhanden.</source>
+        <translation>The input device is no longer there.</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme ließ sich nicht starten.</source>
+        <translation>The recording couldn&apos;t be started.</translation>
+    </message>
+</context>
+<context>
     <name>AudioEingangPage</name>
     <message>
         <source>Audio-Eingang</source>
@@ -1142,6 +1188,33 @@ your voice.</translation>
     <message>
         <source>Nimmt das erste verfügbare Gerät der Liste; ist keines da, das eingebaute Mikrofon.</source>
         <translation>Uses the first available device in the list; if there is none, the built-in microphone.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioOutput</name>
+    <message>
+        <source>Audioausgang konnte nicht geöffnet werden</source>
+        <translation>Audio output couldn&apos;t be opened</translation>
+    </message>
+    <message>
+        <source>Audioausgang: Ein-/Ausgabefehler</source>
+        <translation>Audio output: input/output error</translation>
+    </message>
+    <message>
+        <source>Audioausgang: Unterlauf</source>
+        <translation>Audio output: underrun</translation>
+    </message>
+    <message>
+        <source>Audioausgang nicht verfügbar</source>
+        <translation>Audio output not available</translation>
+    </message>
+    <message>
+        <source>Audioausgang startete nicht</source>
+        <translation>Audio output didn&apos;t start</translation>
+    </message>
+    <message>
+        <source>Audioausgang antwortet nicht</source>
+        <translation>Audio output isn&apos;t responding</translation>
     </message>
 </context>
 <context>

@@ -620,6 +620,8 @@ protected:
             env.insert(QString::fromLatin1(name), road->root + u'/' + QLatin1String(folder));
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         env.remove(u"ZV_PLATFORM"_s);
+        // The road clicks the German interface; the program would follow the desktop's language.
+        env.insert(u"LANGUAGE"_s, u"de"_s);
         road->env = env;
 
         road->mic = std::make_unique<PipeMic>(qgetenv("ZV_TEST_PULSE_MIC_FIFO"));

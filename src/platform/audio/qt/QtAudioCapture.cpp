@@ -15,6 +15,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include <QCoreApplication>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -195,9 +196,9 @@ public:
         const auto device = shared_->device(currentDevice().value_or(0));
         const auto format = hardwareFormat();
         if (!device || !format)
-            return std::unexpected(
-                AudioBackendError{QStringLiteral("QtAudio"), kUnknownDevice,
-                                  QStringLiteral("Das Eingabegerät ist nicht mehr vorhanden.")});
+            return std::unexpected(AudioBackendError{
+                QStringLiteral("QtAudio"), kUnknownDevice,
+                QCoreApplication::translate("AudioCapture", "Das Eingabegerät ist nicht mehr vorhanden.")});
         stop();
         // Shared, not on this stack: a late answer after the budget ran out must land somewhere.
         auto ok = std::make_shared<std::atomic<bool>>(false);
@@ -217,9 +218,9 @@ public:
         }
         if (!answered || !ok->load()) {
             stop();
-            return std::unexpected(
-                AudioBackendError{QStringLiteral("QtAudio"), answered ? -10851 : -10873,
-                                  QStringLiteral("Die Aufnahme ließ sich nicht starten.")});
+            return std::unexpected(AudioBackendError{
+                QStringLiteral("QtAudio"), answered ? -10851 : -10873,
+                QCoreApplication::translate("AudioCapture", "Die Aufnahme ließ sich nicht starten.")});
         }
         return {};
     }

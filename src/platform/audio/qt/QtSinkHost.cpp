@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <mutex>
 
@@ -21,7 +22,8 @@ namespace detail_QtSinkHost {
 // output keeps running.
 class PullDevice final : public QIODevice {
 public:
-    PullDevice(int channels, QtSinkHost::Pull pull) : channels_(std::max(1, channels)), pull_(std::move(pull)) {}
+    PullDevice(int channels, QtSinkHost::Pull pull)
+        : channels_(std::max(1, channels)), pull_(std::move(pull)) {}
     void setSink(QAudioSink* sink) { sink_ = sink; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (1 << 20); }
@@ -45,17 +47,17 @@ private:
 QString errorText(QAudio::Error error) {
     switch (error) {
     case QAudio::OpenError:
-        return QStringLiteral("Audioausgang konnte nicht geöffnet werden");
+        return QCoreApplication::translate("AudioOutput", "Audioausgang konnte nicht geöffnet werden");
     case QAudio::IOError:
-        return QStringLiteral("Audioausgang: Ein-/Ausgabefehler");
+        return QCoreApplication::translate("AudioOutput", "Audioausgang: Ein-/Ausgabefehler");
     case QAudio::UnderrunError:
-        return QStringLiteral("Audioausgang: Unterlauf");
+        return QCoreApplication::translate("AudioOutput", "Audioausgang: Unterlauf");
     case QAudio::FatalError:
-        return QStringLiteral("Audioausgang nicht verfügbar");
+        return QCoreApplication::translate("AudioOutput", "Audioausgang nicht verfügbar");
     case QAudio::NoError:
         break;
     }
-    return QStringLiteral("Audioausgang startete nicht");
+    return QCoreApplication::translate("AudioOutput", "Audioausgang startete nicht");
 }
 
 } // namespace detail_QtSinkHost
@@ -98,7 +100,8 @@ std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pul
         QString error;
     };
     auto box = std::make_shared<Box>();
-    queue_->post([box, objects = objects_, sampleRate, channels, bufferFrames, pull = std::move(pull)]() mutable {
+    queue_->post([box, objects = objects_, sampleRate, channels, bufferFrames,
+                  pull = std::move(pull)]() mutable {
         QString error;
         if (!objects->sink) {
             const QAudioDevice output = QMediaDevices::defaultAudioOutput();
@@ -132,7 +135,7 @@ std::expected<void, QString> QtSinkHost::start(int sampleRate, int channels, Pul
         box->latch.countDown();
     });
     if (!Scheduler::current().wait(box->latch, std::chrono::seconds(2)))
-        return std::unexpected(QStringLiteral("Audioausgang antwortet nicht"));
+        return std::unexpected(QCoreApplication::translate("AudioOutput", "Audioausgang antwortet nicht"));
     std::lock_guard lock(box->mutex);
     if (!box->error.isEmpty())
         return std::unexpected(box->error);
