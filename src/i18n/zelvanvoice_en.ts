@@ -1395,6 +1395,10 @@ your voice.</translation>
         <source>Die Integration konnte nicht vollständig entfernt werden. Bitte erneut versuchen.</source>
         <translation>The integration couldn&apos;t be removed completely. Please try again.</translation>
     </message>
+    <message>
+        <source>Die Codex-Konfiguration ist schreibgeschützt und wurde nicht verändert.</source>
+        <translation>The Codex configuration is read-only and was not changed.</translation>
+    </message>
 </context>
 <context>
     <name>CommandReferenceDialog</name>
@@ -4068,6 +4072,14 @@ Fn key as the default.</translation>
         <translation>Later</translation>
     </message>
     <message>
+        <source>Verlauf nicht geöffnet</source>
+        <translation>History not opened</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatei ist eine symbolische Verknüpfung und wird deshalb nicht geöffnet. Neue Diktate werden weiter eingefügt; ihre Aufnahmen bleiben zur Wiederherstellung erhalten.</source>
+        <translation>The history file is a symbolic link and is therefore not opened. New dictations are still inserted; their recordings are kept for restoring.</translation>
+    </message>
+    <message>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>
@@ -5838,6 +5850,13 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
     <message>
         <source>gehört als %1</source>
         <translation>heard as %1</translation>
+    </message>
+</context>
+<context>
+    <name>zv::AgentLoopManager</name>
+    <message>
+        <source>Kein Empfang für Agent-Meldungen: Claude Code, Codex und Grok Build sind nicht eingerichtet. Richte eines davon ein und schalte den Agent-Modus erneut ein.</source>
+        <translation>No reception for agent messages: Claude Code, Codex and Grok Build aren&apos;t set up. Set up one of them and turn agent mode on again.</translation>
     </message>
 </context>
 <context>
