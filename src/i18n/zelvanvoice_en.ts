@@ -93,8 +93,8 @@
 <context>
     <name>ActivationView</name>
     <message>
-        <source>Diktier-App mit KI-Assistent für Mac</source>
-        <translation>Dictation app with AI assistant for Mac</translation>
+        <source>Diktier-App mit KI-Assistent für Linux</source>
+        <translation>Dictation app with AI assistant for Linux</translation>
     </message>
     <message>
         <source>Schreib mit
@@ -255,8 +255,8 @@ your voice.</translation>
         <translation>The integration couldn&apos;t be removed completely. Please try again.</translation>
     </message>
     <message>
-        <source>Claude Code wurde auf diesem Mac nicht gefunden.</source>
-        <translation>Claude Code wasn&apos;t found on this Mac.</translation>
+        <source>Claude Code wurde auf diesem Computer nicht gefunden.</source>
+        <translation>Claude Code wasn&apos;t found on this computer.</translation>
     </message>
 </context>
 <context>
@@ -266,8 +266,8 @@ your voice.</translation>
         <translation>The local receiver couldn&apos;t be started – its storage location fails the security check.</translation>
     </message>
     <message>
-        <source>Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Mac ergibt einen zu langen Pfad.</source>
-        <translation>The local receiver couldn&apos;t be started – its storage location on this Mac gives a path that is too long.</translation>
+        <source>Der lokale Empfänger konnte nicht gestartet werden – der Ablageort auf diesem Computer ergibt einen zu langen Pfad.</source>
+        <translation>The local receiver couldn&apos;t be started – its storage location on this computer gives a path that is too long.</translation>
     </message>
     <message>
         <source>Der lokale Empfänger konnte nicht gestartet werden. Bitte erneut versuchen.</source>
@@ -285,8 +285,8 @@ your voice.</translation>
         <translation>Turn On Agent Mode</translation>
     </message>
     <message>
-        <source>Richtet die ZelvanVoice-Integration für Claude Code, Codex und Grok ein. Meldungen deiner Sessions sammeln sich im Agent-Panel, das du über die Menüleiste öffnest.</source>
-        <translation>Sets up the ZelvanVoice integration for Claude Code, Codex and Grok. Messages from your sessions collect in the agent panel, which you open from the menu bar.</translation>
+        <source>Richtet die ZelvanVoice-Integration für Claude Code, Codex und Grok ein. Meldungen deiner Sessions sammeln sich im Agent-Panel, das du über das Symbol in der Leiste öffnest.</source>
+        <translation>Sets up the ZelvanVoice integration for Claude Code, Codex and Grok. Messages from your sessions collect in the agent panel, which you open from the icon in the panel bar.</translation>
     </message>
     <message>
         <source>Agent-Panel</source>
@@ -587,8 +587,8 @@ your voice.</translation>
         <translation>A dictation is running – please wait a moment.</translation>
     </message>
     <message>
-        <source>Kopiert – füge die Antwort mit ⌘V in die Session ein.</source>
-        <translation>Copied – paste the reply into the session with ⌘V.</translation>
+        <source>Kopiert – füge die Antwort mit Strg+Umschalt+V in die Session ein.</source>
+        <translation>Copied – paste the reply into the session with Ctrl+Shift+V.</translation>
     </message>
     <message>
         <source>Nicht zustellbar – die Session ist nicht mehr erreichbar.</source>
@@ -1132,8 +1132,8 @@ your voice.</translation>
         <translation>No microphone found.</translation>
     </message>
     <message>
-        <source>Falls du AirPods verwendest, wähle für optimale Diktatqualität stattdessen das eingebaute Mikrofon deines Mac oder ein hochwertiges Verkabeltes.</source>
-        <translation>If you use AirPods, choose your Mac&apos;s built-in microphone or a good wired one instead for the best dictation quality.</translation>
+        <source>Falls du ein Bluetooth-Headset verwendest, wähle für optimale Diktatqualität stattdessen das eingebaute Mikrofon dieses Computers oder ein hochwertiges Verkabeltes.</source>
+        <translation>If you use a Bluetooth headset, choose this computer&apos;s built-in microphone or a good wired one instead for the best dictation quality.</translation>
     </message>
     <message>
         <source>Beim Diktatstart wird das erste verfügbare Gerät der Liste verwendet; ist keines verfügbar, das eingebaute Mikrofon.</source>
@@ -1368,8 +1368,8 @@ your voice.</translation>
         <translation>The integration couldn&apos;t be set up.</translation>
     </message>
     <message>
-        <source>Codex wurde auf diesem Mac nicht gefunden.</source>
-        <translation>Codex wasn&apos;t found on this Mac.</translation>
+        <source>Codex wurde auf diesem Computer nicht gefunden.</source>
+        <translation>Codex wasn&apos;t found on this computer.</translation>
     </message>
     <message>
         <source>Die Codex-Konfiguration enthält einen unerwarteten ZelvanVoice-Eintrag. Es wurde nichts verändert.</source>
@@ -2440,6 +2440,42 @@ Please briefly describe what didn&apos;t work:
         <source>⌃ rechts</source>
         <translation>Right ⌃</translation>
     </message>
+    <message>
+        <source>Menü</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Strg</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Umschalt</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>Super</source>
+        <translation>Super</translation>
+    </message>
+    <message>
+        <source>Umschalt rechts</source>
+        <translation>Right Shift</translation>
+    </message>
+    <message>
+        <source>Super rechts</source>
+        <translation>Right Super</translation>
+    </message>
+    <message>
+        <source>Strg rechts</source>
+        <translation>Right Ctrl</translation>
+    </message>
+    <message>
+        <source>Entf</source>
+        <translation>Del</translation>
+    </message>
 </context>
 <context>
     <name>DictionaryPage</name>
@@ -2789,8 +2825,8 @@ Please briefly describe what didn&apos;t work:
 <context>
     <name>GrokIntegration</name>
     <message>
-        <source>Grok Build wurde auf diesem Mac nicht gefunden.</source>
-        <translation>Grok Build wasn&apos;t found on this Mac.</translation>
+        <source>Grok Build wurde auf diesem Computer nicht gefunden.</source>
+        <translation>Grok Build wasn&apos;t found on this computer.</translation>
     </message>
     <message>
         <source>Die Integration konnte nicht eingerichtet werden.</source>
@@ -3042,8 +3078,8 @@ Please briefly describe what didn&apos;t work:
         <translation>The keyboard doesn&apos;t report the side: %1</translation>
     </message>
     <message>
-        <source>Fn überschneidet sich mit einem anderen Kürzel: %1</source>
-        <translation>Fn overlaps with another shortcut: %1</translation>
+        <source>Menütaste überschneidet sich mit einem anderen Kürzel: %1</source>
+        <translation>The Menu key overlaps with another shortcut: %1</translation>
     </message>
     <message>
         <source>Bereits anders belegt: %1</source>
@@ -3274,8 +3310,8 @@ Please briefly describe what didn&apos;t work:
         <translation>Other programs</translation>
     </message>
     <message>
-        <source>z. B. Apple Mail, Outlook, Gmail</source>
-        <translation>e.g. Apple Mail, Outlook, Gmail</translation>
+        <source>z. B. Thunderbird, Outlook, Gmail</source>
+        <translation>e.g. Thunderbird, Outlook, Gmail</translation>
     </message>
     <message>
         <source>z. B. WhatsApp, Nachrichten, Signal, Telegram</source>
@@ -3765,12 +3801,12 @@ Please briefly describe what didn&apos;t work:
         <translation>Specialist terms, EU-compliant processing and control of common dictation microphones.</translation>
     </message>
     <message>
-        <source>Native Mac-App</source>
-        <translation>Native Mac app</translation>
+        <source>Native Linux-App</source>
+        <translation>Native Linux app</translation>
     </message>
     <message>
-        <source>Keine Web-Hülle – lebt in Menüleiste und Notch, immer eine Taste entfernt.</source>
-        <translation>No web wrapper – lives in the menu bar and the notch, always one key away.</translation>
+        <source>Keine Web-Hülle – lebt in der Leiste deines Desktops, immer eine Taste entfernt.</source>
+        <translation>No web wrapper – lives in your desktop&apos;s panel bar, always one key away.</translation>
     </message>
     <message>
         <source>Beta</source>
@@ -3874,12 +3910,12 @@ by voice.</translation>
         <translation>Its microphone is preselected.</translation>
     </message>
     <message>
-        <source>Für optimale Diktierergebnisse empfehlen wir das eingebaute Mikrofon deines Mac.</source>
-        <translation>For the best dictation results, we recommend your Mac&apos;s built-in microphone.</translation>
+        <source>Für optimale Diktierergebnisse empfehlen wir das eingebaute Mikrofon dieses Computers.</source>
+        <translation>For the best dictation results, we recommend this computer&apos;s built-in microphone.</translation>
     </message>
     <message>
-        <source>**AirPods** und andere Bluetooth-Geräte sind beliebt, für Diktate aber weniger zuverlässig.</source>
-        <translation>**AirPods** and other Bluetooth devices are popular but less reliable for dictation.</translation>
+        <source>**Bluetooth-Headsets** und andere Bluetooth-Geräte sind beliebt, für Diktate aber weniger zuverlässig.</source>
+        <translation>**Bluetooth headsets** and other Bluetooth devices are popular but less reliable for dictation.</translation>
     </message>
 </context>
 <context>
@@ -4012,9 +4048,9 @@ your voice.</translation>
     </message>
     <message>
         <source>Als Standard empfehlen wir die
-voreingestellte Fn-Taste.</source>
+voreingestellte Menütaste.</source>
         <translation>We recommend the preset
-Fn key as the default.</translation>
+Menu key as the default.</translation>
     </message>
     <message>
         <source>Zum ersten Diktat</source>
@@ -4086,6 +4122,10 @@ Fn key as the default.</translation>
     <message>
         <source>Widerrufen</source>
         <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Wiederholen</source>
+        <translation>Retry</translation>
     </message>
     <message>
         <source>Ausschneiden</source>
@@ -4180,8 +4220,8 @@ Fn key as the default.</translation>
         <translation>Start your request with “%1”.</translation>
     </message>
     <message>
-        <source>Drücke die Fn-Taste unten links.</source>
-        <translation>Press the Fn key at the bottom left.</translation>
+        <source>Drücke die Menütaste unten rechts.</source>
+        <translation>Press the Menu key at the bottom right.</translation>
     </message>
     <message>
         <source>Drücke einmal deine Tastenkombination.</source>
@@ -4432,8 +4472,8 @@ Fn key as the default.</translation>
         <translation>Startup &amp; Visibility</translation>
     </message>
     <message>
-        <source>Menüleisten-Symbol ausblenden</source>
-        <translation>Hide menu bar icon</translation>
+        <source>Symbol in der Leiste ausblenden</source>
+        <translation>Hide panel bar icon</translation>
     </message>
     <message>
         <source>Start bei Anmeldung</source>
@@ -4736,8 +4776,8 @@ Fn key as the default.</translation>
         <translation>In another program</translation>
     </message>
     <message>
-        <source>Die Fachsprache gilt in jedem Programm. Umstellen können Sie das jederzeit in der Menüleiste.</source>
-        <translation>The specialist terms apply in every program. You can change this at any time in the menu bar.</translation>
+        <source>Die Fachsprache gilt in jedem Programm. Umstellen können Sie das jederzeit über das Symbol in der Leiste.</source>
+        <translation>The specialist terms apply in every program. You can change this at any time from the icon in the panel bar.</translation>
     </message>
     <message>
         <source>Modus</source>
@@ -4959,6 +4999,10 @@ Fn key as the default.</translation>
     <message>
         <source>Menüleisten-Symbol ausblenden</source>
         <translation>Hide menu bar icon</translation>
+    </message>
+    <message>
+        <source>Symbol in der Leiste ausblenden</source>
+        <translation>Hide panel bar icon</translation>
     </message>
     <message>
         <source>Mindestens eines von beiden bleibt sichtbar, damit du das Fenster immer öffnen kannst.</source>
@@ -5319,8 +5363,8 @@ Fn key as the default.</translation>
         <translation>This snippet has been changed on another device in the meantime. “Overwrite” replaces that version with yours.</translation>
     </message>
     <message>
-        <source>Nicht gespeichert: Die Ablage auf diesem Mac ist nicht beschreibbar.</source>
-        <translation>Not saved: the storage on this Mac isn&apos;t writable.</translation>
+        <source>Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.</source>
+        <translation>Not saved: the storage on this computer isn&apos;t writable.</translation>
     </message>
 </context>
 <context>
@@ -5372,8 +5416,16 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
         <translation>Insert Jump Field</translation>
     </message>
     <message>
+        <source>Strg+1</source>
+        <translation>Ctrl+1</translation>
+    </message>
+    <message>
         <source>Auswahl einfügen</source>
         <translation>Insert Choice</translation>
+    </message>
+    <message>
+        <source>Strg+2</source>
+        <translation>Ctrl+2</translation>
     </message>
     <message>
         <source>Eingeschaltet</source>
@@ -5551,8 +5603,8 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
         <translation>This snippet has been changed on another device in the meantime.</translation>
     </message>
     <message>
-        <source>Nicht gespeichert: Die Ablage auf diesem Mac ist nicht beschreibbar.</source>
-        <translation>Not saved: the storage on this Mac isn&apos;t writable.</translation>
+        <source>Nicht gespeichert: Die Ablage auf diesem Computer ist nicht beschreibbar.</source>
+        <translation>Not saved: the storage on this computer isn&apos;t writable.</translation>
     </message>
     <message>
         <source>%1 (Kopie)</source>
@@ -6037,8 +6089,8 @@ Examination with [[*CT|MRI]], contrast agent [[yes|no]].</translation>
 <context>
     <name>zv::FreisprechSonde</name>
     <message>
-        <source>Dies ist ein Test der Freisprech-Sonde. Ich lese jetzt einen längeren Text vor, damit du währenddessen eines der drei Wörter sagen kannst. Sprich einfach dazwischen, laut und deutlich. Die Sonde notiert, was dieser Mac dabei erkennt, und ob sich die Stimme verändert, solange das Mikrofon mitläuft. Danach endet der Versuch von selbst.</source>
-        <translation>This is a test of the hands-free probe. I&apos;m now reading a longer text aloud so that you can say one of the three words meanwhile. Just speak in between, loudly and clearly. The probe notes what this Mac recognizes and whether the voice changes while the microphone is listening. After that, the test ends by itself.</translation>
+        <source>Dies ist ein Test der Freisprech-Sonde. Ich lese jetzt einen längeren Text vor, damit du währenddessen eines der drei Wörter sagen kannst. Sprich einfach dazwischen, laut und deutlich. Die Sonde notiert, was dieser Computer dabei erkennt, und ob sich die Stimme verändert, solange das Mikrofon mitläuft. Danach endet der Versuch von selbst.</source>
+        <translation>This is a test of the hands-free probe. I&apos;m now reading a longer text aloud so that you can say one of the three words meanwhile. Just speak in between, loudly and clearly. The probe notes what this computer recognizes and whether the voice changes while the microphone is listening. After that, the test ends by itself.</translation>
     </message>
     <message>
         <source>Sonde läuft – sprich während des Vorlesens „Stopp“, „Weiter“ oder „Antworten“.</source>
