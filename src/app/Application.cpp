@@ -193,16 +193,6 @@ void Application::stop() {
 
 void Application::start() {
     using namespace detail_Application;
-    // The main window's QML loads on the engine's thread while the stores are built, and the
-    // interface font on a thread of its own once they are (nothing here sets text, and the two
-    // would share the processor with the stores); the first window waits for both. The engine
-    // only loads here: the views bind to the stores, so no window is made before them.
-    engine_ = std::make_unique<QQmlEngine>();
-    setUpQmlEngine(*engine_);
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        mainWindowLoad_ = std::make_unique<QQmlComponent>(
-            engine_.get(), viewUrl(QStringLiteral("MainWindow.qml")), QQmlComponent::Asynchronous);
-    }
     const ApplicationPaths paths(AppInfo::current().bundleIdentifier);
     const QString routerURL = APIClient::routerURLFor(service_.baseUrl);
 
@@ -217,9 +207,20 @@ void Application::start() {
         defaults_->flush();
         defaults_.reset();
     });
-    // Before any text is made: the interface's language follows the defaults the program entry
-    // settled at launch.
+    // Before any text is made and before the engine's thread loads anything (the default locale
+    // may only change while no other thread reads it): the interface's language follows the
+    // defaults the program entry settled at launch.
     startInterfaceLanguage();
+    // The main window's QML loads on the engine's thread while the stores are built, and the
+    // interface font on a thread of its own once they are (nothing here sets text, and the two
+    // would share the processor with the stores); the first window waits for both. The engine
+    // only loads here: the views bind to the stores, so no window is made before them.
+    engine_ = std::make_unique<QQmlEngine>();
+    setUpQmlEngine(*engine_);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        mainWindowLoad_ = std::make_unique<QQmlComponent>(
+            engine_.get(), viewUrl(QStringLiteral("MainWindow.qml")), QQmlComponent::Asynchronous);
+    }
 
     // Telemetry: context, buffer, the diagnostic log, the uploader, milestones, hang probe.
     telemetryContext_ = std::make_unique<TelemetryContext>();
