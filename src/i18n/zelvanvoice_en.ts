@@ -93,6 +93,10 @@
 <context>
     <name>ActivationView</name>
     <message>
+        <source>Warte auf den Schlüsselbund – bitte im Dialog entsperren …</source>
+        <translation>Waiting for the keyring – please unlock it in the dialog …</translation>
+    </message>
+    <message>
         <source>Diktier-App mit KI-Assistent für Linux</source>
         <translation>Dictation app with AI assistant for Linux</translation>
     </message>
