@@ -301,8 +301,8 @@ your voice.</translation>
         <translation>Open Panel</translation>
     </message>
     <message>
-        <source>Panel folgt beim Space-Wechsel</source>
-        <translation>Panel follows when switching Spaces</translation>
+        <source>Panel folgt beim Wechsel der Arbeitsfläche</source>
+        <translation>Panel follows when switching workspaces</translation>
     </message>
     <message>
         <source>Mitteilungen</source>
@@ -460,12 +460,12 @@ your voice.</translation>
         <translation>Pause during calls</translation>
     </message>
     <message>
-        <source>Panel folgt beim Space-Wechsel</source>
-        <translation>Panel follows when switching Spaces</translation>
+        <source>Panel folgt beim Wechsel der Arbeitsfläche</source>
+        <translation>Panel follows when switching workspaces</translation>
     </message>
     <message>
-        <source>Aus: Das Panel bleibt auf seinem Space. Öffnest du es auf einem anderen oder antwortest per Stimme, kommt es dorthin.</source>
-        <translation>Off: the panel stays on its Space. If you open it on another one or reply by voice, it moves there.</translation>
+        <source>Aus: Das Panel bleibt auf seiner Arbeitsfläche. Öffnest du es auf einer anderen oder antwortest per Stimme, kommt es dorthin.</source>
+        <translation>Off: the panel stays on its workspace. If you open it on another one or reply by voice, it moves there.</translation>
     </message>
     <message>
         <source>Einstellungen…</source>
@@ -4608,8 +4608,8 @@ Menu key as the default.</translation>
         <translation>Voice</translation>
     </message>
     <message>
-        <source>Panel folgt beim Space-Wechsel</source>
-        <translation>Panel follows when switching Spaces</translation>
+        <source>Panel folgt beim Wechsel der Arbeitsfläche</source>
+        <translation>Panel follows when switching workspaces</translation>
     </message>
     <message>
         <source>Bei Anrufen pausieren</source>

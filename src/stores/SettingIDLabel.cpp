@@ -101,7 +101,7 @@ constexpr Entry kEntries[] = {
     {Case::agentStimme, "agentStimme", QT_TRANSLATE_NOOP("SettingID", "Stimme"),
      QT_TRANSLATE_NOOP("SettingID", "Agent-Modus")},
     {Case::agentPanelFolgtSpaces, "agentPanelFolgtSpaces",
-     QT_TRANSLATE_NOOP("SettingID", "Panel folgt beim Space-Wechsel"),
+     QT_TRANSLATE_NOOP("SettingID", "Panel folgt beim Wechsel der Arbeitsfläche"),
      QT_TRANSLATE_NOOP("SettingID", "Agent-Modus")},
     {Case::agentAutoPause, "agentAutoPause", QT_TRANSLATE_NOOP("SettingID", "Bei Anrufen pausieren"),
      QT_TRANSLATE_NOOP("SettingID", "Agent-Modus")},

@@ -810,11 +810,11 @@ AgentMenueEintraege AgentPanelViewModel::optionenMenue() {
                                       autoPause, std::nullopt,
                                       umschalten(SettingsKey::agentAutoPause, autoPause)));
     e.append(AgentMenueEintrag::zeile(
-        QCoreApplication::translate("AgentModusPanel", "Panel folgt beim Space-Wechsel"), spaces,
+        QCoreApplication::translate("AgentModusPanel", "Panel folgt beim Wechsel der Arbeitsfläche"), spaces,
         QCoreApplication::translate(
             "AgentModusPanel",
-            "Aus: Das Panel bleibt auf seinem Space. Öffnest du es auf einem anderen oder antwortest per "
-            "Stimme, kommt es dorthin."),
+            "Aus: Das Panel bleibt auf seiner Arbeitsfläche. Öffnest du es auf einer anderen oder antwortest "
+            "per Stimme, kommt es dorthin."),
         umschalten(SettingsKey::agentPanelFolgtSpaces, spaces)));
     e.append(AgentMenueEintrag::trenner());
     e.append(AgentMenueEintrag::zeile(QCoreApplication::translate("AgentModusPanel", "Einstellungen…"), false,

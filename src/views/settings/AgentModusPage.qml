@@ -123,7 +123,7 @@ SettingsPage {
             width: parent ? parent.width : 0
             model: page.model
             marks: page.marks
-            title: qsTr("Panel folgt beim Space-Wechsel")
+            title: qsTr("Panel folgt beim Wechsel der Arbeitsfläche")
             setting: "agentPanelFolgtSpaces"
         }
     }
