@@ -100,10 +100,14 @@ void ZVLoopClock::itemChange(ItemChange change, const ItemChangeData& data) {
         reconsider();
 }
 
-void ZVLoopClock::reconsider() {
+bool ZVLoopClock::onScreen() const {
     const QQuickWindow* shownIn = window();
-    const bool tick = running_ && isVisible() && shownIn && shownIn->isVisible() &&
-                      shownIn->visibility() != QWindow::Minimized;
+    return running_ && isVisible() && shownIn && shownIn->isVisible() &&
+           shownIn->visibility() != QWindow::Minimized;
+}
+
+void ZVLoopClock::reconsider() {
+    const bool tick = onScreen();
     if (tick == ticking_)
         return;
     ticking_ = tick;
@@ -121,6 +125,9 @@ void ZVLoopClock::reconsider() {
 }
 
 void ZVLoopClock::tick() {
+    // A change the item was not told of (its window closed by the desktop, say) stops it here.
+    if (!onScreen())
+        return reconsider();
     const double elapsed =
         std::chrono::duration<double, std::milli>(Scheduler::current().uptime() - origin_).count();
     const qreal phase = std::fmod(std::max(0.0, elapsed), double(period_));

@@ -115,6 +115,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
+    bool onScreen() const;
     void reconsider();
     void tick();
 
