@@ -40,14 +40,17 @@ void ManualClock::move(Duration awake, Duration asleep) {
 ManualScheduler::ManualScheduler() = default;
 
 ManualScheduler::~ManualScheduler() {
-    // Release anything still parked so no thread stays blocked on a scheduler that is gone.
-    std::lock_guard lock(mutex_);
+    // Release anything still parked so no thread stays blocked on a scheduler that is gone, and
+    // let each released thread leave wait() (it still tidies the entries) before the scheduler goes.
+    std::unique_lock lock(mutex_);
+    closing_ = true;
     for (auto& e : entries_)
         if (e.latch) {
             *e.expired = true;
             std::lock_guard l(e.latch->mutex());
             e.latch->condition().notify_all();
         }
+    waitersGone_.wait(lock, [this] { return waiting_ == 0; });
 }
 
 Cancellable ManualScheduler::after(Executor& executor, Duration delay, Job job, TimeBase base) {
@@ -95,11 +98,14 @@ bool ManualScheduler::wait(Latch& latch, Duration budget) {
     QueueCore* queue = QueueCore::current();
     {
         std::lock_guard lock(mutex_);
+        if (closing_)
+            return latch.isReleased(); // the scheduler is going: nothing else will release the latch
         Entry e{++sequence_, TimeBase::Uptime, clock_.uptime() + budget};
         e.latch = &latch;
         e.parkedQueue = queue;
         e.expired = expired;
         entries_.push_back(std::move(e));
+        ++waiting_;
     }
     bool released = false;
     {
@@ -116,6 +122,8 @@ bool ManualScheduler::wait(Latch& latch, Duration budget) {
     {
         std::lock_guard lock(mutex_);
         std::erase_if(entries_, [&](const Entry& e) { return e.expired == expired; });
+        if (--waiting_ == 0)
+            waitersGone_.notify_all();
     }
     if (queue)
         queue->setParked(false);

@@ -11,6 +11,7 @@
 #include "foundation/Scheduler.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -77,6 +78,10 @@ private:
     ManualClock clock_;
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    // Threads inside wait(): the scheduler is not gone before the last of them has left it.
+    int waiting_ = 0;
+    bool closing_ = false;
+    std::condition_variable waitersGone_;
     std::uint64_t sequence_ = 0;
 };
 

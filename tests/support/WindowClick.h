@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QString>
 #include <QWindow>
 
 namespace zv::test {
@@ -17,9 +18,10 @@ inline void sendClick(QWindow* window, QPointF local) {
     }
 }
 
-inline void sendKey(QWindow* window, Qt::Key key) {
+inline void sendKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                    const QString& text = {}) {
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier);
+        QKeyEvent event(type, key, modifiers, text);
         QCoreApplication::sendEvent(window, &event);
     }
 }

@@ -13,6 +13,7 @@
 #include "stores/SessionStore.h"
 #include "support/ServiceFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowClick.h"
 #include "views/forms/FeedbackPresenter.h"
 #include "views/forms/FormPanel.h"
 #include "views/forms/QuickDictionaryModel.h"
@@ -25,7 +26,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -317,18 +317,18 @@ TEST_F(FormPanels, TabInTheFeedbackFieldMovesTheFocus) {
     QQuickItem* field = find(panel->contentItem());
     ASSERT_TRUE(field);
     ASSERT_TRUE(scheduler().pumpUntil([&] { return field->hasActiveFocus(); }));
-    QTest::keyClick(panel, Qt::Key_A);
-    QTest::keyClick(panel, Qt::Key_Tab, Qt::ControlModifier);
-    QTest::keyClick(panel, Qt::Key_Tab);
+    sendKey(panel, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    sendKey(panel, Qt::Key_Tab, Qt::ControlModifier, QStringLiteral("\t"));
+    sendKey(panel, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     scheduler().settle();
     EXPECT_EQ(feedback().model().draft(), QStringLiteral("a"));
     ASSERT_TRUE(panel->activeFocusItem());
     EXPECT_FALSE(field->hasActiveFocus());
     EXPECT_EQ(panel->activeFocusItem()->objectName(), QStringLiteral("FeedbackSend"));
-    QTest::keyClick(panel, Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::keyClick(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+    sendKey(panel, Qt::Key_Backtab, Qt::ShiftModifier);
+    sendKey(panel, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(field->hasActiveFocus());
-    QTest::keyClick(panel, Qt::Key_B);
+    sendKey(panel, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
     EXPECT_EQ(feedback().model().draft(), QStringLiteral("ab"));
 }
 
